@@ -1,0 +1,248 @@
+#include "api/ApiClient.h"
+
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <qcoronetworkreply.h>
+
+ApiRequest ApiRequest::get(QString function, CredentialStyle style)
+{
+    ApiRequest r;
+    r.verb = "GET";
+    r.function = std::move(function);
+    r.style = style;
+    return r;
+}
+
+ApiRequest ApiRequest::post(QString function, QJsonObject body, CredentialStyle style)
+{
+    ApiRequest r;
+    r.verb = "POST";
+    r.function = std::move(function);
+    r.body = std::move(body);
+    r.style = style;
+    return r;
+}
+
+QString apiErrorText(ApiError e)
+{
+    switch (e) {
+    case ApiError::None: return QStringLiteral("OK");
+    case ApiError::NoBaseUrl: return QStringLiteral("Base URL not configured. Please set up server URL first.");
+    case ApiError::Timeout: return QStringLiteral("The server did not answer in time.");
+    case ApiError::ConnectionRefused: return QStringLiteral("The server refused the connection.");
+    case ApiError::HostNotFound: return QStringLiteral("The server could not be found.");
+    case ApiError::Connection: return QStringLiteral("The connection to the server failed.");
+    case ApiError::Tls: return QStringLiteral("The server's security certificate could not be verified.");
+    case ApiError::HttpStatus: return QStringLiteral("The server answered with an error.");
+    case ApiError::NotJson: return QStringLiteral("The server's answer could not be read.");
+    case ApiError::Cancelled: return QStringLiteral("The request was cancelled.");
+    }
+    return {};
+}
+
+ApiClient::ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSession *session)
+    : m_nam(nam)
+    , m_clock(clock)
+    , m_session(session)
+{
+}
+
+QList<QPair<QByteArray, QByteArray>> ApiClient::credentialHeaders(CredentialStyle style, const ApiCredentials &c)
+{
+    switch (style) {
+    case CredentialStyle::None:
+        return {};
+    case CredentialStyle::Basic:
+        return {
+            {"Authorization", "Basic " + (c.apiKey + u':' + c.apiSecret).toUtf8().toBase64()},
+            {"sidtoken", c.sessionId.toUtf8()},
+        };
+    case CredentialStyle::Token:
+        return {
+            {"Authorization", "token " + (c.apiKey + u':' + c.apiSecret).toUtf8()},
+            {"Cookie", "sid=" + c.sessionId.toUtf8()},
+        };
+    }
+    return {};
+}
+
+QString ApiClient::decodeBody(const QByteArray &body, const QByteArray &contentType)
+{
+    QByteArray charset;
+    const QList<QByteArray> parts = contentType.split(';');
+    for (int i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts.at(i).trimmed();
+        if (p.toLower().startsWith("charset=")) {
+            charset = p.mid(8).trimmed();
+            if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
+                charset = charset.mid(1, charset.size() - 2);
+        }
+    }
+    if (charset.isEmpty()) {
+        const QByteArray mime = parts.value(0).trimmed().toLower();
+        if (mime == "application/json" || mime.endsWith("+json"))
+            return QString::fromUtf8(body);
+        return QString::fromLatin1(body);
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(body);
+    return decoder.decode(body);
+}
+
+namespace {
+
+ApiError transportError(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+        return ApiError::ConnectionRefused;
+    case QNetworkReply::HostNotFoundError:
+        return ApiError::HostNotFound;
+    case QNetworkReply::TimeoutError:
+        return ApiError::Timeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return ApiError::Tls;
+    default:
+        return ApiError::Connection;
+    }
+}
+
+} // namespace
+
+QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
+{
+    ApiReply out;
+    const QString base = request.baseUrl ? *request.baseUrl : (m_session ? m_session->apiBaseUrl() : QString());
+    if (base.isEmpty()) {
+        out.error = ApiError::NoBaseUrl;
+        out.errorMessage = apiErrorText(ApiError::NoBaseUrl);
+        co_return out;
+    }
+
+    const QString path = request.rawPath.isEmpty()
+        ? QStringLiteral("/api/method/") + QLatin1String(kApiMethodPrefix) + request.function
+        : request.rawPath;
+    QUrl url(base + path);
+    if (!url.isValid() || url.host().isEmpty()) {
+        out.error = ApiError::HostNotFound;
+        out.errorMessage = QStringLiteral("The server address is not valid.");
+        co_return out;
+    }
+
+    auto query = request.query;
+    if (request.noCache)
+        query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
+    if (!query.isEmpty()) {
+        // Percent-encode every reserved character ourselves: QUrlQuery would leave
+        // "+" as is, and the server reads a bare "+" as a space.
+        QUrlQuery q;
+        for (const auto &[key, value] : query)
+            q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
+        url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
+
+    QNetworkRequest nr(url);
+    nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    const ApiCredentials creds = request.credentials ? *request.credentials
+                                                     : (m_session ? m_session->apiCredentials() : ApiCredentials{});
+    for (const auto &[name, value] : credentialHeaders(request.style, creds))
+        nr.setRawHeader(name, value);
+    if (request.contentTypeJson || request.body)
+        nr.setRawHeader("Content-Type", "application/json");
+    if (request.acceptJson)
+        nr.setRawHeader("Accept", "application/json");
+    if (request.noCache)
+        nr.setRawHeader("Cache-Control", "no-cache");
+    if (request.pragmaNoCache)
+        nr.setRawHeader("Pragma", "no-cache");
+    for (const auto &[name, value] : request.headers)
+        nr.setRawHeader(name, value);
+
+    const QByteArray payload = request.body ? QJsonDocument(*request.body).toJson(QJsonDocument::Compact) : QByteArray();
+    qCDebug(lcApi).noquote() << "➡️" << request.verb << url.toString(QUrl::RemoveQuery);
+
+    QNetworkReply *reply = m_nam.sendCustomRequest(nr, request.verb, payload);
+    bool timedOut = false;
+    bool cancelled = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    if (request.timeout.count() > 0) {
+        QObject::connect(&timer, &QTimer::timeout, reply, [&timedOut, reply] {
+            timedOut = true;
+            reply->abort();
+        });
+        timer.start(request.timeout);
+    }
+    QMetaObject::Connection cancelConn;
+    if (request.cancel) {
+        if (request.cancel->isCancelled()) {
+            cancelled = true;
+            reply->abort();
+        } else {
+            cancelConn = QObject::connect(request.cancel.get(), &ApiCancel::cancelled, reply, [&cancelled, reply] {
+                cancelled = true;
+                reply->abort();
+            });
+        }
+    }
+
+    co_await reply;
+    timer.stop();
+    QObject::disconnect(cancelConn);
+
+    out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.body = reply->readAll();
+    const QNetworkReply::NetworkError netError = reply->error();
+    const QString netErrorString = reply->errorString();
+    const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    reply->deleteLater();
+
+    if (timedOut) {
+        out.error = ApiError::Timeout;
+        out.errorMessage = apiErrorText(ApiError::Timeout);
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "timed out";
+        co_return out;
+    }
+    if (cancelled) {
+        out.error = ApiError::Cancelled;
+        out.errorMessage = apiErrorText(ApiError::Cancelled);
+        co_return out;
+    }
+    if (out.httpStatus == 0 && netError != QNetworkReply::NoError) {
+        out.error = transportError(netError);
+        if (out.error == ApiError::Connection && netErrorString.contains(QLatin1String("SSL"), Qt::CaseInsensitive))
+            out.error = ApiError::Tls;
+        out.errorMessage = apiErrorText(out.error) + QStringLiteral(" (") + netErrorString + u')';
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "failed:" << netErrorString;
+        co_return out;
+    }
+
+    out.text = decodeBody(out.body, contentType);
+    QJsonParseError perr{};
+    out.json = QJsonDocument::fromJson(out.text.toUtf8(), &perr);
+    out.isJson = perr.error == QJsonParseError::NoError && !out.json.isNull();
+
+    if (out.httpStatus != 200) {
+        out.error = ApiError::HttpStatus;
+        out.errorMessage = QStringLiteral("Server error (HTTP %1)").arg(out.httpStatus);
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << out.httpStatus;
+        co_return out;
+    }
+    if (!out.isJson) {
+        out.error = ApiError::NotJson;
+        out.errorMessage = apiErrorText(ApiError::NotJson);
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered with a body that is not JSON";
+        co_return out;
+    }
+    co_return out;
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+
+class QNetworkAccessManager;
+class Clock;
+
+// Every server method lives under this prefix: <baseUrl>/api/method/<prefix>.<module>.<function>.
+inline constexpr const char *kApiMethodPrefix = "zirurevadudadi_mobile_app.custom_api.";
+
+enum class CredentialStyle {
+    None,  // no credential headers (address check, sign-in)
+    Basic, // Authorization: Basic base64(key:secret), sidtoken: <sid or empty>
+    Token, // Authorization: token key:secret, Cookie: sid=<sid>
+};
+
+struct ApiCredentials
+{
+    QString apiKey;
+    QString apiSecret;
+    QString sessionId;
+};
+
+// What a call reads from the session: the base URL and the credentials.
+class ApiSession
+{
+public:
+    virtual ~ApiSession() = default;
+    // Empty when no server address is configured.
+    virtual QString apiBaseUrl() const = 0;
+    virtual ApiCredentials apiCredentials() const = 0;
+};
+
+// Lets an operation abort its calls (a cancelled catalogue download, a closed dialog).
+class ApiCancel : public QObject
+{
+    Q_OBJECT
+public:
+    void cancel()
+    {
+        if (!m_cancelled) {
+            m_cancelled = true;
+            Q_EMIT cancelled();
+        }
+    }
+    bool isCancelled() const { return m_cancelled; }
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool m_cancelled = false;
+};
+
+struct ApiRequest
+{
+    QByteArray verb = "GET";
+    QString function; // after the method prefix, e.g. "item.get_item_count"
+    QString rawPath;  // a path outside the prefix, e.g. "/api/method/ping"
+    CredentialStyle style = CredentialStyle::Basic;
+    QList<QPair<QString, QString>> query;
+    std::optional<QJsonObject> body;
+    bool contentTypeJson = true;
+    bool acceptJson = false;
+    bool noCache = false;       // Cache-Control: no-cache and the "_" epoch-ms parameter
+    bool pragmaNoCache = false; // adds Pragma: no-cache
+    QList<QPair<QByteArray, QByteArray>> headers;
+    std::chrono::milliseconds timeout{0}; // 0: no time-out
+    std::optional<QString> baseUrl;               // instead of the session's
+    std::optional<ApiCredentials> credentials;    // instead of the session's
+    std::shared_ptr<ApiCancel> cancel;
+
+    static ApiRequest get(QString function, CredentialStyle style = CredentialStyle::Basic);
+    static ApiRequest post(QString function, QJsonObject body, CredentialStyle style = CredentialStyle::Basic);
+
+    ApiRequest &withQuery(const QString &key, const QString &value)
+    {
+        query.append({key, value});
+        return *this;
+    }
+    ApiRequest &withTimeout(std::chrono::milliseconds ms)
+    {
+        timeout = ms;
+        return *this;
+    }
+};
+
+enum class ApiError {
+    None,
+    NoBaseUrl,
+    Timeout,
+    ConnectionRefused,
+    HostNotFound,
+    Connection, // closed, reset, other transport failures
+    Tls,        // certificate or handshake failure
+    HttpStatus, // an answer whose status is not 200
+    NotJson,    // status 200 but the body is not JSON
+    Cancelled,
+};
+
+struct ApiReply
+{
+    ApiError error = ApiError::None;
+    int httpStatus = 0;
+    QByteArray body;
+    QString text;         // body decoded by its character set
+    QJsonDocument json;   // parsed body (also for non-200 answers, when JSON)
+    bool isJson = false;
+    QString errorMessage; // human-readable text of the failure
+
+    bool ok() const { return error == ApiError::None; }
+    QJsonObject object() const { return json.object(); }
+    // The payload: the top-level member "message".
+    QJsonValue message() const { return json.isObject() ? json.object().value(QLatin1String("message")) : QJsonValue(QJsonValue::Undefined); }
+    QJsonObject messageObject() const { return message().toObject(); }
+};
+
+QString apiErrorText(ApiError e);
+
+// Builds and sends every server call: address, credential style, common headers,
+// JSON body, time-out, and the decoding of the answer envelope.
+class ApiClient
+{
+public:
+    ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSession *session = nullptr);
+
+    void setSession(const ApiSession *session) { m_session = session; }
+    const ApiSession *session() const { return m_session; }
+
+    QCoro::Task<ApiReply> send(ApiRequest request);
+
+    // Header values of a credential style (exposed for the few callers that
+    // must build a request themselves, and for tests).
+    static QList<QPair<QByteArray, QByteArray>> credentialHeaders(CredentialStyle style, const ApiCredentials &c);
+    static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+
+private:
+    QNetworkAccessManager &m_nam;
+    const Clock &m_clock;
+    const ApiSession *m_session;
+};

@@ -1,0 +1,93 @@
+#include "format/Json.h"
+
+#include <QJsonDocument>
+#include <cmath>
+
+namespace Json {
+
+double number(const QJsonValue &v, double fallback)
+{
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) ? d : fallback;
+    }
+    if (v.isString()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : fallback;
+    }
+    return fallback;
+}
+
+qint64 integer(const QJsonValue &v, qint64 fallback)
+{
+    if (!v.isDouble() && !v.isString())
+        return fallback;
+    const double d = number(v, std::nan(""));
+    if (std::isnan(d))
+        return fallback;
+    return static_cast<qint64>(std::llround(d));
+}
+
+QString text(const QJsonValue &v, const QString &fallback)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::floor(d) == d && std::abs(d) < 1e15)
+            return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return fallback;
+}
+
+bool boolean(const QJsonValue &v, bool fallback)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isDouble())
+        return v.toDouble() != 0.0;
+    if (v.isString()) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("1") || s == QLatin1String("yes"))
+            return true;
+        if (s == QLatin1String("false") || s == QLatin1String("0") || s == QLatin1String("no"))
+            return false;
+    }
+    return fallback;
+}
+
+QJsonObject parseObject(const QByteArray &text, bool *ok)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    const bool good = err.error == QJsonParseError::NoError && doc.isObject();
+    if (ok)
+        *ok = good;
+    return good ? doc.object() : QJsonObject();
+}
+
+QJsonArray parseArray(const QByteArray &text, bool *ok)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+    const bool good = err.error == QJsonParseError::NoError && doc.isArray();
+    if (ok)
+        *ok = good;
+    return good ? doc.array() : QJsonArray();
+}
+
+QByteArray compact(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+QByteArray compact(const QJsonArray &a)
+{
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+
+} // namespace Json

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+// Lenient reading of server values: numbers may come as integers, reals or
+// numeric text; anything else counts as 0 (or an empty text).
+namespace Json {
+
+double number(const QJsonValue &v, double fallback = 0.0);
+qint64 integer(const QJsonValue &v, qint64 fallback = 0);
+// A text member; numbers are written without a trailing ".0"; null, missing,
+// objects and lists give the fallback.
+QString text(const QJsonValue &v, const QString &fallback = {});
+bool boolean(const QJsonValue &v, bool fallback = false);
+
+QJsonObject parseObject(const QByteArray &text, bool *ok = nullptr);
+QJsonArray parseArray(const QByteArray &text, bool *ok = nullptr);
+QByteArray compact(const QJsonObject &o);
+QByteArray compact(const QJsonArray &a);
+
+} // namespace Json

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcorotask.h>
+
+// Key-value preferences in their own SQLite file. Every write is its own
+// transaction (a queued sale survives a crash or a power cut). Values are typed:
+// reading a key with another type than it was written with gives nothing.
+// Large values should go through the *Async calls, which run on a worker
+// thread with a connection of their own.
+class PreferenceStore
+{
+public:
+    // Several writes and removals applied in one transaction.
+    struct Batch
+    {
+        QList<QPair<QString, QString>> strings;
+        QStringList removals;
+    };
+
+    explicit PreferenceStore(QString filePath);
+    ~PreferenceStore();
+    PreferenceStore(const PreferenceStore &) = delete;
+    PreferenceStore &operator=(const PreferenceStore &) = delete;
+
+    bool isOpen() const { return m_open; }
+    QString filePath() const { return m_filePath; }
+
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<bool> getBool(const QString &key) const;
+
+    bool setString(const QString &key, const QString &value);
+    bool setStringList(const QString &key, const QStringList &value);
+    bool setInt(const QString &key, qint64 value);
+    bool setBool(const QString &key, bool value);
+
+    bool remove(const QString &key);
+    bool contains(const QString &key) const;
+    QStringList keys() const;
+    bool apply(const Batch &batch);
+
+    QCoro::Task<std::optional<QString>> getStringAsync(const QString &key) const;
+    QCoro::Task<bool> setStringAsync(const QString &key, const QString &value);
+    QCoro::Task<bool> applyAsync(Batch batch);
+
+private:
+    std::optional<QString> read(const QString &key, QChar type) const;
+    bool write(const QString &key, QChar type, const QString &value);
+
+    QString m_filePath;
+    QString m_connection;
+    bool m_open = false;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// Shown until the real start page exists.
+class PlaceholderWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PlaceholderWindow(QWidget *parent = nullptr);
+};

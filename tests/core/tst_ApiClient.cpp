@@ -1,0 +1,296 @@
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "api/ApiClient.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QSslConfiguration>
+#include <QTcpServer>
+#include <QtTest>
+#include <qcorotask.h>
+
+namespace {
+
+struct FixedSession : ApiSession
+{
+    QString base;
+    ApiCredentials creds;
+    QString apiBaseUrl() const override { return base; }
+    ApiCredentials apiCredentials() const override { return creds; }
+};
+
+} // namespace
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void basicStyleHeaders_data();
+    void basicStyleHeaders();
+    void tokenStyleHeaders();
+    void noStyleSendsNoCredentials();
+    void addressQueryAndNoCache();
+    void jsonBodyIsPosted();
+    void decodesByCharset_data();
+    void decodesByCharset();
+    void onlyStatus200IsAnAnswer_data();
+    void onlyStatus200IsAnAnswer();
+    void bodyNotJsonIsTyped();
+    void silentServerTimesOut();
+    void refusedConnectionIsTyped();
+    void missingBaseUrl();
+    void cancelAborts();
+    void untrustedCertificateIsRefused();
+    void testAuthorityIsAccepted();
+
+private:
+    ApiReply call(ApiRequest r) { return QCoro::waitFor(m_api->send(std::move(r))); }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::unique_ptr<ManualClock> m_clock;
+    FixedSession m_session;
+    std::unique_ptr<ApiClient> m_api;
+};
+
+void TestApiClient::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    QVERIFY(m_server->listen());
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    m_clock = std::make_unique<ManualClock>();
+    m_session.base = m_server->baseUrl();
+    m_session.creds = {QStringLiteral("k3yAbc"), QStringLiteral("s3cr3tXyz"), QStringLiteral("sid-77Q")};
+    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
+    m_server->onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("ok")); });
+}
+
+void TestApiClient::cleanup()
+{
+    m_api.reset();
+    m_nam.reset();
+    m_server.reset();
+}
+
+void TestApiClient::basicStyleHeaders_data()
+{
+    QTest::addColumn<QString>("sid");
+    QTest::addColumn<QByteArray>("expectedSidToken");
+    QTest::newRow("with session") << "sid-77Q" << QByteArray("sid-77Q");
+    QTest::newRow("without session") << "" << QByteArray("");
+}
+
+void TestApiClient::basicStyleHeaders()
+{
+    QFETCH(QString, sid);
+    QFETCH(QByteArray, expectedSidToken);
+    m_session.creds.sessionId = sid;
+    m_session.creds.apiKey = QStringLiteral("clé");
+    const ApiReply r = call(ApiRequest::get("t.echo", CredentialStyle::Basic));
+    QVERIFY2(r.ok(), qPrintable(r.errorMessage));
+    const FakeRequest req = m_server->requests().last();
+    QCOMPARE(req.header("authorization"), QByteArray("Basic ") + QStringLiteral("clé:s3cr3tXyz").toUtf8().toBase64());
+    QVERIFY(req.hasHeader("sidtoken"));
+    QCOMPARE(req.header("sidtoken"), expectedSidToken);
+    QVERIFY(!req.hasHeader("cookie"));
+}
+
+void TestApiClient::tokenStyleHeaders()
+{
+    QVERIFY(call(ApiRequest::get("t.echo", CredentialStyle::Token)).ok());
+    const FakeRequest req = m_server->requests().last();
+    QCOMPARE(req.header("authorization"), QByteArray("token k3yAbc:s3cr3tXyz"));
+    QCOMPARE(req.header("cookie"), QByteArray("sid=sid-77Q"));
+    QVERIFY(!req.hasHeader("sidtoken"));
+}
+
+void TestApiClient::noStyleSendsNoCredentials()
+{
+    QVERIFY(call(ApiRequest::get("t.echo", CredentialStyle::None)).ok());
+    const FakeRequest req = m_server->requests().last();
+    QVERIFY(!req.hasHeader("authorization"));
+    QVERIFY(!req.hasHeader("sidtoken"));
+    QVERIFY(!req.hasHeader("cookie"));
+}
+
+void TestApiClient::addressQueryAndNoCache()
+{
+    ApiRequest r = ApiRequest::get("t.echo");
+    r.withQuery("search", QStringLiteral("a+b & c=d é/?#"));
+    r.withQuery("limit", "200");
+    r.noCache = true;
+    r.pragmaNoCache = true;
+    r.acceptJson = true;
+    QVERIFY(call(r).ok());
+    const FakeRequest req = m_server->requests().last();
+    QCOMPARE(req.path, QStringLiteral("/api/method/zirurevadudadi_mobile_app.custom_api.t.echo"));
+    QCOMPARE(req.queryValue("search"), QStringLiteral("a+b & c=d é/?#"));
+    QCOMPARE(req.queryValue("limit"), QStringLiteral("200"));
+    QCOMPARE(req.queryValue("_"), QString::number(m_clock->nowMs()));
+    QCOMPARE(req.header("cache-control"), QByteArray("no-cache"));
+    QCOMPARE(req.header("pragma"), QByteArray("no-cache"));
+    QCOMPARE(req.header("accept"), QByteArray("application/json"));
+    QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+}
+
+void TestApiClient::jsonBodyIsPosted()
+{
+    m_server->onMethod("POST", "t.save", [](const FakeRequest &req) {
+        return FakeResponse::message(QJsonObject{{"status", "success"}, {"echo", req.json()}});
+    });
+    const ApiReply r = call(ApiRequest::post("t.save", QJsonObject{{"name", QStringLiteral("Nakato Sérène")}, {"qty", 3}}));
+    QVERIFY(r.ok());
+    QCOMPARE(r.messageObject().value("echo").toObject().value("name").toString(), QStringLiteral("Nakato Sérène"));
+    QCOMPARE(m_server->requests().last().method, QByteArray("POST"));
+}
+
+void TestApiClient::decodesByCharset_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    const QString name = QStringLiteral("Kisakye Ñandú Ōkubo");
+    const QByteArray utf8 = "{\"message\":\"" + name.toUtf8() + "\"}";
+    QTest::newRow("json without charset is UTF-8") << QByteArray("application/json") << utf8 << name;
+    QTest::newRow("explicit utf-8") << QByteArray("application/json; charset=utf-8") << utf8 << name;
+    QTest::newRow("explicit latin-1")
+        << QByteArray("application/json; charset=ISO-8859-1") << QByteArray("{\"message\":\"Caf\xe9\"}") << QStringLiteral("Café");
+    QTest::newRow("text without charset is Latin-1")
+        << QByteArray("text/plain") << QByteArray("{\"message\":\"Caf\xe9\"}") << QStringLiteral("Café");
+}
+
+void TestApiClient::decodesByCharset()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    m_server->onMethod("GET", "t.names", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType); });
+    const ApiReply r = call(ApiRequest::get("t.names"));
+    QVERIFY2(r.ok(), qPrintable(r.errorMessage));
+    QCOMPARE(r.message().toString(), expected);
+}
+
+void TestApiClient::onlyStatus200IsAnAnswer_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("201") << 201;
+    QTest::newRow("204") << 204;
+    QTest::newRow("401") << 401;
+    QTest::newRow("417") << 417;
+    QTest::newRow("500") << 500;
+}
+
+void TestApiClient::onlyStatus200IsAnAnswer()
+{
+    QFETCH(int, status);
+    m_server->onMethod("GET", "t.status", [=](const FakeRequest &) {
+        FakeResponse r = FakeResponse::message(QJsonObject{{"status", "success"}}, status);
+        if (status == 204)
+            r.body.clear();
+        return r;
+    });
+    const ApiReply r = call(ApiRequest::get("t.status"));
+    QVERIFY(!r.ok());
+    QCOMPARE(r.error, ApiError::HttpStatus);
+    QCOMPARE(r.httpStatus, status);
+    QVERIFY(r.errorMessage.contains(QString::number(status)));
+}
+
+void TestApiClient::bodyNotJsonIsTyped()
+{
+    m_server->onMethod("GET", "t.html", [](const FakeRequest &) {
+        return FakeResponse::raw("<html>Bad gateway</html>", "text/html");
+    });
+    const ApiReply r = call(ApiRequest::get("t.html"));
+    QCOMPARE(r.error, ApiError::NotJson);
+    QCOMPARE(r.httpStatus, 200);
+    QVERIFY(!r.errorMessage.isEmpty());
+}
+
+void TestApiClient::silentServerTimesOut()
+{
+    m_server->onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
+    QElapsedTimer t;
+    t.start();
+    const ApiReply r = call(ApiRequest::get("t.silent").withTimeout(std::chrono::milliseconds(300)));
+    QCOMPARE(r.error, ApiError::Timeout);
+    QVERIFY(t.elapsed() < 5000);
+}
+
+void TestApiClient::refusedConnectionIsTyped()
+{
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        freePort = probe.serverPort();
+    }
+    ApiRequest r = ApiRequest::get("t.echo");
+    r.baseUrl = QStringLiteral("http://127.0.0.1:%1").arg(freePort);
+    const ApiReply reply = call(r);
+    QCOMPARE(reply.error, ApiError::ConnectionRefused);
+    QVERIFY(!reply.errorMessage.isEmpty());
+}
+
+void TestApiClient::missingBaseUrl()
+{
+    m_session.base.clear();
+    const ApiReply r = call(ApiRequest::get("t.echo"));
+    QCOMPARE(r.error, ApiError::NoBaseUrl);
+    QCOMPARE(r.errorMessage, QStringLiteral("Base URL not configured. Please set up server URL first."));
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void TestApiClient::cancelAborts()
+{
+    m_server->onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
+    ApiRequest r = ApiRequest::get("t.silent");
+    r.cancel = std::make_shared<ApiCancel>();
+    QTimer::singleShot(100, r.cancel.get(), &ApiCancel::cancel);
+    QCOMPARE(call(r).error, ApiError::Cancelled);
+}
+
+void TestApiClient::untrustedCertificateIsRefused()
+{
+    FakeServer tls;
+    QVERIFY(tls.listen(FakeServer::Tls::Untrusted));
+    tls.onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message("ok"); });
+    ApiRequest r = ApiRequest::get("t.echo");
+    r.baseUrl = tls.baseUrl();
+    r.timeout = std::chrono::seconds(10);
+    const ApiReply reply = call(r);
+    QCOMPARE(reply.error, ApiError::Tls);
+    QVERIFY(tls.requests().isEmpty());
+}
+
+void TestApiClient::testAuthorityIsAccepted()
+{
+    // Trust the test authority in this test's own configuration only.
+    QFile ca(FakeServer::certDir() + QStringLiteral("/ca.pem"));
+    QVERIFY(ca.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificates(QSslCertificate::fromData(ca.readAll(), QSsl::Pem));
+    QSslConfiguration::setDefaultConfiguration(conf);
+
+    FakeServer tls;
+    QVERIFY(tls.listen(FakeServer::Tls::TrustedByTestCa));
+    tls.onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message("ok"); });
+    ApiRequest r = ApiRequest::get("t.echo");
+    r.baseUrl = tls.baseUrl();
+    r.timeout = std::chrono::seconds(10);
+    const ApiReply reply = call(r);
+    QVERIFY2(reply.ok(), qPrintable(reply.errorMessage));
+    QCOMPARE(reply.message().toString(), QStringLiteral("ok"));
+    QVERIFY(tls.baseUrl().startsWith(QStringLiteral("https://")));
+
+    // A server with a certificate from nobody is still refused.
+    FakeServer rogue;
+    QVERIFY(rogue.listen(FakeServer::Tls::Untrusted));
+    r.baseUrl = rogue.baseUrl();
+    QCOMPARE(call(r).error, ApiError::Tls);
+}
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_ApiClient.moc"

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+struct FakeRequest
+{
+    QByteArray method;
+    QString path;
+    QList<QPair<QString, QString>> query; // decoded as a form server would ("+" is a space)
+    QString rawQuery;
+    QHash<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    qint64 receivedAtMs = 0;
+
+    QString queryValue(const QString &key) const;
+    bool hasQuery(const QString &key) const;
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QJsonObject json() const;
+};
+
+struct FakeResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;
+    bool silent = false;         // never answer (the client must time out)
+    bool dropConnection = false; // close the connection without an answer
+
+    static FakeResponse json(const QJsonValue &value, int status = 200);
+    // {"message": value}
+    static FakeResponse message(const QJsonValue &value, int status = 200);
+    static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
+    static FakeResponse silence();
+    static FakeResponse drop();
+    FakeResponse &after(int ms)
+    {
+        delayMs = ms;
+        return *this;
+    }
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+// A real HTTP/1.1 server on 127.0.0.1 (free port, optional TLS) for tests and the
+// sample server. Routes by method and path, answers as scripted, and records
+// every request.
+class FakeServer : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Tls { Off, TrustedByTestCa, Untrusted };
+
+    explicit FakeServer(QObject *parent = nullptr);
+    ~FakeServer() override;
+
+    bool listen(Tls tls = Tls::Off, quint16 port = 0);
+    quint16 port() const;
+    QString baseUrl() const; // http(s)://127.0.0.1:<port>
+
+    // Later routes for the same method and path replace earlier ones.
+    void on(const QByteArray &method, const QString &path, FakeHandler handler);
+    // A server method under the API prefix: "item.get_item_count".
+    void onMethod(const QByteArray &method, const QString &function, FakeHandler handler);
+    static QString methodPath(const QString &function);
+    void setFallback(FakeHandler handler) { m_fallback = std::move(handler); }
+
+    QList<FakeRequest> requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString &pathOrFunction) const;
+    void clearRequests() { m_requests.clear(); }
+    int inFlight() const { return m_inFlight; }
+    int maxInFlight() const { return m_maxInFlight; }
+    void resetMaxInFlight() { m_maxInFlight = m_inFlight; }
+
+    // The test CA's certificate, for a test's own TLS configuration.
+    static QString certDir();
+
+Q_SIGNALS:
+    void requestReceived(const FakeRequest &request);
+
+private:
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void respond(QPointer<QTcpSocket> socket, const FakeResponse &response, bool keepAlive);
+
+    QTcpServer *m_server = nullptr;
+    bool m_https = false;
+    QHash<QString, FakeHandler> m_routes;
+    FakeHandler m_fallback;
+    QList<FakeRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_inFlight = 0;
+    int m_maxInFlight = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "storage/CredentialStore.h"
+
+#include <QHash>
+
+// Secrets kept in memory, for tests.
+class MemoryCredentialStore final : public CredentialStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        if (m_failWrites)
+            co_return false;
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return true;
+    }
+
+    QHash<QString, QString> values() const { return m_values; }
+    void setFailWrites(bool fail) { m_failWrites = fail; }
+
+private:
+    QHash<QString, QString> m_values;
+    bool m_failWrites = false;
+};

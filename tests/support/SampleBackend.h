@@ -1,0 +1,70 @@
+#pragma once
+
+#include "FakeServer.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+#include <typeindex>
+#include <unordered_map>
+
+// The server's functions answered statefully from sample data, on a FakeServer.
+// Each area registers its routes in a file of its own with SAMPLE_BACKEND_ROUTES,
+// so that adding an area never touches this class.
+class SampleBackend
+{
+public:
+    struct Options
+    {
+        int catalogueSize = 120;
+        quint32 seed = 1;
+        QVariantMap extra; // area-specific knobs
+    };
+
+    // The demo account, known to the tests and printed by the sample server.
+    static constexpr const char *kDemoUser = "demo@nuvex.test";
+    static constexpr const char *kDemoPassword = "demo1234";
+    static constexpr const char *kDemoFullName = "Demo Cashier";
+    static constexpr const char *kApiKey = "sample-api-key";
+    static constexpr const char *kApiSecret = "sample-api-secret";
+    static constexpr const char *kSessionId = "sample-session-id";
+
+    explicit SampleBackend(FakeServer &server);
+    SampleBackend(FakeServer &server, Options options);
+
+    FakeServer &server() { return m_server; }
+    const Options &options() const { return m_options; }
+
+    // Whether the request carries the demo credentials in the given style.
+    bool hasBasicAuth(const FakeRequest &req) const;
+    bool hasTokenAuth(const FakeRequest &req) const;
+    static FakeResponse unauthorised();
+
+    // Per-area state, created on first use.
+    template <typename T>
+    T &state()
+    {
+        auto &slot = m_state[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::shared_ptr<void>(new T(), [](void *p) { delete static_cast<T *>(p); });
+        return *static_cast<T *>(slot.get());
+    }
+
+    using Installer = void (*)(SampleBackend &);
+    static int registerRoutes(const char *name, Installer installer);
+
+private:
+    FakeServer &m_server;
+    Options m_options;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_state;
+};
+
+#define SAMPLE_BACKEND_CONCAT_(a, b) a##b
+#define SAMPLE_BACKEND_CONCAT(a, b) SAMPLE_BACKEND_CONCAT_(a, b)
+// Defines the route installer of one area:
+//   SAMPLE_BACKEND_ROUTES(catalogue) { backend.server().onMethod(...); }
+#define SAMPLE_BACKEND_ROUTES(name)                                                                          \
+    static void SAMPLE_BACKEND_CONCAT(installRoutes_, name)(SampleBackend & backend);                        \
+    [[maybe_unused]] static const int SAMPLE_BACKEND_CONCAT(registered_, name) =                              \
+        SampleBackend::registerRoutes(#name, &SAMPLE_BACKEND_CONCAT(installRoutes_, name));                  \
+    static void SAMPLE_BACKEND_CONCAT(installRoutes_, name)(SampleBackend & backend)

@@ -1,0 +1,37 @@
+// Runs the sample backend as a program on loopback, so that the client can be
+// tried without a server of one's own.
+#include "FakeServer.h"
+#include "SampleBackend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("sample-server"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sample server for the NUVEX POS client (127.0.0.1 only)"));
+    parser.addHelpOption();
+    QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("port"), QStringLiteral("0"));
+    QCommandLineOption itemsOpt(QStringLiteral("items"), QStringLiteral("Number of catalogue items."), QStringLiteral("count"), QStringLiteral("400"));
+    parser.addOption(portOpt);
+    parser.addOption(itemsOpt);
+    parser.process(app);
+
+    FakeServer server;
+    SampleBackend::Options options;
+    options.catalogueSize = parser.value(itemsOpt).toInt();
+    SampleBackend backend(server, options);
+    if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
+        QTextStream(stderr) << "sample-server: cannot listen\n";
+        return 1;
+    }
+    QTextStream out(stdout);
+    out << "sample-server listening on " << server.baseUrl() << "\n"
+        << "demo sign-in: " << SampleBackend::kDemoUser << " / " << SampleBackend::kDemoPassword << "\n";
+    out.flush();
+    return app.exec();
+}
