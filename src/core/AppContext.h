@@ -9,6 +9,7 @@ class PreferenceStore;
 class CredentialStore;
 class ApiClient;
 class Settings;
+class Notifier;
 class Connectivity;
 class InternetProbe;
 class UrlLauncher;
@@ -26,6 +27,7 @@ struct AppContext
     CredentialStore *credentials = nullptr;
     ApiClient *api = nullptr;
     Settings *settings = nullptr;
+    Notifier *notifier = nullptr;
     Connectivity *connectivity = nullptr;
     InternetProbe *probe = nullptr;
     UrlLauncher *urls = nullptr;

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct FixedSession : ApiSession
+struct TestSession : ApiSession
 {
     QString base;
     ApiCredentials creds;
@@ -51,7 +51,7 @@ private:
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QNetworkAccessManager> m_nam;
     std::unique_ptr<ManualClock> m_clock;
-    FixedSession m_session;
+    TestSession m_session;
     std::unique_ptr<ApiClient> m_api;
 };
 

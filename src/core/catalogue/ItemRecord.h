@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// One unit of measure of an item (an entry of `uom_details`), also the unit of a
+// cart line (which may carry a custom rate).
+struct UomDetail
+{
+    QString uom;
+    double conversionFactor = 1.0; // stock units in one such unit; 1 when missing
+    double price = 0.0;            // rate of one such unit
+    QString barcode;
+    bool isCustomRate = false;     // cart copy under a custom rate
+    double standardPrice = 0.0;    // the list price when isCustomRate
+    QJsonObject extra;             // any other key, kept as the server sent it
+
+    // The factor as the whole number the stock accounting uses.
+    qint64 factor() const { return static_cast<qint64>(conversionFactor); }
+
+    static UomDetail fromJson(const QJsonObject &o);
+    QJsonObject toJson() const;
+    bool operator==(const UomDetail &o) const = default;
+};
+
+// One catalogue item as downloaded and cached. Typed members for what the
+// screens read; every other key is kept in `extra` and written back unchanged.
+struct ItemRecord
+{
+    QString itemCode;
+    QString itemName;
+    QString itemGroup = QStringLiteral("Uncategorized");
+    qint64 stock = 0;                      // in the stock unit
+    QString stockUom = QStringLiteral("Nos");
+    bool isStockItem = true;               // `is_stock_item` 1, or missing
+    QString barcode;
+    QString image;                         // picture path on the server
+    double price = 0.0;
+    QList<UomDetail> uomDetails;
+    QJsonObject extra;                     // description, valuation_rate, other_warehouse_stock, ...
+
+    bool hasIsStockItem = false;           // whether the server sent `is_stock_item`
+    QJsonValue rawIsStockItem;             // as sent, for writing back unchanged
+
+    // Reads a record; missing members take the defaults above.
+    static ItemRecord fromJson(const QJsonObject &o);
+    QJsonObject toJson() const;
+
+    QString description() const { return extra.value(QLatin1String("description")).toString(); }
+};

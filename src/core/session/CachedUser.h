@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// One enabled user of the server; the checkout builds its sales persons from it.
+struct CachedUser
+{
+    QString name;        // the user id; "" when the server sent none
+    QString fullName;    // `full_name`, else `name`, else ""
+    QString costCenter;  // null QString when the server sent null
+    bool hasCostCenter = false;
+
+    static CachedUser fromServer(const QJsonObject &o);
+    static CachedUser fromJson(const QJsonObject &o); // the stored form
+    QJsonObject toJson() const;                       // name, full_name, cost_center
+};
