@@ -1,23 +1,69 @@
 // Composition root: builds the stores, the services and the window, nothing else.
 #include "AppContext.h"
 #include "api/ApiClient.h"
-#include "app/PlaceholderWindow.h"
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
+#include "app/RootShell.h"
+#include "catalogue/ItemFetchService.h"
+#include "company/CompanyHolder.h"
+#include "customers/CustomerDataService.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
+#include "platform/SystemConnectivity.h"
+#include "platform/UrlLauncher.h"
+#include "session/AuthProvider.h"
+#include "shell/CustomPosAppBar.h"
+#include "shell/NotificationOverlay.h"
+#include "shell/ToastNotifier.h"
 #include "storage/CredentialStore.h"
+#include "storage/DatabaseHelper.h"
 #include "storage/PreferenceStore.h"
+#include "storage/ServerAddressFile.h"
+#include "style/Fonts.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QScreen>
+#include <QTimer>
+#include <qcorotask.h>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+// One guarded stage of start-up: a failure is logged and start-up goes on.
+template <typename Stage>
+bool runStage(const char *name, Stage stage, bool failureIsWarning = false)
+{
+    try {
+        stage();
+        return true;
+    } catch (const std::exception &e) {
+        if (failureIsWarning)
+            qCWarning(lcMain).noquote() << LogSym::Warn << name << "failed:" << e.what();
+        else
+            qCCritical(lcMain).noquote() << LogSym::Error << name << "failed:" << e.what();
+    } catch (...) {
+        qCCritical(lcMain).noquote() << LogSym::Error << name << "failed";
+    }
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // 1. Toolkit.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nuvex_pos"));
     QApplication::setOrganizationName(QStringLiteral("Nuvex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("NUVEX POS v6"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(MyApp::kTitle));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Fonts::registerFonts();
     qCInfo(lcMain).noquote() << LogSym::Start << "Starting NUVEX POS" << POS_VERSION;
 
     SystemClock clock;
@@ -27,6 +73,64 @@ int main(int argc, char **argv)
     Settings settings(&prefs);
     QNetworkAccessManager nam;
     ApiClient api(nam, clock);
+    SystemConnectivity connectivity;
+    ServerAddressFile addressFile(paths, clock);
+    HostLookupProbe probe(settings);
+    DesktopUrlLauncher urls;
+
+    // 2. SQLite set-up.
+    runStage("SQLite set-up", [] {
+        if (!DatabaseHelper::initDatabaseFactory())
+            throw std::runtime_error("the SQLite driver is not available");
+        qCInfo(lcMain).noquote() << LogSym::Ok << "SQLite ready";
+    });
+
+    // 3. Window: frameless, 95 % of the primary display, centred, never smaller.
+    MainWindow window;
+    bool windowReady = false;
+    if (RootShell::isDesktop()) {
+        windowReady = runStage("Window set-up", [&window] {
+            const QScreen *screen = QGuiApplication::primaryScreen();
+            if (!screen)
+                throw std::runtime_error("no primary display");
+            const QSizeF size = MainWindow::windowSizeFor(screen->geometry().size());
+            window.fitToDisplay(screen->geometry());
+            // Shown once the event loop runs, while start-up goes on.
+            QTimer::singleShot(0, &window, [&window, size] {
+                window.showReady();
+                qCInfo(lcMain).noquote() << LogSym::Ok << "Window" << size.width() << "x" << size.height();
+            });
+        });
+    }
+
+    // 4. Database and company record (currentCompany keeps its defaults when
+    // the database cannot be opened).
+    DatabaseHelper database(paths, clock);
+    CompanyHolder company(database);
+    runStage("Database and company record", [&database, &company] {
+        if (!QCoro::waitFor(company.openAndLoad()))
+            throw std::runtime_error(database.lastError().toStdString());
+        qCInfo(lcMain).noquote() << LogSym::Ok << "Company" << company.currentCompany().companyName << "|"
+                                 << company.currentCompany().docInfo.size() << "document types |"
+                                 << company.currentCompany().currency;
+    });
+
+    // 5. Customer cache.
+    CustomerDataService customers(api, prefs, clock);
+    runStage(
+        "Customer cache",
+        [&customers] {
+            customers.loadFromCache();
+            qCInfo(lcMain).noquote() << LogSym::Ok << "Loaded" << customers.customers().size() << "cached customers";
+        },
+        true);
+
+    // 6. The application with its one session object.
+    NotificationOverlay::install(&window, clock);
+    ToastNotifier notifier(&window);
+    ItemFetchService items(api, prefs, clock, &notifier);
+    AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock, &items);
+    api.setSession(&auth);
 
     AppContext ctx;
     ctx.clock = &clock;
@@ -35,8 +139,31 @@ int main(int argc, char **argv)
     ctx.credentials = &credentials;
     ctx.settings = &settings;
     ctx.api = &api;
+    ctx.notifier = &notifier;
+    ctx.connectivity = &connectivity;
+    ctx.probe = &probe;
+    ctx.urls = &urls;
+    ctx.auth = &auth;
+    ctx.items = &items;
+    ctx.customers = &customers;
+    ctx.database = &database;
+    ctx.company = &company;
 
-    PlaceholderWindow window;
-    window.show();
-    return app.exec();
+    auto *myApp = new MyApp(ctx);
+    myApp->setTitleBarFactory([](AppContext &c, const MyApp::Navigate &navigate, QWidget *parent) -> QWidget * {
+        return new CustomPosAppBar(c, navigate, parent);
+    });
+    window.setContent(myApp);
+    myApp->start();
+    if (!windowReady) {
+        // Without the display's size the window still has to appear.
+        window.resize(1280, 800);
+        QTimer::singleShot(0, &window, [&window] { window.showReady(); });
+    }
+
+    const int rc = app.exec();
+    // The pages go before the services they hold references to.
+    delete window.content();
+    api.setSession(nullptr);
+    return rc;
 }

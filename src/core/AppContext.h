@@ -13,6 +13,7 @@ class Notifier;
 class Connectivity;
 class InternetProbe;
 class UrlLauncher;
+class Haptics;
 class AuthProvider;
 class DatabaseHelper;
 class CompanyHolder;
@@ -31,6 +32,7 @@ struct AppContext
     Connectivity *connectivity = nullptr;
     InternetProbe *probe = nullptr;
     UrlLauncher *urls = nullptr;
+    Haptics *haptics = nullptr; // none: no feedback
     AuthProvider *auth = nullptr;
     DatabaseHelper *database = nullptr;
     CompanyHolder *company = nullptr; // holds currentCompany

@@ -1,66 +1,637 @@
 #include "catalogue/ItemFetchService.h"
 
 #include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchRun.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "platform/Worker.h"
 #include "session/SessionInfo.h"
 #include "storage/PreferenceStore.h"
 
-ItemFetchService::ItemFetchService(ApiClient &api, PreferenceStore &prefs, const Clock &clock, Notifier *notifier,
+#include <QJsonObject>
+#include <QMap>
+#include <QSet>
+#include <cmath>
+
+namespace ItemFetchDetail {
+
+FetchResult makeResult(bool success, const QString &message, const QList<ItemRecord> &items)
+{
+    FetchResult r;
+    r.success = success;
+    r.message = message;
+    r.items = items;
+    return r;
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
+}
+
+QJsonArray extractItemsFromResponse(const QJsonObject &answer)
+{
+    const QJsonValue message = answer.value(QLatin1String("message"));
+    if (message.isArray())
+        return message.toArray();
+    if (message.isObject()) {
+        const QJsonValue data = message.toObject().value(QLatin1String("data"));
+        if (data.isArray())
+            return data.toArray();
+    }
+    return {};
+}
+
+QCoro::Task<QList<ItemRecord>> assembleInWorker(QMap<qint64, QList<ItemRecord>> pages)
+{
+    auto work = [pages = std::move(pages)]() {
+        qsizetype size = 0;
+        for (const QList<ItemRecord> &items : pages)
+            size += items.size();
+        QList<ItemRecord> all;
+        all.reserve(size);
+        for (const QList<ItemRecord> &items : pages)
+            all += items;
+        return ItemCatalogueCache::removeDuplicates(all);
+    };
+    QList<ItemRecord> all = co_await runInWorker(std::move(work));
+    co_return all;
+}
+
+bool isSocketError(ApiError e)
+{
+    return e == ApiError::ConnectionRefused || e == ApiError::HostNotFound || e == ApiError::Connection;
+}
+
+QString userFriendlyErrorMessage(bool authKind, const QString &errorText)
+{
+    if (authKind)
+        return QStringLiteral("Session expired. Please login again.");
+    const QString t = errorText.toLower();
+    auto has = [&t](const char *word) { return t.contains(QLatin1String(word)); };
+    if (has("auth") || has("401") || has("403") || has("session"))
+        return QStringLiteral("Session expired. Please login again.");
+    if (has("timeout"))
+        return QStringLiteral("Connection timeout. Please check your internet and try again.");
+    if (has("network") || has("socket"))
+        return QStringLiteral("Network error. Please check your internet connection.");
+    if (has("500"))
+        return QStringLiteral("Server error. Please try again later.");
+    if (has("memory") || has("limit"))
+        return QStringLiteral("Too many items. Please use filters to reduce results.");
+    if (has("429"))
+        return QStringLiteral("Server is busy. Please try again in a few minutes.");
+    return QStringLiteral("Failed to load items. Please check your connection.");
+}
+
+} // namespace ItemFetchDetail
+
+using namespace ItemFetchDetail;
+
+ItemFetchService::ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock &clock, Notifier *notifier,
                                    QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_prefs(prefs)
     , m_clock(clock)
     , m_notifier(notifier)
+    , m_cache(new ItemCatalogueCache(prefs, clock, this))
 {
+    qRegisterMetaType<FetchProgress>();
 }
 
-ItemFetchService::~ItemFetchService() = default;
-
-QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &, QPointer<QObject>, bool, bool,
-                                                         ProgressCallback)
+ItemFetchService::~ItemFetchService()
 {
-    co_return FetchResult{false, QStringLiteral("Not available"), m_cachedItems};
+    if (m_cancelToken)
+        m_cancelToken->cancel();
 }
 
-QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &, QPointer<QObject>, ProgressCallback)
+void ItemFetchService::setTimeouts(std::chrono::milliseconds count, std::chrono::milliseconds page)
 {
-    co_return FetchResult{false, QStringLiteral("Not available"), m_cachedItems};
+    m_countTimeout = count;
+    m_pageTimeout = page;
 }
 
-bool ItemFetchService::isFetchPartiallyComplete(const SessionInfo &) const
+// ---- helpers -------------------------------------------------------------
+
+QString ItemFetchService::formatNumber(qint64 n)
 {
-    return false;
+    // One decimal, halves rounded up.
+    if (n > 999999) {
+        const qint64 tenths = (n + 50000) / 100000;
+        return QStringLiteral("%1.%2M").arg(tenths / 10).arg(tenths % 10);
+    }
+    if (n < 1000)
+        return QString::number(n);
+    const qint64 tenths = (n + 50) / 100;
+    return QStringLiteral("%1.%2K").arg(tenths / 10).arg(tenths % 10);
+}
+
+std::optional<QList<ItemRecord>> ItemFetchService::validateItems(const QJsonArray &items, QString *error)
+{
+    QList<ItemRecord> out;
+    out.reserve(items.size());
+    QSet<QString> seen;
+    seen.reserve(items.size());
+    for (const QJsonValue &value : items) {
+        if (!value.isObject()) {
+            if (error)
+                *error = QStringLiteral("an item is not an object");
+            return std::nullopt;
+        }
+        const QJsonObject item = value.toObject();
+        const QJsonValue code = item.value(QLatin1String("item_code"));
+        if (code.isUndefined() || code.isNull())
+            continue;
+        if (!code.isString()) {
+            if (error)
+                *error = QStringLiteral("item_code is not text");
+            return std::nullopt;
+        }
+        const QString text = code.toString();
+        if (text.isEmpty() || seen.contains(text))
+            continue;
+        seen.insert(text);
+        // fromJson fills the name, group and stock unit when missing, reads the
+        // stock as a whole number (0 when unreadable) and the units as a list.
+        out.append(ItemRecord::fromJson(item));
+    }
+    return out;
+}
+
+
+
+void ItemFetchService::notify(const Run &run, const QString &text, int ms, bool isError) const
+{
+    if (!m_notifier || !run.mounted())
+        return;
+    Notifier::Options o;
+    o.durationMs = ms;
+    o.isError = isError;
+    m_notifier->show(text, o);
+}
+
+void ItemFetchService::updateProgress(const FetchProgress &event)
+{
+    Q_EMIT progress(event);
+}
+
+void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
+{
+    m_cachedItems = std::move(items);
+    m_currentUserId = user;
+    ++m_memoryGeneration;
+}
+
+void ItemFetchService::useMemoryOf(const QString &user)
+{
+    // The catalogue in memory is one user's: another user starts from nothing.
+    if (user != m_currentUserId && !m_cachedItems.isEmpty())
+        setMemory({}, user);
+    m_currentUserId = user;
+}
+
+void ItemFetchService::mergeIntoMemory(Run &run, const QList<ItemRecord> &items)
+{
+    if (run.cancelled())
+        return;
+    if (run.memoryGeneration != m_memoryGeneration) {
+        run.memoryCodes.clear();
+        run.memoryCodes.reserve(m_cachedItems.size() + items.size());
+        for (const ItemRecord &item : std::as_const(m_cachedItems))
+            run.memoryCodes.insert(item.itemCode);
+    }
+    // Items already in memory keep their values until the download completes.
+    for (const ItemRecord &item : items) {
+        if (run.memoryCodes.contains(item.itemCode))
+            continue;
+        run.memoryCodes.insert(item.itemCode);
+        m_cachedItems.append(item);
+    }
+    m_currentUserId = run.user;
+    run.memoryGeneration = ++m_memoryGeneration;
+}
+
+void ItemFetchService::finishRun(const std::shared_ptr<ApiCancel> &token)
+{
+    // A cancelled download that ends after a newer one has started leaves the
+    // newer one's flag and token alone.
+    if (m_cancelToken != token)
+        return;
+    m_isFetching = false;
+    m_cancelToken.reset();
+    m_fetchingUser.clear();
 }
 
 void ItemFetchService::cancelFetch()
 {
+    if (m_cancelToken)
+        m_cancelToken->cancel();
     m_isFetching = false;
 }
 
-bool ItemFetchService::isCacheValid(const SessionInfo &) const
+// ---- server calls ---------------------------------------------------------
+
+QCoro::Task<qint64> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run)
 {
-    return false;
+    ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_count"));
+    req.contentTypeJson = false;
+    req.timeout = m_countTimeout;
+    req.cancel = run->token;
+    req.baseUrl = run->provider->apiBaseUrl();
+    req.credentials = run->provider->apiCredentials();
+    const ApiReply reply = co_await m_api.send(std::move(req));
+    if (reply.error == ApiError::HttpStatus) {
+        qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
+        co_return 0;
+    }
+    if (!reply.ok()) {
+        if (reply.error != ApiError::Cancelled)
+            qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Could not get total count: " + reply.errorMessage;
+        co_return 0;
+    }
+    const QJsonValue message = reply.message();
+    if (message.isUndefined() || message.isNull())
+        co_return 0;
+    const double value = message.toDouble(-1);
+    if (!message.isDouble() || value < 0 || std::trunc(value) != value || value > 1e12) {
+        qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Could not get total count: the answer is not a whole number";
+        co_return 0;
+    }
+    co_return static_cast<qint64>(value);
+}
+
+QCoro::Task<std::optional<qint64>> ItemFetchService::estimateTotalItems(std::shared_ptr<Run> run)
+{
+    // One item asked for: an empty answer means the server has no items. Any
+    // other answer leaves the total unknown, and the download then pages on
+    // until a short page.
+    ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_details"));
+    req.query.append({QStringLiteral("limit"), QStringLiteral("1")});
+    req.query.append({QStringLiteral("offset"), QStringLiteral("0")});
+    req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
+    req.acceptJson = true;
+    req.timeout = m_pageTimeout;
+    req.cancel = run->token;
+    req.baseUrl = run->provider->apiBaseUrl();
+    req.credentials = run->provider->apiCredentials();
+    const ApiReply reply = co_await m_api.send(std::move(req));
+    if (reply.ok() && reply.json.isObject() && extractItemsFromResponse(reply.json.object()).isEmpty())
+        co_return qint64(0);
+    if (!reply.ok() && reply.error != ApiError::Cancelled)
+        qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Error estimating total items: " + reply.errorMessage;
+    co_return std::nullopt;
+}
+
+QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shared_ptr<Run> run, qint64 offset,
+                                                                       bool reportProgress)
+{
+    PageOutcome out;
+    if (run->cancelled()) {
+        out.state = PageOutcome::Cancelled;
+        co_return out;
+    }
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_details"));
+        req.query.append({QStringLiteral("limit"), QString::number(kPageSize)});
+        req.query.append({QStringLiteral("offset"), QString::number(offset)});
+        req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
+        req.acceptJson = true;
+        req.timeout = m_pageTimeout;
+        req.cancel = run->token;
+        req.baseUrl = run->provider->apiBaseUrl();
+        req.credentials = run->provider->apiCredentials();
+        const ApiReply reply = co_await m_api.send(std::move(req));
+        if (run->cancelled() || reply.error == ApiError::Cancelled) {
+            out.state = PageOutcome::Cancelled;
+            co_return out;
+        }
+
+        std::chrono::milliseconds wait{0};
+        out.state = PageOutcome::Failed;
+        if (reply.ok()) {
+            if (!reply.json.isObject()) {
+                out.failure = {Failure::Format, QStringLiteral("FormatException: the answer is not a JSON object")};
+                co_return out;
+            }
+            QString problem;
+            std::optional<QList<ItemRecord>> items = validateItems(extractItemsFromResponse(reply.json.object()), &problem);
+            if (!items) {
+                qCWarning(lcItemFetch).noquote() << LogSym::Error << "Page at offset" << offset << "is unusable:" << problem;
+                out.failure = {Failure::Format, QStringLiteral("FormatException: ") + problem};
+                co_return out;
+            }
+            out.state = PageOutcome::Ok;
+            out.items = std::move(*items);
+            if (reportProgress) {
+                run->fetched += out.items.size();
+                const qint64 total = std::max(run->total, run->fetched);
+                if (run->onProgress)
+                    run->onProgress(static_cast<int>(run->fetched), static_cast<int>(total));
+                FetchProgress event;
+                event.fetched = static_cast<int>(run->fetched);
+                event.total = static_cast<int>(total);
+                event.message = QStringLiteral("Fetched ") + formatNumber(run->fetched) + u'/' + formatNumber(total)
+                    + QStringLiteral(" items");
+                updateProgress(event);
+            }
+            co_return out;
+        }
+        if (reply.error == ApiError::HttpStatus && reply.httpStatus == 429) {
+            if (attempt == kAttempts) {
+                // Still refused: the page is missing, so the download must not
+                // pass for complete.
+                out.failure = {Failure::Http, QStringLiteral("Server error: 429 (too many requests)")};
+                co_return out;
+            }
+            wait = std::chrono::milliseconds(1000 * attempt);
+        } else if (reply.error == ApiError::HttpStatus) {
+            out.failure = {Failure::Http, QStringLiteral("Server error: %1").arg(reply.httpStatus)};
+            co_return out;
+        } else if (reply.error == ApiError::Timeout) {
+            if (attempt == kAttempts) {
+                out.failure = {Failure::Timeout, QStringLiteral("TimeoutException: no answer in time")};
+                co_return out;
+            }
+            wait = std::chrono::milliseconds(1000 * attempt);
+        } else if (isSocketError(reply.error)) {
+            if (attempt == kAttempts) {
+                out.failure = {Failure::Socket, QStringLiteral("SocketException: ") + reply.errorMessage};
+                co_return out;
+            }
+            wait = std::chrono::milliseconds(2000 * attempt);
+        } else if (reply.error == ApiError::NotJson) {
+            out.failure = {Failure::Format, QStringLiteral("FormatException: ") + reply.errorMessage};
+            co_return out;
+        } else {
+            out.failure = {Failure::Plain, QStringLiteral("Exception: ") + reply.errorMessage};
+            co_return out;
+        }
+        qCDebug(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset << "attempt" << attempt
+                                       << "failed; retrying in" << wait.count() << "ms";
+        co_await m_clock.delay(wait);
+        if (run->cancelled()) {
+            out.state = PageOutcome::Cancelled;
+            co_return out;
+        }
+    }
+    co_return out; // not reached
+}
+
+QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPair(std::shared_ptr<Run> run, qint64 first,
+                                                                       qint64 second, bool reportProgress,
+                                                                       QList<QPair<qint64, QList<ItemRecord>>> *pages)
+{
+    // Both requests are in flight together; each result keeps its page's place.
+    QCoro::Task<PageOutcome> firstTask = fetchPage(run, first, reportProgress);
+    std::optional<QCoro::Task<PageOutcome>> secondTask;
+    if (second >= 0)
+        secondTask.emplace(fetchPage(run, second, reportProgress));
+    PageOutcome a = co_await std::move(firstTask);
+    PageOutcome b;
+    if (secondTask)
+        b = co_await std::move(*secondTask);
+
+    PageOutcome out;
+    if (run->cancelled() || a.state == PageOutcome::Cancelled || b.state == PageOutcome::Cancelled) {
+        out.state = PageOutcome::Cancelled;
+    } else if (a.state == PageOutcome::Failed) {
+        out = a;
+    } else if (b.state == PageOutcome::Failed) {
+        out = b;
+    } else {
+        pages->append({first, std::move(a.items)});
+        if (second >= 0)
+            pages->append({second, std::move(b.items)});
+    }
+    co_return out;
+}
+
+// ---- download ---------------------------------------------------------------
+
+QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &provider, QPointer<QObject> context,
+                                                         bool forceRefresh, bool showNotifications,
+                                                         ProgressCallback onProgress)
+{
+    const QString user = provider.userKey();
+    if (user.isEmpty()) {
+        m_currentUserId.clear();
+        co_return makeResult(false, QStringLiteral("User not logged in"), {});
+    }
+    if (m_isFetching)
+        co_return makeResult(false, QStringLiteral("Fetch already in progress"), m_cachedItems);
+    useMemoryOf(user);
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+
+    auto run = std::make_shared<Run>();
+    run->token = std::make_shared<ApiCancel>();
+    run->user = user;
+    run->provider = &provider;
+    run->context = context;
+    run->onProgress = std::move(onProgress);
+    run->showNotifications = showNotifications;
+    run->startedMs = m_clock.nowMs();
+    m_cancelToken = run->token;
+    m_fetchingUser = user;
+    m_isFetching = true;
+
+    FetchResult result = co_await runFetch(run, forceRefresh);
+    finishRun(run->token);
+    co_return result;
+}
+
+QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bool forceRefresh)
+{
+    const SessionInfo &provider = *run->provider;
+    std::optional<Failure> failure;
+    if (!provider.isLoggedIn()) {
+        failure = Failure{Failure::Auth, QStringLiteral("User not logged in. Please login again.")};
+    } else if (!provider.checkInternetConnection()) {
+        const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
+        Q_UNUSED(loaded);
+        if (run->showNotifications)
+            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000);
+        co_return makeResult(true, QStringLiteral("Offline mode"), m_cachedItems);
+    } else if (!forceRefresh && isCacheValid(provider)) {
+        if (run->showNotifications)
+            notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000);
+        co_return makeResult(true, QStringLiteral("Using cached data"), m_cachedItems);
+    } else if (provider.isTokenExpired()) {
+        failure = Failure{Failure::Auth, QStringLiteral("Session expired. Please login again.")};
+    }
+
+    if (!failure) {
+        if (run->showNotifications)
+            notify(*run, QStringLiteral("Fetching items from server..."), 5000);
+        Download download = co_await fetchPaginatedItems(run);
+        const qint64 elapsed = m_clock.nowMs() - run->startedMs;
+        const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
+        if (download.failure) {
+            failure = download.failure;
+        } else if (!run->mounted() || run->cancelled()) {
+            if (!run->cancelled() && download.complete && !download.items.isEmpty()) {
+                // The screen went away, but every page arrived: keep them.
+                const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+                if (stored)
+                    setMemory(download.items, run->user);
+            }
+            co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
+        } else if (!download.items.isEmpty()) {
+            const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+            if (!stored && run->cancelled())
+                co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
+            setMemory(download.items, run->user);
+            const qsizetype count = download.items.size();
+            qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Loaded" << count << "items in" << seconds(elapsed) << "s";
+            if (run->showNotifications)
+                notify(*run, QStringLiteral("Loaded %1 items in %2s").arg(count).arg(seconds(elapsed)), 3000);
+            co_return makeResult(true, QStringLiteral("Successfully loaded %1 items").arg(count), download.items);
+        } else if (!m_cachedItems.isEmpty()) {
+            co_return makeResult(false,
+                                 QStringLiteral("No items found online. Using cached data (%1 items).").arg(m_cachedItems.size()),
+                                 m_cachedItems);
+        } else {
+            failure = Failure{Failure::Plain, QStringLiteral("Exception: No items found and no cached data available")};
+        }
+    }
+
+    qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error fetching items: " + failure->text;
+    if (run->mounted() && !run->cancelled()) {
+        const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
+        Q_UNUSED(loaded);
+        const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
+        if (run->showNotifications)
+            notify(*run, text, 4000, true);
+        co_return makeResult(false, text, m_cachedItems);
+    }
+    co_return makeResult(false, QStringLiteral("Fetch cancelled"), m_cachedItems);
+}
+
+QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(std::shared_ptr<Run> run)
+{
+    Download d;
+    const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
+    qint64 total = co_await getTotalItemCount(run);
+    bool openEnded = false;
+    if (total <= 0) {
+        const std::optional<qint64> estimate = co_await estimateTotalItems(run);
+        if (run->cancelled())
+            co_return d;
+        if (estimate) {
+            qCInfo(lcItemFetch).noquote() << LogSym::Info << "No items found";
+            d.complete = true;
+            co_return d;
+        }
+        openEnded = true;
+    }
+    if (run->cancelled())
+        co_return d;
+
+    const qint64 pageCount = openEnded ? 0 : (total + kPageSize - 1) / kPageSize;
+    run->openEnded = openEnded;
+    run->total = openEnded ? 2 * kPageSize : total;
+    co_await m_cache->startRecord(run->user, run->total, openEnded, wanted);
+
+    QMap<qint64, QList<ItemRecord>> received;
+    QList<ItemRecord> gathered; // since the last merge into memory
+    for (qint64 page = 0;; page += 2) {
+        if (run->cancelled())
+            co_return d;
+        const qint64 first = page * kPageSize;
+        const qint64 second = (openEnded || page + 1 < pageCount) ? (page + 1) * kPageSize : -1;
+        QList<QPair<qint64, QList<ItemRecord>>> pair;
+        const PageOutcome outcome = co_await fetchPair(run, first, second, true, &pair);
+        if (outcome.state == PageOutcome::Failed) {
+            d.failure = outcome.failure;
+            co_return d;
+        }
+        if (outcome.state == PageOutcome::Cancelled)
+            co_return d;
+
+        bool shortPage = false;
+        QList<ItemCatalogueCache::StagedPage> staged;
+        for (const auto &[offset, items] : pair) {
+            shortPage = shortPage || items.size() < kPageSize;
+            if (items.isEmpty())
+                continue;
+            received.insert(offset, items);
+            staged.append({offset, items});
+            gathered += items;
+        }
+        const bool last = openEnded ? shortPage : page + 2 >= pageCount;
+        if (openEnded) {
+            if (shortPage) {
+                run->openEnded = false;
+                run->total = received.isEmpty() ? 0 : received.lastKey() + received.last().size();
+            } else {
+                run->total = (page + 2) * kPageSize;
+            }
+        }
+        co_await m_cache->stagePages(run->user, std::move(staged), run->total, run->openEnded, wanted);
+
+        const qint64 n = run->fetched;
+        if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
+            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + QStringLiteral(" items"), 800);
+        if (!gathered.isEmpty() && (page % 4 == 0 || last)) {
+            mergeIntoMemory(*run, gathered);
+            gathered.clear();
+        }
+        if (last)
+            break;
+    }
+
+    d.items = co_await assembleInWorker(std::move(received));
+    d.complete = true;
+    co_return d;
+}
+// ---- cache ------------------------------------------------------------------
+
+bool ItemFetchService::isCacheValid(const SessionInfo &provider) const
+{
+    const QString user = provider.userKey();
+    if (user.isEmpty() || user != m_currentUserId)
+        return false;
+    return m_cache->isFresh(user) && !m_cachedItems.isEmpty();
+}
+
+QCoro::Task<QList<ItemRecord>> ItemFetchService::loadCachedItems(const SessionInfo &provider)
+{
+    const QString user = provider.userKey();
+    // A member named in co_return is moved from by g++ 12: return copies.
+    if (user.isEmpty()) {
+        QList<ItemRecord> current = m_cachedItems;
+        co_return current;
+    }
+    const quint64 generation = m_memoryGeneration;
+    std::optional<QList<ItemRecord>> items = co_await m_cache->load(user);
+    // A download that finished meanwhile has put a newer catalogue in memory.
+    if (items && generation == m_memoryGeneration)
+        setMemory(std::move(*items), user);
+    QList<ItemRecord> current = m_cachedItems;
+    co_return current;
+}
+
+QCoro::Task<bool> ItemFetchService::cacheItems(const SessionInfo &provider, QList<ItemRecord> items)
+{
+    const QString user = provider.userKey();
+    if (user.isEmpty())
+        co_return false;
+    const bool ok = co_await m_cache->store(user, std::move(items), false);
+    co_return ok;
 }
 
 QCoro::Task<> ItemFetchService::clearCacheForUser(QString userKey)
 {
-    // Every catalogue key of one user ends in its user key (pieces add "_<i>").
-    const QStringList prefixes = {
-        QStringLiteral("cached_items_"), QStringLiteral("items_chunks_count_"), QStringLiteral("last_items_count_"),
-        QStringLiteral("last_fetch_time_"), QStringLiteral("fetched_offsets_"), QStringLiteral("fetch_total_items_"),
-    };
-    PreferenceStore::Batch batch;
-    for (const QString &p : prefixes)
-        batch.removals << p + userKey;
-    const QString chunkPrefix = QStringLiteral("items_chunk_") + userKey + u'_';
-    for (const QString &key : m_prefs.keys())
-        if (key.startsWith(chunkPrefix))
-            batch.removals << key;
-    m_prefs.apply(batch);
-    co_return;
+    // A download of this user must not write back what is being cleared.
+    if (m_cancelToken && m_fetchingUser == userKey)
+        cancelFetch();
+    co_await m_cache->clearUser(userKey);
+    if (m_currentUserId == userKey)
+        setMemory({}, userKey);
+    qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Cleared item cache for user" << userKey;
 }
 
 QCoro::Task<> ItemFetchService::clearCache()
@@ -70,10 +641,9 @@ QCoro::Task<> ItemFetchService::clearCache()
 
 QCoro::Task<> ItemFetchService::clearAllCaches()
 {
-    co_return;
-}
-
-QString ItemFetchService::formatNumber(qint64 n)
-{
-    return QString::number(n);
+    if (m_cancelToken)
+        cancelFetch();
+    co_await m_cache->clearAll();
+    setMemory({}, m_currentUserId);
+    qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Cleared all user item caches";
 }

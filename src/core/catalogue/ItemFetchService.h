@@ -2,17 +2,22 @@
 
 #include "catalogue/ItemRecord.h"
 
+#include <QJsonArray>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <qcorotask.h>
 
 class ApiCancel;
 class ApiClient;
 class Clock;
+class ItemCatalogueCache;
 class Notifier;
 class PreferenceStore;
 class SessionInfo;
@@ -35,18 +40,26 @@ struct FetchProgress
 // preference store, and resume of an interrupted download. One instance,
 // owned by the composition root; screens connect to progress() and must never
 // shut the service down.
+//
+// The `provider` handed to a call must outlive it (the AuthProvider does).
+// A download writes each pair of pages it receives to a staging area of the
+// store and records their offsets only then; the user's stored catalogue is
+// replaced once, by the complete list, when the download or its resume ends.
 class ItemFetchService : public QObject
 {
     Q_OBJECT
 public:
     using ProgressCallback = std::function<void(int fetched, int total)>;
 
-    ItemFetchService(ApiClient &api, PreferenceStore &prefs, const Clock &clock, Notifier *notifier = nullptr,
+    static constexpr int kPageSize = 500;
+
+    ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock &clock, Notifier *notifier = nullptr,
                      QObject *parent = nullptr);
     ~ItemFetchService() override;
 
-    // `context` is the calling screen: notifications only while it exists, and
-    // its going away counts as a cancellation.
+    // `context` is the calling screen: notifications only while it exists (a
+    // null one never shows any). When it has gone by the end of a download,
+    // the answer is "Fetch was cancelled"; the pages received are kept.
     QCoro::Task<FetchResult> fetchAllItems(const SessionInfo &provider, QPointer<QObject> context, bool forceRefresh,
                                            bool showNotifications, ProgressCallback onProgress = {});
     QCoro::Task<FetchResult> resumeFetch(const SessionInfo &provider, QPointer<QObject> context,
@@ -62,20 +75,62 @@ public:
     QCoro::Task<> clearCacheForUser(QString userKey);
     QCoro::Task<> clearCache();
     QCoro::Task<> clearAllCaches();
+    // Replaces the catalogue in memory with the user's stored one (kept as it
+    // is when nothing can be read) and answers it.
+    QCoro::Task<QList<ItemRecord>> loadCachedItems(const SessionInfo &provider);
+    // Stores a catalogue as the user's current one (single value or pieces,
+    // stale pieces removed in the same transaction). Screens that keep their
+    // own copy of the catalogue write it through here, never to the keys.
+    QCoro::Task<bool> cacheItems(const SessionInfo &provider, QList<ItemRecord> items);
+    ItemCatalogueCache &cache() { return *m_cache; }
+
+    // Time-outs of the two server functions (15 s and 45 s); tests shorten them.
+    void setTimeouts(std::chrono::milliseconds count, std::chrono::milliseconds page);
 
     static QString formatNumber(qint64 n);
+    // One page as the server sent it, checked and typed: elements without an
+    // item code are dropped, the first of each code wins. Nothing (and the
+    // reason in `error`) when the page is unusable (an item code that is not text).
+    static std::optional<QList<ItemRecord>> validateItems(const QJsonArray &items, QString *error = nullptr);
 
 Q_SIGNALS:
     void progress(const FetchProgress &event);
 
 private:
+    struct Run;
+    struct PageOutcome;
+    struct Failure;
+    struct Download;
+
+    QCoro::Task<FetchResult> runFetch(std::shared_ptr<Run> run, bool forceRefresh);
+    QCoro::Task<FetchResult> runResume(std::shared_ptr<Run> run);
+    QCoro::Task<Download> fetchPaginatedItems(std::shared_ptr<Run> run);
+    QCoro::Task<PageOutcome> fetchPage(std::shared_ptr<Run> run, qint64 offset, bool reportProgress);
+    QCoro::Task<PageOutcome> fetchPair(std::shared_ptr<Run> run, qint64 first, qint64 second, bool reportProgress,
+                                       QList<QPair<qint64, QList<ItemRecord>>> *pages);
+    QCoro::Task<qint64> getTotalItemCount(std::shared_ptr<Run> run);
+    QCoro::Task<std::optional<qint64>> estimateTotalItems(std::shared_ptr<Run> run);
+    void mergeIntoMemory(Run &run, const QList<ItemRecord> &items);
+    void notify(const Run &run, const QString &text, int ms, bool isError = false) const;
+    void finishRun(const std::shared_ptr<ApiCancel> &token);
+    void updateProgress(const FetchProgress &event);
+    void setMemory(QList<ItemRecord> items, const QString &user);
+    void useMemoryOf(const QString &user);
+
     ApiClient &m_api;
     PreferenceStore &m_prefs;
-    const Clock &m_clock;
+    Clock &m_clock;
     Notifier *m_notifier;
+    ItemCatalogueCache *m_cache;
+    std::chrono::milliseconds m_countTimeout{15000};
+    std::chrono::milliseconds m_pageTimeout{45000};
 
     bool m_isFetching = false;
     std::shared_ptr<ApiCancel> m_cancelToken;
+    QString m_fetchingUser; // whose download m_cancelToken belongs to
     QList<ItemRecord> m_cachedItems;
-    QString m_currentUserId;
+    quint64 m_memoryGeneration = 0; // changes whenever m_cachedItems is replaced
+    QString m_currentUserId;        // whose catalogue m_cachedItems is
 };
+
+Q_DECLARE_METATYPE(FetchProgress)

@@ -3,6 +3,8 @@
 #include "format/Json.h"
 
 #include <QJsonArray>
+#include <QLocale>
+#include <cmath>
 
 namespace {
 const QString kUom = QStringLiteral("uom");
@@ -25,15 +27,25 @@ const QString kUomDetails = QStringLiteral("uom_details");
 UomDetail UomDetail::fromJson(const QJsonObject &o)
 {
     UomDetail u;
-    u.uom = Json::text(o.value(kUom));
-    u.conversionFactor = o.contains(kFactor) && !o.value(kFactor).isNull() ? Json::number(o.value(kFactor), 1.0) : 1.0;
-    u.price = Json::number(o.value(kPrice));
-    u.barcode = Json::text(o.value(kBarcode));
-    u.isCustomRate = Json::boolean(o.value(kIsCustom));
-    u.standardPrice = Json::number(o.value(kStandard));
-    u.extra = o;
-    for (const QString &k : {kUom, kFactor, kPrice, kBarcode, kIsCustom, kStandard})
-        u.extra.remove(k);
+    // One pass over the members: typed ones are read, the others kept as sent.
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == kUom)
+            u.uom = Json::text(v);
+        else if (key == kFactor)
+            u.conversionFactor = v.isNull() ? 1.0 : Json::number(v, 1.0);
+        else if (key == kPrice)
+            u.price = Json::number(v);
+        else if (key == kBarcode)
+            u.barcode = Json::text(v);
+        else if (key == kIsCustom)
+            u.isCustomRate = Json::boolean(v);
+        else if (key == kStandard)
+            u.standardPrice = Json::number(v);
+        else
+            u.extra.insert(key, v);
+    }
     return u;
 }
 
@@ -54,30 +66,72 @@ QJsonObject UomDetail::toJson() const
 ItemRecord ItemRecord::fromJson(const QJsonObject &o)
 {
     ItemRecord r;
-    r.itemCode = Json::text(o.value(kCode));
-    r.itemName = o.contains(kName) && !o.value(kName).isNull() ? Json::text(o.value(kName)) : r.itemCode;
-    if (o.contains(kGroup) && !o.value(kGroup).isNull())
-        r.itemGroup = Json::text(o.value(kGroup));
-    r.stock = Json::integer(o.value(kStock));
-    if (o.contains(kStockUom) && !o.value(kStockUom).isNull())
-        r.stockUom = Json::text(o.value(kStockUom));
-    r.hasIsStockItem = o.contains(kIsStock);
-    if (r.hasIsStockItem) {
-        r.rawIsStockItem = o.value(kIsStock);
-        r.isStockItem = Json::integer(r.rawIsStockItem, -1) == 1;
+    bool hasName = false;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        const QJsonValue v = it.value();
+        if (key == kCode) {
+            r.itemCode = Json::text(v);
+        } else if (key == kName) {
+            hasName = !v.isNull();
+            if (hasName)
+                r.itemName = Json::text(v);
+        } else if (key == kGroup) {
+            if (!v.isNull())
+                r.itemGroup = Json::text(v);
+        } else if (key == kStock) {
+            r.stock = readStock(v).value_or(0);
+        } else if (key == kStockUom) {
+            if (!v.isNull())
+                r.stockUom = Json::text(v);
+        } else if (key == kIsStock) {
+            r.hasIsStockItem = true;
+            r.rawIsStockItem = v;
+            r.isStockItem = Json::integer(v, -1) == 1;
+        } else if (key == kBarcode) {
+            r.barcode = Json::text(v);
+        } else if (key == kImage) {
+            r.image = Json::text(v);
+        } else if (key == kPrice) {
+            r.price = Json::number(v);
+        } else if (key == kUomDetails) {
+            const QJsonArray uoms = v.toArray();
+            r.uomDetails.reserve(uoms.size());
+            for (const auto &u : uoms)
+                if (u.isObject())
+                    r.uomDetails.append(UomDetail::fromJson(u.toObject()));
+        } else {
+            r.extra.insert(key, v);
+        }
     }
-    r.barcode = Json::text(o.value(kBarcode));
-    r.image = Json::text(o.value(kImage));
-    r.price = Json::number(o.value(kPrice));
-    const QJsonArray uoms = o.value(kUomDetails).toArray();
-    r.uomDetails.reserve(uoms.size());
-    for (const auto &u : uoms)
-        if (u.isObject())
-            r.uomDetails.append(UomDetail::fromJson(u.toObject()));
-    r.extra = o;
-    for (const QString &k : {kCode, kName, kGroup, kStock, kStockUom, kIsStock, kBarcode, kImage, kPrice, kUomDetails})
-        r.extra.remove(k);
+    if (!hasName)
+        r.itemName = r.itemCode;
     return r;
+}
+
+std::optional<qint64> ItemRecord::readStock(const QJsonValue &v)
+{
+    const auto whole = [](double d) -> std::optional<qint64> {
+        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
+            return std::nullopt;
+        return static_cast<qint64>(std::trunc(d));
+    };
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
+            return v.toInteger();
+        return whole(d);
+    }
+    if (!v.isString())
+        return std::nullopt;
+    const QString s = v.toString().trimmed();
+    bool ok = false;
+    if (s.contains(u'.')) {
+        const double d = s.toDouble(&ok);
+        return ok ? whole(d) : std::nullopt;
+    }
+    const qint64 n = s.toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
 QJsonObject ItemRecord::toJson() const
@@ -100,4 +154,192 @@ QJsonObject ItemRecord::toJson() const
         uoms.append(u.toJson());
     o.insert(kUomDetails, uoms);
     return o;
+}
+
+// ---- compact JSON, written straight from the members --------------------------
+// The same text as QJsonDocument(toJson()).toJson(Compact) would give up to the
+// order of members, without building the objects first (the whole catalogue is
+// written this way, and it is tens of megabytes).
+
+namespace {
+
+void writeString(QByteArray &out, QStringView s)
+{
+    out += '"';
+    const QByteArray utf8 = s.toUtf8();
+    qsizetype plainFrom = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const uchar c = static_cast<uchar>(utf8.at(i));
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(utf8.constData() + plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            static const char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        }
+        }
+    }
+    out.append(utf8.constData() + plainFrom, utf8.size() - plainFrom);
+    out += '"';
+}
+
+void writeNumber(QByteArray &out, double d)
+{
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    if (std::trunc(d) == d && std::abs(d) < 9007199254740992.0) {
+        out += QByteArray::number(static_cast<qint64>(d));
+        return;
+    }
+    out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+void writeKey(QByteArray &out, bool &first, const char *key)
+{
+    if (!first)
+        out += ',';
+    first = false;
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+void writeValue(QByteArray &out, const QJsonValue &v);
+
+void writeObjectMembers(QByteArray &out, bool &first, const QJsonObject &o, std::initializer_list<QLatin1String> skip)
+{
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QString key = it.key();
+        if (std::find(skip.begin(), skip.end(), key) != skip.end())
+            continue;
+        if (!first)
+            out += ',';
+        first = false;
+        writeString(out, key);
+        out += ':';
+        writeValue(out, it.value());
+    }
+}
+
+void writeValue(QByteArray &out, const QJsonValue &v)
+{
+    switch (v.type()) {
+    case QJsonValue::Bool:
+        out += v.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double:
+        if (v.toDouble() == static_cast<double>(v.toInteger()))
+            out += QByteArray::number(v.toInteger());
+        else
+            writeNumber(out, v.toDouble());
+        break;
+    case QJsonValue::String:
+        writeString(out, v.toString());
+        break;
+    case QJsonValue::Array: {
+        out += '[';
+        bool first = true;
+        for (const QJsonValue &e : v.toArray()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeValue(out, e);
+        }
+        out += ']';
+        break;
+    }
+    case QJsonValue::Object: {
+        out += '{';
+        bool first = true;
+        writeObjectMembers(out, first, v.toObject(), {});
+        out += '}';
+        break;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        break;
+    }
+}
+
+} // namespace
+
+void UomDetail::appendJson(QByteArray &out) const
+{
+    out += '{';
+    bool first = true;
+    writeObjectMembers(out, first, extra,
+                       {QLatin1String("uom"), QLatin1String("conversion_factor"), QLatin1String("price"),
+                        QLatin1String("barcode"), QLatin1String("is_custom_rate"), QLatin1String("standard_price")});
+    writeKey(out, first, "uom");
+    writeString(out, uom);
+    writeKey(out, first, "conversion_factor");
+    writeNumber(out, conversionFactor);
+    writeKey(out, first, "price");
+    writeNumber(out, price);
+    writeKey(out, first, "barcode");
+    writeString(out, barcode);
+    if (isCustomRate) {
+        writeKey(out, first, "is_custom_rate");
+        out += "true";
+        writeKey(out, first, "standard_price");
+        writeNumber(out, standardPrice);
+    }
+    out += '}';
+}
+
+void ItemRecord::appendJson(QByteArray &out) const
+{
+    out += '{';
+    bool first = true;
+    writeObjectMembers(out, first, extra,
+                       {QLatin1String("item_code"), QLatin1String("item_name"), QLatin1String("item_group"),
+                        QLatin1String("stock"), QLatin1String("stock_uom"), QLatin1String("is_stock_item"),
+                        QLatin1String("barcode"), QLatin1String("image"), QLatin1String("price"),
+                        QLatin1String("uom_details")});
+    writeKey(out, first, "item_code");
+    writeString(out, itemCode);
+    writeKey(out, first, "item_name");
+    writeString(out, itemName);
+    writeKey(out, first, "item_group");
+    writeString(out, itemGroup);
+    writeKey(out, first, "stock");
+    out += QByteArray::number(stock);
+    writeKey(out, first, "stock_uom");
+    writeString(out, stockUom);
+    if (hasIsStockItem) {
+        writeKey(out, first, "is_stock_item");
+        writeValue(out, rawIsStockItem);
+    }
+    if (!barcode.isEmpty()) {
+        writeKey(out, first, "barcode");
+        writeString(out, barcode);
+    }
+    if (!image.isEmpty()) {
+        writeKey(out, first, "image");
+        writeString(out, image);
+    }
+    writeKey(out, first, "price");
+    writeNumber(out, price);
+    writeKey(out, first, "uom_details");
+    out += '[';
+    for (qsizetype i = 0; i < uomDetails.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        uomDetails.at(i).appendJson(out);
+    }
+    out += "]}";
 }

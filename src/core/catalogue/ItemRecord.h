@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One unit of measure of an item (an entry of `uom_details`), also the unit of a
 // cart line (which may carry a custom rate).
@@ -21,6 +23,8 @@ struct UomDetail
 
     static UomDetail fromJson(const QJsonObject &o);
     QJsonObject toJson() const;
+    // Appends toJson() as compact JSON text (UTF-8), written straight from the members.
+    void appendJson(QByteArray &out) const;
     bool operator==(const UomDetail &o) const = default;
 };
 
@@ -45,7 +49,14 @@ struct ItemRecord
 
     // Reads a record; missing members take the defaults above.
     static ItemRecord fromJson(const QJsonObject &o);
+    // Stock as the server may send it: an integer stays, a real or a text with
+    // a "." is cut toward zero, other text is read as an integer; anything
+    // unreadable gives nothing.
+    static std::optional<qint64> readStock(const QJsonValue &v);
     QJsonObject toJson() const;
+    // Appends toJson() as compact JSON text (UTF-8), written straight from the
+    // members: what the catalogue cache stores.
+    void appendJson(QByteArray &out) const;
 
     QString description() const { return extra.value(QLatin1String("description")).toString(); }
 };

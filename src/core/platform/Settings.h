@@ -17,6 +17,15 @@ public:
     // Host name looked up to decide whether the internet can be reached.
     QString probeHost() const;
 
+    // Support contacts offered on the sign-in screen.
+    QString supportPhoneDisplay() const; // as shown: "+256 700 123 456"
+    QString supportPhoneDial() const;    // as dialled: "+256700123456"
+    QString supportEmail() const;
+    QString supportEmailSubject() const;
+    QString supportWebsite() const;      // the full web address
+    QString supportWebsiteHost() const;  // its host name, as shown
+    QString vendorName() const;
+
 private:
     const PreferenceStore *m_prefs;
 };

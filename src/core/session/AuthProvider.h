@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <qcorotask.h>
 
 class Clock;
@@ -71,6 +72,9 @@ public:
     bool isAdminOrManager() const;
     QString userRoleDisplay() const; // "Admin", "Manager" or "User"
 
+    // Saves a new session for 12 hours and downloads the user list. apiKey,
+    // apiSecret, fullName and sid must be present: without them nothing
+    // changes (isLoggedIn() stays as it was) and the failure is logged.
     QCoro::Task<> setTokens(SessionTokens tokens);
     QCoro::Task<> checkLoginState();
     QCoro::Task<> fetchAndCacheUsers();
@@ -89,6 +93,12 @@ public:
     bool isRestored() const { return m_restored; }
     QCoro::Task<> waitUntilRestored();
 
+    // The user-list download gives up after this long (start-up and sign-in
+    // wait for it, so a silent server must not hang them).
+    static constexpr std::chrono::milliseconds kUserListTimeout{30000};
+    std::chrono::milliseconds userListTimeout() const { return m_userListTimeout; }
+    void setUserListTimeout(std::chrono::milliseconds timeout) { m_userListTimeout = timeout; }
+
 Q_SIGNALS:
     void changed();
     void restoredChanged();
@@ -98,6 +108,7 @@ private:
     void loadBaseUrl();
     QCoro::Task<bool> loadTokens();
     QCoro::Task<bool> saveTokensToStorage();
+    bool saveCachedUsers(const QList<CachedUser> &users);
     void initConnectivityListener();
 
     PreferenceStore &m_prefs;
@@ -122,4 +133,5 @@ private:
     QList<CachedUser> m_cachedUsers;
     bool m_usersLoaded = false;
     bool m_restored = false;
+    std::chrono::milliseconds m_userListTimeout = kUserListTimeout;
 };

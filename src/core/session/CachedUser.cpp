@@ -28,3 +28,26 @@ QJsonObject CachedUser::toJson() const
     o.insert(QStringLiteral("cost_center"), hasCostCenter ? QJsonValue(costCenter) : QJsonValue(QJsonValue::Null));
     return o;
 }
+
+std::optional<QList<CachedUser>> CachedUser::listFromJson(const QJsonValue &list)
+{
+    if (!list.isArray())
+        return std::nullopt;
+    QList<CachedUser> users;
+    const QJsonArray array = list.toArray();
+    users.reserve(array.size());
+    for (const QJsonValue &v : array) {
+        if (!v.isObject())
+            return std::nullopt;
+        users.append(fromServer(v.toObject()));
+    }
+    return users;
+}
+
+QJsonArray CachedUser::listToJson(const QList<CachedUser> &users)
+{
+    QJsonArray array;
+    for (const CachedUser &u : users)
+        array.append(u.toJson());
+    return array;
+}

@@ -1,15 +1,526 @@
 #include "pos/SupermarketPOS.h"
 
 #include "AppContext.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchService.h"
+#include "catalogue/ItemListModel.h"
+#include "format/Json.h"
+#include "format/Money.h"
+#include "platform/Clock.h"
+#include "platform/Connectivity.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "pos/CartPanel.h"
+#include "pos/ItemGridView.h"
+#include "pos/ItemImageLoader.h"
+#include "sale/HeldTransaction.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+#include "shell/ConfirmationDialog.h"
+#include "shell/DialogAwait.h"
+#include "storage/PreferenceStore.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+const QString kHeldTransactionsKey = QStringLiteral("held_transactions");
+constexpr int kLoadingPage = 1;
+constexpr int kGridPage = 0;
+} // namespace
 
 SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
+    , m_state(new PosState(ctx.notifier, this))
+    , m_itemModel(new ItemListModel(*m_state, this))
+    , m_images(ctx.api ? new ItemImageLoader(
+                             *ctx.api, [auth = ctx.auth] { return auth ? auth->baseUrl() : QString(); }, this)
+                       : nullptr)
 {
     setObjectName(QStringLiteral("SupermarketPOS"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("POS"), this));
+    buildLayout();
+
+    m_currentUser.clear();
+    initConnectivityListener();
+    loadLocalData();
+    // Only a connection to the shared service: it goes with this page.
+    if (m_ctx.items)
+        connect(m_ctx.items, &ItemFetchService::progress, this, &SupermarketPOS::onFetchProgress);
+    runRefreshTimer();
+}
+
+SupermarketPOS::~SupermarketPOS() = default;
+
+// ---------------------------------------------------------------- layout
+
+void SupermarketPOS::buildLayout()
+{
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("ItemSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search Products"));
+    m_search->setClearButtonEnabled(true);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_itemModel->setSearchText(text); });
+
+    m_categoryPicker = new QComboBox(this);
+    m_categoryPicker->setObjectName(QStringLiteral("CategoryPicker"));
+    m_categoryPicker->setMinimumContentsLength(14);
+    m_categoryPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_categoryPicker, &QComboBox::activated, this, [this](int i) {
+        const QVariant group = m_categoryPicker->itemData(i);
+        m_itemModel->setSelectedCategory(group.isValid() ? std::optional<QString>(group.toString()) : std::nullopt);
+    });
+
+    m_availableLabel = new QLabel(this);
+    m_availableLabel->setObjectName(QStringLiteral("AvailableCount"));
+    m_availableLabel->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: 600;"));
+    m_outOfStockLabel = new QLabel(this);
+    m_outOfStockLabel->setObjectName(QStringLiteral("OutOfStockCount"));
+    m_outOfStockLabel->setStyleSheet(QStringLiteral("color: #E53935; font-weight: 600;"));
+    m_progressLabel = new QLabel(this);
+    m_progressLabel->setObjectName(QStringLiteral("FetchProgress"));
+    m_progressLabel->setStyleSheet(QStringLiteral("color: #1E3A5F; font-weight: 600;"));
+    for (QLabel *l : {m_availableLabel, m_outOfStockLabel, m_progressLabel})
+        l->setTextFormat(Qt::PlainText);
+
+    m_refreshButton = new QPushButton(QStringLiteral("Refresh"), this);
+    m_refreshButton->setObjectName(QStringLiteral("RefreshData"));
+    m_refreshButton->setToolTip(QStringLiteral("Refresh Data (Items & Customers)"));
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { refreshData(); });
+    m_clearCacheButton = new QPushButton(QStringLiteral("Clear Cache"), this);
+    m_clearCacheButton->setObjectName(QStringLiteral("ClearItemsCache"));
+    m_clearCacheButton->setToolTip(QStringLiteral("Clear Items Cache"));
+    connect(m_clearCacheButton, &QPushButton::clicked, this, [this] { clearItemsCache(); });
+    m_signOutButton = new QPushButton(QStringLiteral("Sign Out"), this);
+    m_signOutButton->setObjectName(QStringLiteral("SignOut"));
+    connect(m_signOutButton, &QPushButton::clicked, this, [this] { logout(); });
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(m_search, 4);
+    header->addWidget(m_progressLabel);
+    header->addWidget(m_availableLabel);
+    header->addWidget(m_outOfStockLabel);
+    header->addWidget(m_categoryPicker, 1);
+    header->addWidget(m_refreshButton);
+    header->addWidget(m_clearCacheButton);
+    header->addWidget(m_signOutButton);
+
+    m_grid = new ItemGridView(m_itemModel, m_images, this);
+    connect(m_grid, &ItemGridView::quickAddRequested, this, &SupermarketPOS::quickAdd);
+    connect(m_grid, &ItemGridView::itemActivated, this, &SupermarketPOS::showUOMSelectionDialog);
+
+    auto *loading = new QWidget(this);
+    auto *loadingLayout = new QVBoxLayout(loading);
+    auto *busy = new QProgressBar(loading);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(220);
+    loadingLayout->addStretch(1);
+    loadingLayout->addWidget(busy, 0, Qt::AlignHCenter);
+    loadingLayout->addStretch(1);
+
+    m_itemArea = new QStackedWidget(this);
+    m_itemArea->insertWidget(kGridPage, m_grid);
+    m_itemArea->insertWidget(kLoadingPage, loading);
+
+    auto *catalogue = new QVBoxLayout;
+    catalogue->setSpacing(8);
+    catalogue->addLayout(header);
+    catalogue->addWidget(m_itemArea, 1);
+
+    m_cartPanel = new CartPanel(*m_state, this);
+    connect(m_cartPanel, &CartPanel::clearAllRequested, this, [this] { showClearCartDialog(); });
+
+    auto *root = new QHBoxLayout(this);
+    root->setContentsMargins(8, 8, 8, 8);
+    root->setSpacing(16);
+    root->addLayout(catalogue, 4);
+    root->addWidget(m_cartPanel, 3);
+
+    connect(m_state, &PosState::countsChanged, this, &SupermarketPOS::updateLoadingDisplay);
+    connect(m_state, &PosState::itemsReset, this, &SupermarketPOS::updateLoadingDisplay);
+    connect(m_state, &PosState::categoriesChanged, this, &SupermarketPOS::updateCategories);
+    updateCategories();
+    updateLoadingDisplay();
+}
+
+void SupermarketPOS::updateLoadingDisplay()
+{
+    // A catalogue already on screen stays usable while a newer one loads.
+    m_itemArea->setCurrentIndex(m_isLoading && m_state->items().isEmpty() ? kLoadingPage : kGridPage);
+    m_search->setEnabled(!m_isFetchingItems);
+    m_search->setPlaceholderText(m_isFetchingItems ? QStringLiteral("Loading items...") : QStringLiteral("Search Products"));
+    m_progressLabel->setVisible(m_isFetchingItems);
+    m_availableLabel->setVisible(!m_isFetchingItems);
+    m_outOfStockLabel->setVisible(!m_isFetchingItems);
+    if (m_isFetchingItems) {
+        // Six dots, lit as the download passes each sixth.
+        static constexpr double kSteps[] = {0.16, 0.33, 0.5, 0.66, 0.83, 0.95};
+        QString dots;
+        for (double step : kSteps)
+            dots += m_fetchProgress > step ? QStringLiteral("●") : QStringLiteral("○");
+        if (!m_fetchStatusMessage.isEmpty())
+            dots += QStringLiteral(" %1%").arg(qRound(m_fetchProgress * 100));
+        m_progressLabel->setText(dots);
+    } else {
+        m_availableLabel->setText(QStringLiteral("● ") + Money::formatNumberWithSeparator(m_state->availableItemCount()));
+        m_outOfStockLabel->setText(QStringLiteral("● ") + Money::formatNumberWithSeparator(m_state->outOfStockCount()));
+    }
+}
+
+void SupermarketPOS::updateCategories()
+{
+    const std::optional<QString> selected = m_itemModel->selectedCategory();
+    const QHash<QString, int> &counts = m_state->getCategoryItemCounts();
+    m_categoryPicker->clear();
+    m_categoryPicker->addItem(QStringLiteral("All Categories"));
+    for (const QString &group : m_state->categories())
+        m_categoryPicker->addItem(QStringLiteral("%1 (%2)").arg(group, Money::formatNumberWithSeparator(counts.value(group))),
+                                  group);
+    // The chosen group stays chosen across loads, even when the new catalogue lacks it.
+    if (selected) {
+        int i = m_categoryPicker->findData(*selected);
+        if (i < 0) {
+            m_categoryPicker->addItem(*selected, *selected);
+            i = m_categoryPicker->count() - 1;
+        }
+        m_categoryPicker->setCurrentIndex(i);
+    }
+}
+
+// ---------------------------------------------------------------- start-up
+
+QString SupermarketPOS::userId() const
+{
+    return m_ctx.auth ? m_ctx.auth->userKey() : QString();
+}
+
+void SupermarketPOS::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame.
+    QTimer::singleShot(0, this, &SupermarketPOS::startUp);
+}
+
+void SupermarketPOS::startUp()
+{
+    checkUserAndLoadData();
+    fetchItems(false);
+    loadHeldTransactionsFromPrefs();
+    syncPendingTransactions();
+}
+
+void SupermarketPOS::checkUserAndLoadData()
+{
+    m_currentUser = userId();
+}
+
+void SupermarketPOS::initConnectivityListener()
+{
+    if (!m_ctx.connectivity)
+        return;
+    connect(m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
+        if (online == m_isOnline)
+            return;
+        m_isOnline = online;
+        if (online)
+            notifySuccess(QStringLiteral("You are online"), 3000);
+        else
+            notifyError(QStringLiteral("You are offline"), 3000);
+        if (online)
+            runReconnectSync(++m_reconnectGeneration);
+    });
+}
+
+QCoro::Task<> SupermarketPOS::runReconnectSync(quint64 generation)
+{
+    QPointer<SupermarketPOS> self(this);
+    Clock *clock = m_ctx.clock;
+    if (!clock)
+        co_return;
+    co_await clock->delay(kReconnectSyncDelay);
+    // A later return of the connection restarted the wait.
+    if (!self || generation != self->m_reconnectGeneration)
+        co_return;
+    self->syncPendingTransactions();
+}
+
+void SupermarketPOS::syncPendingTransactions()
+{
+    qCInfo(lcPos).noquote() << LogSym::Info << "Pending sales synchronisation due";
+    Q_EMIT syncPendingTransactionsDue();
+}
+
+void SupermarketPOS::onFetchProgress(const FetchProgress &event)
+{
+    m_fetchProgress = event.total > 0 ? static_cast<double>(event.fetched) / event.total : 0.0;
+    m_fetchStatusMessage = event.message;
+    m_isFetchingItems = m_fetchProgress < 1.0;
+    updateLoadingDisplay();
+}
+
+QCoro::Task<> SupermarketPOS::loadLocalData()
+{
+    QPointer<SupermarketPOS> self(this);
+    const QString user = userId();
+    if (user.isEmpty() || !m_ctx.items)
+        co_return;
+    ItemCatalogueCache &cache = m_ctx.items->cache();
+    std::optional<QList<ItemRecord>> items = co_await cache.load(user);
+    if (!self)
+        co_return;
+    if (!items) {
+        qCInfo(lcPos).noquote() << LogSym::Info << "No cached items";
+        co_return;
+    }
+    qCInfo(lcPos).noquote() << LogSym::Ok << "Loaded" << items->size() << "cached items";
+    m_state->setItems(std::move(*items));
+}
+
+QCoro::Task<> SupermarketPOS::loadHeldTransactionsFromPrefs()
+{
+    QPointer<SupermarketPOS> self(this);
+    if (!m_ctx.prefs)
+        co_return;
+    PreferenceStore &prefs = *m_ctx.prefs;
+    const std::optional<QString> text = co_await prefs.getStringAsync(kHeldTransactionsKey);
+    if (!self || !text)
+        co_return;
+    bool ok = false;
+    const QJsonArray list = Json::parseArray(text->toUtf8(), &ok);
+    if (!ok) {
+        qCWarning(lcPos).noquote() << LogSym::Error << "Held transactions cannot be read";
+        co_return;
+    }
+    self->m_state->setHeldTransactions(HeldTransaction::listFromJson(list));
+}
+
+// ---------------------------------------------------------------- catalogue loads
+
+QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
+{
+    QPointer<SupermarketPOS> self(this);
+    if (!m_ctx.items || !m_ctx.auth)
+        co_return;
+    m_isLoading = true;
+    m_isFetchingItems = true;
+    m_fetchProgress = 0.0;
+    m_fetchStatusMessage = QStringLiteral("Starting fetch...");
+    updateLoadingDisplay();
+
+    ItemFetchService &service = *m_ctx.items;
+    AuthProvider &auth = *m_ctx.auth;
+    QPointer<QObject> context(this);
+    ItemFetchService::ProgressCallback onProgress = [self](int fetched, int total) {
+        if (!self || total <= 0)
+            return;
+        self->m_fetchProgress = static_cast<double>(fetched) / total;
+        self->m_fetchStatusMessage = QStringLiteral("Loading %1 of %2 items...").arg(fetched).arg(total);
+        self->updateLoadingDisplay();
+    };
+    const bool partial = !forceRefresh && service.isFetchPartiallyComplete(auth);
+    FetchResult result;
+    if (partial)
+        result = co_await service.resumeFetch(auth, context, onProgress);
+    else
+        result = co_await service.fetchAllItems(auth, context, forceRefresh, true, onProgress);
+    if (!self)
+        co_return;
+    qCInfo(lcPos).noquote() << (result.success ? LogSym::Ok : LogSym::Warn) << "Catalogue load:" << result.message << "|"
+                            << result.items.size() << "items";
+
+    if (result.success && !result.items.isEmpty()) {
+        const qsizetype count = result.items.size();
+        m_state->setItems(std::move(result.items));
+        m_isFetchingItems = false;
+        m_fetchProgress = 1.0;
+        m_fetchStatusMessage = QStringLiteral("Loaded %1 items").arg(count);
+        if (forceRefresh)
+            notifySuccess(QStringLiteral("✅ Loaded %1 items").arg(count), 2000);
+        clearStatusMessageLater();
+    }
+    m_isLoading = false;
+    m_isFetchingItems = false;
+    updateLoadingDisplay();
+    if (!result.success && m_state->items().isEmpty())
+        notifyError(result.message, 5000);
+}
+
+QCoro::Task<> SupermarketPOS::clearStatusMessageLater()
+{
+    QPointer<SupermarketPOS> self(this);
+    Clock *clock = m_ctx.clock;
+    if (!clock)
+        co_return;
+    co_await clock->delay(std::chrono::seconds(2));
+    if (!self || self->m_isFetchingItems)
+        co_return;
+    self->m_fetchStatusMessage.clear();
+    self->updateLoadingDisplay();
+}
+
+QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
+{
+    QPointer<SupermarketPOS> self(this);
+    if (userId().isEmpty() || !m_ctx.items || !m_ctx.auth)
+        co_return;
+    ItemFetchService &service = *m_ctx.items;
+    AuthProvider &auth = *m_ctx.auth;
+    QPointer<QObject> context(this);
+    ItemFetchService::ProgressCallback onProgress = [](int fetched, int total) {
+        if (fetched % 5000 == 0)
+            qCDebug(lcPos).noquote() << LogSym::Info << "Background refresh:" << fetched << "of" << total << "items";
+    };
+    FetchResult result = co_await service.fetchAllItems(auth, context, true, false, onProgress);
+    if (!self)
+        co_return;
+    if (result.success && !result.items.isEmpty())
+        self->m_state->setItems(std::move(result.items));
+}
+
+QCoro::Task<> SupermarketPOS::runRefreshTimer()
+{
+    QPointer<SupermarketPOS> self(this);
+    Clock *clock = m_ctx.clock;
+    if (!clock)
+        co_return;
+    for (;;) {
+        co_await clock->delay(kRefreshInterval);
+        if (!self)
+            co_return;
+        // Only while online and with an empty cart: a refresh never re-prices a sale in progress.
+        if (!self->m_isOnline || !self->m_state->isCartEmpty())
+            continue;
+        co_await self->refreshItemsInBackground();
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> SupermarketPOS::refreshData()
+{
+    QPointer<SupermarketPOS> self(this);
+    notifySuccess(QStringLiteral("Refreshing items and customers..."), 2000);
+    co_await fetchItems(true);
+    if (!self)
+        co_return;
+    notifySuccess(QStringLiteral("Data refreshed successfully!"), 2000);
+}
+
+QCoro::Task<> SupermarketPOS::clearItemsCache()
+{
+    QPointer<SupermarketPOS> self(this);
+    const QString message =
+        QStringLiteral("This will clear %1 cached items. Next fetch will load all items from server.")
+            .arg(Money::formatNumberWithSeparator(m_state->items().size()));
+    const bool yes = co_await ConfirmationDialog::show(this, message);
+    if (!self || !yes)
+        co_return;
+
+    notifySuccess(QStringLiteral("Clearing cache..."), 2000);
+    if (m_ctx.items) {
+        ItemFetchService &service = *m_ctx.items;
+        co_await service.clearCache();
+        if (!self)
+            co_return;
+    }
+    m_state->clearItems();
+    notifySuccess(QStringLiteral("✅ Cache cleared! Refreshing items..."), 2000);
+    co_await fetchItems(true);
+}
+
+QCoro::Task<> SupermarketPOS::logout()
+{
+    QPointer<SupermarketPOS> self(this);
+    AppContext &ctx = m_ctx;
+    if (ctx.auth) {
+        AuthProvider &auth = *ctx.auth;
+        co_await auth.logout();
+        if (!self)
+            co_return;
+    }
+    m_state->reset();
+    m_search->clear();
+    Q_EMIT navigateTo(QStringLiteral("/login"));
+    // The page may be gone now; the notifier is the application's.
+    if (ctx.notifier)
+        ctx.notifier->success(QStringLiteral("Logged out successfully"), 2000);
+}
+
+// ---------------------------------------------------------------- cart
+
+QCoro::Task<> SupermarketPOS::showClearCartDialog()
+{
+    QPointer<SupermarketPOS> self(this);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clear Cart"),
+                                QStringLiteral("Are you sure you want to remove all items from your cart?"),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("ClearCartConfirmation"));
+    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton *clear = box->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
+    clear->setStyleSheet(QStringLiteral("color: white; background: #E53935;"));
+    QPointer<QMessageBox> guard(box);
+    box->open();
+    co_await awaitDialog(box);
+    const bool yes = guard && guard->clickedButton() == clear;
+    if (guard)
+        guard->deleteLater();
+    if (!self || !yes)
+        co_return;
+    self->m_state->clearCart();
+}
+
+void SupermarketPOS::addFirstUnit(int catalogueIndex)
+{
+    if (catalogueIndex < 0 || catalogueIndex >= m_state->items().size())
+        return;
+    const ItemRecord item = m_state->items().at(catalogueIndex);
+    UomDetail unit;
+    if (!item.uomDetails.isEmpty()) {
+        unit = item.uomDetails.first();
+    } else {
+        // An item without units sells in its stock unit at its own price.
+        unit.uom = item.stockUom;
+        unit.conversionFactor = 1.0;
+        unit.price = item.price;
+    }
+    m_state->addToCart(item, unit, 1);
+}
+
+void SupermarketPOS::quickAdd(int catalogueIndex)
+{
+    addFirstUnit(catalogueIndex);
+}
+
+void SupermarketPOS::showUOMSelectionDialog(int catalogueIndex)
+{
+    // Until the unit dialog exists a tap adds one of the first unit, as the quick add does.
+    addFirstUnit(catalogueIndex);
+}
+
+// ---------------------------------------------------------------- notifications
+
+void SupermarketPOS::notifySuccess(const QString &message, int durationMs)
+{
+    if (m_ctx.notifier)
+        m_ctx.notifier->success(message, durationMs);
+}
+
+void SupermarketPOS::notifyError(const QString &message, int durationMs)
+{
+    if (m_ctx.notifier)
+        m_ctx.notifier->error(message, durationMs);
 }

@@ -1,0 +1,214 @@
+// Catalogue download and cache with a large catalogue, run on demand:
+//   bench_catalogue [--items 50000]
+// The sample server runs as a child process (the sample-server program built
+// beside this one), so the CPU time measured here is the client's alone:
+// network handling, page checks, and the encoding and decoding on workers.
+#include "FixedSession.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchService.h"
+#include "platform/Clock.h"
+#include "storage/PreferenceStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <qcorotask.h>
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec)
+        + static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+long currentRssMb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.value(1).toLong() * 4096 / (1024 * 1024);
+}
+
+// The longest time the event loop did not run a 1 ms timer.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            if (qEnvironmentVariableIsSet("BENCH_STALLS") && now - m_last > 20000000)
+                qInfo("stall of %.1f ms ending at %.3f s (process time)", double(now - m_last) / 1e6,
+                      double(QDateTime::currentMSecsSinceEpoch() - QCoreApplication::applicationPid() * 0) / 1000.0);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stopMs()
+    {
+        m_timer.stop();
+        return static_cast<double>(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    QCommandLineOption itemsOpt(QStringLiteral("items"), QStringLiteral("Catalogue size."), QStringLiteral("count"),
+                                QStringLiteral("50000"));
+    parser.addOption(itemsOpt);
+    parser.addHelpOption();
+    parser.process(app);
+    const int size = parser.value(itemsOpt).toInt();
+    QTextStream out(stdout);
+
+    QProcess server;
+    server.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sample-server")));
+    server.setArguments({QStringLiteral("--items"), QString::number(size)});
+    server.start();
+    if (!server.waitForStarted(5000)) {
+        out << "cannot start " << server.program() << " (build the sample-server target)\n";
+        return 1;
+    }
+    QString baseUrl;
+    const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
+    while (baseUrl.isEmpty() && server.waitForReadyRead(10000)) {
+        const auto m = listening.match(QString::fromUtf8(server.readAll()));
+        if (m.hasMatch())
+            baseUrl = m.captured(1);
+    }
+    if (baseUrl.isEmpty()) {
+        out << "the sample server did not start\n";
+        return 1;
+    }
+
+    QTemporaryDir dir;
+    PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.db")));
+    QNetworkAccessManager nam;
+    SystemClock clock;
+    ApiClient api(nam, clock);
+    RecordingNotifier notifier;
+    FixedSession session;
+    session.base = baseUrl;
+    session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                     QString::fromLatin1(SampleBackend::kSessionId)};
+    ItemFetchService service(api, prefs, clock, &notifier);
+    QObject screen;
+    StallMeter stalls;
+
+    // The server builds its catalogue on the first call: not part of the figures.
+    {
+        ApiRequest warm = ApiRequest::get(QStringLiteral("item.get_item_count"));
+        warm.baseUrl = baseUrl;
+        warm.credentials = session.creds;
+        const ApiReply reply = QCoro::waitFor(api.send(std::move(warm)));
+        if (!reply.ok()) {
+            out << "warm-up failed: " << reply.errorMessage << "\n";
+            return 1;
+        }
+    }
+
+    const long rssBefore = currentRssMb();
+    out << "catalogue: " << size << " items from the sample server (child process) at " << baseUrl << "\n";
+
+    // 1. Full download: pages of 500 in pairs, staging, final store.
+    double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    stalls.start();
+    const FetchResult result = QCoro::waitFor(service.fetchAllItems(session, &screen, true, true));
+    const double downloadStall = stalls.stopMs();
+    const double downloadSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    const double downloadCpu = cpuSeconds() - cpu0;
+    out << "download: " << result.message << " (success " << result.success << ")\n";
+    out << QStringLiteral("  full download (incl. staging and final store): %1 s wall, %2 s client CPU\n")
+               .arg(downloadSeconds, 0, 'f', 2)
+               .arg(downloadCpu, 0, 'f', 2);
+    out << QStringLiteral("  longest event-loop stall during the download: %1 ms\n").arg(downloadStall, 0, 'f', 1);
+    out << "  memory after download: " << currentRssMb() << " MB resident (" << rssBefore << " MB before)\n";
+
+    // 2. Cache write and read of the whole catalogue.
+    ItemCatalogueCache &cache = service.cache();
+    const QList<ItemRecord> items = result.items;
+    QElapsedTimer t;
+    t.start();
+    const QString text = ItemCatalogueCache::encodeItemsJson(items);
+    const double encodeOnly = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    out << "  JSON text: " << text.size() << " characters, "
+        << ItemCatalogueCache::splitJsonIntoChunks(text).size() << " pieces\n";
+
+    double worstWrite = 0;
+    double worstRead = 0;
+    double writeStall = 0;
+    double readStall = 0;
+    for (int round = 0; round < 3; ++round) {
+        stalls.start();
+        t.restart();
+        const bool stored = QCoro::waitFor(cache.store(session.userKey(), items, false));
+        worstWrite = std::max(worstWrite, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        writeStall = std::max(writeStall, stalls.stopMs());
+        if (!stored)
+            out << "  store failed\n";
+
+        stalls.start();
+        t.restart();
+        const std::optional<QList<ItemRecord>> loaded = QCoro::waitFor(cache.load(session.userKey()));
+        worstRead = std::max(worstRead, static_cast<double>(t.nsecsElapsed()) / 1e6);
+        readStall = std::max(readStall, stalls.stopMs());
+        if (!loaded || loaded->size() != items.size())
+            out << "  read back a different catalogue\n";
+    }
+    out << QStringLiteral("  cache encode+write: %1 ms (worst of 3; encoding alone %2 ms)  [limit 600 ms]\n")
+               .arg(worstWrite, 0, 'f', 0)
+               .arg(encodeOnly, 0, 'f', 0);
+    out << QStringLiteral("  cache read+decode:  %1 ms (worst of 3)  [limit 400 ms]\n").arg(worstRead, 0, 'f', 0);
+    out << QStringLiteral("  longest event-loop stall: %1 ms while writing, %2 ms while reading  [limit 50 ms]\n")
+               .arg(writeStall, 0, 'f', 1)
+               .arg(readStall, 0, 'f', 1);
+    out << "  peak memory (max resident set): " << peakRssMb() << " MB\n";
+    out.flush();
+
+    server.terminate();
+    server.waitForFinished(3000);
+    return 0;
+}

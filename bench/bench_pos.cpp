@@ -1,0 +1,299 @@
+// The selling screen with a large catalogue: search, stock recount, start from
+// a stored catalogue, and scrolling. 50,000 items, 50 cart lines, 20 held sales.
+//
+//   QT_QPA_PLATFORM=offscreen build/<release>/bench_pos
+#include "FakeConnectivity.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "SampleCatalogue.h"
+#include "TestProfile.h"
+#include "AppContext.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchService.h"
+#include "catalogue/ItemListModel.h"
+#include "pos/ItemGridView.h"
+#include "pos/SupermarketPOS.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+#include "storage/ServerAddressFile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <qcorotask.h>
+#include <random>
+
+namespace {
+
+constexpr int kItems = 50000;
+constexpr int kCartLines = 50;
+constexpr int kHeldSales = 20;
+constexpr int kLinesPerHeldSale = 5;
+
+double ms(qint64 ns)
+{
+    return static_cast<double>(ns) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+QList<ItemRecord> catalogue()
+{
+    const QJsonArray json = SampleCatalogue::items(kItems, 11);
+    QList<ItemRecord> out;
+    out.reserve(json.size());
+    for (const auto &v : json)
+        out.append(ItemRecord::fromJson(v.toObject()));
+    return out;
+}
+
+// Sellable stock items, spread over the catalogue.
+std::vector<int> sellable(const QList<ItemRecord> &items, int count, int start)
+{
+    std::vector<int> out;
+    for (int i = start; i < items.size() && static_cast<int>(out.size()) < count; i += 397)
+        if (items[i].isStockItem && items[i].stock >= 50 && !items[i].uomDetails.isEmpty()
+            && items[i].uomDetails.first().factor() <= 1)
+            out.push_back(i);
+    return out;
+}
+
+QList<HeldTransaction> heldSales(const QList<ItemRecord> &items)
+{
+    QList<HeldTransaction> held;
+    const std::vector<int> picks = sellable(items, kHeldSales * kLinesPerHeldSale, 101);
+    for (int s = 0; s < kHeldSales; ++s) {
+        HeldTransaction h;
+        for (int l = 0; l < kLinesPerHeldSale; ++l) {
+            const int i = picks[static_cast<size_t>((s * kLinesPerHeldSale + l) % picks.size())];
+            CartItem line;
+            line.item = items[i];
+            line.uom = items[i].uomDetails.first();
+            line.quantity = 1 + (l % 3);
+            line.discountedRate = line.uom.price;
+            line.totalPrice = line.uom.price * double(line.quantity);
+            h.items << line;
+        }
+        held << h;
+    }
+    return held;
+}
+
+// Search and recount on the core classes alone.
+void benchCore(const QList<ItemRecord> &items)
+{
+    PosState state;
+    ItemListModel model(state);
+
+    QElapsedTimer t;
+    t.start();
+    state.setItems(items);
+    const double applyMs = ms(t.nsecsElapsed());
+
+    for (int i : sellable(items, kCartLines, 0))
+        state.addToCart(state.items()[i], state.items()[i].uomDetails.first(), 2);
+    const QList<HeldTransaction> held = heldSales(items);
+
+    // Three-letter queries: common ones and pieces of random names.
+    QStringList queries = {"mil", "sug", "ric", "oil", "bre", "soa", "tea", "pan", "jui", "wat", "cre", "bis",
+                           "500", "kg ", "zzq", "Ora", "lot", "nil", "tab", "dia"};
+    std::mt19937 rng(3);
+    for (int k = 0; k < 20; ++k) {
+        const QString name = items[static_cast<int>(rng() % items.size())].itemName;
+        if (name.size() >= 3)
+            queries << name.mid(static_cast<int>(rng() % (name.size() - 2)), 3);
+    }
+    std::vector<double> filterModel;
+    std::vector<double> filterOnly;
+    for (int round = 0; round < 5; ++round) {
+        for (const QString &q : std::as_const(queries)) {
+            t.restart();
+            model.setSearchText(q);
+            filterModel.push_back(ms(t.nsecsElapsed()));
+            model.setSearchText(QString());
+            t.restart();
+            const QList<int> hits = model.filterItems(q);
+            filterOnly.push_back(ms(t.nsecsElapsed()));
+            Q_UNUSED(hits);
+        }
+    }
+
+    std::vector<double> recount;
+    for (int round = 0; round < 20; ++round) {
+        t.restart();
+        state.setHeldTransactions(held);
+        recount.push_back(ms(t.nsecsElapsed()));
+    }
+    std::vector<double> loads;
+    for (int round = 0; round < 5; ++round) {
+        t.restart();
+        state.setItems(items);
+        loads.push_back(ms(t.nsecsElapsed()));
+    }
+    std::vector<double> cartOps;
+    for (int round = 0; round < 50; ++round) {
+        t.restart();
+        state.increaseQuantity(round % kCartLines);
+        cartOps.push_back(ms(t.nsecsElapsed()));
+    }
+
+    std::printf("catalogue: %d items, %lld cart lines, %lld held sales (%d lines each)\n", kItems,
+                static_cast<long long>(state.cartItems().size()), static_cast<long long>(state.heldTransactions().size()),
+                kLinesPerHeldSale);
+    std::printf("filter, 3-letter query (model refilter + reset): median %.2f ms, max %.2f ms over %zu runs\n",
+                median(filterModel), *std::max_element(filterModel.begin(), filterModel.end()), filterModel.size());
+    std::printf("filter, 3-letter query (filterItems alone):      median %.2f ms\n", median(filterOnly));
+    std::printf("stock recount (server stock - cart - held, counters): median %.2f ms, max %.2f ms\n", median(recount),
+                *std::max_element(recount.begin(), recount.end()));
+    std::printf("apply a loaded catalogue (index, groups, recount): first %.1f ms, median %.1f ms\n", applyMs,
+                median(loads));
+    std::printf("one cart change (one unit more, counters):  median %.3f ms\n", median(cartOps));
+}
+
+// The real screen from a stored catalogue, then scrolling.
+void benchScreen(const QList<ItemRecord> &items)
+{
+    const QString user = QString::fromLatin1(SampleBackend::kDemoUser);
+    TestProfile profile;
+    ManualClock clock(QDateTime::currentDateTime());
+    MemoryCredentialStore creds;
+    FakeServer server;
+    server.listen();
+    QNetworkAccessManager nam;
+    ApiClient api(nam, clock);
+    FakeConnectivity connectivity;
+    RecordingNotifier notifier;
+    ServerAddressFile addressFile(profile.paths, clock);
+    PreferenceStore &prefs = *profile.prefs;
+
+    QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QStringLiteral("sid")));
+    QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QStringLiteral("key")));
+    QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QStringLiteral("secret")));
+    prefs.setString(QStringLiteral("fullName"), QStringLiteral("Bench Cashier"));
+    prefs.setString(QStringLiteral("userEmail"), user);
+    prefs.setBool(QStringLiteral("is_logged_in"), true);
+    prefs.setString(QStringLiteral("tokenExpiry"),
+                    clock.now().addSecs(3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+    prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
+
+    ItemFetchService service(api, prefs, clock, &notifier);
+    AuthProvider auth(prefs, creds, addressFile, api, connectivity, clock, &service);
+    api.setSession(&auth);
+    auth.saveBaseUrl(server.baseUrl());
+    QCoro::waitFor(auth.waitUntilRestored());
+    QCoro::waitFor(service.cache().store(user, items, true));
+    // The server is out of reach: the screen works from what this computer holds.
+    connectivity.setConnected(false);
+
+    AppContext ctx;
+    ctx.clock = &clock;
+    ctx.paths = &profile.paths;
+    ctx.prefs = &prefs;
+    ctx.credentials = &creds;
+    ctx.api = &api;
+    ctx.notifier = &notifier;
+    ctx.connectivity = &connectivity;
+    ctx.auth = &auth;
+    ctx.items = &service;
+
+    QElapsedTimer t;
+    t.start();
+    SupermarketPOS screen(ctx);
+    screen.resize(1366, 768);
+    screen.show();
+    ItemGridView *grid = screen.grid();
+
+    // Drawn: the grid's first paint with the whole catalogue in it.
+    struct PaintWatch : QObject
+    {
+        ItemGridView *grid;
+        qint64 drawnAt = -1;
+        QElapsedTimer *clock;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && drawnAt < 0 && grid->model()->rowCount() == kItems)
+                drawnAt = clock->nsecsElapsed();
+            return false;
+        }
+    } watch;
+    watch.grid = grid;
+    watch.clock = &t;
+    grid->viewport()->installEventFilter(&watch);
+    while (watch.drawnAt < 0 && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double drawnMs = ms(watch.drawnAt);
+    QScrollBar *bar = grid->verticalScrollBar();
+    std::printf("warm cache -> drawn grid of %d items: %.0f ms (scroll range %d px)\n", grid->model()->rowCount(), drawnMs,
+                bar->maximum());
+
+    // Let the start-up settle before scrolling.
+    const QDateTime settleUntil = QDateTime::currentDateTime().addMSecs(1500);
+    while (QDateTime::currentDateTime() < settleUntil)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    // Scrolling: wheel-sized steps, page steps and jumps; each step is the
+    // scroll, the repaint and everything the event loop then has to do.
+    std::vector<double> steps;
+    auto step = [&](int value) {
+        QElapsedTimer s;
+        s.start();
+        bar->setValue(value);
+        grid->viewport()->repaint();
+        QCoreApplication::processEvents();
+        steps.push_back(ms(s.nsecsElapsed()));
+    };
+    for (int i = 0; i < 300; ++i)
+        step(bar->value() + 3 * bar->singleStep());
+    for (int i = 0; i < 100; ++i)
+        step(bar->value() + bar->pageStep());
+    std::mt19937 rng(5);
+    for (int i = 0; i < 100; ++i)
+        step(static_cast<int>(rng() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    std::printf("scrolling (%zu steps): longest stall %.2f ms, median %.2f ms\n", steps.size(),
+                *std::max_element(steps.begin(), steps.end()), median(steps));
+
+    // Searching on the screen: typing three letters, each a refilter of the grid.
+    std::vector<double> typing;
+    for (const QString word : {QStringLiteral("sug"), QStringLiteral("mil"), QStringLiteral("oil")}) {
+        screen.searchField()->clear();
+        QCoreApplication::processEvents();
+        for (int n = 1; n <= 3; ++n) {
+            QElapsedTimer s;
+            s.start();
+            screen.searchField()->setText(word.left(n));
+            grid->viewport()->repaint();
+            QCoreApplication::processEvents();
+            typing.push_back(ms(s.nsecsElapsed()));
+        }
+    }
+    std::printf("typing in the search field (refilter + repaint per key): longest %.2f ms\n",
+                *std::max_element(typing.begin(), typing.end()));
+    api.setSession(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
+    QApplication app(argc, argv);
+    const QList<ItemRecord> items = catalogue();
+    benchCore(items);
+    benchScreen(items);
+    return 0;
+}

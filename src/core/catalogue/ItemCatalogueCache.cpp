@@ -1,0 +1,510 @@
+#include "catalogue/ItemCatalogueCache.h"
+
+#include "catalogue/ItemCatalogueJson.h"
+
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Worker.h"
+#include "storage/PreferenceStore.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QString kItemsPrefix = QStringLiteral("cached_items_");
+const QString kChunkPrefix = QStringLiteral("items_chunk_");
+const QString kChunksCountPrefix = QStringLiteral("items_chunks_count_");
+const QString kCountPrefix = QStringLiteral("last_items_count_");
+const QString kTimestampPrefix = QStringLiteral("last_fetch_time_");
+const QString kOffsetsPrefix = QStringLiteral("fetched_offsets_");
+const QString kTotalPrefix = QStringLiteral("fetch_total_items_");
+const QString kOpenEndedPrefix = QStringLiteral("fetch_total_open_");
+const QString kPagePrefix = QStringLiteral("fetched_page_");
+
+// "<prefix><user>_<digits>": a piece or a staged page of exactly this user
+// (user "a" must not match the keys of user "a_1").
+bool hasNumberedSuffix(const QString &key, const QString &prefix, const QString &user)
+{
+    const qsizetype head = prefix.size() + user.size() + 1;
+    if (key.size() <= head || !key.startsWith(prefix) || key.at(head - 1) != u'_'
+        || QStringView(key).mid(prefix.size(), user.size()) != user)
+        return false;
+    for (qsizetype i = head; i < key.size(); ++i)
+        if (!key.at(i).isDigit())
+            return false;
+    return true;
+}
+
+struct PreparedStore
+{
+    PreferenceStore::Batch batch;
+    qsizetype length = 0;
+    int pieces = 0;
+};
+
+PreparedStore prepareStore(const QString &user, const QString &text, const QStringList &existing, bool finishDownload)
+{
+    PreparedStore p;
+    p.length = text.size();
+    QSet<QString> written;
+    if (text.size() <= ItemCatalogueCache::kSingleValueLimit) {
+        p.batch.strings.append({ItemCatalogueCache::itemsKey(user), text});
+        written.insert(ItemCatalogueCache::itemsKey(user));
+    } else {
+        const QStringList chunks = ItemCatalogueCache::splitJsonIntoChunks(text);
+        p.pieces = static_cast<int>(chunks.size());
+        p.batch.strings.append({ItemCatalogueCache::chunksCountKey(user), QString::number(chunks.size())});
+        written.insert(ItemCatalogueCache::chunksCountKey(user));
+        for (int i = 0; i < chunks.size(); ++i) {
+            p.batch.strings.append({ItemCatalogueCache::chunkKey(user, i), chunks.at(i)});
+            written.insert(ItemCatalogueCache::chunkKey(user, i));
+        }
+    }
+    for (const QString &key : existing) {
+        if (written.contains(key))
+            continue;
+        const bool formKey = key == ItemCatalogueCache::itemsKey(user) || key == ItemCatalogueCache::chunksCountKey(user)
+            || hasNumberedSuffix(key, kChunkPrefix, user);
+        const bool recordKey = key == ItemCatalogueCache::offsetsKey(user) || key == ItemCatalogueCache::totalKey(user)
+            || key == ItemCatalogueCache::openEndedKey(user) || hasNumberedSuffix(key, kPagePrefix, user);
+        if (formKey || (finishDownload && recordKey))
+            p.batch.removals << key;
+    }
+    return p;
+}
+
+QList<ItemRecord> firstOfEachCode(const QList<ItemRecord> &items)
+{
+    QList<ItemRecord> out;
+    out.reserve(items.size());
+    QSet<QString> seen;
+    seen.reserve(items.size());
+    for (const ItemRecord &item : items) {
+        if (item.itemCode.isEmpty() || seen.contains(item.itemCode))
+            continue;
+        seen.insert(item.itemCode);
+        out.append(item);
+    }
+    return out;
+}
+
+} // namespace
+
+QString ItemCatalogueCache::itemsKey(const QString &user) { return kItemsPrefix + user; }
+QString ItemCatalogueCache::chunkKey(const QString &user, int i) { return kChunkPrefix + user + u'_' + QString::number(i); }
+QString ItemCatalogueCache::chunksCountKey(const QString &user) { return kChunksCountPrefix + user; }
+QString ItemCatalogueCache::countKey(const QString &user) { return kCountPrefix + user; }
+QString ItemCatalogueCache::timestampKey(const QString &user) { return kTimestampPrefix + user; }
+QString ItemCatalogueCache::offsetsKey(const QString &user) { return kOffsetsPrefix + user; }
+QString ItemCatalogueCache::totalKey(const QString &user) { return kTotalPrefix + user; }
+QString ItemCatalogueCache::openEndedKey(const QString &user) { return kOpenEndedPrefix + user; }
+QString ItemCatalogueCache::pageKey(const QString &user, qint64 offset)
+{
+    return kPagePrefix + user + u'_' + QString::number(offset);
+}
+
+bool ItemCatalogueCache::isCatalogueKey(const QString &key)
+{
+    static const QStringList prefixes = {kItemsPrefix,  kTimestampPrefix, kCountPrefix,     kChunksCountPrefix, kChunkPrefix,
+                                         kOffsetsPrefix, kTotalPrefix,     kOpenEndedPrefix, kPagePrefix};
+    return std::any_of(prefixes.cbegin(), prefixes.cend(), [&key](const QString &p) { return key.startsWith(p); });
+}
+
+bool ItemCatalogueCache::isUserCatalogueKey(const QString &key, const QString &user)
+{
+    if (user.isEmpty())
+        return false;
+    return key == itemsKey(user) || key == chunksCountKey(user) || key == countKey(user) || key == timestampKey(user)
+        || key == offsetsKey(user) || key == totalKey(user) || key == openEndedKey(user)
+        || hasNumberedSuffix(key, kChunkPrefix, user) || hasNumberedSuffix(key, kPagePrefix, user);
+}
+
+QString ItemCatalogueCache::encodeItemsJson(const QList<ItemRecord> &items)
+{
+    return QString::fromUtf8("[" + ItemCatalogueJson::encodeRange(items, 0, items.size()) + "]");
+}
+
+std::optional<QList<ItemRecord>> ItemCatalogueCache::decodeItemsJson(const QString &text)
+{
+    return ItemCatalogueJson::decode(text.toUtf8());
+}
+
+namespace {
+
+int workerParts(qsizetype amount, qsizetype perPart)
+{
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 8);
+    return static_cast<int>(std::clamp<qsizetype>(amount / std::max<qsizetype>(1, perPart), 1, threads));
+}
+
+} // namespace
+
+QCoro::Task<QString> ItemCatalogueCache::encodeItemsJsonInWorkers(QList<ItemRecord> items)
+{
+    const qsizetype n = items.size();
+    const int parts = workerParts(n, 1000);
+    std::vector<QCoro::Task<QByteArray>> jobs;
+    jobs.reserve(static_cast<size_t>(parts));
+    for (int k = 0; k < parts; ++k) {
+        const qsizetype from = n * k / parts;
+        const qsizetype to = n * (k + 1) / parts;
+        auto work = [items, from, to]() { return ItemCatalogueJson::encodeRange(items, from, to); };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    QList<QByteArray> runs;
+    for (auto &job : jobs)
+        runs << co_await std::move(job);
+    auto join = [runs = std::move(runs)]() {
+        qsizetype size = 2 + runs.size();
+        for (const QByteArray &r : runs)
+            size += r.size();
+        QByteArray out;
+        out.reserve(size);
+        out += '[';
+        bool first = true;
+        for (const QByteArray &r : runs) {
+            if (r.isEmpty())
+                continue;
+            if (!first)
+                out += ',';
+            first = false;
+            out += r;
+        }
+        out += ']';
+        return QString::fromUtf8(out);
+    };
+    QString text = co_await runInWorker(std::move(join));
+    co_return text;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeItemsJsonInWorkers(QStringList pieces)
+{
+    struct Prepared
+    {
+        QByteArray json;
+        QList<ItemCatalogueJson::Range> ranges;
+    };
+    qsizetype length = 0;
+    for (const QString &piece : std::as_const(pieces))
+        length += piece.size();
+    const int parts = workerParts(length, 500000);
+    auto prepare = [pieces = std::move(pieces), parts]() {
+        Prepared p;
+        p.json = pieces.join(QString()).toUtf8();
+        p.ranges = ItemCatalogueJson::splitTopLevel(p.json, parts);
+        return p;
+    };
+    const Prepared prepared = co_await runInWorker(std::move(prepare));
+    if (prepared.ranges.isEmpty())
+        co_return std::nullopt;
+    std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
+    jobs.reserve(static_cast<size_t>(prepared.ranges.size()));
+    for (const ItemCatalogueJson::Range &r : prepared.ranges) {
+        auto work = [json = prepared.json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    // Cuts fall only between elements, so the list is valid exactly when every run is.
+    QList<ItemRecord> all;
+    bool ok = true;
+    for (auto &job : jobs) {
+        std::optional<QList<ItemRecord>> part = co_await std::move(job);
+        if (!part)
+            ok = false;
+        else if (ok)
+            all.append(std::move(*part));
+    }
+    if (!ok)
+        co_return std::nullopt;
+    co_return all;
+}
+
+QStringList ItemCatalogueCache::splitJsonIntoChunks(const QString &text)
+{
+    QStringList chunks;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype length = std::min(kChunkLength, text.size() - at);
+        // A piece must never end inside a surrogate pair: each piece is stored
+        // as UTF-8 text on its own, where half a pair cannot be represented.
+        if (at + length < text.size() && text.at(at + length - 1).isHighSurrogate())
+            --length;
+        chunks << text.mid(at, length);
+        at += length;
+    }
+    return chunks;
+}
+
+QList<ItemRecord> ItemCatalogueCache::removeDuplicates(const QList<ItemRecord> &items)
+{
+    return firstOfEachCode(items);
+}
+
+ItemCatalogueCache::ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<> ItemCatalogueCache::acquire()
+{
+    while (m_busy)
+        co_await qCoro(this, &ItemCatalogueCache::queueFree);
+    m_busy = true;
+}
+
+void ItemCatalogueCache::release()
+{
+    m_busy = false;
+    // Woken from the event loop, not from inside the operation that ends here.
+    QTimer::singleShot(0, this, &ItemCatalogueCache::queueFree);
+}
+
+QStringList ItemCatalogueCache::userKeys(const QString &user) const
+{
+    QStringList out;
+    for (const QString &key : m_prefs.keys())
+        if (isUserCatalogueKey(key, user))
+            out << key;
+    return out;
+}
+
+QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> items, bool finishDownload, StillWanted wanted)
+{
+    if (user.isEmpty())
+        co_return false;
+    co_await acquire();
+    if (wanted && !wanted()) {
+        release();
+        co_return false;
+    }
+    const QStringList existing = userKeys(user);
+    const qsizetype count = items.size();
+    QString text = co_await encodeItemsJsonInWorkers(std::move(items));
+    auto work = [user, text = std::move(text), existing, finishDownload]() {
+        return prepareStore(user, text, existing, finishDownload);
+    };
+    PreparedStore prepared = co_await runInWorker(std::move(work));
+    const bool ok = co_await m_prefs.applyAsync(std::move(prepared.batch));
+    if (ok) {
+        m_prefs.setInt(countKey(user), count);
+        m_prefs.setInt(timestampKey(user), m_clock.nowMs());
+        qCDebug(lcItemFetch).noquote() << LogSym::Ok << "Cached" << count << "items ("
+                                       << (prepared.pieces > 0 ? QStringLiteral("%1 pieces").arg(prepared.pieces)
+                                                               : QStringLiteral("one value"))
+                                       << "," << prepared.length << "characters)";
+    } else {
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error caching items: the preference store refused the write";
+    }
+    release();
+    co_return ok;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString user)
+{
+    if (user.isEmpty())
+        co_return std::nullopt;
+    co_await acquire();
+    QStringList texts;
+    bool staged = false;
+    const std::optional<QString> countText = m_prefs.getString(chunksCountKey(user));
+    if (countText) {
+        const int count = countText->trimmed().toInt();
+        // All pieces are read at once, each on a worker of its own.
+        std::vector<QCoro::Task<std::optional<QString>>> reads;
+        reads.reserve(static_cast<size_t>(std::max(0, count)));
+        for (int i = 0; i < count; ++i)
+            reads.push_back(m_prefs.getStringAsync(chunkKey(user, i)));
+        for (auto &read : reads) {
+            std::optional<QString> piece = co_await std::move(read);
+            if (piece && !piece->isEmpty())
+                texts << *piece;
+        }
+    } else {
+        std::optional<QString> single = co_await m_prefs.getStringAsync(itemsKey(user));
+        if (single && !single->isEmpty())
+            texts << *single;
+    }
+    if (texts.isEmpty()) {
+        // Nothing complete stored yet (an interrupted first download): the
+        // pages it has received are the best catalogue this computer holds.
+        const DownloadRecord record = readRecord(user);
+        for (qint64 offset : record.offsets) {
+            std::optional<QString> page = co_await m_prefs.getStringAsync(pageKey(user, offset));
+            if (page && !page->isEmpty())
+                texts << *page;
+        }
+        staged = true;
+    }
+    release();
+    if (texts.isEmpty())
+        co_return std::nullopt;
+
+    if (!staged) {
+        std::optional<QList<ItemRecord>> items = co_await decodeItemsJsonInWorkers(std::move(texts));
+        if (!items)
+            qCWarning(lcItemFetch).noquote() << LogSym::Error
+                                             << "Error loading cached items: the stored text is not a JSON list";
+        co_return items;
+    }
+    auto work = [texts]() -> std::optional<QList<ItemRecord>> {
+        QList<ItemRecord> all;
+        for (const QString &t : texts)
+            if (auto page = decodeItemsJson(t))
+                all.append(*page);
+        return firstOfEachCode(all);
+    };
+    std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
+    if (!items)
+        qCWarning(lcItemFetch).noquote() << LogSym::Error
+                                         << "Error loading cached items: the stored text is not a JSON list";
+    co_return items;
+}
+
+ItemCatalogueCache::DownloadRecord ItemCatalogueCache::readRecord(const QString &user) const
+{
+    DownloadRecord r;
+    if (user.isEmpty())
+        return r;
+    const QStringList offsets = m_prefs.getStringList(offsetsKey(user)).value_or(QStringList());
+    for (const QString &text : offsets) {
+        bool ok = false;
+        const qint64 offset = text.trimmed().toLongLong(&ok);
+        if (ok && offset >= 0 && !r.offsets.contains(offset))
+            r.offsets << offset;
+        else if (!ok)
+            qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Ignoring an unreadable recorded offset:" << text;
+    }
+    std::sort(r.offsets.begin(), r.offsets.end());
+    r.total = m_prefs.getInt(totalKey(user)).value_or(0);
+    r.openEnded = m_prefs.getBool(openEndedKey(user)).value_or(false);
+    return r;
+}
+
+QCoro::Task<bool> ItemCatalogueCache::startRecord(QString user, qint64 total, bool openEnded, StillWanted wanted)
+{
+    if (user.isEmpty())
+        co_return false;
+    co_await acquire();
+    if (wanted && !wanted()) {
+        release();
+        co_return false;
+    }
+    PreferenceStore::Batch batch;
+    for (const QString &key : userKeys(user))
+        if (hasNumberedSuffix(key, kPagePrefix, user))
+            batch.removals << key;
+    batch.removals << openEndedKey(user);
+    bool ok = co_await m_prefs.applyAsync(std::move(batch));
+    ok = m_prefs.setInt(totalKey(user), total) && ok;
+    ok = m_prefs.setStringList(offsetsKey(user), {}) && ok;
+    if (openEnded)
+        ok = m_prefs.setBool(openEndedKey(user), true) && ok;
+    if (!ok)
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error starting the download record";
+    release();
+    co_return ok;
+}
+
+QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage> pages, qint64 total, bool openEnded,
+                                                 StillWanted wanted)
+{
+    if (user.isEmpty())
+        co_return false;
+    co_await acquire();
+    if (wanted && !wanted()) {
+        release();
+        co_return false;
+    }
+    QList<qint64> offsets;
+    for (const StagedPage &p : pages)
+        if (!p.items.isEmpty())
+            offsets << p.offset;
+    auto work = [user, pages = std::move(pages)]() {
+        PreferenceStore::Batch batch;
+        for (const StagedPage &p : pages)
+            if (!p.items.isEmpty())
+                batch.strings.append({pageKey(user, p.offset), encodeItemsJson(p.items)});
+        return batch;
+    };
+    PreferenceStore::Batch batch = co_await runInWorker(std::move(work));
+    bool ok = true;
+    if (!batch.strings.isEmpty())
+        ok = co_await m_prefs.applyAsync(std::move(batch));
+    // Offsets are recorded only once their items are stored, and only while
+    // this download is still the current one.
+    if (ok && (!wanted || wanted())) {
+        QStringList recorded = m_prefs.getStringList(offsetsKey(user)).value_or(QStringList());
+        for (qint64 offset : offsets)
+            if (!recorded.contains(QString::number(offset)))
+                recorded << QString::number(offset);
+        ok = m_prefs.setStringList(offsetsKey(user), recorded);
+        // Each write is a transaction of its own on this thread: only what changed.
+        if (m_prefs.getInt(totalKey(user)) != std::optional<qint64>(total))
+            ok = m_prefs.setInt(totalKey(user), total) && ok;
+        if (m_prefs.getBool(openEndedKey(user)).value_or(false) != openEnded)
+            ok = (openEnded ? m_prefs.setBool(openEndedKey(user), true) : m_prefs.remove(openEndedKey(user))) && ok;
+    }
+    if (!ok)
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error marking offset done: the preference store refused the write";
+    release();
+    co_return ok;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::loadStagedPage(QString user, qint64 offset)
+{
+    co_await acquire();
+    std::optional<QString> text = co_await m_prefs.getStringAsync(pageKey(user, offset));
+    release();
+    if (!text || text->isEmpty())
+        co_return std::nullopt;
+    auto work = [t = *text]() { return decodeItemsJson(t); };
+    std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
+    co_return items;
+}
+
+bool ItemCatalogueCache::isFresh(const QString &user) const
+{
+    if (user.isEmpty())
+        return false;
+    const qint64 storedAt = m_prefs.getInt(timestampKey(user)).value_or(0);
+    const qint64 count = m_prefs.getInt(countKey(user)).value_or(0);
+    const qint64 age = m_clock.nowMs() - storedAt;
+    // A store "in the future" (the clock was set back) is not trusted as fresh.
+    return age >= 0 && age < kFreshForMs && count >= 1;
+}
+
+QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
+{
+    if (user.isEmpty())
+        co_return;
+    co_await acquire();
+    PreferenceStore::Batch batch;
+    batch.removals = userKeys(user);
+    bool ok = true;
+    if (!batch.removals.isEmpty())
+        ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (!ok)
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing cache for user " + user + ": the preference store refused the removal";
+    release();
+}
+
+QCoro::Task<> ItemCatalogueCache::clearAll()
+{
+    co_await acquire();
+    PreferenceStore::Batch batch;
+    for (const QString &key : m_prefs.keys())
+        if (isCatalogueKey(key))
+            batch.removals << key;
+    bool ok = true;
+    if (!batch.removals.isEmpty())
+        ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (!ok)
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing all caches: the preference store refused the removal";
+    release();
+}

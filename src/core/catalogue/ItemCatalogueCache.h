@@ -1,0 +1,112 @@
+#pragma once
+
+#include "catalogue/ItemRecord.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class Clock;
+class PreferenceStore;
+
+// The storage side of the item catalogue: one user's catalogue in the
+// preference store, as one JSON text (up to 500,000 characters) or in pieces
+// of 450,000, plus the record of an unfinished download with the pages it has
+// already received ("staged" pages, one value per page).
+//
+// Every write and every multi-value read goes through one queue, so a reader
+// never sees half of a write and a clearing is never overtaken by a write that
+// started before it. Encoding and decoding run on a worker thread.
+class ItemCatalogueCache : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype kSingleValueLimit = 500000; // UTF-16 code units
+    static constexpr qsizetype kChunkLength = 450000;
+    static constexpr qint64 kFreshForMs = 300000;
+
+    // Keys of one user's catalogue.
+    static QString itemsKey(const QString &user);          // cached_items_<user>
+    static QString chunkKey(const QString &user, int i);   // items_chunk_<user>_<i>
+    static QString chunksCountKey(const QString &user);    // items_chunks_count_<user>
+    static QString countKey(const QString &user);          // last_items_count_<user>
+    static QString timestampKey(const QString &user);      // last_fetch_time_<user>
+    static QString offsetsKey(const QString &user);        // fetched_offsets_<user>
+    static QString totalKey(const QString &user);          // fetch_total_items_<user>
+    static QString openEndedKey(const QString &user);      // fetch_total_open_<user>
+    static QString pageKey(const QString &user, qint64 offset); // fetched_page_<user>_<offset>
+
+    // Whether a key belongs to some user's catalogue, or to this user's.
+    static bool isCatalogueKey(const QString &key);
+    static bool isUserCatalogueKey(const QString &key, const QString &user);
+
+    // The plain JSON list of the items (what other readers of cached_items_<user> expect).
+    static QString encodeItemsJson(const QList<ItemRecord> &items);
+    // Nothing when the text is not a JSON list; elements that are not objects are skipped.
+    static std::optional<QList<ItemRecord>> decodeItemsJson(const QString &text);
+    // The same, for large catalogues: encoding and decoding split over the
+    // worker threads (the text is the same as with the functions above). The
+    // decoder takes the text in pieces, in order, as they are stored.
+    static QCoro::Task<QString> encodeItemsJsonInWorkers(QList<ItemRecord> items);
+    static QCoro::Task<std::optional<QList<ItemRecord>>> decodeItemsJsonInWorkers(QStringList pieces);
+    // Consecutive pieces of kChunkLength (one less where a cut would split a surrogate pair).
+    static QStringList splitJsonIntoChunks(const QString &text);
+    // The first item of each code, in first-seen order; items without a code are dropped.
+    static QList<ItemRecord> removeDuplicates(const QList<ItemRecord> &items);
+
+    // What an unfinished download has recorded.
+    struct DownloadRecord
+    {
+        QList<qint64> offsets; // pages received and staged, ascending
+        qint64 total = 0;      // items expected (a lower bound while openEnded)
+        bool openEnded = false; // the server gave no total: page on until a short page
+    };
+    struct StagedPage
+    {
+        qint64 offset = 0;
+        QList<ItemRecord> items;
+    };
+    using StillWanted = std::function<bool()>;
+
+    ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, QObject *parent = nullptr);
+
+    // Stores a catalogue as the user's current one. The value or the pieces,
+    // the removal of the other form and of stale pieces (and, with
+    // finishDownload, of the download record and its staged pages) are one
+    // transaction. `wanted` is asked once the queue is free; false skips the write.
+    QCoro::Task<bool> store(QString user, QList<ItemRecord> items, bool finishDownload, StillWanted wanted = {});
+    // The stored catalogue; when none is stored, what an unfinished download has
+    // staged. Nothing when neither can be read.
+    QCoro::Task<std::optional<QList<ItemRecord>>> load(QString user);
+
+    DownloadRecord readRecord(const QString &user) const;
+    // A new download: forgets any earlier record and its staged pages.
+    QCoro::Task<bool> startRecord(QString user, qint64 total, bool openEnded, StillWanted wanted = {});
+    // Stores received pages, then records their offsets (never the other way
+    // round) and the new total. Empty pages are not staged nor recorded.
+    QCoro::Task<bool> stagePages(QString user, QList<StagedPage> pages, qint64 total, bool openEnded,
+                                 StillWanted wanted = {});
+    QCoro::Task<std::optional<QList<ItemRecord>>> loadStagedPage(QString user, qint64 offset);
+
+    // A store of at least one item less than kFreshForMs ago.
+    bool isFresh(const QString &user) const;
+
+    QCoro::Task<> clearUser(QString user);
+    QCoro::Task<> clearAll();
+
+Q_SIGNALS:
+    void queueFree(); // internal: wakes the next queued operation
+
+private:
+    QCoro::Task<> acquire();
+    void release();
+    QStringList userKeys(const QString &user) const;
+
+    PreferenceStore &m_prefs;
+    const Clock &m_clock;
+    bool m_busy = false;
+};

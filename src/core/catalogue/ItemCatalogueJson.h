@@ -1,0 +1,38 @@
+#pragma once
+
+#include "catalogue/ItemRecord.h"
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+// The catalogue as JSON text, fast enough for 50,000 items: a writer that
+// goes straight from the records to compact text, a reader that goes straight
+// from the text to records (no QJsonDocument in between), and a cutter that
+// splits a list into runs of whole elements so that several workers can read
+// one catalogue. The text is standard JSON; any JSON list of objects reads.
+namespace ItemCatalogueJson {
+
+// Compact JSON text of items [from, to) separated by commas, without brackets.
+QByteArray encodeRange(const QList<ItemRecord> &items, qsizetype from, qsizetype to);
+
+// A run of whole elements inside the outer list: bytes [from, to).
+struct Range
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+};
+
+// Cuts a JSON list into about `parts` runs of whole elements (never inside a
+// string or a nested value). Nothing when the text is not a list.
+QList<Range> splitTopLevel(const QByteArray &json, int parts);
+
+// Reads the elements of one run as items, as ItemRecord::fromJson would read
+// them; elements that are not objects are skipped. Nothing when the run is
+// not valid JSON. `elements` receives the number of elements read.
+std::optional<QList<ItemRecord>> decodeRange(const QByteArray &json, Range range, qsizetype *elements = nullptr);
+
+// A whole JSON list.
+std::optional<QList<ItemRecord>> decode(const QByteArray &json);
+
+} // namespace ItemCatalogueJson

@@ -1,0 +1,70 @@
+#pragma once
+
+// Internal to the catalogue service: the state of one download or resume and
+// the helpers its two source files share.
+
+#include "api/ApiClient.h"
+#include "catalogue/ItemFetchService.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+
+struct ItemFetchService::Failure
+{
+    enum Kind { Auth, Http, Timeout, Socket, Format, Plain };
+    Kind kind = Plain;
+    QString text; // the error's text form, as logged
+};
+
+struct ItemFetchService::PageOutcome
+{
+    enum State { Ok, Cancelled, Failed };
+    State state = Ok;
+    QList<ItemRecord> items;
+    Failure failure;
+};
+
+struct ItemFetchService::Download
+{
+    std::optional<Failure> failure;
+    bool complete = false; // every page up to the end was received
+    QList<ItemRecord> items;
+};
+
+// One download or resume: its token, its caller and what it has received.
+struct ItemFetchService::Run
+{
+    std::shared_ptr<ApiCancel> token;
+    QString user;
+    const SessionInfo *provider = nullptr;
+    QPointer<QObject> context;
+    ProgressCallback onProgress;
+    bool showNotifications = false;
+    qint64 startedMs = 0;
+    qint64 total = 0; // items expected; a lower bound while openEnded
+    bool openEnded = false;
+    qint64 fetched = 0;
+    // Codes already in the memory catalogue, for the merges during a download.
+    QSet<QString> memoryCodes;
+    quint64 memoryGeneration = ~quint64(0);
+
+    bool mounted() const { return !context.isNull(); }
+    bool cancelled() const { return token->isCancelled(); }
+};
+
+namespace ItemFetchDetail {
+
+inline constexpr int kAttempts = 3;
+
+FetchResult makeResult(bool success, const QString &message, const QList<ItemRecord> &items);
+QString seconds(qint64 ms);
+QJsonArray extractItemsFromResponse(const QJsonObject &answer);
+// The pages in offset order, the first copy of each code kept: 50,000 records
+// are too many to copy on the event loop.
+QCoro::Task<QList<ItemRecord>> assembleInWorker(QMap<qint64, QList<ItemRecord>> pages);
+bool isSocketError(ApiError e);
+// The text shown for a failure (errors of the Auth kind always mean signing in again).
+QString userFriendlyErrorMessage(bool authKind, const QString &errorText);
+
+} // namespace ItemFetchDetail

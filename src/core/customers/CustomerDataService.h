@@ -1,0 +1,117 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "customers/CustomerBalanceEntry.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+
+class Clock;
+class PreferenceStore;
+class SessionInfo;
+
+// The process-wide list of customers with their outstanding balances. A refresh
+// pages through the server's customer list, asks the customer statement for
+// every customer's balance since 2020-01-01, sorts by the size of the balance
+// and keeps the result in memory and in the preference store (one copy per
+// computer). Between refreshes the stored copy is served. One instance, owned by
+// the composition root; changed() fires whenever the state changes.
+class CustomerDataService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 200;
+    static constexpr int kBatchSize = 15;
+    static constexpr int kGroupSize = 5;
+    static constexpr std::chrono::milliseconds kGroupGap{100};
+    static constexpr std::chrono::milliseconds kPageTimeout{30000};
+    static constexpr std::chrono::milliseconds kBalanceTimeout{15000};
+    static constexpr const char *kCustomersKey = "cached_customers_light_v3";
+    static constexpr const char *kBalancesKey = "cached_balances_light_v3";
+    static constexpr const char *kHistoryStart = "2020-01-01";
+
+    CustomerDataService(ApiClient &api, PreferenceStore &prefs, Clock &clock, QObject *parent = nullptr);
+    ~CustomerDataService() override;
+
+    // Runs a refresh and waits for it, unless one is already running: then it
+    // returns at once. Never fails to its caller; failures are logged.
+    QCoro::Task<> fetchCustomerBalances(const SessionInfo &provider);
+    // The refresh itself; does nothing while one runs.
+    QCoro::Task<> forceFetchBalancesOnly(const SessionInfo &provider);
+
+    // Replaces the customers and the balances with the stored copy.
+    void loadFromCache();
+    // Forgets the stored and the in-memory data.
+    void clearCache();
+
+    // By the size of the balance, largest first.
+    const QList<CustomerBalanceEntry> &customers() const { return m_customers; }
+    // The latest known balance of every customer seen since the cache was last
+    // cleared (customers gone from the server keep their entry).
+    const QMap<QString, double> &balances() const { return m_balances; }
+    bool isLoading() const { return m_isLoading; }
+    // The end of the last successful refresh of this run; not restored from the store.
+    std::optional<QDateTime> lastFetchTime() const { return m_lastFetchTime; }
+    int cachedCount() const { return static_cast<int>(m_balances.size()); }
+
+    // Sets one customer's balance in memory (after a payment), without notifying.
+    void setBalance(const QString &partyName, double balance) { m_balances.insert(partyName, balance); }
+    // Rewrites one customer's entry of the stored balances; a store that holds no
+    // balances stays as it is. Answers whether the entry was written.
+    bool saveSingleBalanceToCache(const QString &partyName, double balance);
+
+    // The stored form of the balances: a JSON object whose numbers always carry a
+    // fraction part (1500 is written 1500.0).
+    static QString encodeBalances(const QJsonObject &balances);
+    static QString encodeBalances(const QMap<QString, double> &balances);
+    // Reads the stored balances. Whole numbers, fractions and numeric texts are
+    // read; any other value skips only its own entry (named in `skipped`). Text
+    // that is not a JSON object gives nothing and sets *ok to false.
+    static QMap<QString, double> decodeBalances(const QString &text, bool *ok = nullptr, QStringList *skipped = nullptr);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    // The server and credentials of one refresh, read once when it starts.
+    struct Endpoint
+    {
+        QString baseUrl;
+        ApiCredentials credentials;
+    };
+    using Alive = std::shared_ptr<bool>;
+
+    QCoro::Task<std::optional<QList<CustomerBalanceEntry>>> fetchCustomerNamesOnly(Endpoint endpoint, Alive alive,
+                                                                                   QString *error);
+    QCoro::Task<QList<CustomerBalanceEntry>> fetchBalancesForCustomers(Endpoint endpoint,
+                                                                       QList<CustomerBalanceEntry> entries, Alive alive);
+    QCoro::Task<CustomerBalanceEntry> fetchOneBalance(Endpoint endpoint, CustomerBalanceEntry entry, QString fromDate,
+                                                      QString toDate, Alive alive);
+
+    static QList<CustomerBalanceEntry> deduplicateCustomers(const QList<CustomerBalanceEntry> &entries);
+    static QList<CustomerBalanceEntry> sortCustomersByBalance(QList<CustomerBalanceEntry> entries);
+    static QString formatDate(const QDate &date);
+    void saveBalancesToCache();
+    void saveToCache();
+    void notifyListeners() { Q_EMIT changed(); }
+
+    ApiClient &m_api;
+    PreferenceStore &m_prefs;
+    Clock &m_clock; // not const: the balance groups wait on it
+
+    QList<CustomerBalanceEntry> m_customers;
+    QMap<QString, double> m_balances;
+    bool m_isLoading = false;
+    std::optional<QDateTime> m_lastFetchTime;
+    // Cleared when the service goes away, so that a refresh still running stops
+    // at its next step instead of touching a destroyed object.
+    Alive m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,207 @@
+#include "platform/NotificationQueue.h"
+
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+quint64 nextId()
+{
+    static std::atomic<quint64> sequence{0};
+    return ++sequence;
+}
+
+} // namespace
+
+NotificationQueue::NotificationQueue(const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+    m_ticker.setInterval(kTickMs);
+    m_ticker.setTimerType(Qt::PreciseTimer);
+    connect(&m_ticker, &QTimer::timeout, this, &NotificationQueue::tick);
+}
+
+quint64 NotificationQueue::show(const QString &message, int durationMs, bool isError, bool isSticky,
+                                std::function<void()> onRetry)
+{
+    NotificationItem item;
+    item.id = nextId();
+    item.message = message;
+    item.durationMs = std::max(0, durationMs);
+    item.isError = isError;
+    item.isSticky = isSticky;
+    item.onRetry = std::move(onRetry);
+    m_notifications.prepend(std::move(item));
+    NotificationItem &added = m_notifications.first();
+    const quint64 id = added.id;
+    if (!added.isSticky)
+        startTimer(added);
+    trim();
+    updateTicker();
+    Q_EMIT listChanged();
+    return id;
+}
+
+void NotificationQueue::trim()
+{
+    while (m_notifications.size() > kMaxNotifications)
+        m_notifications.removeLast();
+}
+
+NotificationItem *NotificationQueue::findItem(quint64 id)
+{
+    for (NotificationItem &n : m_notifications)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+const NotificationItem *NotificationQueue::find(quint64 id) const
+{
+    for (const NotificationItem &n : m_notifications)
+        if (n.id == id)
+            return &n;
+    return nullptr;
+}
+
+void NotificationQueue::startTimer(NotificationItem &item)
+{
+    stopTimer(item);
+    if (item.isPaused || item.isSticky)
+        return;
+    // A countdown always starts from the full duration.
+    item.startTime = m_clock.now();
+    item.progress = 1.0;
+    item.isRunning = true;
+}
+
+void NotificationQueue::stopTimer(NotificationItem &item)
+{
+    item.isRunning = false;
+}
+
+bool NotificationQueue::togglePin(quint64 id)
+{
+    NotificationItem *item = findItem(id);
+    if (!item) {
+        qCWarning(lcNotification).noquote() << LogSym::Warn << notFoundText();
+        return false;
+    }
+    item->isSticky = !item->isSticky;
+    if (!item->isSticky) {
+        if (!item->isRunning && !item->isPaused)
+            startTimer(*item);
+    } else {
+        stopTimer(*item);
+    }
+    updateTicker();
+    Q_EMIT listChanged();
+    return true;
+}
+
+void NotificationQueue::pause(quint64 id)
+{
+    NotificationItem *item = findItem(id);
+    if (!item || item->isSticky || !item->isRunning || item->isPaused)
+        return;
+    item->isPaused = true;
+    stopTimer(*item);
+    updateTicker();
+    Q_EMIT listChanged();
+}
+
+void NotificationQueue::resume(quint64 id)
+{
+    NotificationItem *item = findItem(id);
+    if (!item || !item->isPaused)
+        return;
+    // The pointer has left: the pause mark goes even while the card is pinned,
+    // so that unpinning it later starts its countdown.
+    item->isPaused = false;
+    if (!item->isSticky)
+        startTimer(*item);
+    updateTicker();
+    Q_EMIT listChanged();
+}
+
+void NotificationQueue::remove(quint64 id)
+{
+    const auto before = m_notifications.size();
+    m_notifications.removeIf([id](const NotificationItem &n) { return n.id == id; });
+    if (m_notifications.size() == before)
+        return;
+    updateTicker();
+    Q_EMIT listChanged();
+}
+
+void NotificationQueue::retry(quint64 id)
+{
+    const NotificationItem *item = find(id);
+    if (!item)
+        return;
+    std::function<void()> action = item->onRetry;
+    remove(id);
+    if (action)
+        action();
+}
+
+QList<NotificationItem> NotificationQueue::takeAll()
+{
+    QList<NotificationItem> out;
+    out.swap(m_notifications);
+    updateTicker();
+    if (!out.isEmpty())
+        Q_EMIT listChanged();
+    return out;
+}
+
+void NotificationQueue::adopt(NotificationItem item)
+{
+    // Newest (highest id) first.
+    auto at = std::find_if(m_notifications.begin(), m_notifications.end(),
+                           [&item](const NotificationItem &n) { return n.id < item.id; });
+    m_notifications.insert(at, std::move(item));
+    trim();
+    updateTicker();
+    Q_EMIT listChanged();
+}
+
+void NotificationQueue::tick()
+{
+    const QDateTime now = m_clock.now();
+    QList<quint64> expired;
+    bool moved = false;
+    for (NotificationItem &n : m_notifications) {
+        if (!n.isRunning)
+            continue;
+        const qint64 remaining = n.durationMs - n.startTime.msecsTo(now);
+        if (remaining > 0) {
+            n.progress = static_cast<double>(remaining) / n.durationMs;
+            moved = true;
+        } else {
+            stopTimer(n);
+            expired.append(n.id);
+        }
+    }
+    if (!expired.isEmpty()) {
+        m_notifications.removeIf([&expired](const NotificationItem &n) { return expired.contains(n.id); });
+        updateTicker();
+        Q_EMIT listChanged();
+    }
+    if (moved)
+        Q_EMIT progressChanged();
+}
+
+void NotificationQueue::updateTicker()
+{
+    const bool anyRunning = std::any_of(m_notifications.cbegin(), m_notifications.cend(),
+                                        [](const NotificationItem &n) { return n.isRunning; });
+    if (anyRunning && !m_ticker.isActive())
+        m_ticker.start();
+    else if (!anyRunning && m_ticker.isActive())
+        m_ticker.stop();
+}

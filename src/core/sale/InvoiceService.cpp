@@ -1,0 +1,236 @@
+#include "sale/InvoiceService.h"
+
+#include "api/ApiClient.h"
+#include "format/Json.h"
+#include "platform/Logging.h"
+#include "sale/ErrorText.h"
+#include "storage/PreferenceStore.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+// The text of an error member: a text as is, anything else as compact JSON.
+QString memberText(const QJsonValue &v)
+{
+    if (v.isString() || v.isDouble() || v.isBool())
+        return Json::text(v);
+    if (v.isObject())
+        return QString::fromUtf8(Json::compact(v.toObject()));
+    if (v.isArray())
+        return QString::fromUtf8(Json::compact(v.toArray()));
+    return {};
+}
+
+std::optional<QString> optionalText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    if (v.isObject() || v.isArray())
+        return memberText(v);
+    return Json::text(v);
+}
+
+QJsonValue jsonOrNull(const std::optional<QString> &s)
+{
+    return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
+}
+
+// `_server_messages`: a JSON text of a list whose first element is a JSON text
+// (or, from some servers, an object) with `message`.
+std::optional<QString> serverMessagesText(const QJsonValue &v)
+{
+    QJsonArray list;
+    if (v.isString()) {
+        bool ok = false;
+        list = Json::parseArray(v.toString().toUtf8(), &ok);
+        if (!ok)
+            return std::nullopt;
+    } else if (v.isArray()) {
+        list = v.toArray();
+    } else {
+        return std::nullopt;
+    }
+    if (list.isEmpty())
+        return std::nullopt;
+    QJsonObject first;
+    if (list.first().isString()) {
+        bool ok = false;
+        first = Json::parseObject(list.first().toString().toUtf8(), &ok);
+        if (!ok)
+            return std::nullopt;
+    } else if (list.first().isObject()) {
+        first = list.first().toObject();
+    } else {
+        return std::nullopt;
+    }
+    if (!first.contains(QLatin1String("message")))
+        return std::nullopt;
+    return memberText(first.value(QLatin1String("message")));
+}
+
+} // namespace
+
+void FiscalData::applyTo(QJsonObject &record) const
+{
+    if (hasCodes()) {
+        record.insert(QStringLiteral("antifake_code"), jsonOrNull(antifakeCode));
+        record.insert(QStringLiteral("fiscal_document_number"), jsonOrNull(fiscalDocumentNumber));
+        record.insert(QStringLiteral("qr_code"), jsonOrNull(qrCode));
+    }
+    if (!taxDetails.isEmpty())
+        record.insert(QStringLiteral("tax_details"), taxDetails);
+}
+
+FiscalData FiscalData::fromRecord(const QJsonObject &record)
+{
+    FiscalData f;
+    f.antifakeCode = optionalText(record, "antifake_code");
+    f.fiscalDocumentNumber = optionalText(record, "fiscal_document_number");
+    f.qrCode = optionalText(record, "qr_code");
+    const QJsonValue tax = record.value(QLatin1String("tax_details"));
+    if (tax.isArray())
+        f.taxDetails = tax.toArray();
+    return f;
+}
+
+namespace InvoiceAnswer {
+
+FiscalData fiscalFrom(const QJsonObject &message)
+{
+    FiscalData f;
+    const QJsonValue invoice = message.value(QLatin1String("invoice"));
+    if (invoice.isObject()) {
+        const QJsonObject inv = invoice.toObject();
+        f.antifakeCode = optionalText(inv, "antifake_code");
+        f.fiscalDocumentNumber = optionalText(inv, "fiscal_document_number");
+        f.qrCode = optionalText(inv, "qr_code");
+    } else if (!invoice.isUndefined() && !invoice.isNull()) {
+        qCWarning(lcInvoice).noquote() << LogSym::Warn << "Fiscal data left out: `invoice` is not an object";
+    }
+
+    const QJsonValue ura = message.value(QLatin1String("ura_response"));
+    if (ura.isObject()) {
+        const QJsonValue rows = ura.toObject().value(QLatin1String("taxDetails"));
+        if (rows.isArray())
+            f.taxDetails = rows.toArray();
+        else if (!rows.isUndefined() && !rows.isNull())
+            qCWarning(lcInvoice).noquote() << LogSym::Warn << "Tax rows left out: `taxDetails` is not a list";
+    }
+    return f;
+}
+
+QString errorFromFailedAnswer(const ApiReply &reply)
+{
+    const QString fallback = QStringLiteral("Server error: %1").arg(reply.httpStatus);
+    if (!reply.isJson || !reply.json.isObject())
+        return fallback;
+    const QJsonObject body = reply.json.object();
+    if (!body.contains(QLatin1String("message")))
+        return fallback;
+
+    const QJsonValue message = body.value(QLatin1String("message"));
+    if (message.isObject()) {
+        const QJsonValue error = message.toObject().value(QLatin1String("error"));
+        if (!error.isUndefined() && !error.isNull())
+            return extractPlainErrorMessage(memberText(error));
+    }
+    if (message.isString())
+        return extractPlainErrorMessage(message.toString());
+    if (body.contains(QLatin1String("_server_messages"))) {
+        if (const auto text = serverMessagesText(body.value(QLatin1String("_server_messages"))))
+            return extractPlainErrorMessage(*text);
+    }
+    if (body.contains(QLatin1String("exception"))) {
+        return extractPlainErrorMessage(memberText(body.value(QLatin1String("exception"))));
+    }
+    return fallback;
+}
+
+InvoicePostResult parse(const ApiReply &reply)
+{
+    InvoicePostResult out;
+    switch (reply.error) {
+    case ApiError::None:
+        break;
+    case ApiError::HttpStatus:
+        out.error = errorFromFailedAnswer(reply);
+        return out;
+    case ApiError::Timeout:
+        out.error = QString::fromLatin1(kTimedOut);
+        out.mayHaveBeenRecorded = true;
+        return out;
+    default:
+        out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+        return out;
+    }
+
+    if (!reply.json.isObject() || !reply.json.object().contains(QLatin1String("message"))) {
+        out.error = QString::fromLatin1(kInvalidResponse);
+        return out;
+    }
+    const QJsonValue message = reply.message();
+    if (message.isObject()) {
+        const QJsonValue error = message.toObject().value(QLatin1String("error"));
+        if (!error.isUndefined() && !error.isNull()) {
+            out.error = extractPlainErrorMessage(memberText(error));
+            return out;
+        }
+    } else {
+        out.error = QString::fromLatin1(kUnexpectedFormat);
+        return out;
+    }
+    out.ok = true;
+    out.fiscal = fiscalFrom(message.toObject());
+    return out;
+}
+
+} // namespace InvoiceAnswer
+
+InvoiceService::InvoiceService(ApiClient &api, PreferenceStore *prefs, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_prefs(prefs)
+{
+}
+
+QStringList InvoiceService::removeFromPending(PreferenceStore &prefs, const QString &pendingId)
+{
+    const QStringList stored = prefs.getStringList(QString::fromLatin1(kPendingKey)).value_or(QStringList());
+    QStringList kept;
+    for (const QString &entry : stored) {
+        const QJsonObject o = Json::parseObject(entry.toUtf8());
+        if (Json::text(o.value(QLatin1String("pendingId"))) == pendingId && !pendingId.isEmpty())
+            continue;
+        kept.append(entry);
+    }
+    if (!prefs.setStringList(QString::fromLatin1(kPendingKey), kept))
+        qCWarning(lcInvoice).noquote() << LogSym::Warn << "Could not store the offline queue after a post";
+    return kept;
+}
+
+QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject record)
+{
+    const QString pendingId = Json::text(record.value(QLatin1String("pendingId")));
+    qCInfo(lcInvoice).noquote() << LogSym::Start << "Posting invoice" << pendingId;
+
+    ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), record, CredentialStyle::Basic);
+    request.timeout = m_timeout;
+    ApiReply reply = co_await m_api.send(std::move(request));
+
+    InvoicePostResult result = InvoiceAnswer::parse(reply);
+    result.record = record;
+    if (!result.ok) {
+        qCWarning(lcInvoice).noquote() << LogSym::Error << "Invoice" << pendingId << "not posted:" << result.error;
+        co_return result;
+    }
+    result.fiscal.applyTo(result.record);
+    qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
+                                << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
+    if (m_prefs) {
+        const QStringList stored = removeFromPending(*m_prefs, pendingId);
+        Q_EMIT pendingTransactionsChanged(stored);
+    }
+    co_return result;
+}

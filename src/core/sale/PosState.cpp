@@ -1,0 +1,391 @@
+#include "sale/PosState.h"
+
+#include "catalogue/Categories.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+
+#include <QSet>
+#include <algorithm>
+
+PosState::PosState(Notifier *notifier, QObject *parent)
+    : QObject(parent)
+    , m_notifier(notifier)
+{
+}
+
+void PosState::notifyError(const QString &message, int durationMs)
+{
+    if (m_notifier)
+        m_notifier->error(message, durationMs);
+}
+
+// ---------------------------------------------------------------- catalogue
+
+void PosState::setItems(QList<ItemRecord> items)
+{
+    m_items = std::move(items);
+    const qsizetype n = m_items.size();
+    m_serverStock.assign(static_cast<size_t>(n), 0);
+    m_priced.assign(static_cast<size_t>(n), 0);
+    m_indexByCode.clear();
+    m_indexByCode.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const ItemRecord &r = m_items.at(i);
+        m_serverStock[static_cast<size_t>(i)] = r.stock;
+        m_priced[static_cast<size_t>(i)] = Categories::hasPricedUom(r) ? 1 : 0;
+        if (!m_indexByCode.contains(r.itemCode))
+            m_indexByCode.insert(r.itemCode, static_cast<int>(i));
+    }
+    m_categories = Categories::extractCategories(m_items);
+    m_categoryCounts = Categories::getCategoryItemCounts(m_items);
+    Q_EMIT itemsReset();
+    Q_EMIT categoriesChanged();
+    adjustStockForCartAndHeld();
+    updateStockCounts();
+}
+
+void PosState::clearItems()
+{
+    m_items.clear();
+    m_serverStock.clear();
+    m_priced.clear();
+    m_indexByCode.clear();
+    m_categories.clear();
+    m_categoryCounts.clear();
+    m_availableItemCount = 0;
+    m_outOfStockCount = 0;
+    Q_EMIT itemsReset();
+    Q_EMIT categoriesChanged();
+    Q_EMIT countsChanged();
+}
+
+void PosState::updateStockCounts()
+{
+    int available = 0;
+    int out = 0;
+    const qsizetype n = m_items.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const ItemRecord &r = m_items.at(i);
+        const bool priced = m_priced[static_cast<size_t>(i)] != 0;
+        if (r.isStockItem) {
+            if (!priced || r.stock < 1)
+                ++out;
+            else
+                ++available;
+        } else if (priced) {
+            ++available;
+        }
+    }
+    m_availableItemCount = available;
+    m_outOfStockCount = out;
+    Q_EMIT countsChanged();
+}
+
+void PosState::adjustStockForCartAndHeld()
+{
+    // Held quantities per unit, keyed by item code: one hash look-up per record.
+    struct UnitSum
+    {
+        QString uom;
+        qint64 quantity = 0;
+        qint64 factor = 1;
+    };
+    QHash<QString, QList<UnitSum>> held;
+    auto count = [&held](const CartItem &line) {
+        QList<UnitSum> &units = held[line.item.itemCode];
+        for (UnitSum &u : units) {
+            if (u.uom == line.uom.uom) {
+                u.quantity += line.quantity;
+                u.factor = line.uom.factor(); // a later line of the same unit wins
+                return;
+            }
+        }
+        units.append({line.uom.uom, line.quantity, line.uom.factor()});
+    };
+    for (const CartItem &line : std::as_const(m_cartItems))
+        if (line.item.isStockItem)
+            count(line);
+    for (const HeldTransaction &h : std::as_const(m_heldTransactions))
+        for (const CartItem &line : h.items)
+            if (line.hasItem && line.hasUom && line.wholeQuantity && line.item.isStockItem)
+                count(line);
+    if (held.isEmpty())
+        return;
+
+    const qsizetype n = m_items.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        ItemRecord &r = m_items[i];
+        if (!r.isStockItem || r.itemCode.isEmpty())
+            continue;
+        const auto it = held.constFind(r.itemCode);
+        if (it == held.cend())
+            continue;
+        qint64 sum = 0;
+        for (const UomDetail &u : std::as_const(r.uomDetails))
+            for (const UnitSum &s : it.value())
+                if (s.uom == u.uom)
+                    sum += s.factor * s.quantity;
+        if (sum >= 1)
+            r.stock = std::max<qint64>(0, r.stock - sum);
+    }
+
+    for (CartItem &line : m_cartItems) {
+        const int idx = indexOfItem(line.item.itemCode);
+        if (idx >= 0)
+            line.item = m_items.at(idx);
+    }
+    for (HeldTransaction &h : m_heldTransactions) {
+        for (CartItem &line : h.items) {
+            const int idx = line.hasItem ? indexOfItem(line.item.itemCode) : -1;
+            if (idx >= 0)
+                line.item = m_items.at(idx);
+        }
+    }
+    Q_EMIT allItemsChanged();
+    Q_EMIT cartChanged();
+}
+
+void PosState::recountStockFromServer()
+{
+    const qsizetype n = m_items.size();
+    for (qsizetype i = 0; i < n; ++i)
+        if (m_items.at(i).isStockItem)
+            m_items[i].stock = m_serverStock[static_cast<size_t>(i)];
+    adjustStockForCartAndHeld();
+    Q_EMIT allItemsChanged();
+    updateStockCounts();
+}
+
+void PosState::setStock(int index, const QString &itemCode, qint64 stock)
+{
+    if (index >= 0)
+        m_items[index].stock = stock;
+    for (CartItem &line : m_cartItems)
+        if (line.item.itemCode == itemCode)
+            line.item.stock = stock;
+}
+
+// ---------------------------------------------------------------- cart
+
+bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 quantity)
+{
+    // A line of no (or fewer than no) units would sell nothing or put stock back.
+    if (quantity < 1)
+        return false;
+    const bool isStock = item.isStockItem;
+    const qint64 factor = uom.factor();
+    if (isStock) {
+        const qint64 stock = item.stock;
+        if (stock == 0) {
+            notifyError(QStringLiteral("❌ \"%1\" is out of stock!").arg(item.itemName), 2000);
+            return false;
+        }
+        if (stock < factor * quantity) {
+            notifyError(QStringLiteral("⚠️ Cannot add %1 %2. Only %3 %4 available.")
+                            .arg(quantity)
+                            .arg(uom.uom)
+                            .arg(stock)
+                            .arg(item.stockUom),
+                        3000);
+            return false;
+        }
+    }
+
+    const int index = indexOfItem(item.itemCode);
+    const ItemRecord &catalogueItem = index >= 0 ? m_items.at(index) : item;
+    const double rate = uom.price;
+    const qint64 newStock = catalogueItem.stock - factor * quantity;
+
+    auto line = std::find_if(m_cartItems.begin(), m_cartItems.end(),
+                             [&](const CartItem &c) { return c.isSameLine(item.itemCode, uom.uom); });
+    if (line == m_cartItems.end()) {
+        CartItem c;
+        c.item = catalogueItem;
+        if (isStock)
+            c.item.stock = newStock;
+        c.uom = uom;
+        c.quantity = quantity;
+        c.discountAmount = 0.0;
+        c.discountedRate = rate;
+        c.totalPrice = rate * static_cast<double>(quantity);
+        m_cartItems.append(std::move(c));
+    } else {
+        line->quantity += quantity;
+        line->discountedRate = rate;
+        line->uom = uom;
+        line->totalPrice = rate * static_cast<double>(line->quantity);
+    }
+    if (isStock)
+        setStock(index, item.itemCode, newStock);
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+    return true;
+}
+
+bool PosState::increaseQuantity(int lineIndex)
+{
+    if (lineIndex < 0 || lineIndex >= m_cartItems.size())
+        return false;
+    CartItem &line = m_cartItems[lineIndex];
+    const qint64 factor = line.uom.factor();
+    const int index = indexOfItem(line.item.itemCode);
+    const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    const bool isStock = line.item.isStockItem;
+    if (isStock && stock < factor) {
+        notifyError(QStringLiteral("Cannot add more than available stock: %1").arg(stock), 2000);
+        return false;
+    }
+    line.quantity += 1;
+    line.totalPrice = line.discountedRate * static_cast<double>(line.quantity);
+    if (isStock)
+        setStock(index, line.item.itemCode, stock - factor);
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+    return true;
+}
+
+bool PosState::decreaseQuantity(int lineIndex)
+{
+    if (lineIndex < 0 || lineIndex >= m_cartItems.size())
+        return false;
+    CartItem &line = m_cartItems[lineIndex];
+    if (line.quantity <= 1)
+        return false;
+    const qint64 factor = line.uom.factor();
+    const int index = indexOfItem(line.item.itemCode);
+    const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    line.quantity -= 1;
+    line.totalPrice = line.discountedRate * static_cast<double>(line.quantity);
+    if (line.item.isStockItem)
+        setStock(index, line.item.itemCode, stock + factor);
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+    return true;
+}
+
+bool PosState::removeFromCart(int lineIndex)
+{
+    if (lineIndex < 0 || lineIndex >= m_cartItems.size())
+        return false;
+    const CartItem line = m_cartItems.takeAt(lineIndex);
+    const int index = indexOfItem(line.item.itemCode);
+    if (line.item.isStockItem) {
+        const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+        setStock(index, line.item.itemCode, stock + line.stockUnits());
+    }
+    if (m_cartItems.isEmpty())
+        m_invoiceDiscount = 0.0;
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+    return true;
+}
+
+void PosState::clearCart()
+{
+    if (m_cartItems.isEmpty())
+        return;
+    QList<int> touched;
+    while (!m_cartItems.isEmpty()) {
+        const CartItem line = m_cartItems.takeLast();
+        const int index = indexOfItem(line.item.itemCode);
+        if (line.item.isStockItem) {
+            const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+            setStock(index, line.item.itemCode, stock + line.stockUnits());
+        }
+        if (index >= 0)
+            touched.append(index);
+    }
+    m_invoiceDiscount = 0.0;
+    rebuildCartQuantities();
+    updateStockCounts();
+    for (int index : std::as_const(touched))
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+}
+
+double PosState::calculateTotal() const
+{
+    double total = 0.0;
+    for (const CartItem &line : m_cartItems)
+        total += line.uom.price * static_cast<double>(line.quantity) - line.discountAmount;
+    total -= m_invoiceDiscount;
+    return total > 0.0 ? total : 0.0;
+}
+
+void PosState::setInvoiceDiscount(double d)
+{
+    m_invoiceDiscount = d;
+    Q_EMIT cartChanged();
+}
+
+qint64 PosState::getMaxQuantityForUOM(const UomDetail &uom, qint64 stock)
+{
+    const qint64 factor = uom.factor();
+    if (factor == 0) {
+        qCWarning(lcPos).noquote() << LogSym::Warn << "Warning: conversion_factor is 0 for UOM:" << uom.uom;
+        return 0;
+    }
+    return stock / factor;
+}
+
+bool PosState::isUOMAllowed(const UomDetail &uom, qint64 stock)
+{
+    return stock >= uom.factor();
+}
+
+void PosState::rebuildCartQuantities()
+{
+    m_cartQtyByCode.clear();
+    for (const CartItem &line : std::as_const(m_cartItems))
+        m_cartQtyByCode[line.item.itemCode] += line.quantity;
+}
+
+// ---------------------------------------------------------------- held sales
+
+void PosState::rebuildHeldQuantities()
+{
+    m_heldQtyByCode.clear();
+    QSet<QString> seen;
+    for (const HeldTransaction &h : std::as_const(m_heldTransactions)) {
+        seen.clear();
+        for (const CartItem &line : h.items) {
+            const QString code = line.hasItem ? line.item.itemCode : QString();
+            if (seen.contains(code))
+                continue;
+            seen.insert(code);
+            m_heldQtyByCode[code] += line.quantity;
+        }
+    }
+}
+
+void PosState::setHeldTransactions(QList<HeldTransaction> held)
+{
+    m_heldTransactions = std::move(held);
+    rebuildHeldQuantities();
+    Q_EMIT heldTransactionsChanged();
+    recountStockFromServer();
+}
+
+void PosState::reset()
+{
+    m_cartItems.clear();
+    m_heldTransactions.clear();
+    m_cartQtyByCode.clear();
+    m_heldQtyByCode.clear();
+    m_invoiceDiscount = 0.0;
+    clearItems();
+    Q_EMIT cartChanged();
+    Q_EMIT heldTransactionsChanged();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "catalogue/ItemRecord.h"
+#include "sale/CartItem.h"
+#include "sale/HeldTransaction.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class Notifier;
+
+// The selling screen's catalogue with its local stock, the cart and the held
+// sales. Every stock item's `stock` is the server's stock of the last load less
+// what the cart and the held sales hold (never below 0 after a recount); every
+// cart operation moves stock between the shelf and the cart.
+//
+// Cart lines are addressed by their position in cartItems().
+class PosState : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PosState(Notifier *notifier = nullptr, QObject *parent = nullptr);
+
+    // ---- catalogue
+    const QList<ItemRecord> &items() const { return m_items; }
+    // Position of the first record with this item code, -1 when none.
+    int indexOfItem(const QString &itemCode) const { return m_indexByCode.value(itemCode, -1); }
+    // A freshly loaded catalogue, holding the server's stock: replaces the
+    // catalogue, extracts the item groups, recounts stock against the cart and
+    // the held sales, and recounts the counters.
+    void setItems(QList<ItemRecord> items);
+    // Drops the catalogue (cache cleared); the cart and the held sales stay.
+    void clearItems();
+
+    const QStringList &categories() const { return m_categories; }
+    const QHash<QString, int> &getCategoryItemCounts() const { return m_categoryCounts; }
+    int availableItemCount() const { return m_availableItemCount; }
+    int outOfStockCount() const { return m_outOfStockCount; }
+    void updateStockCounts();
+
+    // After a load: subtracts cart and held quantities (times their whole
+    // conversion factors, only for units the item lists) from the server's
+    // stock, never below 0, and refreshes the lines' item records.
+    void adjustStockForCartAndHeld();
+
+    // ---- cart
+    const QList<CartItem> &cartItems() const { return m_cartItems; }
+    bool isCartEmpty() const { return m_cartItems.isEmpty(); }
+    // Each returns whether anything changed; refusals are notified.
+    bool addToCart(const ItemRecord &item, const UomDetail &uom, qint64 quantity);
+    bool increaseQuantity(int line);
+    bool decreaseQuantity(int line);
+    bool removeFromCart(int line);
+    // "Clear All": removes every line, giving its stock back.
+    void clearCart();
+    double calculateTotal() const;
+    double invoiceDiscount() const { return m_invoiceDiscount; }
+    void setInvoiceDiscount(double d);
+
+    // Sum of the cart quantities of an item (any unit), and the held quantity
+    // the item card shows (per held sale, its first line of the item).
+    qint64 cartQuantityOf(const QString &itemCode) const { return m_cartQtyByCode.value(itemCode, 0); }
+    qint64 heldQuantityOf(const QString &itemCode) const { return m_heldQtyByCode.value(itemCode, 0); }
+
+    static qint64 getMaxQuantityForUOM(const UomDetail &uom, qint64 stock);
+    static bool isUOMAllowed(const UomDetail &uom, qint64 stock);
+
+    // ---- held sales
+    const QList<HeldTransaction> &heldTransactions() const { return m_heldTransactions; }
+    // The held sales as read from the store: their lines count against the
+    // stock at once (recounted from the last load's server stock).
+    void setHeldTransactions(QList<HeldTransaction> held);
+
+    // Sign-out: forgets catalogue, cart, held sales and discount without moving stock.
+    void reset();
+
+Q_SIGNALS:
+    void itemsReset();                 // the catalogue was replaced or dropped
+    void itemChanged(int index);       // stock or badge of one catalogue record
+    void allItemsChanged();            // stock or badges of many records
+    void cartChanged();
+    void heldTransactionsChanged();
+    void countsChanged();
+    void categoriesChanged();
+
+private:
+    // Sets a catalogue record's stock and the copies held by cart lines.
+    void setStock(int index, const QString &itemCode, qint64 stock);
+    void recountStockFromServer();
+    void rebuildCartQuantities();
+    void rebuildHeldQuantities();
+    void notifyError(const QString &message, int durationMs);
+
+    Notifier *m_notifier;
+
+    QList<ItemRecord> m_items;
+    std::vector<qint64> m_serverStock; // stock of the last load, per record
+    std::vector<char> m_priced;        // per record: a unit priced above 0
+    QHash<QString, int> m_indexByCode;
+    QStringList m_categories;
+    QHash<QString, int> m_categoryCounts;
+    int m_availableItemCount = 0;
+    int m_outOfStockCount = 0;
+
+    QList<CartItem> m_cartItems;
+    QHash<QString, qint64> m_cartQtyByCode;
+    double m_invoiceDiscount = 0.0;
+
+    QList<HeldTransaction> m_heldTransactions;
+    QHash<QString, qint64> m_heldQtyByCode;
+};

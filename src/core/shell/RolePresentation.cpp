@@ -1,0 +1,71 @@
+#include "shell/RolePresentation.h"
+
+#include "session/PermissionHelper.h"
+
+namespace RolePresentation {
+
+UserRole roleOf(const QString &userType)
+{
+    if (PermissionHelper::isAdminType(userType))
+        return UserRole::Admin;
+    if (PermissionHelper::isManagerType(userType))
+        return UserRole::Manager;
+    return UserRole::TeamMember;
+}
+
+TitleBarRole titleBarRole(bool signedIn, UserRole role)
+{
+    if (!signedIn)
+        return {QString(), RoleGlyph::User, kSignedOutColor, kSignedOutColor, false};
+    switch (role) {
+    case UserRole::Admin:
+        return {QStringLiteral("Admin"), RoleGlyph::Admin, kAdminColor, kAdminColor, true};
+    case UserRole::Manager:
+        return {QStringLiteral("Manager"), RoleGlyph::Manager, kManagerColor, kManagerColor, true};
+    case UserRole::TeamMember:
+        break;
+    }
+    // A team member's avatar is amber like an administrator's.
+    return {QString(), RoleGlyph::User, kTeamMemberColor, kAdminColor, false};
+}
+
+MenuRole menuRole(UserRole role)
+{
+    switch (role) {
+    case UserRole::Admin:
+        return {QStringLiteral("Admin"), QStringLiteral("Administrator"), RoleGlyph::Admin, kAdminColor};
+    case UserRole::Manager:
+        return {QStringLiteral("Manager"), QStringLiteral("Manager"), RoleGlyph::Manager, kManagerColor};
+    case UserRole::TeamMember:
+        break;
+    }
+    return {QStringLiteral("User"), QStringLiteral("Team Member"), RoleGlyph::User, kMenuMemberColor};
+}
+
+QString greeting(const QDateTime &now)
+{
+    const int hour = now.time().hour();
+    if (hour < 12)
+        return QStringLiteral("Good Morning");
+    if (hour < 17)
+        return QStringLiteral("Good Afternoon");
+    return QStringLiteral("Good Evening");
+}
+
+QString firstName(const QString &fullName, const QString &email)
+{
+    if (!fullName.isEmpty())
+        return fullName.section(u' ', 0, 0);
+    if (!email.isEmpty())
+        return email.section(u'@', 0, 0);
+    return QStringLiteral("User");
+}
+
+QRgb statusDotColor(bool signedIn, bool online)
+{
+    if (!signedIn)
+        return kSignedOutDot;
+    return online ? kOnlineDot : kOfflineDot;
+}
+
+} // namespace RolePresentation

@@ -1,0 +1,134 @@
+#include "app/AuthWrapper.h"
+
+#include "AppContext.h"
+#include "customers/CustomerDataService.h"
+#include "platform/Logging.h"
+#include "session/AuthProvider.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+namespace {
+
+// A circular busy indicator: an arc turning while the page waits.
+class BusySpinner : public QWidget
+{
+public:
+    explicit BusySpinner(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(40, 40);
+        m_timer.setInterval(30);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 12) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+        p.drawArc(r, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
+
+// The balance refresh runs on after the start page has gone, so it holds
+// nothing of the page.
+QCoro::Task<> refreshCustomerBalances(CustomerDataService *customers, const AuthProvider *provider)
+{
+    qCInfo(lcAuth).noquote() << LogSym::Start << "Refreshing customer balances";
+    try {
+        co_await customers->fetchCustomerBalances(*provider);
+        qCInfo(lcAuth).noquote() << LogSym::Ok << "Customer balances refreshed:" << customers->customers().size()
+                                 << "customers";
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth).noquote() << LogSym::Error << "Customer balance refresh failed:" << e.what();
+    }
+}
+
+} // namespace
+
+AuthWrapper::AuthWrapper(AppContext &ctx, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("AuthWrapper"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(new BusySpinner(this), 0, Qt::AlignCenter);
+    layout->addStretch(1);
+}
+
+void AuthWrapper::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    // After the first frame has been drawn.
+    QTimer::singleShot(0, this, [this] { checkAuthAndNavigate(); });
+}
+
+void AuthWrapper::fetchCustomerBalances(AuthProvider &provider)
+{
+    if (!m_ctx.customers) {
+        qCWarning(lcAuth).noquote() << LogSym::Warn << "No customer service; balances not refreshed";
+        return;
+    }
+    refreshCustomerBalances(m_ctx.customers, &provider);
+}
+
+QCoro::Task<> AuthWrapper::checkAuthAndNavigate()
+{
+    QPointer<AuthWrapper> self(this);
+    const auto stillShown = [&self] { return self && self->isVisible(); };
+    qCInfo(lcAuth).noquote() << LogSym::Start << "Checking the stored session";
+    m_checking = true;
+    QString target = QStringLiteral("/login");
+    try {
+        AuthProvider *auth = m_ctx.auth;
+        if (!auth)
+            throw std::runtime_error("no session object");
+        co_await auth->checkLoginState();
+        if (!stillShown())
+            co_return;
+
+        if (auth->isBaseUrlConfigured() && auth->isLoggedIn()) {
+            fetchCustomerBalances(*auth);
+            if (auth->usersLoaded() && !auth->cachedUsers().isEmpty()) {
+                qCInfo(lcAuth).noquote() << LogSym::Ok << auth->cachedUsers().size() << "cached users";
+            } else {
+                co_await auth->fetchAndCacheUsers();
+                if (!stillShown())
+                    co_return;
+                qCInfo(lcAuth).noquote() << LogSym::Info << auth->cachedUsers().size() << "users after fetch";
+            }
+            target = QStringLiteral("/home");
+        } else {
+            qCInfo(lcAuth).noquote() << LogSym::Info
+                                     << (auth->isBaseUrlConfigured() ? "Not logged in; showing sign-in"
+                                                                     : "No server address; showing sign-in");
+        }
+    } catch (const std::exception &e) {
+        qCWarning(lcAuth).noquote() << LogSym::Error << "Session check failed:" << e.what();
+        target = QStringLiteral("/login");
+    }
+    if (!stillShown())
+        co_return;
+    m_checking = false;
+    Q_EMIT navigateTo(target);
+}

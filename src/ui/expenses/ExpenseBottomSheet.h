@@ -1,0 +1,10 @@
+#pragma once
+
+#include <qcorotask.h>
+
+struct AppContext;
+class QWidget;
+
+// Opens the expense-claim sheet as a panel sliding in from the right over the
+// screen of `context`. Completes when the panel is closed.
+QCoro::Task<> showExpenseBottomSheet(QWidget *context, AppContext &app);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <qcorotask.h>
+
+struct AppContext;
+class QWidget;
+
+// Opens the inventory overview for the server at `baseUrl` as a modal dialog
+// that a tap outside closes. Completes when the dialog closes.
+QCoro::Task<> showInventoryDialog(QString baseUrl, QWidget *context, AppContext &app);

@@ -1,0 +1,138 @@
+#include "login/ServerSetupCard.h"
+
+#include "login/LoginIcons.h"
+#include "login/LoginStyle.h"
+#include "login/LoginWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The 56 x 56 brand tile with the server glyph.
+class ServerTile : public QWidget
+{
+public:
+    explicit ServerTile(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(56, 56);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient g(0, 0, 56, 56);
+        g.setColorAt(0, LoginStyle::kNavy);
+        g.setColorAt(1, LoginStyle::kBlue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(rect(), 14, 14);
+        LoginIcons::paint(p, LoginIcons::Glyph::Server, QRectF(14, 14, 28, 28), Qt::white);
+    }
+};
+
+} // namespace
+
+ServerSetupCard::ServerSetupCard(QWidget *parent)
+    : QFrame(parent)
+{
+    using namespace LoginStyle;
+    setObjectName(QStringLiteral("serverCard"));
+    setStyleSheet(QStringLiteral("#serverCard { background: white; border-radius: 20px; border: 1px solid %1; }")
+                      .arg(rgb(kBorder)));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(28, 28, 28, 28);
+    col->setSpacing(0);
+
+    auto *tile = new ServerTile(this);
+    col->addWidget(tile, 0, Qt::AlignHCenter);
+    col->addSpacing(16);
+
+    auto *title = new QLabel(QStringLiteral("Server Configuration"), this);
+    title->setFont(LoginStyle::typeface(22, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kNavy)));
+    title->setAlignment(Qt::AlignHCenter);
+    col->addWidget(title);
+    col->addSpacing(6);
+
+    auto *subtitle = new QLabel(QStringLiteral("Enter your ERP server address to continue"), this);
+    subtitle->setFont(LoginStyle::typeface(13));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kLabelGrey)));
+    subtitle->setAlignment(Qt::AlignHCenter);
+    subtitle->setWordWrap(true);
+    col->addWidget(subtitle);
+    col->addSpacing(24);
+
+    // The field group that shakes: label, field and error line.
+    auto *group = new QWidget;
+    auto *g = new QVBoxLayout(group);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(6);
+    m_label = new QLabel(QStringLiteral("SERVER URL"), group);
+    m_label->setFont(LoginStyle::typeface(11, QFont::Bold));
+    g->addWidget(m_label);
+    m_field = new LoginField(LoginIcons::Glyph::Server, group);
+    m_field->setObjectName(QStringLiteral("serverUrlField"));
+    m_field->setPlaceholderText(QStringLiteral("https://erp.yourcompany.com"));
+    m_field->setClearButtonEnabled(false);
+    g->addWidget(m_field);
+
+    m_errorRow = new QWidget(group);
+    auto *er = new QHBoxLayout(m_errorRow);
+    er->setContentsMargins(2, 2, 0, 0);
+    er->setSpacing(6);
+    auto *errIcon = new QLabel(m_errorRow);
+    errIcon->setPixmap(LoginIcons::pixmap(LoginIcons::Glyph::Error, 16, kErrorRed, devicePixelRatioF()));
+    errIcon->setAlignment(Qt::AlignTop);
+    er->addWidget(errIcon, 0, Qt::AlignTop);
+    m_errorText = new QLabel(m_errorRow);
+    m_errorText->setObjectName(QStringLiteral("baseUrlError"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setFont(LoginStyle::typeface(12, QFont::Medium));
+    m_errorText->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kErrorRed)));
+    er->addWidget(m_errorText, 1);
+    m_errorRow->hide();
+    g->addWidget(m_errorRow);
+
+    m_group = new OffsetHost(group, this);
+    m_shaker = new Shaker(m_group);
+    col->addWidget(m_group);
+    col->addSpacing(24);
+
+    m_button = new GradientButton(QStringLiteral("Connect & Continue"), this);
+    m_button->setObjectName(QStringLiteral("connectButton"));
+    col->addWidget(m_button);
+    connect(m_button, &QAbstractButton::clicked, this, &ServerSetupCard::connectRequested);
+
+    setError(QString());
+}
+
+void ServerSetupCard::setError(const QString &text)
+{
+    using namespace LoginStyle;
+    m_error = text;
+    const bool on = !text.isEmpty();
+    m_errorText->setText(text);
+    m_errorRow->setVisible(on);
+    m_field->setErrorState(on);
+    m_label->setStyleSheet(QStringLiteral("color: %1; letter-spacing: 1px;").arg(rgb(on ? kErrorRed : kLabelGrey)));
+}
+
+void ServerSetupCard::setBusy(bool busy)
+{
+    m_button->setBusy(busy);
+}
+
+void ServerSetupCard::shake()
+{
+    m_shaker->shake();
+}

@@ -1,0 +1,142 @@
+#include "pos/ItemImageLoader.h"
+
+#include "api/ApiClient.h"
+#include "catalogue/PictureAddress.h"
+#include "platform/Logging.h"
+#include "platform/Worker.h"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace {
+constexpr int kCacheKilobytes = 64 * 1024;
+constexpr std::chrono::milliseconds kPictureTimeout{20000};
+} // namespace
+
+ItemImageLoader::ItemImageLoader(ApiClient &api, BaseUrl baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_baseUrl(std::move(baseUrl))
+    , m_cancel(std::make_shared<ApiCancel>())
+{
+    m_cache.setMaxCost(kCacheKilobytes);
+}
+
+ItemImageLoader::~ItemImageLoader()
+{
+    m_cancel->cancel();
+}
+
+QString ItemImageLoader::cacheKey(const QString &imagePath) const
+{
+    return PictureAddress::pictureUrl(m_baseUrl ? m_baseUrl() : QString(), imagePath).toString(QUrl::FullyEncoded);
+}
+
+bool ItemImageLoader::hasFailed(const QString &imagePath) const
+{
+    const QString key = cacheKey(imagePath);
+    return key.isEmpty() || m_failed.contains(key);
+}
+
+QImage ItemImageLoader::image(const QString &imagePath)
+{
+    if (imagePath.isEmpty())
+        return {};
+    const QString key = cacheKey(imagePath);
+    if (key.isEmpty() || m_failed.contains(key))
+        return {};
+    if (const QImage *cached = m_cache.object(key))
+        return *cached;
+    if (m_inFlight.contains(key))
+        return {};
+    // Newest request last; an older request for the same picture moves up.
+    if (m_queuedPaths.contains(key))
+        m_queue.removeOne(key);
+    m_queue.append(key);
+    m_queuedPaths.insert(key, imagePath);
+    while (m_queue.size() > kMaxQueued)
+        m_queuedPaths.remove(m_queue.takeFirst());
+    // Cards ask while they are painted: start the downloads after the paint.
+    if (!m_pumpScheduled) {
+        m_pumpScheduled = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pumpScheduled = false;
+                pump();
+            },
+            Qt::QueuedConnection);
+    }
+    return {};
+}
+
+void ItemImageLoader::pump()
+{
+    while (m_inFlight.size() < kMaxConcurrent && !m_queue.isEmpty()) {
+        const QString key = m_queue.takeLast();
+        const QString path = m_queuedPaths.take(key);
+        m_inFlight.insert(key);
+        download(key, path);
+    }
+}
+
+void ItemImageLoader::fail(const QString &key, const QString &imagePath)
+{
+    m_failed.insert(key);
+    Q_EMIT imageFailed(imagePath);
+}
+
+void ItemImageLoader::download(QString key, QString imagePath)
+{
+    [](QPointer<ItemImageLoader> self, QString key, QString imagePath) -> QCoro::Task<> {
+        const QUrl url(key);
+        // The address is already checked and carries no user information; the
+        // request goes to exactly that origin and path.
+        const QString origin =
+            url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
+        ApiRequest req = ApiRequest::get(QString(), CredentialStyle::None);
+        req.baseUrl = origin;
+        req.rawPath = key.mid(origin.size());
+        req.contentTypeJson = false;
+        req.timeout = kPictureTimeout;
+        req.cancel = self->m_cancel;
+        ApiClient &api = self->m_api;
+        const QSize target = self->m_targetSize;
+
+        ApiReply reply = co_await api.send(std::move(req));
+        if (!self)
+            co_return;
+        // A picture is not JSON: a 200 answer of another kind is what we want.
+        const bool answered = reply.httpStatus == 200 && (reply.ok() || reply.error == ApiError::NotJson);
+        if (!answered) {
+            self->m_inFlight.remove(key);
+            if (reply.error != ApiError::Cancelled)
+                self->fail(key, imagePath);
+            self->pump();
+            co_return;
+        }
+
+        QByteArray body = std::move(reply.body);
+        auto decode = [body = std::move(body), target]() -> QImage {
+            QImage img = QImage::fromData(body);
+            if (img.isNull())
+                return img;
+            if (target.isValid() && (img.width() > target.width() || img.height() > target.height()))
+                img = img.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QImage img = co_await runInWorker(std::move(decode));
+        if (!self)
+            co_return;
+        self->m_inFlight.remove(key);
+        if (img.isNull()) {
+            qCDebug(lcPos).noquote() << LogSym::Warn << "Picture could not be read:" << imagePath;
+            self->fail(key, imagePath);
+        } else {
+            const int kilobytes = std::max<int>(1, static_cast<int>(img.sizeInBytes() / 1024));
+            self->m_cache.insert(key, new QImage(std::move(img)), kilobytes);
+            Q_EMIT self->imageReady(imagePath);
+        }
+        self->pump();
+    }(QPointer<ItemImageLoader>(this), std::move(key), std::move(imagePath));
+}

@@ -1,0 +1,133 @@
+#include "pos/ReceiptPrinting.h"
+
+#include "company/CompanyHolder.h"
+#include "documents/PrintInvoice.h"
+#include "format/Json.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "session/SessionInfo.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+ReceiptPrinting::ReceiptPrinting(DocumentPrinter &printer, Notifier &notifier, const CompanyHolder &company,
+                                 const SessionInfo &session, const Clock &clock, QWidget *screen)
+    : QObject(screen)
+    , m_printer(printer)
+    , m_notifier(notifier)
+    , m_company(company)
+    , m_session(session)
+    , m_clock(clock)
+    , m_screen(screen)
+    , m_hasScreen(screen != nullptr)
+{
+}
+
+QCoro::Task<bool> ReceiptPrinting::printInvoiceWithDetails(QJsonObject sale, QString pendingId, QJsonArray payments,
+                                                           double total, double tendered, QList<CartItem> cart)
+{
+    QJsonObject data = ReceiptPrintData::fromCheckout(sale, pendingId, payments, total, tendered, cart);
+    const bool printed = co_await printInvoice(std::move(data));
+    co_return printed;
+}
+
+QCoro::Task<bool> ReceiptPrinting::printInvoice(QJsonObject printData)
+{
+    QPointer<ReceiptPrinting> self(this);
+    const QDateTime now = m_clock.now();
+    PharmacyReceipt receipt = ReceiptPrintData::toReceipt(printData, m_session.fullName(), now, m_personName);
+    CompanyInfo company = m_company.currentCompany();
+    const PrintOutcome outcome = co_await PrintInvoice::printPharmacyReceipt(m_printer, std::move(receipt),
+                                                                             std::move(company), now);
+    if (!self)
+        co_return outcome.printed();
+    if (outcome.printed()) {
+        if (screenShown())
+            m_notifier.success(QStringLiteral("Invoice printed successfully"), 2000);
+        co_return true;
+    }
+    if (outcome.failed()) {
+        qCWarning(lcPrint).noquote() << LogSym::Error << "Error printing invoice:" << outcome.error;
+        if (screenShown())
+            m_notifier.error(QStringLiteral("Error printing invoice!"), 2000);
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> ReceiptPrinting::printPendingTransaction(QJsonObject pendingTransaction)
+{
+    QPointer<ReceiptPrinting> self(this);
+    QJsonObject data = ReceiptPrintData::fromPendingTransaction(pendingTransaction);
+    const bool printed = co_await printInvoice(std::move(data));
+    if (!printed || !self)
+        co_return printed;
+
+    QJsonObject record = pendingTransaction;
+    record.insert(QStringLiteral("print_count"), Json::integer(record.value(QLatin1String("print_count"))) + 1);
+    if (m_updateTransaction) {
+        const bool stored = co_await m_updateTransaction(record);
+        if (!self)
+            co_return true;
+        if (!stored && screenShown())
+            m_notifier.error(QStringLiteral("Error printing invoice: the print count could not be saved"), 3000);
+    }
+    Q_EMIT transactionPrinted(record);
+    co_return true;
+}
+
+QDialog *ReceiptPrinting::showPrintConfirmationDialog(QJsonObject pendingTransaction)
+{
+    auto *dialog = new QDialog(m_screen.data());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("printConfirmationDialog"));
+    dialog->setWindowTitle(QStringLiteral("Print Receipt"));
+    dialog->setModal(true);
+
+    auto *layout = new QVBoxLayout(dialog);
+    auto *titleRow = new QHBoxLayout;
+    auto *icon = new QLabel(dialog);
+    QIcon printerIcon = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (printerIcon.isNull())
+        printerIcon = dialog->style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    icon->setPixmap(printerIcon.pixmap(24, 24));
+    auto *title = new QLabel(QStringLiteral("Print Receipt"), dialog);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+
+    auto *text = new QLabel(QStringLiteral("Transaction completed successfully. Would you like to print the receipt?"),
+                            dialog);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    layout->addWidget(text);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *no = new QPushButton(QStringLiteral("No"), dialog);
+    no->setObjectName(QStringLiteral("noButton"));
+    auto *print = new QPushButton(QStringLiteral("Print"), dialog);
+    print->setObjectName(QStringLiteral("printButton"));
+    print->setDefault(true);
+    buttons->addWidget(no);
+    buttons->addWidget(print);
+    layout->addLayout(buttons);
+
+    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPointer<ReceiptPrinting> self(this);
+    QObject::connect(print, &QPushButton::clicked, dialog, [self, dialog, pendingTransaction] {
+        dialog->accept();
+        if (self)
+            self->printPendingTransaction(pendingTransaction); // not awaited: the question is closed
+    });
+    dialog->open();
+    return dialog;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <qcorotask.h>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The layer of the confirmation: black at 50 % over the whole window with a
+// white box in its centre. Pressing the dimmed area does nothing and there is
+// no keyboard shortcut; only the two buttons answer, once, and take the layer away.
+class ConfirmationOverlay : public QWidget
+{
+    Q_OBJECT
+public:
+    ConfirmationOverlay(const QString &message, QWidget *window);
+
+    QFrame *box() const { return m_box; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *confirmButton() const { return m_confirm; }
+
+Q_SIGNALS:
+    void answered(bool yes);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void answer(bool yes);
+    void fitToWindow();
+
+    QWidget *m_window;
+    QFrame *m_box = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_confirm = nullptr;
+    bool m_answered = false;
+};
+
+// Asks whether the item cache may be cleared: "Cancel" / "Clear Cache".
+class ConfirmationDialog
+{
+public:
+    ConfirmationDialog() = delete;
+
+    // Lays the overlay over `context`'s window and answers true for "Clear
+    // Cache", false for "Cancel" (and false when the window goes away first).
+    static QCoro::Task<bool> show(QWidget *context, QString message);
+};

@@ -1,0 +1,22 @@
+#include "shell/CustomNotification.h"
+
+#include "platform/Logging.h"
+#include "platform/NotificationQueue.h"
+#include "shell/NotificationOverlay.h"
+
+quint64 CustomNotification::show(QWidget *context, const QString &message, int durationMs, bool isError, bool sticky,
+                                 std::function<void()> onRetry)
+{
+    NotificationOverlay *overlay = NotificationOverlay::forWidget(context);
+    if (!overlay) {
+        qCWarning(lcNotification).noquote() << LogSym::Warn << "Notification without a window, not shown";
+        return 0;
+    }
+    return overlay->queue().show(message, durationMs, isError, sticky, std::move(onRetry));
+}
+
+bool CustomNotification::togglePin(QWidget *context, quint64 id)
+{
+    NotificationOverlay *overlay = NotificationOverlay::forWidget(context);
+    return overlay && overlay->queue().togglePin(id);
+}

@@ -1,0 +1,569 @@
+#include "shell/CustomPosAppBar.h"
+
+#include "AppContext.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "session/AuthProvider.h"
+#include "session/PermissionHelper.h"
+#include "shell/BarrierDialog.h"
+#include "shell/ShellIcons.h"
+#include "shell/TitleBarParts.h"
+#include "transfers/PendingRequestCounter.h"
+#include "transfers/ViewMaterialRequestsDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+using namespace TitleBarParts;
+
+namespace {
+
+const QString kNotLoggedIn = QStringLiteral("Not Logged In");
+constexpr QRgb kRed = 0xFFE53935;
+constexpr QRgb kAmber = 0xFFF5A623;
+constexpr QRgb kGreen = 0xFF2E7D32;
+
+QString buttonStyle(const QString &bg, const QString &fg, const QString &hover)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"
+                          " padding: 9px 20px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+                          "QPushButton:hover { background: %3; }")
+        .arg(bg, fg, hover);
+}
+
+QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+// A glyph on a softly tinted round tile, for dialog titles.
+QLabel *glyphTile(ShellIcons::Glyph glyph, QRgb color, QWidget *parent)
+{
+    QPixmap pm(QSize(36, 36) * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor tint = QColor::fromRgba(color);
+        tint.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tint);
+        p.drawRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
+        ShellIcons::paint(p, glyph, QRectF(8, 8, 20, 20), QColor::fromRgba(color));
+    }
+    auto *label = new QLabel(parent);
+    label->setPixmap(pm);
+    label->setFixedSize(36, 36);
+    return label;
+}
+
+} // namespace
+
+CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *parent)
+    : QWidget(parent)
+    , m_ctx(ctx)
+    , m_navigate(std::move(navigate))
+    , m_counter(new PendingRequestCounter(*ctx.api, *ctx.auth, *ctx.clock, this))
+    , m_currentTime(ctx.clock->now())
+{
+    setObjectName(QStringLiteral("CustomPosAppBar"));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    build();
+
+    connect(m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
+    connect(m_counter, &PendingRequestCounter::changed, this, &CustomPosAppBar::redraw);
+
+    initWindowState();
+    startTimeUpdater();
+    // After the first frame.
+    QTimer::singleShot(0, this, [this] { checkUserAndStartCountChecker(); });
+    redraw();
+}
+
+CustomPosAppBar::~CustomPosAppBar()
+{
+    if (m_watchedWindow && m_watchedWindow != this)
+        m_watchedWindow->removeEventFilter(this);
+    // The counter (a child) stops its timer as it goes.
+}
+
+bool CustomPosAppBar::isDesktop()
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_LINUX) || defined(Q_OS_MACOS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void CustomPosAppBar::build()
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 0, 0, 0);
+    row->setSpacing(0);
+
+    // Brand.
+    auto *logo = new BrandLogo(this);
+    row->addWidget(logo, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    auto *name = textLabel(QStringLiteral("NUVEX POS"),
+                           QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 800; color: #1E3A5F;"
+                                          " letter-spacing: 0.4px;"),
+                           this);
+    name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(name, 0, Qt::AlignVCenter);
+    row->addSpacing(8);
+    row->addWidget(new TextPill(QString::fromLatin1(kVersion), QColor(0x1E, 0x3A, 0x5F), QColor(0x1E, 0x3A, 0x5F, 0x1C), this),
+                   0, Qt::AlignVCenter);
+
+    row->addStretch(1);
+
+    m_dateTime = new DateTimePill(this);
+    row->addWidget(m_dateTime, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+
+    m_bubble = new RequestBubble([this] { openMaterialRequestsDialog(); }, [this] { showCountInfoDialog(); }, this);
+    m_bubble->setVisible(false);
+    row->addWidget(m_bubble, 0, Qt::AlignVCenter);
+    row->addSpacing(12);
+
+    // User block.
+    m_statusDot = new StatusDot(this);
+    row->addWidget(m_statusDot, 0, Qt::AlignVCenter);
+    row->addSpacing(6);
+    m_greeting = new QLabel(this);
+    m_greeting->setTextFormat(Qt::PlainText);
+    m_greeting->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_greeting, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    m_roleChip = new RoleChip(this);
+    row->addWidget(m_roleChip, 0, Qt::AlignVCenter);
+    row->addSpacing(6);
+    m_avatar = new AvatarBadge([this] {
+        if (m_ctx.auth->isLoggedIn())
+            showLogoutDialog();
+    }, this);
+    row->addWidget(m_avatar, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+
+    if (isDesktop()) {
+        m_minimise = new WindowButton(WindowButton::Kind::Minimise, this);
+        m_maximise = new WindowButton(WindowButton::Kind::MaximiseRestore, this);
+        m_close = new WindowButton(WindowButton::Kind::Close, this);
+        connect(m_minimise, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
+        connect(m_maximise, &QAbstractButton::clicked, this, &CustomPosAppBar::toggleMaximise);
+        connect(m_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+        row->addWidget(m_minimise);
+        row->addWidget(m_maximise);
+        row->addWidget(m_close);
+    }
+}
+
+void CustomPosAppBar::redraw()
+{
+    const AuthProvider &auth = *m_ctx.auth;
+    const bool signedIn = auth.isLoggedIn();
+    const RolePresentation::TitleBarRole look = RolePresentation::titleBarRole(signedIn, RolePresentation::roleOf(auth.userType()));
+
+    m_dateTime->setDateTime(m_currentTime);
+
+    m_bubble->setState(m_counter->requestCount(), m_counter->isLoading());
+    m_bubble->setVisible(m_counter->isAdmin() && signedIn);
+
+    m_statusDot->setColor(RolePresentation::statusDotColor(signedIn, auth.isOnline()));
+    if (signedIn) {
+        m_greeting->setText(getGreeting() + QStringLiteral(", ") + RolePresentation::firstName(auth.fullName(), auth.user()));
+        m_greeting->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 700; color: #1E293B;"));
+        m_greeting->setProperty("bold", true);
+    } else {
+        m_greeting->setText(kNotLoggedIn);
+        m_greeting->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 400; color: #94A3B8;"));
+        m_greeting->setProperty("bold", false);
+    }
+
+    m_roleChip->setRole(look.text, look.glyph, look.roleColor);
+    m_roleChip->setVisible(signedIn && !look.text.isEmpty());
+    m_avatar->setLook(look.avatarColor, look.glyph, look.special, look.roleColor);
+
+    const QRgb tint = look.special ? look.roleColor : 0;
+    if (tint != m_tint) {
+        m_tint = tint;
+        update();
+    }
+    if (m_maximise)
+        m_maximise->setRestoreGlyph(m_maximised);
+
+    // A sign-in or a change of role reaches the counter here.
+    if (signedIn && PermissionHelper::isAdmin(auth) != m_counter->isAdmin())
+        scheduleCountChecker();
+}
+
+QString CustomPosAppBar::getGreeting() const
+{
+    return RolePresentation::greeting(m_ctx.clock->now());
+}
+
+void CustomPosAppBar::scheduleCountChecker()
+{
+    if (m_checkScheduled)
+        return;
+    m_checkScheduled = true;
+    QTimer::singleShot(0, this, [this] { checkUserAndStartCountChecker(); });
+}
+
+void CustomPosAppBar::checkUserAndStartCountChecker()
+{
+    m_checkScheduled = false;
+    const AuthProvider &auth = *m_ctx.auth;
+    m_counter->checkUserAndStartCountChecker(auth.isLoggedIn(), PermissionHelper::isAdmin(auth),
+                                             auth.isBaseUrlConfigured() ? auth.baseUrl() : QString());
+}
+
+QCoro::Task<> CustomPosAppBar::startTimeUpdater()
+{
+    QPointer<CustomPosAppBar> self(this);
+    Clock &clock = *m_ctx.clock;
+    const std::chrono::milliseconds second(1000);
+    for (;;) {
+        co_await clock.delay(second);
+        if (!self)
+            co_return;
+        self->m_currentTime = clock.now();
+        self->redraw();
+    }
+}
+
+// --- Window -----------------------------------------------------------------
+
+void CustomPosAppBar::initWindowState()
+{
+    if (!isDesktop())
+        return;
+    QWidget *win = window();
+    if (win == m_watchedWindow)
+        return;
+    if (m_watchedWindow && m_watchedWindow != this)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = win;
+    if (win != this)
+        win->installEventFilter(this);
+    m_maximised = win->isMaximized();
+    if (m_maximise)
+        m_maximise->setRestoreGlyph(m_maximised);
+}
+
+void CustomPosAppBar::showEvent(QShowEvent *event)
+{
+    // The bar may have been placed into its window after it was built.
+    initWindowState();
+    QWidget::showEvent(event);
+}
+
+bool CustomPosAppBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
+        m_maximised = m_watchedWindow->isMaximized();
+        redraw();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomPosAppBar::toggleMaximise()
+{
+    // The flag itself follows the window's state-change events.
+    if (m_maximised)
+        window()->showNormal();
+    else
+        window()->showMaximized();
+}
+
+void CustomPosAppBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (m_tint) {
+        QColor tint = QColor::fromRgba(m_tint);
+        tint.setAlphaF(0.08f);
+        p.fillRect(rect(), tint);
+    }
+    // A light shadow along the bottom edge.
+    QLinearGradient shade(0, height() - 4, 0, height());
+    shade.setColorAt(0, QColor(15, 23, 42, 0));
+    shade.setColorAt(1, QColor(15, 23, 42, 22));
+    p.fillRect(QRect(0, height() - 4, width(), 4), shade);
+}
+
+void CustomPosAppBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isDesktop()) {
+        if (QWindow *handle = window()->windowHandle())
+            handle->startSystemMove();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CustomPosAppBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && isDesktop()) {
+        toggleMaximise();
+        event->accept();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+// --- Sign-out ---------------------------------------------------------------
+
+void CustomPosAppBar::showLogoutDialog()
+{
+    if (m_logoutDialog)
+        return;
+    auto *dialog = new BarrierDialog(this);
+    dialog->setObjectName(QStringLiteral("LogoutDialog"));
+    dialog->setCardWidth(380);
+    m_logoutDialog = dialog;
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    titleRow->addWidget(glyphTile(ShellIcons::Glyph::Logout, kRed, dialog->card()));
+    titleRow->addWidget(textLabel(QStringLiteral("Logout"),
+                                  QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
+                                  dialog->card()),
+                        1);
+    dialog->body()->addLayout(titleRow);
+    dialog->body()->addWidget(textLabel(QStringLiteral("Are you sure you want to logout?"),
+                                        QStringLiteral("font-family: Inter; font-size: 14px; color: #475569;"),
+                                        dialog->card()));
+    dialog->body()->addSpacing(6);
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(buttonStyle(QStringLiteral("transparent"), QStringLiteral("#475569"), QStringLiteral("#F1F5F9")));
+    auto *logout = new QPushButton(QStringLiteral("Logout"), dialog->card());
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setStyleSheet(buttonStyle(QStringLiteral("#E53935"), QStringLiteral("white"), QStringLiteral("#C62828")));
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(cancel);
+    actions->addWidget(logout);
+    dialog->body()->addLayout(actions);
+
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QPointer<QDialog> guard(dialog);
+    connect(logout, &QPushButton::clicked, this, [this, guard] { confirmLogout(guard); });
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
+{
+    if (m_loggingOut)
+        co_return;
+    m_loggingOut = true;
+    QPointer<CustomPosAppBar> self(this);
+    AuthProvider &auth = *m_ctx.auth;
+    qCInfo(lcAppBar).noquote() << LogSym::Start << "Signing out from the title bar";
+    co_await auth.logout();
+    if (!self)
+        co_return;
+    self->m_loggingOut = false;
+    if (dialog)
+        dialog->accept();
+    if (self->m_navigate)
+        self->m_navigate(QStringLiteral("/login"));
+}
+
+// --- Request counter ----------------------------------------------------------
+
+void CustomPosAppBar::showCountInfoDialog()
+{
+    const int count = m_counter->requestCount();
+    const QRgb color = count > 0 ? kAmber : kGreen;
+    auto *dialog = new BarrierDialog(this);
+    dialog->setObjectName(QStringLiteral("RequestCountDialog"));
+    dialog->setCardWidth(360);
+
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    titleRow->addWidget(glyphTile(ShellIcons::Glyph::PendingActions, kAmber, dialog->card()));
+    titleRow->addWidget(textLabel(QStringLiteral("Request Count"),
+                                  QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
+                                  dialog->card()),
+                        1);
+    dialog->body()->addLayout(titleRow);
+    dialog->body()->addWidget(textLabel(QStringLiteral("Pending requests in date range:"),
+                                        QStringLiteral("font-family: Inter; font-size: 13px; color: #475569;"),
+                                        dialog->card()));
+
+    auto *box = new QFrame(dialog->card());
+    box->setObjectName(QStringLiteral("CountBox"));
+    QColor tint = QColor::fromRgba(color);
+    box->setStyleSheet(QStringLiteral("#CountBox { background: rgba(%1, %2, %3, 0.10); border: 1px solid rgba(%1, %2, %3, 0.35);"
+                                      " border-radius: 12px; }")
+                           .arg(tint.red())
+                           .arg(tint.green())
+                           .arg(tint.blue()));
+    auto *boxCol = new QVBoxLayout(box);
+    boxCol->setContentsMargins(16, 14, 16, 14);
+    boxCol->setSpacing(4);
+    auto *countRow = new QHBoxLayout;
+    countRow->addStretch(1);
+    auto *glyph = new QLabel(box);
+    glyph->setPixmap(ShellIcons::pixmap(count > 0 ? ShellIcons::Glyph::PendingActions : ShellIcons::Glyph::TaskDone, 30, tint));
+    countRow->addWidget(glyph);
+    auto *number = textLabel(QString::number(count),
+                             QStringLiteral("font-family: Inter; font-size: 34px; font-weight: 800; color: %1;").arg(tint.name()),
+                             box);
+    number->setObjectName(QStringLiteral("CountNumber"));
+    countRow->addWidget(number);
+    countRow->addStretch(1);
+    boxCol->addLayout(countRow);
+    auto *state = textLabel(count == 0 ? QStringLiteral("No pending requests") : QStringLiteral("Pending requests need attention"),
+                            QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: %1;").arg(tint.name()),
+                            box);
+    state->setAlignment(Qt::AlignCenter);
+    boxCol->addWidget(state);
+    dialog->body()->addWidget(box);
+
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString small = QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;");
+    dialog->body()->addWidget(textLabel(QStringLiteral("Tap the badge to view all requests"), small, dialog->card()));
+    dialog->body()->addWidget(textLabel(
+        QStringLiteral("Last updated: ") + en.toString(m_ctx.clock->now(), QStringLiteral("h:mm AP")), small, dialog->card()));
+    dialog->body()->addWidget(textLabel(QStringLiteral("Auto-refreshes every 20 minutes"), small, dialog->card()));
+
+    auto *refresh = new QPushButton(QStringLiteral("Refresh Now"), dialog->card());
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setStyleSheet(buttonStyle(QStringLiteral("#1E3A5F"), QStringLiteral("white"), QStringLiteral("#2E5B8C")));
+    auto *close = new QPushButton(QStringLiteral("Close"), dialog->card());
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(buttonStyle(QStringLiteral("transparent"), QStringLiteral("#475569"), QStringLiteral("#F1F5F9")));
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(close);
+    actions->addWidget(refresh);
+    dialog->body()->addLayout(actions);
+
+    QPointer<PendingRequestCounter> counter(m_counter);
+    connect(refresh, &QPushButton::clicked, dialog, [dialog, counter] {
+        if (counter)
+            counter->refreshCountManually();
+        dialog->accept();
+    });
+    connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+}
+
+void CustomPosAppBar::openMaterialRequestsDialog()
+{
+    const QString base = m_counter->storedBaseUrl();
+    if (base.isEmpty()) {
+        qCWarning(lcAppBar).noquote() << LogSym::Error << "Cannot open the material requests: no base URL";
+        return;
+    }
+    qCInfo(lcAppBar).noquote() << LogSym::Info << "Opening the material requests";
+    showViewMaterialRequestsDialog(base, this, m_ctx);
+}
+
+// --- What the bar shows ---------------------------------------------------------
+
+QString CustomPosAppBar::greetingText() const
+{
+    return m_greeting->text();
+}
+
+bool CustomPosAppBar::isGreetingBold() const
+{
+    return m_greeting->property("bold").toBool();
+}
+
+QString CustomPosAppBar::roleChipText() const
+{
+    return m_roleChip->isVisibleTo(this) ? m_roleChip->text() : QString();
+}
+
+QRgb CustomPosAppBar::statusDotColor() const
+{
+    return m_statusDot->color();
+}
+
+QRgb CustomPosAppBar::avatarColor() const
+{
+    return m_avatar->fillColor();
+}
+
+RoleGlyph CustomPosAppBar::avatarGlyph() const
+{
+    return m_avatar->glyph();
+}
+
+QColor CustomPosAppBar::backgroundColor() const
+{
+    if (!m_tint)
+        return Qt::white;
+    // The tint at 8 % over white.
+    const QColor t = QColor::fromRgba(m_tint);
+    const auto over = [](int c) { return qRound(255 + (c - 255) * 0.08); };
+    return QColor(over(t.red()), over(t.green()), over(t.blue()));
+}
+
+bool CustomPosAppBar::isRequestBubbleShown() const
+{
+    return m_bubble->isVisibleTo(this);
+}
+
+QString CustomPosAppBar::requestBubbleText() const
+{
+    return m_bubble->countText();
+}
+
+QString CustomPosAppBar::dateText() const
+{
+    return m_dateTime->dateText();
+}
+
+QString CustomPosAppBar::timeText() const
+{
+    return m_dateTime->timeText();
+}
+
+QWidget *CustomPosAppBar::avatar() const
+{
+    return m_avatar;
+}
+
+QWidget *CustomPosAppBar::requestBubble() const
+{
+    return m_bubble;
+}
+
+QAbstractButton *CustomPosAppBar::minimiseButton() const
+{
+    return m_minimise;
+}
+
+QAbstractButton *CustomPosAppBar::maximiseButton() const
+{
+    return m_maximise;
+}
+
+QAbstractButton *CustomPosAppBar::closeButton() const
+{
+    return m_close;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <qcorotask.h>
+
+class QWidget;
+
+// The plain dialog shown by an opener whose screen is not part of this build
+// yet: the module's name and "This module is not available yet.". Completes
+// when the dialog is closed.
+QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName);
+
+inline constexpr const char *kModuleUnavailableText = "This module is not available yet.";

@@ -1,0 +1,443 @@
+#include "shell/NotificationCard.h"
+
+#include "platform/NotificationQueue.h"
+#include "style/Fonts.h"
+
+#include <QEasingCurve>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+constexpr QRgb kErrorColour = 0xFFE53935;
+constexpr QRgb kSuccessColour = 0xFF2E7D32;
+constexpr QRgb kErrorTile = 0xFFFFEBEE;
+constexpr QRgb kSuccessTile = 0xFFE8F5E9;
+constexpr QRgb kErrorGlyph = 0xFFC62828;
+constexpr QRgb kSuccessGlyph = 0xFF1B5E20;
+
+constexpr int kIcon = 36;
+constexpr int kButton = 28;
+constexpr int kGap = 12;
+
+QFont labelFont()
+{
+    QFont f = Fonts::outfit(11, QFont::DemiBold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    return f;
+}
+QFont messageFont() { return Fonts::outfit(14, QFont::Medium); }
+QFont badgeFont() { return Fonts::outfit(10, QFont::DemiBold); }
+QFont retryFont() { return Fonts::outfit(12, QFont::DemiBold); }
+
+// Wraps plain text to the width; at most maxLines lines, the last one cut with
+// an ellipsis when text is left over (maxLines <= 0: no limit).
+QStringList wrap(const QString &text, const QFont &font, int width, int maxLines)
+{
+    QString t = text;
+    t.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(t, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    QList<int> starts;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        QString s = t.mid(line.textStart(), line.textLength());
+        s.remove(QChar::LineSeparator);
+        lines << s.trimmed();
+        starts << line.textStart();
+    }
+    layout.endLayout();
+    if (lines.isEmpty())
+        lines << QString();
+    if (maxLines > 0 && lines.size() > maxLines) {
+        QString rest = t.mid(starts.at(maxLines - 1));
+        rest.replace(QChar::LineSeparator, u' ');
+        lines = lines.mid(0, maxLines - 1);
+        lines << QFontMetrics(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+void drawPin(QPainter &p, const QRectF &box, const QColor &colour, bool filled)
+{
+    p.save();
+    p.translate(box.center());
+    p.rotate(45);
+    QPen pen(colour, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const qreal s = box.height() / 16.0;
+    QRectF head(-3.5 * s, -7 * s, 7 * s, 7 * s);
+    p.setBrush(filled ? QBrush(colour) : Qt::NoBrush);
+    p.drawRoundedRect(head, 1.5 * s, 1.5 * s);
+    p.drawLine(QPointF(-5.5 * s, 0), QPointF(5.5 * s, 0));
+    p.drawLine(QPointF(0, 0), QPointF(0, 7 * s));
+    p.restore();
+}
+
+} // namespace
+
+NotificationCard::NotificationCard(NotificationQueue &queue, quint64 id, QWidget *parent)
+    : QWidget(parent)
+    , m_queue(queue)
+    , m_id(id)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    if (const NotificationItem *n = item())
+        setAccessibleName(n->message);
+
+    m_enter.setDuration(400);
+    m_enter.setStartValue(0.0);
+    m_enter.setEndValue(1.0);
+    connect(&m_enter, &QVariantAnimation::valueChanged, this, [this] {
+        applyPosition();
+        update();
+    });
+    m_hover.setDuration(200);
+    m_hover.setStartValue(0.0);
+    m_hover.setEndValue(1.0);
+    m_hover.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&m_hover, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_enter.start();
+}
+
+const NotificationItem *NotificationCard::item() const
+{
+    return m_queue.find(m_id);
+}
+
+void NotificationCard::setTop(bool top)
+{
+    if (m_top == top)
+        return;
+    m_top = top;
+    update();
+}
+
+bool NotificationCard::showsProgressBar() const
+{
+    const NotificationItem *n = item();
+    return n && m_top && !n->isSticky && !n->isPaused && n->progress > 0;
+}
+
+bool NotificationCard::showsPausedBadge() const
+{
+    const NotificationItem *n = item();
+    return n && !n->isSticky && n->isPaused && m_hovered;
+}
+
+bool NotificationCard::showsRetry() const
+{
+    const NotificationItem *n = item();
+    return n && m_hovered && n->hasRetry();
+}
+
+NotificationCard::Geometry NotificationCard::layout(int width) const
+{
+    Geometry g;
+    const NotificationItem *n = item();
+    const int p = g.padding = m_hovered ? 16 : 14;
+    g.icon = QRect(p, p, kIcon, kIcon);
+    const int buttonsX = width - p - kButton;
+    g.pin = QRect(buttonsX, p, kButton, kButton);
+    g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
+    const int x0 = p + kIcon + kGap;
+    const int cw = std::max(40, buttonsX - 8 - x0);
+    g.header = QRect(x0, p, cw, 18);
+
+    const QFont mf = messageFont();
+    const QFontMetrics fm(mf);
+    g.lines = wrap(n ? n->message : QString(), mf, cw, m_hovered ? 0 : 2);
+    g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
+    int y = g.message.bottom() + 1;
+    if (showsRetry()) {
+        const int w = QFontMetrics(retryFont()).horizontalAdvance(QStringLiteral("Retry")) + 14 + 6 + 24;
+        g.retry = QRect(x0, y + 10, w, 28);
+        y = g.retry.bottom() + 1;
+    }
+    y = std::max({y, g.close.bottom() + 1, g.icon.bottom() + 1});
+    if (showsProgressBar()) {
+        g.progress = QRect(p, y + 10, width - 2 * p, 3);
+        y = g.progress.bottom() + 1;
+    }
+    if (showsPausedBadge()) {
+        const int w = QFontMetrics(badgeFont()).horizontalAdvance(QStringLiteral("Paused")) + 12 + 4 + 16;
+        g.paused = QRect(p, y + 8, w, 20);
+        y = g.paused.bottom() + 1;
+    }
+    g.height = y + p;
+    return g;
+}
+
+int NotificationCard::cardHeight(int width) const
+{
+    return layout(width).height;
+}
+
+QStringList NotificationCard::messageLines() const
+{
+    return layout(m_target.width()).lines;
+}
+
+void NotificationCard::setTarget(const QRect &cardRect)
+{
+    m_target = cardRect;
+    applyPosition();
+}
+
+void NotificationCard::applyPosition()
+{
+    const double t = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
+    const double eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+    const int offset = int((1.0 - eased) * m_target.width());
+    setGeometry(m_target.adjusted(-kShadow, -kShadow, kShadow, kShadow).translated(offset, 0));
+}
+
+QRect NotificationCard::pinButtonRect() const
+{
+    return layout(m_target.width()).pin.translated(kShadow, kShadow);
+}
+
+QRect NotificationCard::closeButtonRect() const
+{
+    return layout(m_target.width()).close.translated(kShadow, kShadow);
+}
+
+QRect NotificationCard::retryButtonRect() const
+{
+    const QRect r = layout(m_target.width()).retry;
+    return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
+}
+
+QRect NotificationCard::buttonAt(const QPoint &pos) const
+{
+    for (const QRect &r : {pinButtonRect(), closeButtonRect(), retryButtonRect()})
+        if (!r.isNull() && r.contains(pos))
+            return r;
+    return {};
+}
+
+void NotificationCard::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    if (m_hovered)
+        return;
+    m_hovered = true;
+    m_hover.setDirection(QAbstractAnimation::Forward);
+    if (m_hover.state() != QAbstractAnimation::Running)
+        m_hover.start();
+    m_queue.pause(m_id);
+    Q_EMIT heightChanged();
+    update();
+}
+
+void NotificationCard::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (!m_hovered)
+        return;
+    m_hovered = false;
+    m_hover.setDirection(QAbstractAnimation::Backward);
+    if (m_hover.state() != QAbstractAnimation::Running)
+        m_hover.start();
+    unsetCursor();
+    m_queue.resume(m_id);
+    Q_EMIT heightChanged();
+    update();
+}
+
+void NotificationCard::mouseMoveEvent(QMouseEvent *event)
+{
+    setCursor(buttonAt(event->position().toPoint()).isNull() ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    update();
+}
+
+void NotificationCard::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = buttonAt(event->position().toPoint());
+}
+
+void NotificationCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QRect pressed = std::exchange(m_pressed, QRect());
+    if (event->button() != Qt::LeftButton || pressed.isNull() || !pressed.contains(event->position().toPoint()))
+        return;
+    const quint64 id = m_id;
+    NotificationQueue &queue = m_queue;
+    // Each action may remove this card; nothing of it is used afterwards.
+    if (pressed == pinButtonRect())
+        queue.togglePin(id);
+    else if (pressed == closeButtonRect())
+        queue.remove(id);
+    else if (pressed == retryButtonRect())
+        queue.retry(id);
+}
+
+void NotificationCard::paintEvent(QPaintEvent *)
+{
+    const NotificationItem *n = item();
+    if (!n)
+        return;
+    const QRect card = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
+    const Geometry g = layout(card.width());
+    const QColor base = QColor::fromRgba(n->isError ? kErrorColour : kSuccessColour);
+    const QColor tile = QColor::fromRgba(n->isError ? kErrorTile : kSuccessTile);
+    const QColor glyph = QColor::fromRgba(n->isError ? kErrorGlyph : kSuccessGlyph);
+    const double hover = m_hover.currentValue().isValid() ? m_hover.currentValue().toDouble() : 0.0;
+    const double enter = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
+    const qreal radius = m_hovered ? 16 : 12;
+
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(QEasingCurve(QEasingCurve::OutQuad).valueForProgress(enter));
+    const QPointF centre = QRectF(card).center();
+    const qreal scale = 1.0 + 0.03 * hover;
+    p.translate(centre);
+    p.scale(scale, scale);
+    p.translate(-centre);
+
+    // Shadow: a few widening rings, in the card's own colour while hovered.
+    const int rings = 6;
+    for (int i = rings; i >= 1; --i) {
+        QColor c = m_hovered ? base : QColor(0, 0, 0);
+        c.setAlpha(int((m_hovered ? 34 : 16) * (1.0 - double(i) / (rings + 1))));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(card).adjusted(-i, -i + 3, i, i + 3), radius + i, radius + i);
+    }
+    p.setBrush(base);
+    p.drawRoundedRect(QRectF(card), radius, radius);
+    p.translate(card.topLeft());
+
+    // Kind icon.
+    p.setBrush(tile);
+    p.drawRoundedRect(QRectF(g.icon), 10, 10);
+    {
+        QPen pen(glyph, 3);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QPointF c = QRectF(g.icon).center();
+        if (n->isError) {
+            p.drawLine(c + QPointF(0, -8), c + QPointF(0, 3));
+            p.drawPoint(c + QPointF(0, 9));
+        } else {
+            QPainterPath tick;
+            tick.moveTo(c + QPointF(-8, 0));
+            tick.lineTo(c + QPointF(-2.5, 5.5));
+            tick.lineTo(c + QPointF(8.5, -6));
+            p.drawPath(tick);
+        }
+    }
+
+    // Header: kind label and the pinned badge.
+    const QColor white(255, 255, 255);
+    QColor soft = white;
+    soft.setAlpha(225);
+    p.setFont(labelFont());
+    p.setPen(soft);
+    const QString label = n->isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
+    p.drawText(g.header, Qt::AlignLeft | Qt::AlignVCenter, label);
+    if (n->isSticky) {
+        const int x = g.header.left() + QFontMetrics(labelFont()).horizontalAdvance(label) + 8;
+        const QFont bf = badgeFont();
+        const QRect badge(x, g.header.top() + 1, QFontMetrics(bf).horizontalAdvance(QStringLiteral("Pinned")) + 22, 16);
+        QColor fill = white;
+        fill.setAlpha(55);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(badge), 8, 8);
+        drawPin(p, QRectF(badge.left() + 3, badge.top() + 2, 12, 12), white, true);
+        p.setPen(white);
+        p.setFont(bf);
+        p.drawText(badge.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pinned"));
+    }
+
+    // Message, as plain text.
+    p.setPen(white);
+    const QFont mf = messageFont();
+    p.setFont(mf);
+    const QFontMetrics fm(mf);
+    for (int i = 0; i < g.lines.size(); ++i)
+        p.drawText(QPointF(g.message.left(), g.message.top() + i * fm.lineSpacing() + fm.ascent()), g.lines.at(i));
+
+    // Retry pill.
+    if (!g.retry.isNull()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(white);
+        p.drawRoundedRect(QRectF(g.retry), 14, 14);
+        QPen arc(base, 2);
+        arc.setCapStyle(Qt::RoundCap);
+        p.setPen(arc);
+        p.setBrush(Qt::NoBrush);
+        const QRectF ring(g.retry.left() + 12, g.retry.center().y() - 6, 12, 12);
+        p.drawArc(ring, 60 * 16, 290 * 16);
+        const QPointF tip(ring.center().x() + 3, ring.top());
+        p.drawLine(tip, tip + QPointF(-3.5, -2.5));
+        p.drawLine(tip, tip + QPointF(-3, 3));
+        p.setFont(retryFont());
+        p.drawText(g.retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Retry"));
+    }
+
+    // Pin and close buttons.
+    const QPoint mouse = mapFromGlobal(QCursor::pos()) - QPoint(kShadow, kShadow);
+    for (const QRect &b : {g.pin, g.close}) {
+        if (m_hovered && b.contains(mouse)) {
+            QColor hl = white;
+            hl.setAlpha(45);
+            p.setPen(Qt::NoPen);
+            p.setBrush(hl);
+            p.drawRoundedRect(QRectF(b), 8, 8);
+        }
+    }
+    drawPin(p, QRectF(g.pin).adjusted(6, 6, -6, -6), white, n->isSticky);
+    {
+        QPen pen(white, 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF x = QRectF(g.close).adjusted(9, 9, -9, -9);
+        p.drawLine(x.topLeft(), x.bottomRight());
+        p.drawLine(x.topRight(), x.bottomLeft());
+    }
+
+    // Progress bar (top card only).
+    if (!g.progress.isNull()) {
+        QColor track = white;
+        track.setAlpha(70);
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        p.drawRoundedRect(QRectF(g.progress), 1.5, 1.5);
+        p.setBrush(white);
+        QRectF filled(g.progress);
+        filled.setWidth(g.progress.width() * std::clamp(n->progress, 0.0, 1.0));
+        p.drawRoundedRect(filled, 1.5, 1.5);
+    }
+
+    // "Paused".
+    if (!g.paused.isNull()) {
+        QColor fill = white;
+        fill.setAlpha(55);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(g.paused), 10, 10);
+        p.setBrush(white);
+        p.drawRect(QRectF(g.paused.left() + 8, g.paused.top() + 6, 2.5, 8));
+        p.drawRect(QRectF(g.paused.left() + 13, g.paused.top() + 6, 2.5, 8));
+        p.setPen(white);
+        p.setFont(badgeFont());
+        p.drawText(g.paused.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Paused"));
+    }
+}

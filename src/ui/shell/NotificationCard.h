@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class NotificationQueue;
+struct NotificationItem;
+
+// One toast, painted by hand so that it can fade, slide and grow as a whole:
+// kind icon, "ERROR"/"SUCCESS" with the pinned badge, the message (two lines,
+// or all of it while hovered), the retry pill (hovered, with a retry action),
+// pin and close buttons, the progress bar (top card only) and "Paused".
+class NotificationCard : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kShadow = 10; // transparent margin for the shadow and the hover growth
+
+    NotificationCard(NotificationQueue &queue, quint64 id, QWidget *parent);
+
+    quint64 id() const { return m_id; }
+    void setTop(bool top);
+    bool isTop() const { return m_top; }
+    bool isHovered() const { return m_hovered; }
+
+    // Height of the card itself (without the shadow margin) at this width.
+    int cardHeight(int width) const;
+    // Places the card; the entrance slide is applied on top of it.
+    void setTarget(const QRect &cardRect);
+    QRect target() const { return m_target; }
+
+    // What the card shows now, for tests and accessibility.
+    bool showsProgressBar() const;
+    bool showsPausedBadge() const;
+    bool showsRetry() const;
+    QStringList messageLines() const;
+    // Button areas in widget coordinates.
+    QRect pinButtonRect() const;
+    QRect closeButtonRect() const;
+    QRect retryButtonRect() const;
+
+Q_SIGNALS:
+    void heightChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    struct Geometry
+    {
+        int padding = 14;
+        QRect icon, header, message, retry, pin, close, progress, paused;
+        QStringList lines;
+        int height = 0;
+    };
+    const NotificationItem *item() const;
+    Geometry layout(int width) const;
+    void applyPosition();
+    QRect buttonAt(const QPoint &pos) const;
+
+    NotificationQueue &m_queue;
+    quint64 m_id;
+    bool m_top = false;
+    bool m_hovered = false;
+    QRect m_target;
+    QRect m_pressed;
+    QVariantAnimation m_enter;
+    QVariantAnimation m_hover;
+};

@@ -1,0 +1,216 @@
+#include "shell/NotificationOverlay.h"
+
+#include "platform/Clock.h"
+#include "platform/NotificationQueue.h"
+#include "shell/NotificationCard.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QEvent>
+#include <QSet>
+#include <QWidget>
+
+NotificationOverlay::NotificationOverlay(QWidget *host, const Clock *clock)
+    : QObject(host)
+    , m_host(host)
+{
+    setObjectName(QStringLiteral("NotificationOverlay"));
+    if (!clock) {
+        m_ownClock = std::make_unique<SystemClock>();
+        clock = m_ownClock.get();
+    }
+    m_clock = clock;
+    m_queue = std::make_unique<NotificationQueue>(*clock);
+    connect(m_queue.get(), &NotificationQueue::listChanged, this, &NotificationOverlay::sync);
+    connect(m_queue.get(), &NotificationQueue::progressChanged, this, [this] {
+        const QList<NotificationCard *> all = cards();
+        if (!all.isEmpty() && all.first()->showsProgressBar())
+            all.first()->update();
+    });
+    host->installEventFilter(this);
+}
+
+NotificationOverlay::~NotificationOverlay()
+{
+    // Cards are children of the window; take them with the overlay.
+    for (const QPointer<NotificationCard> &c : std::as_const(m_cards))
+        delete c.data();
+    m_cards.clear();
+}
+
+QWidget *NotificationOverlay::hostOf(QWidget *context)
+{
+    if (!context)
+        return nullptr;
+    QWidget *host = context->window();
+    // A modal dialog open over this window covers it: show the toast on top,
+    // in the dialog; it moves back when the dialog closes.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != host && modal->isVisible()) {
+        for (QWidget *w = modal->parentWidget(); w; w = w->parentWidget()) {
+            if (w->window() == host)
+                return modal;
+        }
+    }
+    return host;
+}
+
+NotificationOverlay *NotificationOverlay::find(QWidget *window)
+{
+    return window ? window->findChild<NotificationOverlay *>(QStringLiteral("NotificationOverlay"),
+                                                             Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+
+NotificationOverlay *NotificationOverlay::forWidget(QWidget *context)
+{
+    QWidget *host = hostOf(context);
+    if (!host)
+        return nullptr;
+    if (NotificationOverlay *existing = find(host))
+        return existing;
+    // A dialog's toasts count on the clock of the window it belongs to.
+    const Clock *clock = nullptr;
+    for (QWidget *w = host->parentWidget(); w && !clock; w = w->parentWidget()) {
+        if (NotificationOverlay *owner = find(w->window()))
+            clock = owner->m_clock;
+    }
+    return new NotificationOverlay(host, clock);
+}
+
+NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &clock)
+{
+    QWidget *host = hostOf(window);
+    if (!host)
+        return nullptr;
+    if (NotificationOverlay *existing = find(host))
+        return existing;
+    return new NotificationOverlay(host, &clock);
+}
+
+QList<NotificationCard *> NotificationOverlay::cards() const
+{
+    QList<NotificationCard *> out;
+    for (const NotificationItem &n : m_queue->notifications())
+        if (NotificationCard *c = m_cards.value(n.id))
+            out << c;
+    return out;
+}
+
+NotificationCard *NotificationOverlay::card(quint64 id) const
+{
+    return m_cards.value(id);
+}
+
+int NotificationOverlay::cardWidth() const
+{
+    if (!m_host)
+        return kCardWidth;
+    const int w = m_host->width();
+    return w > kNarrowWindow ? kCardWidth : std::max(120, w - 2 * kMargin);
+}
+
+void NotificationOverlay::sync()
+{
+    if (!m_host)
+        return;
+    QSet<quint64> live;
+    for (const NotificationItem &n : m_queue->notifications())
+        live.insert(n.id);
+
+    // A removed card goes at once, without a leaving animation.
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (!live.contains(it.key()) || !it.value()) {
+            if (NotificationCard *c = it.value()) {
+                c->hide();
+                c->deleteLater();
+            }
+            it = m_cards.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool top = true;
+    QList<NotificationCard *> added;
+    for (const NotificationItem &n : m_queue->notifications()) {
+        NotificationCard *c = m_cards.value(n.id);
+        if (!c) {
+            c = new NotificationCard(*m_queue, n.id, m_host);
+            connect(c, &NotificationCard::heightChanged, this, &NotificationOverlay::relayout);
+            m_cards.insert(n.id, c);
+            added << c;
+        }
+        c->setTop(top);
+        top = false;
+    }
+    // Placed before they are shown, so that no card appears for a moment
+    // (under the pointer) where it does not belong.
+    relayout();
+    for (NotificationCard *c : std::as_const(added))
+        c->show();
+    raiseCards();
+    for (NotificationCard *c : cards())
+        c->update();
+}
+
+void NotificationOverlay::relayout()
+{
+    if (!m_host)
+        return;
+    const int w = cardWidth();
+    const int x = m_host->width() - kMargin - w;
+    int y = kMargin;
+    for (NotificationCard *c : cards()) {
+        const int h = c->cardHeight(w);
+        c->setTarget(QRect(x, y, w, h));
+        y += h + kSpacing;
+    }
+}
+
+void NotificationOverlay::raiseCards()
+{
+    // Oldest first, so that the newest ends on top where cards overlap while sliding.
+    const QList<NotificationCard *> all = cards();
+    for (auto it = all.crbegin(); it != all.crend(); ++it)
+        (*it)->raise();
+}
+
+void NotificationOverlay::handOver()
+{
+    // A secondary window (a dialog) going away: its toasts move on to the
+    // window underneath, so that a message shown just before closing stays.
+    if (!m_host || !m_host->parentWidget() || m_queue->isEmpty())
+        return;
+    NotificationOverlay *target = forWidget(m_host->parentWidget());
+    if (!target || target == this)
+        return;
+    const QList<NotificationItem> items = m_queue->takeAll();
+    for (const NotificationItem &n : items)
+        target->queue().adopt(n);
+}
+
+bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+            relayout();
+            break;
+        case QEvent::ChildAdded:
+        case QEvent::ChildPolished: {
+            auto *child = static_cast<QChildEvent *>(event)->child();
+            if (child->isWidgetType() && !qobject_cast<NotificationCard *>(child))
+                raiseCards();
+            break;
+        }
+        case QEvent::Hide:
+            if (!event->spontaneous())
+                handOver();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}

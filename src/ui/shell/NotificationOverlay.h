@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class Clock;
+class NotificationCard;
+class NotificationQueue;
+
+// The toasts of one window: a NotificationQueue and its cards, stacked at the
+// window's top right (16 px in, 12 px apart, 420 px wide, or the window width
+// less 32 when the window is 600 px wide or less), newest on top, above the
+// window's other children. A child object of the window; cards between the
+// toasts leave the clicks to the page underneath.
+class NotificationOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMargin = 16;
+    static constexpr int kSpacing = 12;
+    static constexpr int kCardWidth = 420;
+    static constexpr int kNarrowWindow = 600;
+
+    // The overlay of the window that holds `context` (or of the modal dialog
+    // open over that window), created with the system clock when it has none yet.
+    static NotificationOverlay *forWidget(QWidget *context);
+    // The overlay of `window`, created with the given clock if it has none
+    // (the clock must outlive the window).
+    static NotificationOverlay *install(QWidget *window, const Clock &clock);
+
+    ~NotificationOverlay() override;
+
+    NotificationQueue &queue() { return *m_queue; }
+    QWidget *host() const { return m_host; }
+    // Cards in list order (newest first).
+    QList<NotificationCard *> cards() const;
+    NotificationCard *card(quint64 id) const;
+    int cardWidth() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    NotificationOverlay(QWidget *host, const Clock *clock);
+    static NotificationOverlay *find(QWidget *window);
+    static QWidget *hostOf(QWidget *context);
+
+    void sync();
+    void relayout();
+    void raiseCards();
+    void handOver();
+
+    QPointer<QWidget> m_host;
+    std::unique_ptr<Clock> m_ownClock;
+    const Clock *m_clock = nullptr;
+    std::unique_ptr<NotificationQueue> m_queue;
+    QHash<quint64, QPointer<NotificationCard>> m_cards;
+};

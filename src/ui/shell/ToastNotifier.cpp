@@ -1,0 +1,13 @@
+#include "shell/ToastNotifier.h"
+
+#include "platform/Logging.h"
+#include "shell/CustomNotification.h"
+
+void ToastNotifier::show(const QString &message, const Options &options)
+{
+    if (!m_window) {
+        qCDebug(lcNotification).noquote() << LogSym::Info << "No window for notifications yet";
+        return;
+    }
+    CustomNotification::show(m_window, message, options.durationMs, options.isError, options.sticky, options.onRetry);
+}

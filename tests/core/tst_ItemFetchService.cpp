@@ -1,0 +1,665 @@
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "SampleCatalogue.h"
+#include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchService.h"
+
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QtTest>
+#include <deque>
+#include <qcorotask.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+const QString kDetails = QStringLiteral("item.get_item_details");
+const QString kCount = QStringLiteral("item.get_item_count");
+
+// A sample backend with `size` items behind a real HTTP server, a manual clock
+// whose waits finish at once, a temporary preference store and the service.
+struct Env
+{
+    FakeServer server;
+    std::unique_ptr<SampleBackend> backend;
+    QNetworkAccessManager nam;
+    ManualClock clock;
+    TestProfile profile;
+    std::unique_ptr<ApiClient> api;
+    RecordingNotifier notifier;
+    FixedSession session;
+    std::unique_ptr<ItemFetchService> service;
+    std::unique_ptr<QObject> screen = std::make_unique<QObject>();
+    QJsonArray catalogue;
+    // Scripted answers for some offsets of item.get_item_details; the others
+    // come from the sample catalogue.
+    QHash<qint64, std::deque<FakeResponse>> script;
+    int pageDelayMs = 0;
+
+    explicit Env(int size)
+    {
+        server.listen();
+        SampleBackend::Options o;
+        o.catalogueSize = size;
+        backend = std::make_unique<SampleBackend>(server, o);
+        catalogue = SampleCatalogue::items(o);
+        clock.setAutoAdvance(true);
+        api = std::make_unique<ApiClient>(nam, clock);
+        session.base = server.baseUrl();
+        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                         QString::fromLatin1(SampleBackend::kSessionId)};
+        makeService();
+        server.onMethod("GET", kDetails, [this](const FakeRequest &req) { return details(req); });
+    }
+
+    void makeService()
+    {
+        service = std::make_unique<ItemFetchService>(*api, *profile.prefs, clock, &notifier);
+        service->setTimeouts(2000ms, 300ms);
+    }
+
+    FakeResponse details(const FakeRequest &req)
+    {
+        const qint64 offset = req.queryValue(QStringLiteral("offset")).toLongLong();
+        const qint64 limit = req.queryValue(QStringLiteral("limit")).toLongLong();
+        auto it = script.find(offset);
+        if (limit == 500 && it != script.end() && !it->empty()) {
+            FakeResponse r = it->front();
+            it->pop_front();
+            return r;
+        }
+        QJsonArray page;
+        for (qint64 i = offset; i < std::min<qint64>(catalogue.size(), offset + limit); ++i)
+            page.append(catalogue.at(i));
+        return FakeResponse::message(page).after(pageDelayMs);
+    }
+
+    FetchResult fetch(bool force = true, bool notifications = true, ItemFetchService::ProgressCallback cb = {})
+    {
+        return QCoro::waitFor(service->fetchAllItems(session, screen.get(), force, notifications, std::move(cb)));
+    }
+    FetchResult resume(ItemFetchService::ProgressCallback cb = {})
+    {
+        return QCoro::waitFor(service->resumeFetch(session, screen.get(), std::move(cb)));
+    }
+    // Offsets asked for with limit 500, in the order the server received them.
+    QList<qint64> pageOffsets() const
+    {
+        QList<qint64> out;
+        for (const FakeRequest &r : server.requestsTo(kDetails))
+            if (r.queryValue(QStringLiteral("limit")) == QLatin1String("500"))
+                out << r.queryValue(QStringLiteral("offset")).toLongLong();
+        return out;
+    }
+    QSet<qint64> pageOffsetSet() const
+    {
+        const QList<qint64> list = pageOffsets();
+        return QSet<qint64>(list.begin(), list.end());
+    }
+    QSet<QString> recordedSet() const
+    {
+        const QStringList list = recordedOffsets();
+        return QSet<QString>(list.begin(), list.end());
+    }
+    QStringList recordedOffsets() const
+    {
+        return profile.prefs->getStringList(ItemCatalogueCache::offsetsKey(session.userKey())).value_or(QStringList());
+    }
+    QList<ItemRecord> stored()
+    {
+        return QCoro::waitFor(service->cache().load(session.userKey())).value_or(QList<ItemRecord>());
+    }
+    QStringList codes(const QList<ItemRecord> &items) const
+    {
+        QStringList out;
+        for (const ItemRecord &i : items)
+            out << i.itemCode;
+        return out;
+    }
+    QStringList sampleCodes(int n) const
+    {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << catalogue.at(i).toObject().value(QLatin1String("item_code")).toString();
+        return out;
+    }
+};
+
+QJsonObject item(const QString &code)
+{
+    return QJsonObject{{QStringLiteral("item_code"), code}, {QStringLiteral("item_name"), QStringLiteral("Item ") + code}};
+}
+
+} // namespace
+
+class TestItemFetchService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void pagesGoInPairsOf500();
+    void retryPolicy_data();
+    void retryPolicy();
+    void pagesAreValidatedAndDeduplicated();
+    void stockIsReadAsWholeNumber_data();
+    void stockIsReadAsWholeNumber();
+    void itemCodeThatIsANumberFailsTheDownload();
+    void formatNumber_data();
+    void formatNumber();
+    void unknownTotalPagesUntilShortPage();
+    void serverWithoutItems();
+    void offlineAndFreshMemoryMakeNoRequest();
+    void sessionProblemsNeverReachTheServer();
+    void isCacheValidBoundary();
+    void interruptedDownloadResumesExactlyTheMissingPages();
+    void persistent429IsAFailureAndResumable();
+    void cancelledResumeKeepsTheRecord();
+    void failedDownloadKeepsTheLargerStoredCatalogue();
+    void staleCancelledDownloadLeavesNewerOneAlone();
+    void secondCallWhileBusy();
+    void screenGoneDuringDownload();
+    void clearingDuringDownloadWritesNothingBack();
+    void clearCacheForUserTouchesOnlyThatUser();
+    void resumeWithoutRecordStartsFresh();
+};
+
+void TestItemFetchService::pagesGoInPairsOf500()
+{
+    Env env(1234);
+    env.pageDelayMs = 30; // keeps the two pages of a pair in flight together
+    QList<QPair<int, int>> calls;
+    QSignalSpy events(env.service.get(), &ItemFetchService::progress);
+    const FetchResult r = env.fetch(true, true, [&calls](int f, int t) { calls.append({f, t}); });
+
+    QVERIFY(r.success);
+    QCOMPARE(r.message, QStringLiteral("Successfully loaded 1234 items"));
+    QCOMPARE(env.codes(r.items), env.sampleCodes(1234));
+    const QList<qint64> offsets = env.pageOffsets();
+    QCOMPARE(offsets.size(), 3);
+    QCOMPARE(QSet<qint64>(offsets.begin(), offsets.begin() + 2), (QSet<qint64>{0, 500}));
+    QCOMPARE(offsets.at(2), 1000);
+    QCOMPARE(env.server.maxInFlight(), 2);
+    const FakeRequest first = env.server.requestsTo(kDetails).first();
+    QVERIFY(first.hasQuery(QStringLiteral("_")));
+    QVERIFY(env.backend->hasBasicAuth(first));
+    QCOMPARE(first.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+    QCOMPARE(first.header("accept"), QByteArray("application/json"));
+    QVERIFY(!first.hasHeader("cache-control"));
+
+    QCOMPARE(calls.size(), 3);
+    QCOMPARE(calls.last(), qMakePair(1234, 1234));
+    QCOMPARE(events.size(), 3);
+    QCOMPARE(events.last().at(0).value<FetchProgress>().message, QStringLiteral("Fetched 1.2K/1.2K items"));
+    QVERIFY(env.notifier.messages().contains(QStringLiteral("Fetching items from server...")));
+    QVERIFY(env.notifier.messages().last().startsWith(QStringLiteral("Loaded 1234 items in ")));
+
+    // Stored whole; the record of the download is gone.
+    QCOMPARE(env.stored().size(), 1234);
+    QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
+    QVERIFY(!env.profile.prefs->contains(ItemCatalogueCache::totalKey(env.session.userKey())));
+}
+
+void TestItemFetchService::retryPolicy_data()
+{
+    QTest::addColumn<QList<FakeResponse>>("answers"); // for the page at offset 500
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("waitedMs");
+
+    const FakeResponse busy = FakeResponse::json(QJsonObject(), 429);
+    QTest::newRow("429 once, then the page") << QList<FakeResponse>{busy} << true
+                                             << QStringLiteral("Successfully loaded 1000 items") << qint64(1000);
+    QTest::newRow("429 three times") << QList<FakeResponse>{busy, busy, busy} << false
+                                     << QStringLiteral("Server is busy. Please try again in a few minutes.") << qint64(3000);
+    QTest::newRow("time-out three times")
+        << QList<FakeResponse>{FakeResponse::silence(), FakeResponse::silence(), FakeResponse::silence()} << false
+        << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(3000);
+    QTest::newRow("time-out once") << QList<FakeResponse>{FakeResponse::silence()} << true
+                                   << QStringLiteral("Successfully loaded 1000 items") << qint64(1000);
+    QTest::newRow("socket error three times")
+        << QList<FakeResponse>{FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(),
+                               FakeResponse::drop(), FakeResponse::drop()}
+        << false << QStringLiteral("Network error. Please check your internet connection.") << qint64(6000);
+    QTest::newRow("401") << QList<FakeResponse>{SampleBackend::unauthorised()} << false
+                         << QStringLiteral("Session expired. Please login again.") << qint64(0);
+    QTest::newRow("500") << QList<FakeResponse>{FakeResponse::json(QJsonObject(), 500)} << false
+                         << QStringLiteral("Server error. Please try again later.") << qint64(0);
+    QTest::newRow("404") << QList<FakeResponse>{FakeResponse::json(QJsonObject(), 404)} << false
+                         << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0);
+    QTest::newRow("body not JSON") << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
+                                   << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0);
+}
+
+void TestItemFetchService::retryPolicy()
+{
+    QFETCH(QList<FakeResponse>, answers);
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    QFETCH(qint64, waitedMs);
+
+    Env env(1000);
+    env.script[500] = std::deque<FakeResponse>(answers.begin(), answers.end());
+    const FetchResult r = env.fetch();
+    QCOMPARE(r.success, success);
+    QCOMPARE(r.message, message);
+    QCOMPARE(qint64(env.clock.totalDelayed().count()), waitedMs);
+    if (!success) {
+        QVERIFY(r.items.isEmpty()); // nothing stored yet, nothing in memory
+        const auto shown = env.notifier.shown().last();
+        QCOMPARE(shown.message, message);
+        QVERIFY(shown.options.isError);
+        QCOMPARE(shown.options.durationMs, 4000);
+        // The failed pair is not recorded: a resume asks for both pages again.
+        QVERIFY(env.recordedOffsets().isEmpty());
+    }
+}
+
+void TestItemFetchService::pagesAreValidatedAndDeduplicated()
+{
+    Env env(0);
+    QJsonObject noGroup = item(QStringLiteral("A"));
+    noGroup.insert(QStringLiteral("stock"), QStringLiteral("12.7"));
+    noGroup.insert(QStringLiteral("uom_details"), QStringLiteral("not a list"));
+    noGroup.insert(QStringLiteral("description"), QStringLiteral("kept as sent"));
+    QJsonObject second = item(QStringLiteral("A")); // same code later in the page
+    second.insert(QStringLiteral("item_name"), QStringLiteral("Second copy"));
+    const QJsonObject noName{{QStringLiteral("item_code"), QStringLiteral("B")}, {QStringLiteral("stock"), 3.9}};
+    const QJsonObject noCode{{QStringLiteral("item_name"), QStringLiteral("Orphan")}};
+    QJsonObject laterCopy = item(QStringLiteral("B")); // on the next page: the earlier page wins
+    laterCopy.insert(QStringLiteral("item_name"), QStringLiteral("Later copy"));
+    const QJsonArray page0{noGroup, second, noCode, noName};
+    const QJsonArray page1{laterCopy, item(QStringLiteral("C"))};
+
+    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(6); });
+    env.server.onMethod("GET", kDetails, [&](const FakeRequest &req) {
+        const bool first = req.queryValue(QStringLiteral("offset")) == QLatin1String("0");
+        // Either form of answer: a list, or an object with a `data` list.
+        return first ? FakeResponse::message(page0)
+                     : FakeResponse::message(QJsonObject{{QStringLiteral("data"), page1}});
+    });
+    const FetchResult r = env.fetch();
+    QVERIFY(r.success);
+    QCOMPARE(env.codes(r.items), (QStringList{"A", "B", "C"}));
+    const ItemRecord a = r.items.at(0);
+    QCOMPARE(a.itemName, QStringLiteral("Item A"));
+    QCOMPARE(a.itemGroup, QStringLiteral("Uncategorized"));
+    QCOMPARE(a.stockUom, QStringLiteral("Nos"));
+    QCOMPARE(a.stock, 12);
+    QVERIFY(a.uomDetails.isEmpty());
+    QCOMPARE(a.description(), QStringLiteral("kept as sent"));
+    const ItemRecord b = r.items.at(1);
+    QCOMPARE(b.itemName, QStringLiteral("B"));
+    QCOMPARE(b.stock, 3);
+}
+
+void TestItemFetchService::stockIsReadAsWholeNumber_data()
+{
+    QTest::addColumn<QJsonValue>("stock");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("integer") << QJsonValue(42) << qint64(42);
+    QTest::newRow("real") << QJsonValue(3.9) << qint64(3);
+    QTest::newRow("negative real") << QJsonValue(-2.5) << qint64(-2);
+    QTest::newRow("text with point") << QJsonValue(QStringLiteral("12.7")) << qint64(12);
+    QTest::newRow("integer text") << QJsonValue(QStringLiteral("15")) << qint64(15);
+    QTest::newRow("text without digits") << QJsonValue(QStringLiteral("many")) << qint64(0);
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << qint64(0);
+    QTest::newRow("boolean") << QJsonValue(true) << qint64(0);
+}
+
+void TestItemFetchService::stockIsReadAsWholeNumber()
+{
+    QFETCH(QJsonValue, stock);
+    QFETCH(qint64, expected);
+    QJsonObject o = item(QStringLiteral("X"));
+    if (!stock.isUndefined())
+        o.insert(QStringLiteral("stock"), stock);
+    const auto items = ItemFetchService::validateItems(QJsonArray{o});
+    QVERIFY(items);
+    QCOMPARE(items->first().stock, expected);
+}
+
+void TestItemFetchService::itemCodeThatIsANumberFailsTheDownload()
+{
+    Env env(0);
+    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(2); });
+    env.server.onMethod("GET", kDetails, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonArray{item(QStringLiteral("A")), QJsonObject{{QStringLiteral("item_code"), 1001}}});
+    });
+    const FetchResult r = env.fetch();
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Failed to load items. Please check your connection."));
+    QVERIFY(env.stored().isEmpty());
+}
+
+void TestItemFetchService::formatNumber_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1000") << qint64(1000) << "1.0K";
+    QTest::newRow("1234") << qint64(1234) << "1.2K";
+    QTest::newRow("1250 rounds up") << qint64(1250) << "1.3K";
+    QTest::newRow("1800") << qint64(1800) << "1.8K";
+    QTest::newRow("999999") << qint64(999999) << "1000.0K";
+    QTest::newRow("1000000") << qint64(1000000) << "1.0M";
+    QTest::newRow("2560000") << qint64(2560000) << "2.6M";
+}
+
+void TestItemFetchService::formatNumber()
+{
+    QFETCH(qint64, n);
+    QFETCH(QString, text);
+    QCOMPARE(ItemFetchService::formatNumber(n), text);
+}
+
+void TestItemFetchService::unknownTotalPagesUntilShortPage()
+{
+    // No count (an error) and no total header: the server's limit-1 answer
+    // holds one item, which must not make the download stop after 500.
+    Env env(1234);
+    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    const FetchResult r = env.fetch();
+    QVERIFY(r.success);
+    QCOMPARE(r.items.size(), 1234);
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{0, 500, 1000, 1500}));
+    QCOMPARE(env.stored().size(), 1234);
+    QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
+
+    // A count that is not a number is no total either.
+    Env text(1500);
+    text.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("many")); });
+    QCOMPARE(text.fetch().items.size(), 1500);
+}
+
+void TestItemFetchService::serverWithoutItems()
+{
+    Env env(0);
+    FetchResult r = env.fetch();
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Failed to load items. Please check your connection."));
+
+    // With a catalogue in memory: the server's empty answer does not wipe it.
+    Env full(600);
+    QVERIFY(full.fetch().success);
+    full.catalogue = QJsonArray();
+    full.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(0); });
+    r = full.fetch();
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("No items found online. Using cached data (600 items)."));
+    QCOMPARE(r.items.size(), 600);
+    QCOMPARE(full.stored().size(), 600);
+}
+
+void TestItemFetchService::offlineAndFreshMemoryMakeNoRequest()
+{
+    Env env(700);
+    QVERIFY(env.fetch().success);
+    env.server.clearRequests();
+
+    // Within five minutes, unforced: the memory catalogue, no request.
+    env.notifier.clear();
+    FetchResult r = env.fetch(false);
+    QVERIFY(r.success);
+    QCOMPARE(r.message, QStringLiteral("Using cached data"));
+    QCOMPARE(r.items.size(), 700);
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Using cached data (700 items)")});
+    QVERIFY(env.server.requests().isEmpty());
+
+    // Offline after a restart: the stored catalogue.
+    env.makeService();
+    env.session.online = false;
+    env.notifier.clear();
+    r = env.fetch(true);
+    QVERIFY(r.success);
+    QCOMPARE(r.message, QStringLiteral("Offline mode"));
+    QCOMPARE(r.items.size(), 700);
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Offline mode. Using cached data (700 items).")});
+    QVERIFY(env.server.requests().isEmpty());
+}
+
+void TestItemFetchService::sessionProblemsNeverReachTheServer()
+{
+    Env env(300);
+    QVERIFY(env.fetch().success);
+    env.makeService();
+    env.server.clearRequests();
+
+    env.session.expired = true;
+    env.session.loggedIn = false;
+    FetchResult r = env.fetch();
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Session expired. Please login again."));
+    QCOMPARE(r.items.size(), 300); // the stored catalogue, as the best there is
+    QVERIFY(env.server.requests().isEmpty());
+
+    env.session.user.clear();
+    env.session.name.clear();
+    r = env.fetch();
+    QCOMPARE(r.message, QStringLiteral("User not logged in"));
+    QVERIFY(r.items.isEmpty());
+}
+
+void TestItemFetchService::isCacheValidBoundary()
+{
+    Env env(50);
+    QVERIFY(!env.service->isCacheValid(env.session)); // nothing in memory
+    QVERIFY(env.fetch().success);
+    QVERIFY(env.service->isCacheValid(env.session));
+    env.clock.advance(299999ms);
+    QVERIFY(env.service->isCacheValid(env.session));
+    env.clock.advance(1ms);
+    QVERIFY(!env.service->isCacheValid(env.session));
+
+    // Fresh store but an empty memory (a restart): not valid.
+    QVERIFY(env.fetch().success);
+    env.makeService();
+    QVERIFY(!env.service->isCacheValid(env.session));
+    // A stored count of 0 is never valid.
+    QVERIFY(env.fetch().success);
+    env.profile.prefs->setInt(ItemCatalogueCache::countKey(env.session.userKey()), 0);
+    QVERIFY(!env.service->isCacheValid(env.session));
+    // Another user's memory catalogue is not this user's.
+    env.profile.prefs->setInt(ItemCatalogueCache::countKey(env.session.userKey()), 50);
+    QVERIFY(env.service->isCacheValid(env.session));
+    FixedSession other = env.session;
+    other.user = QStringLiteral("other@shop.test");
+    env.profile.prefs->setInt(ItemCatalogueCache::countKey(other.userKey()), 50);
+    env.profile.prefs->setInt(ItemCatalogueCache::timestampKey(other.userKey()), env.clock.nowMs());
+    QVERIFY(!env.service->isCacheValid(other));
+}
+
+void TestItemFetchService::interruptedDownloadResumesExactlyTheMissingPages()
+{
+    // 2,600 items: pairs (0, 500), (1000, 1500), (2000, 2500). The third pair fails.
+    Env env(2600);
+    env.script[2000] = {FakeResponse::json(QJsonObject(), 500)};
+    FetchResult r = env.fetch();
+    QVERIFY(!r.success);
+
+    // Exactly the pages that arrived are recorded, and each has its items stored.
+    QCOMPARE(env.recordedSet(),
+             (QSet<QString>{"0", "500", "1000", "1500"}));
+    const QStringList recorded = env.recordedOffsets();
+    for (const QString &offset : recorded)
+        QVERIFY(env.profile.prefs->contains(ItemCatalogueCache::pageKey(env.session.userKey(), offset.toLongLong())));
+    QVERIFY(env.service->isFetchPartiallyComplete(env.session));
+
+    // A restart, then the resume: only 2000 and 2500 are asked for.
+    env.profile.reopenPrefs();
+    env.makeService();
+    env.server.clearRequests();
+    QList<QPair<int, int>> calls;
+    QSignalSpy events(env.service.get(), &ItemFetchService::progress);
+    r = env.resume([&calls](int f, int t) { calls.append({f, t}); });
+    QVERIFY(r.success);
+    QCOMPARE(r.message, QStringLiteral("Successfully loaded 2600 items"));
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{2000, 2500}));
+    QCOMPARE(env.codes(r.items), env.sampleCodes(2600));
+    QCOMPARE(calls, (QList<QPair<int, int>>{{600, 2600}}));
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().at(0).value<FetchProgress>().message, QStringLiteral("Resumed: 600/2.6K items"));
+    QVERIFY(env.notifier.messages().contains(QStringLiteral("Resuming fetch from 4 completed batches...")));
+    QVERIFY(env.notifier.messages().last().startsWith(QStringLiteral("Resumed and loaded 2600 items in ")));
+    QCOMPARE(env.codes(env.stored()), env.sampleCodes(2600));
+    QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
+    QVERIFY(env.profile.prefs->keys().filter(QStringLiteral("fetched_page_")).isEmpty());
+}
+
+void TestItemFetchService::persistent429IsAFailureAndResumable()
+{
+    Env env(1800);
+    const FakeResponse busy = FakeResponse::json(QJsonObject(), 429);
+    env.script[1500] = {busy, busy, busy};
+    const FetchResult r = env.fetch();
+    QVERIFY(!r.success); // never "success" with a page missing
+    QCOMPARE(env.recordedSet(), (QSet<QString>{"0", "500"}));
+    env.server.clearRequests();
+    const FetchResult resumed = env.resume();
+    QVERIFY(resumed.success);
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{1000, 1500}));
+    QCOMPARE(resumed.items.size(), 1800);
+}
+
+void TestItemFetchService::cancelledResumeKeepsTheRecord()
+{
+    Env env(2600);
+    env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+    QVERIFY(!env.fetch().success);
+    QCOMPARE(env.recordedOffsets().size(), 2);
+
+    // The resume is cancelled after its first pair (1000, 1500).
+    env.server.clearRequests();
+    ItemFetchService *service = env.service.get();
+    const FetchResult r = env.resume([service](int, int) { service->cancelFetch(); });
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Fetch was cancelled"));
+    QVERIFY(!env.service->isFetching());
+    QCOMPARE(env.recordedSet(),
+             (QSet<QString>{"0", "500", "1000", "1500"}));
+    QVERIFY(env.service->isFetchPartiallyComplete(env.session));
+
+    // The next resume asks only for what is still missing.
+    env.server.clearRequests();
+    const FetchResult done = env.resume();
+    QVERIFY(done.success);
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{2000, 2500}));
+    QCOMPARE(env.codes(done.items), env.sampleCodes(2600));
+}
+
+void TestItemFetchService::failedDownloadKeepsTheLargerStoredCatalogue()
+{
+    Env env(3000);
+    QVERIFY(env.fetch().success);
+    env.makeService(); // a restart: nothing in memory
+    env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+    const FetchResult r = env.fetch();
+    QVERIFY(!r.success);
+    QCOMPARE(r.items.size(), 3000); // the stored catalogue, loaded after the failure
+    QCOMPARE(env.stored().size(), 3000);
+}
+
+void TestItemFetchService::staleCancelledDownloadLeavesNewerOneAlone()
+{
+    Env env(1000);
+    env.pageDelayMs = 150;
+    QCoro::Task<FetchResult> first = env.service->fetchAllItems(env.session, env.screen.get(), true, false);
+    QTRY_VERIFY(!env.server.requestsTo(kDetails).isEmpty());
+    env.service->cancelFetch();
+    QVERIFY(!env.service->isFetching());
+    QCoro::Task<FetchResult> second = env.service->fetchAllItems(env.session, env.screen.get(), true, false);
+    QVERIFY(env.service->isFetching());
+
+    const FetchResult stale = QCoro::waitFor(std::move(first));
+    QCOMPARE(stale.message, QStringLiteral("Fetch was cancelled"));
+    QVERIFY(env.service->isFetching()); // still the newer download's
+    const FetchResult fresh = QCoro::waitFor(std::move(second));
+    QVERIFY(fresh.success);
+    QCOMPARE(fresh.items.size(), 1000);
+    QVERIFY(!env.service->isFetching());
+}
+
+void TestItemFetchService::secondCallWhileBusy()
+{
+    Env env(600);
+    env.pageDelayMs = 50;
+    QCoro::Task<FetchResult> running = env.service->fetchAllItems(env.session, env.screen.get(), true, false);
+    const FetchResult busy = env.fetch();
+    QCOMPARE(busy.message, QStringLiteral("Fetch already in progress"));
+    QVERIFY(QCoro::waitFor(std::move(running)).success);
+}
+
+void TestItemFetchService::screenGoneDuringDownload()
+{
+    Env env(1500);
+    env.pageDelayMs = 30;
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(env.session, env.screen.get(), true, true);
+    QTRY_VERIFY(!env.server.requestsTo(kDetails).isEmpty());
+    env.screen.reset();
+    env.notifier.clear();
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Fetch was cancelled"));
+    QVERIFY(env.notifier.messages().isEmpty());
+    // Every page arrived: the work is kept.
+    QCOMPARE(env.stored().size(), 1500);
+    QCOMPARE(env.service->cachedItems().size(), 1500);
+}
+
+void TestItemFetchService::clearingDuringDownloadWritesNothingBack()
+{
+    Env env(3000);
+    env.pageDelayMs = 40;
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(env.session, env.screen.get(), true, false);
+    QTRY_VERIFY(env.server.requestsTo(kDetails).size() >= 2);
+    QCoro::waitFor(env.service->clearCacheForUser(env.session.userKey()));
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!r.success);
+    QTest::qWait(50);
+    const QStringList left = env.profile.prefs->keys();
+    for (const QString &key : left)
+        QVERIFY2(!ItemCatalogueCache::isUserCatalogueKey(key, env.session.userKey()), qPrintable(key));
+    QVERIFY(env.service->cachedItems().isEmpty());
+}
+
+void TestItemFetchService::clearCacheForUserTouchesOnlyThatUser()
+{
+    Env env(1200);
+    QVERIFY(env.fetch().success);
+    FixedSession other = env.session;
+    other.user = env.session.user + QStringLiteral("_1"); // a key that starts like the first user's
+    QVERIFY(QCoro::waitFor(env.service->fetchAllItems(other, env.screen.get(), true, false)).success);
+    env.profile.prefs->setString(QStringLiteral("userEmail"), env.session.user);
+
+    // Memory belongs to `other` now: clearing the first user leaves it.
+    QCoro::waitFor(env.service->clearCacheForUser(env.session.userKey()));
+    QCOMPARE(env.service->cachedItems().size(), 1200);
+    for (const QString &key : env.profile.prefs->keys())
+        QVERIFY2(!ItemCatalogueCache::isUserCatalogueKey(key, env.session.userKey()), qPrintable(key));
+    QCOMPARE(QCoro::waitFor(env.service->cache().load(other.userKey())).value_or(QList<ItemRecord>()).size(), 1200);
+    QVERIFY(env.profile.prefs->contains(QStringLiteral("userEmail")));
+
+    QCoro::waitFor(env.service->clearCacheForUser(other.userKey()));
+    QVERIFY(env.service->cachedItems().isEmpty());
+}
+
+void TestItemFetchService::resumeWithoutRecordStartsFresh()
+{
+    Env env(900);
+    QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
+    // Offsets without a total count as no record.
+    env.profile.prefs->setStringList(ItemCatalogueCache::offsetsKey(env.session.userKey()), {"0"});
+    QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
+    const FetchResult r = env.resume();
+    QVERIFY(r.success);
+    QCOMPARE(r.items.size(), 900);
+    QCOMPARE(env.notifier.messages().first(), QStringLiteral("No partial fetch found. Starting fresh..."));
+}
+
+QTEST_GUILESS_MAIN(TestItemFetchService)
+#include "tst_ItemFetchService.moc"

@@ -1,0 +1,88 @@
+#include "format/Money.h"
+
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+class TestMoney : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void formatCurrency_data();
+    void formatCurrency();
+    void ugx_data();
+    void ugx();
+    void formatNumberWithSeparator_data();
+    void formatNumberWithSeparator();
+};
+
+void TestMoney::formatCurrency_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rounds up") << 1234567.6 << "1,234,568";
+    QTest::newRow("rounds down") << 1234567.4 << "1,234,567";
+    QTest::newRow("whole") << 999.0 << "999";
+    QTest::newRow("exactly a thousand") << 1000.0 << "1,000";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("tie goes away from zero") << 2.5 << "3";
+    QTest::newRow("tie across a thousand") << 999.5 << "1,000";
+    QTest::newRow("negative tie goes away from zero") << -2.5 << "-3";
+    QTest::newRow("negative thousands") << -1234.0 << "-1,234";
+    QTest::newRow("negative million") << -1234567.6 << "-1,234,568";
+    QTest::newRow("negative below a thousand") << -999.0 << "-999";
+    QTest::newRow("small negative shows no minus") << -0.4 << "0";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("six digits") << 123456.0 << "123,456";
+    QTest::newRow("seven digits") << 1000000.0 << "1,000,000";
+    QTest::newRow("beyond 64-bit integers") << 1e20 << "100,000,000,000,000,000,000";
+    QTest::newRow("not a number") << std::nan("") << "0";
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0";
+}
+
+void TestMoney::formatCurrency()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::formatCurrency(amount), expected);
+}
+
+void TestMoney::ugx_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("positive") << 3250.0 << "UGX 3,250";
+    QTest::newRow("negative") << -1234.0 << "UGX -1,234";
+    QTest::newRow("zero") << 0.0 << "UGX 0";
+    QTest::newRow("tie") << 1500.5 << "UGX 1,501";
+}
+
+void TestMoney::ugx()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::ugx(amount), expected);
+}
+
+void TestMoney::formatNumberWithSeparator_data()
+{
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("below a thousand") << qint64(7) << "7";
+    QTest::newRow("three digits") << qint64(999) << "999";
+    QTest::newRow("a thousand") << qint64(1000) << "1,000";
+    QTest::newRow("stock level") << qint64(1250) << "1,250";
+    QTest::newRow("fifty thousand") << qint64(50000) << "50,000";
+    QTest::newRow("negative") << qint64(-1234567) << "-1,234,567";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9,223,372,036,854,775,807";
+}
+
+void TestMoney::formatNumberWithSeparator()
+{
+    QFETCH(qint64, n);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::formatNumberWithSeparator(n), expected);
+}
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_Money.moc"

@@ -1,0 +1,110 @@
+#include "SampleBackend.h"
+#include "SampleInvoices.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace {
+
+double number(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    return v.toString().toDouble();
+}
+
+// One VAT row: gross includes the tax.
+QJsonObject taxRow(const QString &category, const QString &code, double rate, double gross)
+{
+    const double net = std::round(gross / (1.0 + rate) * 100.0) / 100.0;
+    const double tax = std::round((gross - net) * 100.0) / 100.0;
+    QJsonObject row;
+    row.insert(QStringLiteral("taxCategory"), category);
+    row.insert(QStringLiteral("taxCategoryCode"), code);
+    row.insert(QStringLiteral("taxRate"), QString::number(rate, 'f', 2));
+    row.insert(QStringLiteral("grossAmount"), QString::number(gross, 'f', 2));
+    row.insert(QStringLiteral("netAmount"), QString::number(net, 'f', 2));
+    row.insert(QStringLiteral("taxAmount"), QString::number(tax, 'f', 2));
+    return row;
+}
+
+FakeResponse rejected(const QString &html)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("error"));
+    message.insert(QStringLiteral("error"), html);
+    return FakeResponse::message(message);
+}
+
+} // namespace
+
+SampleInvoicesState &sampleInvoices(SampleBackend &backend)
+{
+    SampleInvoicesState &state = backend.state<SampleInvoicesState>();
+    return state;
+}
+
+SAMPLE_BACKEND_ROUTES(invoice)
+{
+    SampleBackend *b = &backend;
+    if (backend.options().extra.contains(QStringLiteral("invoice_fiscal")))
+        sampleInvoices(backend).fiscal = backend.options().extra.value(QStringLiteral("invoice_fiscal")).toBool();
+
+    backend.server().onMethod("POST", QStringLiteral("invoice.create_invoices_updated"), [b](const FakeRequest &req) {
+        if (!b->hasBasicAuth(req))
+            return SampleBackend::unauthorised();
+        const QJsonObject body = req.json();
+        const QString customer = body.value(QLatin1String("customer_name")).toString();
+        const QJsonArray items = body.value(QLatin1String("items")).toArray();
+        if (customer.isEmpty())
+            return rejected(QStringLiteral("<p>Customer is required</p>"));
+        if (items.isEmpty())
+            return rejected(QStringLiteral("<p>Items are required to create a <b>Sales Invoice</b></p>"));
+
+        double standard = 0.0;
+        double exempt = 0.0;
+        for (const QJsonValue &v : items) {
+            const QJsonObject line = v.toObject();
+            const double amount = number(line.value(QLatin1String("qty"))) * number(line.value(QLatin1String("rate")));
+            if (line.value(QLatin1String("item_code")).toString().startsWith(QLatin1String("EXEMPT")))
+                exempt += amount;
+            else
+                standard += amount;
+        }
+
+        SampleInvoicesState &state = sampleInvoices(*b);
+        SampleInvoicesState::Posted posted;
+        posted.name = QStringLiteral("ACC-SINV-2026-%1").arg(state.nextNumber++, 5, 10, QLatin1Char('0'));
+        posted.body = body;
+
+        QJsonObject invoice;
+        invoice.insert(QStringLiteral("name"), posted.name);
+        invoice.insert(QStringLiteral("customer"), customer);
+        invoice.insert(QStringLiteral("grand_total"), standard + exempt);
+
+        QJsonObject message;
+        message.insert(QStringLiteral("status"), QStringLiteral("success"));
+        if (state.fiscal && !state.withoutFiscal.contains(customer)) {
+            const int n = static_cast<int>(state.posted.size()) + 1;
+            posted.fiscalDocumentNumber = QStringLiteral("3250%1").arg(10000000 + n * 7919, 8, 10, QLatin1Char('0'));
+            posted.antifakeCode = QStringLiteral("%1").arg(40000000000LL + n * 1234567LL);
+            posted.qrCode = QStringLiteral("https://efris.ura.go.ug/site_mobile/#/invoiceValidation?invoiceNo=%1&antiFakeCode=%2")
+                                .arg(posted.fiscalDocumentNumber, posted.antifakeCode);
+            invoice.insert(QStringLiteral("antifake_code"), posted.antifakeCode);
+            invoice.insert(QStringLiteral("fiscal_document_number"), posted.fiscalDocumentNumber);
+            invoice.insert(QStringLiteral("qr_code"), posted.qrCode);
+
+            QJsonArray rows;
+            if (standard > 0)
+                rows.append(taxRow(QStringLiteral("Standard"), QStringLiteral("01"), 0.18, standard));
+            if (exempt > 0)
+                rows.append(taxRow(QStringLiteral("Exempt"), QStringLiteral("03"), 0.0, exempt));
+            QJsonObject ura;
+            ura.insert(QStringLiteral("taxDetails"), rows);
+            message.insert(QStringLiteral("ura_response"), ura);
+        }
+        message.insert(QStringLiteral("invoice"), invoice);
+        state.posted.append(posted);
+        return FakeResponse::message(message);
+    });
+}

@@ -1,0 +1,120 @@
+#include "SampleBackend.h"
+#include "SampleMaterialRequests.h"
+
+namespace {
+
+const char *const kSeedStatuses[] = {"Pending", "Draft", "pending", "Submitted", "Ordered", "PENDING", "Stopped",
+                                     "Partially Ordered"};
+const char *const kPreviousDayStatuses[] = {"Pending", "Received"};
+
+QJsonObject requestRow(int number, const QDate &date, const QString &status, const QString &itemCode, double qty)
+{
+    QJsonObject line;
+    line.insert(QStringLiteral("item_code"), itemCode);
+    line.insert(QStringLiteral("item_name"), QStringLiteral("Sample item ") + itemCode);
+    line.insert(QStringLiteral("qty"), qty);
+    line.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
+    line.insert(QStringLiteral("warehouse"), QStringLiteral("Stores - NS"));
+    line.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NS"));
+
+    QJsonObject row;
+    row.insert(QStringLiteral("name"), QStringLiteral("MAT-MR-%1-%2").arg(date.year()).arg(number, 5, 10, QLatin1Char('0')));
+    row.insert(QStringLiteral("transaction_date"), date.toString(QStringLiteral("yyyy-MM-dd")));
+    row.insert(QStringLiteral("schedule_date"), date.addDays(3).toString(QStringLiteral("yyyy-MM-dd")));
+    row.insert(QStringLiteral("status"), status);
+    row.insert(QStringLiteral("company"), QStringLiteral("Nuvex Sample Store"));
+    row.insert(QStringLiteral("owner"), QString::fromLatin1(SampleBackend::kDemoUser));
+    row.insert(QStringLiteral("items"), QJsonArray{line});
+    return row;
+}
+
+void seed(SampleMaterialRequests &state, const QDate &day)
+{
+    state.seeded = true;
+    int i = 0;
+    const auto itemCode = [](int n) { return QStringLiteral("ITEM-%1").arg(n, 3, 10, QLatin1Char('0')); };
+    for (const char *status : kSeedStatuses) {
+        ++i;
+        state.add(day, QString::fromLatin1(status), itemCode(i), i);
+    }
+    for (const char *status : kPreviousDayStatuses) {
+        ++i;
+        state.add(day.addDays(-1), QString::fromLatin1(status), itemCode(i), i);
+    }
+}
+
+QDate dayOf(const QJsonObject &row)
+{
+    return QDate::fromString(row.value(QStringLiteral("transaction_date")).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+SampleMaterialRequests &SampleMaterialRequests::of(SampleBackend &backend)
+{
+    auto &state = backend.state<SampleMaterialRequests>();
+    if (!state.seeded) {
+        const QVariant configured = backend.options().extra.value(QStringLiteral("material_requests_date"));
+        seed(state, configured.isValid() ? configured.toDate() : QDate::currentDate());
+    }
+    return state;
+}
+
+QString SampleMaterialRequests::add(const QDate &date, const QString &status, const QString &itemCode, double qty)
+{
+    const QJsonObject row = requestRow(requests.size() + 1, date, status, itemCode, qty);
+    requests.append(row);
+    return row.value(QStringLiteral("name")).toString();
+}
+
+bool SampleMaterialRequests::setStatus(const QString &name, const QString &status)
+{
+    for (int i = 0; i < requests.size(); ++i) {
+        QJsonObject row = requests.at(i).toObject();
+        if (row.value(QStringLiteral("name")).toString() == name) {
+            row.insert(QStringLiteral("status"), status);
+            requests.replace(i, row);
+            return true;
+        }
+    }
+    return false;
+}
+
+QJsonObject SampleMaterialRequests::find(const QString &name) const
+{
+    for (const QJsonValue &v : requests) {
+        if (v.toObject().value(QStringLiteral("name")).toString() == name)
+            return v.toObject();
+    }
+    return {};
+}
+
+// The material requests of a day range: {"message": {"data": [...]}}. The
+// title bar's counter asks in the Basic style, the lists in the token style;
+// without dates every request is listed.
+SAMPLE_BACKEND_ROUTES(material_requests)
+{
+    SampleBackend *b = &backend;
+    backend.server().onMethod("GET", QStringLiteral("stock_transfers.material_request.get_material_requests"),
+                              [b](const FakeRequest &req) {
+                                  if (!b->hasBasicAuth(req) && !b->hasTokenAuth(req))
+                                      return SampleBackend::unauthorised();
+                                  const QDate from = QDate::fromString(req.queryValue(QStringLiteral("from_date")),
+                                                                       QStringLiteral("yyyy-MM-dd"));
+                                  const QDate to = QDate::fromString(req.queryValue(QStringLiteral("to_date")),
+                                                                     QStringLiteral("yyyy-MM-dd"));
+                                  QJsonArray rows;
+                                  for (const QJsonValue &v : SampleMaterialRequests::of(*b).requests) {
+                                      const QDate day = dayOf(v.toObject());
+                                      if (from.isValid() && day < from)
+                                          continue;
+                                      if (to.isValid() && day > to)
+                                          continue;
+                                      rows.append(v);
+                                  }
+                                  QJsonObject message;
+                                  message.insert(QStringLiteral("status"), QStringLiteral("success"));
+                                  message.insert(QStringLiteral("data"), rows);
+                                  return FakeResponse::message(message);
+                              });
+}

@@ -1,0 +1,25 @@
+#include "SampleBackend.h"
+
+#include <QJsonArray>
+
+// The enabled users of the server (token credential style).
+SAMPLE_BACKEND_ROUTES(users)
+{
+    backend.server().onMethod("GET", QStringLiteral("user.get_enabled_users"), [&backend](const FakeRequest &req) {
+        if (!backend.hasTokenAuth(req) || req.header("cookie") != QByteArray("sid=") + SampleBackend::kSessionId)
+            return SampleBackend::unauthorised();
+        const auto user = [](const char *name, const char *fullName, const QJsonValue &costCenter) {
+            QJsonObject o;
+            o.insert(QStringLiteral("name"), QString::fromUtf8(name));
+            o.insert(QStringLiteral("full_name"), QString::fromUtf8(fullName));
+            o.insert(QStringLiteral("cost_center"), costCenter);
+            return o;
+        };
+        QJsonArray users;
+        users.append(user(SampleBackend::kDemoUser, SampleBackend::kDemoFullName, QStringLiteral("Main - NX")));
+        users.append(user("amina@nuvex.test", "Amina Nakato", QStringLiteral("Main - NX")));
+        users.append(user("okello@nuvex.test", "Okello Peter", QStringLiteral("Kampala Road - NX")));
+        users.append(user("manager@nuvex.test", "Grace Namuli", QJsonValue(QJsonValue::Null)));
+        return FakeResponse::message(users);
+    });
+}

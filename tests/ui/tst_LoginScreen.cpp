@@ -1,0 +1,785 @@
+#include "AppContext.h"
+#include "FakeConnectivity.h"
+#include "FakeServer.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingNotifier.h"
+#include "RecordingUrlLauncher.h"
+#include "SampleBackend.h"
+#include "SampleCompany.h"
+#include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "app/MyApp.h"
+#include "app/RootShell.h"
+#include "company/CompanyHolder.h"
+#include "login/BrandingPanel.h"
+#include "login/LoginScreen.h"
+#include "login/LoginWidgets.h"
+#include "login/QuickAccessCard.h"
+#include "login/RememberedIdentifiers.h"
+#include "login/ServerSetupCard.h"
+#include "login/SignInCard.h"
+#include "platform/Settings.h"
+#include "session/AuthProvider.h"
+#include "storage/DatabaseHelper.h"
+#include "storage/ServerAddressFile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Everything a sign-in screen needs, on a throw-away profile.
+struct Env
+{
+    TestProfile profile;
+    ManualClock clock{QDateTime(QDate(2026, 1, 15), QTime(10, 0))};
+    MemoryCredentialStore creds;
+    ServerAddressFile addressFile{profile.paths, clock};
+    QNetworkAccessManager nam;
+    ApiClient api{nam, clock};
+    FakeConnectivity connectivity;
+    DatabaseHelper database{profile.paths, clock};
+    CompanyHolder company{database};
+    Settings settings{profile.prefs.get()};
+    RecordingNotifier notifier;
+    RecordingUrlLauncher urls;
+    std::unique_ptr<AuthProvider> auth;
+    AppContext ctx;
+    std::unique_ptr<LoginScreen> screen;
+
+    // A configured address is written before the session object restores.
+    void start(const QString &configuredAddress = QString())
+    {
+        if (!configuredAddress.isEmpty())
+            QVERIFY(addressFile.save(configuredAddress));
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, nullptr);
+        api.setSession(auth.get());
+        QCoro::waitFor(auth->waitUntilRestored());
+        ctx.clock = &clock;
+        ctx.paths = &profile.paths;
+        ctx.prefs = profile.prefs.get();
+        ctx.credentials = &creds;
+        ctx.api = &api;
+        ctx.settings = &settings;
+        ctx.notifier = &notifier;
+        ctx.connectivity = &connectivity;
+        ctx.urls = &urls;
+        ctx.auth = auth.get();
+        ctx.database = &database;
+        ctx.company = &company;
+    }
+
+    LoginScreen *openScreen(QSize size = QSize(1280, 800))
+    {
+        screen = std::make_unique<LoginScreen>(ctx);
+        screen->resize(size);
+        screen->show();
+        if (!QTest::qWaitForWindowExposed(screen.get()))
+            return nullptr;
+        return screen.get();
+    }
+
+    ~Env()
+    {
+        screen.reset();
+        api.setSession(nullptr);
+        auth.reset();
+    }
+};
+
+QString labelText(QWidget *root, const char *name)
+{
+    auto *l = root->findChild<QLabel *>(QLatin1String(name));
+    return l && l->isVisibleTo(root) ? l->text() : QString();
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+}
+
+enum class SetupCase {
+    Empty,
+    NotAnAddress,
+    PingRefused,
+    PingDropped,
+    CompanyServerError,
+    CompanyWithoutMessage,
+    DomainOther,
+    DomainAbsent,
+    CompanyStoreFails,
+    AddressFileFails,
+    Untrusted,
+};
+
+enum class SignInCase {
+    Http500,
+    RefusedPassword,
+    RefusedOther,
+    MissingFullName,
+    NotJson,
+    NoMessage,
+    Timeout,
+    Dropped,
+    Untrusted,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(SetupCase)
+Q_DECLARE_METATYPE(SignInCase)
+
+class TestLoginScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void serverSetupStoresCompanyThenAddress();
+    void serverSetupFailureStoresNothing_data();
+    void serverSetupFailureStoresNothing();
+    void serverErrorClearsOnFieldChange();
+
+    void signInFailure_data();
+    void signInFailure();
+    void signInRequest_data();
+    void signInRequest();
+    void formRefusalSendsNothing();
+    void signInWithoutAddressShowsServerCard();
+
+    void quickAccessCard();
+    void brandingPanelAndContacts();
+
+    void endToEndThroughMyApp();
+};
+
+void TestLoginScreen::initTestCase()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+}
+
+// ------------------------------------------------------------------ server set-up
+
+void TestLoginScreen::serverSetupStoresCompanyThenAddress()
+{
+    FakeServer server;
+    SampleBackend backend(server);
+    QVERIFY(server.listen());
+    Env env;
+    env.start();
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    QVERIFY(screen->showsServerCard());
+    QVERIFY(screen->serverCard()->isVisible());
+    QVERIFY(!screen->signInCard()->isVisible());
+
+    // No scheme would give https: type it with its scheme and one trailing slash.
+    typeInto(screen->serverCard()->field(), server.baseUrl() + u'/');
+    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    QVERIFY(screen->isSavingBaseUrl());
+    QVERIFY(screen->serverCard()->button()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSavingBaseUrl(), 10000);
+
+    QCOMPARE(screen->baseUrlError(), QString());
+    QVERIFY(!screen->showsServerCard());
+    QVERIFY(screen->signInCard()->isVisible());
+    QCOMPARE(env.addressFile.load().value_or(QString()), server.baseUrl());
+    QCOMPARE(env.auth->baseUrl(), server.baseUrl());
+    QCOMPARE(env.company.currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
+    QCOMPARE(env.notifier.messages().last(),
+             QStringLiteral("✓ Server configured!\nCompany: ") + QLatin1String(SampleCompanyState::kCompanyName));
+    QVERIFY(!env.notifier.shown().last().options.isError);
+
+    // The check and the company fetch carried no credentials.
+    const auto ping = server.requestsTo(QStringLiteral("/api/method/ping"));
+    QCOMPARE(ping.size(), 1);
+    const auto company = server.requestsTo(QStringLiteral("company_info.get_company_info"));
+    QCOMPARE(company.size(), 1);
+    for (const FakeRequest &r : {ping.first(), company.first()}) {
+        QVERIFY(!r.hasHeader("authorization"));
+        QVERIFY(!r.hasHeader("sidtoken"));
+        QVERIFY(!r.hasHeader("cookie"));
+    }
+    QCOMPARE(company.first().header("content-type"), QByteArray("application/json"));
+}
+
+void TestLoginScreen::serverSetupFailureStoresNothing_data()
+{
+    QTest::addColumn<SetupCase>("scenario");
+    QTest::addColumn<QString>("expected"); // %1: the normalised address; a trailing "*" matches a prefix
+    QTest::addColumn<int>("companyFetches"); // company requests that reach the server
+
+    QTest::newRow("empty") << SetupCase::Empty << "Please enter a valid Base URL" << 0;
+    QTest::newRow("not an address") << SetupCase::NotAnAddress << "Please enter a valid URL" << 0;
+    QTest::newRow("ping 503") << SetupCase::PingRefused << "Server not reachable" << 0;
+    QTest::newRow("ping dropped") << SetupCase::PingDropped << "Connection failed: *" << 0;
+    QTest::newRow("company 500") << SetupCase::CompanyServerError << "Could not fetch company information" << 1;
+    QTest::newRow("company without message") << SetupCase::CompanyWithoutMessage
+                                             << "Could not fetch company information" << 1;
+    QTest::newRow("other domain") << SetupCase::DomainOther
+                                  << "Domain mismatch!\nExpected: erp.other.com\nEntered: %1" << 1;
+    QTest::newRow("no domain") << SetupCase::DomainAbsent << "Domain mismatch!\nExpected: Unknown\nEntered: %1" << 1;
+    QTest::newRow("company store fails") << SetupCase::CompanyStoreFails << "Connection failed: *" << 1;
+    QTest::newRow("address file fails") << SetupCase::AddressFileFails << "Connection failed: *" << 1;
+    QTest::newRow("untrusted certificate") << SetupCase::Untrusted << "Connection failed: *" << 0;
+}
+
+void TestLoginScreen::serverSetupFailureStoresNothing()
+{
+    QFETCH(SetupCase, scenario);
+    QFETCH(QString, expected);
+    QFETCH(int, companyFetches);
+
+    FakeServer server;
+    SampleBackend backend(server);
+    QVERIFY(server.listen(scenario == SetupCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off));
+    const QString fn = QStringLiteral("company_info.get_company_info");
+    switch (scenario) {
+    case SetupCase::PingRefused:
+        server.on("GET", QStringLiteral("/api/method/ping"), [](const FakeRequest &) {
+            return FakeResponse::message(QStringLiteral("maintenance"), 503);
+        });
+        break;
+    case SetupCase::PingDropped:
+        server.on("GET", QStringLiteral("/api/method/ping"), [](const FakeRequest &) { return FakeResponse::drop(); });
+        break;
+    case SetupCase::CompanyServerError:
+        server.onMethod("GET", fn, [](const FakeRequest &) { return FakeResponse::message(QJsonObject(), 500); });
+        break;
+    case SetupCase::CompanyWithoutMessage:
+        server.onMethod("GET", fn, [](const FakeRequest &) {
+            return FakeResponse::json(QJsonObject{{QStringLiteral("domain"), QStringLiteral("127.0.0.1")}});
+        });
+        break;
+    case SetupCase::DomainOther:
+        backend.state<SampleCompanyState>().record.insert(QStringLiteral("domain"), QStringLiteral("erp.other.com"));
+        break;
+    case SetupCase::DomainAbsent:
+        server.onMethod("GET", fn, [](const FakeRequest &) {
+            return FakeResponse::message(QJsonObject{{QStringLiteral("company_name"), QStringLiteral("X")}});
+        });
+        break;
+    default:
+        break;
+    }
+
+    Env env;
+    if (scenario == SetupCase::CompanyStoreFails) {
+        // The database file cannot be opened: a folder stands in its place.
+        QVERIFY(QDir().mkpath(env.profile.paths.databaseFile()));
+    }
+    if (scenario == SetupCase::AddressFileFails) {
+        // The configuration folder cannot be created: a file stands in its place.
+        QDir(env.profile.paths.root()).rmdir(QStringLiteral("Config"));
+        QFile blocker(env.profile.paths.root() + QStringLiteral("/Config"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    env.start();
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+
+    QString typed = server.baseUrl();
+    if (scenario == SetupCase::Empty)
+        typed = QStringLiteral("   ");
+    else if (scenario == SetupCase::NotAnAddress)
+        typed = QStringLiteral("https://erp.shop.com/?a=1");
+    typeInto(screen->serverCard()->field(), typed);
+    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isSavingBaseUrl(), 15000);
+
+    const QString text = screen->baseUrlError();
+    if (expected.endsWith(u'*')) {
+        QVERIFY2(text.startsWith(expected.chopped(1)) && text.size() > expected.size(), qPrintable(text));
+        QVERIFY(!text.contains(u'\n'));
+    } else {
+        QCOMPARE(text, expected.arg(server.baseUrl()));
+    }
+    QCOMPARE(labelText(screen, "baseUrlError"), text);
+    QVERIFY(screen->serverCard()->field()->errorState());
+    QCOMPARE(env.notifier.messages(), QStringList{text});
+    QVERIFY(env.notifier.shown().first().options.isError);
+    QCOMPARE(env.notifier.shown().first().options.durationMs, 4000);
+
+    // Idle again, the card still there, nothing stored.
+    QVERIFY(screen->showsServerCard());
+    QVERIFY(screen->serverCard()->button()->isEnabled());
+    QVERIFY(!env.addressFile.isSet());
+    QVERIFY(env.auth->baseUrl().isEmpty());
+    QCOMPARE(server.requestsTo(fn).size(), companyFetches);
+    if (scenario == SetupCase::Empty || scenario == SetupCase::NotAnAddress)
+        QVERIFY(server.requests().isEmpty());
+    if (scenario != SetupCase::CompanyStoreFails) {
+        const QJsonObject row = QCoro::waitFor(env.database.loadCompanyInfo());
+        if (scenario == SetupCase::AddressFileFails)
+            QCOMPARE(row.value(QStringLiteral("company_name")).toString(),
+                     QLatin1String(SampleCompanyState::kCompanyName)); // stored before the address
+        else
+            QCOMPARE(row.value(QStringLiteral("company_name")).toString(), QString());
+    }
+}
+
+void TestLoginScreen::serverErrorClearsOnFieldChange()
+{
+    Env env;
+    env.start();
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    LoginField *field = screen->serverCard()->field();
+    typeInto(field, QStringLiteral("bad address"));
+    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    QCOMPARE(screen->baseUrlError(), QStringLiteral("Please enter a valid URL"));
+    QVERIFY(screen->serverCard()->field()->errorState());
+
+    // Moving the cursor alone is a change of the field's value.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Home);
+    QCOMPARE(screen->baseUrlError(), QString());
+    QVERIFY(!field->errorState());
+    QCOMPARE(labelText(screen, "baseUrlError"), QString());
+}
+
+// ------------------------------------------------------------------ sign-in
+
+void TestLoginScreen::signInFailure_data()
+{
+    QTest::addColumn<SignInCase>("scenario");
+    QTest::addColumn<bool>("onPassword");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("HTTP 500") << SignInCase::Http500 << false << "Server error: 500";
+    QTest::newRow("refused, password") << SignInCase::RefusedPassword << true << "Incorrect Password";
+    QTest::newRow("refused, other") << SignInCase::RefusedOther << false << "User is disabled";
+    QTest::newRow("full_name missing") << SignInCase::MissingFullName << false << "Invalid login details";
+    QTest::newRow("body not JSON") << SignInCase::NotJson << false << "Invalid response format from server.";
+    QTest::newRow("no message") << SignInCase::NoMessage << false << "Login failed";
+    QTest::newRow("time-out") << SignInCase::Timeout << false
+                              << "Connection timeout. Server is taking too long to respond.";
+    QTest::newRow("connection dropped") << SignInCase::Dropped << false
+                                        << "Network error. Please check your internet connection.";
+    QTest::newRow("untrusted certificate") << SignInCase::Untrusted << false
+                                           << "SSL Certificate Error. Please check server configuration.";
+}
+
+void TestLoginScreen::signInFailure()
+{
+    QFETCH(SignInCase, scenario);
+    QFETCH(bool, onPassword);
+    QFETCH(QString, text);
+
+    FakeServer server;
+    QVERIFY(server.listen(scenario == SignInCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off));
+    server.onMethod("POST", QStringLiteral("auth.login"), [scenario](const FakeRequest &) {
+        switch (scenario) {
+        case SignInCase::Http500:
+            return FakeResponse::message(QStringLiteral("Internal error"), 500);
+        case SignInCase::RefusedPassword:
+            return FakeResponse::message(QJsonObject{{QStringLiteral("success_key"), 0},
+                                                     {QStringLiteral("message"), QStringLiteral("Incorrect Password")}});
+        case SignInCase::RefusedOther:
+            return FakeResponse::message(QJsonObject{{QStringLiteral("success_key"), 0},
+                                                     {QStringLiteral("message"), QStringLiteral("User is disabled")}});
+        case SignInCase::MissingFullName:
+            return FakeResponse::message(QJsonObject{{QStringLiteral("success_key"), 1},
+                                                     {QStringLiteral("sid"), QStringLiteral("s")},
+                                                     {QStringLiteral("api_key"), QStringLiteral("k")},
+                                                     {QStringLiteral("api_secret"), QStringLiteral("x")}});
+        case SignInCase::NotJson:
+            return FakeResponse::raw("<html>Bad gateway</html>", "text/html");
+        case SignInCase::NoMessage:
+            return FakeResponse::json(QJsonObject{{QStringLiteral("exc"), QStringLiteral("oops")}});
+        case SignInCase::Timeout:
+            return FakeResponse::silence();
+        case SignInCase::Dropped:
+            return FakeResponse::drop();
+        case SignInCase::Untrusted:
+            break;
+        }
+        return FakeResponse::message(QJsonObject());
+    });
+
+    Env env;
+    env.start(server.baseUrl());
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    screen->service().setTimeouts({1000ms, 1000ms, 1000ms});
+    QVERIFY(!screen->showsServerCard());
+    QSignalSpy navigated(screen, &LoginScreen::navigateTo);
+
+    SignInCard *card = screen->signInCard();
+    card->rememberBox()->setChecked(true);
+    typeInto(card->usernameField(), QStringLiteral("cashier@shop.com"));
+    typeInto(card->passwordField(), QStringLiteral("pw-1"));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QVERIFY(screen->isLoading());
+    QVERIFY(card->signInButton()->isBusy());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 10000);
+
+    QCOMPARE(onPassword ? screen->passwordError() : screen->usernameError(), text);
+    QCOMPARE(onPassword ? screen->usernameError() : screen->passwordError(), QString());
+    QCOMPARE(labelText(screen, onPassword ? "passwordError" : "usernameError"), text);
+    QCOMPARE(labelText(screen, onPassword ? "usernameError" : "passwordError"), QString());
+    QCOMPARE(env.notifier.messages(), QStringList{text});
+    QVERIFY(env.notifier.shown().first().options.isError);
+    QVERIFY(card->signInButton()->isEnabled());
+    QCOMPARE(card->usernameField()->text(), QStringLiteral("cashier@shop.com"));
+    QCOMPARE(card->passwordField()->text(), QStringLiteral("pw-1"));
+    QVERIFY((onPassword ? card->passwordField() : card->usernameField())->hasFocus());
+
+    // No session, nothing remembered, no page change.
+    QVERIFY(!env.auth->isLoggedIn());
+    QVERIFY(env.creds.values().isEmpty());
+    QVERIFY(!env.profile.prefs->contains(RememberedIdentifiers::kSavedCredentialsKey));
+    QVERIFY(!env.profile.prefs->contains(RememberedIdentifiers::kSavedUsernameKey));
+    QCOMPARE(navigated.size(), 0);
+    QCOMPARE(server.requestsTo(QStringLiteral("company_info.get_company_info")).size(), 0);
+
+    // The error line goes with the first change of its field.
+    LoginField *field = onPassword ? card->passwordField() : card->usernameField();
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral("x"));
+    QCOMPARE(onPassword ? screen->passwordError() : screen->usernameError(), QString());
+}
+
+void TestLoginScreen::signInRequest_data()
+{
+    QTest::addColumn<QString>("typedUser");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sentUser");
+    QTest::addColumn<QString>("type");
+
+    QTest::newRow("e-mail") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email";
+    // Passwords go exactly as typed: outer blanks are part of them.
+    QTest::newRow("password with outer blanks") << "jane_doe" << "  s3cR7 Zq9!  " << "jane_doe" << "username";
+    QTest::newRow("password of blanks") << "0712345678" << "   " << "0712345678" << "phone";
+}
+
+void TestLoginScreen::signInRequest()
+{
+    QFETCH(QString, typedUser);
+    QFETCH(QString, password);
+    QFETCH(QString, sentUser);
+    QFETCH(QString, type);
+
+    const QString apiKey = QStringLiteral("Qk7apiKEYz19");
+    const QString apiSecret = QStringLiteral("Xs9SECRETw42");
+    const QString sid = QStringLiteral("Sd3SESSIONv88");
+
+    FakeServer server;
+    QVERIFY(server.listen());
+    server.onMethod("POST", QStringLiteral("auth.login"), [=](const FakeRequest &req) {
+        if (req.json().value(QStringLiteral("pwd")).toString() != password)
+            return FakeResponse::message(
+                QJsonObject{{QStringLiteral("success_key"), 0}, {QStringLiteral("message"), QStringLiteral("Wrong password")}});
+        return FakeResponse::message(QJsonObject{
+            {QStringLiteral("success_key"), 1},
+            {QStringLiteral("sid"), sid},
+            {QStringLiteral("api_key"), apiKey},
+            {QStringLiteral("api_secret"), apiSecret},
+            {QStringLiteral("full_name"), QStringLiteral("Jane Doe")},
+            {QStringLiteral("user_type"), QStringLiteral("Manager")},
+            {QStringLiteral("cost_center"), QStringLiteral("Kampala - JD")},
+        });
+    });
+    server.onMethod("GET", QStringLiteral("company_info.get_company_info"), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("company_name"), QStringLiteral("Jane's Shop")}});
+    });
+    server.onMethod("GET", QStringLiteral("user.get_enabled_users"), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonArray{});
+    });
+
+    LogCapture log;
+    Env env;
+    env.start(server.baseUrl());
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    QSignalSpy navigated(screen, &LoginScreen::navigateTo);
+    SignInCard *card = screen->signInCard();
+    card->rememberBox()->setChecked(true);
+    typeInto(card->usernameField(), typedUser);
+    typeInto(card->passwordField(), password);
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 10000);
+    QCOMPARE(navigated.first().first().toString(), QStringLiteral("/home"));
+    QVERIFY(screen->isLoading()); // busy until the page goes
+
+    // The sign-in request: exactly usr and pwd, JSON, and no credentials.
+    const auto login = server.requestsTo(QStringLiteral("auth.login"));
+    QCOMPARE(login.size(), 1);
+    const FakeRequest &r = login.first();
+    QCOMPARE(r.method, QByteArray("POST"));
+    QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    QVERIFY(!r.hasHeader("authorization"));
+    QVERIFY(!r.hasHeader("sidtoken"));
+    QVERIFY(!r.hasHeader("cookie"));
+    const QJsonObject expectedBody{{QStringLiteral("usr"), sentUser}, {QStringLiteral("pwd"), password}};
+    QCOMPARE(QJsonDocument::fromJson(r.body).object(), expectedBody);
+
+    // The company record was fetched with the new credentials and stored.
+    const auto company = server.requestsTo(QStringLiteral("company_info.get_company_info"));
+    QCOMPARE(company.size(), 1);
+    QCOMPARE(company.first().header("authorization"),
+             "Basic " + (apiKey + u':' + apiSecret).toUtf8().toBase64());
+    QCOMPARE(company.first().header("sidtoken"), sid.toUtf8());
+    QCOMPARE(env.company.currentCompany().companyName, QStringLiteral("Jane's Shop"));
+
+    // The session, the remembered identifiers and the greeting.
+    QVERIFY(env.auth->isLoggedIn());
+    QCOMPARE(env.auth->apiKey(), apiKey);
+    QCOMPARE(env.auth->user(), sentUser);
+    QCOMPARE(env.auth->userType(), QStringLiteral("Manager"));
+    QCOMPARE(env.auth->costCenter(), QStringLiteral("Kampala - JD"));
+    QCOMPARE(env.profile.prefs->getString(RememberedIdentifiers::kSavedUsernameKey).value_or(QString()), sentUser);
+    QCOMPARE(env.profile.prefs->getStringList(RememberedIdentifiers::kSavedCredentialsKey).value_or(QStringList()),
+             QStringList{sentUser + u'|' + type});
+    QCOMPARE(env.notifier.messages().last(), QStringLiteral("Login successful! Welcome back, Jane Doe."));
+    QVERIFY(!env.notifier.shown().last().options.isError);
+
+    // No secret in the log or in the preference store.
+    const QStringList secrets{apiKey, apiSecret, sid, password.trimmed().isEmpty() ? QString() : password};
+    QCOMPARE(log.findLeak(secrets), QString());
+    for (const QString &key : env.profile.prefs->keys()) {
+        const QString value = env.profile.prefs->getString(key).value_or(QString())
+            + env.profile.prefs->getStringList(key).value_or(QStringList()).join(u' ');
+        for (const QString &s : secrets) {
+            if (!s.isEmpty())
+                QVERIFY2(!value.contains(s), qPrintable(key));
+        }
+    }
+}
+
+void TestLoginScreen::formRefusalSendsNothing()
+{
+    FakeServer server;
+    SampleBackend backend(server);
+    QVERIFY(server.listen());
+    Env env;
+    env.start(server.baseUrl());
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    SignInCard *card = screen->signInCard();
+
+    typeInto(card->usernameField(), QStringLiteral("ab"));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QCOMPARE(labelText(screen, "usernameValidation"), QStringLiteral("Username must be 3-20 characters"));
+    QCOMPARE(labelText(screen, "passwordValidation"), QStringLiteral("Please enter your password."));
+    QVERIFY(!screen->isLoading());
+    QVERIFY(env.notifier.messages().isEmpty());
+
+    // A validator's text stays after the correction until the next press.
+    typeInto(card->usernameField(), QStringLiteral("abc"));
+    QCOMPARE(labelText(screen, "usernameValidation"), QStringLiteral("Username must be 3-20 characters"));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QCOMPARE(labelText(screen, "usernameValidation"), QString());
+    QTest::qWait(50);
+    QVERIFY(server.requestsTo(QStringLiteral("auth.login")).isEmpty());
+
+    // The badge follows the identifier typed, without its outer blanks.
+    auto *badge = card->findChild<QLabel *>(QStringLiteral("loginTypeBadge"));
+    typeInto(card->usernameField(), QStringLiteral(" +254712345678 "));
+    QCOMPARE(badge->text(), QStringLiteral("PHONE"));
+    typeInto(card->usernameField(), QString());
+    QCOMPARE(badge->text(), QStringLiteral("EMAIL"));
+}
+
+void TestLoginScreen::signInWithoutAddressShowsServerCard()
+{
+    Env env;
+    env.start();
+    // The file appears after the session object restored: the screen takes the
+    // sign-in card, but the session has no address.
+    QVERIFY(env.addressFile.save(QStringLiteral("http://127.0.0.1:9")));
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    QVERIFY(!screen->showsServerCard());
+    SignInCard *card = screen->signInCard();
+    typeInto(card->usernameField(), QStringLiteral("jane@shop.com"));
+    typeInto(card->passwordField(), QStringLiteral("pw"));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+
+    QTRY_VERIFY(screen->showsServerCard());
+    QVERIFY(!screen->isLoading());
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Base URL not configured. Please set up your server URL.")});
+    QCOMPARE(screen->usernameError(), QString());
+}
+
+// ------------------------------------------------------------------ quick access
+
+void TestLoginScreen::quickAccessCard()
+{
+    Env env;
+    env.start(QStringLiteral("http://127.0.0.1:9"));
+    QVERIFY(env.profile.prefs->setStringList(RememberedIdentifiers::kSavedCredentialsKey,
+                                             {QStringLiteral("0712345678|phone"), QStringLiteral("jane@shop.com")}));
+    QVERIFY(env.profile.prefs->setString(RememberedIdentifiers::kSavedUsernameKey, QStringLiteral("jane@shop.com")));
+    LoginScreen *screen = env.openScreen();
+    QVERIFY(screen);
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    SignInCard *card = screen->signInCard();
+    QCOMPARE(card->usernameField()->text(), QStringLiteral("jane@shop.com"));
+    QVERIFY(card->rememberBox()->isChecked());
+    QVERIFY(!screen->showsRecentUsers());
+
+    // Focus shows it; a click on an entry chooses it and takes the focus away.
+    card->usernameField()->setFocus();
+    QTRY_VERIFY(screen->showsRecentUsers());
+    QuickAccessCard *quick = card->quickAccess();
+    QVERIFY(quick->isVisible());
+    QCOMPARE(quick->findChild<QLabel *>(QStringLiteral("quickAccessCount"))->text(), QStringLiteral("2 saved"));
+    QTest::mouseClick(quick->rowAt(0), Qt::LeftButton);
+    QCOMPARE(card->usernameField()->text(), QStringLiteral("0712345678"));
+    QCOMPARE(screen->loginType(), QStringLiteral("phone"));
+    QVERIFY(!screen->showsRecentUsers());
+    QVERIFY(!card->usernameField()->hasFocus());
+
+    // Moving on to the password hides it 200 ms later.
+    card->usernameField()->setFocus();
+    QTRY_VERIFY(screen->showsRecentUsers());
+    card->passwordField()->setFocus();
+    QVERIFY(screen->showsRecentUsers());
+    QTRY_VERIFY(!screen->showsRecentUsers());
+
+    // Removing entries: the remembered identifier stays; the last one hides the card.
+    card->usernameField()->setFocus();
+    QTRY_VERIFY(screen->showsRecentUsers());
+    const auto removeButton = [quick] {
+        return quick->rowAt(0)->findChild<QToolButton *>(QStringLiteral("quickAccessRemove"));
+    };
+    QTRY_VERIFY(removeButton()->height() > 10); // laid out
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QCOMPARE(screen->savedCredentials().size(), 1);
+    QVERIFY(screen->showsRecentUsers());
+    QTRY_VERIFY(removeButton()->height() > 10);
+    QTest::mouseClick(removeButton(), Qt::LeftButton);
+    QVERIFY(screen->savedCredentials().isEmpty());
+    QVERIFY(!screen->showsRecentUsers());
+    QCOMPARE(env.profile.prefs->getStringList(RememberedIdentifiers::kSavedCredentialsKey), QStringList());
+    QCOMPARE(env.profile.prefs->getString(RememberedIdentifiers::kSavedUsernameKey), QStringLiteral("jane@shop.com"));
+
+    // With no entries the card never shows.
+    card->passwordField()->setFocus();
+    card->usernameField()->setFocus();
+    QTest::qWait(250);
+    QVERIFY(!screen->showsRecentUsers());
+
+    // Unticking "Remember me" forgets at once.
+    card->rememberBox()->setChecked(false);
+    QVERIFY(!env.profile.prefs->contains(RememberedIdentifiers::kSavedUsernameKey));
+}
+
+// ------------------------------------------------------------------ branding panel
+
+void TestLoginScreen::brandingPanelAndContacts()
+{
+    Env env;
+    env.start(QStringLiteral("http://127.0.0.1:9"));
+    env.urls.refused.insert(QStringLiteral("mailto"));
+    LoginScreen *screen = env.openScreen(QSize(800, 700));
+    QVERIFY(screen);
+    QVERIFY(!screen->brandingPanel()->isVisible());
+
+    screen->resize(801, 700);
+    QTRY_VERIFY(screen->brandingPanel()->isVisible());
+    QVERIFY2(qAbs(screen->brandingPanel()->width() - 400) <= 1, qPrintable(QString::number(screen->brandingPanel()->width())));
+    QVERIFY(screen->brandingPanel()->logoLoaded());
+    QCOMPARE(BrandingPanel::features().size(), 25);
+
+    auto *phone = screen->findChild<Pill *>(QStringLiteral("contactPhone"));
+    auto *email = screen->findChild<Pill *>(QStringLiteral("contactEmail"));
+    auto *web = screen->findChild<Pill *>(QStringLiteral("contactWebsite"));
+    QVERIFY(phone && email && web);
+    QCOMPARE(phone->text(), env.settings.supportPhoneDisplay());
+    QCOMPARE(web->text(), QStringLiteral("www.nuvexpos.com"));
+
+    QTest::mouseClick(phone, Qt::LeftButton);
+    QTest::mouseClick(web, Qt::LeftButton);
+    QTest::mouseClick(email, Qt::LeftButton);
+    const auto opened = env.urls.opened();
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(0).url.toString(), QStringLiteral("tel:+256700123456"));
+    QVERIFY(!opened.at(0).external);
+    QCOMPARE(opened.at(1).url, QUrl(env.settings.supportWebsite()));
+    QVERIFY(opened.at(1).external);
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Could not launch email client")});
+
+    // A shop's own contact replaces the default.
+    QVERIFY(env.profile.prefs->setString(QStringLiteral("setting.support_email"), QStringLiteral("help@myshop.ug")));
+    env.urls.refused.clear();
+    BrandingPanel panel(env.ctx);
+    panel.launchEmail();
+    QCOMPARE(env.urls.opened().last().url.toString(QUrl::FullyEncoded),
+             QStringLiteral("mailto:help@myshop.ug?subject=NUVEX%20POS%20Support%20Request"));
+}
+
+// ------------------------------------------------------------------ end to end
+
+void TestLoginScreen::endToEndThroughMyApp()
+{
+    FakeServer server;
+    SampleBackend backend(server);
+    QVERIFY(server.listen());
+    Env env;
+    env.start();
+
+    MyApp app(env.ctx);
+    // The selling screen is another area's; a marker page stands in for it.
+    app.setPageFactory(QStringLiteral("/home"), [](AppContext &, QWidget *parent) -> QWidget * {
+        auto *page = new QLabel(QStringLiteral("home"), parent);
+        page->setObjectName(QStringLiteral("homeMarker"));
+        return page;
+    });
+    app.resize(1280, 800);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    app.start();
+    QTRY_COMPARE_WITH_TIMEOUT(app.currentRoute(), QStringLiteral("/login"), 5000);
+    auto *screen = qobject_cast<LoginScreen *>(app.currentPage());
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->isVisible());
+    QVERIFY(screen->showsServerCard());
+
+    // The shop types its server address and checks it.
+    const QString address = server.baseUrl().mid(QStringLiteral("http://").size());
+    QTest::keyClicks(screen->serverCard()->field(), QStringLiteral("http://") + address);
+    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->showsServerCard(), 10000);
+    QCOMPARE(env.auth->baseUrl(), server.baseUrl());
+
+    // Then signs in as the demo user.
+    SignInCard *card = screen->signInCard();
+    QTest::keyClicks(card->usernameField(), QLatin1String(SampleBackend::kDemoUser));
+    QTest::keyClicks(card->passwordField(), QLatin1String(SampleBackend::kDemoPassword));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app.currentRoute(), QStringLiteral("/home"), 10000);
+    QVERIFY(app.currentPage()->objectName() == QStringLiteral("homeMarker"));
+
+    QVERIFY(env.auth->isLoggedIn());
+    QCOMPARE(env.auth->fullName(), QLatin1String(SampleBackend::kDemoFullName));
+    QCOMPARE(env.auth->sidToken(), QLatin1String(SampleBackend::kSessionId));
+    QCOMPARE(env.company.currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
+    QCOMPARE(env.notifier.messages().last(),
+             QStringLiteral("Login successful! Welcome back, ") + QLatin1String(SampleBackend::kDemoFullName) + u'.');
+}
+
+QTEST_MAIN(TestLoginScreen)
+#include "tst_LoginScreen.moc"

@@ -1,0 +1,309 @@
+#include "ManualClock.h"
+#include "platform/NotificationQueue.h"
+#include "shell/CustomNotification.h"
+#include "shell/NotificationCard.h"
+#include "shell/NotificationOverlay.h"
+#include "shell/ToastNotifier.h"
+#include "style/Fonts.h"
+
+#include <QDialog>
+#include <QEnterEvent>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestNotificationOverlay : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stackAtTopRightNewestFirst();
+    void narrowWindowNarrowsCards();
+    void hoverPausesAndShowsWholeMessage();
+    void onlyTopCardShowsProgress();
+    void pinAndCloseButtons();
+    void retryShowsOnHoverAndRemovesFirst();
+    void expiryRemovesCard();
+    void cardsStayAboveNewChildren();
+    void dialogHandsToastsToItsWindow();
+    void modalDialogShowsWindowToasts();
+    void toastNotifierForwardsOptions();
+
+private:
+    static void hover(QWidget *w)
+    {
+        const QPointF p(w->width() / 2.0, w->height() / 2.0);
+        QEnterEvent e(p, w->mapTo(w->window(), p), w->mapToGlobal(p));
+        QApplication::sendEvent(w, &e);
+    }
+    static void unhover(QWidget *w)
+    {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(w, &e);
+    }
+
+    ManualClock m_clock;
+    std::unique_ptr<QWidget> m_window;
+    NotificationOverlay *m_overlay = nullptr;
+};
+
+void TestNotificationOverlay::initTestCase()
+{
+    QVERIFY(Fonts::registerFonts());
+    QVERIFY(QFontDatabase::families().contains(Fonts::outfitFamily()));
+    QVERIFY(Fonts::outfitFamily().startsWith(QStringLiteral("Outfit")));
+    QVERIFY(QFontDatabase::families().contains(Fonts::poppinsFamily()));
+}
+
+void TestNotificationOverlay::init()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1200, 800);
+    auto *page = new QLabel(QStringLiteral("page"), m_window.get());
+    page->setGeometry(0, 0, 1200, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_overlay = NotificationOverlay::install(m_window.get(), m_clock);
+    QVERIFY(m_overlay);
+}
+
+void TestNotificationOverlay::cleanup()
+{
+    m_overlay = nullptr;
+    m_window.reset();
+}
+
+void TestNotificationOverlay::stackAtTopRightNewestFirst()
+{
+    for (int i = 1; i <= 6; ++i)
+        CustomNotification::show(m_window.get(), QStringLiteral("note %1").arg(i), 4000, i % 2 == 0);
+    QCOMPARE(NotificationOverlay::forWidget(m_window.get()), m_overlay);
+
+    const QList<NotificationCard *> cards = m_overlay->cards();
+    QCOMPARE(cards.size(), 5);
+    QCOMPARE(cards.first()->accessibleName(), QStringLiteral("note 6"));
+    QCOMPARE(cards.last()->accessibleName(), QStringLiteral("note 2"));
+    int y = NotificationOverlay::kMargin;
+    for (NotificationCard *c : cards) {
+        QVERIFY(c->isVisible());
+        QCOMPARE(c->target().width(), 420);
+        QCOMPARE(c->target().right() + 1, 1200 - NotificationOverlay::kMargin);
+        QCOMPARE(c->target().top(), y);
+        y = c->target().bottom() + 1 + NotificationOverlay::kSpacing;
+    }
+    // The removed sixth card is gone from the window.
+    QTRY_COMPARE(m_window->findChildren<NotificationCard *>().size(), 5);
+}
+
+void TestNotificationOverlay::narrowWindowNarrowsCards()
+{
+    CustomNotification::show(m_window.get(), QStringLiteral("narrow"));
+    m_window->resize(500, 600);
+    QTRY_COMPARE(m_overlay->cards().first()->target().width(), 500 - 32);
+    QCOMPARE(m_overlay->cards().first()->target().left(), 16);
+}
+
+void TestNotificationOverlay::hoverPausesAndShowsWholeMessage()
+{
+    const QString longText = QStringLiteral("The server could not post this invoice because the item stock is not "
+                                            "enough in the selected warehouse; please check the stock levels, adjust "
+                                            "the quantities and try again in a little while.");
+    const quint64 id = CustomNotification::show(m_window.get(), longText, 5000);
+    NotificationCard *card = m_overlay->card(id);
+    QVERIFY(card);
+    const QStringList shortLines = card->messageLines();
+    QCOMPARE(shortLines.size(), 2);
+    QVERIFY(shortLines.last().endsWith(QStringLiteral("…")));
+    QVERIFY(card->showsProgressBar());
+    const int shortHeight = card->target().height();
+
+    m_clock.advance(3s);
+    m_overlay->queue().tick();
+    hover(card);
+    QVERIFY(card->isHovered());
+    QVERIFY(m_overlay->queue().find(id)->isPaused);
+    QVERIFY(card->showsPausedBadge());
+    QVERIFY(!card->showsProgressBar());
+    QVERIFY(card->messageLines().size() > 2);
+    QVERIFY(card->target().height() > shortHeight);
+
+    m_clock.advance(10s);
+    m_overlay->queue().tick();
+    QVERIFY(m_overlay->card(id));
+
+    unhover(card);
+    QVERIFY(!m_overlay->queue().find(id)->isPaused);
+    QCOMPARE(m_overlay->queue().find(id)->progress, 1.0);
+    QCOMPARE(card->messageLines(), shortLines);
+}
+
+void TestNotificationOverlay::onlyTopCardShowsProgress()
+{
+    const quint64 older = CustomNotification::show(m_window.get(), QStringLiteral("older"));
+    const quint64 newer = CustomNotification::show(m_window.get(), QStringLiteral("newer"), 2000, false);
+    QVERIFY(m_overlay->card(newer)->showsProgressBar());
+    QVERIFY(!m_overlay->card(older)->showsProgressBar());
+    // The lower card counts down all the same.
+    m_clock.advance(2s);
+    m_overlay->queue().tick();
+    QVERIFY(!m_overlay->card(newer));
+    QVERIFY(m_overlay->card(older)->showsProgressBar());
+    QCOMPARE(m_overlay->queue().find(older)->progress, 0.5);
+}
+
+void TestNotificationOverlay::pinAndCloseButtons()
+{
+    const quint64 id = CustomNotification::show(m_window.get(), QStringLiteral("pin me"), 1000);
+    NotificationCard *card = m_overlay->card(id);
+    hover(card);
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->pinButtonRect().center());
+    QVERIFY(m_overlay->queue().find(id)->isSticky);
+    QVERIFY(!card->showsProgressBar());
+    unhover(card);
+    m_clock.advance(1min);
+    m_overlay->queue().tick();
+    QVERIFY(m_overlay->card(id));
+
+    QVERIFY(CustomNotification::togglePin(m_window.get(), id));
+    QVERIFY(!m_overlay->queue().find(id)->isSticky);
+    QVERIFY(!CustomNotification::togglePin(m_window.get(), id + 999));
+
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->closeButtonRect().center());
+    QVERIFY(!m_overlay->queue().find(id));
+    QVERIFY(!m_overlay->card(id));
+}
+
+void TestNotificationOverlay::retryShowsOnHoverAndRemovesFirst()
+{
+    bool present = true;
+    int runs = 0;
+    quint64 id = 0;
+    id = CustomNotification::show(m_window.get(), QStringLiteral("Sync failed"), 4000, true, true, [&] {
+        ++runs;
+        present = m_overlay->queue().find(id) != nullptr;
+    });
+    NotificationCard *card = m_overlay->card(id);
+    QVERIFY(!card->showsRetry());
+    QVERIFY(card->retryButtonRect().isNull());
+    hover(card);
+    QVERIFY(card->showsRetry());
+    QVERIFY(!card->showsPausedBadge()); // sticky: not paused
+    QTest::mouseClick(card, Qt::LeftButton, {}, card->retryButtonRect().center());
+    QCOMPARE(runs, 1);
+    QVERIFY(!present);
+    QVERIFY(m_overlay->queue().isEmpty());
+
+    // A toast without an action never offers it.
+    const quint64 plain = CustomNotification::show(m_window.get(), QStringLiteral("plain"));
+    hover(m_overlay->card(plain));
+    QVERIFY(!m_overlay->card(plain)->showsRetry());
+}
+
+void TestNotificationOverlay::expiryRemovesCard()
+{
+    const quint64 id = CustomNotification::show(m_window.get(), QStringLiteral("bye"), 0, false);
+    QVERIFY(m_overlay->card(id));
+    m_clock.advance(50ms);
+    m_overlay->queue().tick();
+    QVERIFY(!m_overlay->card(id));
+    QTRY_VERIFY(m_window->findChildren<NotificationCard *>().isEmpty());
+
+    // A new toast right after the last one went still shows.
+    const quint64 next = CustomNotification::show(m_window.get(), QStringLiteral("again"));
+    QVERIFY(m_overlay->card(next)->isVisible());
+}
+
+void TestNotificationOverlay::cardsStayAboveNewChildren()
+{
+    const quint64 id = CustomNotification::show(m_window.get(), QStringLiteral("on top"), 4000, true, true);
+    auto *late = new QLabel(QStringLiteral("a page shown later"), m_window.get());
+    late->setGeometry(0, 0, 1200, 800);
+    late->show();
+    QCoreApplication::processEvents();
+    NotificationCard *card = m_overlay->card(id);
+    const QRect target = card->target();
+    QTRY_COMPARE(card->geometry().left(), target.left() - NotificationCard::kShadow); // entrance finished
+    QCOMPARE(m_window->childAt(target.center()), card);
+    // Between the cards' gaps and outside them the page still gets the clicks.
+    QCOMPARE(m_window->childAt(QPoint(100, 100)), late);
+}
+
+void TestNotificationOverlay::dialogHandsToastsToItsWindow()
+{
+    auto *dialog = new QDialog(m_window.get());
+    dialog->resize(600, 400);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const quint64 main = CustomNotification::show(m_window.get(), QStringLiteral("main"));
+    const quint64 saved = CustomNotification::show(dialog, QStringLiteral("✓ Company updated successfully!"), 8000, false);
+    NotificationOverlay *dialogOverlay = NotificationOverlay::forWidget(dialog);
+    QVERIFY(dialogOverlay != m_overlay);
+    QVERIFY(dialogOverlay->card(saved));
+
+    dialog->close();
+    QVERIFY(dialogOverlay->queue().isEmpty());
+    QVERIFY(m_overlay->card(saved));
+    QCOMPARE(m_overlay->cards().first(), m_overlay->card(saved));
+    QCOMPARE(m_overlay->cards().last(), m_overlay->card(main));
+    // It counts on: the dialog's overlay runs on the window's clock.
+    m_clock.advance(7s);
+    m_overlay->queue().tick();
+    QVERIFY(m_overlay->card(saved));
+    m_clock.advance(1s);
+    m_overlay->queue().tick();
+    QVERIFY(!m_overlay->card(saved));
+    delete dialog;
+}
+
+void TestNotificationOverlay::modalDialogShowsWindowToasts()
+{
+    // Services report through the main window; while a modal dialog covers
+    // it, their toasts show over the dialog.
+    auto *dialog = new QDialog(m_window.get());
+    dialog->resize(600, 400);
+    dialog->open();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(QApplication::activeModalWidget(), dialog);
+
+    ToastNotifier notifier(m_window.get());
+    notifier.error(QStringLiteral("Failed to update"));
+    NotificationOverlay *dialogOverlay = NotificationOverlay::forWidget(dialog);
+    QCOMPARE(dialogOverlay->queue().notifications().size(), 1);
+    QVERIFY(m_overlay->queue().isEmpty());
+
+    dialog->close();
+    QCOMPARE(m_overlay->queue().notifications().size(), 1);
+    QCOMPARE(m_overlay->queue().notifications().first().message, QStringLiteral("Failed to update"));
+    notifier.success(QStringLiteral("after"));
+    QCOMPARE(m_overlay->queue().notifications().size(), 2);
+    delete dialog;
+}
+
+void TestNotificationOverlay::toastNotifierForwardsOptions()
+{
+    ToastNotifier none;
+    none.error(QStringLiteral("nowhere")); // no window: nothing happens
+
+    ToastNotifier notifier(m_window.get());
+    notifier.success(QStringLiteral("Saved"), 2000);
+    Notifier::Options o;
+    o.sticky = true;
+    o.onRetry = [] {};
+    notifier.show(QStringLiteral("Posting failed"), o);
+
+    const auto &list = m_overlay->queue().notifications();
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.at(0).message, QStringLiteral("Posting failed"));
+    QVERIFY(list.at(0).isError && list.at(0).isSticky && list.at(0).hasRetry());
+    QCOMPARE(list.at(1).message, QStringLiteral("Saved"));
+    QVERIFY(!list.at(1).isError);
+    QCOMPARE(list.at(1).durationMs, 2000);
+}
+
+QTEST_MAIN(TestNotificationOverlay)
+#include "tst_NotificationOverlay.moc"

@@ -1,0 +1,419 @@
+#include "AppContext.h"
+#include "FakeConnectivity.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "SampleBackend.h"
+#include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "app/AuthWrapper.h"
+#include "app/MainWindow.h"
+#include "app/MyApp.h"
+#include "app/RootShell.h"
+#include "catalogue/ItemFetchService.h"
+#include "customers/CustomerDataService.h"
+#include "session/AuthProvider.h"
+#include "storage/ServerAddressFile.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Stands in for the sign-in and selling pages, which have their own tests.
+class StubPage : public QWidget
+{
+    Q_OBJECT
+public:
+    StubPage(const QString &name, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(name);
+    }
+    void go(const QString &route) { Q_EMIT navigateTo(route); }
+Q_SIGNALS:
+    void navigateTo(const QString &route);
+};
+
+struct Navigation
+{
+    QString route;
+    bool usersLoaded = false;
+    int users = 0;
+    int userRequests = 0;
+};
+
+// One computer with the sample server, the session object and the application
+// in its window.
+struct Env
+{
+    TestProfile profile;
+    ManualClock clock;
+    MemoryCredentialStore creds;
+    FakeServer server;
+    SampleBackend backend{server};
+    QNetworkAccessManager nam;
+    ApiClient api{nam, clock};
+    FakeConnectivity connectivity;
+    ServerAddressFile addressFile{profile.paths, clock};
+    ItemFetchService items{api, *profile.prefs, clock};
+    std::unique_ptr<CustomerDataService> customers;
+    std::unique_ptr<AuthProvider> auth;
+    AppContext ctx;
+    std::unique_ptr<MainWindow> window;
+    MyApp *app = nullptr;
+    QList<Navigation> navigations;
+
+    Env()
+    {
+        if (!server.listen())
+            qFatal("cannot listen");
+    }
+    ~Env()
+    {
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        api.setSession(nullptr);
+        auth.reset();
+        customers.reset();
+    }
+
+    void seedSession(const QString &expiry)
+    {
+        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &p = *profile.prefs;
+        p.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        p.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
+        p.setBool(QStringLiteral("is_logged_in"), true);
+        const auto iso = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); };
+        if (expiry == QLatin1String("future"))
+            p.setString(QStringLiteral("tokenExpiry"), iso(clock.now().addSecs(6 * 3600)));
+        else if (expiry == QLatin1String("past"))
+            p.setString(QStringLiteral("tokenExpiry"), iso(clock.now().addSecs(-60)));
+        else if (expiry == QLatin1String("garbage"))
+            p.setString(QStringLiteral("tokenExpiry"), QStringLiteral("soon"));
+    }
+
+    int userRequests() const { return server.requestsTo(QStringLiteral("user.get_enabled_users")).size(); }
+
+    // Builds the session object and the application, as start-up does, and
+    // shows the start page. With stubs, "/login" and "/home" are stand-ins.
+    void start(bool stubs = true)
+    {
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, &items);
+        auth->setUserListTimeout(300ms);
+        api.setSession(auth.get());
+        ctx.clock = &clock;
+        ctx.paths = &profile.paths;
+        ctx.prefs = profile.prefs.get();
+        ctx.credentials = &creds;
+        ctx.api = &api;
+        ctx.connectivity = &connectivity;
+        ctx.auth = auth.get();
+        ctx.items = &items;
+        ctx.customers = customers.get();
+
+        window = std::make_unique<MainWindow>();
+        window->fitToDisplay(QRect(0, 0, 1280, 720));
+        app = new MyApp(ctx);
+        if (stubs) {
+            for (const char *route : {"/login", "/home"}) {
+                const QString name = QString::fromLatin1(route);
+                app->setPageFactory(name, [name](AppContext &, QWidget *parent) { return new StubPage(name, parent); });
+            }
+        }
+        QObject::connect(app, &MyApp::routeChanged, app, [this](const QString &route) {
+            navigations.append({route, auth->usersLoaded(), static_cast<int>(auth->cachedUsers().size()),
+                                userRequests()});
+        });
+        window->setContent(app);
+        app->start();
+        window->showReady();
+    }
+
+    QStringList routes() const
+    {
+        QStringList out;
+        for (const Navigation &n : navigations)
+            out << n.route;
+        return out;
+    }
+    StubPage *stub() const { return qobject_cast<StubPage *>(app->currentPage()); }
+};
+
+} // namespace
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void windowSize_data();
+    void windowSize();
+    void windowIsFramelessAndKeepsItsMinimum();
+    void routeTable_data();
+    void routeTable();
+    void titleBarAbovePageAndNewPerRoute();
+    void startPage_data();
+    void startPage();
+    void unknownRouteChecksAgain();
+    void signOutLeadsToSignInWithAddressKept();
+    void replacedPageCannotNavigate();
+    void balanceRefreshIsNotAwaited();
+};
+
+void TestStartUp::windowSize_data()
+{
+    QTest::addColumn<QRect>("display");
+    QTest::addColumn<QSizeF>("exact");
+    QTest::addColumn<QRect>("window");
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QSizeF(1824, 1026) << QRect(48, 27, 1824, 1026);
+    QTest::newRow("1366x768 rounds up") << QRect(0, 0, 1366, 768) << QSizeF(1297.7, 729.6)
+                                        << QRect(34, 19, 1298, 730);
+    QTest::newRow("second display") << QRect(1920, 0, 2560, 1440) << QSizeF(2432, 1368)
+                                    << QRect(1920 + 64, 36, 2432, 1368);
+}
+
+void TestStartUp::windowSize()
+{
+    QFETCH(QRect, display);
+    QFETCH(QSizeF, exact);
+    QFETCH(QRect, window);
+    const QSizeF size = MainWindow::windowSizeFor(display.size());
+    QVERIFY(qAbs(size.width() - exact.width()) < 1e-6);
+    QVERIFY(qAbs(size.height() - exact.height()) < 1e-6);
+    QCOMPARE(MainWindow::geometryFor(display), window);
+}
+
+void TestStartUp::windowIsFramelessAndKeepsItsMinimum()
+{
+    MainWindow w;
+    QCOMPARE(w.fitToDisplay(QRect(0, 0, 1920, 1080)), QRect(48, 27, 1824, 1026));
+    QCOMPARE(w.size(), QSize(1824, 1026));
+    QCOMPARE(w.minimumSize(), QSize(1824, 1026));
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.isWindow());
+    QCOMPARE(w.windowTitle(), QStringLiteral("NUVEX POS v6"));
+    w.showReady();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(800, 600);
+    QCOMPARE(w.size(), QSize(1824, 1026));
+}
+
+void TestStartUp::routeTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("/") << "/" << "/" << "AuthWrapper";
+    QTest::newRow("/login") << "/login" << "/login" << "LoginScreen";
+    QTest::newRow("/home") << "/home" << "/home" << "SupermarketPOS";
+    QTest::newRow("unknown") << "/reports" << "/" << "AuthWrapper";
+    QTest::newRow("empty") << "" << "/" << "AuthWrapper";
+    QTest::newRow("compared exactly") << "/Home" << "/" << "AuthWrapper";
+    QTest::newRow("trailing slash") << "/login/" << "/" << "AuthWrapper";
+}
+
+void TestStartUp::routeTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, route);
+    QFETCH(QString, page);
+    QCOMPARE(MyApp::routeFor(name), route);
+
+    // The real pages, built but not shown.
+    Env env;
+    env.auth = std::make_unique<AuthProvider>(*env.profile.prefs, env.creds, env.addressFile, env.api,
+                                              env.connectivity, env.clock, &env.items);
+    env.ctx = AppContext{&env.clock, &env.profile.paths, env.profile.prefs.get(), &env.creds, &env.api};
+    env.ctx.connectivity = &env.connectivity;
+    env.ctx.auth = env.auth.get();
+    env.ctx.items = &env.items;
+    MyApp app(env.ctx);
+    app.navigateTo(name);
+    QCOMPARE(app.currentRoute(), route);
+    QVERIFY(app.currentShell());
+    QCOMPARE(app.currentShell()->page(), app.currentPage());
+    QCOMPARE(QString::fromLatin1(app.currentPage()->metaObject()->className()), page);
+}
+
+void TestStartUp::titleBarAbovePageAndNewPerRoute()
+{
+    Env env;
+    QList<QPointer<QWidget>> bars;
+    MyApp::Navigate lastNavigate;
+    env.start();
+    env.app->setTitleBarFactory([&](AppContext &, const MyApp::Navigate &navigate, QWidget *parent) {
+        auto *bar = new QLabel(QStringLiteral("bar"), parent);
+        bar->setFixedHeight(48);
+        bars << bar;
+        lastNavigate = navigate;
+        return bar;
+    });
+    env.app->navigateTo(QStringLiteral("/login"));
+    RootShell *shell = env.app->currentShell();
+    QCOMPARE(bars.size(), 1);
+    QCOMPARE(shell->titleBar(), bars.at(0).data());
+    auto *column = qobject_cast<QVBoxLayout *>(shell->layout());
+    QVERIFY(column);
+    QCOMPARE(column->indexOf(bars.at(0)), 0);
+    QCOMPARE(column->indexOf(env.app->currentPage()), 1);
+    QTRY_VERIFY(bars.at(0)->isVisible());
+    QVERIFY(bars.at(0)->geometry().bottom() < env.app->currentPage()->geometry().top());
+    QCOMPARE(bars.at(0)->height(), 48);
+    QVERIFY(env.app->currentPage()->height() > shell->height() - 60);
+
+    // The bar's sign-out navigates; the new page has a new bar, the old one is disposed.
+    const MyApp::Navigate firstNavigate = lastNavigate;
+    firstNavigate(QStringLiteral("/home"));
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/home"));
+    QCOMPARE(bars.size(), 2);
+    QCOMPARE(env.app->currentShell()->titleBar(), bars.at(1).data());
+    QTRY_VERIFY(bars.at(0).isNull());
+    // A disposed bar's navigation is ignored.
+    firstNavigate(QStringLiteral("/login"));
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/home"));
+}
+
+void TestStartUp::startPage_data()
+{
+    QTest::addColumn<bool>("address");
+    QTest::addColumn<QString>("session"); // "none", "future", "past", "noexpiry", "garbage"
+    QTest::addColumn<bool>("cachedUsers");
+    QTest::addColumn<QString>("userList"); // "sample", "500", "silent"
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("userRequests");
+    QTest::addColumn<int>("usersAtNavigation");
+    QTest::addColumn<bool>("sessionKept");
+
+    QTest::newRow("first start") << false << "none" << false << "sample" << "/login" << 0 << 0 << false;
+    QTest::newRow("session without address") << false << "future" << false << "sample" << "/login" << 0 << 0 << true;
+    QTest::newRow("valid, users cached") << true << "future" << true << "sample" << "/home" << 0 << 1 << true;
+    QTest::newRow("valid, users fetched first") << true << "future" << false << "sample" << "/home" << 1 << 4 << true;
+    QTest::newRow("valid, user list fails") << true << "future" << false << "500" << "/home" << 2 << 0 << true;
+    QTest::newRow("valid, user list silent") << true << "future" << false << "silent" << "/home" << 2 << 0 << true;
+    QTest::newRow("expired") << true << "past" << false << "sample" << "/login" << 0 << 0 << true;
+    QTest::newRow("flag without expiry") << true << "noexpiry" << false << "sample" << "/login" << 0 << 0 << false;
+    QTest::newRow("unreadable expiry") << true << "garbage" << false << "sample" << "/login" << 0 << 0 << true;
+}
+
+void TestStartUp::startPage()
+{
+    QFETCH(bool, address);
+    QFETCH(QString, session);
+    QFETCH(bool, cachedUsers);
+    QFETCH(QString, userList);
+    QFETCH(QString, route);
+    QFETCH(int, userRequests);
+    QFETCH(int, usersAtNavigation);
+    QFETCH(bool, sessionKept);
+
+    Env env;
+    if (address)
+        QVERIFY(env.addressFile.save(env.server.baseUrl()));
+    if (session != QLatin1String("none"))
+        env.seedSession(session);
+    if (cachedUsers)
+        env.profile.prefs->setString(QStringLiteral("cached_users"),
+                                     QStringLiteral("[{\"name\":\"a@x\",\"full_name\":\"A\",\"cost_center\":\"C\"}]"));
+    if (userList == QLatin1String("500"))
+        env.server.onMethod("GET", QStringLiteral("user.get_enabled_users"),
+                            [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("boom"), 500); });
+    else if (userList == QLatin1String("silent"))
+        env.server.onMethod("GET", QStringLiteral("user.get_enabled_users"),
+                            [](const FakeRequest &) { return FakeResponse::silence(); });
+
+    env.start();
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/"));
+    QVERIFY(qobject_cast<AuthWrapper *>(env.app->currentPage()));
+    QTRY_COMPARE_WITH_TIMEOUT(env.navigations.size(), 2, 5000);
+    QCOMPARE(env.routes(), (QStringList{QStringLiteral("/"), route}));
+    QCOMPARE(env.app->currentPage()->objectName(), route);
+
+    const Navigation &last = env.navigations.last();
+    // A failed list is asked for twice: by the session check and by the start page.
+    QCOMPARE(last.userRequests, userRequests);
+    QCOMPARE(last.users, usersAtNavigation);
+    if (route == QLatin1String("/home") && userList == QLatin1String("sample"))
+        QVERIFY(last.usersLoaded);
+
+    QCOMPARE(env.profile.prefs->contains(QStringLiteral("fullName")), sessionKept);
+    QCOMPARE(env.creds.values().size(), sessionKept ? 3 : 0);
+    QCOMPARE(env.auth->isBaseUrlSet(), address);
+}
+
+void TestStartUp::unknownRouteChecksAgain()
+{
+    Env env;
+    QVERIFY(env.addressFile.save(env.server.baseUrl()));
+    env.seedSession(QStringLiteral("future"));
+    env.start();
+    QTRY_COMPARE(env.routes(), (QStringList{"/", "/home"}));
+    env.stub()->go(QStringLiteral("/somewhere"));
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/"));
+    QVERIFY(qobject_cast<AuthWrapper *>(env.app->currentPage()));
+    QTRY_COMPARE(env.routes(), (QStringList{"/", "/home", "/", "/home"}));
+
+    // The session expires meanwhile: the next check leads to sign-in.
+    env.clock.setNow(env.clock.now().addSecs(7 * 3600));
+    env.stub()->go(QStringLiteral("/unknown"));
+    QTRY_COMPARE(env.routes().last(), QStringLiteral("/login"));
+}
+
+void TestStartUp::signOutLeadsToSignInWithAddressKept()
+{
+    Env env;
+    QVERIFY(env.addressFile.save(env.server.baseUrl()));
+    env.seedSession(QStringLiteral("future"));
+    env.start();
+    QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/home"));
+
+    // What the title bar's and the menu's sign-out do.
+    QCoro::waitFor(env.auth->logout());
+    env.stub()->go(QStringLiteral("/login"));
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/login"));
+    QVERIFY(!env.auth->isLoggedIn());
+
+    // The next start: sign-in, with the server address still there.
+    env.stub()->go(QStringLiteral("/"));
+    QTRY_COMPARE(env.routes().last(), QStringLiteral("/login"));
+    QCOMPARE(env.routes().size(), 5); // "/", "/home", "/login", "/", "/login"
+    QVERIFY(env.auth->isBaseUrlSet());
+    QVERIFY(env.auth->isBaseUrlConfigured());
+}
+
+void TestStartUp::replacedPageCannotNavigate()
+{
+    Env env;
+    env.start();
+    QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/login"));
+    QPointer<StubPage> old = env.stub();
+    env.app->navigateTo(QStringLiteral("/home"));
+    QVERIFY(old); // disposed later, from the event loop
+    old->go(QStringLiteral("/login"));
+    QCOMPARE(env.app->currentRoute(), QStringLiteral("/home"));
+    QTRY_VERIFY(old.isNull());
+}
+
+void TestStartUp::balanceRefreshIsNotAwaited()
+{
+    Env env;
+    env.customers = std::make_unique<CustomerDataService>(env.api, *env.profile.prefs, env.clock);
+    env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
+                        [](const FakeRequest &) { return FakeResponse::silence(); });
+    QVERIFY(env.addressFile.save(env.server.baseUrl()));
+    env.seedSession(QStringLiteral("future"));
+    env.start();
+    QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/home"));
+    QTRY_VERIFY(!env.server.requestsTo(QStringLiteral("customer.get_customer_details")).isEmpty());
+    QVERIFY(env.customers->isLoading());
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_StartUp.moc"

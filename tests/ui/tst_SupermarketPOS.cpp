@@ -1,0 +1,581 @@
+#include "FakeConnectivity.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "TestProfile.h"
+#include "AppContext.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemFetchService.h"
+#include "catalogue/ItemListModel.h"
+#include "pos/CartPanel.h"
+#include "pos/ItemCardDelegate.h"
+#include "pos/ItemGridView.h"
+#include "pos/ItemImageLoader.h"
+#include "pos/SupermarketPOS.h"
+#include "shell/ConfirmationDialog.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+#include "storage/ServerAddressFile.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kUser = QString::fromLatin1(SampleBackend::kDemoUser);
+
+QJsonObject unit(const QString &uom, double factor, double price)
+{
+    QJsonObject u;
+    u.insert(QStringLiteral("uom"), uom);
+    u.insert(QStringLiteral("conversion_factor"), factor);
+    u.insert(QStringLiteral("price"), price);
+    return u;
+}
+
+ItemRecord item(const QString &code, const QString &name, qint64 stock, bool stockItem = true)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("item_code"), code);
+    o.insert(QStringLiteral("item_name"), name);
+    o.insert(QStringLiteral("item_group"), QStringLiteral("Grains & Cereals"));
+    o.insert(QStringLiteral("stock"), stock);
+    o.insert(QStringLiteral("stock_uom"), QStringLiteral("Kg"));
+    o.insert(QStringLiteral("is_stock_item"), stockItem ? 1 : 0);
+    o.insert(QStringLiteral("price"), 5000);
+    // The first unit (what the quick add sells) is the bale of 12.
+    o.insert(QStringLiteral("uom_details"), QJsonArray{unit(QStringLiteral("Bale"), 12, 58000), unit(QStringLiteral("Kg"), 1, 5000)});
+    return ItemRecord::fromJson(o);
+}
+
+// One computer with a signed-in cashier, the sample server and the screen's services.
+struct Env
+{
+    TestProfile profile;
+    ManualClock clock;
+    MemoryCredentialStore creds;
+    FakeServer server;
+    SampleBackend backend{server};
+    QNetworkAccessManager nam;
+    ApiClient api{nam, clock};
+    FakeConnectivity connectivity;
+    RecordingNotifier notifier;
+    ServerAddressFile addressFile{profile.paths, clock};
+    std::unique_ptr<ItemFetchService> items;
+    std::unique_ptr<AuthProvider> auth;
+    AppContext ctx;
+
+    Env()
+    {
+        if (!server.listen())
+            qFatal("cannot listen");
+        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &prefs = *profile.prefs;
+        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        prefs.setString(QStringLiteral("userEmail"), kUser);
+        prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
+        prefs.setBool(QStringLiteral("is_logged_in"), true);
+        prefs.setString(QStringLiteral("tokenExpiry"),
+                        clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
+
+        items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
+        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
+        api.setSession(auth.get());
+        if (!auth->saveBaseUrl(server.baseUrl()))
+            qFatal("cannot set the server address");
+        QCoro::waitFor(auth->waitUntilRestored());
+        if (!auth->isLoggedIn())
+            qFatal("the seeded session was not restored");
+
+        ctx.clock = &clock;
+        ctx.paths = &profile.paths;
+        ctx.prefs = &prefs;
+        ctx.credentials = &creds;
+        ctx.api = &api;
+        ctx.notifier = &notifier;
+        ctx.connectivity = &connectivity;
+        ctx.auth = auth.get();
+        ctx.items = items.get();
+    }
+    ~Env()
+    {
+        api.setSession(nullptr);
+        auth.reset();
+        items.reset();
+    }
+
+    void storeCatalogue(const QList<ItemRecord> &list)
+    {
+        QVERIFY(QCoro::waitFor(items->cache().store(kUser, list, true)));
+    }
+    // The server sells exactly these items.
+    void serveCatalogue(const QList<ItemRecord> &list)
+    {
+        QJsonArray all;
+        for (const ItemRecord &r : list)
+            all.append(r.toJson());
+        server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                        [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
+        server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
+            const int offset = req.queryValue(QStringLiteral("offset")).toInt();
+            const int limit = req.queryValue(QStringLiteral("limit")).toInt();
+            QJsonArray page;
+            for (int i = offset; i < std::min<int>(all.size(), offset + limit); ++i)
+                page.append(all.at(i));
+            return FakeResponse::message(page);
+        });
+    }
+    int catalogueRequests() const
+    {
+        return server.requestsTo(QStringLiteral("item.get_item_details")).size()
+            + server.requestsTo(QStringLiteral("item.get_item_count")).size();
+    }
+    std::unique_ptr<SupermarketPOS> openScreen()
+    {
+        auto screen = std::make_unique<SupermarketPOS>(ctx);
+        screen->resize(1200, 800);
+        screen->show();
+        return screen;
+    }
+};
+
+// Waits until the screen's foreground load has applied a catalogue of `rows` items.
+bool settled(const SupermarketPOS &screen, int rows)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return !screen.isLoading() && screen.fetchStatusMessage().startsWith(QStringLiteral("Loaded "))
+                && screen.itemModel().rowCount() == rows;
+        },
+        10000);
+}
+
+QPoint addButtonOf(const SupermarketPOS &screen, const QString &code)
+{
+    const ItemListModel &m = screen.itemModel();
+    for (int r = 0; r < m.rowCount(); ++r)
+        if (m.itemAt(r).itemCode == code) {
+            screen.grid()->scrollTo(m.index(r));
+            return ItemCardDelegate::geometry(screen.grid()->cardRect(r)).addButton.center();
+        }
+    return {};
+}
+
+QMessageBox *openMessageBox(const QString &objectName)
+{
+    QMessageBox *found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const auto all = QApplication::allWidgets();
+            for (QWidget *w : all)
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->objectName() == objectName)
+                    found = box;
+            return found != nullptr;
+        },
+        3000);
+    return shown ? found : nullptr;
+}
+
+void clickBoxButton(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+}
+
+QByteArray pngBytes()
+{
+    QImage img(4, 4, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestSupermarketPOS : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpShowsTheCacheThenTheServersCatalogue();
+    void offlineFirstStartEndsQuietly();
+    void backgroundRefreshGating_data();
+    void backgroundRefreshGating();
+    void reconnectSyncRunsOnceAfterTheLastReturn();
+    void addingByClicks();
+    void clearItemsCacheAsksFirst();
+    void signOut();
+    void closingTheScreenLeavesTheServiceRunning();
+    void picturesComeWithoutCredentials();
+};
+
+void TestSupermarketPOS::startUpShowsTheCacheThenTheServersCatalogue()
+{
+    Env env;
+    env.storeCatalogue({item(QStringLiteral("RICE"), QStringLiteral("Rice"), 40)});
+    auto screen = env.openScreen();
+    QSignalSpy due(screen.get(), &SupermarketPOS::syncPendingTransactionsDue);
+
+    // The stored catalogue first, then the server's.
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() >= 1; }, 5000));
+    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(env.catalogueRequests() > 0);
+    QCOMPARE(screen->currentUser(), kUser);
+    QCOMPARE(screen->fetchStatusMessage(), QStringLiteral("Loaded %1 items").arg(env.backend.options().catalogueSize));
+    QVERIFY(!screen->isFetchingItems());
+    QCOMPARE(due.size(), 1);
+    for (const auto &shown : env.notifier.shown())
+        QVERIFY2(!shown.options.isError, qPrintable(shown.message));
+
+    // The status line clears 2 seconds later.
+    env.clock.advance(2s);
+    QVERIFY(screen->fetchStatusMessage().isEmpty());
+}
+
+void TestSupermarketPOS::offlineFirstStartEndsQuietly()
+{
+    Env env;
+    env.connectivity.setConnected(false);
+    auto screen = env.openScreen();
+    QVERIFY(QTest::qWaitFor([&] { return !env.notifier.messages().isEmpty() && !screen->isLoading(); }, 5000));
+    QVERIFY(!screen->isFetchingItems());
+    QCOMPARE(screen->itemModel().rowCount(), 0);
+    QCOMPARE(env.catalogueRequests(), 0);
+    // Only the service's own offline message; no error from the screen.
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Offline mode. Using cached data (0 items).")});
+}
+
+void TestSupermarketPOS::backgroundRefreshGating_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("cartLine");
+    QTest::addColumn<bool>("screenShown");
+    QTest::addColumn<bool>("refreshes");
+
+    QTest::newRow("online, empty cart") << true << false << true << true;
+    QTest::newRow("offline") << false << false << true << false;
+    QTest::newRow("a line in the cart") << true << true << true << false;
+    QTest::newRow("screen gone") << true << false << false << false;
+}
+
+void TestSupermarketPOS::backgroundRefreshGating()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, cartLine);
+    QFETCH(bool, screenShown);
+    QFETCH(bool, refreshes);
+
+    Env env;
+    auto screen = env.openScreen();
+    const int size = env.backend.options().catalogueSize;
+    QVERIFY(settled(*screen, size));
+    QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+
+    if (cartLine) {
+        const ItemListModel &m = screen->itemModel();
+        int row = 0;
+        while (row < m.rowCount() && !ItemListModel::isAvailable(m.itemAt(row)))
+            ++row;
+        QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {},
+                          addButtonOf(*screen, m.itemAt(row).itemCode));
+        QCOMPARE(screen->state().cartItems().size(), 1);
+    }
+    if (!online)
+        env.connectivity.setConnected(false);
+    if (!screenShown)
+        screen.reset();
+    env.server.clearRequests();
+    std::optional<QSignalSpy> spy;
+    if (screenShown)
+        spy.emplace(&screen->state(), &PosState::itemsReset);
+    auto reloads = [&spy] { return spy ? spy->size() : 0; };
+
+    // Nothing before the 10 minutes are up.
+    env.clock.advance(599s);
+    QTest::qWait(50);
+    QCOMPARE(env.catalogueRequests(), 0);
+
+    env.clock.advance(1s);
+    // The tick asks the shared service at once, or not at all.
+    QCOMPARE(env.items->isFetching(), refreshes);
+    if (refreshes) {
+        QVERIFY(QTest::qWaitFor([&] { return reloads() == 1; }, 10000));
+        QVERIFY(env.catalogueRequests() > 0);
+        QCOMPARE(screen->itemModel().rowCount(), size);
+        // A background refresh shows nothing of its own.
+        for (const auto &shown : env.notifier.shown())
+            QVERIFY2(!shown.message.startsWith(QStringLiteral("✅ Loaded")), qPrintable(shown.message));
+    } else {
+        QTest::qWait(300);
+        QCOMPARE(env.catalogueRequests(), 0);
+        if (screenShown)
+            QCOMPARE(reloads(), 0);
+    }
+
+    if (screenShown && !refreshes) {
+        // Once the condition clears, the next tick refreshes.
+        if (!online)
+            env.connectivity.setConnected(true);
+        if (cartLine)
+            screen->state().removeFromCart(0);
+        env.clock.advance(600s);
+        QVERIFY(QTest::qWaitFor([&] { return reloads() == 1; }, 10000));
+    }
+}
+
+void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QSignalSpy due(screen.get(), &SupermarketPOS::syncPendingTransactionsDue);
+    env.notifier.clear();
+
+    env.connectivity.setConnected(true); // no change: nothing
+    QVERIFY(env.notifier.messages().isEmpty());
+
+    env.connectivity.setConnected(false);
+    env.connectivity.setConnected(true);
+    env.clock.advance(3s);
+    env.connectivity.setConnected(false);
+    env.connectivity.setConnected(true);
+    QCOMPARE(env.notifier.messages(), (QStringList{"You are offline", "You are online", "You are offline", "You are online"}));
+    QVERIFY(env.notifier.shown().at(0).options.isError);
+    QVERIFY(!env.notifier.shown().at(1).options.isError);
+    QCOMPARE(env.notifier.shown().at(1).options.durationMs, 3000);
+
+    env.clock.advance(3s); // 6 s after the first return, 3 s after the last
+    QCOMPARE(due.size(), 0);
+    env.clock.advance(2s);
+    QCOMPARE(due.size(), 1);
+    env.clock.advance(30s);
+    QCOMPARE(due.size(), 1);
+    QVERIFY(screen->isOnline());
+}
+
+void TestSupermarketPOS::addingByClicks()
+{
+    Env env;
+    env.serveCatalogue({item(QStringLiteral("RICE"), QStringLiteral("Rice"), 30),
+                        item(QStringLiteral("SOLD"), QStringLiteral("Sugar"), 0),
+                        item(QStringLiteral("BAG"), QStringLiteral("Carrier bag"), 0, false)});
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, 3));
+    PosState &state = screen->state();
+    QWidget *viewport = screen->grid()->viewport();
+
+    // Quick add sells one of the first unit (a bale of 12).
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("RICE")));
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().at(0).uom.uom, QStringLiteral("Bale"));
+    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("RICE"))).stock, qint64(18));
+    QCOMPARE(screen->itemModel().data(screen->itemModel().index(0), ItemListModel::CartQuantityRole).toLongLong(),
+             qint64(1));
+
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("RICE")));
+    QCOMPARE(state.cartItems().at(0).quantity, qint64(2));
+    QCOMPARE(state.items().at(0).stock, qint64(6));
+    // A third bale does not fit into the 6 kg left.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("RICE")));
+    QCOMPARE(state.cartItems().at(0).quantity, qint64(2));
+    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("⚠️ Cannot add 1 Bale. Only 6 Kg available."));
+
+    // A sold-out card does nothing; a non-stock item sells whatever its stock.
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("SOLD")));
+    QCOMPARE(state.cartItems().size(), 1);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("BAG")));
+    QCOMPARE(state.cartItems().size(), 2);
+    QCOMPARE(state.items().at(2).stock, qint64(0));
+
+    // The cart panel: one less, then remove, giving the stock back.
+    CartPanel *cart = screen->cartPanel();
+    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 174,000"));
+    const QRect firstLine = cart->list()->visualRect(cart->list()->model()->index(0, 0));
+    QTest::mouseClick(cart->list()->viewport(), Qt::LeftButton, {}, firstLine.center());
+    QTest::mouseClick(cart->decreaseButton(), Qt::LeftButton);
+    QCOMPARE(state.cartItems().at(0).quantity, qint64(1));
+    QCOMPARE(state.items().at(0).stock, qint64(18));
+    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 116,000"));
+    QTest::mouseClick(cart->removeButton(), Qt::LeftButton);
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.items().at(0).stock, qint64(30));
+
+    // "Clear All" asks first.
+    QTest::mouseClick(cart->clearAllButton(), Qt::LeftButton);
+    QMessageBox *box = openMessageBox(QStringLiteral("ClearCartConfirmation"));
+    QVERIFY(box);
+    QCOMPARE(box->text(), QStringLiteral("Are you sure you want to remove all items from your cart?"));
+    clickBoxButton(box, QStringLiteral("Cancel"));
+    QCOMPARE(state.cartItems().size(), 1);
+    QTest::mouseClick(cart->clearAllButton(), Qt::LeftButton);
+    box = openMessageBox(QStringLiteral("ClearCartConfirmation"));
+    QVERIFY(box);
+    clickBoxButton(box, QStringLiteral("Clear All"));
+    QVERIFY(QTest::qWaitFor([&] { return state.cartItems().isEmpty(); }, 2000));
+    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 0"));
+}
+
+void TestSupermarketPOS::clearItemsCacheAsksFirst()
+{
+    Env env;
+    auto screen = env.openScreen();
+    const int size = env.backend.options().catalogueSize;
+    QVERIFY(settled(*screen, size));
+    QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+    PosState &state = screen->state();
+    const QString code = [&] {
+        for (const ItemRecord &r : state.items())
+            if (ItemListModel::isAvailable(r) && r.isStockItem && !r.uomDetails.isEmpty()
+                && r.stock >= r.uomDetails.first().factor())
+                return r.itemCode;
+        return QString();
+    }();
+    QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, addButtonOf(*screen, code));
+    QCOMPARE(state.cartItems().size(), 1);
+    const qint64 shelf = state.items().at(state.indexOfItem(code)).stock;
+    QVERIFY(env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser))
+            || env.profile.prefs->contains(ItemCatalogueCache::chunksCountKey(kUser)));
+
+    auto *button = screen->findChild<QPushButton *>(QStringLiteral("ClearItemsCache"));
+    auto overlay = [&] {
+        ConfirmationOverlay *found = nullptr;
+        const bool shown = QTest::qWaitFor([&] { return (found = screen->findChild<ConfirmationOverlay *>()) != nullptr; }, 3000);
+        return shown ? found : nullptr;
+    };
+    QTest::mouseClick(button, Qt::LeftButton);
+    ConfirmationOverlay *ask = overlay();
+    QVERIFY(ask);
+    const auto labels = ask->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [&](QLabel *l) {
+        return l->text()
+            == QStringLiteral("This will clear %1 cached items. Next fetch will load all items from server.").arg(size);
+    }));
+    env.server.clearRequests();
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return screen->findChild<ConfirmationOverlay *>() == nullptr; }, 3000));
+    QTest::qWait(50);
+    QCOMPARE(state.items().size(), size);
+    QCOMPARE(env.catalogueRequests(), 0);
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    ask = overlay();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(QStringLiteral("✅ Cache cleared! Refreshing items...")); }, 5000));
+    QVERIFY(settled(*screen, size));
+    QVERIFY(env.catalogueRequests() > 0);
+    // The cart line stays, and the reloaded stock still counts it.
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.items().at(state.indexOfItem(code)).stock, shelf);
+    QCOMPARE(state.cartItems().at(0).item.stock, shelf);
+}
+
+void TestSupermarketPOS::signOut()
+{
+    Env env;
+    const QString held = QStringLiteral(R"([{"items":[],"total":0,"customer":"Walk-in","isCreditSale":false,"invoice_discount":0,"timestamp":1}])");
+    env.profile.prefs->setString(QStringLiteral("held_transactions"), held);
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(QTest::qWaitFor([&] { return screen->state().heldTransactions().size() == 1; }, 5000));
+    QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
+
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    QVERIFY(navigate.wait(5000));
+    QCOMPARE(navigate.at(0).at(0).toString(), QStringLiteral("/login"));
+    QVERIFY(!env.auth->isLoggedIn());
+    QVERIFY(screen->state().items().isEmpty());
+    QVERIFY(screen->state().heldTransactions().isEmpty());
+    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Logged out successfully"));
+    // The stored held sales stay for the next start; the user's catalogue cache goes.
+    QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()), held);
+    QVERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+}
+
+void TestSupermarketPOS::closingTheScreenLeavesTheServiceRunning()
+{
+    Env env;
+    {
+        auto first = env.openScreen();
+        QVERIFY(settled(*first, env.backend.options().catalogueSize));
+        QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+    }
+    // A later screen still hears the shared service's progress (here of a
+    // download another screen started).
+    auto second = env.openScreen();
+    QVERIFY(settled(*second, env.backend.options().catalogueSize));
+    QObject otherScreen;
+    QPointer<QObject> context(&otherScreen);
+    const FetchResult result = QCoro::waitFor(env.items->fetchAllItems(*env.auth, context, true, false));
+    QVERIFY(result.success);
+    const int size = env.backend.options().catalogueSize;
+    QCOMPARE(second->fetchStatusMessage(), QStringLiteral("Fetched %1/%1 items").arg(ItemFetchService::formatNumber(size)));
+    QCOMPARE(second->fetchProgress(), 1.0);
+}
+
+void TestSupermarketPOS::picturesComeWithoutCredentials()
+{
+    Env env;
+    const QByteArray png = pngBytes();
+    env.server.on("GET", QStringLiteral("/files/rice.png"), [png](const FakeRequest &) {
+        return FakeResponse::raw(png, "image/png");
+    });
+    env.server.on("GET", QStringLiteral("/files/missing.png"), [](const FakeRequest &) {
+        return FakeResponse::raw("not here", "text/plain", 404);
+    });
+    ItemImageLoader loader(env.api, [&env] { return env.auth->baseUrl(); });
+    QSignalSpy ready(&loader, &ItemImageLoader::imageReady);
+    QSignalSpy failed(&loader, &ItemImageLoader::imageFailed);
+
+    QVERIFY(loader.image(QStringLiteral("files/rice.png")).isNull());
+    QVERIFY(ready.wait(5000));
+    QCOMPARE(ready.at(0).at(0).toString(), QStringLiteral("files/rice.png"));
+    QCOMPARE(loader.image(QStringLiteral("files/rice.png")).size(), QSize(4, 4));
+
+    const QList<FakeRequest> sent = env.server.requestsTo(QStringLiteral("/files/rice.png"));
+    QCOMPARE(sent.size(), 1); // from memory the second time
+    QVERIFY(!sent.at(0).hasHeader("Authorization"));
+    QVERIFY(!sent.at(0).hasHeader("sidtoken"));
+    QVERIFY(!sent.at(0).hasHeader("Cookie"));
+
+    // A picture that fails keeps the fallback and is not asked for again.
+    QVERIFY(loader.image(QStringLiteral("files/missing.png")).isNull());
+    QVERIFY(failed.wait(5000));
+    QVERIFY(loader.hasFailed(QStringLiteral("files/missing.png")));
+    QVERIFY(loader.image(QStringLiteral("files/missing.png")).isNull());
+    QTest::qWait(50);
+    QCOMPARE(env.server.requestsTo(QStringLiteral("/files/missing.png")).size(), 1);
+
+    // No picture path: nothing is asked.
+    env.server.clearRequests();
+    QVERIFY(loader.image(QString()).isNull());
+    QTest::qWait(20);
+    QVERIFY(env.server.requests().isEmpty());
+}
+
+QTEST_MAIN(TestSupermarketPOS)
+#include "tst_SupermarketPOS.moc"
