@@ -62,9 +62,10 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const qint64 now = m_clock.nsecsElapsed();
             m_longest = std::max(m_longest, now - m_last);
+            // BENCH_STALLS=1 lists every stall over 20 ms, to match with a log.
             if (qEnvironmentVariableIsSet("BENCH_STALLS") && now - m_last > 20000000)
-                qInfo("stall of %.1f ms ending at %.3f s (process time)", double(now - m_last) / 1e6,
-                      double(QDateTime::currentMSecsSinceEpoch() - QCoreApplication::applicationPid() * 0) / 1000.0);
+                qInfo("stall of %.1f ms, ending %.3f s after the meter started", double(now - m_last) / 1e6,
+                      double(now) / 1e9);
             m_last = now;
         });
     }
@@ -198,7 +199,7 @@ int main(int argc, char **argv)
         if (!loaded || loaded->size() != items.size())
             out << "  read back a different catalogue\n";
     }
-    out << QStringLiteral("  cache encode+write: %1 ms (worst of 3; encoding alone %2 ms)  [limit 600 ms]\n")
+    out << QStringLiteral("  cache encode+write: %1 ms (worst of 3, encoding on the workers; on one thread it takes %2 ms)  [limit 600 ms]\n")
                .arg(worstWrite, 0, 'f', 0)
                .arg(encodeOnly, 0, 'f', 0);
     out << QStringLiteral("  cache read+decode:  %1 ms (worst of 3)  [limit 400 ms]\n").arg(worstRead, 0, 'f', 0);

@@ -12,6 +12,7 @@
 #include "TestProfile.h"
 #include "AppContext.h"
 #include "api/ApiClient.h"
+#include "catalogue/CatalogueIndex.h"
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
 #include "catalogue/ItemListModel.h"
@@ -21,9 +22,14 @@
 #include "session/AuthProvider.h"
 #include "storage/ServerAddressFile.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QScrollBar>
 #include <QTimer>
@@ -137,10 +143,17 @@ void benchCore(const QList<ItemRecord> &items)
         state.setHeldTransactions(held);
         recount.push_back(ms(t.nsecsElapsed()));
     }
+    // A load as the screen applies it: the index and a private copy of the
+    // records are built on a worker, then applied on the event loop.
+    std::vector<double> builds;
     std::vector<double> loads;
     for (int round = 0; round < 5; ++round) {
         t.restart();
-        state.setItems(items);
+        QList<ItemRecord> copy(items.cbegin(), items.cend());
+        auto index = CatalogueIndex::build(copy);
+        builds.push_back(ms(t.nsecsElapsed()));
+        t.restart();
+        state.setItems(std::move(copy), std::move(index));
         loads.push_back(ms(t.nsecsElapsed()));
     }
     std::vector<double> cartOps;
@@ -158,8 +171,9 @@ void benchCore(const QList<ItemRecord> &items)
     std::printf("filter, 3-letter query (filterItems alone):      median %.2f ms\n", median(filterOnly));
     std::printf("stock recount (server stock - cart - held, counters): median %.2f ms, max %.2f ms\n", median(recount),
                 *std::max_element(recount.begin(), recount.end()));
-    std::printf("apply a loaded catalogue (index, groups, recount): first %.1f ms, median %.1f ms\n", applyMs,
-                median(loads));
+    std::printf("apply a catalogue, everything on the event loop: %.1f ms\n", applyMs);
+    std::printf("apply a catalogue as the screen does: worker %.1f ms, then event loop %.1f ms (median)\n",
+                median(builds), median(loads));
     std::printf("one cart change (one unit more, counters):  median %.3f ms\n", median(cartOps));
 }
 
@@ -170,8 +184,26 @@ void benchScreen(const QList<ItemRecord> &items)
     TestProfile profile;
     ManualClock clock(QDateTime::currentDateTime());
     MemoryCredentialStore creds;
-    FakeServer server;
-    server.listen();
+    // The server on a thread of its own, as a remote one would be: its work is
+    // not the screen's. It answers every picture with a small PNG.
+    QThread serverThread;
+    serverThread.start();
+    FakeServer *serverPtr = nullptr;
+    QMetaObject::invokeMethod(
+        QAbstractEventDispatcher::instance(&serverThread),
+        [&serverPtr] {
+            serverPtr = new FakeServer;
+            QImage img(320, 320, QImage::Format_RGB32);
+            img.fill(QColor(0x2E7D32));
+            QByteArray png;
+            QBuffer buf(&png);
+            buf.open(QIODevice::WriteOnly);
+            img.save(&buf, "JPG");
+            serverPtr->setFallback([png](const FakeRequest &) { return FakeResponse::raw(png, "image/jpeg"); });
+            serverPtr->listen();
+        },
+        Qt::BlockingQueuedConnection);
+    FakeServer &server = *serverPtr;
     QNetworkAccessManager nam;
     ApiClient api(nam, clock);
     FakeConnectivity connectivity;
@@ -257,31 +289,46 @@ void benchScreen(const QList<ItemRecord> &items)
     };
     for (int i = 0; i < 300; ++i)
         step(bar->value() + 3 * bar->singleStep());
+    const double wheelMax = *std::max_element(steps.begin(), steps.end());
     for (int i = 0; i < 100; ++i)
         step(bar->value() + bar->pageStep());
+    const double pageMax = *std::max_element(steps.begin() + 300, steps.end());
     std::mt19937 rng(5);
     for (int i = 0; i < 100; ++i)
         step(static_cast<int>(rng() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    const double jumpMax = *std::max_element(steps.begin() + 400, steps.end());
+    std::printf("  wheel steps max %.2f ms, page steps max %.2f ms, jumps max %.2f ms\n", wheelMax, pageMax, jumpMax);
     std::printf("scrolling (%zu steps): longest stall %.2f ms, median %.2f ms\n", steps.size(),
                 *std::max_element(steps.begin(), steps.end()), median(steps));
 
     // Searching on the screen: typing three letters, each a refilter of the grid.
     std::vector<double> typing;
-    for (const QString word : {QStringLiteral("sug"), QStringLiteral("mil"), QStringLiteral("oil")}) {
+    const QStringList words = {QStringLiteral("sug"), QStringLiteral("mil"), QStringLiteral("oil")};
+    for (const QString &word : words) {
         screen.searchField()->clear();
         QCoreApplication::processEvents();
         for (int n = 1; n <= 3; ++n) {
             QElapsedTimer s;
             s.start();
             screen.searchField()->setText(word.left(n));
+            const double filtered = ms(s.nsecsElapsed());
             grid->viewport()->repaint();
             QCoreApplication::processEvents();
             typing.push_back(ms(s.nsecsElapsed()));
+            std::printf("  key %d of %s: filter %.2f ms, total %.2f ms, rows %d\n", n, qPrintable(word), filtered,
+                        typing.back(), grid->model()->rowCount());
         }
     }
     std::printf("typing in the search field (refilter + repaint per key): longest %.2f ms\n",
                 *std::max_element(typing.begin(), typing.end()));
+    qsizetype pictures = 0;
+    QMetaObject::invokeMethod(
+        &server, [&server, &pictures] { pictures = server.requests().size(); }, Qt::BlockingQueuedConnection);
+    std::printf("pictures downloaded, decoded and drawn meanwhile: %lld\n", static_cast<long long>(pictures));
     api.setSession(nullptr);
+    QMetaObject::invokeMethod(&server, [&server] { delete &server; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
 }
 
 } // namespace

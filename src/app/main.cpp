@@ -13,6 +13,7 @@
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/SystemConnectivity.h"
+#include "platform/Haptics.h"
 #include "platform/UrlLauncher.h"
 #include "session/AuthProvider.h"
 #include "shell/CustomPosAppBar.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     ServerAddressFile addressFile(paths, clock);
     HostLookupProbe probe(settings);
     DesktopUrlLauncher urls;
+    DesktopHaptics haptics;
 
     // 2. SQLite set-up.
     runStage("SQLite set-up", [] {
@@ -143,6 +145,7 @@ int main(int argc, char **argv)
     ctx.connectivity = &connectivity;
     ctx.probe = &probe;
     ctx.urls = &urls;
+    ctx.haptics = &haptics;
     ctx.auth = &auth;
     ctx.items = &items;
     ctx.customers = &customers;

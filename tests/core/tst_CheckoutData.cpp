@@ -6,10 +6,10 @@
 namespace {
 
 // "Cash:7000, Mobile Money:5000:MM-1" -> payment lines (mode, amount, reference).
-QList<PaymentEntry> lines(const QString &spec)
+QList<PaymentEntry> lines(const QString &text)
 {
     QList<PaymentEntry> out;
-    for (const QString &part : spec.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &part : text.split(u',', Qt::SkipEmptyParts)) {
         const QStringList f = part.trimmed().split(u':');
         PaymentEntry e;
         e.mode = f.value(0);

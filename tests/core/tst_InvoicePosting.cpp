@@ -48,13 +48,6 @@ QJsonObject saleRecord(const QString &pendingId, const QString &customer = QStri
     return r;
 }
 
-QString queued(const QString &pendingId)
-{
-    QJsonObject o = saleRecord(pendingId);
-    o.insert(QStringLiteral("retry_count"), 0);
-    return QString::fromUtf8(Json::compact(o));
-}
-
 } // namespace
 
 class TestInvoicePosting : public QObject
@@ -68,8 +61,6 @@ private Q_SLOTS:
     void answers();
     void sampleBackendFiscalData();
     void sampleBackendWithoutFiscalData();
-    void successPrunesTheOfflineQueue();
-    void failureLeavesTheOfflineQueue();
     void postTimesOutAndWarns();
     void transportAndAddressFailures();
     void secretsStayOutOfTheLog();
@@ -105,7 +96,7 @@ void TestInvoicePosting::init()
     m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
                        QString::fromLatin1(SampleBackend::kSessionId)};
     m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
-    m_service = std::make_unique<InvoiceService>(*m_api, m_profile->prefs.get());
+    m_service = std::make_unique<InvoiceService>(*m_api);
 }
 
 void TestInvoicePosting::cleanup()
@@ -270,40 +261,6 @@ void TestInvoicePosting::sampleBackendWithoutFiscalData()
     const InvoicePostResult rejected = post(empty);
     QVERIFY(!rejected.ok);
     QCOMPARE(rejected.error, "Items are required to create a Sales Invoice");
-}
-
-void TestInvoicePosting::successPrunesTheOfflineQueue()
-{
-    PreferenceStore &prefs = *m_profile->prefs;
-    prefs.setStringList(QStringLiteral("pendingTransactions"),
-                        {queued(QStringLiteral("111")), queued(QStringLiteral("222")), QStringLiteral("not json"),
-                         queued(QStringLiteral("111"))});
-    QSignalSpy spy(m_service.get(), &InvoiceService::pendingTransactionsChanged);
-
-    const InvoicePostResult r = post(saleRecord(QStringLiteral("111")));
-    QVERIFY(r.ok);
-    const QStringList stored = prefs.getStringList(QStringLiteral("pendingTransactions")).value_or(QStringList());
-    QCOMPARE(stored, QStringList({queued(QStringLiteral("222")), QStringLiteral("not json")}));
-    QCOMPARE(spy.size(), 1);
-    QCOMPARE(spy.first().first().toStringList(), stored);
-
-    // Nothing to remove: the list is still reported.
-    QVERIFY(post(saleRecord(QStringLiteral("333"))).ok);
-    QCOMPARE(spy.size(), 2);
-    QCOMPARE(spy.last().first().toStringList(), stored);
-}
-
-void TestInvoicePosting::failureLeavesTheOfflineQueue()
-{
-    PreferenceStore &prefs = *m_profile->prefs;
-    prefs.setStringList(QStringLiteral("pendingTransactions"), {queued(QStringLiteral("111"))});
-    QSignalSpy spy(m_service.get(), &InvoiceService::pendingTransactionsChanged);
-    m_server->onMethod("POST", QString::fromLatin1(InvoiceService::kFunction), [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("error"), QStringLiteral("No")}});
-    });
-    QVERIFY(!post(saleRecord(QStringLiteral("111"))).ok);
-    QCOMPARE(prefs.getStringList(QStringLiteral("pendingTransactions"))->size(), 1);
-    QCOMPARE(spy.size(), 0);
 }
 
 void TestInvoicePosting::postTimesOutAndWarns()

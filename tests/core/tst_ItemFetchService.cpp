@@ -275,7 +275,7 @@ void TestItemFetchService::pagesAreValidatedAndDeduplicated()
     const QJsonArray page0{noGroup, second, noCode, noName};
     const QJsonArray page1{laterCopy, item(QStringLiteral("C"))};
 
-    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(6); });
+    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::message(501); });
     env.server.onMethod("GET", kDetails, [&](const FakeRequest &req) {
         const bool first = req.queryValue(QStringLiteral("offset")) == QLatin1String("0");
         // Either form of answer: a list, or an object with a `data` list.

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void filter_data();
     void filter();
     void emptyQueryShowsTheCatalogueItself();
+    void foldingThatChangesLength();
     void rowsFollowLoadsAndStockMoves();
     void badges();
     void categories();
@@ -123,6 +124,23 @@ void TestItemListModel::emptyQueryShowsTheCatalogueItself()
     model.setSearchText(QString());
     QCOMPARE(model.rowCount(), 6);
     QCOMPARE(model.catalogueIndex(4), 4);
+}
+
+void TestItemListModel::foldingThatChangesLength()
+{
+    // Lower-casing "İ" gives two code units: the records after it must still
+    // be told apart correctly.
+    PosState state;
+    state.setItems({record(QStringLiteral("A1"), QStringLiteral("İİİİ Tea"), QStringLiteral("Beverages")),
+                    record(QStringLiteral("B2"), QStringLiteral("Teapot"), QStringLiteral("Home")),
+                    record(QStringLiteral("C3"), QStringLiteral("Kettle"), QStringLiteral("Home"), QStringLiteral("b2b2"))});
+    ItemListModel model(state);
+    model.setSearchText(QStringLiteral("b2"));
+    QCOMPARE(codes(model), (QStringList{"B2", "C3"}));
+    model.setSearchText(QStringLiteral("tea"));
+    QCOMPARE(codes(model), (QStringList{"A1", "B2"}));
+    model.setSearchText(QStringLiteral("a1"));
+    QCOMPARE(codes(model), QStringList{"A1"});
 }
 
 void TestItemListModel::rowsFollowLoadsAndStockMoves()

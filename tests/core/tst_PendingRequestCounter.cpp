@@ -1,5 +1,6 @@
 #include "FakeServer.h"
 #include "FixedSession.h"
+#include "LogCapture.h"
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
@@ -172,6 +173,7 @@ void TestPendingRequestCounter::asksOnlyForSignedInAdministrators()
 
 void TestPendingRequestCounter::sameDayParametersAndHeaders()
 {
+    LogCapture log;
     auto counter = makeCounter();
     counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
     QTRY_COMPARE(requestCount(), 1);
@@ -190,6 +192,7 @@ void TestPendingRequestCounter::sameDayParametersAndHeaders()
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
     QVERIFY(req.hasHeader("expect"));
     QCOMPARE(req.header("expect"), QByteArray());
+    QCOMPARE(log.findLeak({QStringLiteral("key-A1"), QStringLiteral("secret-B2"), QStringLiteral("sid-C3")}), QString());
 }
 
 void TestPendingRequestCounter::keepsCountingTheStartDayAfterMidnight()

@@ -14,12 +14,14 @@
 #include "app/RootShell.h"
 #include "company/CompanyHolder.h"
 #include "login/BrandingPanel.h"
+#include "login/LoginBackground.h"
 #include "login/LoginScreen.h"
 #include "login/LoginWidgets.h"
 #include "login/QuickAccessCard.h"
 #include "login/RememberedIdentifiers.h"
 #include "login/ServerSetupCard.h"
 #include "login/SignInCard.h"
+#include "platform/Haptics.h"
 #include "platform/Settings.h"
 #include "session/AuthProvider.h"
 #include "storage/DatabaseHelper.h"
@@ -43,6 +45,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+struct CountingHaptics final : Haptics
+{
+    int impacts = 0;
+    void lightImpact() override { ++impacts; }
+};
+
 // Everything a sign-in screen needs, on a throw-away profile.
 struct Env
 {
@@ -58,6 +66,7 @@ struct Env
     Settings settings{profile.prefs.get()};
     RecordingNotifier notifier;
     RecordingUrlLauncher urls;
+    CountingHaptics haptics;
     std::unique_ptr<AuthProvider> auth;
     AppContext ctx;
     std::unique_ptr<LoginScreen> screen;
@@ -79,6 +88,7 @@ struct Env
         ctx.notifier = &notifier;
         ctx.connectivity = &connectivity;
         ctx.urls = &urls;
+        ctx.haptics = &haptics;
         ctx.auth = auth.get();
         ctx.database = &database;
         ctx.company = &company;
@@ -169,6 +179,7 @@ private Q_SLOTS:
 
     void quickAccessCard();
     void brandingPanelAndContacts();
+    void decorationsGeometry();
 
     void endToEndThroughMyApp();
 };
@@ -185,6 +196,9 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
     FakeServer server;
     SampleBackend backend(server);
     QVERIFY(server.listen());
+    // Status 200 alone means reachable: the body is not read.
+    server.on("GET", QStringLiteral("/api/method/ping"),
+              [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
     Env env;
     env.start();
     LoginScreen *screen = env.openScreen();
@@ -319,6 +333,7 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
     QCOMPARE(env.notifier.messages(), QStringList{text});
     QVERIFY(env.notifier.shown().first().options.isError);
     QCOMPARE(env.notifier.shown().first().options.durationMs, 4000);
+    QCOMPARE(env.haptics.impacts, 1);
 
     // Idle again, the card still there, nothing stored.
     QVERIFY(screen->showsServerCard());
@@ -731,6 +746,33 @@ void TestLoginScreen::brandingPanelAndContacts()
              QStringLiteral("mailto:help@myshop.ug?subject=NUVEX%20POS%20Support%20Request"));
 }
 
+void TestLoginScreen::decorationsGeometry()
+{
+    // On a large page the circles stand on a diagonal from (30, 20) to (590, 440).
+    const auto big = LoginBackground::backgroundCircles(QSizeF(1400, 900));
+    QCOMPARE(big.size(), 8);
+    QCOMPARE(big.first().rect, QRectF(30, 20, 60, 60));
+    QCOMPARE(big.last().rect, QRectF(590, 440, 270, 270));
+    QCOMPARE(big.last().opacity, 0.05);
+    QCOMPARE(big.at(4).opacity, 0.02);
+    // On a small one they wrap round.
+    const auto small = LoginBackground::backgroundCircles(QSizeF(500, 600));
+    QCOMPARE(small.at(6).rect.topLeft(), QPointF(10, 80));
+
+    // The wave keeps its shape in pixels: a wider band shows more of it.
+    const QPainterPath narrow = LoginBackground::waveShape(1, QSizeF(400, 100));
+    const QPainterPath wide = LoginBackground::waveShape(1, QSizeF(1600, 100));
+    QCOMPARE(wide.boundingRect().width(), 1600.0);
+    QCOMPARE(narrow.pointAtPercent(0), wide.pointAtPercent(0));
+    QCOMPARE(wide.elementAt(1).y, narrow.elementAt(1).y);
+
+    // The shake: two swings dying away, at rest at both ends.
+    QCOMPARE(Shaker::offsetAt(0.0), 0.0);
+    QVERIFY(qAbs(Shaker::offsetAt(0.125) - 5.25) < 1e-9);
+    QVERIFY(Shaker::offsetAt(0.375) < 0);
+    QCOMPARE(Shaker::offsetAt(1.0), 0.0);
+}
+
 // ------------------------------------------------------------------ end to end
 
 void TestLoginScreen::endToEndThroughMyApp()
@@ -765,10 +807,18 @@ void TestLoginScreen::endToEndThroughMyApp()
     QTRY_VERIFY_WITH_TIMEOUT(!screen->showsServerCard(), 10000);
     QCOMPARE(env.auth->baseUrl(), server.baseUrl());
 
-    // Then signs in as the demo user.
+    // A mistyped password is refused on the password field.
     SignInCard *card = screen->signInCard();
     QTest::keyClicks(card->usernameField(), QLatin1String(SampleBackend::kDemoUser));
-    QTest::keyClicks(card->passwordField(), QLatin1String(SampleBackend::kDemoPassword));
+    QTest::keyClicks(card->passwordField(), QStringLiteral("demo"));
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->passwordError().isEmpty(), 10000);
+    QCOMPARE(screen->usernameError(), QString());
+    QCOMPARE(app.currentRoute(), QStringLiteral("/login"));
+    QCOMPARE(env.haptics.impacts, 1);
+
+    // Then signs in as the demo user.
+    typeInto(card->passwordField(), QLatin1String(SampleBackend::kDemoPassword));
     QTest::mouseClick(card->signInButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(app.currentRoute(), QStringLiteral("/home"), 10000);
     QVERIFY(app.currentPage()->objectName() == QStringLiteral("homeMarker"));

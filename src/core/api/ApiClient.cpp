@@ -227,6 +227,8 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         co_return out;
     }
 
+    if (!request.expectJson && out.httpStatus == 200)
+        co_return out;
     out.text = decodeBody(out.body, contentType);
     QJsonParseError perr{};
     out.json = QJsonDocument::fromJson(out.text.toUtf8(), &perr);

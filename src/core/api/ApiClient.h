@@ -74,6 +74,7 @@ struct ApiRequest
     bool acceptJson = false;
     bool noCache = false;       // Cache-Control: no-cache and the "_" epoch-ms parameter
     bool pragmaNoCache = false; // adds Pragma: no-cache
+    bool expectJson = true;     // false: a 200 answer of any kind is the answer (pictures)
     QList<QPair<QByteArray, QByteArray>> headers;
     std::chrono::milliseconds timeout{0}; // 0: no time-out
     std::optional<QString> baseUrl;               // instead of the session's

@@ -160,11 +160,9 @@ private:
         if (!expect('"'))
             return false;
         const char *start = m_p;
-        while (m_p < m_end && *m_p != '"' && *m_p != '\\') {
-            if (static_cast<uchar>(*m_p) < 0x20)
-                return false;
+        // Raw control characters are taken as they are, as Qt's reader does.
+        while (m_p < m_end && *m_p != '"' && *m_p != '\\')
             ++m_p;
-        }
         if (m_p >= m_end)
             return false;
         if (*m_p == '"') {
@@ -176,8 +174,6 @@ private:
         QByteArray buf(start, m_p - start);
         while (m_p < m_end && *m_p != '"') {
             const char c = *m_p++;
-            if (static_cast<uchar>(c) < 0x20)
-                return false;
             if (c != '\\') {
                 buf += c;
                 continue;

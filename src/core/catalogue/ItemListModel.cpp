@@ -1,13 +1,12 @@
 #include "catalogue/ItemListModel.h"
 
+#include "catalogue/CatalogueIndex.h"
 #include "sale/PosState.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace {
-constexpr char16_t kSeparator = u'\x1f';
-
 bool fieldsContain(const ItemRecord &r, const QString &folded)
 {
     return r.itemName.toLower().contains(folded) || r.itemCode.toLower().contains(folded)
@@ -19,10 +18,8 @@ ItemListModel::ItemListModel(PosState &state, QObject *parent)
     : QAbstractListModel(parent)
     , m_state(state)
 {
-    rebuildIndex();
     m_rowCount = static_cast<int>(m_state.items().size());
     connect(&m_state, &PosState::itemsReset, this, [this] {
-        rebuildIndex();
         const bool showAll = m_searchText.isEmpty() && !m_selectedCategory;
         QList<int> rows = showAll ? QList<int>() : filterItems(m_searchText);
         const int count = showAll ? static_cast<int>(m_state.items().size()) : static_cast<int>(rows.size());
@@ -53,31 +50,10 @@ ItemListModel::ItemListModel(PosState &state, QObject *parent)
     connect(&m_state, &PosState::heldTransactionsChanged, this, allChanged);
 }
 
-void ItemListModel::rebuildIndex()
-{
-    const QList<ItemRecord> &items = m_state.items();
-    const size_t n = static_cast<size_t>(items.size());
-    m_keys.clear();
-    m_keys.reserve(n);
-    m_groupIds.clear();
-    m_groupIds.reserve(n);
-    m_groupIdByFolded.clear();
-    for (const ItemRecord &r : items) {
-        QString key;
-        key.reserve(r.itemName.size() + r.itemCode.size() + r.barcode.size() + 2);
-        key.append(r.itemName).append(QChar(kSeparator)).append(r.itemCode).append(QChar(kSeparator)).append(r.barcode);
-        m_keys.push_back(std::move(key).toLower());
-        const QString group = r.itemGroup.toLower();
-        auto it = m_groupIdByFolded.constFind(group);
-        if (it == m_groupIdByFolded.cend())
-            it = m_groupIdByFolded.insert(group, static_cast<int>(m_groupIdByFolded.size()));
-        m_groupIds.push_back(it.value());
-    }
-}
-
 QList<int> ItemListModel::filterItems(const QString &query) const
 {
-    const int n = static_cast<int>(m_keys.size());
+    const CatalogueIndex &index = m_state.catalogueIndex();
+    const int n = index.size();
     QList<int> out;
     if (query.isEmpty() && !m_selectedCategory) {
         out.resize(n);
@@ -86,26 +62,20 @@ QList<int> ItemListModel::filterItems(const QString &query) const
     }
     int groupId = -1;
     if (m_selectedCategory) {
-        groupId = m_groupIdByFolded.value(m_selectedCategory->toLower(), -2);
-        if (groupId == -2)
+        groupId = index.groupId(*m_selectedCategory);
+        if (groupId < 0)
             return out;
     }
     const QString folded = query.toLower();
-    // A query holding the separator could match across two fields: check each field.
-    const bool perField = folded.contains(QChar(kSeparator));
-    const QList<ItemRecord> &items = m_state.items();
-    for (int i = 0; i < n; ++i) {
-        if (groupId >= 0 && m_groupIds[static_cast<size_t>(i)] != groupId)
-            continue;
-        if (!folded.isEmpty()) {
-            const bool hit = perField ? fieldsContain(items.at(i), folded)
-                                      : m_keys[static_cast<size_t>(i)].contains(folded);
-            if (!hit)
-                continue;
-        }
-        out.append(i);
+    // A query holding a separator could match across two fields: check each field.
+    if (folded.contains(QChar(CatalogueIndex::kFieldSeparator)) || folded.contains(QChar(CatalogueIndex::kRecordSeparator))) {
+        const QList<ItemRecord> &items = m_state.items();
+        for (int i = 0; i < n; ++i)
+            if ((groupId < 0 || index.groupIds[static_cast<size_t>(i)] == groupId) && fieldsContain(items.at(i), folded))
+                out.append(i);
+        return out;
     }
-    return out;
+    return index.search(folded, groupId);
 }
 
 void ItemListModel::refilter()

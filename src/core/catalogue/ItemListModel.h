@@ -13,8 +13,8 @@ class PosState;
 
 // The item grid's rows: the records of the selling screen's catalogue that
 // match the search text and the chosen item group, in catalogue order. The
-// lower-cased search keys are built once per catalogue load, so a search is
-// one pass over them.
+// lower-cased search text is built once per catalogue load (CatalogueIndex),
+// so a search is one pass over it.
 class ItemListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -59,19 +59,11 @@ public:
     static bool isAvailable(const ItemRecord &item) { return item.price > 0.0 && (!item.isStockItem || item.stock > 0); }
 
 private:
-    void rebuildIndex();
     void refilter();
-    bool showsAll() const { return m_showAll; }
 
     PosState &m_state;
     QString m_searchText;
     std::optional<QString> m_selectedCategory;
-
-    // Per catalogue record: name, code and barcode lower-cased, joined by a
-    // separator no typed query holds.
-    std::vector<QString> m_keys;
-    std::vector<int> m_groupIds;
-    QHash<QString, int> m_groupIdByFolded;
 
     bool m_showAll = true;
     QList<int> m_rows; // catalogue positions when not showing all

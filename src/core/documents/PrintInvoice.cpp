@@ -145,7 +145,7 @@ void PrintInvoice::buildAmountBreakdown(Document &doc, const std::optional<QList
         doc.space(4).rule(0.5).space(3);
     }
     doc.add(Pair{QStringLiteral("GRAND TOTAL:"), Money::ugx(totalAmount), Style::strong(11), Style::strong(11)});
-    doc.rule(0.5);
+    doc.space(2).rule(0.5); // a little air so the rule does not underline the figures
 }
 
 void PrintInvoice::buildPaymentsSection(Document &doc, const QString &paymentMethod, double changeAmount,
@@ -158,7 +158,7 @@ void PrintInvoice::buildPaymentsSection(Document &doc, const QString &paymentMet
     if (outstanding > 0)
         doc.space(2).add(
             Pair{QStringLiteral("Outstanding:"), Money::ugx(outstanding), Style::strong(10), Style::strong(10)});
-    doc.rule(0.3);
+    doc.space(2).rule(0.3);
 }
 
 void PrintInvoice::buildQrCode(Document &doc, const std::optional<QString> &qrCode)

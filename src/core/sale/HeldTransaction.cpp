@@ -43,7 +43,8 @@ QJsonObject HeldTransaction::toJson(const QString &defaultCustomer) const
     QJsonObject o;
     o.insert(kItems, lines);
     o.insert(kTotal, total);
-    o.insert(kCustomer, name.isEmpty() ? defaultCustomer : name);
+    const QString stored = name.isEmpty() ? defaultCustomer : name;
+    o.insert(kCustomer, stored.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(stored));
     o.insert(kIsCreditSale, isCreditSale);
     o.insert(kInvoiceDiscount, invoiceDiscount);
     o.insert(kTimestamp, timestamp);

@@ -18,13 +18,20 @@ struct HeldTransaction
     double invoiceDiscount = 0.0;
     qint64 timestamp = 0;  // epoch milliseconds when held or parked
     QString error;         // parked sales only; never stored
+    // Parked sales only, never stored: the sale's identity and record as the
+    // failed post sent them.
+    QString pendingId;
+    QJsonObject checkoutData;
+
+    bool isParked() const { return !error.isEmpty(); }
 
     QString customerName() const { return customer.value(QLatin1String("customer_name")).toString(); }
 
     // Reads the stored form; a stored customer is its name, which comes back as
     // a record holding only `customer_name`.
     static HeldTransaction fromJson(const QJsonObject &o);
-    // The stored form: `customer` is the customer's name, else defaultCustomer.
+    // The stored form: `customer` is the customer's name, else defaultCustomer,
+    // else null.
     QJsonObject toJson(const QString &defaultCustomer) const;
 
     static QList<HeldTransaction> listFromJson(const QJsonArray &a);

@@ -4,7 +4,6 @@
 #include "format/Json.h"
 #include "platform/Logging.h"
 #include "sale/ErrorText.h"
-#include "storage/PreferenceStore.h"
 
 #include <QJsonDocument>
 
@@ -156,6 +155,7 @@ InvoicePostResult parse(const ApiReply &reply)
         break;
     case ApiError::HttpStatus:
         out.error = errorFromFailedAnswer(reply);
+        out.refused = true;
         return out;
     case ApiError::Timeout:
         out.error = QString::fromLatin1(kTimedOut);
@@ -166,6 +166,8 @@ InvoicePostResult parse(const ApiReply &reply)
         return out;
     }
 
+    // From here on the server has answered: every failure is its refusal.
+    out.refused = true;
     if (!reply.json.isObject() || !reply.json.object().contains(QLatin1String("message"))) {
         out.error = QString::fromLatin1(kInvalidResponse);
         return out;
@@ -182,32 +184,17 @@ InvoicePostResult parse(const ApiReply &reply)
         return out;
     }
     out.ok = true;
+    out.refused = false;
     out.fiscal = fiscalFrom(message.toObject());
     return out;
 }
 
 } // namespace InvoiceAnswer
 
-InvoiceService::InvoiceService(ApiClient &api, PreferenceStore *prefs, QObject *parent)
+InvoiceService::InvoiceService(ApiClient &api, QObject *parent)
     : QObject(parent)
     , m_api(api)
-    , m_prefs(prefs)
 {
-}
-
-QStringList InvoiceService::removeFromPending(PreferenceStore &prefs, const QString &pendingId)
-{
-    const QStringList stored = prefs.getStringList(QString::fromLatin1(kPendingKey)).value_or(QStringList());
-    QStringList kept;
-    for (const QString &entry : stored) {
-        const QJsonObject o = Json::parseObject(entry.toUtf8());
-        if (Json::text(o.value(QLatin1String("pendingId"))) == pendingId && !pendingId.isEmpty())
-            continue;
-        kept.append(entry);
-    }
-    if (!prefs.setStringList(QString::fromLatin1(kPendingKey), kept))
-        qCWarning(lcInvoice).noquote() << LogSym::Warn << "Could not store the offline queue after a post";
-    return kept;
 }
 
 QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject record)
@@ -228,9 +215,5 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     result.fiscal.applyTo(result.record);
     qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
                                 << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
-    if (m_prefs) {
-        const QStringList stored = removeFromPending(*m_prefs, pendingId);
-        Q_EMIT pendingTransactionsChanged(stored);
-    }
     co_return result;
 }

@@ -6,13 +6,11 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <qcorotask.h>
 
 class ApiClient;
-class PreferenceStore;
 struct ApiReply;
 
 // The EFRIS data the server returns for an accepted invoice.
@@ -39,6 +37,7 @@ struct InvoicePostResult
     bool ok = false;
     QString error;                  // cleaned, for the cashier
     bool mayHaveBeenRecorded = false; // the answer never came: check the records before retrying
+    bool refused = false;           // the server answered, with a failure (not a transport error)
     FiscalData fiscal;
     QJsonObject record;             // the record as posted, with the fiscal keys after success
 };
@@ -62,30 +61,23 @@ FiscalData fiscalFrom(const QJsonObject &message);
 // Posts finished sales to the server. The post has a finite time-out; one that
 // expires counts as a failure whose text warns that the server may have
 // recorded the sale anyway.
+//
+// It never touches the offline queue: the queue (PendingQueue) is the one
+// writer of `pendingTransactions` and prunes an accepted sale itself.
 class InvoiceService : public QObject
 {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kPostTimeout{120000};
     static constexpr const char *kFunction = "invoice.create_invoices_updated";
-    static constexpr const char *kPendingKey = "pendingTransactions";
 
-    // With a preference store, a successful post also removes the sale from the
-    // stored offline queue (pendingTransactionsChanged reports the list).
-    explicit InvoiceService(ApiClient &api, PreferenceStore *prefs = nullptr, QObject *parent = nullptr);
+    explicit InvoiceService(ApiClient &api, QObject *parent = nullptr);
 
     void setPostTimeout(std::chrono::milliseconds t) { m_timeout = t; }
 
     QCoro::Task<InvoicePostResult> postInvoiceToAPI(QJsonObject record);
 
-    // Removes every queued entry whose pendingId matches; returns the stored list.
-    static QStringList removeFromPending(PreferenceStore &prefs, const QString &pendingId);
-
-Q_SIGNALS:
-    void pendingTransactionsChanged(const QStringList &stored);
-
 private:
     ApiClient &m_api;
-    PreferenceStore *m_prefs;
     std::chrono::milliseconds m_timeout = kPostTimeout;
 };

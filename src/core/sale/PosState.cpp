@@ -1,6 +1,5 @@
 #include "sale/PosState.h"
 
-#include "catalogue/Categories.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 
@@ -10,6 +9,7 @@
 PosState::PosState(Notifier *notifier, QObject *parent)
     : QObject(parent)
     , m_notifier(notifier)
+    , m_index(CatalogueIndex::build({}))
 {
 }
 
@@ -21,23 +21,16 @@ void PosState::notifyError(const QString &message, int durationMs)
 
 // ---------------------------------------------------------------- catalogue
 
-void PosState::setItems(QList<ItemRecord> items)
+void PosState::setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index)
 {
+    if (!index || index->size() != items.size())
+        index = CatalogueIndex::build(items);
     m_items = std::move(items);
+    m_index = std::move(index);
     const qsizetype n = m_items.size();
-    m_serverStock.assign(static_cast<size_t>(n), 0);
-    m_priced.assign(static_cast<size_t>(n), 0);
-    m_indexByCode.clear();
-    m_indexByCode.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
-        const ItemRecord &r = m_items.at(i);
-        m_serverStock[static_cast<size_t>(i)] = r.stock;
-        m_priced[static_cast<size_t>(i)] = Categories::hasPricedUom(r) ? 1 : 0;
-        if (!m_indexByCode.contains(r.itemCode))
-            m_indexByCode.insert(r.itemCode, static_cast<int>(i));
-    }
-    m_categories = Categories::extractCategories(m_items);
-    m_categoryCounts = Categories::getCategoryItemCounts(m_items);
+    m_serverStock.resize(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i)
+        m_serverStock[static_cast<size_t>(i)] = m_items.at(i).stock;
     Q_EMIT itemsReset();
     Q_EMIT categoriesChanged();
     adjustStockForCartAndHeld();
@@ -48,10 +41,7 @@ void PosState::clearItems()
 {
     m_items.clear();
     m_serverStock.clear();
-    m_priced.clear();
-    m_indexByCode.clear();
-    m_categories.clear();
-    m_categoryCounts.clear();
+    m_index = CatalogueIndex::build({});
     m_availableItemCount = 0;
     m_outOfStockCount = 0;
     Q_EMIT itemsReset();
@@ -66,7 +56,7 @@ void PosState::updateStockCounts()
     const qsizetype n = m_items.size();
     for (qsizetype i = 0; i < n; ++i) {
         const ItemRecord &r = m_items.at(i);
-        const bool priced = m_priced[static_cast<size_t>(i)] != 0;
+        const bool priced = m_index->priced[static_cast<size_t>(i)] != 0;
         if (r.isStockItem) {
             if (!priced || r.stock < 1)
                 ++out;
@@ -114,19 +104,21 @@ void PosState::adjustStockForCartAndHeld()
 
     const qsizetype n = m_items.size();
     for (qsizetype i = 0; i < n; ++i) {
-        ItemRecord &r = m_items[i];
+        const ItemRecord &r = std::as_const(m_items)[i];
         if (!r.isStockItem || r.itemCode.isEmpty())
             continue;
         const auto it = held.constFind(r.itemCode);
         if (it == held.cend())
             continue;
         qint64 sum = 0;
-        for (const UomDetail &u : std::as_const(r.uomDetails))
+        for (const UomDetail &u : r.uomDetails)
             for (const UnitSum &s : it.value())
                 if (s.uom == u.uom)
                     sum += s.factor * s.quantity;
-        if (sum >= 1)
-            r.stock = std::max<qint64>(0, r.stock - sum);
+        if (sum >= 1) {
+            const qint64 left = std::max<qint64>(0, r.stock - sum);
+            m_items[i].stock = left;
+        }
     }
 
     for (CartItem &line : m_cartItems) {
@@ -148,9 +140,11 @@ void PosState::adjustStockForCartAndHeld()
 void PosState::recountStockFromServer()
 {
     const qsizetype n = m_items.size();
-    for (qsizetype i = 0; i < n; ++i)
-        if (m_items.at(i).isStockItem)
+    for (qsizetype i = 0; i < n; ++i) {
+        const ItemRecord &r = std::as_const(m_items)[i];
+        if (r.isStockItem && r.stock != m_serverStock[static_cast<size_t>(i)])
             m_items[i].stock = m_serverStock[static_cast<size_t>(i)];
+    }
     adjustStockForCartAndHeld();
     Q_EMIT allItemsChanged();
     updateStockCounts();
@@ -292,6 +286,43 @@ bool PosState::removeFromCart(int lineIndex)
     return true;
 }
 
+bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QString &oldUom, const UomDetail &uom,
+                              qint64 quantity, double rate)
+{
+    if (lineIndex < 0 || lineIndex >= m_cartItems.size() || quantity < 1 || rate <= 0.0)
+        return false;
+    if (!m_cartItems.at(lineIndex).isSameLine(itemCode, oldUom))
+        return false;
+    for (int i = 0; i < m_cartItems.size(); ++i)
+        if (i != lineIndex && m_cartItems.at(i).isSameLine(itemCode, uom.uom))
+            return false;
+    CartItem &line = m_cartItems[lineIndex];
+    const int index = indexOfItem(itemCode);
+    const bool isStock = line.item.isStockItem;
+    const qint64 shelf = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    const qint64 difference = line.stockUnits() - quantity * uom.factor();
+    if (isStock && shelf + difference < 0) {
+        notifyError(QStringLiteral("⚠️ Cannot change the line: only %1 %2 available.")
+                        .arg(shelf + line.stockUnits())
+                        .arg(line.item.stockUom),
+                    3000);
+        return false;
+    }
+    line.uom = uom;
+    line.quantity = quantity;
+    line.discountedRate = rate;
+    line.totalPrice = rate * static_cast<double>(quantity);
+    line.discountAmount = 0.0;
+    if (isStock)
+        setStock(index, itemCode, shelf + difference);
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+    return true;
+}
+
 void PosState::clearCart()
 {
     if (m_cartItems.isEmpty())
@@ -319,7 +350,8 @@ double PosState::calculateTotal() const
 {
     double total = 0.0;
     for (const CartItem &line : m_cartItems)
-        total += line.uom.price * static_cast<double>(line.quantity) - line.discountAmount;
+        // The line's own rate: a custom rate kept by the cart-line dialog counts as sold.
+        total += line.discountedRate * static_cast<double>(line.quantity) - line.discountAmount;
     total -= m_invoiceDiscount;
     return total > 0.0 ? total : 0.0;
 }

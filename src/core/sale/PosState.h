@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueIndex.h"
 #include "catalogue/ItemRecord.h"
 #include "sale/CartItem.h"
 #include "sale/HeldTransaction.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class Notifier;
@@ -28,16 +30,18 @@ public:
     // ---- catalogue
     const QList<ItemRecord> &items() const { return m_items; }
     // Position of the first record with this item code, -1 when none.
-    int indexOfItem(const QString &itemCode) const { return m_indexByCode.value(itemCode, -1); }
+    int indexOfItem(const QString &itemCode) const { return m_index->indexByCode.value(itemCode, -1); }
     // A freshly loaded catalogue, holding the server's stock: replaces the
     // catalogue, extracts the item groups, recounts stock against the cart and
-    // the held sales, and recounts the counters.
-    void setItems(QList<ItemRecord> items);
+    // the held sales, and recounts the counters. `index` is the catalogue's
+    // index when it was built beforehand (off the event loop); built here otherwise.
+    void setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index = {});
+    const CatalogueIndex &catalogueIndex() const { return *m_index; }
     // Drops the catalogue (cache cleared); the cart and the held sales stay.
     void clearItems();
 
-    const QStringList &categories() const { return m_categories; }
-    const QHash<QString, int> &getCategoryItemCounts() const { return m_categoryCounts; }
+    const QStringList &categories() const { return m_index->categories; }
+    const QHash<QString, int> &getCategoryItemCounts() const { return m_index->categoryCounts; }
     int availableItemCount() const { return m_availableItemCount; }
     int outOfStockCount() const { return m_outOfStockCount; }
     void updateStockCounts();
@@ -55,6 +59,14 @@ public:
     bool increaseQuantity(int line);
     bool decreaseQuantity(int line);
     bool removeFromCart(int line);
+    // The cart-line dialog's Update: the line, in place, takes a new unit entry,
+    // quantity and rate; a stock item's shelf gets back the old quantity times
+    // the old factor less the new quantity times the new factor. Refused (false)
+    // when the line is no longer `itemCode` in `oldUom`, the quantity is below 1,
+    // the rate is 0 or less, another line of the item already sells in the new
+    // unit, or the shelf (plus the line's own units) cannot cover it.
+    bool updateCartLine(int line, const QString &itemCode, const QString &oldUom, const UomDetail &uom,
+                        qint64 quantity, double rate);
     // "Clear All": removes every line, giving its stock back.
     void clearCart();
     double calculateTotal() const;
@@ -74,6 +86,21 @@ public:
     // The held sales as read from the store: their lines count against the
     // stock at once (recounted from the last load's server stock).
     void setHeldTransactions(QList<HeldTransaction> held);
+
+    // ---- finishing, holding and loading sales (PosStateSales.cpp)
+    // Empties the cart after a sale was posted, queued or parked: the stock its
+    // lines took stays taken. Answers the lines that left.
+    QList<CartItem> takeCartAfterSale();
+    // Appends a held sale whose lines have already taken their stock (a cart
+    // held or parked): no stock moves.
+    void appendHeldTransaction(HeldTransaction held);
+    // Loads a held sale into the cart: the cart's lines give their stock back,
+    // the held lines (whose stock is already taken) replace them, and the sale
+    // leaves the held list. Nothing when there is no such position.
+    std::optional<HeldTransaction> takeHeldTransactionIntoCart(int position);
+    // Gives every held line's stock back (quantity times the whole conversion
+    // factor, to the first catalogue item with its code) and empties the list.
+    void clearHeldTransactionsGivingStockBack();
 
     // Sign-out: forgets catalogue, cart, held sales and discount without moving stock.
     void reset();
@@ -99,10 +126,7 @@ private:
 
     QList<ItemRecord> m_items;
     std::vector<qint64> m_serverStock; // stock of the last load, per record
-    std::vector<char> m_priced;        // per record: a unit priced above 0
-    QHash<QString, int> m_indexByCode;
-    QStringList m_categories;
-    QHash<QString, int> m_categoryCounts;
+    std::shared_ptr<const CatalogueIndex> m_index;
     int m_availableItemCount = 0;
     int m_outOfStockCount = 0;
 

@@ -1,13 +1,27 @@
 #include "company/CompanySettingsPopup.h"
 
-#include "shell/ModuleUnavailable.h"
+#include "company/CompanySettingsDialog.h"
+#include "shell/DialogAwait.h"
+
+#include <QPointer>
+
+namespace {
+
+// Nobody waits for the dialog: it is let go once it has closed.
+QCoro::Task<> releaseWhenClosed(CompanySettingsDialog *dialog)
+{
+    QPointer<CompanySettingsDialog> guard(dialog);
+    co_await awaitDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+}
+
+} // namespace
 
 QCoro::Task<> CompanySettingsPopup::show(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onSaved)
 {
-    Q_UNUSED(baseUrl);
-    Q_UNUSED(app);
-    Q_UNUSED(onSaved);
-    // Opened, not awaited: the settings dialog completes its opener at once.
-    showModuleUnavailable(context, QStringLiteral("Company Settings"));
+    auto *dialog = new CompanySettingsDialog(std::move(baseUrl), app, std::move(onSaved), context);
+    dialog->open();
+    releaseWhenClosed(dialog);
     co_return;
 }

@@ -169,7 +169,11 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
     applyWidth(width());
 }
 
-LoginScreen::~LoginScreen() = default;
+LoginScreen::~LoginScreen()
+{
+    // Children go after this object; their focus changes must not reach it.
+    m_signInCard->usernameField()->removeEventFilter(this);
+}
 
 QString LoginScreen::baseUrlError() const
 {

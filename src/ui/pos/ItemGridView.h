@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QListView>
+#include <QAbstractItemView>
 
 class ItemCardDelegate;
 class ItemImageLoader;
 class ItemListModel;
 
-// The item grid: two columns of painted cards of one height, laid out and
-// painted only where they are visible, so it stays smooth with a catalogue of
-// any size. Emits the catalogue position of the card's item.
-class ItemGridView : public QListView
+// The item grid: two columns of painted cards of one height. Where a card
+// lies is arithmetic on its row, so nothing is laid out per item: a new
+// search result or catalogue of any size is shown at once, and only the
+// visible cards are painted. Emits the catalogue position of a card's item.
+class ItemGridView : public QAbstractItemView
 {
     Q_OBJECT
 public:
@@ -21,18 +22,37 @@ public:
     ItemCardDelegate *cardDelegate() const { return m_delegate; }
     // The rectangle of a row's card in viewport coordinates.
     QRect cardRect(int row) const;
+    QSize cellSize() const;
+
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
 
 Q_SIGNALS:
     void quickAddRequested(int catalogueIndex);
     void itemActivated(int catalogueIndex);
 
 protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override { return 0; }
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &) const override { return false; }
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void updateGrid();
+    int lineCount() const;
+    void setHoverRow(int row);
 
     ItemListModel *m_model;
     ItemCardDelegate *m_delegate;
+    int m_hoverRow = -1;
 };

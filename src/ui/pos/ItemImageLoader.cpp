@@ -98,6 +98,7 @@ void ItemImageLoader::download(QString key, QString imagePath)
         req.baseUrl = origin;
         req.rawPath = key.mid(origin.size());
         req.contentTypeJson = false;
+        req.expectJson = false;
         req.timeout = kPictureTimeout;
         req.cancel = self->m_cancel;
         ApiClient &api = self->m_api;
@@ -106,8 +107,7 @@ void ItemImageLoader::download(QString key, QString imagePath)
         ApiReply reply = co_await api.send(std::move(req));
         if (!self)
             co_return;
-        // A picture is not JSON: a 200 answer of another kind is what we want.
-        const bool answered = reply.httpStatus == 200 && (reply.ok() || reply.error == ApiError::NotJson);
+        const bool answered = reply.ok() && reply.httpStatus == 200;
         if (!answered) {
             self->m_inFlight.remove(key);
             if (reply.error != ApiError::Cancelled)

@@ -71,7 +71,9 @@ QCoro::Task<bool> ReceiptPrinting::printPendingTransaction(QJsonObject pendingTr
     QJsonObject record = pendingTransaction;
     record.insert(QStringLiteral("print_count"), Json::integer(record.value(QLatin1String("print_count"))) + 1);
     if (m_updateTransaction) {
-        const bool stored = co_await m_updateTransaction(record);
+        // A copy: the write-back keeps running even if this object goes away meanwhile.
+        UpdateTransaction update = m_updateTransaction;
+        const bool stored = co_await update(record);
         if (!self)
             co_return true;
         if (!stored && screenShown())

@@ -1,6 +1,7 @@
 #include "pos/SupermarketPOS.h"
 
 #include "AppContext.h"
+#include "catalogue/CatalogueIndex.h"
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
 #include "catalogue/ItemListModel.h"
@@ -10,6 +11,7 @@
 #include "platform/Connectivity.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "platform/Worker.h"
 #include "pos/CartPanel.h"
 #include "pos/ItemGridView.h"
 #include "pos/ItemImageLoader.h"
@@ -287,7 +289,31 @@ QCoro::Task<> SupermarketPOS::loadLocalData()
         co_return;
     }
     qCInfo(lcPos).noquote() << LogSym::Ok << "Loaded" << items->size() << "cached items";
-    m_state->setItems(std::move(*items));
+    // The stored catalogue never replaces one the service has already answered with.
+    if (m_serviceTicket == 0)
+        co_await applyCatalogue(std::move(*items), 0);
+}
+
+QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint64 ticket)
+{
+    QPointer<SupermarketPOS> self(this);
+    // The index (and a copy of the records of our own, which the stock moves
+    // then change without copying 50,000 records on the event loop) is built on a worker.
+    auto work = [items = std::move(items)]() {
+        PreparedCatalogue prepared;
+        prepared.items = QList<ItemRecord>(items.cbegin(), items.cend());
+        prepared.index = CatalogueIndex::build(prepared.items);
+        return prepared;
+    };
+    PreparedCatalogue prepared = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return false;
+    // A newer answer of the service was applied meanwhile.
+    if (ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
+        co_return false;
+    self->m_appliedTicket = ticket;
+    self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
+    co_return true;
 }
 
 QCoro::Task<> SupermarketPOS::loadHeldTransactionsFromPrefs()
@@ -344,7 +370,10 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
 
     if (result.success && !result.items.isEmpty()) {
         const qsizetype count = result.items.size();
-        m_state->setItems(std::move(result.items));
+        const quint64 ticket = ++m_serviceTicket;
+        co_await applyCatalogue(std::move(result.items), ticket);
+        if (!self)
+            co_return;
         m_isFetchingItems = false;
         m_fetchProgress = 1.0;
         m_fetchStatusMessage = QStringLiteral("Loaded %1 items").arg(count);
@@ -387,8 +416,10 @@ QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
     FetchResult result = co_await service.fetchAllItems(auth, context, true, false, onProgress);
     if (!self)
         co_return;
-    if (result.success && !result.items.isEmpty())
-        self->m_state->setItems(std::move(result.items));
+    if (result.success && !result.items.isEmpty()) {
+        const quint64 ticket = ++self->m_serviceTicket;
+        co_await self->applyCatalogue(std::move(result.items), ticket);
+    }
 }
 
 QCoro::Task<> SupermarketPOS::runRefreshTimer()

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "catalogue/ItemRecord.h"
+
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <memory>
 #include <qcorotask.h>
 
 struct AppContext;
+struct CatalogueIndex;
 struct FetchProgress;
-struct ItemRecord;
 class CartPanel;
 class ItemGridView;
 class ItemImageLoader;
@@ -73,6 +77,9 @@ private:
     void checkUserAndLoadData();
     QString userId() const;
     QCoro::Task<> loadLocalData();
+    // Applies a catalogue (server stock) once its index is built; false when a
+    // newer one was applied meanwhile or the page is gone. Ticket 0: the stored one.
+    QCoro::Task<bool> applyCatalogue(QList<ItemRecord> items, quint64 ticket);
     QCoro::Task<> loadHeldTransactionsFromPrefs();
     QCoro::Task<> fetchItems(bool forceRefresh = false);
     QCoro::Task<> refreshItemsInBackground();
@@ -116,4 +123,12 @@ private:
     QString m_fetchStatusMessage;
     QString m_currentUser;
     quint64 m_reconnectGeneration = 0;
+    quint64 m_serviceTicket = 0; // service answers with a catalogue, counted
+    quint64 m_appliedTicket = 0;
+
+    struct PreparedCatalogue
+    {
+        QList<ItemRecord> items;
+        std::shared_ptr<const CatalogueIndex> index;
+    };
 };

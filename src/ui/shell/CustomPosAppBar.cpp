@@ -206,9 +206,16 @@ void CustomPosAppBar::redraw()
     if (m_maximise)
         m_maximise->setRestoreGlyph(m_maximised);
 
-    // A sign-in or a change of role reaches the counter here.
-    if (signedIn && PermissionHelper::isAdmin(auth) != m_counter->isAdmin())
+    // A sign-in or a change of role reaches the counter here. A check that
+    // could not start (no server address) is not repeated on every tick.
+    if (signedIn && PermissionHelper::isAdmin(auth) != m_counter->isAdmin() && checkKey() != m_lastCheck)
         scheduleCountChecker();
+}
+
+QString CustomPosAppBar::checkKey() const
+{
+    const AuthProvider &auth = *m_ctx.auth;
+    return QString::number(PermissionHelper::isAdmin(auth)) + u'|' + (auth.isBaseUrlConfigured() ? auth.baseUrl() : QString());
 }
 
 QString CustomPosAppBar::getGreeting() const
@@ -228,6 +235,8 @@ void CustomPosAppBar::checkUserAndStartCountChecker()
 {
     m_checkScheduled = false;
     const AuthProvider &auth = *m_ctx.auth;
+    if (auth.isLoggedIn())
+        m_lastCheck = checkKey();
     m_counter->checkUserAndStartCountChecker(auth.isLoggedIn(), PermissionHelper::isAdmin(auth),
                                              auth.isBaseUrlConfigured() ? auth.baseUrl() : QString());
 }

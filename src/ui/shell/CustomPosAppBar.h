@@ -80,6 +80,7 @@ private:
     QString getGreeting() const;
     void checkUserAndStartCountChecker();
     void scheduleCountChecker();
+    QString checkKey() const;
     void toggleMaximise();
 
     void showLogoutDialog();
@@ -95,6 +96,7 @@ private:
     QDateTime m_currentTime;
     QRgb m_tint = 0; // role colour of the tint; 0 for a white bar
     bool m_checkScheduled = false;
+    QString m_lastCheck; // role test and address of the last check of a signed-in user
     bool m_loggingOut = false;
     QPointer<QWidget> m_watchedWindow;
     QPointer<QDialog> m_logoutDialog;

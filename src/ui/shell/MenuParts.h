@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-// The painted pieces of the side menu.
+// The painted parts of the side menu.
 namespace MenuParts {
 
 // Text cut with an ellipsis after at most `maxLines` lines.

@@ -11,7 +11,7 @@
 class QTimer;
 class QVariantAnimation;
 
-// The painted pieces of the title bar: each is small, draws itself and calls
+// The painted parts of the title bar: each is small, draws itself and calls
 // back on taps; the bar decides what they show.
 namespace TitleBarParts {
 

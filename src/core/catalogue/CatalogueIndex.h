@@ -1,0 +1,45 @@
+#pragma once
+
+#include "catalogue/ItemRecord.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+// What the selling screen derives once from a catalogue: positions by item
+// code, priced flags, item groups with their counts, and the search text.
+// Built from a list that is not changed meanwhile (a worker may build it);
+// read-only afterwards. Stock plays no part, so stock moves never stale it.
+struct CatalogueIndex
+{
+    QHash<QString, int> indexByCode;  // first record of each code
+    std::vector<char> priced;         // a unit priced above 0
+    QStringList categories;           // first-occurrence order
+    QHash<QString, int> categoryCounts;
+
+    // Every record's name, code and barcode lower-cased, fields separated by
+    // kFieldSeparator and records by kRecordSeparator, so that a query is one
+    // pass over one text; starts[i] is where record i begins (one more entry
+    // at the end).
+    QString haystack;
+    std::vector<int> starts;
+    std::vector<int> groupIds;        // per record: its case-folded item group
+    QHash<QString, int> groupIdByFolded;
+
+    static constexpr char16_t kFieldSeparator = u'\x1f';
+    static constexpr char16_t kRecordSeparator = u'\x1e';
+
+    static std::shared_ptr<const CatalogueIndex> build(const QList<ItemRecord> &items);
+
+    int size() const { return static_cast<int>(groupIds.size()); }
+    // Group id of an item group compared case-folded; -1 when no record has it.
+    int groupId(const QString &group) const { return groupIdByFolded.value(group.toLower(), -1); }
+    // Positions of the records whose name, code or barcode holds `folded` (a
+    // lower-cased query without separators), in catalogue order; groupId < 0:
+    // any group.
+    QList<int> search(QStringView folded, int groupId) const;
+};

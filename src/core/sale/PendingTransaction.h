@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One queued sale of the offline queue: the sale record as it would have been
+// posted (CheckoutData) plus the queue's own keys `state`, `timestamp`,
+// `error`, `retry_count`, `last_sync_attempt` and `print_count`. Stored as one
+// JSON text per sale in the string list `pendingTransactions`; its identity is
+// `pendingId`.
+namespace PendingTransaction {
+
+inline constexpr const char *kStoreKey = "pendingTransactions";
+inline constexpr const char *kPending = "pending";
+inline constexpr const char *kFailed = "failed";
+
+// The record of a stored text; nothing when the text is not a JSON object.
+std::optional<QJsonObject> decode(const QString &text);
+QString encode(const QJsonObject &record);
+
+QString pendingIdOf(const QJsonObject &record);
+// Only the exact state "failed" is a failure.
+bool isFailed(const QJsonObject &record);
+// A text that does not decode counts as not failed.
+bool isFailed(const QString &text);
+qint64 retryCount(const QJsonObject &record);
+qint64 printCount(const QJsonObject &record);
+
+// The form shown after a restart: `state` "pending" when missing or null,
+// `retry_count` and `print_count` 0 when missing or null, `error` and
+// `last_sync_attempt` present (null when missing). Other values stay as stored.
+QJsonObject normalised(QJsonObject record);
+
+// ---- what the card of a queued sale shows
+
+// "TXN-" and the first eight characters of pendingId; "TXN-N/A" without one.
+QString title(const QJsonObject &record);
+// `customer_name`, else "Unknown Customer".
+QString customerName(const QJsonObject &record);
+// The lines (`items` entries that are objects).
+QList<QJsonObject> lines(const QJsonObject &record);
+// discountedRate times qty of one line.
+double lineAmount(const QJsonObject &line);
+// The sum of the line amounts.
+double saleTotal(const QJsonObject &record);
+// "1 item", "0 items", "3 items".
+QString itemCountText(int lines);
+// Age of the sale at `now`: "Just now", "5 minutes ago", "2 hours ago",
+// "Yesterday at 09:05", "3 days ago", or "7/1/2026 at 09:05" from seven days on.
+QString ageText(qint64 timestampMs, const QDateTime &now);
+// Whether the record carries a time stamp to show.
+bool hasTimestamp(const QJsonObject &record);
+
+} // namespace PendingTransaction

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "checkout/CheckoutForm.h"
+#include "sale/CheckoutResult.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+struct AppContext;
+class OtpAuthorizationCard;
+class PaymentPart;
+class PostingDateSection;
+class QFrame;
+class QLabel;
+class QPropertyAnimation;
+class QPushButton;
+class QToolButton;
+class ReceiptPreviewView;
+class RemarksSection;
+class SalesPersonSection;
+
+// Runs the one-time-code authorisation of a date change: shows the code page
+// over `parent` with the reason and the user's e-mail, calls `onVerified` once
+// the code is verified, and answers whether it was. The program opens
+// OTPVerificationPage; tests may answer directly.
+using OtpAuthorisation = std::function<QCoro::Task<bool>(QWidget *parent, QString reason, QString userEmail,
+                                                         std::function<void()> onVerified)>;
+
+// The checkout panel: slides in from the right over a dimmed backdrop (a click
+// on the backdrop cancels), the form on its left three fifths and the live
+// receipt or order preview on the rest. It talks to no server and stores
+// nothing; it closes accepted with a CheckoutResult or rejected without one.
+class CheckoutPopup : public QDialog
+{
+    Q_OBJECT
+public:
+    CheckoutPopup(AppContext &ctx, CheckoutInputs inputs, QWidget *anchor, OtpAuthorisation otp = {});
+    ~CheckoutPopup() override;
+
+    CheckoutForm &form() const { return *m_form; }
+    // Set once the panel was confirmed.
+    std::optional<CheckoutResult> checkoutResult() const { return m_result; }
+
+    // The panel's width on the window it covers.
+    int popupWidth() const;
+    bool isOrderMode() const;
+
+    QFrame *panel() const { return m_panel; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QToolButton *closeButton() const { return m_close; }
+    QPushButton *cashSaleButton() const { return m_cashButton; }
+    QPushButton *creditSaleButton() const { return m_creditButton; }
+    QWidget *saleTypeSwitch() const { return m_switch; }
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *invoiceBadge() const { return m_badge; }
+    QLabel *fullAmountNotice() const { return m_notice; }
+    OtpAuthorizationCard *otpCard() const { return m_otpCard; }
+    PostingDateSection *dateSection() const { return m_dateSection; }
+    RemarksSection *remarksSection() const { return m_remarks; }
+    SalesPersonSection *salesPersonSection() const { return m_salesPerson; }
+    PaymentPart *paymentPart() const { return m_payments; }
+    ReceiptPreviewView *preview() const { return m_preview; }
+
+    static constexpr int kSlideMs = 300;
+    static constexpr int kBackdropAlpha = 138; // black at 54 %
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildHeader();
+    QWidget *buildAmountCard();
+    QWidget *buildBottomBar();
+    QWidget *buildPreviewPane();
+    void placePanel(bool animate);
+    void refresh();
+    void refreshPreview();
+    void confirmCheckout();
+    QCoro::Task<> showOTPVerificationDialog();
+    QCoro::Task<> selectDate();
+
+    AppContext &m_ctx;
+    CheckoutForm *m_form;
+    OtpAuthorisation m_otp;
+    QPointer<QWidget> m_host;
+    std::optional<CheckoutResult> m_result;
+    bool m_otpOpen = false;
+    bool m_pickerOpen = false;
+
+    QFrame *m_panel = nullptr;
+    QPropertyAnimation *m_slide = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_badge = nullptr;
+    QToolButton *m_close = nullptr;
+    QLabel *m_amountLabel = nullptr;
+    QLabel *m_amountText = nullptr;
+    QWidget *m_switch = nullptr;
+    QPushButton *m_cashButton = nullptr;
+    QPushButton *m_creditButton = nullptr;
+    OtpAuthorizationCard *m_otpCard = nullptr;
+    PostingDateSection *m_dateSection = nullptr;
+    RemarksSection *m_remarks = nullptr;
+    SalesPersonSection *m_salesPerson = nullptr;
+    PaymentPart *m_payments = nullptr;
+    QLabel *m_notice = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_confirm = nullptr;
+    QLabel *m_previewHeader = nullptr;
+    ReceiptPreviewView *m_preview = nullptr;
+};
+
+// Everything the POS screen hands to the checkout.
+struct CheckoutPopupArgs
+{
+    // (paidAmount, invoiceId, paymentEntries, date, remarks, assignedSalesPerson)
+    using OnCheckout = std::function<QCoro::Task<>(double, QString, QList<PaymentEntry>, QDateTime, QString,
+                                                   std::optional<QString>)>;
+
+    QWidget *context = nullptr;
+    QList<QJsonObject> cartItems; // name, item_code, quantity, price, uom, totalPrice
+    double totalAmount = 0.0;
+    QList<QJsonObject> modesOfPayment;
+    QString invoiceId;                   // the pending id
+    std::optional<QJsonObject> customer; // the chosen customer record
+    QString customerName;                // its customer_name, else "Unknown Customer"
+    QString defaultCustomer;             // the company's default customer
+    QString userEmail;                   // "" when none
+    QString employeeName;                // the user's full name, else "Unknown"
+    OnCheckout onCheckout;
+};
+
+// Opens the checkout panel over the context's window and waits for it. On
+// confirmation it awaits onCheckout with the collected values and then yields
+// them; closed without confirming it yields nothing and calls nothing. A
+// failure of onCheckout passes to the caller.
+QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, CheckoutPopupArgs args,
+                                                             OtpAuthorisation otp = {});

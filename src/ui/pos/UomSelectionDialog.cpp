@@ -1,0 +1,43 @@
+#include "pos/UomSelectionDialog.h"
+
+#include "platform/Notifier.h"
+#include "sale/PosState.h"
+#include "shell/DialogAwait.h"
+
+#include <QPointer>
+
+UomSelectionDialog::UomSelectionDialog(QWidget *anchor, UomDialogRules rules)
+    : UomDialogBase(anchor, std::move(rules))
+{
+    setObjectName(QStringLiteral("UomSelectionDialog"));
+}
+
+void UomSelectionDialog::confirm()
+{
+    accept();
+}
+
+QCoro::Task<> showUOMSelectionDialog(QWidget *anchor, PosState &state, Notifier *notifier, int catalogueIndex)
+{
+    if (catalogueIndex < 0 || catalogueIndex >= state.items().size())
+        co_return;
+    UomDialogRules rules = UomDialogRules::forItem(state.items().at(catalogueIndex));
+    if (rules.opening() != UomDialogRules::Opening::Open) {
+        if (notifier)
+            notifier->error(rules.openingMessage(), rules.openingMessageDurationMs());
+        co_return;
+    }
+    QPointer<PosState> stateGuard(&state);
+    auto *dialog = new UomSelectionDialog(anchor, std::move(rules));
+    QPointer<UomSelectionDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    if (!guard)
+        co_return;
+    const UomDialogRules chosen = guard->rules();
+    guard->deleteLater();
+    // The page may have gone while the dialog was open.
+    if (result != QDialog::Accepted || !stateGuard)
+        co_return;
+    chosen.addTo(*stateGuard);
+}

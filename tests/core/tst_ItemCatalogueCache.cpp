@@ -1,0 +1,289 @@
+#include "ManualClock.h"
+#include "SampleCatalogue.h"
+#include "TestProfile.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "catalogue/ItemCatalogueJson.h"
+#include "catalogue/ItemFetchService.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+#include <qcorotask.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("cashier@shop.test");
+
+// One item whose catalogue text is exactly `length` characters long.
+QList<ItemRecord> catalogueOfLength(qsizetype length, QChar filler = u'a')
+{
+    ItemRecord item;
+    item.itemCode = QStringLiteral("X1");
+    item.itemName = QStringLiteral("Padding");
+    item.extra.insert(QStringLiteral("description"), QString());
+    const qsizetype base = ItemCatalogueCache::encodeItemsJson({item}).size();
+    item.extra.insert(QStringLiteral("description"), QString(length - base, filler));
+    return {item};
+}
+
+QList<ItemRecord> sampleItems(int n)
+{
+    return *ItemFetchService::validateItems(SampleCatalogue::items(n, 7));
+}
+
+QByteArray canonical(const QList<ItemRecord> &items)
+{
+    QJsonArray a;
+    for (const ItemRecord &i : items)
+        a.append(i.toJson());
+    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+class TestItemCatalogueCache : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void singleValueUpTo500000Characters_data();
+    void singleValueUpTo500000Characters();
+    void newFormRemovesStalePieces();
+    void missingPieceLeavesMemoryAsItWas();
+    void piecesNeverSplitASurrogatePair();
+    void writerAndReaderAgreeWithQtJson();
+    void readerRejectsWhatIsNotAList_data();
+    void readerRejectsWhatIsNotAList();
+    void workersReadTheSameCatalogue();
+    void clearAllTouchesOnlyCatalogueKeys();
+    void userKeysAreExact_data();
+    void userKeysAreExact();
+};
+
+void TestItemCatalogueCache::singleValueUpTo500000Characters_data()
+{
+    QTest::addColumn<qsizetype>("length");
+    QTest::addColumn<QList<qsizetype>>("pieces"); // empty: one value
+    QTest::newRow("500,000") << qsizetype(500000) << QList<qsizetype>();
+    QTest::newRow("500,001") << qsizetype(500001) << QList<qsizetype>{450000, 50001};
+    QTest::newRow("1,000,000") << qsizetype(1000000) << QList<qsizetype>{450000, 450000, 100000};
+}
+
+void TestItemCatalogueCache::singleValueUpTo500000Characters()
+{
+    QFETCH(qsizetype, length);
+    QFETCH(QList<qsizetype>, pieces);
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    const QList<ItemRecord> items = catalogueOfLength(length);
+    QCOMPARE(ItemCatalogueCache::encodeItemsJson(items).size(), length);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, items, false)));
+
+    if (pieces.isEmpty()) {
+        QCOMPARE(p.prefs->getString(ItemCatalogueCache::itemsKey(kUser)).value_or(QString()).size(), length);
+        QVERIFY(!p.prefs->contains(ItemCatalogueCache::chunksCountKey(kUser)));
+    } else {
+        QVERIFY(!p.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+        QCOMPARE(p.prefs->getString(ItemCatalogueCache::chunksCountKey(kUser)).value_or(QString()),
+                 QString::number(pieces.size()));
+        for (int i = 0; i < pieces.size(); ++i)
+            QCOMPARE(p.prefs->getString(ItemCatalogueCache::chunkKey(kUser, i)).value_or(QString()).size(), pieces.at(i));
+    }
+    QCOMPARE(p.prefs->getInt(ItemCatalogueCache::countKey(kUser)).value_or(0), 1);
+    QCOMPARE(p.prefs->getInt(ItemCatalogueCache::timestampKey(kUser)).value_or(0), clock.nowMs());
+    const auto back = QCoro::waitFor(cache.load(kUser));
+    QVERIFY(back);
+    QCOMPARE(canonical(*back), canonical(items));
+}
+
+void TestItemCatalogueCache::newFormRemovesStalePieces()
+{
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, catalogueOfLength(1000000), false))); // three pieces
+
+    // Fewer pieces: the third is gone in the same write.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, catalogueOfLength(600000, u'b'), false)));
+    QVERIFY(!p.prefs->contains(ItemCatalogueCache::chunkKey(kUser, 2)));
+
+    // Then one value: no piece and no count remain, so no reader can take an older catalogue.
+    const QList<ItemRecord> small = catalogueOfLength(1000, u'c');
+    QVERIFY(QCoro::waitFor(cache.store(kUser, small, false)));
+    for (const QString &key : p.prefs->keys())
+        QVERIFY2(!key.startsWith(QStringLiteral("items_chunk")), qPrintable(key));
+    QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(small));
+
+    // And back to pieces: the single value goes.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, catalogueOfLength(700000), false)));
+    QVERIFY(!p.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+}
+
+void TestItemCatalogueCache::missingPieceLeavesMemoryAsItWas()
+{
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(2500), false)));
+    QVERIFY(p.prefs->contains(ItemCatalogueCache::chunkKey(kUser, 1)));
+    p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, 0));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+    // An unreadable text leaves nothing half-read either.
+    p.prefs->setString(ItemCatalogueCache::chunkKey(kUser, 1), QStringLiteral("not json"));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+}
+
+void TestItemCatalogueCache::piecesNeverSplitASurrogatePair()
+{
+    // An emoji (two UTF-16 units) across the 450,000 mark.
+    QList<ItemRecord> items = catalogueOfLength(700000);
+    const QString text = ItemCatalogueCache::encodeItemsJson(items);
+    const qsizetype at = text.indexOf(QStringLiteral("aaaa"));
+    QString description = items.first().extra.value(QStringLiteral("description")).toString();
+    description.replace(449999 - at, 2, QStringLiteral("😀"));
+    items.first().extra.insert(QStringLiteral("description"), description);
+    const QString withEmoji = ItemCatalogueCache::encodeItemsJson(items);
+    QVERIFY(withEmoji.at(449999).isHighSurrogate());
+
+    const QStringList pieces = ItemCatalogueCache::splitJsonIntoChunks(withEmoji);
+    QCOMPARE(pieces.first().size(), 449999);
+    QCOMPARE(pieces.join(QString()), withEmoji);
+
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, items, false)));
+    QCOMPARE(QCoro::waitFor(cache.load(kUser)).value().first().extra.value(QStringLiteral("description")).toString(),
+             description);
+}
+
+void TestItemCatalogueCache::writerAndReaderAgreeWithQtJson()
+{
+    QList<ItemRecord> items = sampleItems(300);
+    // Values that need care: escapes, non-ASCII, nested extras, reals, nulls, big integers.
+    QJsonObject odd{
+        {QStringLiteral("item_code"), QStringLiteral("Q\"1\\/\n")},
+        {QStringLiteral("item_name"), QStringLiteral("Café Ñame \u0001 😀")},
+        {QStringLiteral("stock"), QStringLiteral("7.9")},
+        {QStringLiteral("is_stock_item"), QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("price"), 1234.5},
+        {QStringLiteral("valuation_rate"), 9007199254740993LL},
+        {QStringLiteral("other_warehouse_stock"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("W")}, {QStringLiteral("stock"), -1.25}},
+                    QJsonValue(true), QJsonValue(QJsonValue::Null)}},
+        {QStringLiteral("uom_details"),
+         QJsonArray{QJsonObject{{QStringLiteral("uom"), QStringLiteral("Box")},
+                                {QStringLiteral("conversion_factor"), QJsonValue(QJsonValue::Null)},
+                                {QStringLiteral("note"), QStringLiteral("x")}},
+                    42}},
+    };
+    items.append(ItemRecord::fromJson(odd));
+
+    const QString ours = ItemCatalogueCache::encodeItemsJson(items);
+    // Same document as Qt writes from toJson().
+    QCOMPARE(QJsonDocument::fromJson(ours.toUtf8()), QJsonDocument::fromJson(canonical(items)));
+    // Our reader gives what fromJson gives on Qt's reading of the same text.
+    const auto read = ItemCatalogueJson::decode(canonical(items));
+    QVERIFY(read);
+    QList<ItemRecord> viaQt;
+    for (const QJsonValue &v : QJsonDocument::fromJson(canonical(items)).array())
+        viaQt.append(ItemRecord::fromJson(v.toObject()));
+    QCOMPARE(canonical(*read), canonical(viaQt));
+    QCOMPARE(read->last().itemCode, QStringLiteral("Q\"1\\/\n"));
+    QCOMPARE(read->last().stock, 7);
+    QCOMPARE(read->last().uomDetails.size(), 1);
+    QCOMPARE(read->last().uomDetails.first().conversionFactor, 1.0);
+}
+
+void TestItemCatalogueCache::readerRejectsWhatIsNotAList_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("items"); // -1: rejected
+    QTest::newRow("empty list") << QByteArray(" [ ] ") << 0;
+    QTest::newRow("objects and others") << QByteArray(R"([{"item_code":"A"}, 3, "x", {"item_code":"B"}])") << 2;
+    QTest::newRow("escaped pair") << QByteArray(R"([{"item_code":"\ud83d\ude00"}])") << 1;
+    QTest::newRow("object") << QByteArray(R"({"item_code":"A"})") << -1;
+    QTest::newRow("nothing") << QByteArray("") << -1;
+    QTest::newRow("trailing comma") << QByteArray(R"([{"item_code":"A"},])") << -1;
+    QTest::newRow("double comma") << QByteArray(R"([{"item_code":"A"},,{"item_code":"B"}])") << -1;
+    QTest::newRow("not closed") << QByteArray(R"([{"item_code":"A"})") << -1;
+    QTest::newRow("text after") << QByteArray(R"([{"item_code":"A"}] x)") << -1;
+    QTest::newRow("bad literal") << QByteArray(R"([{"item_code":tru}])") << -1;
+    QTest::newRow("bad number") << QByteArray(R"([{"stock":01}])") << -1;
+    QTest::newRow("raw newline in text") << QByteArray("[{\"item_code\":\"A\nB\"}]") << 1; // Qt reads it too
+}
+
+void TestItemCatalogueCache::readerRejectsWhatIsNotAList()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, items);
+    const auto read = ItemCatalogueJson::decode(text);
+    QCOMPARE(read.has_value(), items >= 0);
+    QCOMPARE(QJsonDocument::fromJson(text).isArray(), items >= 0); // the same verdict as Qt's reader
+    if (read)
+        QCOMPARE(read->size(), items);
+}
+
+void TestItemCatalogueCache::workersReadTheSameCatalogue()
+{
+    const QList<ItemRecord> items = sampleItems(6000);
+    const QString text = QCoro::waitFor(ItemCatalogueCache::encodeItemsJsonInWorkers(items));
+    QCOMPARE(text, ItemCatalogueCache::encodeItemsJson(items));
+    QVERIFY(text.size() > 2000000); // large enough to be read by several workers
+    const QStringList pieces = ItemCatalogueCache::splitJsonIntoChunks(text);
+    const auto read = QCoro::waitFor(ItemCatalogueCache::decodeItemsJsonInWorkers(pieces));
+    QVERIFY(read);
+    QCOMPARE(canonical(*read), canonical(items));
+
+    // A fault anywhere fails the whole read, whichever worker met it.
+    QString broken = text;
+    broken[broken.indexOf(QStringLiteral("},{"), broken.size() * 3 / 4) + 1] = u';';
+    QVERIFY(!QCoro::waitFor(ItemCatalogueCache::decodeItemsJsonInWorkers({broken})));
+}
+
+void TestItemCatalogueCache::clearAllTouchesOnlyCatalogueKeys()
+{
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, catalogueOfLength(600000), false)));
+    QVERIFY(QCoro::waitFor(cache.store(QStringLiteral("Other Cashier"), sampleItems(5), false)));
+    QVERIFY(QCoro::waitFor(cache.startRecord(kUser, 2000, false)));
+    QList<ItemCatalogueCache::StagedPage> staged{{0, sampleItems(3)}};
+    QVERIFY(QCoro::waitFor(cache.stagePages(kUser, staged, 2000, false)));
+    const QStringList others = {QStringLiteral("userEmail"), QStringLiteral("pendingTransactions"),
+                                QStringLiteral("held_transactions"), QStringLiteral("cached_customers_light_v3"),
+                                QStringLiteral("cached_users")};
+    for (const QString &key : others)
+        p.prefs->setString(key, QStringLiteral("keep"));
+
+    QCoro::waitFor(cache.clearAll());
+    QStringList left = p.prefs->keys();
+    left.sort();
+    QStringList expected = others;
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void TestItemCatalogueCache::userKeysAreExact_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("mine");
+    QTest::newRow("value") << "cached_items_a" << true;
+    QTest::newRow("piece") << "items_chunk_a_3" << true;
+    QTest::newRow("staged page") << "fetched_page_a_1500" << true;
+    QTest::newRow("record") << "fetched_offsets_a" << true;
+    QTest::newRow("piece of user a_1") << "items_chunk_a_1_0" << false;
+    QTest::newRow("value of user a_1") << "cached_items_a_1" << false;
+    QTest::newRow("page of user a_b") << "fetched_page_a_b_0" << false;
+    QTest::newRow("session") << "userEmail" << false;
+}
+
+void TestItemCatalogueCache::userKeysAreExact()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, mine);
+    QCOMPARE(ItemCatalogueCache::isUserCatalogueKey(key, QStringLiteral("a")), mine);
+}
+
+QTEST_GUILESS_MAIN(TestItemCatalogueCache)
+#include "tst_ItemCatalogueCache.moc"

@@ -1,0 +1,535 @@
+#include "SaleTestEnv.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+#include <qcorotask.h>
+#include <qcorosignal.h>
+
+using namespace SaleTest;
+using Outcome = PendingSyncSummary::Outcome;
+using RetryOutcome = PendingRetryResult::Outcome;
+
+namespace {
+
+FakeResponse refusal(const QString &html)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("error"));
+    message.insert(QStringLiteral("error"), html);
+    return FakeResponse::message(message);
+}
+
+FakeResponse accepted()
+{
+    QJsonObject invoice;
+    invoice.insert(QStringLiteral("name"), QStringLiteral("ACC-SINV-2026-00001"));
+    invoice.insert(QStringLiteral("antifake_code"), QStringLiteral("12345678901"));
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("success"));
+    message.insert(QStringLiteral("invoice"), invoice);
+    return FakeResponse::message(message);
+}
+
+// A probe whose answer waits until the test releases it.
+class GatedProbe final : public QObject, public InternetProbe
+{
+    Q_OBJECT
+public:
+    QCoro::Task<bool> checkInternetConnection() override
+    {
+        ++m_checks;
+        const std::optional<bool> online = co_await qCoro(this, &GatedProbe::released);
+        co_return online.value_or(false);
+    }
+    int checks() const { return m_checks; }
+Q_SIGNALS:
+    void released(bool online);
+
+private:
+    int m_checks = 0;
+};
+
+QStringList messages(const RecordingNotifier &n)
+{
+    return n.messages();
+}
+
+} // namespace
+
+class TestPendingQueue : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void run_data();
+    void run();
+    void failedEntriesArePostedByEveryRun();
+    void secondRunWhileOneRunsDoesNothing();
+    void secondRunWhileTheProbeRunsDoesNothing();
+
+    void saleQueuedDuringARunIsKept();
+    void entryDeletedDuringARunNeverComesBack();
+    void entryAcceptedByAManualRetryIsNotPostedAgain();
+    void retryOfAnEntryInFlightIsRefused();
+    void retryOfAnEntryThatLeftIsNotPosted();
+    void acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses();
+    void queuingFailsCleanlyWhenTheStoreRefuses();
+
+    void manualRetry();
+    void manualRetryOffline();
+    void removeAndWriteBack();
+    void unreadableEntriesStayStored();
+    void startUpLoadNormalisesWithoutWriting();
+    void pendingIdsNeverRepeat();
+    void printCount();
+};
+
+// ---------------------------------------------------------------- the run table
+
+void TestPendingQueue::run_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<QList<int>>("refused"); // positions the server refuses
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("expectedMessages");
+    QTest::addColumn<bool>("summaryIsError");
+    QTest::addColumn<QStringList>("remaining");
+
+    const QString syncing = QStringLiteral("Syncing pending transactions...");
+    QTest::newRow("empty") << true << 0 << QList<int>{} << int(Outcome::Empty)
+                           << QStringList{syncing, QStringLiteral("No pending transactions to sync")} << false
+                           << QStringList{};
+    QTest::newRow("offline") << false << 3 << QList<int>{} << int(Outcome::Offline)
+                             << QStringList{QStringLiteral("No internet connection. Cannot sync.")} << true
+                             << QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
+    QTest::newRow("all accepted") << true << 3 << QList<int>{} << int(Outcome::Completed)
+                                  << QStringList{syncing, QStringLiteral("Sync completed: 3 succeeded")} << false
+                                  << QStringList{};
+    QTest::newRow("second refused") << true << 3 << QList<int>{1} << int(Outcome::Completed)
+                                    << QStringList{syncing, QStringLiteral("Sync completed: 2 succeeded, 1 failed")}
+                                    << true << QStringList{QStringLiteral("1002")};
+    QTest::newRow("all refused") << true << 3 << QList<int>{0, 1, 2} << int(Outcome::Completed)
+                                 << QStringList{syncing, QStringLiteral("Sync failed: 3 transactions failed")} << true
+                                 << QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
+}
+
+void TestPendingQueue::run()
+{
+    QFETCH(bool, online);
+    QFETCH(int, entries);
+    QFETCH(QList<int>, refused);
+    QFETCH(int, outcome);
+    QFETCH(QStringList, expectedMessages);
+    QFETCH(bool, summaryIsError);
+    QFETCH(QStringList, remaining);
+
+    Env env;
+    QList<QJsonObject> records;
+    QStringList ids;
+    for (int i = 0; i < entries; ++i) {
+        ids.append(QString::number(1001 + i));
+        QJsonObject r = queuedSale(ids.last());
+        if (i == 1)
+            r.insert(QStringLiteral("state"), QStringLiteral("failed")); // a run does not look at state
+        records.append(r);
+    }
+    if (entries > 0)
+        env.store(records);
+    env.makeQueue();
+    env.probe.setOnline(online);
+    env.server.onMethod("POST", function(), [&](const FakeRequest &req) {
+        const int at = ids.indexOf(Json::text(req.json().value(QLatin1String("pendingId"))));
+        return refused.contains(at) ? refusal(QStringLiteral("<p>Stock of <b>Sugar</b> is not enough</p>")) : accepted();
+    });
+    QSignalSpy published(env.queue.get(), &PendingQueue::pendingTransactionsChanged);
+
+    PendingPresenter presenter{&env.notifier, {}};
+    const PendingSyncSummary summary = QCoro::waitFor(env.queue->syncPendingTransactions(presenter));
+
+    QCOMPARE(int(summary.outcome), outcome);
+    QCOMPARE(messages(env.notifier), expectedMessages);
+    QCOMPARE(env.notifier.shown().constLast().options.isError, summaryIsError);
+    QCOMPARE(env.notifier.shown().constLast().options.durationMs, 5000);
+    QVERIFY(!env.queue->isSyncing());
+    QCOMPARE(env.storedIds(), remaining);
+    QCOMPARE(summary.failed, online ? int(refused.size()) : 0);
+    QCOMPARE(summary.succeeded, online ? entries - int(refused.size()) : 0);
+    if (!online) {
+        QCOMPARE(env.server.requestsTo(function()).size(), 0);
+        QCOMPARE(env.stored(), [&] {
+            QStringList t;
+            for (const auto &r : records)
+                t << text(r);
+            return t;
+        }());
+        return;
+    }
+    if (entries == 0) {
+        // Nothing to post: the store is not written.
+        QVERIFY(!env.profile.prefs->contains(QString::fromLatin1(PendingTransaction::kStoreKey)));
+        return;
+    }
+    // Every entry was posted once, oldest first, with the queue's own keys in the body.
+    QCOMPARE(env.postedIds(), ids);
+    QCOMPARE(env.server.requestsTo(function()).at(1).json().value(QLatin1String("state")).toString(),
+             QStringLiteral("failed"));
+    for (const QString &id : remaining) {
+        const QJsonObject r = *env.storedRecord(id);
+        QCOMPARE(r.value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+        QCOMPARE(r.value(QLatin1String("retry_count")).toInteger(), 1);
+        QCOMPARE(r.value(QLatin1String("error")).toString(), QStringLiteral("Exception: Stock of Sugar is not enough"));
+        QCOMPARE(r.value(QLatin1String("last_sync_attempt")).toInteger(), env.clock.nowMs());
+    }
+    QCOMPARE(env.queue->pendingTransactions().size(), remaining.size());
+    QVERIFY(!published.isEmpty());
+}
+
+void TestPendingQueue::failedEntriesArePostedByEveryRun()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json({}, 500); });
+    for (int run = 1; run <= 3; ++run) {
+        env.clock.advance(std::chrono::minutes(1));
+        QCoro::waitFor(env.queue->syncPendingTransactions());
+        const QJsonObject r = *env.storedRecord(QStringLiteral("1001"));
+        QCOMPARE(r.value(QLatin1String("retry_count")).toInteger(), run);
+        QCOMPARE(r.value(QLatin1String("error")).toString(), QStringLiteral("Exception: Server error: 500"));
+        QCOMPARE(r.value(QLatin1String("last_sync_attempt")).toInteger(), env.clock.nowMs());
+    }
+    QCOMPARE(env.postedIds().size(), 3);
+}
+
+void TestPendingQueue::secondRunWhileOneRunsDoesNothing()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(100); });
+
+    PendingPresenter presenter{&env.notifier, {}};
+    QCoro::Task<PendingSyncSummary> first = env.queue->syncPendingTransactions(presenter);
+    QVERIFY(env.queue->isSyncing());
+    env.notifier.clear();
+    const PendingSyncSummary second = QCoro::waitFor(env.queue->syncPendingTransactions(presenter));
+    QCOMPARE(int(second.outcome), int(Outcome::AlreadyRunning));
+    QVERIFY(env.notifier.messages().isEmpty());
+
+    const PendingSyncSummary done = QCoro::waitFor(first);
+    QCOMPARE(done.succeeded, 2);
+    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+}
+
+void TestPendingQueue::secondRunWhileTheProbeRunsDoesNothing()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001"))});
+    GatedProbe probe;
+    PendingQueue queue(*env.profile.prefs, *env.api, probe, env.clock);
+    QCoro::Task<PendingSyncSummary> first = queue.syncPendingTransactions();
+    QCOMPARE(probe.checks(), 1);
+    const PendingSyncSummary second = QCoro::waitFor(queue.syncPendingTransactions());
+    QCOMPARE(int(second.outcome), int(Outcome::AlreadyRunning));
+    QCOMPARE(probe.checks(), 1);
+    Q_EMIT probe.released(true);
+    QCOMPARE(QCoro::waitFor(first).succeeded, 1);
+    QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
+}
+
+// ---------------------------------------------------------------- overlapping changes
+
+void TestPendingQueue::saleQueuedDuringARunIsKept()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(50); });
+    connect(&env.server, &FakeServer::requestReceived, &env.server, [&](const FakeRequest &) {
+        // A checkout queues a sale while the run waits for the server.
+        QJsonObject sale = queuedSale(QStringLiteral("2001"));
+        QVERIFY(env.queue->saveToPendingTransactions(sale));
+    }, Qt::SingleShotConnection);
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(s.succeeded, 1);
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("2001")});
+    QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")}); // the new one waits for the next run
+    env.makeQueue();
+    QCOMPARE(env.queue->count(), 1);
+}
+
+void TestPendingQueue::entryDeletedDuringARunNeverComesBack()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002")), queuedSale(QStringLiteral("1003"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) {
+        return refusal(QStringLiteral("Refused")).after(50);
+    });
+    connect(&env.server, &FakeServer::requestReceived, &env.server, [&](const FakeRequest &) {
+        // The cashier deletes the entry being posted and one still waiting.
+        QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1001")));
+        QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1002")));
+    }, Qt::SingleShotConnection);
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(s.failed, 2);  // 1001 (settled after its deletion) and 1003
+    QCOMPARE(s.skipped, 1); // 1002 was gone before its turn
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1003")});
+    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1003")}));
+}
+
+void TestPendingQueue::entryAcceptedByAManualRetryIsNotPostedAgain()
+{
+    Env env;
+    QJsonObject failed = queuedSale(QStringLiteral("1002"));
+    failed.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    env.store({queuedSale(QStringLiteral("1001")), failed});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &req) {
+        const bool first = Json::text(req.json().value(QLatin1String("pendingId"))) == QLatin1String("1001");
+        return first ? accepted().after(150) : accepted();
+    });
+
+    QCoro::Task<PendingSyncSummary> run = env.queue->syncPendingTransactions();
+    QVERIFY(QTest::qWaitFor([&] { return env.queue->isInFlight(QStringLiteral("1001")); }, 2000));
+    // While the run waits on 1001, the cashier retries 1002 by hand and it goes through.
+    const PendingRetryResult retry = QCoro::waitFor(env.queue->retryPendingTransaction(failed));
+    QCOMPARE(int(retry.outcome), int(RetryOutcome::Accepted));
+    const PendingSyncSummary s = QCoro::waitFor(run);
+    QCOMPARE(s.succeeded, 1);
+    QCOMPARE(s.skipped, 1);
+    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    QVERIFY(env.storedIds().isEmpty());
+}
+
+void TestPendingQueue::retryOfAnEntryInFlightIsRefused()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(100); });
+    QCoro::Task<PendingSyncSummary> run = env.queue->syncPendingTransactions();
+    QVERIFY(QTest::qWaitFor([&] { return env.queue->isInFlight(QStringLiteral("1001")); }, 2000));
+    const PendingRetryResult retry = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(QStringLiteral("1001"))));
+    QCOMPARE(int(retry.outcome), int(RetryOutcome::Busy));
+    QCoro::waitFor(run);
+    QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
+}
+
+void TestPendingQueue::retryOfAnEntryThatLeftIsNotPosted()
+{
+    Env env;
+    const QJsonObject sale = queuedSale(QStringLiteral("1001"));
+    env.store({sale});
+    env.makeQueue();
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    // A card or a sticky "Retry" still holds the old record.
+    const PendingRetryResult retry = QCoro::waitFor(env.queue->retryPendingTransaction(sale));
+    QCOMPARE(int(retry.outcome), int(RetryOutcome::NotQueued));
+    QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
+}
+
+void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002"))});
+    env.makeQueue();
+    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    QVERIFY(breaker.breakIt());
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
+    QCOMPARE(s.succeeded, 1); // the run stops at the first refused write
+    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Sync completed: 1 succeeded")));
+    QCOMPARE(env.queue->count(), 1);
+    // The accepted sale is never posted again, and the store catches up with
+    // the next change that can be written.
+    QVERIFY(breaker.mend());
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    QVERIFY(env.storedIds().isEmpty());
+}
+
+void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()
+{
+    Env env;
+    QJsonObject sale = queuedSale(QStringLiteral("1001"));
+    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    QVERIFY(breaker.breakIt());
+    QString error;
+    QVERIFY(!env.queue->saveToPendingTransactions(sale, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(env.queue->count(), 0);
+    QVERIFY(breaker.mend());
+    // A later write does not bring the refused sale in.
+    QJsonObject other = queuedSale(QStringLiteral("1002"));
+    QVERIFY(env.queue->saveToPendingTransactions(other));
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1002")});
+}
+
+// ---------------------------------------------------------------- single operations
+
+void TestPendingQueue::manualRetry()
+{
+    Env env;
+    QJsonObject sale = queuedSale(QStringLiteral("1001"));
+    sale.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    sale.insert(QStringLiteral("retry_count"), 2);
+    sale.insert(QStringLiteral("error"), QStringLiteral("old"));
+    sale.insert(QStringLiteral("print_count"), 1);
+    env.store({sale});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal(QStringLiteral("No stock")); });
+
+    qint64 shownAttempt = 0;
+    env.clock.advance(std::chrono::seconds(30));
+    PendingRetryResult r =
+        QCoro::waitFor(env.queue->retryPendingTransaction(sale, [&](qint64 attempt) { shownAttempt = attempt; }));
+    QCOMPARE(shownAttempt, 3);
+    QCOMPARE(int(r.outcome), int(RetryOutcome::Failed));
+    QCOMPARE(r.error, QStringLiteral("Exception: No stock"));
+    // The body went out as "pending", error null, count raised.
+    const QJsonObject body = env.server.requestsTo(function()).last().json();
+    QCOMPARE(body.value(QLatin1String("state")).toString(), QStringLiteral("pending"));
+    QVERIFY(body.value(QLatin1String("error")).isNull());
+    QCOMPARE(body.value(QLatin1String("retry_count")).toInteger(), 3);
+    QJsonObject stored = *env.storedRecord(QStringLiteral("1001"));
+    QCOMPARE(stored.value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+    QCOMPARE(stored.value(QLatin1String("retry_count")).toInteger(), 3);
+    QCOMPARE(stored.value(QLatin1String("error")).toString(), QStringLiteral("Exception: No stock"));
+    QCOMPARE(stored.value(QLatin1String("last_sync_attempt")).toInteger(), env.clock.nowMs());
+    QCOMPARE(stored.value(QLatin1String("print_count")).toInteger(), 1);
+
+    // "Retry" on the notification uses the updated record: attempt 4, and it goes through.
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
+    r = QCoro::waitFor(env.queue->retryPendingTransaction(r.record, [&](qint64 attempt) { shownAttempt = attempt; }));
+    QCOMPARE(shownAttempt, 4);
+    QCOMPARE(int(r.outcome), int(RetryOutcome::Accepted));
+    QCOMPARE(r.record.value(QLatin1String("antifake_code")).toString(), QStringLiteral("12345678901"));
+    QVERIFY(env.storedIds().isEmpty());
+    QCOMPARE(env.queue->count(), 0);
+}
+
+void TestPendingQueue::manualRetryOffline()
+{
+    Env env;
+    QJsonObject sale = queuedSale(QStringLiteral("1001"));
+    sale.insert(QStringLiteral("retry_count"), 2);
+    sale.insert(QStringLiteral("error"), QStringLiteral("old"));
+    env.store({sale});
+    env.makeQueue();
+    env.probe.setOnline(false);
+    const PendingRetryResult r = QCoro::waitFor(env.queue->retryPendingTransaction(sale));
+    QCOMPARE(int(r.outcome), int(RetryOutcome::Offline));
+    QCOMPARE(env.stored(), QStringList{text(sale)});
+    QCOMPARE(env.server.requestsTo(function()).size(), 0);
+}
+
+void TestPendingQueue::removeAndWriteBack()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002"))});
+    env.makeQueue();
+    const QStringList before = env.stored();
+
+    // Not queued: nothing changes, and that is no failure.
+    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("9999")));
+    QCOMPARE(env.stored(), before);
+
+    // A write-back changes only the queue's own keys of the stored entry.
+    QJsonObject stale = queuedSale(QStringLiteral("1002"), QStringLiteral("Someone Else"));
+    stale.insert(QStringLiteral("print_count"), 4);
+    QVERIFY(env.queue->updateTransactionInPrefs(stale));
+    QJsonObject r = *env.storedRecord(QStringLiteral("1002"));
+    QCOMPARE(r.value(QLatin1String("print_count")).toInteger(), 4);
+    QCOMPARE(r.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
+
+    // Left the queue: the write-back leaves the list as it is.
+    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1002")));
+    const QStringList after = env.stored();
+    QVERIFY(env.queue->updateTransactionInPrefs(stale));
+    QCOMPARE(env.stored(), after);
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1001")});
+
+    // A refused removal keeps the entry, in memory and in the store.
+    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    QVERIFY(breaker.breakIt());
+    QVERIFY(!env.queue->removePendingTransaction(QStringLiteral("1001")));
+    QVERIFY(env.queue->contains(QStringLiteral("1001")));
+}
+
+void TestPendingQueue::unreadableEntriesStayStored()
+{
+    Env env;
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
+                                     {text(queuedSale(QStringLiteral("1001"))), QStringLiteral("not json"),
+                                      QStringLiteral("[1,2]"), text(queuedSale(QStringLiteral("1003")))});
+    env.makeQueue();
+    QCOMPARE(env.queue->count(), 2);
+    QCOMPARE(env.queue->unreadableCount(), 2);
+    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1001")));
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.stored(), QStringList({QStringLiteral("not json"), QStringLiteral("[1,2]")}));
+    QCOMPARE(env.queue->pendingTransactions(), QStringList{});
+}
+
+void TestPendingQueue::startUpLoadNormalisesWithoutWriting()
+{
+    Env env;
+    QJsonObject bare = queuedSale(QStringLiteral("1001"));
+    for (const char *k : {"state", "error", "retry_count", "print_count", "last_sync_attempt"})
+        bare.remove(QLatin1String(k));
+    QJsonObject failed = queuedSale(QStringLiteral("1003"));
+    failed.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    failed.insert(QStringLiteral("retry_count"), 3);
+    const QStringList stored{text(bare), QStringLiteral("{broken"), text(failed)};
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), stored);
+    env.makeQueue();
+    QSignalSpy spy(env.queue.get(), &PendingQueue::pendingTransactionsChanged);
+    env.queue->loadPendingTransactions();
+    QCOMPARE(spy.size(), 1);
+    const QStringList shown = spy.first().first().toStringList();
+    QCOMPARE(shown.size(), 2);
+    const QJsonObject first = *PendingTransaction::decode(shown.at(0));
+    QCOMPARE(first.value(QLatin1String("state")).toString(), QStringLiteral("pending"));
+    QCOMPARE(first.value(QLatin1String("retry_count")).toInteger(), 0);
+    QCOMPARE(first.value(QLatin1String("print_count")).toInteger(), 0);
+    QVERIFY(first.contains(QLatin1String("error")) && first.value(QLatin1String("error")).isNull());
+    QVERIFY(first.contains(QLatin1String("last_sync_attempt")));
+    const QJsonObject second = *PendingTransaction::decode(shown.at(1));
+    QCOMPARE(second.value(QLatin1String("state")).toString(), QStringLiteral("failed"));
+    QCOMPARE(second.value(QLatin1String("retry_count")).toInteger(), 3);
+    QCOMPARE(env.queue->failedCount(), 1);
+    QCOMPARE(env.stored(), stored);
+}
+
+void TestPendingQueue::pendingIdsNeverRepeat()
+{
+    Env env;
+    env.store({queuedSale(QString::number(env.clock.nowMs()))});
+    env.makeQueue();
+    QSet<QString> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.insert(env.queue->newPendingId()); // the clock stands still
+    QCOMPARE(ids.size(), 5);
+    QVERIFY(!ids.contains(QString::number(env.clock.nowMs())));
+    for (const QString &id : ids)
+        QCOMPARE(id.size(), 13);
+}
+
+void TestPendingQueue::printCount()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001"))});
+    env.makeQueue();
+    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("1001")));
+    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("1001")));
+    QCOMPARE(env.storedRecord(QStringLiteral("1001"))->value(QLatin1String("print_count")).toInteger(), 2);
+    const QStringList before = env.stored();
+    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("9999")));
+    QCOMPARE(env.stored(), before);
+}
+
+QTEST_GUILESS_MAIN(TestPendingQueue)
+#include "tst_PendingQueue.moc"

@@ -1,0 +1,309 @@
+#pragma once
+
+// Shared set-up of the sale-completion tests: the sample backend on loopback,
+// a session with the demo credentials, a hand-set clock, a throw-away
+// preference store, the offline queue, the held sales and the checkout flow
+// over a small catalogue.
+
+#include "FakeInternetProbe.h"
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "SampleInvoices.h"
+#include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemRecord.h"
+#include "format/Json.h"
+#include "sale/CheckoutFlow.h"
+#include "sale/HeldSales.h"
+#include "sale/InvoiceService.h"
+#include "sale/PendingQueue.h"
+#include "sale/PendingTransaction.h"
+#include "sale/PosState.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+#include <memory>
+
+namespace SaleTest {
+
+inline QString function()
+{
+    return QString::fromLatin1(InvoiceService::kFunction);
+}
+
+// A catalogue item with one or more units (name, factor, price).
+inline ItemRecord item(const QString &code, const QString &name, qint64 stock,
+                       const QList<std::tuple<QString, double, double>> &units, bool isStock = true)
+{
+    ItemRecord r;
+    r.itemCode = code;
+    r.itemName = name;
+    r.itemGroup = QStringLiteral("Food");
+    r.stock = stock;
+    r.stockUom = std::get<0>(units.first());
+    r.isStockItem = isStock;
+    r.price = std::get<2>(units.first());
+    for (const auto &[uom, factor, price] : units) {
+        UomDetail u;
+        u.uom = uom;
+        u.conversionFactor = factor;
+        u.price = price;
+        r.uomDetails.append(u);
+    }
+    return r;
+}
+
+inline QList<ItemRecord> catalogue()
+{
+    return {item(QStringLiteral("SUG-1"), QStringLiteral("Sugar 1kg"), 500, {{QStringLiteral("Kg"), 1.0, 5000.0}}),
+            item(QStringLiteral("SODA-1"), QStringLiteral("Soda 300ml"), 480,
+                 {{QStringLiteral("Bottle"), 1.0, 1000.0}, {QStringLiteral("Crate"), 24.0, 22000.0}}),
+            item(QStringLiteral("BAG-1"), QStringLiteral("Carrier bag"), 0, {{QStringLiteral("Pcs"), 1.0, 200.0}}, false),
+            item(QStringLiteral("RICE-1"), QStringLiteral("Rice 1kg"), 300,
+                 {{QStringLiteral("Kg"), 1.0, 4000.0}, {QStringLiteral("Half"), 0.5, 2000.0}})};
+}
+
+inline QJsonObject customer(const QString &name)
+{
+    QJsonObject c;
+    c.insert(QStringLiteral("customer_name"), name);
+    c.insert(QStringLiteral("name"), name);
+    c.insert(QStringLiteral("mobile_no"), QStringLiteral("0772000000"));
+    return c;
+}
+
+inline QJsonObject cashMode()
+{
+    QJsonObject m;
+    m.insert(QStringLiteral("name"), QStringLiteral("Cash"));
+    return m;
+}
+
+// A queued sale as the checkout stores it (one line, qty x rate).
+inline QJsonObject queuedSale(const QString &pendingId, const QString &customerName = QStringLiteral("Nakato Grace"),
+                              qint64 qty = 2, double rate = 5000)
+{
+    QJsonObject line;
+    line.insert(QStringLiteral("item_code"), QStringLiteral("SUG-1"));
+    line.insert(QStringLiteral("name"), QStringLiteral("Sugar 1kg"));
+    line.insert(QStringLiteral("item_name"), QStringLiteral("Sugar 1kg"));
+    line.insert(QStringLiteral("qty"), qty);
+    line.insert(QStringLiteral("rate"), rate);
+    line.insert(QStringLiteral("uom"), QStringLiteral("Kg"));
+    line.insert(QStringLiteral("discountedRate"), rate);
+    line.insert(QStringLiteral("discount_amount"), 0.0);
+    QJsonObject payment;
+    payment.insert(QStringLiteral("mode_of_payment"), QStringLiteral("Cash"));
+    payment.insert(QStringLiteral("amount"), qty * rate);
+    QJsonObject r;
+    r.insert(QStringLiteral("pendingId"), pendingId);
+    r.insert(QStringLiteral("customer_name"), customerName);
+    r.insert(QStringLiteral("paid_amount"), qty * rate);
+    r.insert(QStringLiteral("date"), QStringLiteral("2026-01-15T10:00:00.000"));
+    r.insert(QStringLiteral("remarks"), pendingId);
+    r.insert(QStringLiteral("items"), QJsonArray{line});
+    r.insert(QStringLiteral("is_pos"), 1);
+    r.insert(QStringLiteral("update_stock"), 1);
+    r.insert(QStringLiteral("discount_amount"), 0.0);
+    r.insert(QStringLiteral("payments"), QJsonArray{payment});
+    r.insert(QStringLiteral("is_credit_sale"), false);
+    r.insert(QStringLiteral("invoiceAmount"), qty * rate);
+    r.insert(QStringLiteral("state"), QStringLiteral("pending"));
+    r.insert(QStringLiteral("timestamp"), 1768467600000LL);
+    r.insert(QStringLiteral("error"), QJsonValue::Null);
+    r.insert(QStringLiteral("sales_person"), QStringLiteral("cashier@shop.test"));
+    return r;
+}
+
+inline QString text(const QJsonObject &o)
+{
+    return PendingTransaction::encode(o);
+}
+
+// Makes the preference store refuse reads and writes (its table disappears
+// from under it) until mended.
+class StoreBreaker
+{
+public:
+    explicit StoreBreaker(const QString &file)
+        : m_name(QStringLiteral("breaker-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        db.setDatabaseName(file);
+        db.open();
+    }
+    ~StoreBreaker()
+    {
+        if (m_broken)
+            mend();
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    bool breakIt()
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        m_broken = q.exec(QStringLiteral("ALTER TABLE prefs RENAME TO prefs_broken"));
+        return m_broken;
+    }
+    bool mend()
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        const bool ok = q.exec(QStringLiteral("ALTER TABLE prefs_broken RENAME TO prefs"));
+        if (ok)
+            m_broken = false;
+        return ok;
+    }
+
+private:
+    QString m_name;
+    bool m_broken = false;
+};
+
+// Everything a sale needs, built in dependency order and torn down in reverse.
+struct Env
+{
+    FakeServer server;
+    std::unique_ptr<SampleBackend> backend;
+    QNetworkAccessManager nam;
+    ManualClock clock{QDateTime(QDate(2026, 1, 15), QTime(10, 0))};
+    TestProfile profile;
+    FixedSession session;
+    std::unique_ptr<ApiClient> api;
+    FakeInternetProbe probe;
+    RecordingNotifier notifier;
+    std::unique_ptr<PendingQueue> queue;
+    std::unique_ptr<PosState> state;
+    std::unique_ptr<HeldSales> held;
+    std::unique_ptr<CheckoutFlow> flow;
+    QString defaultCustomer = QStringLiteral("Walk-in Customer");
+    QJsonObject selectedCustomer = customer(QStringLiteral("Nakato Grace"));
+    int cartClearedCalls = 0;
+    QList<double> changeShown;
+    QList<CheckoutPrintRequest> printed;
+    std::optional<CheckoutResult> panelAnswer; // what the panel answers (nothing: cancelled)
+    QList<CheckoutPanelRequest> panelRequests;
+
+    Env()
+    {
+        server.listen();
+        backend = std::make_unique<SampleBackend>(server);
+        session.base = server.baseUrl();
+        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                         QString::fromLatin1(SampleBackend::kSessionId)};
+        api = std::make_unique<ApiClient>(nam, clock, &session);
+        makeQueue();
+        state = std::make_unique<PosState>(&notifier);
+        state->setItems(catalogue());
+        held = std::make_unique<HeldSales>(*state, *profile.prefs, clock, &notifier, [this] { return defaultCustomer; });
+        flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, probe, clock, &notifier);
+        CheckoutFlow::Screen screen;
+        screen.selectedCustomer = [this] { return selectedCustomer; };
+        screen.paymentModes = [] { return QList<QJsonObject>{cashMode()}; };
+        screen.defaultCustomer = [this] { return defaultCustomer; };
+        screen.currentUser = [] { return QStringLiteral("cashier@shop.test"); };
+        screen.userEmail = [] { return QStringLiteral("cashier@shop.test"); };
+        screen.employeeName = [] { return QStringLiteral("Test Cashier"); };
+        screen.cartCleared = [this] {
+            ++cartClearedCalls;
+            selectedCustomer = customer(defaultCustomer);
+        };
+        flow->setScreen(screen);
+        flow->setShowChange([this](double change) { changeShown.append(change); });
+        flow->setPrintReceipt([this](CheckoutPrintRequest r) -> QCoro::Task<bool> {
+            printed.append(r);
+            co_return true;
+        });
+        flow->setOpenPanel([this](CheckoutPanelRequest r) -> QCoro::Task<std::optional<CheckoutResult>> {
+            panelRequests.append(r);
+            co_return panelAnswer;
+        });
+    }
+
+    ~Env()
+    {
+        flow.reset();
+        held.reset();
+        state.reset();
+        queue.reset();
+        api.reset();
+        backend.reset();
+    }
+
+    // A queue over the same store, as after a restart.
+    void makeQueue()
+    {
+        queue = std::make_unique<PendingQueue>(*profile.prefs, *api, probe, clock);
+    }
+
+    QStringList stored() const
+    {
+        return profile.prefs->getStringList(QString::fromLatin1(PendingTransaction::kStoreKey)).value_or(QStringList());
+    }
+    QStringList storedIds() const
+    {
+        QStringList ids;
+        for (const QString &t : stored())
+            if (const auto r = PendingTransaction::decode(t))
+                ids.append(PendingTransaction::pendingIdOf(*r));
+        return ids;
+    }
+    std::optional<QJsonObject> storedRecord(const QString &pendingId) const
+    {
+        for (const QString &t : stored())
+            if (const auto r = PendingTransaction::decode(t); r && PendingTransaction::pendingIdOf(*r) == pendingId)
+                return r;
+        return std::nullopt;
+    }
+    void store(const QList<QJsonObject> &records)
+    {
+        QStringList texts;
+        for (const QJsonObject &r : records)
+            texts.append(text(r));
+        profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), texts);
+    }
+    // Invoice posts the server received, as pendingIds in arrival order.
+    QStringList postedIds() const
+    {
+        QStringList ids;
+        for (const FakeRequest &r : server.requestsTo(function()))
+            ids.append(Json::text(r.json().value(QLatin1String("pendingId"))));
+        return ids;
+    }
+
+    // A confirmed panel paying `paid` in cash (0: credit sale).
+    static CheckoutResult paying(QList<PaymentEntry> entries, double paid, const QJsonObject &customerRecord)
+    {
+        CheckoutResult r;
+        r.paidAmount = paid;
+        r.paymentEntries = std::move(entries);
+        r.selectedCustomer = customerRecord;
+        r.isCreditSale = paid == 0.0;
+        r.date = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
+        return r;
+    }
+    void answerPanelWithCash(double paid)
+    {
+        PaymentEntry e;
+        e.mode = QStringLiteral("Cash");
+        e.amount = paid;
+        panelAnswer = paying({e}, paid, selectedCustomer);
+    }
+    // Puts `qty` of catalogue item `code` (first unit) into the cart.
+    bool add(const QString &code, qint64 qty, int unit = 0)
+    {
+        const int i = state->indexOfItem(code);
+        if (i < 0)
+            return false;
+        const ItemRecord item = state->items().at(i);
+        return state->addToCart(item, item.uomDetails.at(unit), qty);
+    }
+    qint64 stockOf(const QString &code) const { return state->items().at(state->indexOfItem(code)).stock; }
+};
+
+} // namespace SaleTest

@@ -1,0 +1,519 @@
+#include "SampleOtp.h"
+#include "ShellTestEnv.h"
+#include "checkout/CheckoutPopup.h"
+#include "checkout/CheckoutSections.h"
+#include "checkout/PaymentLineRow.h"
+#include "checkout/ReceiptPreviewView.h"
+#include "otp/OTPVerificationPage.h"
+#include "otp/OtpService.h"
+#include "shell/PostingDatePicker.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kInvoiceId = QStringLiteral("1770111000123");
+const QString kDemoUser = QString::fromLatin1(SampleBackend::kDemoUser);
+
+QCoro::Task<> finished()
+{
+    co_return;
+}
+
+struct Completion
+{
+    double paidAmount = 0;
+    QString invoiceId;
+    QList<PaymentEntry> entries;
+    QDateTime date;
+    QString remarks;
+    std::optional<QString> salesPerson;
+};
+
+// One checkout as the POS screen runs it, keeping what it hands back.
+struct Checkout
+{
+    QList<Completion> completions;
+    std::optional<std::optional<CheckoutResult>> outcome; // set once showCheckoutPopup has finished
+    QPointer<CheckoutPopup> popup;
+
+    Checkout(AppContext &ctx, QWidget *window, CheckoutPopupArgs args)
+    {
+        args.context = window;
+        args.onCheckout = [this](double paid, QString id, QList<PaymentEntry> entries, QDateTime date, QString remarks,
+                                 std::optional<QString> person) {
+            completions.append(Completion{paid, id, entries, date, remarks, person});
+            return finished();
+        };
+        run(ctx, std::move(args));
+        popup = window->findChild<CheckoutPopup *>();
+    }
+
+    // A test that stops early still lets the checkout finish before its
+    // results go away.
+    ~Checkout()
+    {
+        if (popup && !outcome)
+            popup->reject();
+        QElapsedTimer t;
+        t.start();
+        while (!outcome && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QCoro::Task<> run(AppContext &ctx, CheckoutPopupArgs args)
+    {
+        std::optional<CheckoutResult> r = co_await showCheckoutPopup(ctx, std::move(args));
+        outcome = r;
+    }
+};
+
+QJsonObject modeOf(const QString &name)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), name);
+    return o;
+}
+
+CheckoutPopupArgs sale(double total, const QString &customerName = QStringLiteral("Acme Ltd"))
+{
+    CheckoutPopupArgs a;
+    a.totalAmount = total;
+    a.invoiceId = kInvoiceId;
+    a.modesOfPayment = {modeOf(QStringLiteral("Cash")), modeOf(QStringLiteral("Mobile Money"))};
+    QJsonObject customer;
+    customer.insert(QStringLiteral("customer_name"), customerName);
+    customer.insert(QStringLiteral("name"), QStringLiteral("CUST-0007"));
+    a.customer = customer;
+    a.customerName = customerName;
+    a.defaultCustomer = QStringLiteral("Walk-in Customer");
+    a.userEmail = kDemoUser;
+    a.employeeName = QString::fromLatin1(SampleBackend::kDemoFullName);
+    QJsonObject line;
+    line.insert(QStringLiteral("name"), QStringLiteral("<b>Sugar</b> &amp; Co"));
+    line.insert(QStringLiteral("item_code"), QStringLiteral("SUG-1"));
+    line.insert(QStringLiteral("quantity"), 2);
+    line.insert(QStringLiteral("price"), total / 2);
+    line.insert(QStringLiteral("uom"), QStringLiteral("Kg"));
+    line.insert(QStringLiteral("totalPrice"), total);
+    a.cartItems = {line};
+    return a;
+}
+
+void typeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class TestCheckoutPopup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void twoPaymentLinesConfirmed();
+    void closingYieldsNothing_data();
+    void closingYieldsNothing();
+    void dateLockedUntilVerifiedThenBackdated();
+    void unverifiedCodeKeepsTheDateLocked();
+    void noEmailOpensNoCodePage();
+    void salesPersonSectionByRole_data();
+    void salesPersonSectionByRole();
+    void defaultCustomerMustPayInFull();
+    void creditSaleConfirmsWithoutPayment();
+    void widthFollowsTheWindow();
+
+private:
+    void signIn(const QString &userType, const QString &user = kDemoUser,
+                const QString &costCenter = QStringLiteral("Main - NX"));
+
+    std::unique_ptr<ShellTestEnv> m_env;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestCheckoutPopup::init()
+{
+    m_env = std::make_unique<ShellTestEnv>(QDateTime(QDate(2026, 2, 3), QTime(9, 30)));
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1600, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestCheckoutPopup::cleanup()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_env.reset();
+}
+
+void TestCheckoutPopup::signIn(const QString &userType, const QString &user, const QString &costCenter)
+{
+    m_env->setServerAddress();
+    SessionTokens t;
+    t.apiKey = QString::fromLatin1(SampleBackend::kApiKey);
+    t.apiSecret = QString::fromLatin1(SampleBackend::kApiSecret);
+    t.sid = QString::fromLatin1(SampleBackend::kSessionId);
+    t.fullName = QString::fromLatin1(SampleBackend::kDemoFullName);
+    t.user = user;
+    t.userType = userType;
+    t.costCenter = costCenter;
+    QCoro::waitFor(m_env->auth->setTokens(t));
+    QVERIFY(!m_env->auth->cachedUsers().isEmpty());
+}
+
+void TestCheckoutPopup::twoPaymentLinesConfirmed()
+{
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->titleLabel()->text(), QStringLiteral("Process Checkout"));
+    QCOMPARE(popup->invoiceBadge()->text(), QStringLiteral("Invoice: 11000123"));
+    QCOMPARE(popup->confirmButton()->text(), QStringLiteral("Submit Payment"));
+
+    QList<PaymentLineRow *> rows = popup->paymentPart()->rows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0]->modeCombo()->currentText(), QStringLiteral("Cash"));
+    QCOMPARE(rows[0]->amountField()->text(), QStringLiteral("50000"));
+    QVERIFY(!rows[0]->referenceField()->isVisible());
+    QVERIFY(popup->confirmButton()->isEnabled());
+    QVERIFY(popup->paymentPart()->addButton()->isHidden()); // nothing outstanding
+
+    typeInto(rows[0]->amountField(), QStringLiteral("30000"));
+    QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Outstanding"));
+    QCOMPARE(popup->paymentPart()->settlementAmount()->text(), QStringLiteral("UGX 20,000"));
+    QVERIFY(!popup->paymentPart()->addButton()->isHidden());
+    QTest::mouseClick(popup->paymentPart()->addButton(), Qt::LeftButton);
+
+    rows = popup->paymentPart()->rows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1]->modeCombo()->currentText(), QStringLiteral("Mobile Money"));
+    QCOMPARE(rows[1]->amountField()->text(), QStringLiteral("20000"));
+    QVERIFY(rows[1]->referenceField()->isVisible());
+    QVERIFY(rows[1]->referenceError()->isVisible());
+    QCOMPARE(rows[1]->referenceError()->text(), QStringLiteral("Reference number is required for Mobile Money"));
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    QVERIFY(popup->paymentPart()->addButton()->isHidden()); // as many lines as modes
+
+    QTest::keyClicks(rows[1]->referenceField(), QStringLiteral("MM-4411"));
+    QVERIFY(!rows[1]->referenceError()->isVisible());
+    QVERIFY(popup->confirmButton()->isEnabled());
+    QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Fully Paid"));
+
+    // The live preview follows, with the item name cleaned.
+    const QStringList preview = popup->preview()->contentLines();
+    QVERIFY(preview.contains(QStringLiteral("pair Payment Method: | Cash: UGX 30,000, Mobile Money: UGX 20,000")));
+    QVERIFY(preview.contains(QStringLiteral("pair Reference: | MM-4411")));
+    QVERIFY(preview.contains(QStringLiteral("row Sugar & Co / UOM: Kg  Rate: 25,000 / Qty: 2 | UGX 50,000")));
+
+    // Server texts on labels are plain text throughout.
+    for (QLabel *label : popup->findChildren<QLabel *>())
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+
+    QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QVERIFY(checkout.outcome->has_value());
+    const CheckoutResult r = **checkout.outcome;
+    QCOMPARE(r.paidAmount, 50000.0);
+    QCOMPARE(r.paymentEntries.size(), 2);
+    QCOMPARE(r.paymentEntries[0], (PaymentEntry{QStringLiteral("Cash"), 30000.0, QString()}));
+    QCOMPARE(r.paymentEntries[1], (PaymentEntry{QStringLiteral("Mobile Money"), 20000.0, QStringLiteral("MM-4411")}));
+    QVERIFY(!r.isCreditSale);
+    QCOMPARE(r.selectedCustomer.value(QStringLiteral("name")).toString(), QStringLiteral("CUST-0007"));
+    QCOMPARE(r.date, QDateTime(QDate(2026, 2, 3), QTime(9, 30)));
+    QCOMPARE(r.remarks, kInvoiceId);
+    QCOMPARE(r.assignedSalesPerson, std::optional<QString>(kDemoUser));
+
+    // The completion ran once, before the result came back, with the same values.
+    QCOMPARE(checkout.completions.size(), 1);
+    const Completion &c = checkout.completions.first();
+    QCOMPARE(c.paidAmount, 50000.0);
+    QCOMPARE(c.invoiceId, kInvoiceId);
+    QCOMPARE(c.entries, r.paymentEntries);
+    QCOMPARE(c.date, r.date);
+    QCOMPARE(c.remarks, kInvoiceId);
+    QCOMPARE(c.salesPerson, r.assignedSalesPerson);
+    QTRY_VERIFY(checkout.popup.isNull());
+}
+
+void TestCheckoutPopup::closingYieldsNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("close control") << "close";
+    QTest::newRow("backdrop") << "backdrop";
+    QTest::newRow("Escape") << "escape";
+}
+
+void TestCheckoutPopup::closingYieldsNothing()
+{
+    QFETCH(QString, how);
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    if (how == QLatin1String("cancel"))
+        QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
+    else if (how == QLatin1String("backdrop"))
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(20, 20));
+    else
+        QTest::keyClick(popup, Qt::Key_Escape);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QVERIFY(!checkout.outcome->has_value());
+    QVERIFY(checkout.completions.isEmpty());
+}
+
+void TestCheckoutPopup::dateLockedUntilVerifiedThenBackdated()
+{
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    PostingDateSection *date = popup->dateSection();
+    QCOMPARE(date->dateField()->text().contains(QStringLiteral("Tuesday, February 3, 2026")), true);
+
+    // Locked: the field is inert and the form refuses a new date.
+    QVERIFY(!date->dateField()->isEnabled());
+    QTest::mouseClick(date->dateField(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->findChild<PostingDatePicker *>());
+    QVERIFY(!popup->form().selectDate(QDateTime(QDate(2026, 2, 2), QTime(0, 0))));
+    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("🔐 OTP Authorization Required"));
+    QCOMPARE(popup->otpCard()->reason()->text(), QStringLiteral("Backdating request for invoice ") + kInvoiceId);
+
+    // Remarks typed before the request become the reason.
+    QTest::keyClicks(popup->remarksSection()->field(), QStringLiteral("power cut"));
+    QCOMPARE(popup->otpCard()->reason()->text(), kInvoiceId + QStringLiteral(": power cut"));
+
+    // The one-time code through the real page and the sample server.
+    QTest::mouseClick(popup->otpCard()->requestButton(), Qt::LeftButton);
+    QPointer<OTPVerificationPage> page = m_window->findChild<OTPVerificationPage *>();
+    QVERIFY(page);
+    QCOMPARE(page->reason(), kInvoiceId + QStringLiteral(": power cut"));
+    QCOMPARE(page->userEmail(), kDemoUser);
+    QTRY_VERIFY(!page->isRequesting());
+    QCOMPARE(m_env->backend->state<SampleOtpState>().reasons, QStringList{kInvoiceId + QStringLiteral(": power cut")});
+    QTest::keyClicks(page->codeField(), QStringLiteral("123456"));
+    QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->successMessage().isEmpty());
+    QVERIFY(!popup->form().isDateAuthorized());
+    m_env->clock.advance(500ms);
+    QTRY_VERIFY(page.isNull() || !page->isVisible());
+    QTRY_VERIFY(popup->form().isDateAuthorized());
+
+    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("✅ Date Selection Authorized"));
+    QVERIFY(date->dateField()->isEnabled());
+    QVERIFY(date->backdatedBadge()->isHidden());
+
+    // Now the picker opens and its day becomes the posting date.
+    QTest::mouseClick(date->dateField(), Qt::LeftButton);
+    PostingDatePicker *picker = m_window->findChild<PostingDatePicker *>();
+    QVERIFY(picker);
+    picker->selectDate(QDate(2026, 2, 2));
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QTRY_COMPARE(popup->form().selectedDate(), QDateTime(QDate(2026, 2, 2), QTime(0, 0)));
+    QVERIFY(!date->backdatedBadge()->isHidden());
+    QVERIFY(!date->backdatingNote()->isHidden());
+    QCOMPARE(popup->remarksSection()->header()->text(), QStringLiteral("Backdating Reason *"));
+    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("✓ Provided"));
+    QVERIFY(popup->confirmButton()->isEnabled());
+
+    // Blank remarks block the back-dated sale although the field shows its mark.
+    popup->remarksSection()->field()->setPlainText(QStringLiteral("   "));
+    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("⚠️ Required"));
+    QVERIFY(!popup->remarksSection()->checkMark()->isHidden());
+    QVERIFY(!popup->remarksSection()->error()->isHidden());
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    popup->remarksSection()->field()->setPlainText(QStringLiteral(" power cut "));
+    QVERIFY(popup->confirmButton()->isEnabled());
+    QVERIFY(m_env->notifier.messages().contains(QStringLiteral("OTP verified successfully! Date selection authorized.")));
+
+    QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QVERIFY(checkout.outcome->has_value());
+    QCOMPARE((*checkout.outcome)->date, QDateTime(QDate(2026, 2, 2), QTime(0, 0)));
+    QCOMPARE((*checkout.outcome)->remarks, kInvoiceId + QStringLiteral(": power cut"));
+}
+
+void TestCheckoutPopup::unverifiedCodeKeepsTheDateLocked()
+{
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QTest::mouseClick(popup->otpCard()->requestButton(), Qt::LeftButton);
+    QPointer<OTPVerificationPage> page = m_window->findChild<OTPVerificationPage *>();
+    QVERIFY(page);
+    QTRY_VERIFY(!page->isRequesting());
+    QTest::keyClicks(page->codeField(), QStringLiteral("000000"));
+    QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->isVerifying());
+    QVERIFY(!page->errorMessage().isEmpty());
+    page->closeButton()->click();
+    QTRY_VERIFY(page.isNull() || !page->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!popup->form().isDateAuthorized());
+    QVERIFY(!popup->dateSection()->dateField()->isEnabled());
+
+    // The cashier may ask again.
+    QTest::mouseClick(popup->otpCard()->requestButton(), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<OTPVerificationPage *>() != nullptr);
+    m_window->findChild<OTPVerificationPage *>()->closeButton()->click();
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+void TestCheckoutPopup::noEmailOpensNoCodePage()
+{
+    signIn(QStringLiteral("User"), QString());
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QTest::mouseClick(popup->otpCard()->requestButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_window->findChild<OTPVerificationPage *>());
+    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("User email not found. Please login again."));
+    QVERIFY(m_env->notifier.shown().last().options.isError);
+    QCOMPARE(m_env->requestsTo(QString::fromLatin1(Otp::kCreateFunction)), 0);
+    QVERIFY(!popup->form().isDateAuthorized());
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+void TestCheckoutPopup::salesPersonSectionByRole_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("costCenter");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QString>("assigned");
+    QTest::newRow("admin of a cost centre chooses among its users")
+        << "Admin" << "Main - NX" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+    QTest::newRow("manager of a cost centre chooses too")
+        << "manager" << "Main - NX" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+    QTest::newRow("team member sees nothing and keeps the default")
+        << "User" << "Main - NX" << false << QStringList() << kDemoUser;
+    QTest::newRow("admin without cost centre: auto-assigned to self")
+        << "Admin" << "" << true << QStringList() << kDemoUser;
+}
+
+void TestCheckoutPopup::salesPersonSectionByRole()
+{
+    QFETCH(QString, userType);
+    QFETCH(QString, costCenter);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, assigned);
+    signIn(userType, kDemoUser, costCenter);
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    SalesPersonSection *section = popup->salesPersonSection();
+    QCOMPARE(!section->isHidden(), shown);
+    if (!offered.isEmpty()) {
+        QStringList names;
+        for (int i = 0; i < section->combo()->count(); ++i)
+            names << section->combo()->itemText(i);
+        QCOMPARE(names, offered);
+        QCOMPARE(section->combo()->currentText(), QStringLiteral("Demo Cashier"));
+        QCOMPARE(section->assignedLabel()->text(), QStringLiteral("Assigned to: Demo Cashier"));
+        section->combo()->activated(1);
+        QCOMPARE(section->assignedLabel()->text(), QStringLiteral("Assigned to: Amina Nakato"));
+        QVERIFY(popup->preview()->contentLines().contains(QStringLiteral("detail Sales Person: | Amina Nakato")));
+    } else if (shown) {
+        QCOMPARE(section->header()->text(), QStringLiteral("Sales Person"));
+        QCOMPARE(section->autoName()->text(), QStringLiteral("Demo Cashier"));
+        QVERIFY(section->combo()->isHidden());
+    }
+    QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QCOMPARE((*checkout.outcome)->assignedSalesPerson, std::optional<QString>(assigned));
+}
+
+void TestCheckoutPopup::defaultCustomerMustPayInFull()
+{
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000, QStringLiteral("Walk-in Customer")));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup->saleTypeSwitch()->isHidden());
+    QVERIFY(!popup->fullAmountNotice()->isHidden());
+    QCOMPARE(popup->fullAmountNotice()->text(), QStringLiteral("Full amount required for Walk-in Customer"));
+    typeInto(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("40000"));
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Outstanding"));
+    typeInto(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("60000"));
+    QVERIFY(popup->confirmButton()->isEnabled());
+    QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Change Due"));
+    QCOMPARE(popup->paymentPart()->settlementAmount()->text(), QStringLiteral("UGX 10,000"));
+    // Letters never reach the amount.
+    QTest::keyClicks(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("x-"));
+    QCOMPARE(popup->paymentPart()->rows().first()->amountField()->text(), QStringLiteral("60000"));
+    QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QCOMPARE((*checkout.outcome)->paidAmount, 60000.0);
+}
+
+void TestCheckoutPopup::creditSaleConfirmsWithoutPayment()
+{
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(!popup->saleTypeSwitch()->isHidden());
+    QTest::mouseClick(popup->creditSaleButton(), Qt::LeftButton);
+    QVERIFY(popup->creditSaleButton()->isChecked());
+    QVERIFY(!popup->cashSaleButton()->isChecked());
+    QCOMPARE(popup->titleLabel()->text(), QStringLiteral("Process Credit Sale"));
+    QCOMPARE(popup->confirmButton()->text(), QStringLiteral("Process Credit Sale"));
+    QVERIFY(!popup->paymentPart()->creditCard()->isHidden());
+    QVERIFY(popup->preview()->contentLines().contains(
+        QStringLiteral("servedby Served By: | Demo Cashier | CREDIT SALE")));
+
+    // "Cash Sale" turns it back, and "Credit Sale" again makes it credit.
+    QTest::mouseClick(popup->cashSaleButton(), Qt::LeftButton);
+    QVERIFY(!popup->form().isCreditSale());
+    QCOMPARE(popup->paymentPart()->rows().first()->amountField()->text(), QStringLiteral("50000"));
+    QTest::mouseClick(popup->creditSaleButton(), Qt::LeftButton);
+    QVERIFY(popup->form().isCreditSale());
+
+    QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+    QCOMPARE((*checkout.outcome)->paidAmount, 0.0);
+    QVERIFY((*checkout.outcome)->isCreditSale);
+    QCOMPARE(checkout.completions.size(), 1);
+    QCOMPARE(checkout.completions.first().paidAmount, 0.0);
+}
+
+void TestCheckoutPopup::widthFollowsTheWindow()
+{
+    signIn(QStringLiteral("User"));
+    m_window->resize(1400, 800);
+    Checkout checkout(m_env->ctx, m_window.get(), sale(1000));
+    CheckoutPopup *popup = checkout.popup;
+    QCOMPARE(popup->geometry(), m_window->rect());
+    QCOMPARE(popup->popupWidth(), 1050);
+    QTRY_COMPARE(popup->panel()->geometry(), QRect(350, 0, 1050, 800));
+    m_window->resize(1401, 800);
+    QTRY_COMPARE(popup->panel()->width(), 700);
+    QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+QTEST_MAIN(TestCheckoutPopup)
+#include "tst_CheckoutPopup.moc"
