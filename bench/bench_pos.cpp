@@ -16,21 +16,24 @@
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
 #include "catalogue/ItemListModel.h"
+#include "pos/ItemCardDelegate.h"
 #include "pos/ItemGridView.h"
 #include "pos/SupermarketPOS.h"
 #include "sale/PosState.h"
 #include "session/AuthProvider.h"
 #include "storage/ServerAddressFile.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
 #include <QThread>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -44,6 +47,7 @@ constexpr int kItems = 50000;
 constexpr int kCartLines = 50;
 constexpr int kHeldSales = 20;
 constexpr int kLinesPerHeldSale = 5;
+const int kCardDraws = qEnvironmentVariableIsSet("BENCH_CARD_DRAWS") ? qEnvironmentVariableIntValue("BENCH_CARD_DRAWS") : 200;
 
 double ms(qint64 ns)
 {
@@ -146,10 +150,12 @@ void benchCore(const QList<ItemRecord> &items)
     // A load as the screen applies it: the index and a private copy of the
     // records are built on a worker, then applied on the event loop.
     std::vector<double> builds;
+    std::vector<double> copies;
     std::vector<double> loads;
     for (int round = 0; round < 5; ++round) {
         t.restart();
         QList<ItemRecord> copy(items.cbegin(), items.cend());
+        copies.push_back(ms(t.nsecsElapsed()));
         auto index = CatalogueIndex::build(copy);
         builds.push_back(ms(t.nsecsElapsed()));
         t.restart();
@@ -172,8 +178,8 @@ void benchCore(const QList<ItemRecord> &items)
     std::printf("stock recount (server stock - cart - held, counters): median %.2f ms, max %.2f ms\n", median(recount),
                 *std::max_element(recount.begin(), recount.end()));
     std::printf("apply a catalogue, everything on the event loop: %.1f ms\n", applyMs);
-    std::printf("apply a catalogue as the screen does: worker %.1f ms, then event loop %.1f ms (median)\n",
-                median(builds), median(loads));
+    std::printf("apply a catalogue as the screen does: worker %.1f ms (copy %.1f ms), then event loop %.1f ms (median)\n",
+                median(builds), median(copies), median(loads));
     std::printf("one cart change (one unit more, counters):  median %.3f ms\n", median(cartOps));
 }
 
@@ -187,10 +193,12 @@ void benchScreen(const QList<ItemRecord> &items)
     // The server on a thread of its own, as a remote one would be: its work is
     // not the screen's. It answers every picture with a small PNG.
     QThread serverThread;
+    auto *anchor = new QObject;
+    anchor->moveToThread(&serverThread);
     serverThread.start();
     FakeServer *serverPtr = nullptr;
     QMetaObject::invokeMethod(
-        QAbstractEventDispatcher::instance(&serverThread),
+        anchor,
         [&serverPtr] {
             serverPtr = new FakeServer;
             QImage img(320, 320, QImage::Format_RGB32);
@@ -275,31 +283,93 @@ void benchScreen(const QList<ItemRecord> &items)
     const QDateTime settleUntil = QDateTime::currentDateTime().addMSecs(1500);
     while (QDateTime::currentDateTime() < settleUntil)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (qEnvironmentVariableIsSet("BENCH_SCREENSHOT")) {
+        // A look at the screen: a few lines in the cart first.
+        PosState &state = screen.state();
+        for (int row = 0; row < 6; ++row) {
+            const ItemRecord &r = screen.itemModel().itemAt(row);
+            if (ItemListModel::isAvailable(r) && !r.uomDetails.isEmpty())
+                state.addToCart(r, r.uomDetails.first(), 1);
+        }
+        QCoreApplication::processEvents();
+        screen.grab().save(qEnvironmentVariable("BENCH_SCREENSHOT"));
+    }
 
-    // Scrolling: wheel-sized steps, page steps and jumps; each step is the
-    // scroll, the repaint and everything the event loop then has to do.
-    std::vector<double> steps;
-    auto step = [&](int value) {
+    // Scrolling as a user does it: a step every 8 ms (wheel notches of three
+    // lines, then page steps, then jumps anywhere), each step painted by the
+    // event loop as usual. A zero-interval timer fires between any two events
+    // the loop handles; the longest gap between its firings is the longest
+    // stall of the event loop.
+    std::vector<int> targets;
+    {
+        int v = bar->value();
+        for (int i = 0; i < 300; ++i)
+            targets.push_back(v += 3 * bar->singleStep());
+        for (int i = 0; i < 100; ++i)
+            targets.push_back(v += bar->pageStep());
+        std::mt19937 rng(5);
+        for (int i = 0; i < 100; ++i)
+            targets.push_back(static_cast<int>(rng() % static_cast<unsigned>(std::max(1, bar->maximum()))));
+    }
+    std::vector<double> steps; // gaps of the watcher, per phase
+    double phaseMax[3] = {0, 0, 0};
+    size_t next = 0;
+    QEventLoop loop;
+    QElapsedTimer sinceLast;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        const double gap = ms(sinceLast.nsecsElapsed());
+        sinceLast.restart();
+        steps.push_back(gap);
+        const int phase = next <= 300 ? 0 : next <= 400 ? 1 : 2;
+        phaseMax[phase] = std::max(phaseMax[phase], gap);
+    });
+    QTimer stepper;
+    stepper.setInterval(8);
+    QObject::connect(&stepper, &QTimer::timeout, [&] {
+        if (next >= targets.size()) {
+            loop.quit();
+            return;
+        }
+        bar->setValue(targets[next++]);
+    });
+    sinceLast.start();
+    watcher.start();
+    stepper.start();
+    loop.exec();
+    watcher.stop();
+    stepper.stop();
+    std::printf("  longest stall: wheel steps %.2f ms, page steps %.2f ms, jumps %.2f ms\n", phaseMax[0], phaseMax[1],
+                phaseMax[2]);
+
+    {
+        // Drawing one card from scratch (what a card new on screen costs once).
+        ItemCardDelegate *delegate = grid->cardDelegate();
+        QPixmap pm(grid->cellSize());
+        QStyleOptionViewItem option;
+        option.font = grid->font();
+        option.rect = QRect(QPoint(0, 0), grid->cellSize());
+        option.state = QStyle::State_Enabled;
         QElapsedTimer s;
         s.start();
-        bar->setValue(value);
+        for (int row = 20000; row < 20000 + kCardDraws; ++row) {
+            QPainter p(&pm);
+            delegate->paint(&p, option, grid->model()->index(row, 0));
+        }
+        std::printf("  drawing one card from scratch: %.3f ms\n", ms(s.nsecsElapsed()) / kCardDraws);
+    }
+    std::vector<double> paints;
+    for (int i = 0; i < 50; ++i) {
+        QElapsedTimer s;
+        s.start();
         grid->viewport()->repaint();
-        QCoreApplication::processEvents();
-        steps.push_back(ms(s.nsecsElapsed()));
-    };
-    for (int i = 0; i < 300; ++i)
-        step(bar->value() + 3 * bar->singleStep());
-    const double wheelMax = *std::max_element(steps.begin(), steps.end());
-    for (int i = 0; i < 100; ++i)
-        step(bar->value() + bar->pageStep());
-    const double pageMax = *std::max_element(steps.begin() + 300, steps.end());
-    std::mt19937 rng(5);
-    for (int i = 0; i < 100; ++i)
-        step(static_cast<int>(rng() % static_cast<unsigned>(std::max(1, bar->maximum()))));
-    const double jumpMax = *std::max_element(steps.begin() + 400, steps.end());
-    std::printf("  wheel steps max %.2f ms, page steps max %.2f ms, jumps max %.2f ms\n", wheelMax, pageMax, jumpMax);
-    std::printf("scrolling (%zu steps): longest stall %.2f ms, median %.2f ms\n", steps.size(),
-                *std::max_element(steps.begin(), steps.end()), median(steps));
+        paints.push_back(ms(s.nsecsElapsed()));
+    }
+    std::printf("  one full repaint of the visible cards: median %.2f ms, max %.2f ms\n", median(paints),
+                *std::max_element(paints.begin(), paints.end()));
+    std::printf("scrolling (%zu steps): longest event-loop stall %.2f ms\n", targets.size(),
+                *std::max_element(steps.begin(), steps.end()));
 
     // Searching on the screen: typing three letters, each a refilter of the grid.
     std::vector<double> typing;
@@ -326,10 +396,33 @@ void benchScreen(const QList<ItemRecord> &items)
         &server, [&server, &pictures] { pictures = server.requests().size(); }, Qt::BlockingQueuedConnection);
     std::printf("pictures downloaded, decoded and drawn meanwhile: %lld\n", static_cast<long long>(pictures));
     api.setSession(nullptr);
-    QMetaObject::invokeMethod(&server, [&server] { delete &server; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(&server, [&server, anchor] { delete &server; delete anchor; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
 }
+
+// Reports every event that keeps the loop busy for long, when asked.
+class BenchApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool report = false;
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!report)
+            return QApplication::notify(receiver, event);
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QByteArray who = QByteArray(receiver->metaObject()->className()) + '/' + receiver->objectName().toUtf8()
+            + (receiver->parent() ? '<' + QByteArray(receiver->parent()->metaObject()->className()) : QByteArray());
+        const bool r = QApplication::notify(receiver, event);
+        static const qint64 threshold = qEnvironmentVariableIntValue("BENCH_SLOW_EVENTS") * 100000;
+        if (t.nsecsElapsed() > threshold)
+            std::printf("    slow event: type %d to %s, %.1f ms\n", type, who.constData(), ms(t.nsecsElapsed()));
+        return r;
+    }
+};
 
 } // namespace
 
@@ -338,7 +431,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
-    QApplication app(argc, argv);
+    BenchApp app(argc, argv);
+    app.report = qEnvironmentVariableIsSet("BENCH_SLOW_EVENTS");
     const QList<ItemRecord> items = catalogue();
     benchCore(items);
     benchScreen(items);

@@ -132,6 +132,9 @@ int main(int argc, char **argv)
     sinceTick.start();
     watchdog.start();
 
+    int writes = 0;
+    QObject::connect(&queue, &PendingQueue::storeWritten, [&writes](quint64, bool ok) { writes += ok ? 1 : 0; });
+
     QElapsedTimer total;
     total.start();
     const PendingSyncSummary summary = QCoro::waitFor(queue.syncPendingTransactions());
@@ -145,6 +148,7 @@ int main(int argc, char **argv)
                 static_cast<double>(elapsed) / kSales);
     std::printf("  longest event-loop stall: %.1f ms (%d watchdog ticks)\n",
                 static_cast<double>(longestStallNs) / 1e6, ticks);
+    std::printf("  store writes:          %d (each the whole list, on a worker)\n", writes);
     std::printf("  store after the run:   %lld entries\n",
                 static_cast<long long>(
                     profile.prefs->getStringList(QString::fromLatin1(PendingTransaction::kStoreKey)).value_or(QStringList()).size()));

@@ -1,5 +1,6 @@
 // From a scanned code to a cart line with a large catalogue:
-//   bench_scan [--items 50000] [--scans 5000]
+//   QT_LOGGING_RULES="*.info=false" bench_scan [--items 50000] [--scans 5000]
+// (without the logging rule the handler's progress lines are printed too).
 // The catalogue is the sample backend's (EAN-13 item barcodes, item codes,
 // carton and dozen barcodes). Each scan runs the whole handler: the look-up,
 // the unit and price choice, the stock check and the cart operation with the
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <time.h>
 
 namespace {
 
@@ -36,6 +38,15 @@ double percentile(std::vector<double> v, double p)
         return 0.0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+}
+
+// CPU time of this thread: a scan's own cost, without the time the system
+// gave to other processes meanwhile (the wall time includes it).
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 // A notifier that keeps nothing: the page's toasts are not what is measured.
@@ -127,24 +138,29 @@ int main(int argc, char **argv)
     const double linearMs = ms(t.nsecsElapsed()) / linearRuns;
 
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     times.reserve(codes.size());
+    cpuTimes.reserve(codes.size());
     std::map<BarcodeScanHandler::Outcome, int> outcomes;
     for (size_t i = 0; i < codes.size(); ++i) {
         if (i % 100 == 0)
             state.clearCart();
+        const qint64 cpu = threadCpuNs();
         t.restart();
         const BarcodeScanHandler::Result r = handler.handleBarcodeScan(codes[i]);
         times.push_back(ms(t.nsecsElapsed()));
-        if (times.back() > 2.0) std::printf("slow %zu %.2f outcome %d cart %lld\n", i, times.back(), int(r.outcome), (long long)state.cartItems().size());
+        cpuTimes.push_back(ms(threadCpuNs() - cpu));
         ++outcomes[r.outcome];
     }
 
     std::printf("catalogue: %d items, %lld indexed texts\n", itemCount, static_cast<long long>(standalone.size()));
-    std::printf("index build alone (median of 5): %.1f ms; whole catalogue load (with the index): %.1f ms\n", indexMs, loadMs);
+    std::printf("barcode index build (median of 5): %.1f ms; whole catalogue load into the page state: %.1f ms\n", indexMs, loadMs);
     std::printf("linear pass per look-up (not used, for comparison): %.2f ms (%d of %d found)\n", linearMs, linearHits,
                 linearRuns);
-    std::printf("scan to cart line, %zu scans: median %.3f ms, p99 %.3f ms, worst %.3f ms\n", times.size(),
+    std::printf("scan to cart line, %zu scans, wall time: median %.3f ms, p99 %.3f ms, worst %.3f ms\n", times.size(),
                 percentile(times, 0.5), percentile(times, 0.99), *std::max_element(times.begin(), times.end()));
+    std::printf("scan to cart line, thread CPU time:   median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                percentile(cpuTimes, 0.5), percentile(cpuTimes, 0.99), *std::max_element(cpuTimes.begin(), cpuTimes.end()));
     const char *names[] = {"dropped", "not found", "no units", "no price", "out of stock", "insufficient stock",
                            "refused", "added", "increased"};
     std::printf("outcomes:");

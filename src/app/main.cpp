@@ -15,6 +15,7 @@
 #include "platform/SystemConnectivity.h"
 #include "platform/Haptics.h"
 #include "platform/UrlLauncher.h"
+#include "sale/PendingQueue.h"
 #include "session/AuthProvider.h"
 #include "shell/CustomPosAppBar.h"
 #include "shell/NotificationOverlay.h"
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
     SystemConnectivity connectivity;
     ServerAddressFile addressFile(paths, clock);
     HostLookupProbe probe(settings);
+    PendingQueue pendingQueue(prefs, api, probe, clock);
     DesktopUrlLauncher urls;
     DesktopHaptics haptics;
 
@@ -144,6 +146,7 @@ int main(int argc, char **argv)
     ctx.notifier = &notifier;
     ctx.connectivity = &connectivity;
     ctx.probe = &probe;
+    ctx.pendingQueue = &pendingQueue;
     ctx.urls = &urls;
     ctx.haptics = &haptics;
     ctx.auth = &auth;

@@ -19,6 +19,7 @@ class DatabaseHelper;
 class CompanyHolder;
 class ItemFetchService;
 class CustomerDataService;
+class PendingQueue;
 
 struct AppContext
 {
@@ -38,4 +39,5 @@ struct AppContext
     CompanyHolder *company = nullptr; // holds currentCompany
     ItemFetchService *items = nullptr;
     CustomerDataService *customers = nullptr;
+    PendingQueue *pendingQueue = nullptr; // the offline queue of sales: its one writer for the whole program
 };

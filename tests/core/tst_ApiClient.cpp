@@ -37,6 +37,7 @@ private Q_SLOTS:
     void decodesByCharset();
     void onlyStatus200IsAnAnswer_data();
     void onlyStatus200IsAnAnswer();
+    void credentialsNeverFollowRedirectElsewhere();
     void bodyNotJsonIsTyped();
     void silentServerTimesOut();
     void refusedConnectionIsTyped();
@@ -120,6 +121,7 @@ void TestApiClient::addressQueryAndNoCache()
     ApiRequest r = ApiRequest::get("t.echo");
     r.withQuery("search", QStringLiteral("a+b & c=d é/?#"));
     r.withQuery("limit", "200");
+    r.withQuery("empty", "");
     r.noCache = true;
     r.pragmaNoCache = true;
     r.acceptJson = true;
@@ -128,6 +130,7 @@ void TestApiClient::addressQueryAndNoCache()
     QCOMPARE(req.path, QStringLiteral("/api/method/zirurevadudadi_mobile_app.custom_api.t.echo"));
     QCOMPARE(req.queryValue("search"), QStringLiteral("a+b & c=d é/?#"));
     QCOMPARE(req.queryValue("limit"), QStringLiteral("200"));
+    QVERIFY(req.rawQuery.contains(QStringLiteral("&empty=&")));
     QCOMPARE(req.queryValue("_"), QString::number(m_clock->nowMs()));
     QCOMPARE(req.header("cache-control"), QByteArray("no-cache"));
     QCOMPARE(req.header("pragma"), QByteArray("no-cache"));
@@ -196,6 +199,22 @@ void TestApiClient::onlyStatus200IsAnAnswer()
     QCOMPARE(r.error, ApiError::HttpStatus);
     QCOMPARE(r.httpStatus, status);
     QVERIFY(r.errorMessage.contains(QString::number(status)));
+}
+
+void TestApiClient::credentialsNeverFollowRedirectElsewhere()
+{
+    FakeServer other;
+    QVERIFY(other.listen());
+    other.onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message("elsewhere"); });
+    const QByteArray target = other.baseUrl().toLatin1() + FakeServer::methodPath("t.echo").toLatin1();
+    m_server->onMethod("GET", "t.moved", [target](const FakeRequest &) {
+        FakeResponse r = FakeResponse::raw("", "text/plain", 302);
+        r.headers.append(qMakePair(QByteArray("Location"), target));
+        return r;
+    });
+    const ApiReply r = call(ApiRequest::get("t.moved"));
+    QVERIFY(!r.ok());
+    QVERIFY(other.requests().isEmpty());
 }
 
 void TestApiClient::bodyNotJsonIsTyped()

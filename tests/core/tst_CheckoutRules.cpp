@@ -15,12 +15,12 @@ using namespace CheckoutRules;
 namespace {
 
 // "Cash:30000, Mobile Money:20000:MM-1" — mode, amount and an optional reference per line.
-QList<PaymentEntry> lines(const QString &spec)
+QList<PaymentEntry> lines(const QString &text)
 {
     QList<PaymentEntry> out;
-    if (spec.isEmpty())
+    if (text.isEmpty())
         return out;
-    for (const QString &part : spec.split(QStringLiteral(", "))) {
+    for (const QString &part : text.split(QStringLiteral(", "))) {
         const QStringList f = part.split(u':');
         PaymentEntry e;
         e.mode = f.value(0);

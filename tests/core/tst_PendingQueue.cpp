@@ -247,8 +247,7 @@ void TestPendingQueue::saleQueuedDuringARunIsKept()
     env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(50); });
     connect(&env.server, &FakeServer::requestReceived, &env.server, [&](const FakeRequest &) {
         // A checkout queues a sale while the run waits for the server.
-        QJsonObject sale = queuedSale(QStringLiteral("2001"));
-        QVERIFY(env.queue->saveToPendingTransactions(sale));
+        env.queue->saveToPendingTransactions(queuedSale(QStringLiteral("2001")));
     }, Qt::SingleShotConnection);
 
     const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
@@ -269,8 +268,8 @@ void TestPendingQueue::entryDeletedDuringARunNeverComesBack()
     });
     connect(&env.server, &FakeServer::requestReceived, &env.server, [&](const FakeRequest &) {
         // The cashier deletes the entry being posted and one still waiting.
-        QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1001")));
-        QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1002")));
+        env.queue->removePendingTransaction(QStringLiteral("1001"));
+        env.queue->removePendingTransaction(QStringLiteral("1002"));
     }, Qt::SingleShotConnection);
 
     const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
@@ -334,37 +333,47 @@ void TestPendingQueue::retryOfAnEntryThatLeftIsNotPosted()
 void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
 {
     Env env;
-    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002"))});
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002")), queuedSale(QStringLiteral("1003"))});
     env.makeQueue();
-    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(PendingTransaction::kStoreKey));
     QVERIFY(breaker.breakIt());
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(20); });
     const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
     QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
-    QCOMPARE(s.succeeded, 1); // the run stops at the first refused write
-    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Sync completed: 1 succeeded")));
-    QCOMPARE(env.queue->count(), 1);
-    // The accepted sale is never posted again, and the store catches up with
-    // the next change that can be written.
+    QVERIFY(!s.isCleanSuccess());
+    // No summary claims a success the store does not hold.
+    for (const QString &m : env.notifier.messages())
+        QVERIFY2(!m.startsWith(QLatin1String("Sync completed")), qPrintable(m));
+    const int posted = static_cast<int>(env.postedIds().size());
+    QVERIFY(posted >= 1 && posted < 3);
+    QCOMPARE(env.queue->count(), 3 - posted);
+    QCOMPARE(env.stored().size(), 3);
+    QVERIFY(env.queue->storeLags());
+
+    // The accepted sales are never posted again, and the store catches up with
+    // the next write that goes through.
+    QTRY_VERIFY(env.queue->isIdle());
     QVERIFY(breaker.mend());
-    QCoro::waitFor(env.queue->syncPendingTransactions());
-    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Completed));
+    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
     QVERIFY(env.storedIds().isEmpty());
+    QVERIFY(!env.queue->storeLags());
 }
 
 void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()
 {
     Env env;
-    QJsonObject sale = queuedSale(QStringLiteral("1001"));
-    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(PendingTransaction::kStoreKey));
     QVERIFY(breaker.breakIt());
-    QString error;
-    QVERIFY(!env.queue->saveToPendingTransactions(sale, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(QStringLiteral("1001")))));
     QCOMPARE(env.queue->count(), 0);
     QVERIFY(breaker.mend());
     // A later write does not bring the refused sale in.
-    QJsonObject other = queuedSale(QStringLiteral("1002"));
-    QVERIFY(env.queue->saveToPendingTransactions(other));
+    const std::optional<QJsonObject> queued = QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(QStringLiteral("1002"))));
+    QVERIFY(queued);
+    QCOMPARE(queued->value(QLatin1String("state")).toString(), QStringLiteral("pending"));
+    QCOMPARE(queued->value(QLatin1String("timestamp")).toInteger(), env.clock.nowMs());
+    QVERIFY(queued->value(QLatin1String("error")).isNull());
     QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1002")});
 }
 
@@ -434,29 +443,30 @@ void TestPendingQueue::removeAndWriteBack()
     const QStringList before = env.stored();
 
     // Not queued: nothing changes, and that is no failure.
-    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("9999")));
+    QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(QStringLiteral("9999"))));
     QCOMPARE(env.stored(), before);
 
     // A write-back changes only the queue's own keys of the stored entry.
     QJsonObject stale = queuedSale(QStringLiteral("1002"), QStringLiteral("Someone Else"));
     stale.insert(QStringLiteral("print_count"), 4);
-    QVERIFY(env.queue->updateTransactionInPrefs(stale));
+    QVERIFY(QCoro::waitFor(env.queue->updateTransactionInPrefs(stale)));
     QJsonObject r = *env.storedRecord(QStringLiteral("1002"));
     QCOMPARE(r.value(QLatin1String("print_count")).toInteger(), 4);
     QCOMPARE(r.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
 
     // Left the queue: the write-back leaves the list as it is.
-    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1002")));
+    QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(QStringLiteral("1002"))));
     const QStringList after = env.stored();
-    QVERIFY(env.queue->updateTransactionInPrefs(stale));
+    QVERIFY(QCoro::waitFor(env.queue->updateTransactionInPrefs(stale)));
     QCOMPARE(env.stored(), after);
     QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1001")});
 
     // A refused removal keeps the entry, in memory and in the store.
-    StoreBreaker breaker(env.profile.paths.preferencesFile());
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(PendingTransaction::kStoreKey));
     QVERIFY(breaker.breakIt());
-    QVERIFY(!env.queue->removePendingTransaction(QStringLiteral("1001")));
+    QVERIFY(!QCoro::waitFor(env.queue->removePendingTransaction(QStringLiteral("1001"))));
     QVERIFY(env.queue->contains(QStringLiteral("1001")));
+    QCOMPARE(env.queue->count(), 1);
 }
 
 void TestPendingQueue::unreadableEntriesStayStored()
@@ -468,7 +478,7 @@ void TestPendingQueue::unreadableEntriesStayStored()
     env.makeQueue();
     QCOMPARE(env.queue->count(), 2);
     QCOMPARE(env.queue->unreadableCount(), 2);
-    QVERIFY(env.queue->removePendingTransaction(QStringLiteral("1001")));
+    QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(QStringLiteral("1001"))));
     QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(env.stored(), QStringList({QStringLiteral("not json"), QStringLiteral("[1,2]")}));
     QCOMPARE(env.queue->pendingTransactions(), QStringList{});
@@ -523,11 +533,11 @@ void TestPendingQueue::printCount()
     Env env;
     env.store({queuedSale(QStringLiteral("1001"))});
     env.makeQueue();
-    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("1001")));
-    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("1001")));
+    QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(QStringLiteral("1001"))));
+    QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(QStringLiteral("1001"))));
     QCOMPARE(env.storedRecord(QStringLiteral("1001"))->value(QLatin1String("print_count")).toInteger(), 2);
     const QStringList before = env.stored();
-    QVERIFY(env.queue->incrementPrintCount(QStringLiteral("9999")));
+    QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(QStringLiteral("9999"))));
     QCOMPARE(env.stored(), before);
 }
 

@@ -27,6 +27,7 @@
 #include <QNetworkAccessManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QUuid>
 #include <memory>
 
@@ -126,13 +127,14 @@ inline QString text(const QJsonObject &o)
     return PendingTransaction::encode(o);
 }
 
-// Makes the preference store refuse reads and writes (its table disappears
-// from under it) until mended.
+// Makes the preference store refuse every write of one key (from any
+// connection, also the workers'), until mended.
 class StoreBreaker
 {
 public:
-    explicit StoreBreaker(const QString &file)
+    StoreBreaker(const QString &file, const QString &key)
         : m_name(QStringLiteral("breaker-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+        , m_key(key)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         db.setDatabaseName(file);
@@ -140,29 +142,33 @@ public:
     }
     ~StoreBreaker()
     {
-        if (m_broken)
-            mend();
+        mend();
         QSqlDatabase::database(m_name, false).close();
         QSqlDatabase::removeDatabase(m_name);
     }
     bool breakIt()
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        m_broken = q.exec(QStringLiteral("ALTER TABLE prefs RENAME TO prefs_broken"));
-        return m_broken;
+        const QString key = QString(m_key).replace(QLatin1Char('\''), QLatin1String("''"));
+        const bool a = q.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse_insert BEFORE INSERT ON prefs "
+                                             "WHEN NEW.key = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                  .arg(key));
+        const bool b = q.exec(QStringLiteral("CREATE TRIGGER IF NOT EXISTS refuse_update BEFORE UPDATE ON prefs "
+                                             "WHEN NEW.key = '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                  .arg(key));
+        return a && b;
     }
     bool mend()
     {
         QSqlQuery q(QSqlDatabase::database(m_name, false));
-        const bool ok = q.exec(QStringLiteral("ALTER TABLE prefs_broken RENAME TO prefs"));
-        if (ok)
-            m_broken = false;
-        return ok;
+        const bool a = q.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_insert"));
+        const bool b = q.exec(QStringLiteral("DROP TRIGGER IF EXISTS refuse_update"));
+        return a && b;
     }
 
 private:
     QString m_name;
-    bool m_broken = false;
+    QString m_key;
 };
 
 // Everything a sale needs, built in dependency order and torn down in reverse.
@@ -227,6 +233,9 @@ struct Env
 
     ~Env()
     {
+        // Writes behind the queue finish before the profile goes.
+        if (queue)
+            (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
         flow.reset();
         held.reset();
         state.reset();

@@ -1,10 +1,16 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
+#include "AppContext.h"
 #include "barcode/BarcodeOverlay.h"
 #include "platform/Haptics.h"
+#include "pos/SupermarketPOS.h"
+#include "sale/BarcodeScanHandler.h"
+#include "sale/PosState.h"
 #include "shell/BarrierDialog.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,7 +80,7 @@ struct Page
         l->addWidget(customer);
         l->addWidget(button);
         page.resize(600, 400);
-        overlay = new BarcodeOverlay(&page, clock, &notifier, &haptics, search);
+        overlay = new BarcodeOverlay(&page, &clock, &notifier, &haptics, search);
     }
 
     QWidget *target() const
@@ -144,6 +150,7 @@ private slots:
     void modeSwitch();
     void tapGivesTheFocusBack();
     void bubbleShowsTheCount();
+    void sellingPageScansIntoTheCart();
 };
 
 void TestBarcodeOverlay::keyScripts_data()
@@ -292,6 +299,49 @@ void TestBarcodeOverlay::bubbleShowsTheCount()
     QCOMPARE(bubble->geometry().bottom(), p.page.height() - 60 - 1);
     p.clock.advance(50ms);
     QVERIFY(!bubble->isVisible());
+}
+
+void TestBarcodeOverlay::sellingPageScansIntoTheCart()
+{
+    ManualClock clock;
+    RecordingNotifier notifier;
+    AppContext ctx;
+    ctx.clock = &clock;
+    ctx.notifier = &notifier;
+    SupermarketPOS page(ctx);
+    QJsonObject unit;
+    unit.insert(QStringLiteral("uom"), QStringLiteral("Pcs"));
+    unit.insert(QStringLiteral("conversion_factor"), 1);
+    unit.insert(QStringLiteral("price"), 5000);
+    QJsonObject sugar;
+    sugar.insert(QStringLiteral("item_code"), QStringLiteral("SUG-1"));
+    sugar.insert(QStringLiteral("item_name"), QStringLiteral("Kakira Sugar 1kg"));
+    sugar.insert(QStringLiteral("stock"), 10);
+    sugar.insert(QStringLiteral("barcode"), QStringLiteral("6161000000011"));
+    sugar.insert(QStringLiteral("uom_details"), QJsonArray{unit});
+    page.state().setItems({ItemRecord::fromJson(sugar)});
+    page.resize(1200, 800);
+    page.show();
+    QApplication::setActiveWindow(&page);
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QTRY_VERIFY(page.barcodeOverlay());
+    QVERIFY(!page.barcodeMode());
+    QVERIFY(page.searchField()->isEnabled());
+
+    page.barcodeOverlay()->toggleBarcodeMode();
+    QVERIFY(page.barcodeMode());
+    QVERIFY(!page.searchField()->isEnabled());
+    QCOMPARE(page.searchField()->placeholderText(), QStringLiteral("🔒 Scanner Active - Search Disabled"));
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6161000000011"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("SUG-1"));
+    clock.advance(std::chrono::milliseconds(50));
+    QCOMPARE(page.state().cartItems().size(), 1);
+    QCOMPARE(page.state().cartItems().first().quantity, qint64(2));
+    QCOMPARE(page.state().items().first().stock, qint64(8));
+    QCOMPARE(notifier.messages().last(), QStringLiteral("✓ Added: Kakira Sugar 1kg\nQuantity: 2 Pcs"));
+    QVERIFY(!page.scanHandler().isProcessingScan());
 }
 
 QTEST_MAIN(TestBarcodeOverlay)

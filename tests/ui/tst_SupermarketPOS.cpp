@@ -223,6 +223,7 @@ class TestSupermarketPOS : public QObject
 private Q_SLOTS:
     void startUpShowsTheCacheThenTheServersCatalogue();
     void offlineFirstStartEndsQuietly();
+    void offlineWithACacheShowsIt();
     void backgroundRefreshGating_data();
     void backgroundRefreshGating();
     void reconnectSyncRunsOnceAfterTheLastReturn();
@@ -267,6 +268,21 @@ void TestSupermarketPOS::offlineFirstStartEndsQuietly()
     QCOMPARE(env.catalogueRequests(), 0);
     // Only the service's own offline message; no error from the screen.
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Offline mode. Using cached data (0 items).")});
+}
+
+void TestSupermarketPOS::offlineWithACacheShowsIt()
+{
+    Env env;
+    env.storeCatalogue({item(QStringLiteral("RICE"), QStringLiteral("Rice"), 30),
+                        item(QStringLiteral("SOLD"), QStringLiteral("Sugar"), 0)});
+    env.connectivity.setConnected(false);
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, 2));
+    QCOMPARE(env.catalogueRequests(), 0);
+    QCOMPARE(screen->state().availableItemCount(), 1);
+    QCOMPARE(screen->state().outOfStockCount(), 1);
+    for (const auto &shown : env.notifier.shown())
+        QVERIFY2(!shown.options.isError, qPrintable(shown.message));
 }
 
 void TestSupermarketPOS::backgroundRefreshGating_data()
@@ -548,13 +564,15 @@ void TestSupermarketPOS::picturesComeWithoutCredentials()
         return FakeResponse::raw("not here", "text/plain", 404);
     });
     ItemImageLoader loader(env.api, [&env] { return env.auth->baseUrl(); });
+    loader.setTargetSize(QSize(10, 6));
     QSignalSpy ready(&loader, &ItemImageLoader::imageReady);
     QSignalSpy failed(&loader, &ItemImageLoader::imageFailed);
 
     QVERIFY(loader.image(QStringLiteral("files/rice.png")).isNull());
     QVERIFY(ready.wait(5000));
     QCOMPARE(ready.at(0).at(0).toString(), QStringLiteral("files/rice.png"));
-    QCOMPARE(loader.image(QStringLiteral("files/rice.png")).size(), QSize(4, 4));
+    // Scaled to cover the box and cut to it.
+    QCOMPARE(loader.image(QStringLiteral("files/rice.png")).size(), QSize(10, 6));
 
     const QList<FakeRequest> sent = env.server.requestsTo(QStringLiteral("/files/rice.png"));
     QCOMPARE(sent.size(), 1); // from memory the second time

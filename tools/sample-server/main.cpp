@@ -31,7 +31,8 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "sample-server listening on " << server.baseUrl() << "\n"
-        << "demo sign-in: " << SampleBackend::kDemoUser << " / " << SampleBackend::kDemoPassword << "\n";
+        << "demo sign-in: " << SampleBackend::kDemoUser << " / " << SampleBackend::kDemoPassword << "\n"
+        << "demo one-time code: " << options.extra.value(QStringLiteral("otp_code"), QStringLiteral("123456")).toString() << "\n";
     out.flush();
     return app.exec();
 }

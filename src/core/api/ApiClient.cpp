@@ -9,7 +9,6 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
-#include <QUrlQuery>
 #include <qcoronetworkreply.h>
 
 ApiRequest ApiRequest::get(QString function, CredentialStyle style)
@@ -142,17 +141,22 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     if (request.noCache)
         query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
     if (!query.isEmpty()) {
-        // Percent-encode every reserved character ourselves: QUrlQuery would leave
-        // "+" as is, and the server reads a bare "+" as a space.
-        QUrlQuery q;
-        for (const auto &[key, value] : query)
-            q.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
-                           QString::fromLatin1(QUrl::toPercentEncoding(value)));
-        url.setQuery(q.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        // Percent-encode every reserved character ourselves and always write
+        // "key=value": QUrlQuery would leave "+" as is (the server reads a bare
+        // "+" as a space) and drop the "=" of an empty value.
+        QByteArray encoded;
+        for (const auto &[key, value] : query) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
     }
 
     QNetworkRequest nr(url);
     nr.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Credential headers must never follow a redirect to another server.
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     const ApiCredentials creds = request.credentials ? *request.credentials
                                                      : (m_session ? m_session->apiCredentials() : ApiCredentials{});
     for (const auto &[name, value] : credentialHeaders(request.style, creds))

@@ -2,9 +2,30 @@
 
 #include "catalogue/Categories.h"
 
-#include <QSet>
 #include <QStringMatcher>
 #include <algorithm>
+
+QString CatalogueIndex::fold(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *dst = reinterpret_cast<char16_t *>(out.data());
+    const char16_t *src = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = src[i];
+        if (c < 0x80) {
+            dst[i] = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(src[i + 1])) {
+            const char32_t lower = QChar::toLower(QChar::surrogateToUcs4(c, src[i + 1]));
+            dst[i] = QChar::highSurrogate(lower);
+            dst[i + 1] = QChar::lowSurrogate(lower);
+            ++i;
+        } else {
+            dst[i] = QChar::toLower(c);
+        }
+    }
+    return out;
+}
 
 std::shared_ptr<const CatalogueIndex> CatalogueIndex::build(const QList<ItemRecord> &items)
 {
@@ -21,35 +42,53 @@ std::shared_ptr<const CatalogueIndex> CatalogueIndex::build(const QList<ItemReco
     QString haystack;
     haystack.reserve(length);
 
-    QSet<QString> groupsSeen;
+    // Groups by their text as written: a catalogue has few, usually in runs.
+    QHash<QString, int> rawIds;   // group text -> position in categories
+    std::vector<int> foldedIdOf;  // per position in categories
+    std::vector<int> pricedCount; // per position in categories
+    const QString *lastGroup = nullptr;
+    int lastRaw = -1;
     for (qsizetype i = 0; i < n; ++i) {
         const ItemRecord &r = items.at(i);
-        if (!index->indexByCode.contains(r.itemCode))
-            index->indexByCode.insert(r.itemCode, static_cast<int>(i));
+        const qsizetype codes = index->indexByCode.size();
+        int &slot = index->indexByCode[r.itemCode];
+        if (index->indexByCode.size() != codes)
+            slot = static_cast<int>(i); // the first record of a code wins
         const bool priced = Categories::hasPricedUom(r);
         index->priced.push_back(priced ? 1 : 0);
-        if (!groupsSeen.contains(r.itemGroup)) {
-            groupsSeen.insert(r.itemGroup);
-            index->categories.append(r.itemGroup);
+
+        if (!lastGroup || *lastGroup != r.itemGroup) {
+            auto raw = rawIds.constFind(r.itemGroup);
+            if (raw == rawIds.cend()) {
+                const QString folded = fold(r.itemGroup);
+                auto it = index->groupIdByFolded.constFind(folded);
+                if (it == index->groupIdByFolded.cend())
+                    it = index->groupIdByFolded.insert(folded, static_cast<int>(index->groupIdByFolded.size()));
+                raw = rawIds.insert(r.itemGroup, static_cast<int>(index->categories.size()));
+                index->categories.append(r.itemGroup);
+                foldedIdOf.push_back(it.value());
+                pricedCount.push_back(0);
+            }
+            lastRaw = raw.value();
+            lastGroup = &r.itemGroup;
         }
+        index->groupIds.push_back(foldedIdOf[static_cast<size_t>(lastRaw)]);
         if (priced)
-            ++index->categoryCounts[r.itemGroup];
+            ++pricedCount[static_cast<size_t>(lastRaw)];
 
-        // Lower-cased record by record: folding may change a text's length.
         index->starts.push_back(static_cast<int>(haystack.size()));
-        QString record;
-        record.reserve(r.itemName.size() + r.itemCode.size() + r.barcode.size() + 2);
-        record.append(r.itemName).append(QChar(kFieldSeparator)).append(r.itemCode).append(QChar(kFieldSeparator)).append(r.barcode);
-        haystack.append(std::move(record).toLower()).append(QChar(kRecordSeparator));
-
-        const QString group = r.itemGroup.toLower();
-        auto it = index->groupIdByFolded.constFind(group);
-        if (it == index->groupIdByFolded.cend())
-            it = index->groupIdByFolded.insert(group, static_cast<int>(index->groupIdByFolded.size()));
-        index->groupIds.push_back(it.value());
+        haystack.append(r.itemName)
+            .append(QChar(kFieldSeparator))
+            .append(r.itemCode)
+            .append(QChar(kFieldSeparator))
+            .append(r.barcode)
+            .append(QChar(kRecordSeparator));
     }
     index->starts.push_back(static_cast<int>(haystack.size()));
-    index->haystack = std::move(haystack);
+    for (size_t g = 0; g < pricedCount.size(); ++g)
+        if (pricedCount[g] > 0)
+            index->categoryCounts.insert(index->categories.at(static_cast<qsizetype>(g)), pricedCount[g]);
+    index->haystack = fold(haystack);
     return index;
 }
 

@@ -35,11 +35,15 @@ struct CatalogueIndex
 
     static std::shared_ptr<const CatalogueIndex> build(const QList<ItemRecord> &items);
 
+    // Case folding of the search: each character to its lower case, one for
+    // one (the length never changes), the same for the records and the query.
+    static QString fold(QStringView text);
+
     int size() const { return static_cast<int>(groupIds.size()); }
     // Group id of an item group compared case-folded; -1 when no record has it.
-    int groupId(const QString &group) const { return groupIdByFolded.value(group.toLower(), -1); }
+    int groupId(const QString &group) const { return groupIdByFolded.value(fold(group), -1); }
     // Positions of the records whose name, code or barcode holds `folded` (a
-    // lower-cased query without separators), in catalogue order; groupId < 0:
-    // any group.
+    // query folded by fold(), without separators), in catalogue order;
+    // groupId < 0: any group.
     QList<int> search(QStringView folded, int groupId) const;
 };

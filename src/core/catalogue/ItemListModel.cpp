@@ -9,8 +9,8 @@
 namespace {
 bool fieldsContain(const ItemRecord &r, const QString &folded)
 {
-    return r.itemName.toLower().contains(folded) || r.itemCode.toLower().contains(folded)
-        || r.barcode.toLower().contains(folded);
+    return CatalogueIndex::fold(r.itemName).contains(folded) || CatalogueIndex::fold(r.itemCode).contains(folded)
+        || CatalogueIndex::fold(r.barcode).contains(folded);
 }
 } // namespace
 
@@ -66,7 +66,7 @@ QList<int> ItemListModel::filterItems(const QString &query) const
         if (groupId < 0)
             return out;
     }
-    const QString folded = query.toLower();
+    const QString folded = CatalogueIndex::fold(query);
     // A query holding a separator could match across two fields: check each field.
     if (folded.contains(QChar(CatalogueIndex::kFieldSeparator)) || folded.contains(QChar(CatalogueIndex::kRecordSeparator))) {
         const QList<ItemRecord> &items = m_state.items();

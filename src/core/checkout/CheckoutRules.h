@@ -88,7 +88,7 @@ bool isCommentsValid(bool backdating, const QString &remarks);
 QString combinedRemarks(const QString &invoiceId, const QString &remarks);
 // The reason sent with the one-time-code request.
 QString reasonPrefix(const QString &invoiceId, const QString &remarks);
-// The piece after the last "-", or the whole text.
+// The text after the last "-", or the whole text.
 QString extractLastPart(const QString &text);
 // The header badge: "Invoice: " and the id's last eight characters.
 QString invoiceBadge(const QString &invoiceId);

@@ -219,14 +219,17 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << message;
         }
     } else {
-        QString error;
-        if (!m_queue.saveToPendingTransactions(record, &error)) {
-            outcome.message = QStringLiteral("An error occurred: ") + error;
+        std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(record);
+        if (!self)
+            co_return outcome;
+        if (!queued) {
+            outcome.message = QStringLiteral("An error occurred: ") + QString::fromLatin1(PendingQueue::kSaveFailed);
             notifyError(outcome.message, 3000);
-            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "not queued:" << error;
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "not queued";
             setProcessing(false);
             co_return outcome;
         }
+        record = *queued;
         outcome.record = record;
         if (m_print) {
             CheckoutPrintRequest print;

@@ -10,6 +10,8 @@
 #include "storage/PreferenceStore.h"
 
 #include <QPointer>
+#include <qcorosignal.h>
+#include <tuple>
 
 namespace {
 const QString kStoreKey = QString::fromLatin1(PendingTransaction::kStoreKey);
@@ -19,6 +21,7 @@ const QString kError = QStringLiteral("error");
 const QString kRetryCount = QStringLiteral("retry_count");
 const QString kLastSyncAttempt = QStringLiteral("last_sync_attempt");
 const QString kPrintCount = QStringLiteral("print_count");
+constexpr quint64 kMaxUnstoredChanges = 16;
 
 // What a failed post leaves in the entry: a refusal reads as the error the
 // posting raised ("Exception: " and its message), a transport failure as its
@@ -105,19 +108,76 @@ void PendingQueue::readStore()
     }
 }
 
-bool PendingQueue::persist()
+quint64 PendingQueue::changed()
 {
-    QStringList texts;
-    texts.reserve(m_entries.size());
-    for (const Entry &e : std::as_const(m_entries))
-        texts.append(e.text);
-    if (!m_prefs.setStringList(kStoreKey, texts)) {
-        m_dirty = true;
-        qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the pending transactions could not be stored";
-        return false;
+    ++m_version;
+    if (!m_writing)
+        writeBehind();
+    return m_version;
+}
+
+QCoro::Task<> PendingQueue::writeBehind()
+{
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    m_writing = true;
+    while (m_storedVersion != m_version) {
+        const quint64 version = m_version;
+        QStringList texts;
+        texts.reserve(m_entries.size());
+        for (const Entry &e : std::as_const(m_entries))
+            texts.append(e.text);
+        PreferenceStore &prefs = m_prefs;
+        const bool ok = co_await prefs.setStringListAsync(kStoreKey, std::move(texts));
+        if (!self)
+            co_return;
+        if (!ok) {
+            // Tried again with the next change, or by whoever waits for it.
+            m_dirty = true;
+            ++m_refusedWrites;
+            m_writing = false;
+            qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the pending transactions could not be stored";
+            Q_EMIT storeWritten(version, false);
+            co_return;
+        }
+        m_dirty = false;
+        m_storedVersion = version;
+        // Done before telling the waiters, so that a change they make starts
+        // a writer of its own rather than finding this one about to stop.
+        const bool done = m_storedVersion == m_version;
+        if (done)
+            m_writing = false;
+        Q_EMIT storeWritten(version, true);
+        if (done || !self)
+            co_return;
     }
-    m_dirty = false;
-    return true;
+    m_writing = false;
+}
+
+QCoro::Task<bool> PendingQueue::flushed(quint64 version)
+{
+    QPointer<PendingQueue> self(this);
+    while (self && m_storedVersion < version) {
+        if (!m_writing) {
+            // A refused write left the store behind: try once more.
+            if (m_dirty)
+                writeBehind();
+            if (!m_writing)
+                co_return m_storedVersion >= version;
+        }
+        const std::optional<std::tuple<quint64, bool>> written = co_await qCoro(this, &PendingQueue::storeWritten);
+        if (!self || !written)
+            co_return false;
+        if (!std::get<1>(*written) && std::get<0>(*written) >= version)
+            co_return false;
+    }
+    co_return static_cast<bool>(self);
+}
+
+QCoro::Task<bool> PendingQueue::flush()
+{
+    const bool ok = co_await flushed(m_version);
+    co_return ok;
 }
 
 int PendingQueue::indexOf(const QString &pendingId) const
@@ -199,7 +259,7 @@ void PendingQueue::replaceEntry(int index, const QJsonObject &record)
 void PendingQueue::loadPendingTransactions()
 {
     // Memory is the truth while posts are settling or a write is owed.
-    if (m_busy == 0 && !m_dirty) {
+    if (m_busy == 0 && !storeLags()) {
         readStore();
         Q_EMIT entriesReset();
     }
@@ -218,29 +278,42 @@ QString PendingQueue::newPendingId()
     return QString::number(id);
 }
 
-bool PendingQueue::saveToPendingTransactions(QJsonObject &record, QString *error)
+QCoro::Task<std::optional<QJsonObject>> PendingQueue::saveToPendingTransactions(QJsonObject record)
 {
     record.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
     record.insert(kTimestamp, m_clock.nowMs());
     record.insert(kError, QJsonValue::Null);
+    const QString id = PendingTransaction::pendingIdOf(record);
 
-    const bool wasDirty = m_dirty;
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
     m_entries.append(makeEntry(PendingTransaction::encode(record)));
     ++m_readable;
-    if (!persist()) {
-        // Not stored, so not queued: the checkout keeps the cart, and a later
-        // write must not bring this entry in behind the cashier's back.
-        m_entries.removeLast();
-        --m_readable;
-        m_dirty = wasDirty;
-        if (error)
-            *error = QStringLiteral("The sale could not be saved on this computer");
-        return false;
-    }
-    qCInfo(lcPending).noquote() << LogSym::Ok << "Queued sale" << PendingTransaction::pendingIdOf(record);
     Q_EMIT entryInserted(m_readable - 1, record);
     publish();
-    return true;
+    const quint64 version = changed();
+    const bool stored = co_await flushed(version);
+    if (!self)
+        co_return std::nullopt;
+    if (!stored) {
+        // Not stored, so not queued: the checkout keeps the cart, and a later
+        // write must not bring this entry in behind the cashier's back.
+        for (int i = m_entries.size() - 1; i >= 0; --i) {
+            if (m_entries.at(i).record && m_entries.at(i).pendingId == id) {
+                const int row = rowOf(i);
+                m_entries.removeAt(i);
+                --m_readable;
+                Q_EMIT entryRemoved(row);
+                break;
+            }
+        }
+        changed();
+        publish();
+        qCWarning(lcPending).noquote() << LogSym::Error << "Sale" << id << "could not be queued";
+        co_return std::nullopt;
+    }
+    qCInfo(lcPending).noquote() << LogSym::Ok << "Queued sale" << id;
+    co_return record;
 }
 
 void PendingQueue::acceptById(const QString &pendingId)
@@ -257,7 +330,7 @@ void PendingQueue::acceptById(const QString &pendingId)
         Q_EMIT entryRemoved(row);
     }
     if (removed || m_dirty)
-        persist();
+        changed();
     publish();
 }
 
@@ -279,75 +352,81 @@ void PendingQueue::markFailedById(const QString &pendingId, const QString &error
     record.insert(kLastSyncAttempt, m_clock.nowMs());
     record.insert(kRetryCount, PendingTransaction::retryCount(record) + 1);
     replaceEntry(i, record);
-    persist();
+    changed();
     publish();
 }
 
-bool PendingQueue::removePendingTransaction(const QString &pendingId)
+QCoro::Task<bool> PendingQueue::removePendingTransaction(QString pendingId)
 {
-    const QList<Entry> before = m_entries;
-    const int readableBefore = m_readable;
-    QList<int> rows;
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    QList<QPair<int, Entry>> removed; // stored position and entry, last first
     for (int i = m_entries.size() - 1; i >= 0; --i) {
         const Entry &e = m_entries.at(i);
         if (!e.record || e.pendingId != pendingId)
             continue;
-        rows.append(rowOf(i));
-        m_entries.removeAt(i);
+        const int row = rowOf(i);
+        removed.append({i, m_entries.takeAt(i)});
         --m_readable;
-    }
-    if (rows.isEmpty() && !m_dirty) {
-        publish();
-        return true;
-    }
-    if (!persist()) {
-        m_entries = before;
-        m_readable = readableBefore;
-        qCWarning(lcPending).noquote() << LogSym::Error << "Error removing pending transaction" << pendingId;
-        return false;
-    }
-    for (int row : std::as_const(rows))
         Q_EMIT entryRemoved(row);
-    qCInfo(lcPending).noquote() << LogSym::Ok << "Removed pending transaction" << pendingId;
+    }
+    if (removed.isEmpty() && !storeLags()) {
+        publish();
+        co_return true;
+    }
     publish();
-    return true;
+    const bool stored = co_await flushed(changed());
+    if (!self)
+        co_return false;
+    if (!stored) {
+        // The store still holds the sale: so does the queue, where it was.
+        for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+            const int at = std::min<int>(it->first, static_cast<int>(m_entries.size()));
+            m_entries.insert(at, it->second);
+            ++m_readable;
+            Q_EMIT entryInserted(rowOf(at), *it->second.record);
+        }
+        changed();
+        publish();
+        qCWarning(lcPending).noquote() << LogSym::Error << "Error removing pending transaction" << pendingId;
+        co_return false;
+    }
+    qCInfo(lcPending).noquote() << LogSym::Ok << "Removed pending transaction" << pendingId;
+    co_return true;
 }
 
-bool PendingQueue::updateTransactionInPrefs(const QJsonObject &record)
+QCoro::Task<bool> PendingQueue::updateTransactionInPrefs(QJsonObject record)
 {
     const int i = indexOf(PendingTransaction::pendingIdOf(record));
     if (i < 0)
-        return true; // it has left the queue: nothing to write back
+        co_return true; // it has left the queue: nothing to write back
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
     QJsonObject stored = *m_entries.at(i).record;
-    const QJsonObject before = stored;
     for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount})
         if (record.contains(key))
             stored.insert(key, record.value(key));
     replaceEntry(i, stored);
-    if (!persist()) {
-        replaceEntry(i, before);
-        qCWarning(lcPending).noquote() << LogSym::Error << "Error updating transaction in prefs";
-        return false;
-    }
     publish();
-    return true;
+    const bool ok = co_await flushed(changed());
+    if (self && !ok)
+        qCWarning(lcPending).noquote() << LogSym::Error << "Error updating transaction in prefs";
+    co_return self && ok;
 }
 
-bool PendingQueue::incrementPrintCount(const QString &pendingId)
+QCoro::Task<bool> PendingQueue::incrementPrintCount(QString pendingId)
 {
     const int i = indexOf(pendingId);
     if (i < 0)
-        return true;
+        co_return true;
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
     QJsonObject record = *m_entries.at(i).record;
-    const QJsonObject before = record;
     record.insert(kPrintCount, PendingTransaction::printCount(record) + 1);
     replaceEntry(i, record);
-    if (!persist()) {
-        replaceEntry(i, before);
-        return false;
-    }
     publish();
-    return true;
+    const bool ok = co_await flushed(changed());
+    co_return self && ok;
 }
 
 void PendingQueue::updatePendingTransactions()
@@ -406,6 +485,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         if (unreadableCount() > 0)
             qCWarning(lcPending).noquote() << LogSym::Warn << unreadableCount()
                                            << "stored pending entries cannot be read; they stay as stored";
+        const quint64 refusedBefore = m_refusedWrites;
         // The entries queued when the run starts; later ones wait for the next run.
         QStringList ids;
         for (const Entry &e : std::as_const(m_entries))
@@ -438,10 +518,26 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     ++summary.failed;
                     markFailedById(id, failureText(result));
                 }
-                if (m_dirty) {
+                // A fast server may answer quicker than the store writes: the
+                // run waits when too many answers are not stored yet, so that
+                // a crash can never re-post more than a handful of sales.
+                if (m_version - m_storedVersion > kMaxUnstoredChanges) {
+                    co_await flush();
+                    if (!self)
+                        co_return summary;
+                }
+                if (m_refusedWrites != refusedBefore) {
                     summary.outcome = SyncSummary::Outcome::StoreFailed;
                     break;
                 }
+            }
+            // The summary speaks of what the store holds.
+            if (summary.outcome != SyncSummary::Outcome::StoreFailed) {
+                const bool stored = co_await flush();
+                if (!self)
+                    co_return summary;
+                if (!stored)
+                    summary.outcome = SyncSummary::Outcome::StoreFailed;
             }
         }
     }
@@ -449,6 +545,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
+        presenter.error(QStringLiteral("Sync error: the pending transactions could not be saved on this computer"), 5000);
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
@@ -514,6 +611,9 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
 
     if (posted.ok) {
         acceptById(id);
+        co_await flush(); // a refused write is retried with the next change; the sale stays accepted
+        if (!self)
+            co_return result;
         result.outcome = RetryResult::Outcome::Accepted;
         result.record = posted.record;
         qCInfo(lcPending).noquote() << LogSym::Ok << "Retried transaction" << id << "posted";
@@ -525,7 +625,9 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     attempt.insert(kError, result.error);
     attempt.insert(kLastSyncAttempt, m_clock.nowMs());
     result.record = attempt;
-    updateTransactionInPrefs(attempt);
+    co_await updateTransactionInPrefs(attempt);
+    if (!self)
+        co_return result;
     qCWarning(lcPending).noquote() << LogSym::Error << "Retry of" << id << "failed:" << result.error;
     co_return result;
 }

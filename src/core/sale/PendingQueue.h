@@ -73,8 +73,9 @@ struct PendingRetryResult
 // run, manual retries, removals, failure marks and print counts all go through
 // it, one change at a time on the event loop.
 //
-// It keeps the stored list in memory and writes the whole list after every
-// change, so a change never starts from a stale read:
+// It keeps the stored list in memory, which is the truth, and writes the whole
+// list behind every change (on a worker, one write at a time, the newest state
+// each time), so a change never starts from a stale read:
 // - a run posts one entry at a time and, when its post settles, removes or
 //   marks that one entry in the list as it is then (a sale queued, deleted or
 //   retried meanwhile is never undone by the run);
@@ -82,7 +83,9 @@ struct PendingRetryResult
 //   second time until that post has settled;
 // - an entry the server accepted leaves the list at once, before anything else
 //   can read it, even when the store then refuses the write (the write is
-//   retried with the next change).
+//   retried with the next change);
+// - queuing a sale and deleting one complete only once the store holds the
+//   change; when it refuses, the change is undone and reported.
 //
 // Stored texts that are not JSON objects are kept as they are: never posted,
 // never matched, never shown.
@@ -112,8 +115,10 @@ public:
     std::optional<QJsonObject> record(const QString &pendingId) const;
     bool isSyncing() const { return m_isSyncing; }
     bool isInFlight(const QString &pendingId) const { return m_inFlight.contains(pendingId); }
-    // No run, retry or post of this queue is under way.
+    // No run, retry, post or write of this queue is under way.
     bool isIdle() const { return m_busy == 0; }
+    // The last write of the list was refused; the next change tries again.
+    bool storeLags() const { return m_dirty || m_storedVersion != m_version; }
 
     // ---- changes
     // Reads the stored list again (start-up) and publishes it. While work is
@@ -122,10 +127,13 @@ public:
     // A new sale identity: the clock's epoch milliseconds, moved on when that
     // would repeat an id already handed out or queued.
     QString newPendingId();
+    static constexpr const char *kSaveFailed = "The sale could not be saved on this computer";
+
     // Queues a finished sale: sets `state` "pending", `timestamp` now and
-    // `error` null on the caller's record and stores it at the end. False (and
-    // the queue unchanged) when the store refuses; `error` then says why.
-    bool saveToPendingTransactions(QJsonObject &record, QString *error = nullptr);
+    // `error` null and stores it at the end; answers the record as queued once
+    // the store holds it. Nothing (and the queue unchanged) when the store
+    // refuses.
+    QCoro::Task<std::optional<QJsonObject>> saveToPendingTransactions(QJsonObject record);
     // Posts every queued sale, oldest first, one at a time. One run at a time:
     // a second request while one runs returns AlreadyRunning at once.
     QCoro::Task<SyncSummary> syncPendingTransactions(Presenter presenter = {});
@@ -135,13 +143,16 @@ public:
     QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {});
     // Drops every entry with this id. False, and nothing dropped, when the
     // store refuses.
-    bool removePendingTransaction(const QString &pendingId);
+    QCoro::Task<bool> removePendingTransaction(QString pendingId);
     // Writes the queue's own keys of the record (state, error, retry_count,
     // last_sync_attempt, print_count) over the stored entry with the same id;
     // a sale no longer queued is left alone. False when the store refuses.
-    bool updateTransactionInPrefs(const QJsonObject &record);
+    QCoro::Task<bool> updateTransactionInPrefs(QJsonObject record);
     // One more receipt printed for a queued sale (nothing when it has left).
-    bool incrementPrintCount(const QString &pendingId);
+    QCoro::Task<bool> incrementPrintCount(QString pendingId);
+    // Completes once the store holds every change made so far; false when a
+    // write was refused.
+    QCoro::Task<bool> flush();
     // Publishes the list again.
     void updatePendingTransactions();
     // A post made elsewhere (the checkout) was accepted: any queued entry with
@@ -161,6 +172,8 @@ Q_SIGNALS:
     void entryChanged(int row, const QJsonObject &record);
     void entriesReset();
     void syncingChanged(bool syncing);
+    // The store holds the list as it was at `version` (ok), or refused it.
+    void storeWritten(quint64 version, bool ok);
 
 private:
     struct Entry
@@ -174,7 +187,10 @@ private:
 
     static Entry makeEntry(QString text);
     void readStore();
-    bool persist();
+    // The list changed: the store is brought up to date behind it.
+    quint64 changed();
+    QCoro::Task<> writeBehind();
+    QCoro::Task<bool> flushed(quint64 version);
     int indexOf(const QString &pendingId) const;
     int rowOf(int index) const;
     void publish();
@@ -193,7 +209,11 @@ private:
 
     QList<Entry> m_entries; // the stored list, as it is or is about to be written
     int m_readable = 0;
-    bool m_dirty = false;   // the store lags behind m_entries
+    quint64 m_version = 0;        // of m_entries; each change adds one
+    quint64 m_storedVersion = 0;  // what the store holds
+    bool m_writing = false;
+    bool m_dirty = false;         // the last write was refused
+    quint64 m_refusedWrites = 0;
     QSet<QString> m_inFlight;
     bool m_isSyncing = false;
     int m_busy = 0;

@@ -268,3 +268,29 @@ QCoro::Task<bool> PreferenceStore::applyAsync(Batch batch)
     const bool ok = co_await runInWorker(std::move(work));
     co_return ok;
 }
+
+QCoro::Task<bool> PreferenceStore::setStringListAsync(const QString &key, QStringList value)
+{
+    if (!m_open)
+        co_return false;
+    const QString file = m_filePath;
+    auto work = [file, key, value = std::move(value)]() {
+        const QString text =
+            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
+        return withWorkerConnection(file, [&key, &text](QSqlDatabase db) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
+                                     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
+            q.addBindValue(key);
+            q.addBindValue(QString(kList));
+            q.addBindValue(text);
+            if (!q.exec()) {
+                qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
+                return false;
+            }
+            return true;
+        });
+    };
+    const bool ok = co_await runInWorker(std::move(work));
+    co_return ok;
+}

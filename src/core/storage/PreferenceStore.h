@@ -47,6 +47,9 @@ public:
 
     QCoro::Task<std::optional<QString>> getStringAsync(const QString &key) const;
     QCoro::Task<bool> setStringAsync(const QString &key, const QString &value);
+    // A string list encoded and written on a worker; concurrent calls for the
+    // same key may land in any order, so the caller keeps one in flight.
+    QCoro::Task<bool> setStringListAsync(const QString &key, QStringList value);
     QCoro::Task<bool> applyAsync(Batch batch);
 
 private:

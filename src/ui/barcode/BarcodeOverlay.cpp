@@ -121,10 +121,11 @@ bool isCharacter(const QKeyEvent *event)
 
 } // namespace
 
-BarcodeOverlay::BarcodeOverlay(QWidget *page, Clock &clock, Notifier *notifier, Haptics *haptics, QLineEdit *searchField)
+BarcodeOverlay::BarcodeOverlay(QWidget *page, Clock *clock, Notifier *notifier, Haptics *haptics, QLineEdit *searchField)
     : QWidget(page)
     , m_page(page)
-    , m_clock(clock)
+    , m_ownClock(clock ? nullptr : std::make_unique<SystemClock>())
+    , m_clock(clock ? *clock : *m_ownClock)
     , m_notifier(notifier)
     , m_haptics(haptics)
     , m_searchField(searchField)

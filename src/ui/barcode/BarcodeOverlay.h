@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <memory>
 #include <qcorotask.h>
 
 class Clock;
@@ -35,7 +36,8 @@ public:
     static constexpr std::chrono::milliseconds kEndOfScanPause{50};
 
     // `searchField` (may be null) is emptied when scanner mode is switched on.
-    BarcodeOverlay(QWidget *page, Clock &clock, Notifier *notifier = nullptr, Haptics *haptics = nullptr,
+    // Without a clock the system's is used.
+    BarcodeOverlay(QWidget *page, Clock *clock, Notifier *notifier = nullptr, Haptics *haptics = nullptr,
                    QLineEdit *searchField = nullptr);
     ~BarcodeOverlay() override;
 
@@ -79,6 +81,7 @@ private:
     void animateDot();
 
     QPointer<QWidget> m_page;
+    std::unique_ptr<Clock> m_ownClock;
     Clock &m_clock;
     Notifier *m_notifier;
     Haptics *m_haptics;

@@ -59,10 +59,10 @@ QStringList wrap(const QString &text, const QFont &font, double width, int maxLi
             lines.append(fm.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        QString piece = text.mid(spans[i].first, spans[i].second);
-        while (piece.endsWith(u' ') || piece.endsWith(u'\n'))
-            piece.chop(1);
-        lines.append(piece);
+        QString segment = text.mid(spans[i].first, spans[i].second);
+        while (segment.endsWith(u' ') || segment.endsWith(u'\n'))
+            segment.chop(1);
+        lines.append(segment);
     }
     if (lines.isEmpty())
         lines.append(QString());

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QEasingCurve>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -355,6 +356,7 @@ void CompanySettingsDialog::buildShowHeaderDropdown(QWidget *card)
     m_showHeaderBox = new QComboBox(card);
     m_showHeaderBox->setObjectName(QStringLiteral("field_show_header"));
     m_showHeaderBox->setMinimumHeight(40);
+    m_showHeaderBox->setFont(QFont(QStringLiteral("Inter"), 11));
     m_showHeaderBox->addItem(QStringLiteral("Yes - Show Header"), QStringLiteral("yes"));
     m_showHeaderBox->addItem(QStringLiteral("No - Hide Header"), QStringLiteral("no"));
     // Only a choice of the user changes the stored text ("Yes" or "No").

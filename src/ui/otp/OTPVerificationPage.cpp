@@ -215,6 +215,7 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget(scroll);
+    m_content = content;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(16);
@@ -375,9 +376,15 @@ void OTPVerificationPage::resizeEvent(QResizeEvent *event)
 
 void OTPVerificationPage::fitCard()
 {
+    // As wide as allowed, as tall as the content up to 85 % of the window;
+    // beyond that the content scrolls.
     const QSize area = size();
-    setCardWidth(std::max(200, std::min(kMaxWidth, area.width() - 48)));
-    card()->setMaximumHeight(std::max(200, static_cast<int>(area.height() * 0.85)));
+    const int width = std::max(200, std::min(kMaxWidth, area.width() - 48));
+    setCardWidth(width);
+    int wanted = m_content->sizeHint().height();
+    if (m_content->layout() && m_content->layout()->hasHeightForWidth())
+        wanted = std::max(wanted, m_content->layout()->totalHeightForWidth(width));
+    card()->setFixedHeight(std::max(120, std::min(wanted, static_cast<int>(area.height() * 0.85))));
 }
 
 void OTPVerificationPage::done(int result)
@@ -428,6 +435,7 @@ void OTPVerificationPage::refresh()
 
     m_verifyButton->setEnabled(!m_isVerifying);
     m_verifyButton->setText(m_isVerifying ? QStringLiteral("Verifying...") : QStringLiteral("✓  Verify OTP"));
+    fitCard();
 }
 
 QCoro::Task<> OTPVerificationPage::requestOTP()

@@ -74,6 +74,7 @@ private:
     bool m_closed = false;
     bool m_verified = false;
 
+    QWidget *m_content = nullptr;
     QFrame *m_codeBox = nullptr;
     QLabel *m_codeIcon = nullptr;
     QLineEdit *m_codeField = nullptr;

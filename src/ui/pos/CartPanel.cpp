@@ -104,17 +104,9 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(m_total);
 
-    // Keep the chosen line chosen across the model's resets.
-    auto act = [this](bool (PosState::*op)(int)) {
-        const int line = currentLine();
-        if (line < 0)
-            return;
-        m_keepRow = line;
-        (m_state.*op)(line);
-    };
-    connect(m_increase, &QPushButton::clicked, this, [act] { act(&PosState::increaseQuantity); });
-    connect(m_decrease, &QPushButton::clicked, this, [act] { act(&PosState::decreaseQuantity); });
-    connect(m_remove, &QPushButton::clicked, this, [act] { act(&PosState::removeFromCart); });
+    connect(m_increase, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::increaseQuantity); });
+    connect(m_decrease, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::decreaseQuantity); });
+    connect(m_remove, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::removeFromCart); });
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
@@ -124,6 +116,16 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
         m_remove->setEnabled(any);
     });
     refresh();
+}
+
+void CartPanel::applyToCurrentLine(bool (PosState::*op)(int))
+{
+    const int line = currentLine();
+    if (line < 0)
+        return;
+    // Keep the chosen line chosen across the model's reset.
+    m_keepRow = line;
+    (m_state.*op)(line);
 }
 
 int CartPanel::currentLine() const

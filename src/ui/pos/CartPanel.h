@@ -28,6 +28,7 @@ Q_SIGNALS:
 
 private:
     int currentLine() const;
+    void applyToCurrentLine(bool (PosState::*op)(int));
     void refresh();
 
     PosState &m_state;

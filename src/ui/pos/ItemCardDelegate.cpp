@@ -32,11 +32,26 @@ QFont withSize(QFont f, qreal pointSize, QFont::Weight weight = QFont::Normal)
     return f;
 }
 
+constexpr int kPictureMargin = 8;
+
+// One line of text in a box, by its baseline: cheaper than laying the text
+// out with alignment flags on every paint.
+void drawLine(QPainter *p, const QRectF &box, Qt::Alignment align, const QString &text, const QFontMetrics &fm)
+{
+    qreal x = box.left();
+    if (align & (Qt::AlignHCenter | Qt::AlignRight)) {
+        const qreal w = fm.horizontalAdvance(text);
+        x = (align & Qt::AlignRight) ? box.right() - w : box.left() + (box.width() - w) / 2;
+    }
+    const qreal y = (align & Qt::AlignTop) ? box.top() + fm.ascent()
+                                           : box.top() + (box.height() - fm.height()) / 2 + fm.ascent();
+    p->drawText(QPointF(x, y), text);
+}
+
 // A small rounded tag; returns its width.
 int drawTag(QPainter *p, const QPoint &topLeft, int height, const QString &text, const QColor &fg, const QColor &bg,
-            const QFont &font)
+            const QFont &font, const QFontMetrics &fm)
 {
-    const QFontMetrics fm(font);
     const int w = fm.horizontalAdvance(text) + 10;
     const QRect r(topLeft, QSize(w, height));
     p->setPen(Qt::NoPen);
@@ -44,7 +59,7 @@ int drawTag(QPainter *p, const QPoint &topLeft, int height, const QString &text,
     p->drawRoundedRect(r, 4, 4);
     p->setPen(fg);
     p->setFont(font);
-    p->drawText(r, Qt::AlignCenter, text);
+    drawLine(p, r, Qt::AlignCenter, text, fm);
     return w;
 }
 
@@ -78,25 +93,29 @@ void drawParcel(QPainter *p, const QRectF &r, const QColor &c)
     p->drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.top() + box.height() * 0.32));
 }
 
-QString elidedTwoLines(const QString &text, const QFont &font, int width, int *linesUsed)
-{
-    const QFontMetrics fm(font);
-    if (fm.horizontalAdvance(text) <= width) {
-        *linesUsed = 1;
-        return text;
-    }
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine first = layout.createLine();
-    first.setLineWidth(width);
-    layout.endLayout();
-    const int cut = first.textLength();
-    const QString rest = text.mid(cut).trimmed();
-    *linesUsed = 2;
-    return text.left(cut).trimmed() + u'\n' + fm.elidedText(rest, Qt::ElideRight, width);
-}
-
 } // namespace
+
+ItemCardDelegate::Fonts::Fonts(const QFont &b)
+    : base(b)
+    , name(withSize(b, 10.5, QFont::DemiBold))
+    , small(withSize(b, 8, QFont::Medium))
+    , tag(withSize(b, 7.5, QFont::DemiBold))
+    , tinyTag(withSize(b, 6.5, QFont::Bold))
+    , badge(withSize(b, 7.5, QFont::Bold))
+    , stock(withSize(b, 8, QFont::DemiBold))
+    , priceLabel(withSize(b, 7.5))
+    , price(withSize(b, 10.5, QFont::Bold))
+    , soldOut(withSize(b, 8.5, QFont::Bold))
+    , nameMetrics(name)
+    , smallMetrics(small)
+    , tagMetrics(tag)
+    , tinyTagMetrics(tinyTag)
+    , badgeMetrics(badge)
+    , priceMetrics(price)
+    , soldOutMetrics(soldOut)
+    , priceLabelMetrics(priceLabel)
+{
+}
 
 ItemCardDelegate::ItemCardDelegate(ItemImageLoader *images, QObject *parent)
     : QStyledItemDelegate(parent)
@@ -104,17 +123,57 @@ ItemCardDelegate::ItemCardDelegate(ItemImageLoader *images, QObject *parent)
 {
 }
 
+const ItemCardDelegate::Fonts &ItemCardDelegate::fonts(const QFont &base) const
+{
+    if (!m_fonts || m_fonts->base != base) {
+        m_fonts.emplace(base);
+        m_nameLines.clear();
+    }
+    return *m_fonts;
+}
+
+QString ItemCardDelegate::nameLines(const QString &name, int width, int *lines) const
+{
+    const QString key = QString::number(width) + u'|' + name;
+    if (const QString *cached = m_nameLines.object(key)) {
+        *lines = cached->contains(u'\n') ? 2 : 1;
+        return *cached;
+    }
+    const QFontMetrics &fm = m_fonts->nameMetrics;
+    QString out;
+    if (fm.horizontalAdvance(name) <= width) {
+        out = name;
+    } else {
+        QTextLayout layout(name, m_fonts->name);
+        layout.beginLayout();
+        QTextLine first = layout.createLine();
+        first.setLineWidth(width);
+        layout.endLayout();
+        const int cut = first.textLength();
+        out = name.left(cut).trimmed() + u'\n' + fm.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, width);
+    }
+    *lines = out.contains(u'\n') ? 2 : 1;
+    m_nameLines.insert(key, new QString(out));
+    return out;
+}
+
 QSize ItemCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
 {
     return QSize(std::max(option.rect.width(), 240), kCardHeight);
+}
+
+int ItemCardDelegate::pictureSide(int cellWidth)
+{
+    const int cardWidth = cellWidth - 8;
+    return std::min(kCardHeight - 8 - 2 * kPictureMargin, std::max(64, cardWidth * 2 / 5));
 }
 
 ItemCardDelegate::Geometry ItemCardDelegate::geometry(const QRect &cell)
 {
     Geometry g;
     g.card = cell.adjusted(4, 4, -4, -4);
-    const int side = std::min(g.card.height() - 16, std::max(64, g.card.width() * 2 / 5));
-    g.picture = QRect(g.card.left() + 8, g.card.top() + 8, side, side);
+    const int side = pictureSide(cell.width());
+    g.picture = QRect(g.card.left() + kPictureMargin, g.card.top() + kPictureMargin, side, side);
     const int x0 = g.picture.right() + 12;
     const int w = std::max(40, g.card.right() - 10 - x0);
     g.name = QRect(x0, g.card.top() + 8, w, 38);
@@ -157,6 +216,7 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const bool priced = item.price > 0.0;
     const bool available = ItemListModel::isAvailable(item);
     const bool soldOut = isStock && item.stock <= 0;
+    const Fonts &f = fonts(option.font);
 
     const Geometry g = geometry(option.rect);
     p->save();
@@ -165,44 +225,41 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     // Card
     const bool hover = (option.state & QStyle::State_MouseOver) && available;
     const bool focus = option.state & QStyle::State_HasFocus;
-    p->setPen(QPen(hover || focus ? kPrimary : kBorder, hover || focus ? 1.5 : 1.0));
-    p->setBrush(Qt::white);
-    p->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p->drawPixmap(g.card.topLeft(), cardFrame(g.card.size(), hover || focus, deviceRatio(p)));
 
-    paintPicture(p, g.picture, item, soldOut, cartQty, heldQty);
-
-    const QFont base = option.font;
-    const QFont nameFont = withSize(base, 10.5, QFont::DemiBold);
-    const QFont smallFont = withSize(base, 8, QFont::Medium);
-    const QFont tagFont = withSize(base, 7.5, QFont::DemiBold);
+    paintPicture(p, g.picture, item, soldOut, cartQty, heldQty, f);
 
     // Name, at most two lines, and "No Price"
     QString name = item.itemName.isEmpty() ? item.itemCode : item.itemName;
     if (name.isEmpty())
         name = QStringLiteral("Unnamed Item");
-    const QFontMetrics nfm(nameFont);
-    const int noPriceWidth = priced ? 0 : QFontMetrics(tagFont).horizontalAdvance(QStringLiteral("No Price")) + 16;
+    const int noPriceWidth = priced ? 0 : f.tagMetrics.horizontalAdvance(QStringLiteral("No Price")) + 16;
     int lines = 1;
-    const QString shown = elidedTwoLines(name, nameFont, g.name.width() - noPriceWidth, &lines);
+    const QString shown = nameLines(name, g.name.width() - noPriceWidth, &lines);
     p->setPen(kText);
-    p->setFont(nameFont);
-    p->drawText(g.name, Qt::AlignLeft | Qt::AlignTop, shown);
+    p->setFont(f.name);
+    const int lineStep = f.nameMetrics.lineSpacing();
+    int lineNo = 0;
+    for (const QString &line : shown.split(u'\n')) {
+        drawLine(p, QRectF(g.name.left(), g.name.top() + lineNo * lineStep, g.name.width(), lineStep), Qt::AlignLeft | Qt::AlignTop,
+                 line, f.nameMetrics);
+        ++lineNo;
+    }
     if (!priced) {
         const QString lastLine = shown.section(u'\n', -1);
-        const int x = g.name.left() + nfm.horizontalAdvance(lastLine) + 6;
-        const int y = g.name.top() + (lines - 1) * nfm.lineSpacing() + (nfm.height() - 16) / 2;
-        drawTag(p, QPoint(x, y), 16, QStringLiteral("No Price"), Qt::white, kRed, tagFont);
+        const int x = g.name.left() + f.nameMetrics.horizontalAdvance(lastLine) + 6;
+        const int y = g.name.top() + (lines - 1) * f.nameMetrics.lineSpacing() + (f.nameMetrics.height() - 16) / 2;
+        drawTag(p, QPoint(x, y), 16, QStringLiteral("No Price"), Qt::white, kRed, f.tag, f.tagMetrics);
     }
 
     // Group, then stock or "No Stock Tracking"
     const QString group = item.itemGroup.isEmpty() ? QStringLiteral("Uncategorized") : item.itemGroup;
     const QColor groupColor = AppColors::getCategoryColor(group);
     QColor groupBg = groupColor;
-    groupBg.setAlphaF(0.1f);
-    const QFontMetrics sfm(smallFont);
-    const QString groupText = sfm.elidedText(group, Qt::ElideRight, g.detailRow.width() / 2);
+    groupBg.setAlpha(26); // 10 %
+    const QString groupText = f.smallMetrics.elidedText(group, Qt::ElideRight, g.detailRow.width() / 2);
     int x = g.detailRow.left();
-    x += drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, groupText, groupColor, groupBg, smallFont) + 6;
+    x += drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, groupText, groupColor, groupBg, f.small, f.smallMetrics) + 6;
     if (isStock && item.stock > 0) {
         const QColor c = stockColor(item.stock);
         p->setPen(Qt::NoPen);
@@ -212,27 +269,25 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         const QString uom = item.stockUom.isEmpty() ? QStringLiteral("units") : item.stockUom;
         const QString stockText = Money::formatNumberWithSeparator(item.stock) + u' ' + uom;
         p->setPen(c);
-        p->setFont(withSize(base, 8, QFont::DemiBold));
-        p->drawText(QRect(x, g.detailRow.top(), g.detailRow.right() - x, g.detailRow.height()),
-                    Qt::AlignLeft | Qt::AlignVCenter, sfm.elidedText(stockText, Qt::ElideRight, g.detailRow.right() - x));
+        p->setFont(f.stock);
+        drawLine(p, QRectF(x, g.detailRow.top(), g.detailRow.right() - x, g.detailRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                 f.smallMetrics.elidedText(stockText, Qt::ElideRight, g.detailRow.right() - x), f.smallMetrics);
     } else if (!isStock) {
         drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, QStringLiteral("No Stock Tracking"), kHint, QColor(0xF1F5F9),
-                smallFont);
+                f.small, f.smallMetrics);
     }
 
     // Price and the add button
     if (priced) {
         p->setPen(kHint);
-        p->setFont(withSize(base, 7.5));
-        p->drawText(QRect(g.priceArea.left(), g.priceArea.top(), g.priceArea.width(), 14), Qt::AlignLeft | Qt::AlignTop,
-                    QStringLiteral("Price"));
+        p->setFont(f.priceLabel);
+        drawLine(p, QRectF(g.priceArea.left(), g.priceArea.top(), g.priceArea.width(), 14), Qt::AlignLeft | Qt::AlignTop,
+                 QStringLiteral("Price"), f.priceLabelMetrics);
         p->setPen(kGreen);
-        const QFont priceFont = withSize(base, 10.5, QFont::Bold);
-        p->setFont(priceFont);
+        p->setFont(f.price);
         const QString price = QStringLiteral("UGX ") + Money::formatCurrency(item.price);
-        p->drawText(QRect(g.priceArea.left(), g.priceArea.top() + 14, g.priceArea.width(), 20),
-                    Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(priceFont).elidedText(price, Qt::ElideRight, g.priceArea.width()));
+        drawLine(p, QRectF(g.priceArea.left(), g.priceArea.top() + 14, g.priceArea.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
+                 f.priceMetrics.elidedText(price, Qt::ElideRight, g.priceArea.width()), f.priceMetrics);
     }
     p->setPen(Qt::NoPen);
     p->setBrush(available ? kGreen : kGreyButton);
@@ -240,77 +295,128 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     drawPlus(p, QRectF(g.addButton).adjusted(10, 10, -10, -10), available ? QColor(Qt::white) : kGreyIcon, 2.4);
 
     if (isStock && priced && !available)
-        drawTag(p, g.outOfStockTag.topLeft(), 16, QStringLiteral("Out of Stock"), Qt::white, kAmber, tagFont);
+        drawTag(p, g.outOfStockTag.topLeft(), 16, QStringLiteral("Out of Stock"), Qt::white, kAmber, f.tag, f.tagMetrics);
 
     p->restore();
 }
 
-void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecord &item, bool soldOut, qint64 cartQty,
-                                    qint64 heldQty) const
+qreal ItemCardDelegate::deviceRatio(const QPainter *p)
 {
-    const QColor itemColor = getItemColor(item.itemName);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(r), 8, 8);
-    p->save();
-    p->setClipPath(clip);
+    return p->device() ? p->device()->devicePixelRatioF() : 1.0;
+}
+
+const QPixmap &ItemCardDelegate::cardFrame(const QSize &size, bool highlighted, qreal dpr) const
+{
+    const QString key = QStringLiteral("card|%1x%2|%3|%4").arg(size.width()).arg(size.height()).arg(highlighted).arg(dpr);
+    auto it = m_shapes.find(key);
+    if (it != m_shapes.end())
+        return it.value();
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(highlighted ? kPrimary : kBorder, highlighted ? 1.5 : 1.0));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    p.end();
+    return m_shapes.insert(key, pm).value();
+}
+
+const QPixmap &ItemCardDelegate::pictureFallback(const QColor &colour, int side, qreal dpr) const
+{
+    const QString key = QStringLiteral("picture|%1|%2|%3").arg(colour.rgba()).arg(side).arg(dpr);
+    auto it = m_shapes.find(key);
+    if (it != m_shapes.end())
+        return it.value();
+    QPixmap pm(QSize(side, side) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r(0, 0, side, side);
+    QColor c1 = colour;
+    c1.setAlpha(41);
+    QColor c2 = colour;
+    c2.setAlpha(13);
     QLinearGradient bg(r.topLeft(), r.bottomRight());
-    QColor c1 = itemColor;
-    c1.setAlphaF(0.16f);
-    QColor c2 = itemColor;
-    c2.setAlphaF(0.05f);
     bg.setColorAt(0, c1);
     bg.setColorAt(1, c2);
-    p->fillRect(r, bg);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(r, 8, 8);
+    drawParcel(&p, r, colour);
+    p.end();
+    return m_shapes.insert(key, pm).value();
+}
 
+const QPixmap &ItemCardDelegate::soldOutShade(int side, const Fonts &f, qreal dpr) const
+{
+    const QString key = QStringLiteral("soldout|%1|%2").arg(side).arg(dpr);
+    auto it = m_shapes.find(key);
+    if (it != m_shapes.end())
+        return it.value();
+    QPixmap pm(QSize(side, side) * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QRectF r(0, 0, side, side);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 110));
+    p.drawRoundedRect(r, 8, 8);
+    p.translate(r.center());
+    p.rotate(-12);
+    const QString text = QStringLiteral("SOLD OUT");
+    const int tw = f.soldOutMetrics.horizontalAdvance(text);
+    const QRectF tag(-tw / 2.0 - 8, -10, tw + 16, 20);
+    p.setBrush(kRed);
+    p.drawRoundedRect(tag, 4, 4);
+    p.setPen(Qt::white);
+    p.setFont(f.soldOut);
+    drawLine(&p, tag, Qt::AlignCenter, text, f.soldOutMetrics);
+    p.end();
+    return m_shapes.insert(key, pm).value();
+}
+
+void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecord &item, bool soldOut, qint64 cartQty,
+                                    qint64 heldQty, const Fonts &f) const
+{
+    const qreal dpr = deviceRatio(p);
     QImage picture;
     if (m_images && !item.image.isEmpty())
         picture = m_images->image(item.image);
-    if (!picture.isNull()) {
-        // Cover the box, centred.
-        const QSizeF s = QSizeF(picture.size()).scaled(QSizeF(r.size()), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(r.center().x() - s.width() / 2 + 0.5, r.center().y() - s.height() / 2 + 0.5, s.width(),
-                            s.height());
-        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
-        p->drawImage(target, picture);
+
+    if (!picture.isNull() && picture.size() == QSize(r.size() * picture.devicePixelRatio())) {
+        // Already cut to the box, corners rounded: a plain copy.
+        p->drawImage(r.topLeft(), picture);
     } else {
-        drawParcel(p, QRectF(r), itemColor);
+        p->drawPixmap(r.topLeft(), pictureFallback(getItemColor(item.itemName), r.width(), dpr));
+        if (!picture.isNull()) {
+            // A picture cut for another box size (the window was resized): scaled once more.
+            p->save();
+            QPainterPath clip;
+            clip.addRoundedRect(QRectF(r), 8, 8);
+            p->setClipPath(clip);
+            const QSizeF s = QSizeF(picture.size()).scaled(QSizeF(r.size()), Qt::KeepAspectRatioByExpanding);
+            p->drawImage(QRectF(r.center().x() - s.width() / 2 + 0.5, r.center().y() - s.height() / 2 + 0.5, s.width(),
+                                s.height()),
+                         picture);
+            p->restore();
+        }
     }
+    if (soldOut)
+        p->drawPixmap(r.topLeft(), soldOutShade(r.width(), f, dpr));
 
-    if (soldOut) {
-        p->fillRect(r, QColor(0, 0, 0, 110));
-        p->save();
-        p->translate(QRectF(r).center());
-        p->rotate(-12);
-        QFont f = p->font();
-        f.setPointSizeF(8.5);
-        f.setWeight(QFont::Bold);
-        const QFontMetrics fm(f);
-        const QString text = QStringLiteral("SOLD OUT");
-        const QRectF tag(-fm.horizontalAdvance(text) / 2.0 - 8, -10, fm.horizontalAdvance(text) + 16, 20);
-        p->setPen(Qt::NoPen);
-        p->setBrush(kRed);
-        p->drawRoundedRect(tag, 4, 4);
-        p->setPen(Qt::white);
-        p->setFont(f);
-        p->drawText(tag, Qt::AlignCenter, text);
-        p->restore();
-    }
-    p->restore();
-
-    QFont tagFont = p->font();
-    tagFont.setPointSizeF(6.5);
-    tagFont.setWeight(QFont::Bold);
     if (!item.isStockItem)
-        drawTag(p, r.topLeft() + QPoint(4, 4), 14, QStringLiteral("NON-STOCK"), Qt::white, QColor(0x475569), tagFont);
+        drawTag(p, r.topLeft() + QPoint(4, 4), 14, QStringLiteral("NON-STOCK"), Qt::white, QColor(0x475569), f.tinyTag,
+                f.tinyTagMetrics);
 
     if (cartQty > 0 || heldQty > 0) {
         const bool inCart = cartQty > 0;
         const QColor colour = inCart ? kGreen : kAmber;
-        QFont f = p->font();
-        f.setPointSizeF(7.5);
-        f.setWeight(QFont::Bold);
         const QString n = QString::number(inCart ? cartQty : heldQty);
-        const int w = QFontMetrics(f).horizontalAdvance(n) + 24;
+        const int w = f.badgeMetrics.horizontalAdvance(n) + 24;
         const QRect badge(r.right() - w - 3, r.top() + 3, w, 18);
         p->setPen(Qt::NoPen);
         p->setBrush(colour);
@@ -321,8 +427,8 @@ void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecor
         else
             drawPause(p, icon, Qt::white);
         p->setPen(Qt::white);
-        p->setFont(f);
-        p->drawText(badge.adjusted(16, 0, -4, 0), Qt::AlignCenter, n);
+        p->setFont(f.badge);
+        drawLine(p, badge.adjusted(16, 0, -4, 0), Qt::AlignCenter, n, f.badgeMetrics);
     }
 }
 

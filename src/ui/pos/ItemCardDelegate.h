@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QCache>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
+#include <QPixmap>
 #include <QRect>
 #include <QStyledItemDelegate>
+#include <optional>
 
 class ItemImageLoader;
 struct ItemRecord;
@@ -33,6 +39,8 @@ public:
         QRect outOfStockTag;
     };
     static Geometry geometry(const QRect &cell);
+    // Side of the square picture box of a card `cellWidth` wide.
+    static int pictureSide(int cellWidth);
 
     // A stable colour of an item name from a fixed palette.
     static QColor getItemColor(const QString &name);
@@ -48,8 +56,28 @@ protected:
                      const QModelIndex &index) override;
 
 private:
+    // Fonts and their metrics, made once per view font rather than per card.
+    struct Fonts
+    {
+        QFont base, name, small, tag, tinyTag, badge, stock, priceLabel, price, soldOut;
+        QFontMetrics nameMetrics{name}, smallMetrics{small}, tagMetrics{tag}, tinyTagMetrics{tinyTag},
+            badgeMetrics{badge}, priceMetrics{price}, soldOutMetrics{soldOut}, priceLabelMetrics{priceLabel};
+        explicit Fonts(const QFont &base);
+    };
+    const Fonts &fonts(const QFont &base) const;
+    // A name cut to two lines of `width`, remembered per name and width.
+    QString nameLines(const QString &name, int width, int *lines) const;
     void paintPicture(QPainter *p, const QRect &r, const ItemRecord &item, bool soldOut, qint64 cartQty,
-                      qint64 heldQty) const;
+                      qint64 heldQty, const Fonts &f) const;
+    // Shapes every card shares, drawn once (antialiased rounded shapes are
+    // the costly part of a card) and then copied.
+    const QPixmap &cardFrame(const QSize &size, bool highlighted, qreal dpr) const;
+    const QPixmap &pictureFallback(const QColor &colour, int side, qreal dpr) const;
+    const QPixmap &soldOutShade(int side, const Fonts &f, qreal dpr) const;
+    static qreal deviceRatio(const QPainter *p);
 
     ItemImageLoader *m_images;
+    mutable std::optional<Fonts> m_fonts;
+    mutable QCache<QString, QString> m_nameLines{4000};
+    mutable QHash<QString, QPixmap> m_shapes;
 };

@@ -3,7 +3,9 @@
 #include "catalogue/ItemListModel.h"
 #include "pos/ItemCardDelegate.h"
 #include "pos/ItemImageLoader.h"
+#include "catalogue/ItemRecord.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -20,6 +22,13 @@ ItemGridView::ItemGridView(ItemListModel *model, ItemImageLoader *images, QWidge
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
+    // The view paints every pixel itself, so that scrolling can move what is
+    // already drawn.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    m_cards.setMaxCost(64 * 1024);
+    m_prefetch.setSingleShot(true);
+    m_prefetch.setInterval(0);
+    connect(&m_prefetch, &QTimer::timeout, this, &ItemGridView::prefetchCards);
     setItemDelegate(m_delegate);
     setModel(model);
 
@@ -31,12 +40,31 @@ ItemGridView::ItemGridView(ItemListModel *model, ItemImageLoader *images, QWidge
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_hoverRow = -1;
+        ++m_generation;
+        m_cards.clear();
         updateGeometries();
         viewport()->update();
     });
+    // One card's change (stock, badges) is part of its key; a change of many
+    // rows (a reloaded catalogue) may touch anything a card shows.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        if (from.row() != to.row()) {
+            ++m_generation;
+            m_cards.clear();
+        }
+    });
     if (images) {
-        images->setTargetSize(QSize(160, 160));
-        connect(images, &ItemImageLoader::imageReady, viewport(), [this] { viewport()->update(); });
+        m_images = images;
+        // Repaint only the visible cards that show the picture.
+        connect(images, &ItemImageLoader::imageReady, viewport(), [this](const QString &path) {
+            const int rows = m_model->rowCount();
+            const int h = cellSize().height();
+            const int first = std::max(0, verticalOffset() / h * kColumns);
+            const int last = std::min(rows - 1, ((verticalOffset() + viewport()->height()) / h + 1) * kColumns - 1);
+            for (int row = first; row <= last; ++row)
+                if (m_model->itemAt(row).image == path)
+                    viewport()->update(cardRect(row));
+        });
     }
 }
 
@@ -183,20 +211,63 @@ void ItemGridView::scrollContentsBy(int dx, int dy)
     viewport()->scroll(dx, dy);
 }
 
+QString ItemGridView::cardKey(int row, const QSize &size, QStyle::State state) const
+{
+    const ItemRecord &item = m_model->itemAt(row);
+    const QModelIndex index = m_model->index(row);
+    const qint64 cartQty = index.data(ItemListModel::CartQuantityRole).toLongLong();
+    const qint64 heldQty = index.data(ItemListModel::HeldQuantityRole).toLongLong();
+    const QImage picture = m_images && !item.image.isEmpty() ? m_images->image(item.image) : QImage();
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8x%9|%10")
+        .arg(m_generation)
+        .arg(m_model->catalogueIndex(row))
+        .arg(item.stock)
+        .arg(cartQty)
+        .arg(heldQty)
+        .arg(static_cast<int>(state))
+        .arg(picture.cacheKey())
+        .arg(size.width())
+        .arg(size.height())
+        .arg(devicePixelRatioF());
+}
+
+QPixmap ItemGridView::cardPixmap(int row, const QSize &size, QStyle::State state)
+{
+    const QString key = cardKey(row, size, state);
+    const QModelIndex index = m_model->index(row);
+    if (const QPixmap *cached = m_cards.object(key))
+        return *cached;
+
+    const qreal dpr = devicePixelRatioF();
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(viewport()->palette().color(viewport()->backgroundRole()));
+    {
+        QPainter p(&pixmap);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(QPoint(0, 0), size);
+        option.state = state;
+        m_delegate->paint(&p, option, index);
+    }
+    const int kilobytes = std::max<int>(1, static_cast<int>(pixmap.width() * pixmap.height() * 4 / 1024));
+    m_cards.insert(key, new QPixmap(pixmap), kilobytes);
+    return pixmap;
+}
+
 void ItemGridView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, viewport()->palette().color(viewport()->backgroundRole()));
     const int rows = m_model->rowCount();
     if (rows == 0)
         return;
     const QSize cell = cellSize();
-    const QRect area = event->rect();
     const int offset = verticalOffset();
     const int firstLine = std::max(0, (area.top() + offset) / cell.height());
     const int lastLine = std::min(lineCount() - 1, (area.bottom() + offset) / cell.height());
 
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
     const QModelIndex current = currentIndex();
     const bool focused = hasFocus();
     for (int line = firstLine; line <= lastLine; ++line) {
@@ -204,16 +275,49 @@ void ItemGridView::paintEvent(QPaintEvent *event)
             const int row = line * kColumns + col;
             if (row >= rows)
                 break;
-            option.rect = QRect(col * cell.width(), line * cell.height() - offset, cell.width(), cell.height());
-            if (!option.rect.intersects(area))
+            const QRect rect(col * cell.width(), line * cell.height() - offset, cell.width(), cell.height());
+            if (!rect.intersects(area))
                 continue;
-            option.state = QStyle::State_Enabled;
+            QStyle::State state = QStyle::State_Enabled;
             if (row == m_hoverRow)
-                option.state |= QStyle::State_MouseOver;
-            const QModelIndex index = m_model->index(row);
-            if (focused && index == current)
-                option.state |= QStyle::State_HasFocus;
-            m_delegate->paint(&painter, option, index);
+                state |= QStyle::State_MouseOver;
+            if (focused && current.isValid() && current.row() == row)
+                state |= QStyle::State_HasFocus;
+            painter.drawPixmap(rect.topLeft(), cardPixmap(row, cell, state));
+        }
+    }
+    m_prefetch.start();
+}
+
+void ItemGridView::prefetchCards()
+{
+    const int rows = m_model->rowCount();
+    if (rows == 0 || !isVisible())
+        return;
+    const QSize cell = cellSize();
+    const int offset = verticalOffset();
+    const int pageLines = viewport()->height() / cell.height() + 1;
+    const int firstLine = offset / cell.height();
+    const int lastLine = firstLine + pageLines;
+    QElapsedTimer budget;
+    budget.start();
+    // Below first (the usual direction), then above.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int from = pass == 0 ? lastLine + 1 : std::max(0, firstLine - pageLines);
+        const int to = pass == 0 ? std::min(lineCount() - 1, lastLine + pageLines) : firstLine - 1;
+        for (int line = from; line <= to; ++line) {
+            for (int col = 0; col < kColumns; ++col) {
+                const int row = line * kColumns + col;
+                if (row >= rows)
+                    break;
+                if (m_cards.contains(cardKey(row, cell, QStyle::State_Enabled)))
+                    continue;
+                cardPixmap(row, cell, QStyle::State_Enabled);
+                if (budget.elapsed() >= 2) {
+                    m_prefetch.start(); // the rest in the next idle moment
+                    return;
+                }
+            }
         }
     }
 }
@@ -221,6 +325,10 @@ void ItemGridView::paintEvent(QPaintEvent *event)
 void ItemGridView::resizeEvent(QResizeEvent *event)
 {
     QAbstractItemView::resizeEvent(event);
+    if (m_images) {
+        const int side = ItemCardDelegate::pictureSide(cellSize().width());
+        m_images->setTargetSize(QSize(side, side), devicePixelRatioF());
+    }
     updateGeometries();
     viewport()->update();
 }

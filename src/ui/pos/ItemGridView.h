@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractItemView>
+#include <QCache>
+#include <QPixmap>
+#include <QTimer>
 
 class ItemCardDelegate;
 class ItemImageLoader;
@@ -51,8 +54,19 @@ protected:
 private:
     int lineCount() const;
     void setHoverRow(int row);
+    // A card drawn once into a pixmap and reused while nothing it shows
+    // changes; scrolling then copies pixmaps instead of drawing text.
+    QPixmap cardPixmap(int row, const QSize &size, QStyle::State state);
+    QString cardKey(int row, const QSize &size, QStyle::State state) const;
+    // In idle moments, draws the cards one screen above and below the visible
+    // ones, a few milliseconds at a time, so that paging finds them drawn.
+    void prefetchCards();
 
     ItemListModel *m_model;
     ItemCardDelegate *m_delegate;
+    ItemImageLoader *m_images = nullptr;
     int m_hoverRow = -1;
+    QCache<QString, QPixmap> m_cards; // cost in kilobytes
+    quint64 m_generation = 0;         // bumped when the rows' content may have changed
+    QTimer m_prefetch;
 };

@@ -5,6 +5,7 @@
 #include "platform/Logging.h"
 #include "platform/Worker.h"
 
+#include <QPainter>
 #include <QPointer>
 #include <QUrl>
 
@@ -29,7 +30,19 @@ ItemImageLoader::~ItemImageLoader()
 
 QString ItemImageLoader::cacheKey(const QString &imagePath) const
 {
-    return PictureAddress::pictureUrl(m_baseUrl ? m_baseUrl() : QString(), imagePath).toString(QUrl::FullyEncoded);
+    // Cards ask on every paint: the address of a path is worked out once per server address.
+    const QString base = m_baseUrl ? m_baseUrl() : QString();
+    if (base != m_keysBase) {
+        m_keys.clear();
+        m_keysBase = base;
+    }
+    auto it = m_keys.constFind(imagePath);
+    if (it == m_keys.cend()) {
+        if (m_keys.size() > 20000)
+            m_keys.clear();
+        it = m_keys.insert(imagePath, PictureAddress::pictureUrl(base, imagePath).toString(QUrl::FullyEncoded));
+    }
+    return it.value();
 }
 
 bool ItemImageLoader::hasFailed(const QString &imagePath) const
@@ -102,7 +115,8 @@ void ItemImageLoader::download(QString key, QString imagePath)
         req.timeout = kPictureTimeout;
         req.cancel = self->m_cancel;
         ApiClient &api = self->m_api;
-        const QSize target = self->m_targetSize;
+        const qreal dpr = self->m_devicePixelRatio;
+        const QSize target = self->m_targetSize * dpr;
 
         ApiReply reply = co_await api.send(std::move(req));
         if (!self)
@@ -117,13 +131,31 @@ void ItemImageLoader::download(QString key, QString imagePath)
         }
 
         QByteArray body = std::move(reply.body);
-        auto decode = [body = std::move(body), target]() -> QImage {
+        auto decode = [body = std::move(body), target, dpr]() -> QImage {
             QImage img = QImage::fromData(body);
-            if (img.isNull())
+            if (img.isNull() || !target.isValid())
                 return img;
-            if (target.isValid() && (img.width() > target.width() || img.height() > target.height()))
-                img = img.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            img = img.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            img = img.copy((img.width() - target.width()) / 2, (img.height() - target.height()) / 2, target.width(),
+                           target.height());
+            img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            // Rounded corners, so that the card copies the picture without clipping.
+            QImage mask(img.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            {
+                QPainter p(&mask);
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                p.drawRoundedRect(QRectF(QPointF(0, 0), QSizeF(img.size())), 8 * dpr, 8 * dpr);
+            }
+            {
+                QPainter p(&img);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                p.drawImage(0, 0, mask);
+            }
+            img.setDevicePixelRatio(dpr);
+            return img;
         };
         QImage img = co_await runInWorker(std::move(decode));
         if (!self)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QSet>
@@ -30,8 +31,13 @@ public:
     ItemImageLoader(ApiClient &api, BaseUrl baseUrl, QObject *parent = nullptr);
     ~ItemImageLoader() override;
 
-    // Size pictures are scaled to (covering it, aspect kept).
-    void setTargetSize(const QSize &size) { m_targetSize = size; }
+    // The box pictures are shown in: each is scaled to cover it (aspect kept)
+    // and cut to it, so that painting is a plain copy.
+    void setTargetSize(const QSize &size, qreal devicePixelRatio = 1.0)
+    {
+        m_targetSize = size;
+        m_devicePixelRatio = devicePixelRatio;
+    }
 
     // The picture when it is in memory; otherwise a null image, and a download
     // is queued unless the picture is known to fail.
@@ -53,7 +59,8 @@ private:
 
     ApiClient &m_api;
     BaseUrl m_baseUrl;
-    QSize m_targetSize{160, 160};
+    QSize m_targetSize{124, 124};
+    qreal m_devicePixelRatio = 1.0;
     QCache<QString, QImage> m_cache; // cost in kilobytes
     QSet<QString> m_failed;
     QSet<QString> m_inFlight;
@@ -61,4 +68,6 @@ private:
     QHash<QString, QString> m_queuedPaths;
     std::shared_ptr<ApiCancel> m_cancel;
     bool m_pumpScheduled = false;
+    mutable QString m_keysBase;
+    mutable QHash<QString, QString> m_keys; // picture path -> address
 };

@@ -1,6 +1,8 @@
 #include "pos/SupermarketPOS.h"
 
 #include "AppContext.h"
+#include "barcode/BarcodeOverlay.h"
+#include "barcode/BarcodeScanButton.h"
 #include "catalogue/CatalogueIndex.h"
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
@@ -12,9 +14,14 @@
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "platform/Worker.h"
+#include "pos/CartLineUomDialog.h"
 #include "pos/CartPanel.h"
 #include "pos/ItemGridView.h"
 #include "pos/ItemImageLoader.h"
+#include "pos/SaleButtons.h"
+#include "pos/SaleCompletion.h"
+#include "pos/UomSelectionDialog.h"
+#include "sale/BarcodeScanHandler.h"
 #include "sale/HeldTransaction.h"
 #include "sale/PosState.h"
 #include "session/AuthProvider.h"
@@ -26,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -113,9 +121,16 @@ void SupermarketPOS::buildLayout()
     header->addWidget(m_availableLabel);
     header->addWidget(m_outOfStockLabel);
     header->addWidget(m_categoryPicker, 1);
+    // The camera by a tap (where there is one), manual entry by a long press.
+    m_scanButton = new BarcodeScanButton(nullptr, 20, this);
+    header->addWidget(m_scanButton);
     header->addWidget(m_refreshButton);
     header->addWidget(m_clearCacheButton);
     header->addWidget(m_signOutButton);
+    // Checkout, held sales and the offline queue.
+    m_sales = new SaleCompletion(m_ctx, *m_state, this);
+    connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] { m_sales->syncPendingTransactions(); });
+    header->addWidget(new PendingSalesButton(*m_sales, this));
 
     m_grid = new ItemGridView(m_itemModel, m_images, this);
     connect(m_grid, &ItemGridView::quickAddRequested, this, &SupermarketPOS::quickAdd);
@@ -147,11 +162,15 @@ void SupermarketPOS::buildLayout()
     root->setContentsMargins(8, 8, 8, 8);
     root->setSpacing(16);
     root->addLayout(catalogue, 4);
-    root->addWidget(m_cartPanel, 3);
+    auto *cartColumn = new QVBoxLayout;
+    cartColumn->addWidget(m_cartPanel, 1);
+    cartColumn->addWidget(new CartSaleButtons(*m_sales, *m_state, this));
+    root->addLayout(cartColumn, 3);
 
     connect(m_state, &PosState::countsChanged, this, &SupermarketPOS::updateLoadingDisplay);
     connect(m_state, &PosState::itemsReset, this, &SupermarketPOS::updateLoadingDisplay);
     connect(m_state, &PosState::categoriesChanged, this, &SupermarketPOS::updateCategories);
+    buildBarcodeInput();
     updateCategories();
     updateLoadingDisplay();
 }
@@ -160,8 +179,10 @@ void SupermarketPOS::updateLoadingDisplay()
 {
     // A catalogue already on screen stays usable while a newer one loads.
     m_itemArea->setCurrentIndex(m_isLoading && m_state->items().isEmpty() ? kLoadingPage : kGridPage);
-    m_search->setEnabled(!m_isFetchingItems);
-    m_search->setPlaceholderText(m_isFetchingItems ? QStringLiteral("Loading items...") : QStringLiteral("Search Products"));
+    m_search->setEnabled(!m_isFetchingItems && !m_barcodeMode);
+    m_search->setPlaceholderText(m_isFetchingItems ? QStringLiteral("Loading items...")
+                                 : m_barcodeMode   ? QStringLiteral("🔒 Scanner Active - Search Disabled")
+                                                   : QStringLiteral("Search Products"));
     m_progressLabel->setVisible(m_isFetchingItems);
     m_availableLabel->setVisible(!m_isFetchingItems);
     m_outOfStockLabel->setVisible(!m_isFetchingItems);
@@ -221,7 +242,8 @@ void SupermarketPOS::startUp()
 {
     checkUserAndLoadData();
     fetchItems(false);
-    loadHeldTransactionsFromPrefs();
+    // The queued and the held sales come back before the queue is synchronised.
+    m_sales->startUp();
     syncPendingTransactions();
 }
 
@@ -538,8 +560,38 @@ void SupermarketPOS::quickAdd(int catalogueIndex)
 
 void SupermarketPOS::showUOMSelectionDialog(int catalogueIndex)
 {
-    // Until the unit dialog exists a tap adds one of the first unit, as the quick add does.
-    addFirstUnit(catalogueIndex);
+    ::showUOMSelectionDialog(this, *m_state, m_ctx.notifier, catalogueIndex);
+}
+
+// ---------------------------------------------------------------- barcode input
+
+void SupermarketPOS::buildBarcodeInput()
+{
+    m_scanHandler = new BarcodeScanHandler(*m_state, m_ctx.notifier, this);
+    connect(m_scanHandler, &BarcodeScanHandler::processingChanged, m_scanButton, &BarcodeScanButton::setBusy);
+    connect(m_scanButton, &BarcodeScanButton::scanned, this, &SupermarketPOS::handleBarcodeScan);
+
+    // The overlay goes on last, above everything else of the page.
+    m_barcodeOverlay = new BarcodeOverlay(this, m_ctx.clock, m_ctx.notifier, m_ctx.haptics, m_search);
+    connect(m_barcodeOverlay, &BarcodeOverlay::barcodeScanned, this, &SupermarketPOS::handleBarcodeScan);
+    connect(m_barcodeOverlay, &BarcodeOverlay::barcodeModeChanged, this, [this](bool on) {
+        m_barcodeMode = on;
+        updateLoadingDisplay();
+    });
+
+    // A double click (or Enter) on a cart line edits it; a single click selects
+    // it for the panel's own buttons.
+    connect(m_cartPanel->list(), &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            showUOMSelectionDialogForCartItem(this, *m_state, m_ctx.notifier, index.row());
+    });
+}
+
+void SupermarketPOS::handleBarcodeScan(const QString &text)
+{
+    if (!isVisible())
+        return;
+    m_scanHandler->handleBarcodeScan(text);
 }
 
 // ---------------------------------------------------------------- notifications

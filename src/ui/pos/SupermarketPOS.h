@@ -2,6 +2,7 @@
 
 #include "catalogue/ItemRecord.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -12,12 +13,22 @@
 struct AppContext;
 struct CatalogueIndex;
 struct FetchProgress;
+class BarcodeOverlay;
+class BarcodeScanButton;
+class BarcodeScanHandler;
 class CartPanel;
+class CustomerPanel;
+class ItemGroupsDropdown;
+class PaymentModeService;
+class PosCustomerService;
+class QFrame;
+class QHBoxLayout;
+class QToolButton;
+class SaleCompletion;
 class ItemGridView;
 class ItemImageLoader;
 class ItemListModel;
 class PosState;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,6 +57,22 @@ public:
     CartPanel *cartPanel() const { return m_cartPanel; }
     QLineEdit *searchField() const { return m_search; }
     ItemImageLoader *images() const { return m_images; }
+    SaleCompletion *sales() const { return m_sales; }
+    BarcodeOverlay *barcodeOverlay() const { return m_barcodeOverlay; }
+    BarcodeScanButton *scanButton() const { return m_scanButton; }
+    BarcodeScanHandler &scanHandler() const { return *m_scanHandler; }
+    // Scanner mode as the barcode overlay last reported it (off at start).
+    bool barcodeMode() const { return m_barcodeMode; }
+    CustomerPanel *customerPanel() const { return m_customerPanel; }
+    ItemGroupsDropdown *groupPicker() const { return m_categoryPicker; }
+    PosCustomerService &customers() const { return *m_customers; }
+    PaymentModeService &paymentModes() const { return *m_paymentModes; }
+    QJsonObject selectedCustomer() const { return m_selectedCustomer; }
+    // The layout as of the last resize: the catalogue column's breakpoints.
+    bool isWideLayout() const { return m_wideLayout; }
+    bool isNarrowLayout() const { return m_narrowLayout; }
+    QWidget *actionGroup() const { return m_actionGroup; }
+    QWidget *mobileActionsRow() const { return m_mobileRow; }
 
     bool isOnline() const { return m_isOnline; }
     bool isLoading() const { return m_isLoading; }
@@ -68,6 +95,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void buildLayout();
@@ -93,8 +121,21 @@ private:
     void quickAdd(int catalogueIndex);
     void showUOMSelectionDialog(int catalogueIndex);
     void addFirstUnit(int catalogueIndex);
+    void buildBarcodeInput();
+    void handleBarcodeScan(const QString &text);
     void updateLoadingDisplay();
     void updateCategories();
+    // Header, customers and breakpoints (SupermarketPOSLayout.cpp).
+    QHBoxLayout *buildHeader();
+    QWidget *buildCartColumn();
+    void applyBreakpoint();
+    void openMenu();
+    void ensureCustomerSelected();
+    void selectCustomer(const QJsonObject &customer);
+    QString defaultCustomerName() const;
+    QCoro::Task<bool> fetchCustomers();
+    QCoro::Task<> refreshCustomers();
+    QCoro::Task<> fetchPaymentModes();
     void notifySuccess(const QString &message, int durationMs);
     void notifyError(const QString &message, int durationMs);
 
@@ -107,13 +148,32 @@ private:
     CartPanel *m_cartPanel = nullptr;
     QStackedWidget *m_itemArea = nullptr;
     QLineEdit *m_search = nullptr;
-    QComboBox *m_categoryPicker = nullptr;
+    ItemGroupsDropdown *m_categoryPicker = nullptr;
+    PosCustomerService *m_customers = nullptr;
+    PaymentModeService *m_paymentModes = nullptr;
+    CustomerPanel *m_customerPanel = nullptr;
+    QJsonObject m_selectedCustomer;
+    QFrame *m_searchBar = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
+    QHBoxLayout *m_mobileLayout = nullptr;
+    QWidget *m_mobileRow = nullptr;
+    QWidget *m_actionGroup = nullptr;
+    QWidget *m_cartColumn = nullptr;
+    QToolButton *m_clearSearchButton = nullptr;
+    bool m_wideLayout = true;
+    bool m_narrowLayout = false;
+    bool m_lastItemsFetchOk = false;
     QLabel *m_availableLabel = nullptr;
     QLabel *m_outOfStockLabel = nullptr;
     QLabel *m_progressLabel = nullptr;
     QPushButton *m_refreshButton = nullptr;
     QPushButton *m_clearCacheButton = nullptr;
     QPushButton *m_signOutButton = nullptr;
+    BarcodeScanHandler *m_scanHandler = nullptr;
+    BarcodeOverlay *m_barcodeOverlay = nullptr;
+    BarcodeScanButton *m_scanButton = nullptr;
+    bool m_barcodeMode = false;
+    SaleCompletion *m_sales = nullptr;
 
     bool m_started = false;
     bool m_isOnline = true;

@@ -10,9 +10,11 @@
 #include <QVBoxLayout>
 #include <qcorosignal.h>
 
-QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName)
+QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int panelWidth)
 {
     auto *dialog = new BarrierDialog(context);
+    if (panelWidth > 0)
+        dialog->setCardWidth(panelWidth);
     dialog->setObjectName(QStringLiteral("ModuleUnavailableDialog"));
     dialog->setWindowTitle(moduleName);
 

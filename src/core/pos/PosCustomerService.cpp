@@ -1,0 +1,128 @@
+#include "pos/PosCustomerService.h"
+
+#include "format/Json.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "session/SessionInfo.h"
+#include "storage/PreferenceStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+const QString kFunction = QStringLiteral("customer.get_customer_details");
+
+QList<QJsonObject> objectsOf(const QJsonArray &rows)
+{
+    QList<QJsonObject> list;
+    list.reserve(rows.size());
+    for (const QJsonValue &row : rows)
+        if (row.isObject())
+            list.append(row.toObject());
+    return list;
+}
+} // namespace
+
+PosCustomerService::PosCustomerService(ApiClient &api, PreferenceStore *prefs, Notifier *notifier, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_prefs(prefs)
+    , m_notifier(notifier)
+{
+}
+
+ApiRequest PosCustomerService::customersRequest(const SessionInfo &session)
+{
+    ApiRequest request = ApiRequest::get(kFunction, CredentialStyle::Basic);
+    request.withQuery(QStringLiteral("limit"), QStringLiteral("1000"));
+    request.withQuery(QStringLiteral("offset"), QStringLiteral("0"));
+    request.withQuery(QStringLiteral("search"), QString());
+    // Cache-Control and the "_" time parameter, plus Pragma for old proxies.
+    request.noCache = true;
+    request.pragmaNoCache = true;
+    request.contentTypeJson = false;
+    request.timeout = kTimeout;
+    request.baseUrl = session.apiBaseUrl();
+    request.credentials = session.apiCredentials();
+    return request;
+}
+
+bool PosCustomerService::loadLocalCustomers(const QString &userId)
+{
+    if (!m_prefs || userId.isEmpty())
+        return false;
+    const std::optional<QString> text = m_prefs->getString(cacheKey(userId));
+    if (!text)
+        return false;
+    bool ok = false;
+    const QJsonArray rows = Json::parseArray(text->toUtf8(), &ok);
+    if (!ok) {
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "Stored customer list cannot be read";
+        return false;
+    }
+    setCustomers(objectsOf(rows));
+    return true;
+}
+
+void PosCustomerService::setCustomers(QList<QJsonObject> customers)
+{
+    m_customers = std::move(customers);
+    Q_EMIT customersChanged();
+}
+
+void PosCustomerService::setLoading(bool loading)
+{
+    const bool before = isLoadingCustomers();
+    m_loadingCount += loading ? 1 : -1;
+    if (before != isLoadingCustomers())
+        Q_EMIT loadingChanged(isLoadingCustomers());
+}
+
+QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(const SessionInfo &session)
+{
+    QPointer<PosCustomerService> self(this);
+    const QString userId = session.userKey();
+    setLoading(true);
+    qCInfo(lcCustomers).noquote() << LogSym::Start << "Fetching customers";
+
+    ApiRequest request = customersRequest(session);
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self)
+        co_return Outcome::Failed;
+
+    Outcome outcome = Outcome::Failed;
+    QString error;
+    if (reply.ok()) {
+        const QJsonValue message = reply.message();
+        if (message.isArray()) {
+            setCustomers(objectsOf(message.toArray()));
+            outcome = Outcome::Loaded;
+            qCInfo(lcCustomers).noquote() << LogSym::Ok << "Loaded" << m_customers.size() << "customers";
+            // An empty answer never replaces the stored copy.
+            if (m_prefs && !userId.isEmpty() && !m_customers.isEmpty()) {
+                QJsonArray rows;
+                for (const QJsonObject &c : std::as_const(m_customers))
+                    rows.append(c);
+                m_prefs->setString(cacheKey(userId), QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
+            }
+        } else {
+            error = QStringLiteral("the customer list is not a list");
+        }
+    } else if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
+        outcome = Outcome::Rejected;
+    } else if (reply.error == ApiError::HttpStatus) {
+        error = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
+    } else {
+        error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+    }
+
+    if (!error.isEmpty()) {
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching customers:" << error;
+        if (m_notifier)
+            m_notifier->error(QStringLiteral("Error fetching customers: ") + error, kErrorDurationMs);
+    }
+    setLoading(false);
+    co_return outcome;
+}

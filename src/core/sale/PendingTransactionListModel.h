@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+
+class PendingQueue;
+
+// The queued sales of a PendingQueue as a list, row by row as the queue
+// changes (a run draining a long queue removes rows one at a time instead of
+// rebuilding the list).
+class PendingTransactionListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        RecordRole = Qt::UserRole + 1, // QJsonObject: the queued sale
+        PendingIdRole,                 // QString
+        IsFailedRole,                  // bool: state is exactly "failed"
+    };
+
+    explicit PendingTransactionListModel(PendingQueue &queue, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    QJsonObject record(int row) const { return m_records.value(row); }
+    int failedCount() const;
+
+private:
+    void reset();
+
+    QPointer<PendingQueue> m_queue;
+    QList<QJsonObject> m_records;
+};

@@ -1,0 +1,287 @@
+#include "pos/PendingTransactionsDialog.h"
+
+#include "format/Money.h"
+#include "pos/ExpandableTransactionCard.h"
+#include "pos/SaleColors.h"
+#include "sale/PendingQueue.h"
+#include "sale/PendingTransaction.h"
+#include "sale/PendingTransactionListModel.h"
+#include "shell/DialogAwait.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString chipStyle(const QColor &color)
+{
+    return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 28); border: 1px solid rgba(%2, %3, %4, 90);"
+                          " border-radius: 10px; padding: 2px 10px; font-weight: 600; }")
+        .arg(color.name())
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue());
+}
+
+// An hourglass, drawn: no font is trusted to have the glyph.
+QPixmap hourglass(const QColor &colour, qreal ratio)
+{
+    QPixmap pixmap(QSize(24, 24) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(5, 3), QPointF(19, 3));
+    p.drawLine(QPointF(5, 21), QPointF(19, 21));
+    QPainterPath glass;
+    glass.moveTo(7, 3);
+    glass.cubicTo(7, 9, 11, 10, 11, 12);
+    glass.cubicTo(11, 14, 7, 15, 7, 21);
+    glass.moveTo(17, 3);
+    glass.cubicTo(17, 9, 13, 10, 13, 12);
+    glass.cubicTo(13, 14, 17, 15, 17, 21);
+    p.drawPath(glass);
+    QPainterPath sand;
+    sand.moveTo(8.5, 20);
+    sand.lineTo(15.5, 20);
+    sand.lineTo(12, 16);
+    sand.closeSubpath();
+    p.fillPath(sand, colour);
+    return pixmap;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQueue &queue,
+                                                     std::function<QDateTime()> now, Actions actions)
+    : BarrierDialog(context, true)
+    , m_queue(&queue)
+    , m_actions(std::move(actions))
+    , m_model(new PendingTransactionListModel(queue, this))
+    , m_cards(new ExpandableTransactionCard(std::move(now), this))
+{
+    setObjectName(QStringLiteral("PendingTransactionsDialog"));
+    const SaleColors colors = SaleColors::forWidget(context);
+    m_cards->setColors(colors);
+    card()->setStyleSheet(QStringLiteral("#BarrierDialogCard { background: %1; border-radius: 16px; }").arg(colors.card.name()));
+    const int windowWidth = context && context->window() ? context->window()->width() : 800;
+    setCardWidth(std::clamp(windowWidth * 9 / 10, 360, 720));
+
+    // Header: hourglass tile, title, counters, close.
+    auto *header = new QHBoxLayout;
+    auto *tile = new QLabel(card());
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(44, 44);
+    tile->setPixmap(hourglass(colors.primary, tile->devicePixelRatioF()));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(30, 58, 95, 30); border-radius: 12px; }"));
+    auto *titleColumn = new QVBoxLayout;
+    auto *title = plainLabel(QStringLiteral("Pending Transactions"), card());
+    title->setObjectName(QStringLiteral("PendingTitle"));
+    title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; font-weight: 700; }").arg(colors.text.name()));
+    auto *chips = new QHBoxLayout;
+    m_total = plainLabel({}, card());
+    m_total->setObjectName(QStringLiteral("TotalChip"));
+    m_total->setStyleSheet(chipStyle(QColor(0x64, 0x74, 0x8B)));
+    m_failed = plainLabel({}, card());
+    m_failed->setObjectName(QStringLiteral("FailedChip"));
+    m_failed->setStyleSheet(chipStyle(colors.error));
+    chips->addWidget(m_total);
+    chips->addWidget(m_failed);
+    chips->addStretch(1);
+    titleColumn->addWidget(title);
+    titleColumn->addLayout(chips);
+    m_headerClose = new QPushButton(QStringLiteral("✕"), card());
+    m_headerClose->setObjectName(QStringLiteral("HeaderClose"));
+    m_headerClose->setFlat(true);
+    m_headerClose->setFixedSize(32, 32);
+    m_headerClose->setToolTip(QStringLiteral("Close"));
+    connect(m_headerClose, &QPushButton::clicked, this, &QDialog::reject);
+    header->addWidget(tile);
+    header->addLayout(titleColumn, 1);
+    header->addWidget(m_headerClose, 0, Qt::AlignTop);
+    body()->addLayout(header);
+
+    // Body: the cards, or the empty state.
+    m_list = new QListView(card());
+    m_list->setObjectName(QStringLiteral("PendingList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_cards);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setFrameShape(QFrame::NoFrame);
+    const int windowHeight = context && context->window() ? context->window()->height() : 700;
+    m_list->setMinimumHeight(std::clamp(windowHeight * 6 / 10, 280, 560));
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->viewport()->setAutoFillBackground(false);
+
+    m_empty = new QWidget(card());
+    m_empty->setObjectName(QStringLiteral("EmptyState"));
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    auto *check = plainLabel(QStringLiteral("✓"), m_empty);
+    check->setAlignment(Qt::AlignCenter);
+    check->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 48px; font-weight: 700; }").arg(colors.success.name()));
+    auto *caughtUp = plainLabel(QStringLiteral("All Caught Up!"), m_empty);
+    caughtUp->setAlignment(Qt::AlignCenter);
+    caughtUp->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 16px; font-weight: 700; }").arg(colors.text.name()));
+    auto *nothing = plainLabel(QStringLiteral("No pending transactions to display"), m_empty);
+    nothing->setAlignment(Qt::AlignCenter);
+    nothing->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colors.hint.name()));
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(check);
+    emptyLayout->addWidget(caughtUp);
+    emptyLayout->addWidget(nothing);
+    emptyLayout->addStretch(1);
+
+    m_body = new QStackedWidget(card());
+    m_body->addWidget(m_list);
+    m_body->addWidget(m_empty);
+    body()->addWidget(m_body, 1);
+
+    // Footer: the sync button while there is something to sync, and Close.
+    auto *footer = new QHBoxLayout;
+    m_sync = new QPushButton(card());
+    m_sync->setObjectName(QStringLiteral("SyncButton"));
+    m_sync->setMinimumHeight(40);
+    m_sync->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 600; border: none; border-radius: 8px;"
+                                         " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
+                              .arg(colors.primary.name(), colors.primary.lighter(130).name()));
+    connect(m_sync, &QPushButton::clicked, this, &PendingTransactionsDialog::onSync);
+    m_close = new QPushButton(QStringLiteral("✕  Close"), card());
+    m_close->setObjectName(QStringLiteral("CloseButton"));
+    m_close->setMinimumHeight(40);
+    m_close->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; background: transparent;"
+                                          " border: 1.5px solid %1; border-radius: 8px; }")
+                               .arg(colors.hint.name()));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(m_sync, 1);
+    footer->addWidget(m_close, 1);
+    body()->addLayout(footer);
+
+    connect(m_cards, &ExpandableTransactionCard::retryRequested, this, &PendingTransactionsDialog::onRetry);
+    connect(m_cards, &ExpandableTransactionCard::deleteRequested, this,
+            [this](const QJsonObject &record) { deleteTransaction(record); });
+    connect(&queue, &PendingQueue::pendingTransactionsChanged, this, &PendingTransactionsDialog::refresh);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &PendingTransactionsDialog::refresh);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &PendingTransactionsDialog::refresh);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &PendingTransactionsDialog::refresh);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &PendingTransactionsDialog::refresh);
+    refresh();
+}
+
+PendingTransactionsDialog *PendingTransactionsDialog::show(QWidget *context, PendingQueue &queue,
+                                                           std::function<QDateTime()> now, Actions actions)
+{
+    auto *dialog = new PendingTransactionsDialog(context, queue, std::move(now), std::move(actions));
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    dialog->open();
+    return dialog;
+}
+
+void PendingTransactionsDialog::refresh()
+{
+    const int total = m_model->rowCount();
+    const int failed = m_model->failedCount();
+    m_total->setText(QStringLiteral("%1 Total").arg(total));
+    m_failed->setText(QStringLiteral("%1 Failed").arg(failed));
+    m_failed->setVisible(total > 0);
+    m_body->setCurrentWidget(total > 0 ? static_cast<QWidget *>(m_list) : m_empty);
+    m_sync->setVisible(total > 0);
+    m_sync->setText(failed == 0 ? QStringLiteral("⟳  Sync All") : QStringLiteral("⟳  Sync Failed (%1)").arg(failed));
+}
+
+void PendingTransactionsDialog::onSync()
+{
+    std::function<void()> sync = m_actions.sync;
+    reject();
+    if (sync)
+        sync();
+}
+
+void PendingTransactionsDialog::onRetry(const QJsonObject &record)
+{
+    std::function<void(QJsonObject)> retry = m_actions.retry;
+    reject();
+    if (retry)
+        retry(record);
+}
+
+QCoro::Task<> PendingTransactionsDialog::deleteTransaction(QJsonObject record)
+{
+    if (m_deleting || !m_actions.remove)
+        co_return;
+    QPointer<PendingTransactionsDialog> self(this);
+    m_deleting = true;
+    const bool yes = co_await confirmDelete(this, record);
+    if (!self)
+        co_return;
+    if (yes) {
+        std::function<QCoro::Task<bool>(QString)> remove = m_actions.remove;
+        co_await remove(PendingTransaction::pendingIdOf(record));
+        if (!self)
+            co_return;
+    }
+    m_deleting = false;
+}
+
+QCoro::Task<bool> PendingTransactionsDialog::confirmDelete(QWidget *context, QJsonObject record)
+{
+    auto *dialog = new BarrierDialog(context, true);
+    dialog->setObjectName(QStringLiteral("DeletePendingConfirmation"));
+    QPointer<BarrierDialog> guard(dialog);
+    const SaleColors colors = SaleColors::light();
+
+    auto *title = plainLabel(QStringLiteral("Delete Transaction"), dialog->card());
+    title->setStyleSheet(QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: %1; }").arg(colors.text.name()));
+    const QString amount = QStringLiteral("UGX ") + Money::formatCurrency(PendingTransaction::saleTotal(record));
+    auto *question = plainLabel(QStringLiteral("Delete %1 for %2 (%3)?")
+                                    .arg(PendingTransaction::title(record), PendingTransaction::customerName(record), amount),
+                                dialog->card());
+    question->setObjectName(QStringLiteral("DeleteQuestion"));
+    question->setWordWrap(true);
+    auto *warning = plainLabel(QStringLiteral("This sale has not reached the server. Once deleted it is not synced "
+                                              "and cannot be recovered."),
+                               dialog->card());
+    warning->setWordWrap(true);
+    warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
+                                          " padding: 8px; }")
+                               .arg(colors.error.name()));
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog->card());
+    confirm->setObjectName(QStringLiteral("ConfirmButton"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                                          " padding: 8px 16px; font-weight: 600; }")
+                               .arg(colors.error.name()));
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    dialog->body()->addWidget(title);
+    dialog->body()->addWidget(question);
+    dialog->body()->addWidget(warning);
+    dialog->body()->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+    co_return result == QDialog::Accepted;
+}

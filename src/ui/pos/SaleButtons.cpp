@@ -1,0 +1,129 @@
+#include "pos/SaleButtons.h"
+
+#include "pos/SaleCompletion.h"
+#include "sale/PosState.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace {
+const QColor kOrange(0xE6, 0x51, 0x00);
+const QColor kRed(0xE5, 0x39, 0x35);
+
+QString buttonStyle(const QString &background, const QString &colour)
+{
+    return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px; padding: 10px 14px;"
+                          " font-weight: 700; }")
+        .arg(background, colour);
+}
+} // namespace
+
+// ---------------------------------------------------------------- queued sales
+
+PendingSalesButton::PendingSalesButton(SaleCompletion &sales, QWidget *parent)
+    : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("PendingTransactionsButton"));
+    setToolTip(QStringLiteral("Pending Transactions"));
+    setFixedSize(40, 36);
+    setAutoRaise(true);
+    connect(this, &QToolButton::clicked, &sales, [&sales] { sales.showPendingTransactions(); });
+    connect(&sales, &SaleCompletion::pendingCountChanged, this, &PendingSalesButton::update);
+    update(sales.pendingCount(), sales.failedCount());
+}
+
+QString PendingSalesButton::badgeText() const
+{
+    if (m_total < 1)
+        return {};
+    return m_total > 9 ? QStringLiteral("9+") : QString::number(m_total);
+}
+
+void PendingSalesButton::update(int total, int failed)
+{
+    m_total = total;
+    m_failed = failed;
+    QWidget::update();
+}
+
+void PendingSalesButton::paintEvent(QPaintEvent *event)
+{
+    QToolButton::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = m_failed > 0 ? kRed : kOrange;
+    // A receipt with a clock: sales waiting for the server.
+    const QRectF paper(10, 8, 14, 20);
+    p.setPen(QPen(colour, 1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(paper, 2, 2);
+    p.drawLine(QPointF(13, 14), QPointF(21, 14));
+    p.drawLine(QPointF(13, 18), QPointF(19, 18));
+    if (m_failed > 0) {
+        p.drawLine(QPointF(13, 22), QPointF(17, 22));
+    }
+    const QString badge = badgeText();
+    if (!badge.isEmpty()) {
+        QFont f = font();
+        f.setBold(true);
+        f.setPixelSize(9);
+        p.setFont(f);
+        const int w = std::max(14, QFontMetrics(f).horizontalAdvance(badge) + 6);
+        const QRectF r(width() - w - 2, 2, w, 14);
+        QPainterPath pill;
+        pill.addRoundedRect(r, 7, 7);
+        p.fillPath(pill, colour);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, badge);
+    }
+}
+
+// ---------------------------------------------------------------- cart row
+
+CartSaleButtons::CartSaleButtons(SaleCompletion &sales, PosState &state, QWidget *parent)
+    : QWidget(parent)
+    , m_sales(sales)
+    , m_state(state)
+    , m_load(new QPushButton(this))
+    , m_hold(new QPushButton(QStringLiteral("Hold"), this))
+    , m_checkout(new QPushButton(this))
+{
+    setObjectName(QStringLiteral("CartSaleButtons"));
+    m_load->setObjectName(QStringLiteral("LoadHeldButton"));
+    m_hold->setObjectName(QStringLiteral("HoldButton"));
+    m_checkout->setObjectName(QStringLiteral("CheckoutButton"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(m_load);
+    row->addWidget(m_hold, 1);
+    row->addWidget(m_checkout, 1);
+
+    connect(m_load, &QPushButton::clicked, &sales, [this] { m_sales.showHeldTransactions(); });
+    connect(m_hold, &QPushButton::clicked, &sales, [this] { m_sales.holdTransaction(); });
+    connect(m_checkout, &QPushButton::clicked, &sales, [this] { m_sales.checkout(); });
+    connect(&state, &PosState::cartChanged, this, &CartSaleButtons::refresh);
+    connect(&state, &PosState::heldTransactionsChanged, this, &CartSaleButtons::refresh);
+    connect(&sales, &SaleCompletion::processingChanged, this, &CartSaleButtons::refresh);
+    refresh();
+}
+
+void CartSaleButtons::refresh()
+{
+    const qsizetype held = m_state.heldTransactions().size();
+    m_load->setText(held > 0 ? QStringLiteral("Load (%1)").arg(held) : QStringLiteral("Load"));
+    m_load->setStyleSheet(buttonStyle(QStringLiteral("#F1F5F9"), held > 0 ? QStringLiteral("#E53935") : QStringLiteral("#1E3A5F")));
+
+    const bool hasLines = !m_state.isCartEmpty();
+    m_hold->setEnabled(hasLines);
+    m_hold->setStyleSheet(hasLines ? buttonStyle(QStringLiteral("#F5A623"), QStringLiteral("white"))
+                                   : buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8")));
+
+    const bool busy = m_sales.isProcessingCheckout();
+    m_checkout->setEnabled(!busy);
+    m_checkout->setText(busy ? QStringLiteral("🔒 Disabled") : QStringLiteral("Checkout"));
+    m_checkout->setStyleSheet(busy ? buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8"))
+                                   : buttonStyle(QStringLiteral("#2E7D32"), QStringLiteral("white")));
+}

@@ -1,0 +1,408 @@
+#include "pos/SaleCompletion.h"
+
+#include "AppContext.h"
+#include "checkout/CheckoutPopup.h"
+#include "company/CompanyHolder.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "pos/HeldTransactionsDialog.h"
+#include "pos/PendingTransactionsDialog.h"
+#include "pos/ReceiptPrinting.h"
+#include "pos/SaleDialogs.h"
+#include "print/PrintDialogSeam.h"
+#include "print/RollPrinters.h"
+#include "sale/HeldSales.h"
+#include "sale/PendingTransaction.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+
+#include <QTimer>
+#include <QWidget>
+
+SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen)
+    : QObject(screen)
+    , m_ctx(ctx)
+    , m_state(state)
+    , m_screenWidget(screen)
+{
+    if (!ctx.prefs || !ctx.clock) {
+        qCWarning(lcPos).noquote() << LogSym::Warn << "Sale completion unavailable: no store or clock";
+        return;
+    }
+    m_held = std::make_unique<HeldSales>(state, *ctx.prefs, *ctx.clock, ctx.notifier, [this] { return defaultCustomer(); });
+    if (!ctx.probe || (!ctx.pendingQueue && !ctx.api)) {
+        qCWarning(lcPos).noquote() << LogSym::Warn << "Checkout unavailable: no internet probe or server";
+        return;
+    }
+    if (ctx.pendingQueue) {
+        m_queue = ctx.pendingQueue;
+    } else {
+        m_queue = new PendingQueue(*ctx.prefs, *ctx.api, *ctx.probe, *ctx.clock);
+        m_ownsQueue = true;
+    }
+    connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
+            [this] { Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount()); });
+
+    m_flow = std::make_unique<CheckoutFlow>(state, *m_queue, *m_held, *ctx.probe, *ctx.clock, ctx.notifier);
+    connect(m_flow.get(), &CheckoutFlow::processingChanged, this, &SaleCompletion::processingChanged);
+    setScreen({});
+
+    m_flow->setOpenPanel([this](CheckoutPanelRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+        CheckoutPopupArgs args;
+        args.context = m_screenWidget.data();
+        args.cartItems = request.cartItems;
+        args.totalAmount = request.totalAmount;
+        args.modesOfPayment = request.modesOfPayment;
+        args.invoiceId = request.invoiceId;
+        args.customer = request.customer;
+        args.customerName = request.customerName;
+        args.defaultCustomer = request.defaultCustomer;
+        args.userEmail = request.userEmail;
+        args.employeeName = request.employeeName;
+        AppContext &ctx = m_ctx;
+        std::optional<CheckoutResult> result = co_await showCheckoutPopup(ctx, std::move(args));
+        co_return result;
+    });
+    m_flow->setShowChange([this](double change) {
+        // After the next frame; nothing waits for it.
+        QPointer<QWidget> screenWidget = m_screenWidget;
+        QTimer::singleShot(0, screenWidget.data(), [screenWidget, change] {
+            if (screenWidget)
+                showChangeDialog(screenWidget, change);
+        });
+    });
+    m_flow->setPrintReceipt([this](CheckoutPrintRequest request) -> QCoro::Task<bool> {
+        const bool printed = co_await printReceipt(std::move(request));
+        co_return printed;
+    });
+
+    m_systemPrintDialog = std::make_unique<SystemPrintDialog>();
+    setPrintDialog(m_systemPrintDialog.get());
+}
+
+SaleCompletion::~SaleCompletion()
+{
+    // Posts in flight still record their outcome in the store.
+    if (m_ownsQueue && m_queue)
+        m_queue->releaseWhenIdle();
+}
+
+QString SaleCompletion::defaultCustomer() const
+{
+    return m_ctx.company ? m_ctx.company->currentCompany().defaultCustomer : QString();
+}
+
+QJsonObject SaleCompletion::selectedCustomer() const
+{
+    if (m_screen.selectedCustomer)
+        return m_screen.selectedCustomer();
+    if (!m_selectedCustomer.isEmpty())
+        return m_selectedCustomer;
+    // The first customer of the list with the company's default name, else a
+    // record holding only that name (read now: the company record may arrive late).
+    const QString name = defaultCustomer();
+    if (name.isEmpty())
+        return {};
+    const QList<QJsonObject> customers = m_screen.customers ? m_screen.customers() : QList<QJsonObject>();
+    for (const QJsonObject &c : customers)
+        if (c.value(QLatin1String("customer_name")).toString() == name)
+            return c;
+    QJsonObject record;
+    record.insert(QStringLiteral("customer_name"), name);
+    return record;
+}
+
+void SaleCompletion::setSelectedCustomer(const QJsonObject &customer)
+{
+    if (m_screen.setSelectedCustomer)
+        m_screen.setSelectedCustomer(customer);
+    else
+        m_selectedCustomer = customer;
+}
+
+void SaleCompletion::selectDefaultCustomer()
+{
+    if (m_screen.selectDefaultCustomer)
+        m_screen.selectDefaultCustomer();
+    else
+        m_selectedCustomer = QJsonObject();
+}
+
+void SaleCompletion::setScreen(Screen screen)
+{
+    m_screen = std::move(screen);
+    if (!m_flow)
+        return;
+    CheckoutFlow::Screen s;
+    s.selectedCustomer = [this] { return selectedCustomer(); };
+    s.paymentModes = [this] { return m_screen.paymentModes ? m_screen.paymentModes() : QList<QJsonObject>(); };
+    s.defaultCustomer = [this] { return defaultCustomer(); };
+    s.currentUser = [this] {
+        if (m_screen.currentUser)
+            return m_screen.currentUser();
+        return m_ctx.auth ? m_ctx.auth->userKey() : QString();
+    };
+    s.userEmail = [this] { return m_ctx.auth ? m_ctx.auth->user() : QString(); };
+    s.employeeName = [this] { return m_ctx.auth ? m_ctx.auth->fullName() : QString(); };
+    s.cartCleared = [this] {
+        m_isHeldCreditSale = false;
+        selectDefaultCustomer();
+    };
+    s.shown = [this] { return screenShown(); };
+    m_flow->setScreen(std::move(s));
+}
+
+void SaleCompletion::setOpenPanel(CheckoutFlow::OpenPanel open)
+{
+    if (m_flow)
+        m_flow->setOpenPanel(std::move(open));
+}
+
+void SaleCompletion::setPrintDialog(PrintDialogSeam *dialog)
+{
+    m_printDialog = dialog;
+    delete m_printing;
+    m_printing = nullptr;
+    m_printer.reset();
+    if (!dialog || !m_ctx.company || !m_ctx.auth || !m_ctx.notifier || !m_ctx.clock || !m_queue)
+        return;
+    m_printer = std::make_unique<DialogDocumentPrinter>(*dialog, m_screenWidget.data());
+    m_printing = new ReceiptPrinting(*m_printer, *m_ctx.notifier, *m_ctx.company, *m_ctx.auth, *m_ctx.clock,
+                                     m_screenWidget.data());
+    QPointer<PendingQueue> queue = m_queue;
+    m_printing->setUpdateTransactionInPrefs([queue](QJsonObject record) -> QCoro::Task<bool> {
+        // Only the count is written, over the entry as it is now.
+        if (!queue)
+            co_return false;
+        const bool ok = co_await queue->incrementPrintCount(PendingTransaction::pendingIdOf(record));
+        co_return ok;
+    });
+}
+
+PendingPresenter SaleCompletion::presenter() const
+{
+    PendingPresenter p;
+    p.notifier = m_ctx.notifier;
+    QPointer<QWidget> screenWidget = m_screenWidget;
+    p.shown = [screenWidget] { return !screenWidget.isNull(); };
+    return p;
+}
+
+void SaleCompletion::notifySuccess(const QString &message, int durationMs)
+{
+    if (m_ctx.notifier && screenShown())
+        m_ctx.notifier->success(message, durationMs);
+}
+
+void SaleCompletion::notifyError(const QString &message, int durationMs)
+{
+    if (m_ctx.notifier && screenShown())
+        m_ctx.notifier->error(message, durationMs);
+}
+
+QCoro::Task<bool> SaleCompletion::printReceipt(CheckoutPrintRequest request)
+{
+    if (!m_printing)
+        co_return false;
+    QPointer<ReceiptPrinting> printing = m_printing;
+    const bool printed = co_await printing->printInvoiceWithDetails(request.record, request.pendingId, request.payments,
+                                                                   request.total, request.tendered, request.cart);
+    co_return printed;
+}
+
+// ---------------------------------------------------------------- start-up
+
+void SaleCompletion::startUp()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_queue)
+        m_queue->loadPendingTransactions();
+    if (m_held)
+        m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
+}
+
+// ---------------------------------------------------------------- checkout and held sales
+
+QCoro::Task<CheckoutOutcome> SaleCompletion::checkout()
+{
+    if (!m_flow) {
+        CheckoutOutcome none;
+        co_return none;
+    }
+    CheckoutOutcome outcome = co_await m_flow->checkout();
+    co_return outcome;
+}
+
+bool SaleCompletion::holdTransaction()
+{
+    if (!m_held)
+        return false;
+    if (!m_held->holdTransaction(selectedCustomer(), m_isHeldCreditSale))
+        return false;
+    m_isHeldCreditSale = false;
+    selectDefaultCustomer();
+    return true;
+}
+
+HeldTransactionsDialog *SaleCompletion::showHeldTransactions()
+{
+    if (!m_held || !m_screenWidget)
+        return nullptr;
+    HeldTransactionsDialog::Actions actions;
+    QPointer<SaleCompletion> self(this);
+    actions.load = [self](int position) {
+        if (self)
+            self->loadHeldTransaction(position);
+    };
+    actions.clearAll = [self] { return self && self->clearAllHeldTransactions(); };
+    return HeldTransactionsDialog::show(m_screenWidget, m_state, std::move(actions));
+}
+
+void SaleCompletion::loadHeldTransaction(int position)
+{
+    if (!m_held)
+        return;
+    const std::optional<HeldTransaction> held = m_held->loadHeldTransaction(position);
+    if (!held)
+        return;
+    m_isHeldCreditSale = held->isCreditSale;
+    if (held->customer.isEmpty())
+        selectDefaultCustomer();
+    else
+        setSelectedCustomer(held->customer);
+}
+
+bool SaleCompletion::clearAllHeldTransactions()
+{
+    if (!m_held || !m_held->clearAllHeldTransactions())
+        return false;
+    notifySuccess(QStringLiteral("All held transactions cleared successfully"), 2000);
+    return true;
+}
+
+// ---------------------------------------------------------------- the offline queue
+
+PendingTransactionsDialog *SaleCompletion::showPendingTransactions()
+{
+    if (!m_queue || !m_screenWidget)
+        return nullptr;
+    QPointer<SaleCompletion> self(this);
+    PendingTransactionsDialog::Actions actions;
+    actions.sync = [self] {
+        if (self)
+            self->syncFromDialog();
+    };
+    actions.retry = [self](QJsonObject record) {
+        if (self)
+            self->retryPendingTransaction(std::move(record));
+    };
+    actions.remove = [self](QString pendingId) -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        const bool removed = co_await self->removePendingTransaction(std::move(pendingId));
+        co_return removed;
+    };
+    Clock *clock = m_ctx.clock;
+    return PendingTransactionsDialog::show(m_screenWidget, *m_queue, [clock] { return clock->now(); }, std::move(actions));
+}
+
+QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions()
+{
+    if (!m_queue) {
+        PendingSyncSummary none;
+        none.outcome = PendingSyncSummary::Outcome::NotShown;
+        co_return none;
+    }
+    QPointer<PendingQueue> queue = m_queue;
+    PendingPresenter p = presenter();
+    PendingSyncSummary summary = co_await queue->syncPendingTransactions(std::move(p));
+    co_return summary;
+}
+
+QCoro::Task<> SaleCompletion::syncFromDialog()
+{
+    QPointer<SaleCompletion> self(this);
+    const PendingSyncSummary summary = co_await syncPendingTransactions();
+    if (!self)
+        co_return;
+    // Only what the run really did: success only beside no failure.
+    if (summary.outcome == PendingSyncSummary::Outcome::AlreadyRunning)
+        notifySuccess(QStringLiteral("Sync already in progress"), 2000);
+    else if (summary.isCleanSuccess())
+        notifySuccess(QStringLiteral("Sync completed"), 2000);
+}
+
+QCoro::Task<bool> SaleCompletion::removePendingTransaction(QString pendingId)
+{
+    if (!m_queue)
+        co_return false;
+    QPointer<SaleCompletion> self(this);
+    QPointer<PendingQueue> queue = m_queue;
+    const bool removed = co_await queue->removePendingTransaction(std::move(pendingId));
+    if (!self)
+        co_return removed;
+    if (removed)
+        notifySuccess(QStringLiteral("Transaction removed from pending list"), 2000);
+    else
+        notifyError(QStringLiteral("Error removing transaction: it could not be saved"), 3000);
+    co_return removed;
+}
+
+QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
+{
+    if (!m_queue)
+        co_return;
+    QPointer<SaleCompletion> self(this);
+    QPointer<PendingQueue> queue = m_queue;
+    QPointer<RetryProgressDialog> progress;
+    QPointer<QWidget> screenWidget = m_screenWidget;
+    std::function<void(qint64)> onAttempt = [&progress, screenWidget](qint64 attempt) {
+        if (!screenWidget)
+            return;
+        progress = new RetryProgressDialog(screenWidget, attempt);
+        progress->open();
+    };
+    const PendingRetryResult result = co_await queue->retryPendingTransaction(std::move(record), onAttempt);
+    if (progress) {
+        progress->accept();
+        progress->deleteLater();
+    }
+    if (!self)
+        co_return;
+
+    switch (result.outcome) {
+    case PendingRetryResult::Outcome::Offline:
+        notifyError(QStringLiteral("No internet connection. Please connect and try again."), 5000);
+        break;
+    case PendingRetryResult::Outcome::NotQueued:
+        notifySuccess(QStringLiteral("This transaction is no longer pending"), 3000);
+        break;
+    case PendingRetryResult::Outcome::Busy:
+        notifySuccess(QStringLiteral("This transaction is being synced right now"), 3000);
+        break;
+    case PendingRetryResult::Outcome::Accepted:
+        notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
+        queue->updatePendingTransactions();
+        if (m_printing && screenShown())
+            m_printing->showPrintConfirmationDialog(result.record);
+        break;
+    case PendingRetryResult::Outcome::Failed: {
+        // Sticky, with "Retry" on the sale as it is now stored.
+        if (!m_ctx.notifier || !screenShown())
+            break;
+        Notifier::Options o;
+        o.isError = true;
+        o.sticky = true;
+        const QJsonObject again = result.record;
+        o.onRetry = [self, again] {
+            if (self)
+                self->retryPendingTransaction(again);
+        };
+        m_ctx.notifier->show(result.error, o);
+        break;
+    }
+    }
+}

@@ -1,0 +1,263 @@
+#include "SaleTestEnv.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace SaleTest;
+
+namespace {
+const QString kKey = QString::fromLatin1(HeldSales::kStoreKey);
+
+QJsonArray storedList(Env &env)
+{
+    return QJsonDocument::fromJson(env.profile.prefs->getString(kKey).value_or(QString()).toUtf8()).array();
+}
+} // namespace
+
+class TestHeldSales : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void savedFormRoundTrip();
+    void holdingAnEmptyCart();
+    void storedCustomerName_data();
+    void storedCustomerName();
+    void parkedSaleKeepsItsErrorInMemoryOnly();
+    void loadGivesTheCartsStockBack();
+    void clearAllGivesStockBack();
+    void clearAllWhenTheStoreRefuses();
+    void unreadableEntryHidesNothingAndSurvivesSaves();
+    void unparsableTextIsSetAsideBeforeAnySave();
+    void savingBeforeTheStartUpLoadKeepsStoredSales();
+};
+
+void TestHeldSales::savedFormRoundTrip()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 2, 1)); // two crates: 48 bottles
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 3));
+    env.state->setInvoiceDiscount(500);
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480 - 48);
+    const double total = env.state->calculateTotal();
+    const QJsonObject grace = customer(QStringLiteral("Nakato Grace"));
+    QVERIFY(env.held->holdTransaction(grace, true));
+    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Transaction held successfully"));
+    QVERIFY(env.state->isCartEmpty());
+    QCOMPARE(env.state->invoiceDiscount(), 0.0);
+    // Holding keeps the stock taken.
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480 - 48);
+    const qint64 heldAt = env.clock.nowMs();
+
+    // The saved form has exactly these keys, the customer as its name.
+    const QJsonArray stored = storedList(env);
+    QCOMPARE(stored.size(), 1);
+    const QJsonObject o = stored.first().toObject();
+    QStringList keys = o.keys();
+    keys.sort();
+    QCOMPARE(keys, QStringList({QStringLiteral("customer"), QStringLiteral("invoice_discount"),
+                                QStringLiteral("isCreditSale"), QStringLiteral("items"), QStringLiteral("timestamp"),
+                                QStringLiteral("total")}));
+    QCOMPARE(o.value(QLatin1String("customer")).toString(), QStringLiteral("Nakato Grace"));
+    QCOMPARE(o.value(QLatin1String("timestamp")).toInteger(), heldAt);
+    QCOMPARE(o.value(QLatin1String("items")).toArray().size(), 2);
+    QVERIFY(o.value(QLatin1String("items")).toArray().first().toObject().value(QLatin1String("item")).isObject());
+
+    // A restart: a fresh screen over the same store, with the cached customers.
+    env.clock.advance(std::chrono::hours(1));
+    PosState state(&env.notifier);
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
+    QJsonObject cached = grace;
+    cached.insert(QStringLiteral("email_id"), QStringLiteral("grace@example.test"));
+    QCOMPARE(held.loadHeldTransactionsFromPrefs({customer(QStringLiteral("Other")), cached}), 1);
+    // Loading recounts: the held lines take their stock again.
+    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("SODA-1"))).stock, 480 - 48);
+    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("SUG-1"))).stock, 500 - 3);
+
+    const std::optional<HeldTransaction> back = held.loadHeldTransaction(0);
+    QVERIFY(back);
+    QCOMPARE(back->customer, cached); // the cached record itself
+    QVERIFY(back->isCreditSale);
+    QCOMPARE(back->invoiceDiscount, 500.0);
+    QCOMPARE(back->timestamp, heldAt);
+    QCOMPARE(state.cartItems().size(), 2);
+    QCOMPARE(state.cartItems().at(0).uom.uom, QStringLiteral("Crate"));
+    QCOMPARE(state.cartItems().at(0).quantity, 2);
+    QCOMPARE(state.invoiceDiscount(), 500.0);
+    QCOMPARE(state.calculateTotal(), total);
+    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("SODA-1"))).stock, 480 - 48);
+    QVERIFY(state.heldTransactions().isEmpty());
+    QCOMPARE(storedList(env).size(), 0);
+}
+
+void TestHeldSales::holdingAnEmptyCart()
+{
+    Env env;
+    QVERIFY(!env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Your cart is empty!")});
+    QVERIFY(!env.profile.prefs->contains(kKey));
+}
+
+void TestHeldSales::storedCustomerName_data()
+{
+    QTest::addColumn<QJsonObject>("customerRecord");
+    QTest::addColumn<QString>("defaultCustomer");
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::newRow("named") << customer(QStringLiteral("Okello")) << QStringLiteral("Walk-in") << QJsonValue(QStringLiteral("Okello"));
+    QTest::newRow("none: the default") << QJsonObject() << QStringLiteral("Walk-in") << QJsonValue(QStringLiteral("Walk-in"));
+    QTest::newRow("neither: null") << QJsonObject() << QString() << QJsonValue(QJsonValue::Null);
+}
+
+void TestHeldSales::storedCustomerName()
+{
+    QFETCH(QJsonObject, customerRecord);
+    QFETCH(QString, defaultCustomer);
+    QFETCH(QJsonValue, stored);
+    Env env;
+    env.defaultCustomer = defaultCustomer;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customerRecord, false));
+    QCOMPARE(storedList(env).first().toObject().value(QLatin1String("customer")), stored);
+
+    // Read back: a name becomes a record holding only the name.
+    PosState state;
+    HeldSales held(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    held.loadHeldTransactionsFromPrefs({});
+    const QJsonObject expected = stored.isString()
+        ? QJsonObject{{QStringLiteral("customer_name"), stored.toString()}}
+        : QJsonObject();
+    QCOMPARE(state.heldTransactions().first().customer, expected);
+}
+
+void TestHeldSales::parkedSaleKeepsItsErrorInMemoryOnly()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("RICE-1"), 2));
+    env.held->saveCurrentCartToHeldTransactions(QStringLiteral("Customer is required"), 8000,
+                                                customer(QStringLiteral("A")), true, QStringLiteral("1768467600000"));
+    QVERIFY(env.state->isCartEmpty());
+    QCOMPARE(env.stockOf(QStringLiteral("RICE-1")), 298);
+    const HeldTransaction &h = env.state->heldTransactions().first();
+    QCOMPARE(h.error, QStringLiteral("Customer is required"));
+    QCOMPARE(h.pendingId, QStringLiteral("1768467600000"));
+    QCOMPARE(h.items.first().extra.value(QLatin1String("print_name")).toString(), QStringLiteral("Rice 1kg"));
+    const QJsonObject o = storedList(env).first().toObject();
+    QVERIFY(!o.contains(QLatin1String("error")));
+    QCOMPARE(o.value(QLatin1String("total")).toDouble(), 8000.0);
+    QVERIFY(o.value(QLatin1String("isCreditSale")).toBool());
+}
+
+void TestHeldSales::loadGivesTheCartsStockBack()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 4));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 1, 1)); // a crate now in the cart
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 456);
+    QVERIFY(env.held->loadHeldTransaction(0));
+    // The crate left the cart as if removed; the sugar came back without a stock move.
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 496);
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SUG-1"));
+    QCOMPARE(env.state->cartItems().first().item.stock, 496);
+    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Transaction loaded successfully"));
+    QVERIFY(!env.held->loadHeldTransaction(0)); // nothing left there
+}
+
+void TestHeldSales::clearAllGivesStockBack()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 2, 1));
+    QVERIFY(env.add(QStringLiteral("BAG-1"), 5)); // not a stock item: nothing was taken
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QVERIFY(env.add(QStringLiteral("RICE-1"), 3, 1)); // a half unit: factor 0.5 is 0 whole units
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.held->saveCurrentCartToHeldTransactions(QStringLiteral("x"), 1, {}, false);
+    const qint64 rice = env.stockOf(QStringLiteral("RICE-1"));
+    QCOMPARE(env.state->heldTransactions().size(), 2);
+
+    QVERIFY(env.held->clearAllHeldTransactions());
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 500);
+    QCOMPARE(env.stockOf(QStringLiteral("RICE-1")), rice);
+    QCOMPARE(env.stockOf(QStringLiteral("BAG-1")), 0);
+    QVERIFY(env.state->heldTransactions().isEmpty());
+    QCOMPARE(storedList(env).size(), 0);
+}
+
+void TestHeldSales::clearAllWhenTheStoreRefuses()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), kKey);
+    QVERIFY(breaker.breakIt());
+    QString error;
+    QVERIFY(!env.held->clearAllHeldTransactions(&error));
+    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Error clearing transactions: ") + error);
+    // Nothing given back, nothing dropped: memory and store still agree.
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    QCOMPARE(storedList(env).size(), 1);
+}
+
+void TestHeldSales::unreadableEntryHidesNothingAndSurvivesSaves()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QJsonArray list = storedList(env);
+    const QJsonObject good = list.first().toObject();
+    QJsonObject badLines = good;
+    badLines.insert(QStringLiteral("items"), QJsonArray{7});
+    list = QJsonArray{good, 42, badLines, good};
+    env.profile.prefs->setString(kKey, QString::fromUtf8(QJsonDocument(list).toJson()));
+
+    PosState state;
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 2);
+    QCOMPARE(held.unreadableCount(), 2);
+    QVERIFY(held.loadHeldTransaction(0));
+    const QJsonArray after = storedList(env);
+    QCOMPARE(after.size(), 3);
+    QVERIFY(after.contains(QJsonValue(42)));
+    QVERIFY(after.contains(badLines));
+    QVERIFY(held.clearAllHeldTransactions());
+    QCOMPARE(storedList(env), QJsonArray({42, badLines}));
+}
+
+void TestHeldSales::unparsableTextIsSetAsideBeforeAnySave()
+{
+    Env env;
+    env.profile.prefs->setString(kKey, QStringLiteral("[{\"items\": [tru"));
+    QCOMPARE(env.held->loadHeldTransactionsFromPrefs({}), 0);
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QCOMPARE(storedList(env).size(), 1);
+    QCOMPARE(env.profile.prefs->getStringList(QString::fromLatin1(HeldSales::kUnreadableKey)).value_or(QStringList()),
+             QStringList{QStringLiteral("[{\"items\": [tru")});
+}
+
+void TestHeldSales::savingBeforeTheStartUpLoadKeepsStoredSales()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("Stored")), false));
+
+    PosState state;
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    const ItemRecord rice = state.items().at(state.indexOfItem(QStringLiteral("RICE-1")));
+    QVERIFY(state.addToCart(rice, rice.uomDetails.first(), 1));
+    QVERIFY(held.holdTransaction(customer(QStringLiteral("New")), false));
+    QCOMPARE(state.heldTransactions().size(), 2);
+    const QJsonArray stored = storedList(env);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored.at(0).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("Stored"));
+    QCOMPARE(stored.at(1).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("New"));
+}
+
+QTEST_GUILESS_MAIN(TestHeldSales)
+#include "tst_HeldSales.moc"

@@ -1,0 +1,429 @@
+#include "SaleTestEnv.h"
+
+#include "AppContext.h"
+#include "pos/ExpandableTransactionCard.h"
+#include "pos/HeldTransactionsDialog.h"
+#include "pos/PendingTransactionsDialog.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SaleDialogs.h"
+#include "sale/PendingTransactionListModel.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QtTest>
+#include <qcorotask.h>
+
+using namespace SaleTest;
+
+namespace {
+
+FakeResponse refusal()
+{
+    QJsonObject m;
+    m.insert(QStringLiteral("error"), QStringLiteral("Customer is disabled"));
+    return FakeResponse::message(m);
+}
+
+QJsonObject failedSale(const QString &id, qint64 retries, const QString &error = QStringLiteral("Exception: Customer is disabled"))
+{
+    QJsonObject r = queuedSale(id);
+    r.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    r.insert(QStringLiteral("retry_count"), retries);
+    r.insert(QStringLiteral("error"), error);
+    return r;
+}
+
+// The selling page's window with its completion of sales over the shared set-up.
+struct Screen
+{
+    Env env;
+    AppContext ctx;
+    QWidget window;
+    std::unique_ptr<SaleCompletion> completion;
+
+    explicit Screen(const QList<QJsonObject> &queued = {}, const QStringList &extraTexts = {})
+    {
+        QStringList texts;
+        for (const QJsonObject &r : queued)
+            texts.append(text(r));
+        texts.append(extraTexts);
+        if (!texts.isEmpty())
+            env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), texts);
+        env.makeQueue();
+        ctx.prefs = env.profile.prefs.get();
+        ctx.clock = &env.clock;
+        ctx.probe = &env.probe;
+        ctx.api = env.api.get();
+        ctx.notifier = &env.notifier;
+        ctx.pendingQueue = env.queue.get();
+        window.resize(1100, 900);
+        window.show();
+        completion = std::make_unique<SaleCompletion>(ctx, *env.state, &window);
+        env.queue->loadPendingTransactions();
+    }
+    ~Screen()
+    {
+        (void)QTest::qWaitFor([this] { return env.queue->isIdle(); }, 5000);
+        completion.reset();
+    }
+
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        return window.findChild<T *>(name);
+    }
+    PendingTransactionsDialog *open()
+    {
+        PendingTransactionsDialog *d = completion->showPendingTransactions();
+        if (d)
+            d->resize(window.size());
+        QCoreApplication::processEvents();
+        return d;
+    }
+};
+
+QPoint centreOf(const QRect &r)
+{
+    return r.center();
+}
+
+void clickCard(PendingTransactionsDialog *d, int row, const QPoint &offsetInItem)
+{
+    QListView *list = d->list();
+    const QRect item = list->visualRect(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.topLeft() + offsetInItem);
+    // The list lays the card out again at its new height.
+    QCoreApplication::processEvents();
+    list->doItemsLayout();
+}
+
+QRect buttonOf(PendingTransactionsDialog *d, int row, ExpandableTransactionCard::Button which)
+{
+    QListView *list = d->list();
+    const QModelIndex index = list->model()->index(row, 0);
+    const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
+    return d->cards()->buttonRect(list->visualRect(index), list->font(), record, which);
+}
+
+} // namespace
+
+class TestPendingTransactionsDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void countsAndLabels_data();
+    void countsAndLabels();
+    void followsTheQueueWhileOpen();
+    void deleteAsksNamingTheSaleAndItsAmount();
+    void syncReportsWhatTheRunDid_data();
+    void syncReportsWhatTheRunDid();
+    void retryClosesTheDialogAndOffersRetryAgain();
+    void cardParts_data();
+    void cardParts();
+    void ageTexts_data();
+    void ageTexts();
+    void heldDialogCountsAndClearAll();
+    void changeDialog();
+};
+
+// ---------------------------------------------------------------- counters and labels
+
+void TestPendingTransactionsDialog::countsAndLabels_data()
+{
+    QTest::addColumn<QList<QJsonObject>>("queued");
+    QTest::addColumn<QStringList>("unreadable");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<bool>("failedShown");
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QString>("syncLabel"); // empty: no sync button
+
+    QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString();
+    QTest::newRow("two pending") << QList<QJsonObject>{queuedSale("1001"), queuedSale("1002")} << QStringList{}
+                                 << "2 Total" << true << "0 Failed" << "⟳  Sync All";
+    QTest::newRow("one failed of three")
+        << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), queuedSale("1003")} << QStringList{}
+        << "3 Total" << true << "1 Failed" << "⟳  Sync Failed (1)";
+    QTest::newRow("unreadable entries are not counted")
+        << QList<QJsonObject>{failedSale("1001", 0)} << QStringList{QStringLiteral("not json"), QStringLiteral("[\"failed\"]")}
+        << "1 Total" << true << "1 Failed" << "⟳  Sync Failed (1)";
+}
+
+void TestPendingTransactionsDialog::countsAndLabels()
+{
+    QFETCH(QList<QJsonObject>, queued);
+    QFETCH(QStringList, unreadable);
+    QFETCH(QString, total);
+    QFETCH(bool, failedShown);
+    QFETCH(QString, failed);
+    QFETCH(QString, syncLabel);
+
+    Screen s(queued, unreadable);
+    PendingTransactionsDialog *d = s.open();
+    QVERIFY(d);
+    QCOMPARE(d->totalChip()->text(), total);
+    QCOMPARE(d->failedChip()->isVisible(), failedShown);
+    if (failedShown)
+        QCOMPARE(d->failedChip()->text(), failed);
+    QCOMPARE(d->syncButton()->isVisible(), !syncLabel.isEmpty());
+    if (!syncLabel.isEmpty())
+        QCOMPARE(d->syncButton()->text(), syncLabel);
+    QVERIFY(d->closeButton()->isVisible());
+    QCOMPARE(d->emptyState()->isVisible(), queued.isEmpty());
+    QCOMPARE(d->list()->isVisible(), !queued.isEmpty());
+    QCOMPARE(d->list()->model()->rowCount(), queued.size());
+    if (queued.isEmpty()) {
+        QStringList texts;
+        for (QLabel *l : d->emptyState()->findChildren<QLabel *>())
+            texts << l->text();
+        QVERIFY(texts.contains(QStringLiteral("All Caught Up!")));
+        QVERIFY(texts.contains(QStringLiteral("No pending transactions to display")));
+    }
+    // The cards paint without trouble, collapsed and expanded.
+    for (int row = 0; row < d->list()->model()->rowCount(); ++row)
+        clickCard(d, row, QPoint(30, 20));
+    QImage image(d->list()->viewport()->size(), QImage::Format_ARGB32);
+    d->list()->viewport()->render(&image);
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+}
+
+void TestPendingTransactionsDialog::followsTheQueueWhileOpen()
+{
+    Screen s({queuedSale("1001"), queuedSale("1002")});
+    PendingTransactionsDialog *d = s.open();
+    // A sale queued and a run started elsewhere (the reconnect timer) change the open list in place.
+    QVERIFY(QCoro::waitFor(s.env.queue->saveToPendingTransactions(queuedSale("1003"))));
+    QCOMPARE(d->totalChip()->text(), QStringLiteral("3 Total"));
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &req) {
+        return Json::text(req.json().value(QLatin1String("pendingId"))) == QLatin1String("1002")
+            ? refusal()
+            : FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+    QCoro::waitFor(s.env.queue->syncPendingTransactions());
+    QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
+    QCOMPARE(d->failedChip()->text(), QStringLiteral("1 Failed"));
+    QCOMPARE(d->syncButton()->text(), QStringLiteral("⟳  Sync Failed (1)"));
+    QCOMPARE(d->list()->model()->rowCount(), 1);
+}
+
+void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
+{
+    Screen s({queuedSale("1768467600123", "Okello John", 3, 1500), queuedSale("1768467600456")});
+    PendingTransactionsDialog *d = s.open();
+    clickCard(d, 0, QPoint(30, 20)); // expand
+    const QRect del = buttonOf(d, 0, ExpandableTransactionCard::Button::Delete);
+    QVERIFY(!del.isEmpty());
+    QVERIFY(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry).isEmpty()); // pending: no retry
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(del));
+
+    auto *ask = s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation"));
+    QVERIFY(ask);
+    QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
+             QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation")));
+    QCOMPARE(s.env.queue->count(), 2);
+
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Delete)));
+    ask = s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation"));
+    QVERIFY(ask);
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+    QTRY_COMPARE(s.env.queue->count(), 1);
+    QTRY_VERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction removed from pending list")));
+    // The dialog stays open and shows one card less.
+    QVERIFY(s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+    QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
+    QTRY_COMPARE(s.env.storedIds(), QStringList{QStringLiteral("1768467600456")});
+}
+
+void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("refuse");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("all posted") << true << false
+                                << QStringList{QStringLiteral("Syncing pending transactions..."),
+                                               QStringLiteral("Sync completed: 1 succeeded"), QStringLiteral("Sync completed")};
+    // Never a success beside a failure.
+    QTest::newRow("offline") << false << false << QStringList{QStringLiteral("No internet connection. Cannot sync.")};
+    QTest::newRow("refused") << true << true
+                             << QStringList{QStringLiteral("Syncing pending transactions..."),
+                                            QStringLiteral("Sync failed: 1 transactions failed")};
+}
+
+void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
+{
+    QFETCH(bool, online);
+    QFETCH(bool, refuse);
+    QFETCH(QStringList, messages);
+    Screen s({queuedSale("1001")});
+    s.env.probe.setOnline(online);
+    if (refuse)
+        s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal(); });
+    PendingTransactionsDialog *d = s.open();
+    QTest::mouseClick(d->syncButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+    QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
+    QTest::qWait(20);
+    QCOMPARE(s.env.notifier.messages(), messages);
+}
+
+void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
+{
+    Screen s({failedSale("1768467600123", 2)});
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal().after(100); });
+    PendingTransactionsDialog *d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    const QRect retry = buttonOf(d, 0, ExpandableTransactionCard::Button::Retry);
+    QVERIFY(!retry.isEmpty());
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(retry));
+
+    // The list closes before the progress of the attempt opens.
+    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    auto *list = s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog"));
+    QVERIFY(!list || !list->isVisible());
+    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
+             QStringLiteral("Attempt 3"));
+    QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
+    QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    const RecordingNotifier::Shown shown = s.env.notifier.shown().constLast();
+    QCOMPARE(shown.message, QStringLiteral("Exception: Customer is disabled"));
+    QVERIFY(shown.options.sticky);
+    QVERIFY(shown.options.onRetry);
+    QTRY_COMPARE(s.env.storedRecord(QStringLiteral("1768467600123"))->value(QLatin1String("retry_count")).toInteger(), 3);
+
+    // "Retry" on the notification: the next attempt is 4.
+    shown.options.onRetry();
+    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
+             QStringLiteral("Attempt 4"));
+    QTRY_COMPARE(s.env.notifier.shown().size(), 2);
+}
+
+// ---------------------------------------------------------------- the card
+
+void TestPendingTransactionsDialog::cardParts_data()
+{
+    QTest::addColumn<QJsonObject>("record");
+    QTest::addColumn<bool>("retryChip");
+    QTest::addColumn<bool>("retryButton");
+    QTest::addColumn<bool>("errorBox");
+    QTest::addColumn<bool>("age");
+    QTest::addColumn<int>("lines");
+
+    QJsonObject noItems = queuedSale("1001");
+    noItems.remove(QStringLiteral("items"));
+    QJsonObject noTimestamp = queuedSale("1002");
+    noTimestamp.remove(QStringLiteral("timestamp"));
+    QJsonObject failedNoError = failedSale("1003", 1);
+    failedNoError.remove(QStringLiteral("error"));
+    QJsonObject pendingRetried = queuedSale("1004");
+    pendingRetried.insert(QStringLiteral("retry_count"), 2);
+    QJsonObject otherState = queuedSale("1005");
+    otherState.insert(QStringLiteral("state"), QStringLiteral("FAILED"));
+
+    QTest::newRow("failed, retry_count 0") << failedSale("1000", 0) << false << true << true << true << 1;
+    QTest::newRow("failed, retried twice") << failedSale("1000", 2) << true << true << true << true << 1;
+    QTest::newRow("failed without error") << failedNoError << true << true << false << true << 1;
+    QTest::newRow("pending, retry_count 2") << pendingRetried << false << false << false << true << 1;
+    QTest::newRow("another state is pending") << otherState << false << false << false << true << 1;
+    QTest::newRow("no items") << noItems << false << false << false << true << 0;
+    QTest::newRow("no timestamp") << noTimestamp << false << false << false << false << 1;
+}
+
+void TestPendingTransactionsDialog::cardParts()
+{
+    QFETCH(QJsonObject, record);
+    QFETCH(bool, retryChip);
+    QFETCH(bool, retryButton);
+    QFETCH(bool, errorBox);
+    QFETCH(bool, age);
+    QFETCH(int, lines);
+    ExpandableTransactionCard card([] { return QDateTime(QDate(2026, 1, 15), QTime(10, 0)); });
+    const QRect item(0, 0, 600, 0);
+    const QFont font = QApplication::font();
+    ExpandableTransactionCard::Layout collapsed = card.layout(item, font, record);
+    QCOMPARE(!collapsed.retryChip.isEmpty(), retryChip);
+    QCOMPARE(!collapsed.age.isEmpty(), age);
+    QVERIFY(collapsed.deleteButton.isEmpty()); // actions only when open
+    card.setExpanded(record, true);
+    const ExpandableTransactionCard::Layout open = card.layout(item, font, record);
+    QVERIFY(open.height > collapsed.height);
+    QCOMPARE(!open.retryButton.isEmpty(), retryButton);
+    QVERIFY(!open.deleteButton.isEmpty());
+    if (!retryButton)
+        QCOMPARE(open.deleteButton.width(), open.strip.width()); // across the whole row
+    QCOMPARE(!open.errorBox.isEmpty(), errorBox);
+    QCOMPARE(open.lines.size(), lines);
+    QCOMPARE(PendingTransaction::itemCountText(lines), lines == 1 ? QStringLiteral("1 item") : QStringLiteral("0 items"));
+}
+
+void TestPendingTransactionsDialog::ageTexts_data()
+{
+    QTest::addColumn<qint64>("elapsedSeconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("59 s") << qint64(59) << QStringLiteral("Just now");
+    QTest::newRow("61 s") << qint64(61) << QStringLiteral("1 minute ago");
+    QTest::newRow("5 min") << qint64(300) << QStringLiteral("5 minutes ago");
+    QTest::newRow("2 h 30") << qint64(9000) << QStringLiteral("2 hours ago");
+    QTest::newRow("30 h") << qint64(30 * 3600) << QStringLiteral("Yesterday at 04:00");
+    QTest::newRow("6 d 23 h") << qint64(6 * 86400 + 23 * 3600) << QStringLiteral("6 days ago");
+    QTest::newRow("7 d") << qint64(7 * 86400) << QStringLiteral("8/1/2026 at 10:00");
+    QTest::newRow("ahead of the clock") << qint64(-120) << QStringLiteral("Just now");
+}
+
+void TestPendingTransactionsDialog::ageTexts()
+{
+    QFETCH(qint64, elapsedSeconds);
+    QFETCH(QString, text);
+    const QDateTime now(QDate(2026, 1, 15), QTime(10, 0));
+    QCOMPARE(PendingTransaction::ageText(now.addSecs(-elapsedSeconds).toMSecsSinceEpoch(), now), text);
+}
+
+// ---------------------------------------------------------------- held sales and change
+
+void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
+{
+    Screen s;
+    QVERIFY(s.env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(s.completion->holdTransaction());
+    HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+    QVERIFY(d);
+    QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transactions"));
+    QVERIFY(d->clearAllButton()->isVisible());
+    QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
+    auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
+    QVERIFY(ask);
+    QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("ClearAllWarning"))->text(),
+             QStringLiteral("This action cannot be undone. 1 transactions will be permanently deleted."));
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<HeldTransactionsDialog>(QStringLiteral("HeldTransactionsDialog")));
+    QCOMPARE(s.env.notifier.messages().constLast(), QStringLiteral("All held transactions cleared successfully"));
+    QCOMPARE(s.env.stockOf(QStringLiteral("SUG-1")), 500);
+
+    d = s.completion->showHeldTransactions();
+    QVERIFY(d->emptyState()->isVisible());
+    QVERIFY(!d->clearAllButton()->isVisible());
+    QCOMPARE(d->countBadge()->text(), QStringLiteral("0 transactions"));
+}
+
+void TestPendingTransactionsDialog::changeDialog()
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    ChangeDialog *d = showChangeDialog(&window, 2000.4);
+    QCOMPARE(d->amountLabel()->text(), QStringLiteral("UGX 2,000"));
+    // A tap outside does not close it; OK does.
+    QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(d->isVisible());
+    QTest::mouseClick(d->okButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window.findChild<ChangeDialog *>());
+}
+
+QTEST_MAIN(TestPendingTransactionsDialog)
+#include "tst_PendingTransactionsDialog.moc"

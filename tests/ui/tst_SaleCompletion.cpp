@@ -1,0 +1,246 @@
+// The selling page with its completion of sales: the restore and the
+// synchronisation at start, the synchronisation after a reconnection, and the
+// cart's Hold, Load and Checkout buttons.
+#include "AppContext.h"
+#include "FakeConnectivity.h"
+#include "FakeInternetProbe.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingNotifier.h"
+#include "SaleTestEnv.h"
+#include "SampleBackend.h"
+#include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemFetchService.h"
+#include "pos/HeldTransactionsDialog.h"
+#include "pos/SaleButtons.h"
+#include "pos/SaleCompletion.h"
+#include "pos/SupermarketPOS.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+#include "storage/ServerAddressFile.h"
+
+#include <QJsonDocument>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+#include <qcorotask.h>
+
+namespace {
+
+const QString kUser = QString::fromLatin1(SampleBackend::kDemoUser);
+const QString kPendingKey = QString::fromLatin1(PendingTransaction::kStoreKey);
+
+struct Env
+{
+    TestProfile profile;
+    ManualClock clock;
+    MemoryCredentialStore creds;
+    FakeServer server;
+    SampleBackend backend{server};
+    QNetworkAccessManager nam;
+    ApiClient api{nam, clock};
+    FakeConnectivity connectivity;
+    FakeInternetProbe probe;
+    RecordingNotifier notifier;
+    ServerAddressFile addressFile{profile.paths, clock};
+    std::unique_ptr<ItemFetchService> items;
+    std::unique_ptr<AuthProvider> auth;
+    std::unique_ptr<PendingQueue> queue;
+    AppContext ctx;
+
+    Env()
+    {
+        if (!server.listen())
+            qFatal("cannot listen");
+        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &prefs = *profile.prefs;
+        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        prefs.setString(QStringLiteral("userEmail"), kUser);
+        prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
+        prefs.setBool(QStringLiteral("is_logged_in"), true);
+        prefs.setString(QStringLiteral("tokenExpiry"),
+                        clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
+        items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
+        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
+        api.setSession(auth.get());
+        if (!auth->saveBaseUrl(server.baseUrl()))
+            qFatal("cannot set the server address");
+        QCoro::waitFor(auth->waitUntilRestored());
+
+        ctx.clock = &clock;
+        ctx.paths = &profile.paths;
+        ctx.prefs = &prefs;
+        ctx.credentials = &creds;
+        ctx.api = &api;
+        ctx.notifier = &notifier;
+        ctx.connectivity = &connectivity;
+        ctx.probe = &probe;
+        ctx.auth = auth.get();
+        ctx.items = items.get();
+    }
+    ~Env()
+    {
+        if (queue)
+            (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
+        queue.reset();
+        api.setSession(nullptr);
+        auth.reset();
+        items.reset();
+    }
+    // The program's one queue.
+    void shareQueue()
+    {
+        queue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
+        ctx.pendingQueue = queue.get();
+    }
+    std::unique_ptr<SupermarketPOS> openScreen()
+    {
+        auto screen = std::make_unique<SupermarketPOS>(ctx);
+        screen->resize(1200, 800);
+        screen->show();
+        return screen;
+    }
+    QStringList postedIds() const
+    {
+        QStringList ids;
+        for (const FakeRequest &r : server.requestsTo(SaleTest::function()))
+            ids.append(Json::text(r.json().value(QLatin1String("pendingId"))));
+        return ids;
+    }
+};
+
+bool settled(SupermarketPOS &screen)
+{
+    return QTest::qWaitFor([&] { return !screen.state().items().isEmpty() && !screen.isLoading(); }, 10000);
+}
+
+// The first stock item with stock and a priced unit.
+int sellable(const PosState &state)
+{
+    for (int i = 0; i < state.items().size(); ++i) {
+        const ItemRecord &r = state.items().at(i);
+        if (r.isStockItem && r.stock >= 10 && !r.uomDetails.isEmpty() && r.uomDetails.first().price > 0
+            && r.uomDetails.first().factor() == 1)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestSaleCompletion : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void startUpRestoresAndSyncs();
+    void reconnectionSyncsFiveSecondsLater();
+    void holdLoadAndCheckoutButtons();
+};
+
+void TestSaleCompletion::startUpRestoresAndSyncs()
+{
+    Env env;
+    env.shareQueue();
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001"))),
+                                                   SaleTest::text(SaleTest::queuedSale(QStringLiteral("1002")))});
+    env.profile.prefs->setString(QStringLiteral("held_transactions"),
+                                 QStringLiteral(R"([{"items":[],"total":0,"customer":"Walk-in","isCreditSale":true,"invoice_discount":0,"timestamp":1}, 7])"));
+    env.queue->loadPendingTransactions();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QTRY_COMPARE(screen->state().heldTransactions().size(), 1);
+    QCOMPARE(screen->state().heldTransactions().first().customerName(), QStringLiteral("Walk-in"));
+    QTRY_COMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002")}));
+    QTRY_COMPARE(env.queue->count(), 0);
+    auto *button = screen->findChild<PendingSalesButton *>(QStringLiteral("PendingTransactionsButton"));
+    QVERIFY(button);
+    QCOMPARE(button->badgeText(), QString());
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Sync completed: 2 succeeded")));
+}
+
+void TestSaleCompletion::reconnectionSyncsFiveSecondsLater()
+{
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false);
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    env.queue->loadPendingTransactions();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("No internet connection. Cannot sync.")));
+    auto *button = screen->findChild<PendingSalesButton *>(QStringLiteral("PendingTransactionsButton"));
+    QCOMPARE(button->badgeText(), QStringLiteral("1"));
+
+    env.probe.setOnline(true);
+    env.connectivity.setConnected(false);
+    env.connectivity.setConnected(true);
+    env.clock.advance(std::chrono::milliseconds(4900));
+    QTest::qWait(50);
+    QVERIFY(env.postedIds().isEmpty());
+    env.clock.advance(std::chrono::milliseconds(100));
+    QTRY_COMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
+    QTRY_COMPARE(button->total(), 0);
+}
+
+void TestSaleCompletion::holdLoadAndCheckoutButtons()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    SaleCompletion *sales = screen->sales();
+    QVERIFY(sales && sales->isAvailable());
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QVERIFY(row);
+    QVERIFY(!row->holdButton()->isEnabled());
+
+    // Hold, then load it back through the dialog.
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    QVERIFY(row->holdButton()->isEnabled());
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(row->loadButton()->text(), QStringLiteral("Load (1)"));
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QCoreApplication::processEvents();
+    const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
+    QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QCOMPARE(row->loadButton()->text(), QStringLiteral("Load"));
+
+    // Checkout with the panel answered: posted, change shown, cart cleared.
+    sales->setSelectedCustomer(SaleTest::customer(QStringLiteral("Nakato Grace")));
+    const double total = state.calculateTotal();
+    sales->setOpenPanel([&](CheckoutPanelRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+        PaymentEntry cash;
+        cash.mode = QStringLiteral("Cash");
+        cash.amount = request.totalAmount + 1000;
+        CheckoutResult r;
+        r.paidAmount = cash.amount;
+        r.paymentEntries = {cash};
+        r.selectedCustomer = request.customer;
+        r.date = env.clock.now();
+        r.remarks = request.invoiceId;
+        co_return r;
+    });
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_VERIFY(state.isCartEmpty());
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+    const QJsonObject body = env.server.requestsTo(SaleTest::function()).constLast().json();
+    QCOMPARE(body.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
+    QCOMPARE(body.value(QLatin1String("invoiceAmount")).toDouble(), total);
+    QTRY_VERIFY(screen->findChild<QDialog *>(QStringLiteral("ChangeDialog")));
+    QVERIFY(row->checkoutButton()->isEnabled());
+}
+
+QTEST_MAIN(TestSaleCompletion)
+#include "tst_SaleCompletion.moc"

@@ -1,0 +1,281 @@
+#include "RecordingNotifier.h"
+#include "barcode/BarcodeInputDialog.h"
+#include "barcode/BarcodeScanButton.h"
+#include "platform/CameraScanner.h"
+#include "pos/CartLineUomDialog.h"
+#include "pos/UomSelectionDialog.h"
+#include "sale/PosState.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+ItemRecord item(const QString &code, qint64 stock, bool stockItem = true)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("item_code"), code);
+    o.insert(QStringLiteral("item_name"), QStringLiteral("Kakira Sugar 1kg"));
+    o.insert(QStringLiteral("stock"), stock);
+    o.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
+    o.insert(QStringLiteral("is_stock_item"), stockItem ? 1 : 0);
+    QJsonArray uoms;
+    for (const auto &[uom, factor, price] : {std::tuple{"Pcs", 1, 500}, std::tuple{"Box", 12, 5500}}) {
+        QJsonObject u;
+        u.insert(QStringLiteral("uom"), QString::fromLatin1(uom));
+        u.insert(QStringLiteral("conversion_factor"), factor);
+        u.insert(QStringLiteral("price"), price);
+        uoms.append(u);
+    }
+    o.insert(QStringLiteral("uom_details"), uoms);
+    return ItemRecord::fromJson(o);
+}
+
+template <typename T>
+T *openDialog(QWidget &window)
+{
+    QCoreApplication::processEvents();
+    return window.findChild<T *>();
+}
+
+UnitCard *card(UomDialogBase *d, const QString &uom)
+{
+    for (UnitCard *c : d->unitCards())
+        if (c->unit().uom == uom)
+            return c;
+    return nullptr;
+}
+
+class FakeCamera final : public CameraScanner
+{
+public:
+    bool present = true;
+    std::optional<QString> answer;
+    int scans = 0;
+    bool hasCamera() const override { return present; }
+    QCoro::Task<std::optional<QString>> scanBarcode(QObject *) override
+    {
+        ++scans;
+        co_return answer;
+    }
+};
+
+} // namespace
+
+class TestUomDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addDialogPutsTheChoiceOnTheCart();
+    void addDialogRefusesAndCancels();
+    void cartLineDialogUpdatesAndRemoves();
+    void scanButtonWithAndWithoutCamera();
+    void manualEntry();
+};
+
+void TestUomDialogs::addDialogPutsTheChoiceOnTheCart()
+{
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    RecordingNotifier notifier;
+    PosState state(&notifier);
+    state.setItems({item(QStringLiteral("SUG"), 30)});
+
+    showUOMSelectionDialog(&window, state, &notifier, 0);
+    auto *d = openDialog<UomSelectionDialog>(window);
+    QVERIFY(d);
+    QCOMPARE(d->titleLabel()->text(), QStringLiteral("SELECT UOM & RATE"));
+    QCOMPARE(d->stockBadge()->text(), QStringLiteral("30 available"));
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Add to Cart"));
+    QVERIFY(!d->customPanel()->isVisible());
+    QCOMPARE(card(d, QStringLiteral("Box"))->badges(), QStringList());
+    QCOMPARE(card(d, QStringLiteral("Box"))->detailText(), QStringLiteral("1 Box = 12 Pcs • Max: 2"));
+
+    // A box at a custom rate of 5,000, two of them.
+    QTest::mouseClick(card(d, QStringLiteral("Box")), Qt::LeftButton);
+    QCOMPARE(d->rules().selectedUnit(), QStringLiteral("Box"));
+    QTest::mouseClick(d->customButton(), Qt::LeftButton);
+    QVERIFY(d->customPanel()->isVisible());
+    QCOMPARE(d->rateField()->text(), QStringLiteral("5500"));
+    d->rateField()->selectAll();
+    QTest::keyClicks(d->rateField(), QStringLiteral("0,05a000"));
+    QCOMPARE(d->rateField()->text(), QStringLiteral("5000"));
+    QCOMPARE(card(d, QStringLiteral("Box"))->badges(), QStringList{QStringLiteral("CUSTOM RATE")});
+    QVERIFY(card(d, QStringLiteral("Box"))->showsStandardPrice());
+    d->quantityField()->selectAll();
+    QTest::keyClicks(d->quantityField(), QStringLiteral("9"));
+    QCOMPARE(d->quantityField()->text(), QStringLiteral("2")); // the most 30 covers
+    QVERIFY(!d->plusButton()->isEnabled());
+    QCOMPARE(d->totalLabel()->text(), QStringLiteral("UGX 10,000"));
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Add 2 Items"));
+
+    // Enter in a field confirms nothing.
+    QTest::keyClick(d->quantityField(), Qt::Key_Return);
+    QVERIFY(d->isVisible());
+    QVERIFY(state.cartItems().isEmpty());
+
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    const CartItem &line = state.cartItems().first();
+    QCOMPARE(line.uom.uom, QStringLiteral("Box"));
+    QCOMPARE(line.quantity, qint64(2));
+    QCOMPARE(line.discountedRate, 5000.0);
+    QVERIFY(line.uom.isCustomRate);
+    QCOMPARE(line.uom.standardPrice, 5500.0);
+    QCOMPARE(state.items().first().stock, qint64(6));
+    QCOMPARE(state.calculateTotal(), 10000.0);
+    QTRY_VERIFY(!window.findChild<UomSelectionDialog *>());
+}
+
+void TestUomDialogs::addDialogRefusesAndCancels()
+{
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    RecordingNotifier notifier;
+    PosState state(&notifier);
+    state.setItems({item(QStringLiteral("SUG"), 0), item(QStringLiteral("TEA"), 5)});
+
+    showUOMSelectionDialog(&window, state, &notifier, 0);
+    QVERIFY(!openDialog<UomSelectionDialog>(window));
+    QCOMPARE(notifier.messages(), QStringList{QStringLiteral("This item is out of stock!")});
+
+    showUOMSelectionDialog(&window, state, &notifier, 1);
+    auto *d = openDialog<UomSelectionDialog>(window);
+    QVERIFY(d);
+    // The box is out of stock at 5 and cannot be chosen.
+    QCOMPARE(card(d, QStringLiteral("Box"))->badges(), QStringList{QStringLiteral("OUT OF STOCK")});
+    QTest::mouseClick(card(d, QStringLiteral("Box")), Qt::LeftButton);
+    QCOMPARE(d->rules().selectedUnit(), QStringLiteral("Pcs"));
+    // An emptied custom rate cannot be added.
+    QTest::mouseClick(d->customButton(), Qt::LeftButton);
+    d->rateField()->clear();
+    QTest::keyClick(d->rateField(), Qt::Key_Backspace);
+    QTest::keyClicks(d->rateField(), QStringLiteral("x"));
+    QVERIFY(d->rateWarning()->isVisible());
+    QVERIFY(!d->confirmButton()->isEnabled());
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Invalid Rate"));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window.findChild<UomSelectionDialog *>());
+    QVERIFY(state.cartItems().isEmpty());
+    QCOMPARE(state.items().at(1).stock, qint64(5));
+}
+
+void TestUomDialogs::cartLineDialogUpdatesAndRemoves()
+{
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    RecordingNotifier notifier;
+    PosState state(&notifier);
+    state.setItems({item(QStringLiteral("SUG"), 30)});
+    const ItemRecord sugar = state.items().first();
+    QVERIFY(state.addToCart(sugar, sugar.uomDetails.at(1), 2)); // 2 boxes
+    QVERIFY(state.addToCart(state.items().first(), sugar.uomDetails.at(0), 1)); // 1 piece
+    QCOMPARE(state.items().first().stock, qint64(5));
+
+    showUOMSelectionDialogForCartItem(&window, state, &notifier, 0);
+    auto *d = openDialog<CartLineUomDialog>(window);
+    QVERIFY(d);
+    QCOMPARE(d->titleLabel()->text(), QStringLiteral("EDIT ITEM"));
+    QCOMPARE(d->stockBadge()->text(), QStringLiteral("29 available"));
+    QCOMPARE(card(d, QStringLiteral("Pcs"))->badges(), QStringList{QStringLiteral("ALREADY IN CART")});
+    QTest::mouseClick(card(d, QStringLiteral("Pcs")), Qt::LeftButton);
+    QCOMPARE(d->rules().selectedUnit(), QStringLiteral("Box"));
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Update"));
+    QTest::mouseClick(d->minusButton(), Qt::LeftButton);
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().first().quantity, qint64(1));
+    QCOMPARE(state.items().first().stock, qint64(17));
+    QTRY_VERIFY(!window.findChild<CartLineUomDialog *>());
+
+    showUOMSelectionDialogForCartItem(&window, state, &notifier, 0);
+    d = openDialog<CartLineUomDialog>(window);
+    QVERIFY(d);
+    QTest::mouseClick(d->removeButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().uom.uom, QStringLiteral("Pcs"));
+    QCOMPARE(state.items().first().stock, qint64(29));
+}
+
+void TestUomDialogs::scanButtonWithAndWithoutCamera()
+{
+    FakeCamera camera;
+    BarcodeScanButton button(&camera);
+    button.show();
+    QSignalSpy started(&button, &BarcodeScanButton::started);
+    QSignalSpy scanned(&button, &BarcodeScanButton::scanned);
+
+    camera.answer = QStringLiteral("6161000000011");
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(scanned.size(), 1);
+    QCOMPARE(scanned.at(0).at(0).toString(), QStringLiteral("6161000000011"));
+
+    // Cancelled, or an empty answer: nothing reaches the page.
+    camera.answer.reset();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    camera.answer = QString();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(scanned.size(), 1);
+
+    // Busy: a tap does nothing.
+    button.setBusy(true);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(camera.scans, 3);
+    button.setBusy(false);
+
+    // No camera: the button says so and nothing starts.
+    camera.present = false;
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(camera.scans, 3);
+    QCOMPARE(started.size(), 3);
+    QCOMPARE(button.toolTip(), BarcodeScanButton::noCameraText());
+}
+
+void TestUomDialogs::manualEntry()
+{
+    QWidget window;
+    window.resize(600, 400);
+    FakeCamera camera;
+    auto *button = new BarcodeScanButton(&camera, 20, &window);
+    window.show();
+    QSignalSpy scanned(button, &BarcodeScanButton::scanned);
+
+    // A long press opens "Enter Barcode"; the camera is not asked.
+    QTest::mousePress(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window.findChild<BarcodeInputDialog *>(), 2000);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    QCOMPARE(camera.scans, 0);
+    auto *d = window.findChild<BarcodeInputDialog *>();
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->field()->placeholderText(), QStringLiteral("Enter barcode number"));
+
+    // "Add" with nothing typed keeps it open.
+    QTest::mouseClick(d->addButton(), Qt::LeftButton);
+    QVERIFY(d->isVisible());
+    // Enter submits the text as typed.
+    QTest::keyClicks(d->field(), QStringLiteral(" 4445 "));
+    QTest::keyClick(d->field(), Qt::Key_Return);
+    QTRY_COMPARE(scanned.size(), 1);
+    QCOMPARE(scanned.at(0).at(0).toString(), QStringLiteral(" 4445 "));
+
+    // Cancel gives nothing.
+    button->enterManually();
+    d = openDialog<BarcodeInputDialog>(window);
+    QVERIFY(d);
+    QTest::keyClicks(d->field(), QStringLiteral("99"));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window.findChild<BarcodeInputDialog *>());
+    QCOMPARE(scanned.size(), 1);
+}
+
+QTEST_MAIN(TestUomDialogs)
+#include "tst_UomDialogs.moc"
