@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "MemoryCredentialStore.h"
 #include "SampleBackend.h"
+#include "SampleServerMachine.h"
 #include "TestProfile.h"
 #include "api/ApiClient.h"
 #include "catalogue/ItemFetchService.h"
@@ -46,26 +47,12 @@ SessionTokens demoTokens()
 
 // One computer: stores, the sample server and the session object, which can
 // be restarted on the same stores.
-struct Env
+struct Env : SampleServerMachine
 {
-    TestProfile profile;
-    ManualClock clock;
-    MemoryCredentialStore creds;
-    FakeServer server;
-    SampleBackend backend{server};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
-    FakeConnectivity connectivity;
-    ServerAddressFile addressFile{profile.paths, clock};
     std::unique_ptr<ItemFetchService> items;
     std::unique_ptr<AuthProvider> auth;
 
-    Env()
-    {
-        if (!server.listen())
-            qFatal("cannot listen");
-        start();
-    }
+    Env() { start(); }
     ~Env()
     {
         auth.reset();

@@ -78,12 +78,12 @@ QJsonObject heldLine(const QString &code, const QString &uom, double quantity)
 }
 
 // "SUG:Nos:1,SUG:Box:2|TEA:Nos:4": held sales separated by "|", lines by ",".
-QList<HeldTransaction> heldSales(const QString &spec)
+QList<HeldTransaction> heldSales(const QString &layout)
 {
     QList<HeldTransaction> out;
-    if (spec.isEmpty())
+    if (layout.isEmpty())
         return out;
-    for (const QString &sale : spec.split(u'|')) {
+    for (const QString &sale : layout.split(u'|')) {
         QJsonArray lines;
         for (const QString &line : sale.split(u',')) {
             const QStringList f = line.split(u':');

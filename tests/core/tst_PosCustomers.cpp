@@ -83,8 +83,8 @@ void TestPosCustomers::init()
     m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, nullptr);
     m_profile = std::make_unique<TestProfile>();
     m_notifier.clear();
-    m_customers = std::make_unique<PosCustomerService>(*m_api, m_profile->prefs.get(), &m_notifier);
-    m_modes = std::make_unique<PaymentModeService>(*m_api);
+    m_customers = std::make_unique<PosCustomerService>(m_api.get(), m_profile->prefs.get(), &m_notifier);
+    m_modes = std::make_unique<PaymentModeService>(m_api.get());
 }
 
 void TestPosCustomers::cleanup()

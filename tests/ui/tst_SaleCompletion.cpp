@@ -207,7 +207,8 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QVERIFY(row->holdButton()->isEnabled());
     QTest::mouseClick(row->holdButton(), Qt::LeftButton);
     QVERIFY(state.isCartEmpty());
-    QCOMPARE(row->loadButton()->text(), QStringLiteral("Load (1)"));
+    QCOMPARE(row->loadButton()->text(), QStringLiteral("Load"));
+    QCOMPARE(row->loadBadgeText(), QStringLiteral("1"));
     QTest::mouseClick(row->loadButton(), Qt::LeftButton);
     auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
     QVERIFY(held);
@@ -215,7 +216,12 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
     QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
     QTRY_COMPARE(state.cartItems().size(), 1);
-    QCOMPARE(row->loadButton()->text(), QStringLiteral("Load"));
+    QCOMPARE(row->loadBadgeText(), QString());
+    // The badge carries the full number, not "9+".
+    state.setHeldTransactions(QList<HeldTransaction>(12));
+    QCOMPARE(row->loadBadgeText(), QStringLiteral("12"));
+    state.setHeldTransactions({});
+    QCOMPARE(row->loadBadgeText(), QString());
 
     // Checkout with the panel answered: posted, change shown, cart cleared.
     sales->setSelectedCustomer(SaleTest::customer(QStringLiteral("Nakato Grace")));

@@ -4,6 +4,7 @@
 #include "ManualClock.h"
 #include "MemoryCredentialStore.h"
 #include "SampleBackend.h"
+#include "SampleServerMachine.h"
 #include "TestProfile.h"
 #include "api/ApiClient.h"
 #include "app/AuthWrapper.h"
@@ -50,17 +51,8 @@ struct Navigation
 
 // One computer with the sample server, the session object and the application
 // in its window.
-struct Env
+struct Env : SampleServerMachine
 {
-    TestProfile profile;
-    ManualClock clock;
-    MemoryCredentialStore creds;
-    FakeServer server;
-    SampleBackend backend{server};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
-    FakeConnectivity connectivity;
-    ServerAddressFile addressFile{profile.paths, clock};
     ItemFetchService items{api, *profile.prefs, clock};
     std::unique_ptr<CustomerDataService> customers;
     std::unique_ptr<AuthProvider> auth;
@@ -68,12 +60,6 @@ struct Env
     std::unique_ptr<MainWindow> window;
     MyApp *app = nullptr;
     QList<Navigation> navigations;
-
-    Env()
-    {
-        if (!server.listen())
-            qFatal("cannot listen");
-    }
     ~Env()
     {
         window.reset();

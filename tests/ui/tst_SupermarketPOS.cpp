@@ -10,6 +10,7 @@
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
 #include "catalogue/ItemListModel.h"
+#include "pos/CartLineUomDialog.h"
 #include "pos/CartPanel.h"
 #include "pos/ItemCardDelegate.h"
 #include "pos/ItemGridView.h"
@@ -117,6 +118,10 @@ struct Env
     }
     ~Env()
     {
+        // A catalogue load still running reads the session: let it end
+        // before the session object goes.
+        if (items && !QTest::qWaitFor([&] { return !items->isFetching(); }, 5000))
+            qWarning("a catalogue load was still running at teardown");
         api.setSession(nullptr);
         auth.reset();
         items.reset();
@@ -427,20 +432,57 @@ void TestSupermarketPOS::addingByClicks()
     QCOMPARE(state.cartItems().size(), 2);
     QCOMPARE(state.items().at(2).stock, qint64(0));
 
-    // The cart panel: one less, then remove, giving the stock back.
+    // The cart panel: each line's own controls act on that line only.
     CartPanel *cart = screen->cartPanel();
-    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 174,000"));
-    const QRect firstLine = cart->list()->visualRect(cart->list()->model()->index(0, 0));
-    QTest::mouseClick(cart->list()->viewport(), Qt::LeftButton, {}, firstLine.center());
-    QTest::mouseClick(cart->decreaseButton(), Qt::LeftButton);
+    QWidget *lines = cart->list()->viewport();
+    QVERIFY(cart->subtotalBar()->isVisible());
+    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("174,000"));
+    QTest::mouseClick(lines, Qt::LeftButton, {}, cart->controlRect(0, CartLineDelegate::Decrease).center());
     QCOMPARE(state.cartItems().at(0).quantity, qint64(1));
     QCOMPARE(state.items().at(0).stock, qint64(18));
-    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 116,000"));
-    QTest::mouseClick(cart->removeButton(), Qt::LeftButton);
+    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("116,000"));
+    // At 1 the (grey) minus leaves the line alone.
+    QTest::mouseClick(lines, Qt::LeftButton, {}, cart->controlRect(0, CartLineDelegate::Decrease).center());
+    QCOMPARE(state.cartItems().size(), 2);
+    QCOMPARE(state.cartItems().at(0).quantity, qint64(1));
+    // Plus on the second line (the non-stock bag) leaves the first alone.
+    QTest::mouseClick(lines, Qt::LeftButton, {}, cart->controlRect(1, CartLineDelegate::Increase).center());
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(2));
+    QCOMPARE(state.cartItems().at(0).quantity, qint64(1));
+    // A double click on a control acts twice and does not open the line's unit dialog.
+    // (press, release, double click, release: what a real double click delivers)
+    const auto doubleClick = [lines](QPoint at) {
+        QTest::mouseClick(lines, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(lines, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(lines, Qt::LeftButton, {}, at);
+    };
+    doubleClick(cart->controlRect(1, CartLineDelegate::Increase).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
+    QVERIFY(!screen->findChild<CartLineUomDialog *>());
+    // A double click elsewhere on the line does.
+    const QRect secondLine = cart->list()->visualRect(cart->list()->model()->index(1, 0));
+    doubleClick(QPoint(secondLine.left() + 60, secondLine.center().y()));
+    QTRY_VERIFY(screen->findChild<CartLineUomDialog *>());
+    screen->findChild<CartLineUomDialog *>()->reject();
+    QTRY_VERIFY(!screen->findChild<CartLineUomDialog *>());
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
+    // The keyboard acts on the current line: "-", "+" and Delete.
+    cart->list()->setFocus();
+    cart->list()->setCurrentIndex(cart->list()->model()->index(1, 0));
+    QTest::keyClick(cart->list(), Qt::Key_Minus);
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(3));
+    QTest::keyClick(cart->list(), Qt::Key_Plus);
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
+    QCOMPARE(cart->list()->currentIndex().row(), 1);
+    // Remove takes the first line off and gives its stock back.
+    QTest::mouseClick(lines, Qt::LeftButton, {}, cart->controlRect(0, CartLineDelegate::Remove).center());
     QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().at(0).item.itemCode, QStringLiteral("BAG"));
     QCOMPARE(state.items().at(0).stock, qint64(30));
 
-    // "Clear All" asks first.
+    // "Clear" asks first.
+    QCOMPARE(cart->clearAllButton()->text(), QStringLiteral("Clear"));
     QTest::mouseClick(cart->clearAllButton(), Qt::LeftButton);
     QMessageBox *box = openMessageBox(QStringLiteral("ClearCartConfirmation"));
     QVERIFY(box);
@@ -452,7 +494,10 @@ void TestSupermarketPOS::addingByClicks()
     QVERIFY(box);
     clickBoxButton(box, QStringLiteral("Clear All"));
     QVERIFY(QTest::qWaitFor([&] { return state.cartItems().isEmpty(); }, 2000));
-    QCOMPARE(cart->totalLabel()->text(), QStringLiteral("Total: UGX 0"));
+    // The empty cart shows no subtotal; "Clear" stays enabled.
+    QVERIFY(!cart->subtotalBar()->isVisible());
+    QVERIFY(screen->findChild<QWidget *>(QStringLiteral("CartEmptyState"))->isVisible());
+    QVERIFY(cart->clearAllButton()->isEnabled());
 }
 
 void TestSupermarketPOS::clearItemsCacheAsksFirst()

@@ -40,21 +40,7 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
     }
     if (m_isFetching)
         co_return makeResult(false, QStringLiteral("Fetch already in progress"), m_cachedItems);
-    useMemoryOf(user);
-    if (m_cancelToken)
-        m_cancelToken->cancel();
-
-    auto run = std::make_shared<Run>();
-    run->token = std::make_shared<ApiCancel>();
-    run->user = user;
-    run->provider = &provider;
-    run->context = context;
-    run->onProgress = std::move(onProgress);
-    run->showNotifications = true;
-    run->startedMs = m_clock.nowMs();
-    m_cancelToken = run->token;
-    m_fetchingUser = user;
-    m_isFetching = true;
+    std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), true);
 
     FetchResult result = co_await runResume(run);
     finishRun(run->token);

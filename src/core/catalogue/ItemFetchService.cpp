@@ -214,6 +214,28 @@ void ItemFetchService::mergeIntoMemory(Run &run, const QList<ItemRecord> &items)
     run.memoryGeneration = ++m_memoryGeneration;
 }
 
+std::shared_ptr<ItemFetchService::Run> ItemFetchService::startRun(const SessionInfo &provider, QPointer<QObject> context,
+                                                                 ProgressCallback onProgress, bool showNotifications)
+{
+    const QString user = provider.userKey();
+    useMemoryOf(user);
+    if (m_cancelToken)
+        m_cancelToken->cancel();
+
+    auto run = std::make_shared<Run>();
+    run->token = std::make_shared<ApiCancel>();
+    run->user = user;
+    run->provider = &provider;
+    run->context = context;
+    run->onProgress = std::move(onProgress);
+    run->showNotifications = showNotifications;
+    run->startedMs = m_clock.nowMs();
+    m_cancelToken = run->token;
+    m_fetchingUser = user;
+    m_isFetching = true;
+    return run;
+}
+
 void ItemFetchService::finishRun(const std::shared_ptr<ApiCancel> &token)
 {
     // A cancelled download that ends after a newer one has started leaves the
@@ -422,21 +444,7 @@ QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &prov
     }
     if (m_isFetching)
         co_return makeResult(false, QStringLiteral("Fetch already in progress"), m_cachedItems);
-    useMemoryOf(user);
-    if (m_cancelToken)
-        m_cancelToken->cancel();
-
-    auto run = std::make_shared<Run>();
-    run->token = std::make_shared<ApiCancel>();
-    run->user = user;
-    run->provider = &provider;
-    run->context = context;
-    run->onProgress = std::move(onProgress);
-    run->showNotifications = showNotifications;
-    run->startedMs = m_clock.nowMs();
-    m_cancelToken = run->token;
-    m_fetchingUser = user;
-    m_isFetching = true;
+    std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), showNotifications);
 
     FetchResult result = co_await runFetch(run, forceRefresh);
     finishRun(run->token);

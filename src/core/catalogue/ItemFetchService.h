@@ -112,6 +112,9 @@ private:
     QCoro::Task<std::optional<qint64>> estimateTotalItems(std::shared_ptr<Run> run);
     void mergeIntoMemory(Run &run, const QList<ItemRecord> &items);
     void notify(const Run &run, const QString &text, int ms, bool isError = false) const;
+    // Cancels any earlier run and makes the new one current.
+    std::shared_ptr<Run> startRun(const SessionInfo &provider, QPointer<QObject> context, ProgressCallback onProgress,
+                                  bool showNotifications);
     void finishRun(const std::shared_ptr<ApiCancel> &token);
     void updateProgress(const FetchProgress &event);
     void setMemory(QList<ItemRecord> items, const QString &user);

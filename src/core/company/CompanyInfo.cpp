@@ -11,25 +11,7 @@ namespace {
 const QString kDocument = QStringLiteral("document");
 const QString kTitle = QStringLiteral("title");
 
-// A member in its text form; null or missing gives the fallback.
-QString textOf(const QJsonValue &v, const QString &fallback = {})
-{
-    switch (v.type()) {
-    case QJsonValue::Undefined:
-    case QJsonValue::Null:
-        return fallback;
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-    case QJsonValue::Bool:
-        return Json::text(v);
-    case QJsonValue::Array:
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    case QJsonValue::Object:
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    }
-    return fallback;
-}
+using Json::anyText;
 
 QList<DocInfoEntry> entriesOf(const QJsonArray &list)
 {
@@ -75,10 +57,10 @@ std::optional<DocInfoEntry> DocInfoEntry::fromJson(const QJsonValue &value)
         return std::nullopt;
     QJsonObject o = value.toObject();
     DocInfoEntry e;
-    e.document = textOf(o.value(kDocument));
+    e.document = anyText(o.value(kDocument));
     const QJsonValue title = o.value(kTitle);
     if (!title.isUndefined() && !title.isNull())
-        e.title = textOf(title);
+        e.title = anyText(title);
     o.remove(kDocument);
     o.remove(kTitle);
     e.extra = o;
@@ -96,29 +78,26 @@ QJsonObject DocInfoEntry::toJson() const
 
 CompanyInfo CompanyInfo::fromMap(const QJsonObject &input)
 {
-    QJsonObject map = input;
-    const QJsonValue message = input.value(QStringLiteral("message"));
-    if (!message.isUndefined()) {
-        if (!message.isObject()) {
-            qCWarning(lcCompany).noquote() << LogSym::Warn << "Company answer's message is not a record - using the defaults";
-            return CompanyInfo();
-        }
-        map = message.toObject();
+    const std::optional<QJsonObject> record = Json::messageRecord(input);
+    if (!record) {
+        qCWarning(lcCompany).noquote() << LogSym::Warn << "Company answer's message is not a record - using the defaults";
+        return CompanyInfo();
     }
+    const QJsonObject &map = *record;
 
     CompanyInfo c;
-    c.companyName = textOf(map.value(QStringLiteral("company_name")));
-    c.abbr = textOf(map.value(QStringLiteral("abbr")));
-    c.defaultCustomer = textOf(map.value(QStringLiteral("default_customer")));
-    c.domain = textOf(map.value(QStringLiteral("domain")));
-    c.currency = textOf(map.value(QStringLiteral("currency")), QStringLiteral("UGX"));
-    c.mobileNos = textOf(map.value(QStringLiteral("mobile_nos")));
-    c.slogan = textOf(map.value(QStringLiteral("slogan")));
-    c.address = textOf(map.value(QStringLiteral("address")));
-    c.email = textOf(map.value(QStringLiteral("email")));
+    c.companyName = anyText(map.value(QStringLiteral("company_name")));
+    c.abbr = anyText(map.value(QStringLiteral("abbr")));
+    c.defaultCustomer = anyText(map.value(QStringLiteral("default_customer")));
+    c.domain = anyText(map.value(QStringLiteral("domain")));
+    c.currency = anyText(map.value(QStringLiteral("currency")), QStringLiteral("UGX"));
+    c.mobileNos = anyText(map.value(QStringLiteral("mobile_nos")));
+    c.slogan = anyText(map.value(QStringLiteral("slogan")));
+    c.address = anyText(map.value(QStringLiteral("address")));
+    c.email = anyText(map.value(QStringLiteral("email")));
     c.docInfo = docInfoOf(map.value(QStringLiteral("doc_info")));
-    c.customCompanyFullName = textOf(map.value(QStringLiteral("custom_company_full_name")));
-    c.showHeader = textOf(map.value(QStringLiteral("show_header")), QStringLiteral("Yes"));
+    c.customCompanyFullName = anyText(map.value(QStringLiteral("custom_company_full_name")));
+    c.showHeader = anyText(map.value(QStringLiteral("show_header")), QStringLiteral("Yes"));
     return c;
 }
 

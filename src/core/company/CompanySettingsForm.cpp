@@ -31,21 +31,7 @@ namespace CompanySettingsText {
 
 QString memberText(const QJsonValue &v, const QString &fallback)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-    case QJsonValue::Bool:
-        return Json::text(v);
-    case QJsonValue::Array:
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    case QJsonValue::Object:
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return fallback;
+    return Json::anyText(v, fallback);
 }
 
 int docInfoCount(const QJsonValue &v)

@@ -53,16 +53,16 @@ QString PrintInvoice::extractLastPart(const QString &text)
     return text.split(u'-').last();
 }
 
-void PrintInvoice::buildCompanyHeader(Document &doc, const CompanyInfo &company)
+void PrintInvoice::buildCompanyHeader(Document &doc, const CompanyInfo &company, int nameSize, int lineSize)
 {
-    doc.text(company.displayName(), Style::strong(14), Align::Center);
+    doc.text(company.displayName(), Style::strong(nameSize), Align::Center);
     if (!company.address.isEmpty())
-        doc.space(2).text(company.address, Style::regular(9), Align::Center);
+        doc.space(2).text(company.address, Style::regular(lineSize), Align::Center);
     if (!company.mobileNos.isEmpty() && company.mobileNos != QLatin1String("N/A"))
-        doc.space(2).text(QStringLiteral("Tel: ") + company.mobileNos, Style::regular(9), Align::Center);
+        doc.space(2).text(QStringLiteral("Tel: ") + company.mobileNos, Style::regular(lineSize), Align::Center);
     const QString email = company.emailAddress();
     if (!email.isEmpty() && email != QLatin1String("N/A"))
-        doc.space(2).text(QStringLiteral("Email: ") + email, Style::regular(9), Align::Center);
+        doc.space(2).text(QStringLiteral("Email: ") + email, Style::regular(lineSize), Align::Center);
 }
 
 void PrintInvoice::buildInvoiceDetails(Document &doc, const PharmacyReceipt &r, const QString &firstLabel)

@@ -60,8 +60,10 @@ public:
     // "ACC-SINV-2025-00012" gives "00012"; a text without "-" stays whole.
     static QString extractLastPart(const QString &text);
 
-    // The company header block shared by the roll documents.
-    static void buildCompanyHeader(Roll::Document &doc, const CompanyInfo &company);
+    // The company header block shared by the roll documents: the name in
+    // `nameSize`, then address, phone and e-mail (when known) in `lineSize`.
+    static void buildCompanyHeader(Roll::Document &doc, const CompanyInfo &company, int nameSize = 14,
+                                   int lineSize = 9);
 
 private:
     static void buildReceiptFormat(Roll::Document &doc, const PharmacyReceipt &r, const CompanyInfo &company,

@@ -46,14 +46,8 @@ QString PrintReceipt::formatRemarksWithAmount(const QString &particulars, const 
 
 void PrintReceipt::buildCompanyHeader(Document &doc, const CompanyInfo &company)
 {
-    doc.text(company.displayName(), Style::strong(12), Align::Center);
-    if (!company.address.isEmpty())
-        doc.space(2).text(company.address, Style::regular(8), Align::Center);
-    if (!company.mobileNos.isEmpty() && company.mobileNos != QLatin1String("N/A"))
-        doc.space(2).text(QStringLiteral("Tel: ") + company.mobileNos, Style::regular(8), Align::Center);
-    const QString email = company.emailAddress();
-    if (!email.isEmpty() && email != QLatin1String("N/A"))
-        doc.space(2).text(QStringLiteral("Email: ") + email, Style::regular(8), Align::Center);
+    // A payment receipt's header is a size smaller and carries the slogan.
+    PrintInvoice::buildCompanyHeader(doc, company, 12, 8);
     if (!company.slogan.isEmpty())
         doc.space(2).text(company.slogan, Style::regular(9).withItalic(), Align::Center);
 }

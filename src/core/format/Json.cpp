@@ -44,6 +44,34 @@ QString text(const QJsonValue &v, const QString &fallback)
     return fallback;
 }
 
+QString anyText(const QJsonValue &v, const QString &fallback)
+{
+    switch (v.type()) {
+    case QJsonValue::String:
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
+        return text(v);
+    case QJsonValue::Array:
+        return QString::fromUtf8(compact(v.toArray()));
+    case QJsonValue::Object:
+        return QString::fromUtf8(compact(v.toObject()));
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        break;
+    }
+    return fallback;
+}
+
+std::optional<QJsonObject> messageRecord(const QJsonObject &answer)
+{
+    const QJsonValue message = answer.value(QStringLiteral("message"));
+    if (message.isUndefined())
+        return answer;
+    if (!message.isObject())
+        return std::nullopt;
+    return message.toObject();
+}
+
 bool boolean(const QJsonValue &v, bool fallback)
 {
     if (v.isBool())

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
+#include <optional>
 
 // Lenient reading of server values: numbers may come as integers, reals or
 // numeric text; anything else counts as 0 (or an empty text).
@@ -15,6 +16,12 @@ qint64 integer(const QJsonValue &v, qint64 fallback = 0);
 // objects and lists give the fallback.
 QString text(const QJsonValue &v, const QString &fallback = {});
 bool boolean(const QJsonValue &v, bool fallback = false);
+// Any value as text: texts as they are, numbers and flags as text() writes
+// them, objects and lists as compact JSON; null and missing give the fallback.
+QString anyText(const QJsonValue &v, const QString &fallback = {});
+// The record a server answer carries: its `message` when the answer has one
+// (nothing when that `message` is not an object), else the answer itself.
+std::optional<QJsonObject> messageRecord(const QJsonObject &answer);
 
 QJsonObject parseObject(const QByteArray &text, bool *ok = nullptr);
 QJsonArray parseArray(const QByteArray &text, bool *ok = nullptr);

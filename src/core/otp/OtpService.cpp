@@ -52,21 +52,7 @@ namespace Otp {
 
 QString valueText(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-    case QJsonValue::Bool:
-        return Json::text(v);
-    case QJsonValue::Array:
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    case QJsonValue::Object:
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
+    return Json::anyText(v);
 }
 
 ApiRequest createRequest(const QString &reason)
@@ -101,12 +87,7 @@ ApiRequest verifyRequest(QJsonObject body)
 
 std::optional<QJsonObject> payloadOf(const QJsonObject &answer)
 {
-    if (!answer.contains(kMessage))
-        return answer;
-    const QJsonValue message = answer.value(kMessage);
-    if (!message.isObject())
-        return std::nullopt;
-    return message.toObject();
+    return Json::messageRecord(answer);
 }
 
 bool saysFailure(const QJsonObject &answer)

@@ -6,7 +6,7 @@
 #include <QJsonArray>
 #include <QPointer>
 
-PaymentModeService::PaymentModeService(ApiClient &api, QObject *parent)
+PaymentModeService::PaymentModeService(ApiClient *api, QObject *parent)
     : QObject(parent)
     , m_api(api)
 {
@@ -36,8 +36,13 @@ QList<QJsonObject> PaymentModeService::fallbackPaymentModes()
 QCoro::Task<bool> PaymentModeService::fetchPaymentModes(const SessionInfo &session)
 {
     QPointer<PaymentModeService> self(this);
+    if (!m_api) {
+        m_paymentModes = fallbackPaymentModes();
+        Q_EMIT paymentModesChanged();
+        co_return false;
+    }
     ApiRequest request = paymentModesRequest(session);
-    ApiReply reply = co_await m_api.send(std::move(request));
+    ApiReply reply = co_await m_api->send(std::move(request));
     if (!self)
         co_return false;
 

@@ -18,7 +18,7 @@ class PaymentModeService : public QObject
 public:
     static constexpr std::chrono::seconds kTimeout{30};
 
-    explicit PaymentModeService(ApiClient &api, QObject *parent = nullptr);
+    explicit PaymentModeService(ApiClient *api, QObject *parent = nullptr);
 
     static ApiRequest paymentModesRequest(const SessionInfo &session);
     static QList<QJsonObject> fallbackPaymentModes();
@@ -33,6 +33,6 @@ Q_SIGNALS:
     void paymentModesChanged();
 
 private:
-    ApiClient &m_api;
+    ApiClient *m_api; // none: nothing to load from
     QList<QJsonObject> m_paymentModes;
 };

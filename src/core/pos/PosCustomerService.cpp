@@ -24,7 +24,7 @@ QList<QJsonObject> objectsOf(const QJsonArray &rows)
 }
 } // namespace
 
-PosCustomerService::PosCustomerService(ApiClient &api, PreferenceStore *prefs, Notifier *notifier, QObject *parent)
+PosCustomerService::PosCustomerService(ApiClient *api, PreferenceStore *prefs, Notifier *notifier, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_prefs(prefs)
@@ -83,11 +83,15 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
 {
     QPointer<PosCustomerService> self(this);
     const QString userId = session.userKey();
+    if (!m_api) {
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "No server to load customers from";
+        co_return Outcome::Failed;
+    }
     setLoading(true);
     qCInfo(lcCustomers).noquote() << LogSym::Start << "Fetching customers";
 
     ApiRequest request = customersRequest(session);
-    ApiReply reply = co_await m_api.send(std::move(request));
+    ApiReply reply = co_await m_api->send(std::move(request));
     if (!self)
         co_return Outcome::Failed;
 

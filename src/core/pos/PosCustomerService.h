@@ -31,7 +31,7 @@ public:
         Failed,   // reported through the notifier
     };
 
-    PosCustomerService(ApiClient &api, PreferenceStore *prefs, Notifier *notifier, QObject *parent = nullptr);
+    PosCustomerService(ApiClient *api, PreferenceStore *prefs, Notifier *notifier, QObject *parent = nullptr);
 
     static QString cacheKey(const QString &userId) { return QStringLiteral("customers_") + userId; }
     // The request as the page sends it, with the session's address and credentials.
@@ -55,7 +55,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
-    ApiClient &m_api;
+    ApiClient *m_api; // none: nothing to load from
     PreferenceStore *m_prefs;
     Notifier *m_notifier;
     QList<QJsonObject> m_customers;

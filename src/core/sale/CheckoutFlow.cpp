@@ -83,6 +83,19 @@ QList<QJsonObject> CheckoutFlow::panelLines(const QList<CartItem> &cart)
     return lines;
 }
 
+CheckoutPrintRequest CheckoutFlow::printRequest(const QJsonObject &record, const QString &pendingId,
+                                                const QJsonArray &payments, double total, double tendered) const
+{
+    CheckoutPrintRequest print;
+    print.record = record;
+    print.pendingId = pendingId;
+    print.payments = payments;
+    print.total = total;
+    print.tendered = tendered;
+    print.cart = m_state.cartItems();
+    return print;
+}
+
 void CheckoutFlow::clearCartAfterCheckout()
 {
     m_state.takeCartAfterSale();
@@ -188,13 +201,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             if (change > 0.0 && m_showChange && shown())
                 m_showChange(change);
             if (m_print) {
-                CheckoutPrintRequest print;
-                print.record = record;
-                print.pendingId = pendingId;
-                print.payments = payments;
-                print.total = total;
-                print.tendered = result.paidAmount;
-                print.cart = m_state.cartItems();
+                CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount);
                 PrintReceipt printer = m_print;
                 outcome.printed = co_await printer(std::move(print));
                 if (!self)
@@ -232,13 +239,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         record = *queued;
         outcome.record = record;
         if (m_print) {
-            CheckoutPrintRequest print;
-            print.record = record;
-            print.pendingId = pendingId;
-            print.payments = payments;
-            print.total = total;
-            print.tendered = result.paidAmount;
-            print.cart = m_state.cartItems();
+            CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount);
             PrintReceipt printer = m_print;
             outcome.printed = co_await printer(std::move(print));
             if (!self)

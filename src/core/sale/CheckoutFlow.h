@@ -128,6 +128,9 @@ private:
     void notifySticky(const QString &message);
     void setProcessing(bool on);
     void clearCartAfterCheckout();
+    // What the receipt printer is handed for a sale just posted or queued.
+    CheckoutPrintRequest printRequest(const QJsonObject &record, const QString &pendingId, const QJsonArray &payments,
+                                      double total, double tendered) const;
 
     PosState &m_state;
     PendingQueue &m_queue;

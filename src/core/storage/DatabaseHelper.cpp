@@ -42,27 +42,7 @@ QString nextConnectionName()
     return QStringLiteral("nuvex-db-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// A map value in its text form: strings as they are, numbers without a
-// trailing ".0", lists and objects as compact JSON; null or missing gives the
-// fallback.
-QString textOf(const QJsonValue &v, const QString &fallback)
-{
-    switch (v.type()) {
-    case QJsonValue::Undefined:
-    case QJsonValue::Null:
-        return fallback;
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double:
-    case QJsonValue::Bool:
-        return Json::text(v);
-    case QJsonValue::Array:
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    case QJsonValue::Object:
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    }
-    return fallback;
-}
+using Json::anyText;
 
 QString docInfoText(const QJsonValue &v)
 {
@@ -73,7 +53,7 @@ QString docInfoText(const QJsonValue &v)
     case QJsonValue::String:
         return v.toString();
     default:
-        return textOf(v, QStringLiteral("[]"));
+        return anyText(v, QStringLiteral("[]"));
     }
 }
 
@@ -399,7 +379,7 @@ QCoro::Task<DbResult> DatabaseHelper::saveCompanyInfo(QJsonObject map)
     QList<QString> values;
     for (const TextColumn &c : kTextColumns) {
         names << QLatin1String(c.name);
-        values << textOf(map.value(QLatin1String(c.name)), QLatin1String(c.fallback));
+        values << anyText(map.value(QLatin1String(c.name)), QLatin1String(c.fallback));
     }
     names << QStringLiteral("doc_info") << QStringLiteral("updated_at");
     values << docInfoText(map.value(QStringLiteral("doc_info"))) << m_clock.now().toString(Qt::ISODateWithMs);

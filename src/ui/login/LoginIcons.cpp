@@ -1,5 +1,7 @@
 #include "login/LoginIcons.h"
 
+#include "style/GlyphCanvas.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,50 +9,28 @@
 
 namespace LoginIcons {
 
-namespace {
-
-// Glyphs are drawn on a 24 x 24 grid scaled into the box.
-void strokeSetup(QPainter &p, const QColor &color, qreal width = 2.0)
-{
-    QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-}
-
-void fillSetup(QPainter &p, const QColor &color)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-}
-
-} // namespace
+using GlyphCanvas::fill;
 
 void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = qMin(box.width(), box.height()) / 24.0;
-    p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
-    p.scale(s, s);
-    strokeSetup(p, color);
+    const GlyphCanvas::Grid grid(p, box, color);
 
     switch (glyph) {
     case Glyph::Server:
         p.drawRoundedRect(QRectF(3, 3, 18, 7.5), 2, 2);
         p.drawRoundedRect(QRectF(3, 13.5, 18, 7.5), 2, 2);
-        fillSetup(p, color);
+        fill(p, color);
         p.drawEllipse(QPointF(7, 6.75), 1.2, 1.2);
         p.drawEllipse(QPointF(7, 17.25), 1.2, 1.2);
         break;
     case Glyph::Error:
         p.drawEllipse(QPointF(12, 12), 9, 9);
         p.drawLine(QPointF(12, 7.5), QPointF(12, 13));
-        fillSetup(p, color);
+        fill(p, color);
         p.drawEllipse(QPointF(12, 16.5), 1.2, 1.2);
         break;
     case Glyph::Email:
-        p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 13), QPointF(20.5, 7)}));
+        GlyphCanvas::envelope(p);
         break;
     case Glyph::Person:
         p.drawEllipse(QPointF(12, 8), 4, 4);
@@ -205,17 +185,11 @@ void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
         p.drawPolyline(QPolygonF({QPointF(5, 12.5), QPointF(10, 17.5), QPointF(19.5, 7)}));
         break;
     }
-    p.restore();
 }
 
 QPixmap pixmap(Glyph glyph, int size, const QColor &color, qreal dpr)
 {
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(p, glyph, QRectF(0, 0, size, size), color);
-    return pm;
+    return GlyphCanvas::pixmap(size, dpr, [&](QPainter &p, const QRectF &box) { paint(p, glyph, box, color); });
 }
 
 QIcon icon(Glyph glyph, int size, const QColor &color)

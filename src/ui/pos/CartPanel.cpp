@@ -5,58 +5,43 @@
 #include "sale/PosState.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
+#include <QAbstractButton>
+#include <QFrame>
 #include <QVBoxLayout>
 
 namespace {
 
-// Two lines per cart line: the item, then quantity x rate and unit, total on the right.
-class CartLineDelegate : public QStyledItemDelegate
+// The widget's font, larger by factor (the application may size fonts in pixels).
+QFont scaled(QFont f, qreal factor)
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * factor);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(qRound(f.pixelSize() * factor));
+    f.setWeight(QFont::Bold);
+    return f;
+}
 
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return QSize(option.rect.width(), 52);
-    }
-
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing, true);
-        const QRect r = option.rect.adjusted(4, 2, -4, -2);
-        const bool selected = option.state & QStyle::State_Selected;
-        p->setPen(QColor(selected ? 0x1E3A5F : 0xE2E8F0));
-        p->setBrush(selected ? QColor(0xEEF2F7) : QColor(Qt::white));
-        p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-
-        const QString total = QStringLiteral("UGX ") + Money::formatCurrency(index.data(CartListModel::TotalPriceRole).toDouble());
-        QFont bold = option.font;
-        bold.setWeight(QFont::DemiBold);
-        const int totalWidth = QFontMetrics(bold).horizontalAdvance(total) + 8;
-        const QRect text = r.adjusted(8, 4, -8 - totalWidth, -4);
-
-        p->setPen(QColor(0x0F172A));
-        p->setFont(bold);
-        p->drawText(QRect(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(bold).elidedText(index.data().toString(), Qt::ElideRight, text.width()));
-        p->drawText(r.adjusted(8, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, total);
-
-        const QString detail = QString::number(index.data(CartListModel::QuantityRole).toLongLong()) + QStringLiteral(" × UGX ")
-            + Money::formatCurrency(index.data(CartListModel::RateRole).toDouble()) + QStringLiteral(" · ")
-            + index.data(CartListModel::UomRole).toString();
-        p->setPen(QColor(0x64748B));
-        p->setFont(option.font);
-        p->drawText(QRect(text.left(), text.center().y(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(option.font).elidedText(detail, Qt::ElideRight, text.width()));
-        p->restore();
-    }
-};
+// A shopping cart drawn with lines (no emoji font is needed).
+QPixmap cartPixmap(int size, const QColor &colour)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal u = size / 24.0;
+    p.setPen(QPen(colour, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QList<QPointF>{{2 * u, 3 * u}, {5 * u, 3 * u}, {7.5 * u, 15 * u}, {19 * u, 15 * u}, {21 * u, 7 * u}, {6 * u, 7 * u}});
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(9 * u, 19.5 * u), 1.4 * u, 1.4 * u);
+    p.drawEllipse(QPointF(17.5 * u, 19.5 * u), 1.4 * u, 1.4 * u);
+    return pm;
+}
 
 } // namespace
 
@@ -66,84 +51,166 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     , m_model(new CartListModel(state, this))
     , m_list(new QListView(this))
     , m_total(new QLabel(this))
-    , m_increase(new QPushButton(QStringLiteral("+"), this))
-    , m_decrease(new QPushButton(QStringLiteral("−"), this))
-    , m_remove(new QPushButton(QStringLiteral("Remove"), this))
-    , m_clearAll(new QPushButton(QStringLiteral("Clear All"), this))
+    , m_clearAll(new QPushButton(QStringLiteral("Clear"), this))
 {
     setObjectName(QStringLiteral("CartPanel"));
+    auto *delegate = new CartLineDelegate(m_list);
     m_list->setObjectName(QStringLiteral("CartList"));
     m_list->setModel(m_model);
-    m_list->setItemDelegate(new CartLineDelegate(m_list));
+    m_list->setItemDelegate(delegate);
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_increase->setObjectName(QStringLiteral("CartIncrease"));
-    m_decrease->setObjectName(QStringLiteral("CartDecrease"));
-    m_remove->setObjectName(QStringLiteral("CartRemove"));
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setFrameShape(QFrame::NoFrame);
     m_clearAll->setObjectName(QStringLiteral("CartClearAll"));
+    m_clearAll->setFlat(true);
+    m_clearAll->setCursor(Qt::PointingHandCursor);
+    m_clearAll->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; font-weight: 600; padding: 4px 8px; border: none; }"));
+
+    const QFont titleFont = scaled(font(), 1.2);
+
+    auto *icon = new QLabel(this);
+    icon->setPixmap(cartPixmap(22, QColor(0x1E, 0x3A, 0x5F)));
+    auto *title = new QLabel(QStringLiteral("Your Shopping Cart"), this);
+    title->setFont(titleFont);
+    m_header = new QHBoxLayout;
+    m_header->setSpacing(6);
+    m_header->addWidget(icon);
+    m_header->addWidget(title);
+    m_header->addStretch(1);
+    m_header->addWidget(m_clearAll);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
+
+    auto *heading = new QLabel(QStringLiteral("ITEMS"), this);
+    heading->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px; font-weight: 600; letter-spacing: 1px;"));
+    m_itemsHeading = heading;
+
+    // The empty cart says so instead of showing an empty list.
+    m_empty = new QWidget(this);
+    m_empty->setObjectName(QStringLiteral("CartEmptyState"));
+    auto *emptyLayout = new QVBoxLayout(m_empty);
+    auto *emptyIcon = new QLabel(m_empty);
+    emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyIcon->setPixmap(cartPixmap(64, QColor(0x94, 0xA3, 0xB8)));
+    auto *emptyTitle = new QLabel(QStringLiteral("Your cart is empty"), m_empty);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyTitle->setStyleSheet(QStringLiteral("color: #0F172A; font-size: 16px; font-weight: 600;"));
+    auto *emptyHint = new QLabel(QStringLiteral("Add some products to get started"), m_empty);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setStyleSheet(QStringLiteral("color: #64748B;"));
+    emptyLayout->addStretch(1);
+    emptyLayout->addWidget(emptyIcon);
+    emptyLayout->addWidget(emptyTitle);
+    emptyLayout->addWidget(emptyHint);
+    emptyLayout->addStretch(1);
+
+    m_subtotalBar = new QWidget(this);
+    m_subtotalBar->setObjectName(QStringLiteral("CartSubtotal"));
+    m_subtotalBar->setAttribute(Qt::WA_StyledBackground, true);
+    m_subtotalBar->setStyleSheet(QStringLiteral("#CartSubtotal { background: #F1F8E9; border-radius: 6px; }"));
+    auto *subtotalRow = new QHBoxLayout(m_subtotalBar);
+    subtotalRow->setContentsMargins(12, 8, 12, 8);
+    auto *subtotalLabel = new QLabel(QStringLiteral("Subtotal:"), m_subtotalBar);
+    const QFont subtotalFont = scaled(font(), 1.15);
+    subtotalLabel->setFont(subtotalFont);
+    m_total->setParent(m_subtotalBar);
     m_total->setObjectName(QStringLiteral("CartTotal"));
     m_total->setTextFormat(Qt::PlainText);
-    QFont f = m_total->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setWeight(QFont::Bold);
-    m_total->setFont(f);
+    m_total->setFont(subtotalFont);
+    m_total->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    subtotalRow->addWidget(subtotalLabel);
+    subtotalRow->addStretch(1);
+    subtotalRow->addWidget(m_total);
 
-    auto *title = new QLabel(QStringLiteral("Cart"), this);
-    title->setFont(f);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(m_decrease);
-    buttons->addWidget(m_increase);
-    buttons->addWidget(m_remove);
-    buttons->addStretch(1);
-    buttons->addWidget(m_clearAll);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(title);
+    layout->setSpacing(6);
+    layout->addLayout(m_header);
+    layout->addWidget(divider);
+    layout->addWidget(heading);
     layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
-    layout->addWidget(m_total);
+    layout->addWidget(m_empty, 1);
+    layout->addWidget(m_subtotalBar);
 
-    connect(m_increase, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::increaseQuantity); });
-    connect(m_decrease, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::decreaseQuantity); });
-    connect(m_remove, &QPushButton::clicked, this, [this] { applyToCurrentLine(&PosState::removeFromCart); });
+    m_list->installEventFilter(this);
+    connect(delegate, &CartLineDelegate::controlClicked, this, &CartPanel::onControl);
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        const bool any = currentLine() >= 0;
-        m_increase->setEnabled(any);
-        m_decrease->setEnabled(any);
-        m_remove->setEnabled(any);
-    });
     refresh();
 }
 
-void CartPanel::applyToCurrentLine(bool (PosState::*op)(int))
+void CartPanel::addHeaderButton(QAbstractButton *button)
 {
-    const int line = currentLine();
-    if (line < 0)
-        return;
-    // Keep the chosen line chosen across the model's reset.
-    m_keepRow = line;
-    (m_state.*op)(line);
+    m_header->insertWidget(m_header->indexOf(m_clearAll), button);
 }
 
-int CartPanel::currentLine() const
+QRect CartPanel::controlRect(int line, CartLineDelegate::Control control) const
 {
-    const QModelIndex i = m_list->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return CartLineDelegate::controlRect(m_list->visualRect(m_model->index(line)), control);
+}
+
+void CartPanel::onControl(int line, CartLineDelegate::Control control)
+{
+    switch (control) {
+    case CartLineDelegate::Decrease:
+        // Does nothing at quantity 1; the control is grey then.
+        m_state.decreaseQuantity(line);
+        break;
+    case CartLineDelegate::Increase:
+        m_state.increaseQuantity(line);
+        break;
+    case CartLineDelegate::Remove:
+        m_state.removeFromCart(line);
+        break;
+    case CartLineDelegate::None:
+        break;
+    }
+}
+
+bool CartPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const QModelIndex current = m_list->currentIndex();
+        if (current.isValid()) {
+            CartLineDelegate::Control control = CartLineDelegate::None;
+            switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Plus:
+                control = CartLineDelegate::Increase;
+                break;
+            case Qt::Key_Minus:
+                control = CartLineDelegate::Decrease;
+                break;
+            case Qt::Key_Delete:
+                control = CartLineDelegate::Remove;
+                break;
+            default:
+                break;
+            }
+            if (control != CartLineDelegate::None) {
+                const int line = current.row();
+                onControl(line, control);
+                // The model was reset: keep the keyboard on the same line.
+                const int rows = m_model->rowCount();
+                if (rows > 0)
+                    m_list->setCurrentIndex(m_model->index(std::min(line, rows - 1)));
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CartPanel::refresh()
 {
-    const int rows = m_model->rowCount();
-    if (m_keepRow >= 0 && rows > 0)
-        m_list->setCurrentIndex(m_model->index(std::min(m_keepRow, rows - 1)));
-    m_keepRow = -1;
-    const bool any = currentLine() >= 0;
-    m_increase->setEnabled(any);
-    m_decrease->setEnabled(any);
-    m_remove->setEnabled(any);
-    m_clearAll->setEnabled(rows > 0);
-    m_total->setText(QStringLiteral("Total: ") + Money::ugx(m_state.calculateTotal()));
+    const bool any = m_model->rowCount() > 0;
+    m_list->setVisible(any);
+    m_itemsHeading->setVisible(any);
+    m_subtotalBar->setVisible(any);
+    m_empty->setVisible(!any);
+    m_total->setText(Money::formatCurrency(m_state.calculateTotal()));
 }

@@ -1,15 +1,21 @@
 #pragma once
 
+#include "pos/CartLineDelegate.h"
+
 #include <QWidget>
 
 class CartListModel;
 class PosState;
+class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
 class QListView;
 class QPushButton;
 
-// The cart lines with one unit more / less, remove and "Clear All", and the
-// cart total. "Clear All" asks first: the screen answers clearAllRequested().
+// The cart: a header with the title and the "Clear" entry (the screen puts
+// its "Load" entry beside it), the lines with their own one less / one more /
+// remove controls, and the subtotal. "Clear" asks first: the screen answers
+// clearAllRequested().
 class CartPanel : public QWidget
 {
     Q_OBJECT
@@ -17,27 +23,33 @@ public:
     explicit CartPanel(PosState &state, QWidget *parent = nullptr);
 
     QListView *list() const { return m_list; }
+    // The subtotal's amount, e.g. "174,000".
     QLabel *totalLabel() const { return m_total; }
-    QPushButton *increaseButton() const { return m_increase; }
-    QPushButton *decreaseButton() const { return m_decrease; }
-    QPushButton *removeButton() const { return m_remove; }
+    QWidget *subtotalBar() const { return m_subtotalBar; }
     QPushButton *clearAllButton() const { return m_clearAll; }
+    // Where a line's control is, in the list's viewport.
+    QRect controlRect(int line, CartLineDelegate::Control control) const;
+    // Puts a header entry before "Clear".
+    void addHeaderButton(QAbstractButton *button);
 
 Q_SIGNALS:
     void clearAllRequested();
 
+protected:
+    // "+", "-" and Delete act on the current line from the keyboard.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    int currentLine() const;
-    void applyToCurrentLine(bool (PosState::*op)(int));
+    void onControl(int line, CartLineDelegate::Control control);
     void refresh();
 
     PosState &m_state;
     CartListModel *m_model;
     QListView *m_list;
     QLabel *m_total;
-    QPushButton *m_increase;
-    QPushButton *m_decrease;
-    QPushButton *m_remove;
     QPushButton *m_clearAll;
-    int m_keepRow = -1;
+    QHBoxLayout *m_header = nullptr;
+    QWidget *m_itemsHeading = nullptr;
+    QWidget *m_subtotalBar = nullptr;
+    QWidget *m_empty = nullptr;
 };

@@ -159,6 +159,7 @@ CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     m_list->setItemDelegate(new SuggestionDelegate(m_list));
     m_list->setFocusPolicy(Qt::NoFocus); // a click on a suggestion keeps the field's focus
     m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -259,7 +260,7 @@ void CustomerTypeAhead::placeBox()
     }
     const QPoint at = m_field->mapTo(top, QPoint(0, m_field->height() + 4));
     const int rows = m_list->isVisible() ? std::min(m_model->rowCount(), 6) : 0;
-    const int height = rows > 0 ? rows * 52 + 10 : 72;
+    const int height = rows > 0 ? rows * 52 + 12 : 72;
     m_box->setGeometry(at.x(), at.y(), m_field->width(), std::min(height, std::max(72, top->height() - at.y() - 8)));
     m_box->raise();
     m_box->show();

@@ -279,7 +279,7 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     const int screenHeight = host ? host->height() : 768;
     setCardWidth(screenWidth > 900 ? 850 : screenWidth - 40);
     card()->setMaximumHeight(static_cast<int>(screenHeight * 0.85));
-    card()->setMinimumHeight(std::min(560, static_cast<int>(screenHeight * 0.85)));
+    card()->setMinimumHeight(std::min(760, static_cast<int>(screenHeight * 0.85)));
 
     QWidget *c = card();
     auto *header = new QHBoxLayout;

@@ -18,6 +18,38 @@ QString buttonStyle(const QString &background, const QString &colour)
                           " font-weight: 700; }")
         .arg(background, colour);
 }
+// A tray with an arrow into it, and the number of held sales (the full
+// number) on a red badge at its top right.
+QIcon loadIcon(const QString &badge)
+{
+    const qreal dpr = 2.0;
+    const QSize size(badge.isEmpty() ? 20 : 34, 20);
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor navy(0x1E, 0x3A, 0x5F);
+    p.setPen(QPen(navy, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QList<QPointF>{{3, 11}, {3, 17}, {15, 17}, {15, 11}});
+    p.drawLine(QPointF(9, 3), QPointF(9, 13));
+    p.drawPolyline(QList<QPointF>{{5.5, 9.5}, {9, 13}, {12.5, 9.5}});
+    if (!badge.isEmpty()) {
+        QFont f;
+        f.setBold(true);
+        f.setPixelSize(9);
+        p.setFont(f);
+        const qreal w = std::max<qreal>(13, QFontMetricsF(f).horizontalAdvance(badge) + 6);
+        const QRectF r(std::min<qreal>(13, size.width() - w), 0, w, 13);
+        QPainterPath pill;
+        pill.addRoundedRect(r, 6.5, 6.5);
+        p.fillPath(pill, kRed);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, badge);
+    }
+    p.end();
+    return QIcon(pm);
+}
 } // namespace
 
 // ---------------------------------------------------------------- queued sales
@@ -97,7 +129,9 @@ CartSaleButtons::CartSaleButtons(SaleCompletion &sales, PosState &state, QWidget
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(m_load);
+    // "Load" belongs in the cart's header; the screen places it there.
+    m_load->setFlat(true);
+    m_load->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_hold, 1);
     row->addWidget(m_checkout, 1);
 
@@ -113,8 +147,12 @@ CartSaleButtons::CartSaleButtons(SaleCompletion &sales, PosState &state, QWidget
 void CartSaleButtons::refresh()
 {
     const qsizetype held = m_state.heldTransactions().size();
-    m_load->setText(held > 0 ? QStringLiteral("Load (%1)").arg(held) : QStringLiteral("Load"));
-    m_load->setStyleSheet(buttonStyle(QStringLiteral("#F1F5F9"), held > 0 ? QStringLiteral("#E53935") : QStringLiteral("#1E3A5F")));
+    m_loadBadge = held > 0 ? QString::number(held) : QString();
+    m_load->setText(QStringLiteral("Load"));
+    m_load->setIcon(loadIcon(m_loadBadge));
+    m_load->setIconSize(QSize(m_loadBadge.isEmpty() ? 20 : 34, 20));
+    m_load->setToolTip(held > 0 ? QStringLiteral("%1 held").arg(held) : QString());
+    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"));
 
     const bool hasLines = !m_state.isCartEmpty();
     m_hold->setEnabled(hasLines);

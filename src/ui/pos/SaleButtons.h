@@ -31,9 +31,10 @@ private:
     int m_failed = 0;
 };
 
-// The row under the cart: "Load" (with the number of held sales), "Hold"
-// (only with something in the cart) and the checkout button ("Checkout";
-// "Disabled" while a checkout runs).
+// The row under the cart: "Hold" (only with something in the cart) and the
+// checkout button ("Checkout"; "Disabled" while a checkout runs). It also
+// keeps "Load" (with the number of held sales) up to date, which the screen
+// puts into the cart's header.
 class CartSaleButtons : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     QPushButton *loadButton() const { return m_load; }
     QPushButton *holdButton() const { return m_hold; }
     QPushButton *checkoutButton() const { return m_checkout; }
+    // The number on "Load"'s badge; empty while nothing is held.
+    QString loadBadgeText() const { return m_loadBadge; }
 
 private:
     void refresh();
@@ -52,4 +55,5 @@ private:
     QPushButton *m_load;
     QPushButton *m_hold;
     QPushButton *m_checkout;
+    QString m_loadBadge;
 };

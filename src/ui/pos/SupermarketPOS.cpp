@@ -16,6 +16,11 @@
 #include "platform/Worker.h"
 #include "pos/CartLineUomDialog.h"
 #include "pos/CartPanel.h"
+#include "pos/ItemGroupsDropdown.h"
+#include "pos/PaymentModeService.h"
+#include "pos/PosCustomerService.h"
+#include "pos/PosLayoutRules.h"
+#include "style/Fonts.h"
 #include "pos/ItemGridView.h"
 #include "pos/ItemImageLoader.h"
 #include "pos/SaleButtons.h"
@@ -29,7 +34,6 @@
 #include "shell/DialogAwait.h"
 #include "storage/PreferenceStore.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +42,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -58,6 +63,9 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
                        : nullptr)
 {
     setObjectName(QStringLiteral("SupermarketPOS"));
+    setFont(Fonts::poppins(13));
+    m_customers = new PosCustomerService(ctx.api, ctx.prefs, ctx.notifier, this);
+    m_paymentModes = new PaymentModeService(ctx.api, this);
     buildLayout();
 
     m_currentUser.clear();
@@ -81,13 +89,10 @@ void SupermarketPOS::buildLayout()
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_itemModel->setSearchText(text); });
 
-    m_categoryPicker = new QComboBox(this);
-    m_categoryPicker->setObjectName(QStringLiteral("CategoryPicker"));
-    m_categoryPicker->setMinimumContentsLength(14);
-    m_categoryPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    connect(m_categoryPicker, &QComboBox::activated, this, [this](int i) {
-        const QVariant group = m_categoryPicker->itemData(i);
-        m_itemModel->setSelectedCategory(group.isValid() ? std::optional<QString>(group.toString()) : std::nullopt);
+    m_categoryPicker = new ItemGroupsDropdown(this);
+    connect(m_categoryPicker, &ItemGroupsDropdown::categoryChanged, this, [this](const std::optional<QString> &group) {
+        m_itemModel->setSelectedCategory(group);
+        m_categoryPicker->setSelectedCategory(group);
     });
 
     m_availableLabel = new QLabel(this);
@@ -114,23 +119,12 @@ void SupermarketPOS::buildLayout()
     m_signOutButton->setObjectName(QStringLiteral("SignOut"));
     connect(m_signOutButton, &QPushButton::clicked, this, [this] { logout(); });
 
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    header->addWidget(m_search, 4);
-    header->addWidget(m_progressLabel);
-    header->addWidget(m_availableLabel);
-    header->addWidget(m_outOfStockLabel);
-    header->addWidget(m_categoryPicker, 1);
     // The camera by a tap (where there is one), manual entry by a long press.
     m_scanButton = new BarcodeScanButton(nullptr, 20, this);
-    header->addWidget(m_scanButton);
-    header->addWidget(m_refreshButton);
-    header->addWidget(m_clearCacheButton);
-    header->addWidget(m_signOutButton);
     // Checkout, held sales and the offline queue.
     m_sales = new SaleCompletion(m_ctx, *m_state, this);
     connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] { m_sales->syncPendingTransactions(); });
-    header->addWidget(new PendingSalesButton(*m_sales, this));
+    QHBoxLayout *header = buildHeader();
 
     m_grid = new ItemGridView(m_itemModel, m_images, this);
     connect(m_grid, &ItemGridView::quickAddRequested, this, &SupermarketPOS::quickAdd);
@@ -153,6 +147,7 @@ void SupermarketPOS::buildLayout()
     auto *catalogue = new QVBoxLayout;
     catalogue->setSpacing(8);
     catalogue->addLayout(header);
+    catalogue->addWidget(m_mobileRow);
     catalogue->addWidget(m_itemArea, 1);
 
     m_cartPanel = new CartPanel(*m_state, this);
@@ -162,10 +157,7 @@ void SupermarketPOS::buildLayout()
     root->setContentsMargins(8, 8, 8, 8);
     root->setSpacing(16);
     root->addLayout(catalogue, 4);
-    auto *cartColumn = new QVBoxLayout;
-    cartColumn->addWidget(m_cartPanel, 1);
-    cartColumn->addWidget(new CartSaleButtons(*m_sales, *m_state, this));
-    root->addLayout(cartColumn, 3);
+    root->addWidget(buildCartColumn(), 3);
 
     connect(m_state, &PosState::countsChanged, this, &SupermarketPOS::updateLoadingDisplay);
     connect(m_state, &PosState::itemsReset, this, &SupermarketPOS::updateLoadingDisplay);
@@ -173,19 +165,25 @@ void SupermarketPOS::buildLayout()
     buildBarcodeInput();
     updateCategories();
     updateLoadingDisplay();
+    applyBreakpoint();
 }
 
 void SupermarketPOS::updateLoadingDisplay()
 {
     // A catalogue already on screen stays usable while a newer one loads.
     m_itemArea->setCurrentIndex(m_isLoading && m_state->items().isEmpty() ? kLoadingPage : kGridPage);
-    m_search->setEnabled(!m_isFetchingItems && !m_barcodeMode);
-    m_search->setPlaceholderText(m_isFetchingItems ? QStringLiteral("Loading items...")
-                                 : m_barcodeMode   ? QStringLiteral("🔒 Scanner Active - Search Disabled")
-                                                   : QStringLiteral("Search Products"));
+    m_search->setEnabled(PosLayout::searchEnabled(m_barcodeMode, m_isFetchingItems));
+    m_search->setPlaceholderText(PosLayout::searchHint(m_barcodeMode, m_isFetchingItems, m_wideLayout));
     m_progressLabel->setVisible(m_isFetchingItems);
     m_availableLabel->setVisible(!m_isFetchingItems);
     m_outOfStockLabel->setVisible(!m_isFetchingItems);
+    if (auto *countsLine = findChild<QWidget *>(QStringLiteral("CountsLine")))
+        countsLine->setVisible(!m_isFetchingItems);
+    // Medium and wide layouts, scanner mode off.
+    const bool roomy = !m_narrowLayout && !m_barcodeMode;
+    if (m_clearSearchButton)
+        m_clearSearchButton->setVisible(roomy && !m_search->text().isEmpty());
+    m_clearCacheButton->setVisible(roomy);
     if (m_isFetchingItems) {
         // Six dots, lit as the download passes each sixth.
         static constexpr double kSteps[] = {0.16, 0.33, 0.5, 0.66, 0.83, 0.95};
@@ -203,22 +201,10 @@ void SupermarketPOS::updateLoadingDisplay()
 
 void SupermarketPOS::updateCategories()
 {
-    const std::optional<QString> selected = m_itemModel->selectedCategory();
-    const QHash<QString, int> &counts = m_state->getCategoryItemCounts();
-    m_categoryPicker->clear();
-    m_categoryPicker->addItem(QStringLiteral("All Categories"));
-    for (const QString &group : m_state->categories())
-        m_categoryPicker->addItem(QStringLiteral("%1 (%2)").arg(group, Money::formatNumberWithSeparator(counts.value(group))),
-                                  group);
     // The chosen group stays chosen across loads, even when the new catalogue lacks it.
-    if (selected) {
-        int i = m_categoryPicker->findData(*selected);
-        if (i < 0) {
-            m_categoryPicker->addItem(*selected, *selected);
-            i = m_categoryPicker->count() - 1;
-        }
-        m_categoryPicker->setCurrentIndex(i);
-    }
+    m_categoryPicker->setCategories(m_state->categories());
+    m_categoryPicker->setCategoryCounts(m_state->getCategoryItemCounts());
+    m_categoryPicker->setSelectedCategory(m_itemModel->selectedCategory());
 }
 
 // ---------------------------------------------------------------- start-up
@@ -242,6 +228,8 @@ void SupermarketPOS::startUp()
 {
     checkUserAndLoadData();
     fetchItems(false);
+    fetchCustomers();
+    fetchPaymentModes();
     // The queued and the held sales come back before the queue is synchronised.
     m_sales->startUp();
     syncPendingTransactions();
@@ -300,6 +288,9 @@ QCoro::Task<> SupermarketPOS::loadLocalData()
 {
     QPointer<SupermarketPOS> self(this);
     const QString user = userId();
+    // The customers of the last session work before the server answers.
+    if (m_customers->loadLocalCustomers(user))
+        ensureCustomerSelected();
     if (user.isEmpty() || !m_ctx.items)
         co_return;
     ItemCatalogueCache &cache = m_ctx.items->cache();
@@ -363,6 +354,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     QPointer<SupermarketPOS> self(this);
     if (!m_ctx.items || !m_ctx.auth)
         co_return;
+    m_lastItemsFetchOk = false;
     m_isLoading = true;
     m_isFetchingItems = true;
     m_fetchProgress = 0.0;
@@ -387,6 +379,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
         result = co_await service.fetchAllItems(auth, context, forceRefresh, true, onProgress);
     if (!self)
         co_return;
+    m_lastItemsFetchOk = result.success;
     qCInfo(lcPos).noquote() << (result.success ? LogSym::Ok : LogSym::Warn) << "Catalogue load:" << result.message << "|"
                             << result.items.size() << "items";
 
@@ -467,10 +460,20 @@ QCoro::Task<> SupermarketPOS::refreshData()
 {
     QPointer<SupermarketPOS> self(this);
     notifySuccess(QStringLiteral("Refreshing items and customers..."), 2000);
-    co_await fetchItems(true);
+    // Both loads run together; each reports its own failures.
+    QCoro::Task<> items = fetchItems(true);
+    QCoro::Task<bool> customers = fetchCustomers();
+    co_await items;
     if (!self)
         co_return;
-    notifySuccess(QStringLiteral("Data refreshed successfully!"), 2000);
+    const bool itemsOk = self->m_lastItemsFetchOk;
+    const bool customersOk = co_await customers;
+    if (!self)
+        co_return;
+    if (itemsOk && customersOk)
+        notifySuccess(QStringLiteral("Data refreshed successfully!"), 2000);
+    else
+        notifyError(QStringLiteral("Refresh incomplete: some data could not be loaded"), 3000);
 }
 
 QCoro::Task<> SupermarketPOS::clearItemsCache()
@@ -507,6 +510,7 @@ QCoro::Task<> SupermarketPOS::logout()
     }
     m_state->reset();
     m_search->clear();
+    selectCustomer(QJsonObject());
     Q_EMIT navigateTo(QStringLiteral("/login"));
     // The page may be gone now; the notifier is the application's.
     if (ctx.notifier)
@@ -579,8 +583,7 @@ void SupermarketPOS::buildBarcodeInput()
         updateLoadingDisplay();
     });
 
-    // A double click (or Enter) on a cart line edits it; a single click selects
-    // it for the panel's own buttons.
+    // A double click (or Enter) on a cart line, outside its own controls, edits it.
     connect(m_cartPanel->list(), &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid())
             showUOMSelectionDialogForCartItem(this, *m_state, m_ctx.notifier, index.row());

@@ -23,15 +23,6 @@ QLocale usLocale()
     return QLocale(QLocale::English, QLocale::UnitedStates);
 }
 
-QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(ShellStyle::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(color)));
-    return l;
-}
-
 } // namespace
 
 CustomDateRangePicker::CustomDateRangePicker(const Clock &clock, std::optional<QDateTime> initialStart,
@@ -49,25 +40,8 @@ CustomDateRangePicker::CustomDateRangePicker(const Clock &clock, std::optional<Q
     root->setSpacing(18);
 
     // Header
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(content());
-    icon->setPixmap(calendarIcon(28, kAccent));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Select Date Range"), 18, QFont::Bold, kTextDark, content()));
-    m_subtitle = label(QString(), 13, QFont::Normal, kTextMid, content());
+    m_subtitle = addHeader(calendarIcon(28, kAccent), QStringLiteral("Select Date Range"), QString());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
-    titles->addWidget(m_subtitle);
-    header->addLayout(titles, 1);
-    auto *close = new QToolButton(content());
-    close->setObjectName(QStringLiteral("closeButton"));
-    close->setText(QStringLiteral("×"));
-    close->setFixedSize(32, 32);
-    close->setStyleSheet(roundButtonStyle());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close, 0, Qt::AlignTop);
-    root->addLayout(header);
 
     // The two calendars
     auto *calendars = new QHBoxLayout;
@@ -98,23 +72,7 @@ CustomDateRangePicker::CustomDateRangePicker(const Clock &clock, std::optional<Q
     root->addLayout(summary);
 
     // Footer
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), content());
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(outlinedButtonStyle());
-    auto *applyButton = new QPushButton(QStringLiteral("Apply"), content());
-    applyButton->setObjectName(QStringLiteral("applyButton"));
-    applyButton->setStyleSheet(filledButtonStyle(kAccent));
-    for (QPushButton *b : std::initializer_list<QPushButton *>{cancel, applyButton}) {
-        b->setAutoDefault(false);
-        b->setFixedHeight(44);
-        b->setCursor(Qt::PointingHandCursor);
-        footer->addWidget(b, 1);
-    }
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(applyButton, &QPushButton::clicked, this, &CustomDateRangePicker::apply);
-    root->addLayout(footer);
+    connect(addFooter(), &QPushButton::clicked, this, &CustomDateRangePicker::apply);
 
     hostResized();
     refresh();
@@ -141,17 +99,8 @@ QWidget *CustomDateRangePicker::buildCalendarColumn(bool isStart, Column &column
     v->addLayout(titleRow);
 
     auto *nav = new QHBoxLayout;
-    column.prev = new QToolButton(box);
-    column.prev->setObjectName(prefix + QStringLiteral("Prev"));
-    column.prev->setText(QStringLiteral("‹"));
-    column.next = new QToolButton(box);
-    column.next->setObjectName(prefix + QStringLiteral("Next"));
-    column.next->setText(QStringLiteral("›"));
-    for (QToolButton *b : std::initializer_list<QToolButton *>{column.prev, column.next}) {
-        b->setFixedSize(32, 32);
-        b->setStyleSheet(roundButtonStyle());
-        b->setCursor(Qt::PointingHandCursor);
-    }
+    column.prev = roundButton(prefix + QStringLiteral("Prev"), QStringLiteral("‹"), box);
+    column.next = roundButton(prefix + QStringLiteral("Next"), QStringLiteral("›"), box);
     column.month = label(QString(), 15, QFont::Bold, kTextDark, box);
     column.month->setObjectName(prefix + QStringLiteral("MonthTitle"));
     column.month->setAlignment(Qt::AlignCenter);

@@ -2,9 +2,14 @@
 
 #include "shell/BarrierDialog.h"
 
+#include <QFont>
 #include <QMargins>
 
+class QLabel;
+class QPixmap;
+class QPushButton;
 class QScrollArea;
+class QToolButton;
 
 // The frame of the two date pickers: a barrier dialog whose content scrolls
 // when the window is too low for it, and whose card is sized again whenever
@@ -28,6 +33,17 @@ protected:
     virtual void hostResized() {}
     // Re-fits the card's height to the content.
     void refit();
+
+    // A plain-text label in the shell's font.
+    static QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent);
+    // A round 32 x 32 button showing `text` (an arrow or a cross).
+    static QToolButton *roundButton(const QString &objectName, const QString &text, QWidget *parent);
+    // Adds the header row to the content: icon, title over subtitle, and the
+    // close button that rejects the dialog. Gives the subtitle label.
+    QLabel *addHeader(const QPixmap &icon, const QString &title, const QString &subtitle);
+    // Adds the "Cancel" / "Apply" row to the content; "Cancel" rejects the
+    // dialog. Gives the "Apply" button for the subclass to connect.
+    QPushButton *addFooter();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

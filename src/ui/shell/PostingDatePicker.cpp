@@ -13,30 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(ShellStyle::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(color)));
-    return l;
-}
-
-QToolButton *navButton(const QString &objectName, const QString &arrow, QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(objectName);
-    b->setText(arrow);
-    b->setFixedSize(32, 32);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(ShellStyle::roundButtonStyle());
-    return b;
-}
-
-} // namespace
-
 PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime> initialDate, DateAction onDate,
                                      QWidget *parent)
     : PickerDialog(parent)
@@ -51,19 +27,8 @@ PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime
     root->setSpacing(16);
 
     // Header
-    auto *header = new QHBoxLayout;
-    auto *icon = new QLabel(content());
-    icon->setPixmap(calendarIcon(26, kAccent));
-    header->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Select Posting Date"), 18, QFont::Bold, kTextDark, content()));
-    titles->addWidget(label(QStringLiteral("Choose a date for this transaction"), 13, QFont::Normal, kTextMid, content()));
-    header->addLayout(titles, 1);
-    auto *close = navButton(QStringLiteral("closeButton"), QStringLiteral("×"), content());
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
-    header->addWidget(close, 0, Qt::AlignTop);
-    root->addLayout(header);
+    addHeader(calendarIcon(26, kAccent), QStringLiteral("Select Posting Date"),
+              QStringLiteral("Choose a date for this transaction"));
 
     // Month bar, weekday header and grid form one block.
     m_block = new QWidget(content());
@@ -72,8 +37,8 @@ PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime
     block->setContentsMargins(0, 0, 0, 0);
     block->setSpacing(8);
     auto *nav = new QHBoxLayout;
-    auto *prev = navButton(QStringLiteral("prevMonth"), QStringLiteral("‹"), m_block);
-    auto *next = navButton(QStringLiteral("nextMonth"), QStringLiteral("›"), m_block);
+    auto *prev = roundButton(QStringLiteral("prevMonth"), QStringLiteral("‹"), m_block);
+    auto *next = roundButton(QStringLiteral("nextMonth"), QStringLiteral("›"), m_block);
     m_month = label(QString(), 15, QFont::Bold, kTextDark, m_block);
     m_month->setObjectName(QStringLiteral("monthTitle"));
     m_month->setAlignment(Qt::AlignCenter);
@@ -136,23 +101,7 @@ PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime
     root->addWidget(m_notice);
 
     // Footer
-    auto *footer = new QHBoxLayout;
-    footer->setSpacing(12);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), content());
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(outlinedButtonStyle());
-    auto *applyButton = new QPushButton(QStringLiteral("Apply"), content());
-    applyButton->setObjectName(QStringLiteral("applyButton"));
-    applyButton->setStyleSheet(filledButtonStyle(kAccent));
-    for (QPushButton *b : std::initializer_list<QPushButton *>{cancel, applyButton}) {
-        b->setAutoDefault(false);
-        b->setFixedHeight(44);
-        b->setCursor(Qt::PointingHandCursor);
-        footer->addWidget(b, 1);
-    }
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(applyButton, &QPushButton::clicked, this, &PostingDatePicker::apply);
-    root->addLayout(footer);
+    connect(addFooter(), &QPushButton::clicked, this, &PostingDatePicker::apply);
 
     hostResized();
     refresh();

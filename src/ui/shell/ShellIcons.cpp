@@ -1,5 +1,7 @@
 #include "shell/ShellIcons.h"
 
+#include "style/GlyphCanvas.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -8,18 +10,8 @@ namespace ShellIcons {
 
 namespace {
 
-// Glyphs are drawn on a 24 x 24 grid scaled into the box.
-void stroke(QPainter &p, const QColor &color, qreal width = 2.0)
-{
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-}
-
-void fill(QPainter &p, const QColor &color)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-}
+using GlyphCanvas::fill;
+using GlyphCanvas::stroke;
 
 void person(QPainter &p, const QColor &color, qreal cx, qreal top, qreal scale)
 {
@@ -73,12 +65,7 @@ Glyph roleGlyph(RoleGlyph role)
 
 void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
 {
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = qMin(box.width(), box.height()) / 24.0;
-    p.translate(box.center().x() - 12 * s, box.center().y() - 12 * s);
-    p.scale(s, s);
-    stroke(p, color);
+    const GlyphCanvas::Grid grid(p, box, color);
 
     switch (glyph) {
     case Glyph::Admin: {
@@ -196,8 +183,7 @@ void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
         break;
     }
     case Glyph::Email:
-        p.drawRoundedRect(QRectF(3, 5.5, 18, 13), 2, 2);
-        p.drawPolyline(QPolygonF({QPointF(3.5, 7), QPointF(12, 13), QPointF(20.5, 7)}));
+        GlyphCanvas::envelope(p);
         break;
     case Glyph::Dashboard:
         fill(p, color);
@@ -261,17 +247,11 @@ void paint(QPainter &p, Glyph glyph, const QRectF &box, const QColor &color)
         p.drawEllipse(QPointF(12, 7.8), 1.2, 1.2);
         break;
     }
-    p.restore();
 }
 
 QPixmap pixmap(Glyph glyph, int size, const QColor &color, qreal dpr)
 {
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    paint(p, glyph, QRectF(0, 0, size, size), color);
-    return pm;
+    return GlyphCanvas::pixmap(size, dpr, [&](QPainter &p, const QRectF &box) { paint(p, glyph, box, color); });
 }
 
 QIcon icon(Glyph glyph, int size, const QColor &color)

@@ -1,0 +1,190 @@
+#include "pos/CartLineDelegate.h"
+
+#include "format/Money.h"
+#include "sale/CartListModel.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kButton = 24;
+constexpr int kGap = 4;
+constexpr int kQuantityWidth = 30;
+
+const QColor kText(0x0F, 0x17, 0x2A);
+const QColor kMuted(0x64, 0x74, 0x8B);
+const QColor kBorder(0xE2, 0xE8, 0xF0);
+const QColor kGreen(0x2E, 0x7D, 0x32);
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kNavy(0x1E, 0x3A, 0x5F);
+const QColor kGrey(0xB0, 0xBE, 0xC5);
+
+QRect inner(const QRect &itemRect)
+{
+    return itemRect.adjusted(4, 2, -4, -2);
+}
+
+// Width a chip needs for its text.
+QRect chip(const QFontMetrics &fm, int x, int y, const QString &text)
+{
+    return QRect(x, y, fm.horizontalAdvance(text) + 14, fm.height() + 4);
+}
+
+void drawChip(QPainter *p, const QRect &r, const QString &text, const QColor &fill, const QColor &ink)
+{
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(r, 4, 4);
+    p->setPen(ink);
+    p->drawText(r, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+QRect CartLineDelegate::controlRect(const QRect &itemRect, Control control)
+{
+    const QRect r = inner(itemRect);
+    const int top = r.bottom() - 6 - kButton + 1;
+    const int removeLeft = r.right() - 8 - kButton + 1;
+    const int plusLeft = removeLeft - 2 * kGap - kButton;
+    const int minusLeft = plusLeft - kGap - kQuantityWidth - kGap - kButton;
+    switch (control) {
+    case Decrease:
+        return QRect(minusLeft, top, kButton, kButton);
+    case Increase:
+        return QRect(plusLeft, top, kButton, kButton);
+    case Remove:
+        return QRect(removeLeft, top, kButton, kButton);
+    case None:
+        break;
+    }
+    return {};
+}
+
+CartLineDelegate::Control CartLineDelegate::controlAt(const QRect &itemRect, const QPoint &pos)
+{
+    for (Control c : {Decrease, Increase, Remove})
+        if (controlRect(itemRect, c).contains(pos))
+            return c;
+    return None;
+}
+
+QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return QSize(option.rect.width(), kRowHeight);
+}
+
+void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    const QRect r = inner(option.rect);
+    const bool selected = option.state & QStyle::State_Selected;
+    p->setPen(selected ? kNavy : kBorder);
+    p->setBrush(selected ? QColor(0xEE, 0xF2, 0xF7) : QColor(Qt::white));
+    p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+
+    QFont bold = option.font;
+    bold.setWeight(QFont::DemiBold);
+    QFont small = option.font;
+    if (option.font.pointSizeF() > 0)
+        small.setPointSizeF(option.font.pointSizeF() * 0.85);
+    else
+        small.setPixelSize(std::max(8, option.font.pixelSize() * 85 / 100));
+    const QFontMetrics boldFm(bold);
+    const QFontMetrics smallFm(small);
+
+    // The line's position, counted from 1.
+    const QRect badge(r.left() + 8, r.center().y() - 11, 22, 22);
+    p->setPen(Qt::NoPen);
+    p->setBrush(QColor(0xEE, 0xF2, 0xF7));
+    p->drawEllipse(badge);
+    p->setPen(kNavy);
+    p->setFont(small);
+    p->drawText(badge, Qt::AlignCenter, QString::number(index.row() + 1));
+
+    // Right end: the line total above the controls.
+    const QRect minus = controlRect(option.rect, Decrease);
+    const QRect plus = controlRect(option.rect, Increase);
+    const QRect remove = controlRect(option.rect, Remove);
+    const int rightLeft = minus.left();
+    const QString total = Money::formatCurrency(index.data(CartListModel::TotalPriceRole).toDouble());
+    p->setFont(bold);
+    p->setPen(kGreen);
+    const QRect totalRect(rightLeft, r.top() + 4, remove.right() - rightLeft + 1, minus.top() - r.top() - 6);
+    p->drawText(totalRect, Qt::AlignRight | Qt::AlignVCenter, boldFm.elidedText(total, Qt::ElideLeft, totalRect.width()));
+
+    const qint64 quantity = index.data(CartListModel::QuantityRole).toLongLong();
+    const auto drawButton = [p](const QRect &b, const QColor &colour) {
+        p->setPen(QPen(colour, 1.2));
+        p->setBrush(Qt::white);
+        p->drawRoundedRect(QRectF(b).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        p->setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+    };
+    const QPointF mc = QRectF(minus).center();
+    drawButton(minus, quantity > 1 ? kRed : kGrey); // grey: one less does nothing at 1
+    p->drawLine(QPointF(mc.x() - 5, mc.y()), QPointF(mc.x() + 5, mc.y()));
+    const QPointF pc = QRectF(plus).center();
+    drawButton(plus, kGreen);
+    p->drawLine(QPointF(pc.x() - 5, pc.y()), QPointF(pc.x() + 5, pc.y()));
+    p->drawLine(QPointF(pc.x(), pc.y() - 5), QPointF(pc.x(), pc.y() + 5));
+    const QPointF rc = QRectF(remove).center();
+    drawButton(remove, kRed);
+    p->drawLine(QPointF(rc.x() - 4, rc.y() - 4), QPointF(rc.x() + 4, rc.y() + 4));
+    p->drawLine(QPointF(rc.x() - 4, rc.y() + 4), QPointF(rc.x() + 4, rc.y() - 4));
+    p->setPen(kText);
+    p->setFont(bold);
+    p->drawText(QRect(minus.right() + 1 + kGap, minus.top(), kQuantityWidth, kButton), Qt::AlignCenter,
+                boldFm.elidedText(QString::number(quantity), Qt::ElideRight, kQuantityWidth));
+
+    // Middle: the item's name, then its unit and rate as chips.
+    const int textLeft = badge.right() + 10;
+    const int textWidth = std::max(0, rightLeft - 10 - textLeft);
+    p->setPen(kText);
+    p->setFont(bold);
+    p->drawText(QRect(textLeft, r.top() + 6, textWidth, boldFm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                boldFm.elidedText(index.data().toString(), Qt::ElideRight, textWidth));
+    p->setFont(small);
+    const int chipTop = r.bottom() - 6 - (smallFm.height() + 4) + 1;
+    const QString unit = smallFm.elidedText(index.data(CartListModel::UomRole).toString(), Qt::ElideRight,
+                                            std::max(0, textWidth / 2 - 12));
+    const QRect unitChip = chip(smallFm, textLeft, chipTop, unit);
+    const QString rate = QStringLiteral("@ ") + Money::formatCurrency(index.data(CartListModel::RateRole).toDouble());
+    QRect rateChip = chip(smallFm, unitChip.right() + 6, chipTop, rate);
+    if (!unit.isEmpty())
+        drawChip(p, unitChip, unit, QColor(0xE3, 0xF2, 0xFD), QColor(0x15, 0x65, 0xC0));
+    else
+        rateChip.moveLeft(textLeft);
+    // Cut the rate only when the column is too narrow for it.
+    const bool narrow = rateChip.right() > textLeft + textWidth;
+    rateChip.setRight(std::min(rateChip.right(), textLeft + textWidth));
+    if (rateChip.width() > 12)
+        drawChip(p, rateChip, narrow ? smallFm.elidedText(rate, Qt::ElideRight, rateChip.width() - 12) : rate,
+                 QColor(0xF1, 0xF5, 0xF9), kMuted);
+    p->restore();
+}
+
+bool CartLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Control control = controlAt(option.rect, mouse->position().toPoint());
+        if (control == None)
+            break;
+        // A control takes the whole click: no selection change, and a double
+        // click on it does not open the line's unit dialog.
+        if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+            Q_EMIT controlClicked(index.row(), control);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,350 @@
+// The selling page's frame: header with search bar, action group and
+// item-group picker; the narrow actions row; the customer card above the
+// cart; the breakpoints; and the page's customer and payment-mode loads.
+#include "pos/SupermarketPOS.h"
+
+#include "AppContext.h"
+#include "barcode/BarcodeScanButton.h"
+#include "catalogue/ItemListModel.h"
+#include "company/CompanyHolder.h"
+#include "customers/CustomerBalancesDialog.h"
+#include "expenses/ExpenseBottomSheet.h"
+#include "platform/Logging.h"
+#include "pos/CartPanel.h"
+#include "pos/CustomerPanel.h"
+#include "pos/CustomerTypeAhead.h"
+#include "pos/ItemGroupsDropdown.h"
+#include "pos/PaymentModeService.h"
+#include "pos/PosCustomerService.h"
+#include "pos/PosLayoutRules.h"
+#include "pos/SaleButtons.h"
+#include "pos/SaleCompletion.h"
+#include "sale/PosState.h"
+#include "sales/InvoicesBottomSheet.h"
+#include "sales/ReceivePaymentBottomSheet.h"
+#include "session/AuthProvider.h"
+#include "shell/MenuDrawer.h"
+#include "style/Fonts.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+QToolButton *iconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent,
+                        const QString &colour = QStringLiteral("#1E3A5F"))
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(glyph);
+    b->setToolTip(tip);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(38, 38);
+    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QToolButton:hover { background: #F1F5F9; }")
+                         .arg(colour));
+    return b;
+}
+
+QFrame *verticalLine(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedSize(1, 22);
+    line->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    return line;
+}
+
+void restyle(QPushButton *b, const QString &glyph, const QString &colour)
+{
+    b->setText(glyph);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(38, 38);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QPushButton:hover { background: #F1F5F9; }")
+                         .arg(colour));
+}
+} // namespace
+
+QHBoxLayout *SupermarketPOS::buildHeader()
+{
+    auto *menu = iconButton(QStringLiteral("☰"), QStringLiteral("Menu"), QStringLiteral("MenuButton"), this);
+    connect(menu, &QToolButton::clicked, this, &SupermarketPOS::openMenu);
+
+    // The search bar: icon, field, progress or stock counts, clear, clear cache.
+    m_searchBar = new QFrame(this);
+    m_searchBar->setObjectName(QStringLiteral("SearchBar"));
+    m_searchBar->setStyleSheet(QStringLiteral("#SearchBar { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    m_searchBar->setMinimumHeight(48);
+    auto *bar = new QHBoxLayout(m_searchBar);
+    bar->setContentsMargins(12, 2, 6, 2);
+    bar->setSpacing(6);
+    auto *searchIcon = new QLabel(QStringLiteral("⌕"), m_searchBar);
+    searchIcon->setObjectName(QStringLiteral("SearchIcon"));
+    searchIcon->setStyleSheet(QStringLiteral("color: #1E3A5F; font-size: 20px;"));
+    m_search->setClearButtonEnabled(false);
+    m_search->setFrame(false);
+    m_search->setFont(Fonts::poppins(14));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #0F172A; }"));
+    m_clearSearchButton = iconButton(QStringLiteral("✕"), QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
+                                     m_searchBar, QStringLiteral("#64748B"));
+    m_clearSearchButton->setFixedSize(28, 28);
+    connect(m_clearSearchButton, &QToolButton::clicked, this, [this] { m_search->clear(); });
+    connect(m_search, &QLineEdit::textChanged, this, [this] { updateLoadingDisplay(); });
+    m_availableLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
+    m_outOfStockLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
+    m_progressLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
+    restyle(m_clearCacheButton, QStringLiteral("⌫"), QStringLiteral("#E53935"));
+    bar->addWidget(searchIcon);
+    bar->addWidget(m_search, 1);
+    bar->addWidget(m_progressLabel);
+    bar->addWidget(m_availableLabel);
+    auto *countsLine = verticalLine(m_searchBar);
+    bar->addWidget(countsLine);
+    countsLine->setObjectName(QStringLiteral("CountsLine"));
+    bar->addWidget(m_outOfStockLabel);
+    bar->addWidget(m_clearSearchButton);
+    bar->addWidget(m_clearCacheButton);
+
+    // The action group: customer balances, refresh of items and customers, queued sales.
+    m_actionGroup = new QFrame(this);
+    m_actionGroup->setObjectName(QStringLiteral("ActionGroup"));
+    m_actionGroup->setStyleSheet(QStringLiteral("#ActionGroup { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    auto *actions = new QHBoxLayout(m_actionGroup);
+    actions->setContentsMargins(4, 4, 4, 4);
+    actions->setSpacing(2);
+    auto *balances = iconButton(QStringLiteral("👥"), QStringLiteral("Customer Balances"),
+                                QStringLiteral("CustomerBalancesButton"), m_actionGroup);
+    balances->setText(QStringLiteral("☷"));
+    connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this); });
+    restyle(m_refreshButton, QStringLiteral("⟳"), QStringLiteral("#1E3A5F"));
+    restyle(m_signOutButton, QStringLiteral("↪"), QStringLiteral("#64748B"));
+    m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
+    actions->addWidget(balances);
+    actions->addWidget(verticalLine(m_actionGroup));
+    actions->addWidget(m_refreshButton);
+    actions->addWidget(verticalLine(m_actionGroup));
+    actions->addWidget(new PendingSalesButton(*m_sales, m_actionGroup));
+    actions->addWidget(verticalLine(m_actionGroup));
+    actions->addWidget(m_signOutButton);
+
+    m_scanButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_headerRow = new QHBoxLayout;
+    m_headerRow->setSpacing(8);
+    m_headerRow->addWidget(menu);
+    m_headerRow->addWidget(m_searchBar, 4);
+    m_headerRow->addWidget(m_scanButton);
+    m_headerRow->addWidget(m_actionGroup);
+    m_headerRow->addWidget(m_categoryPicker);
+
+    // The narrow layout's actions row (filled by applyBreakpoint()).
+    m_mobileRow = new QWidget(this);
+    m_mobileRow->setObjectName(QStringLiteral("MobileActionsRow"));
+    m_mobileLayout = new QHBoxLayout(m_mobileRow);
+    m_mobileLayout->setContentsMargins(0, 0, 0, 0);
+    m_mobileLayout->setSpacing(8);
+    auto *box = new QFrame(m_mobileRow);
+    box->setObjectName(QStringLiteral("MobileActionBox"));
+    box->setStyleSheet(QStringLiteral("#MobileActionBox { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    auto *boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(4, 2, 4, 2);
+    boxLayout->setSpacing(0);
+    auto *mobileBalances = iconButton(QStringLiteral("☷"), QStringLiteral("Customer Balances"),
+                                      QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
+    connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this); });
+    auto *receive = iconButton(QStringLiteral("💳"), QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
+                               box, QStringLiteral("#475569"));
+    receive->setText(QStringLiteral("⊕"));
+    connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this); });
+    auto *mobileRefresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
+                                     QStringLiteral("#475569"));
+    connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });
+    boxLayout->addWidget(mobileBalances);
+    boxLayout->addWidget(receive);
+    boxLayout->addWidget(mobileRefresh);
+    auto *pending = new PendingSalesButton(*m_sales, box);
+    pending->setObjectName(QStringLiteral("MobilePendingButton"));
+    boxLayout->addWidget(pending);
+    m_mobileLayout->addWidget(box);
+    m_mobileRow->hide();
+    return m_headerRow;
+}
+
+QWidget *SupermarketPOS::buildCartColumn()
+{
+    m_cartColumn = new QWidget(this);
+    m_cartColumn->setObjectName(QStringLiteral("CartColumn"));
+    m_cartColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *column = new QVBoxLayout(m_cartColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_customerPanel = new CustomerPanel(m_ctx.clock, m_cartColumn);
+    column->addWidget(m_customerPanel);
+    column->addSpacing(8);
+    column->addWidget(m_cartPanel, 1);
+    column->addSpacing(16);
+    auto *saleButtons = new CartSaleButtons(*m_sales, *m_state, m_cartColumn);
+    m_cartPanel->addHeaderButton(saleButtons->loadButton());
+    column->addWidget(saleButtons);
+
+    CustomerTypeAhead *field = m_customerPanel->typeAhead();
+    field->setDefaultCustomer(defaultCustomerName());
+    if (m_ctx.company)
+        connect(m_ctx.company, &CompanyHolder::changed, field,
+                [this, field] { field->setDefaultCustomer(defaultCustomerName()); });
+    connect(m_customers, &PosCustomerService::customersChanged, this, [this, field] {
+        field->setCustomers(m_customers->customers());
+        ensureCustomerSelected();
+    });
+    connect(m_customers, &PosCustomerService::loadingChanged, m_customerPanel, &CustomerPanel::setLoading);
+    connect(field, &CustomerTypeAhead::customerSelected, this, [this](const QJsonObject &c) { m_selectedCustomer = c; });
+    connect(m_customerPanel, &CustomerPanel::refreshRequested, this, [this] { refreshCustomers(); });
+
+    SaleCompletion::Screen screen;
+    screen.selectedCustomer = [this] { return m_selectedCustomer; };
+    screen.setSelectedCustomer = [this](const QJsonObject &c) {
+        if (c.isEmpty()) {
+            selectCustomer(QJsonObject());
+            ensureCustomerSelected();
+        } else {
+            selectCustomer(c);
+        }
+    };
+    screen.selectDefaultCustomer = [this] {
+        selectCustomer(PosLayout::defaultOrFirstCustomer(m_customers->customers(), defaultCustomerName()));
+        m_customerPanel->typeAhead()->field()->clear();
+    };
+    screen.customers = [this] { return m_customers->customers(); };
+    screen.paymentModes = [this] { return m_paymentModes->paymentModes(); };
+    screen.currentUser = [this] { return m_currentUser; };
+    m_sales->setScreen(std::move(screen));
+    return m_cartColumn;
+}
+
+void SupermarketPOS::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    applyBreakpoint();
+}
+
+void SupermarketPOS::applyBreakpoint()
+{
+    if (!m_cartColumn)
+        return;
+    const int catalogueWidth = PosLayout::catalogueColumnWidth(width());
+    // Three sevenths at most; the column never holds the page wider than the window.
+    m_cartColumn->setMaximumWidth(std::max(1, PosLayout::cartColumnWidth(width())));
+    const bool wide = PosLayout::isWide(catalogueWidth);
+    const bool narrow = !PosLayout::isMediumOrWide(catalogueWidth);
+    const bool moved = narrow != m_narrowLayout || m_categoryPicker->parentWidget() == this;
+    m_wideLayout = wide;
+    m_narrowLayout = narrow;
+    m_categoryPicker->setWideLayout(wide);
+    m_headerRow->setStretchFactor(m_searchBar, wide ? 4 : 3);
+    if (moved) {
+        m_headerRow->removeWidget(m_categoryPicker);
+        m_headerRow->removeWidget(m_scanButton);
+        m_mobileLayout->removeWidget(m_categoryPicker);
+        m_mobileLayout->removeWidget(m_scanButton);
+        if (narrow) {
+            m_categoryPicker->setParent(m_mobileRow);
+            m_scanButton->setParent(m_mobileRow);
+            m_mobileLayout->insertWidget(0, m_categoryPicker, 1);
+            m_mobileLayout->insertWidget(1, m_scanButton, 0);
+        } else {
+            m_categoryPicker->setParent(this);
+            m_scanButton->setParent(this);
+            m_headerRow->insertWidget(2, m_scanButton);
+            m_headerRow->addWidget(m_categoryPicker);
+        }
+        m_categoryPicker->show();
+        m_scanButton->show();
+    }
+    m_actionGroup->setVisible(!narrow);
+    m_mobileRow->setVisible(narrow);
+    updateLoadingDisplay();
+}
+
+void SupermarketPOS::openMenu()
+{
+    auto holder = std::make_shared<QPointer<MenuDrawer>>();
+    auto close = [holder] {
+        if (*holder)
+            (*holder)->closeMenu();
+    };
+    MenuDrawer::Actions actions;
+    actions.onPosDashboard = close;
+    actions.onSalesReport = [this, close] {
+        close();
+        showInvoicesBottomSheet(this, m_ctx);
+    };
+    actions.onExpenses = [this, close] {
+        close();
+        showExpenseBottomSheet(this, m_ctx);
+    };
+    actions.onLogout = [this, close] {
+        close();
+        logout();
+    };
+    *holder = MenuDrawer::open(this, m_ctx, m_sales->pendingCount(), std::move(actions));
+}
+
+QString SupermarketPOS::defaultCustomerName() const
+{
+    return m_ctx.company ? m_ctx.company->currentCompany().defaultCustomer : QString();
+}
+
+void SupermarketPOS::selectCustomer(const QJsonObject &customer)
+{
+    m_selectedCustomer = customer;
+    m_customerPanel->typeAhead()->setSelectedCustomer(customer);
+}
+
+void SupermarketPOS::ensureCustomerSelected()
+{
+    if (!m_selectedCustomer.isEmpty())
+        return;
+    const QJsonObject chosen = PosLayout::defaultOrFirstCustomer(m_customers->customers(), defaultCustomerName());
+    if (!chosen.isEmpty())
+        selectCustomer(chosen);
+}
+
+QCoro::Task<bool> SupermarketPOS::fetchCustomers()
+{
+    if (!m_ctx.auth)
+        co_return false;
+    PosCustomerService &service = *m_customers;
+    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(*m_ctx.auth);
+    co_return outcome == PosCustomerService::Outcome::Loaded;
+}
+
+QCoro::Task<> SupermarketPOS::refreshCustomers()
+{
+    QPointer<SupermarketPOS> self(this);
+    if (!m_ctx.auth)
+        co_return;
+    PosCustomerService &service = *m_customers;
+    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(*m_ctx.auth);
+    if (!self)
+        co_return;
+    // Only a load that worked says so; other failures were already reported.
+    if (outcome == PosCustomerService::Outcome::Loaded)
+        notifySuccess(QStringLiteral("Customer list refreshed!"), 2000);
+    else if (outcome == PosCustomerService::Outcome::Rejected)
+        notifyError(QStringLiteral("Customer list could not be refreshed"), 3000);
+}
+
+QCoro::Task<> SupermarketPOS::fetchPaymentModes()
+{
+    if (!m_ctx.auth)
+        co_return;
+    PaymentModeService &service = *m_paymentModes;
+    const bool loaded = co_await service.fetchPaymentModes(*m_ctx.auth);
+    Q_UNUSED(loaded);
+}

@@ -1,0 +1,512 @@
+#include "FakeConnectivity.h"
+#include "FakeServer.h"
+#include "ManualClock.h"
+#include "MemoryCredentialStore.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "TestProfile.h"
+#include "AppContext.h"
+#include "api/ApiClient.h"
+#include "catalogue/ItemFetchService.h"
+#include "catalogue/ItemListModel.h"
+#include "pos/CartPanel.h"
+#include "pos/CustomerPanel.h"
+#include "pos/CustomerTypeAhead.h"
+#include "pos/ItemCardDelegate.h"
+#include "pos/ItemGridView.h"
+#include "pos/ItemGroupsDropdown.h"
+#include "pos/PaymentModeService.h"
+#include "pos/PosCustomerService.h"
+#include "pos/PosLayoutRules.h"
+#include "pos/SupermarketPOS.h"
+#include "sale/PosState.h"
+#include "session/AuthProvider.h"
+#include "storage/ServerAddressFile.h"
+#include "style/Fonts.h"
+#include "customers/CustomerBalancesDialog.h"
+#include "expenses/ExpenseBottomSheet.h"
+#include "sales/InvoicesBottomSheet.h"
+#include "sales/ReceivePaymentBottomSheet.h"
+#include "shell/BarrierDialog.h"
+#include "shell/MenuDrawer.h"
+#include "shell/ModuleUnavailable.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <qcorotask.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kUser = QString::fromLatin1(SampleBackend::kDemoUser);
+
+QJsonObject unit(const QString &uom, double factor, double price)
+{
+    QJsonObject u;
+    u.insert(QStringLiteral("uom"), uom);
+    u.insert(QStringLiteral("conversion_factor"), factor);
+    u.insert(QStringLiteral("price"), price);
+    return u;
+}
+
+QJsonObject item(const QString &code, const QString &name, const QString &group, qint64 stock, double price)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("item_code"), code);
+    o.insert(QStringLiteral("item_name"), name);
+    o.insert(QStringLiteral("item_group"), group);
+    o.insert(QStringLiteral("stock"), stock);
+    o.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
+    o.insert(QStringLiteral("is_stock_item"), 1);
+    o.insert(QStringLiteral("price"), price);
+    o.insert(QStringLiteral("uom_details"), QJsonArray{unit(QStringLiteral("Pcs"), 1, price)});
+    return o;
+}
+
+QJsonObject customer(const QString &name, const QString &mobile = QString())
+{
+    QJsonObject c;
+    c.insert(QStringLiteral("name"), name);
+    c.insert(QStringLiteral("customer_name"), name);
+    if (!mobile.isEmpty())
+        c.insert(QStringLiteral("mobile_no"), mobile);
+    return c;
+}
+
+// A signed-in cashier, the sample server with a small catalogue, and the page's services.
+struct Env
+{
+    TestProfile profile;
+    ManualClock clock;
+    MemoryCredentialStore creds;
+    FakeServer server;
+    SampleBackend backend{server};
+    QNetworkAccessManager nam;
+    ApiClient api{nam, clock};
+    FakeConnectivity connectivity;
+    RecordingNotifier notifier;
+    ServerAddressFile addressFile{profile.paths, clock};
+    std::unique_ptr<ItemFetchService> items;
+    std::unique_ptr<AuthProvider> auth;
+    AppContext ctx;
+
+    Env()
+    {
+        if (!server.listen())
+            qFatal("cannot listen");
+        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &prefs = *profile.prefs;
+        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        prefs.setString(QStringLiteral("userEmail"), kUser);
+        prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
+        prefs.setBool(QStringLiteral("is_logged_in"), true);
+        prefs.setString(QStringLiteral("tokenExpiry"),
+                        clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
+        prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
+        items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
+        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
+        api.setSession(auth.get());
+        if (!auth->saveBaseUrl(server.baseUrl()))
+            qFatal("cannot set the server address");
+        QCoro::waitFor(auth->waitUntilRestored());
+
+        QJsonArray all;
+        const char *groups[] = {"Beverages", "Food", "Pharmacy", "Household Cleaning Supplies"};
+        for (int i = 0; i < 9; ++i)
+            all.append(item(QStringLiteral("IT-%1").arg(i), QStringLiteral("Sample product %1").arg(i),
+                            QString::fromLatin1(groups[i % 4]), 20 + i, 1500.0 * (i + 1)));
+        server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                        [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
+        server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
+            const int offset = req.queryValue(QStringLiteral("offset")).toInt();
+            const int limit = req.queryValue(QStringLiteral("limit")).toInt();
+            QJsonArray page;
+            for (int i = offset; i < std::min<int>(all.size(), offset + limit); ++i)
+                page.append(all.at(i));
+            return FakeResponse::message(page);
+        });
+
+        ctx.clock = &clock;
+        ctx.paths = &profile.paths;
+        ctx.prefs = &prefs;
+        ctx.credentials = &creds;
+        ctx.api = &api;
+        ctx.notifier = &notifier;
+        ctx.connectivity = &connectivity;
+        ctx.auth = auth.get();
+        ctx.items = items.get();
+    }
+    ~Env()
+    {
+        // A catalogue load still running reads the session: let it end first.
+        const bool idle = QTest::qWaitFor([this] { return !items->isFetching(); }, 5000);
+        Q_UNUSED(idle);
+        api.setSession(nullptr);
+        auth.reset();
+        items.reset();
+    }
+};
+
+QPoint addButtonOf(const SupermarketPOS &screen, int row)
+{
+    screen.grid()->scrollTo(screen.itemModel().index(row));
+    return ItemCardDelegate::geometry(screen.grid()->cardRect(row)).addButton.center();
+}
+
+void grabTo(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestPosLayout : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { Fonts::registerFonts(); }
+    void typeAheadDebounceBadgeAndFocus();
+    void pickCustomerAndFillCartByClicks();
+    void breakpointsMoveThePicker();
+    void groupPickerChoosesAndCancels();
+    void openersShowPanelsOfTheirWidths();
+    void menuButtonOpensTheSideMenu();
+    void refreshDataSaysSoOnlyWhenBothLoadsWorked();
+};
+
+void TestPosLayout::typeAheadDebounceBadgeAndFocus()
+{
+    ManualClock clock;
+    QWidget window;
+    window.resize(500, 500);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 300);
+    auto *field = new CustomerTypeAhead(&clock, &window);
+    field->setGeometry(10, 10, 400, 44);
+    field->setDefaultCustomer(QStringLiteral("Walk-in"));
+    field->setCustomers({customer("Apio Ruth", "+256700"), customer("Walk-in"), customer("Ruth Stores")});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // The default customer, selected: the badge shows while the text is empty.
+    field->setSelectedCustomer(customer("Walk-in"));
+    QCOMPARE(field->field()->text(), QStringLiteral("Walk-in"));
+    QVERIFY(field->defaultBadge()->isHidden());
+    QTest::mouseClick(field->field(), Qt::LeftButton);
+    QVERIFY(field->field()->hasFocus());
+    QCOMPARE(field->field()->text(), QString());
+    QCOMPARE(field->field()->placeholderText(), QStringLiteral("Walk-in"));
+    QVERIFY(!field->defaultBadge()->isHidden());
+
+    // Typing: searching until 300 ms after the last key.
+    QTest::keyClicks(field->field(), QStringLiteral("ru"));
+    QVERIFY(field->suggestionBox()->isVisible());
+    QVERIFY(field->suggestionStatus()->text().contains(QStringLiteral("Searching customers...")));
+    clock.advance(299ms);
+    QVERIFY(field->suggestionList()->isHidden());
+    clock.advance(1ms);
+    QVERIFY(QTest::qWaitFor([&] { return field->suggestionList()->isVisible(); }, 1000));
+    QCOMPARE(field->suggestionList()->model()->rowCount(), 2);
+    QVERIFY(!field->clearButton()->isHidden());
+
+    // A text that matches nothing.
+    QTest::keyClicks(field->field(), QStringLiteral("zz"));
+    clock.advance(300ms);
+    QVERIFY(QTest::qWaitFor([&] { return field->suggestionStatus()->text() == QStringLiteral("No customers found"); }, 1000));
+
+    // Leaving with a partial text keeps it and the previous selection.
+    other->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return !field->field()->hasFocus(); }, 1000));
+    QCOMPARE(field->field()->text(), QStringLiteral("ruzz"));
+    QCOMPARE(PosLayout::customerName(field->selectedCustomer()), QStringLiteral("Walk-in"));
+    QVERIFY(!field->suggestionBox()->isVisible());
+
+    // Emptied and left: the name comes back.
+    QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+    QCOMPARE(field->field()->text(), QString());
+    QCOMPARE(PosLayout::customerName(field->selectedCustomer()), QStringLiteral("Walk-in"));
+    field->field()->setFocus();
+    other->setFocus();
+    QCOMPARE(field->field()->text(), QStringLiteral("Walk-in"));
+
+    // Nobody selected: leaving picks the default customer.
+    CustomerTypeAhead fresh(&clock, &window);
+    fresh.setDefaultCustomer(QStringLiteral("Walk-in"));
+    fresh.setCustomers({customer("Apio Ruth"), customer("Walk-in")});
+    fresh.setGeometry(10, 100, 300, 44);
+    fresh.show();
+    fresh.field()->setFocus();
+    other->setFocus();
+    QCOMPARE(PosLayout::customerName(fresh.selectedCustomer()), QStringLiteral("Walk-in"));
+}
+
+void TestPosLayout::pickCustomerAndFillCartByClicks()
+{
+    Env env;
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1824, 1026);
+    screen->show();
+    screen->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return screen->customers().customers().size() > 20; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return screen->paymentModes().paymentModes().size() == 5; }, 10000));
+    QVERIFY(!screen->customerPanel()->isShowingLoading());
+    QVERIFY(screen->isWideLayout());
+    // Without a default customer the first one is chosen.
+    QCOMPARE(screen->selectedCustomer(), screen->customers().customers().first());
+    grabTo(screen.get(), QStringLiteral("pos-wide"));
+
+    // Pick a customer through the type-ahead, by clicks and keys.
+    CustomerTypeAhead *field = screen->customerPanel()->typeAhead();
+    QTest::mouseClick(field->field(), Qt::LeftButton);
+    QCOMPARE(field->field()->text(), QString());
+    QTest::keyClicks(field->field(), QStringLiteral("okello"));
+    env.clock.advance(300ms);
+    QVERIFY(QTest::qWaitFor([&] { return field->suggestionList()->isVisible(); }, 2000));
+    QListView *list = field->suggestionList();
+    QVERIFY(list->model()->rowCount() >= 1);
+    grabTo(screen.get(), QStringLiteral("pos-suggestions"));
+    const QModelIndex first = list->model()->index(0, 0);
+    const QString expected = list->model()->data(first).toString();
+    QVERIFY(expected.startsWith(QStringLiteral("Okello")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+    QCOMPARE(PosLayout::customerName(screen->selectedCustomer()), expected);
+    QCOMPARE(field->field()->text(), expected);
+    QVERIFY(!field->field()->hasFocus());
+    QVERIFY(!field->suggestionBox()->isVisible());
+
+    // Fill the cart by clicks on the cards' add buttons.
+    QVERIFY(screen->cartPanel()->findChild<QWidget *>(QStringLiteral("CartEmptyState"))->isVisible());
+    QVERIFY(!screen->cartPanel()->list()->isVisible());
+    QWidget *viewport = screen->grid()->viewport();
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, 0));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, 1));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, 1));
+    PosState &state = screen->state();
+    QCOMPARE(state.cartItems().size(), 2);
+    QCOMPARE(state.cartItems().at(1).quantity, qint64(2));
+    QCOMPARE(state.calculateTotal(), 1500.0 + 2 * 3000.0);
+    QVERIFY(!screen->cartPanel()->findChild<QWidget *>(QStringLiteral("CartEmptyState"))->isVisible());
+    // The choice survives the cart's changes.
+    QCOMPARE(PosLayout::customerName(screen->selectedCustomer()), expected);
+    grabTo(screen.get(), QStringLiteral("pos-cart"));
+
+    // "Refresh Customers" says so only after a load that worked.
+    env.notifier.clear();
+    QTest::mouseClick(screen->customerPanel()->refreshButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(QStringLiteral("Customer list refreshed!")); }, 5000));
+    env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
+                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
+    env.notifier.clear();
+    QTest::mouseClick(screen->customerPanel()->refreshButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !env.notifier.messages().isEmpty(); }, 5000));
+    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Customer list refreshed!")));
+    QVERIFY(env.notifier.shown().constLast().options.isError);
+    QVERIFY(screen->customers().customers().size() > 20);
+}
+
+void TestPosLayout::breakpointsMoveThePicker()
+{
+    Env env;
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1376, 900); // catalogue column of exactly 768: medium
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    QVERIFY(!screen->isWideLayout());
+    QVERIFY(!screen->isNarrowLayout());
+    QVERIFY(!screen->groupPicker()->isWideLayout());
+    QCOMPARE(screen->searchField()->placeholderText(), QStringLiteral("Search Products..."));
+    QVERIFY(screen->actionGroup()->isVisible());
+    QVERIFY(!screen->mobileActionsRow()->isVisible());
+
+    screen->resize(872, 900); // exactly 480: narrow
+    QVERIFY2(QTest::qWaitFor([&] { return screen->isNarrowLayout(); }, 1000), qPrintable(QString::number(screen->width())));
+    QVERIFY(!screen->actionGroup()->isVisible());
+    QVERIFY(screen->mobileActionsRow()->isVisible());
+    QVERIFY(screen->mobileActionsRow()->isAncestorOf(screen->groupPicker()));
+    QVERIFY(screen->groupPicker()->isVisible());
+    QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("ClearItemsCache"))->isVisible());
+    grabTo(screen.get(), QStringLiteral("pos-narrow"));
+
+    screen->resize(1824, 1026);
+    QVERIFY(QTest::qWaitFor([&] { return screen->isWideLayout(); }, 1000));
+    QVERIFY(!screen->mobileActionsRow()->isAncestorOf(screen->groupPicker()));
+    QVERIFY(screen->groupPicker()->isWideLayout());
+    QCOMPARE(screen->searchField()->placeholderText(), QStringLiteral("Search Products"));
+}
+
+void TestPosLayout::groupPickerChoosesAndCancels()
+{
+    Env env;
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1824, 1026);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    ItemGroupsDropdown *picker = screen->groupPicker();
+    QCOMPARE(picker->caption(), QStringLiteral("FILTER BY"));
+
+    QTest::mouseClick(picker, Qt::LeftButton);
+    auto *dialog = screen->findChild<CategoryPickerDialog *>();
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }, 1000));
+    QCOMPARE(dialog->groupsChip()->text(), QStringLiteral("▦ 4 Categories"));
+    QCOMPARE(dialog->itemsChip()->text(), QStringLiteral("▪ 9 Items"));
+    QVERIFY(!dialog->clearFilterButton());
+    QCOMPARE(dialog->cards().first()->text(), QStringLiteral("All Items"));
+    grabTo(dialog, QStringLiteral("pos-picker"));
+
+    // Search ignores case; All Items stays first.
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("BEV"));
+    QCOMPARE(dialog->filteredCategories(), QStringList{QStringLiteral("Beverages")});
+    QCOMPARE(dialog->cards().size(), 2);
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("zz"));
+    QVERIFY(dialog->filteredCategories().isEmpty());
+    QVERIFY(!dialog->emptyState()->isHidden());
+    QVERIFY(dialog->cards().isEmpty());
+    dialog->searchField()->clear();
+    QCOMPARE(dialog->cards().size(), 5);
+
+    // A tap on a card chooses its group and closes the picker.
+    QTest::mouseClick(dialog->cards().at(4), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return screen->findChild<CategoryPickerDialog *>() == nullptr; }, 2000));
+    QCOMPARE(screen->itemModel().selectedCategory(), std::optional<QString>(QStringLiteral("Household Cleaning Supplies")));
+    QCOMPARE(picker->caption(), QStringLiteral("SELECTED"));
+    QCOMPARE(picker->label(), QStringLiteral("Household Cl..."));
+    QCOMPARE(screen->itemModel().rowCount(), 2);
+
+    // Cancel leaves the choice; Clear Filter drops it.
+    picker->showModernCategoryPicker();
+    dialog = screen->findChild<CategoryPickerDialog *>();
+    QVERIFY(dialog && dialog->clearFilterButton());
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return screen->findChild<CategoryPickerDialog *>() == nullptr; }, 2000));
+    QVERIFY(screen->itemModel().selectedCategory().has_value());
+    picker->showModernCategoryPicker();
+    dialog = screen->findChild<CategoryPickerDialog *>();
+    QTest::mouseClick(dialog->clearFilterButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return screen->findChild<CategoryPickerDialog *>() == nullptr; }, 2000));
+    QVERIFY(!screen->itemModel().selectedCategory().has_value());
+    QCOMPARE(screen->itemModel().rowCount(), 9);
+}
+
+namespace {
+BarrierDialog *openUnavailableDialog(int timeoutMs = 2000)
+{
+    BarrierDialog *found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const auto all = QApplication::allWidgets();
+            for (QWidget *w : all)
+                if (auto *d = qobject_cast<BarrierDialog *>(w);
+                    d && d->isVisible() && d->objectName() == QStringLiteral("ModuleUnavailableDialog"))
+                    found = d;
+            return found != nullptr;
+        },
+        timeoutMs);
+    return shown ? found : nullptr;
+}
+} // namespace
+
+void TestPosLayout::openersShowPanelsOfTheirWidths()
+{
+    QWidget window;
+    window.resize(1824, 1026);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    AppContext ctx;
+    struct Case
+    {
+        std::function<QCoro::Task<>()> open;
+        int width; // 0: the card's own
+    };
+    const QList<Case> cases = {
+        {[&] { return showInvoicesBottomSheet(&window, ctx); }, PosLayout::invoicesPanelWidth(1824)},
+        {[&] { return showExpenseBottomSheet(&window, ctx); }, PosLayout::expensePanelWidth(1824)},
+        {[&] { return showReceivePaymentBottomSheet(&window); }, 1824},
+        {[&] { return openCustomerBalancesDialog(&window); }, 0},
+    };
+    for (const Case &c : cases) {
+        QCoro::Task<> task = c.open();
+        BarrierDialog *dialog = openUnavailableDialog();
+        QVERIFY(dialog);
+        if (c.width > 0)
+            QCOMPARE(dialog->card()->width(), c.width);
+        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("ModuleUnavailableText")));
+        dialog->reject();
+        QCoro::waitFor(std::move(task));
+    }
+    // The balances opener returns at once.
+    showCustomerBalancesDialog(&window);
+    BarrierDialog *dialog = openUnavailableDialog();
+    QVERIFY(dialog);
+    dialog->reject();
+    QVERIFY(QTest::qWaitFor([&] { return openUnavailableDialog(0) == nullptr; }, 2000));
+}
+
+void TestPosLayout::menuButtonOpensTheSideMenu()
+{
+    Env env;
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1400, 900);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
+    MenuDrawer *menu = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (menu = screen->window()->findChild<MenuDrawer *>()) != nullptr; }, 2000));
+    QCOMPARE(menu->pendingCount(), 0);
+    menu->closeMenu();
+}
+
+void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
+{
+    Env env;
+    auto screen = std::make_unique<SupermarketPOS>(env.ctx);
+    screen->resize(1400, 900);
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !screen->customers().isLoadingCustomers(); }, 10000));
+    auto *refresh = screen->findChild<QPushButton *>(QStringLiteral("RefreshData"));
+    QVERIFY(refresh && refresh->isVisible());
+    const QString done = QStringLiteral("Data refreshed successfully!");
+
+    env.notifier.clear();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(done); }, 10000));
+    QCOMPARE(env.notifier.messages().first(), QStringLiteral("Refreshing items and customers..."));
+
+    // The customer load fails: it reports that, and the refresh does not claim success.
+    env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
+                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+    env.notifier.clear();
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return env.notifier.messages().contains(QStringLiteral("Error fetching customers: Exception: Failed to load customers: 500"))
+                  && !screen->customers().isLoadingCustomers() && !screen->isLoading(); },
+        10000));
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() >= 3; }, 5000));
+    QVERIFY(!env.notifier.messages().contains(done));
+    QVERIFY(env.notifier.shown().constLast().options.isError);
+}
+
+QTEST_MAIN(TestPosLayout)
+#include "tst_PosLayout.moc"
