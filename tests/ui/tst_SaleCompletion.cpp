@@ -1,13 +1,8 @@
 // The selling page with its completion of sales: the restore and the
 // synchronisation at start, the synchronisation after a reconnection, and the
 // cart's Hold, Load and Checkout buttons.
-#include "AppContext.h"
-#include "FakeConnectivity.h"
 #include "FakeInternetProbe.h"
-#include "FakeServer.h"
-#include "ManualClock.h"
-#include "MemoryCredentialStore.h"
-#include "RecordingNotifier.h"
+#include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
 #include "TestProfile.h"
@@ -32,65 +27,17 @@ namespace {
 const QString kUser = QString::fromLatin1(SampleBackend::kDemoUser);
 const QString kPendingKey = QString::fromLatin1(PendingTransaction::kStoreKey);
 
-struct Env
+struct Env : PosTestEnv
 {
-    TestProfile profile;
-    ManualClock clock;
-    MemoryCredentialStore creds;
-    FakeServer server;
-    SampleBackend backend{server};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
-    FakeConnectivity connectivity;
     FakeInternetProbe probe;
-    RecordingNotifier notifier;
-    ServerAddressFile addressFile{profile.paths, clock};
-    std::unique_ptr<ItemFetchService> items;
-    std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<PendingQueue> queue;
-    AppContext ctx;
 
-    Env()
-    {
-        if (!server.listen())
-            qFatal("cannot listen");
-        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
-        PreferenceStore &prefs = *profile.prefs;
-        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
-        prefs.setString(QStringLiteral("userEmail"), kUser);
-        prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
-        prefs.setBool(QStringLiteral("is_logged_in"), true);
-        prefs.setString(QStringLiteral("tokenExpiry"),
-                        clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-        prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
-        items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
-        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
-        api.setSession(auth.get());
-        if (!auth->saveBaseUrl(server.baseUrl()))
-            qFatal("cannot set the server address");
-        QCoro::waitFor(auth->waitUntilRestored());
-
-        ctx.clock = &clock;
-        ctx.paths = &profile.paths;
-        ctx.prefs = &prefs;
-        ctx.credentials = &creds;
-        ctx.api = &api;
-        ctx.notifier = &notifier;
-        ctx.connectivity = &connectivity;
-        ctx.probe = &probe;
-        ctx.auth = auth.get();
-        ctx.items = items.get();
-    }
+    Env() { ctx.probe = &probe; }
     ~Env()
     {
         if (queue)
             (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
         queue.reset();
-        api.setSession(nullptr);
-        auth.reset();
-        items.reset();
     }
     // The program's one queue.
     void shareQueue()

@@ -1,12 +1,4 @@
-#include "FakeConnectivity.h"
-#include "FakeServer.h"
-#include "ManualClock.h"
-#include "MemoryCredentialStore.h"
-#include "RecordingNotifier.h"
-#include "SampleBackend.h"
-#include "TestProfile.h"
-#include "AppContext.h"
-#include "api/ApiClient.h"
+#include "PosTestEnv.h"
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchService.h"
 #include "catalogue/ItemListModel.h"
@@ -65,68 +57,8 @@ ItemRecord item(const QString &code, const QString &name, qint64 stock, bool sto
 }
 
 // One computer with a signed-in cashier, the sample server and the screen's services.
-struct Env
+struct Env : PosTestEnv
 {
-    TestProfile profile;
-    ManualClock clock;
-    MemoryCredentialStore creds;
-    FakeServer server;
-    SampleBackend backend{server};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
-    FakeConnectivity connectivity;
-    RecordingNotifier notifier;
-    ServerAddressFile addressFile{profile.paths, clock};
-    std::unique_ptr<ItemFetchService> items;
-    std::unique_ptr<AuthProvider> auth;
-    AppContext ctx;
-
-    Env()
-    {
-        if (!server.listen())
-            qFatal("cannot listen");
-        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
-        PreferenceStore &prefs = *profile.prefs;
-        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
-        prefs.setString(QStringLiteral("userEmail"), kUser);
-        prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
-        prefs.setBool(QStringLiteral("is_logged_in"), true);
-        prefs.setString(QStringLiteral("tokenExpiry"),
-                        clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
-        prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
-
-        items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
-        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
-        api.setSession(auth.get());
-        if (!auth->saveBaseUrl(server.baseUrl()))
-            qFatal("cannot set the server address");
-        QCoro::waitFor(auth->waitUntilRestored());
-        if (!auth->isLoggedIn())
-            qFatal("the seeded session was not restored");
-
-        ctx.clock = &clock;
-        ctx.paths = &profile.paths;
-        ctx.prefs = &prefs;
-        ctx.credentials = &creds;
-        ctx.api = &api;
-        ctx.notifier = &notifier;
-        ctx.connectivity = &connectivity;
-        ctx.auth = auth.get();
-        ctx.items = items.get();
-    }
-    ~Env()
-    {
-        // A catalogue load still running reads the session: let it end
-        // before the session object goes.
-        if (items && !QTest::qWaitFor([&] { return !items->isFetching(); }, 5000))
-            qWarning("a catalogue load was still running at teardown");
-        api.setSession(nullptr);
-        auth.reset();
-        items.reset();
-    }
-
     void storeCatalogue(const QList<ItemRecord> &list)
     {
         QVERIFY(QCoro::waitFor(items->cache().store(kUser, list, true)));

@@ -159,6 +159,20 @@ void PosState::setStock(int index, const QString &itemCode, qint64 stock)
             line.item.stock = stock;
 }
 
+qint64 PosState::shelfStock(int index, const CartItem &line) const
+{
+    return index >= 0 ? m_items.at(index).stock : line.item.stock;
+}
+
+void PosState::cartLineChanged(int index)
+{
+    rebuildCartQuantities();
+    updateStockCounts();
+    if (index >= 0)
+        Q_EMIT itemChanged(index);
+    Q_EMIT cartChanged();
+}
+
 // ---------------------------------------------------------------- cart
 
 bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 quantity)
@@ -211,11 +225,7 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
     }
     if (isStock)
         setStock(index, item.itemCode, newStock);
-    rebuildCartQuantities();
-    updateStockCounts();
-    if (index >= 0)
-        Q_EMIT itemChanged(index);
-    Q_EMIT cartChanged();
+    cartLineChanged(index);
     return true;
 }
 
@@ -226,7 +236,7 @@ bool PosState::increaseQuantity(int lineIndex)
     CartItem &line = m_cartItems[lineIndex];
     const qint64 factor = line.uom.factor();
     const int index = indexOfItem(line.item.itemCode);
-    const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    const qint64 stock = shelfStock(index, line);
     const bool isStock = line.item.isStockItem;
     if (isStock && stock < factor) {
         notifyError(QStringLiteral("Cannot add more than available stock: %1").arg(stock), 2000);
@@ -236,11 +246,7 @@ bool PosState::increaseQuantity(int lineIndex)
     line.totalPrice = line.discountedRate * static_cast<double>(line.quantity);
     if (isStock)
         setStock(index, line.item.itemCode, stock - factor);
-    rebuildCartQuantities();
-    updateStockCounts();
-    if (index >= 0)
-        Q_EMIT itemChanged(index);
-    Q_EMIT cartChanged();
+    cartLineChanged(index);
     return true;
 }
 
@@ -253,16 +259,12 @@ bool PosState::decreaseQuantity(int lineIndex)
         return false;
     const qint64 factor = line.uom.factor();
     const int index = indexOfItem(line.item.itemCode);
-    const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    const qint64 stock = shelfStock(index, line);
     line.quantity -= 1;
     line.totalPrice = line.discountedRate * static_cast<double>(line.quantity);
     if (line.item.isStockItem)
         setStock(index, line.item.itemCode, stock + factor);
-    rebuildCartQuantities();
-    updateStockCounts();
-    if (index >= 0)
-        Q_EMIT itemChanged(index);
-    Q_EMIT cartChanged();
+    cartLineChanged(index);
     return true;
 }
 
@@ -273,16 +275,12 @@ bool PosState::removeFromCart(int lineIndex)
     const CartItem line = m_cartItems.takeAt(lineIndex);
     const int index = indexOfItem(line.item.itemCode);
     if (line.item.isStockItem) {
-        const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+        const qint64 stock = shelfStock(index, line);
         setStock(index, line.item.itemCode, stock + line.stockUnits());
     }
     if (m_cartItems.isEmpty())
         m_invoiceDiscount = 0.0;
-    rebuildCartQuantities();
-    updateStockCounts();
-    if (index >= 0)
-        Q_EMIT itemChanged(index);
-    Q_EMIT cartChanged();
+    cartLineChanged(index);
     return true;
 }
 
@@ -299,7 +297,7 @@ bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QStr
     CartItem &line = m_cartItems[lineIndex];
     const int index = indexOfItem(itemCode);
     const bool isStock = line.item.isStockItem;
-    const qint64 shelf = index >= 0 ? m_items.at(index).stock : line.item.stock;
+    const qint64 shelf = shelfStock(index, line);
     const qint64 difference = line.stockUnits() - quantity * uom.factor();
     if (isStock && shelf + difference < 0) {
         notifyError(QStringLiteral("⚠️ Cannot change the line: only %1 %2 available.")
@@ -315,11 +313,7 @@ bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QStr
     line.discountAmount = 0.0;
     if (isStock)
         setStock(index, itemCode, shelf + difference);
-    rebuildCartQuantities();
-    updateStockCounts();
-    if (index >= 0)
-        Q_EMIT itemChanged(index);
-    Q_EMIT cartChanged();
+    cartLineChanged(index);
     return true;
 }
 
@@ -332,7 +326,7 @@ void PosState::clearCart()
         const CartItem line = m_cartItems.takeLast();
         const int index = indexOfItem(line.item.itemCode);
         if (line.item.isStockItem) {
-            const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+            const qint64 stock = shelfStock(index, line);
             setStock(index, line.item.itemCode, stock + line.stockUnits());
         }
         if (index >= 0)

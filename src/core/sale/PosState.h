@@ -117,6 +117,12 @@ Q_SIGNALS:
 private:
     // Sets a catalogue record's stock and the copies held by cart lines.
     void setStock(int index, const QString &itemCode, qint64 stock);
+    // The stock on the shelf for a cart line: the catalogue record's when it is
+    // loaded (`index` >= 0), else the copy the line holds.
+    qint64 shelfStock(int index, const CartItem &line) const;
+    // After one cart line changed: recount, then tell the record's and the
+    // cart's views.
+    void cartLineChanged(int index);
     void recountStockFromServer();
     void rebuildCartQuantities();
     void rebuildHeldQuantities();

@@ -10,7 +10,6 @@
 #include "shell/ShellStyle.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,19 +34,10 @@ const QColor kGrey{0x9E, 0x9E, 0x9E};
 
 constexpr int kMaxWidth = 420;
 
-QPixmap canvas(int size)
-{
-    const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-    QPixmap pm(QSize(size, size) * dpr);
-    pm.setDevicePixelRatio(dpr);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
 // A shield on a navy disc: the page's badge.
 QPixmap shieldBadge(int size)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = ShellStyle::iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -78,7 +68,7 @@ QPixmap shieldBadge(int size)
 // A padlock: the code field's leading icon.
 QPixmap lockIcon(int size, const QColor &color)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = ShellStyle::iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -100,7 +90,7 @@ QPixmap lockIcon(int size, const QColor &color)
 // A lowercase "i" in a ring: the reason's icon.
 QPixmap infoIcon(int size, const QColor &color)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = ShellStyle::iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;

@@ -1,6 +1,7 @@
 #include "pos/HeldTransactionsDialog.h"
 
 #include "format/Money.h"
+#include "pos/DestructiveConfirmation.h"
 #include "sale/HeldTransaction.h"
 #include "sale/HeldTransactionListModel.h"
 #include "sale/PosState.h"
@@ -382,47 +383,18 @@ QCoro::Task<> HeldTransactionsDialog::showClearAllHeldTransactionsDialog()
         co_return;
     QPointer<HeldTransactionsDialog> self(this);
     m_asking = true;
-    const SaleColors c = SaleColors::light();
-    auto *ask = new BarrierDialog(this, true);
-    ask->setObjectName(QStringLiteral("ClearAllHeldConfirmation"));
-    QPointer<BarrierDialog> guard(ask);
-    auto *title = plainLabel(QStringLiteral("Clear All Transactions"), ask->card());
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: %1; }").arg(c.text.name()));
-    auto *question = plainLabel(QStringLiteral("Are you sure you want to clear all held transactions?"), ask->card());
-    question->setWordWrap(true);
-    auto *warning = plainLabel(QStringLiteral("This action cannot be undone. %1 transactions will be permanently deleted.")
-                                   .arg(m_state.heldTransactions().size()),
-                               ask->card());
-    warning->setObjectName(QStringLiteral("ClearAllWarning"));
-    warning->setWordWrap(true);
-    warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
-                                          " padding: 8px; }")
-                               .arg(c.error.name()));
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), ask->card());
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    auto *confirm = new QPushButton(QStringLiteral("Clear All"), ask->card());
-    confirm->setObjectName(QStringLiteral("ConfirmButton"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                          " padding: 8px 16px; font-weight: 600; }")
-                               .arg(c.error.name()));
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    ask->body()->addWidget(title);
-    ask->body()->addWidget(question);
-    ask->body()->addWidget(warning);
-    ask->body()->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, ask, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, ask, &QDialog::accept);
-    ask->open();
-    const int result = co_await awaitDialog(ask);
-    if (guard)
-        guard->deleteLater();
+    DestructiveConfirmation ask = buildDestructiveConfirmation(
+        this, QStringLiteral("ClearAllHeldConfirmation"), QStringLiteral("Clear All Transactions"),
+        QStringLiteral("Are you sure you want to clear all held transactions?"),
+        QStringLiteral("This action cannot be undone. %1 transactions will be permanently deleted.")
+            .arg(m_state.heldTransactions().size()),
+        QStringLiteral("Clear All"));
+    ask.warning->setObjectName(QStringLiteral("ClearAllWarning"));
+    const bool confirmed = co_await runDestructiveConfirmation(ask.dialog);
     if (!self)
         co_return;
     m_asking = false;
-    if (result != QDialog::Accepted)
+    if (!confirmed)
         co_return;
     std::function<bool()> clearAll = m_actions.clearAll;
     if (clearAll)

@@ -1,6 +1,7 @@
 #include "pos/PendingTransactionsDialog.h"
 
 #include "format/Money.h"
+#include "pos/DestructiveConfirmation.h"
 #include "pos/ExpandableTransactionCard.h"
 #include "pos/SaleColors.h"
 #include "sale/PendingQueue.h"
@@ -241,47 +242,15 @@ QCoro::Task<> PendingTransactionsDialog::deleteTransaction(QJsonObject record)
 
 QCoro::Task<bool> PendingTransactionsDialog::confirmDelete(QWidget *context, QJsonObject record)
 {
-    auto *dialog = new BarrierDialog(context, true);
-    dialog->setObjectName(QStringLiteral("DeletePendingConfirmation"));
-    QPointer<BarrierDialog> guard(dialog);
-    const SaleColors colors = SaleColors::light();
-
-    auto *title = plainLabel(QStringLiteral("Delete Transaction"), dialog->card());
-    title->setStyleSheet(QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: %1; }").arg(colors.text.name()));
     const QString amount = QStringLiteral("UGX ") + Money::formatCurrency(PendingTransaction::saleTotal(record));
-    auto *question = plainLabel(QStringLiteral("Delete %1 for %2 (%3)?")
-                                    .arg(PendingTransaction::title(record), PendingTransaction::customerName(record), amount),
-                                dialog->card());
-    question->setObjectName(QStringLiteral("DeleteQuestion"));
-    question->setWordWrap(true);
-    auto *warning = plainLabel(QStringLiteral("This sale has not reached the server. Once deleted it is not synced "
-                                              "and cannot be recovered."),
-                               dialog->card());
-    warning->setWordWrap(true);
-    warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
-                                          " padding: 8px; }")
-                               .arg(colors.error.name()));
-    auto *buttons = new QHBoxLayout;
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    auto *confirm = new QPushButton(QStringLiteral("Delete"), dialog->card());
-    confirm->setObjectName(QStringLiteral("ConfirmButton"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                          " padding: 8px 16px; font-weight: 600; }")
-                               .arg(colors.error.name()));
-    buttons->addStretch(1);
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    dialog->body()->addWidget(title);
-    dialog->body()->addWidget(question);
-    dialog->body()->addWidget(warning);
-    dialog->body()->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-
-    dialog->open();
-    const int result = co_await awaitDialog(dialog);
-    if (guard)
-        guard->deleteLater();
-    co_return result == QDialog::Accepted;
+    DestructiveConfirmation ask = buildDestructiveConfirmation(
+        context, QStringLiteral("DeletePendingConfirmation"), QStringLiteral("Delete Transaction"),
+        QStringLiteral("Delete %1 for %2 (%3)?")
+            .arg(PendingTransaction::title(record), PendingTransaction::customerName(record), amount),
+        QStringLiteral("This sale has not reached the server. Once deleted it is not synced "
+                       "and cannot be recovered."),
+        QStringLiteral("Delete"));
+    ask.question->setObjectName(QStringLiteral("DeleteQuestion"));
+    const bool confirmed = co_await runDestructiveConfirmation(ask.dialog);
+    co_return confirmed;
 }

@@ -7,9 +7,7 @@
 
 namespace ShellStyle {
 
-namespace {
-
-QPixmap canvas(int size)
+QPixmap iconCanvas(int size)
 {
     const qreal dpr = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pm(QSize(size, size) * dpr);
@@ -18,11 +16,9 @@ QPixmap canvas(int size)
     return pm;
 }
 
-} // namespace
-
 QPixmap calendarIcon(int size, const QColor &color)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -45,7 +41,7 @@ QPixmap calendarIcon(int size, const QColor &color)
 
 QPixmap warningIcon(int size, const QColor &color)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
@@ -68,7 +64,7 @@ QPixmap warningIcon(int size, const QColor &color)
 
 QPixmap tickIcon(int size, const QColor &color)
 {
-    QPixmap pm = canvas(size);
+    QPixmap pm = iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;

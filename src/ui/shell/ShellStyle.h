@@ -39,6 +39,10 @@ inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal)
     return f;
 }
 
+// A transparent square of `size` logical pixels at the screen's pixel ratio,
+// to paint a glyph on.
+QPixmap iconCanvas(int size);
+
 // A calendar glyph and a warning triangle, painted so that no icon font is needed.
 QPixmap calendarIcon(int size, const QColor &color);
 QPixmap warningIcon(int size, const QColor &color);

@@ -1,0 +1,72 @@
+#include "pos/DestructiveConfirmation.h"
+
+#include "pos/SaleColors.h"
+#include "shell/BarrierDialog.h"
+#include "shell/DialogAwait.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+DestructiveConfirmation buildDestructiveConfirmation(QWidget *context, const QString &objectName, const QString &title,
+                                                     const QString &question, const QString &warning,
+                                                     const QString &confirmText)
+{
+    DestructiveConfirmation parts;
+    auto *dialog = new BarrierDialog(context, true);
+    dialog->setObjectName(objectName);
+    parts.dialog = dialog;
+    const SaleColors colors = SaleColors::light();
+
+    auto *titleLabel = plainLabel(title, dialog->card());
+    titleLabel->setStyleSheet(
+        QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: %1; }").arg(colors.text.name()));
+    parts.question = plainLabel(question, dialog->card());
+    parts.question->setWordWrap(true);
+    parts.warning = plainLabel(warning, dialog->card());
+    parts.warning->setWordWrap(true);
+    parts.warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
+                                                " padding: 8px; }")
+                                     .arg(colors.error.name()));
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto *confirm = new QPushButton(confirmText, dialog->card());
+    confirm->setObjectName(QStringLiteral("ConfirmButton"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
+                                          " padding: 8px 16px; font-weight: 600; }")
+                               .arg(colors.error.name()));
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    dialog->body()->addWidget(titleLabel);
+    dialog->body()->addWidget(parts.question);
+    dialog->body()->addWidget(parts.warning);
+    dialog->body()->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return parts;
+}
+
+QCoro::Task<bool> runDestructiveConfirmation(BarrierDialog *dialog)
+{
+    QPointer<BarrierDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+    co_return result == QDialog::Accepted;
+}
