@@ -113,6 +113,8 @@ public:
     bool isProcessingCheckout() const { return m_isProcessingCheckout; }
     bool isBusy() const { return m_isProcessingCheckout || m_panelOpen; }
     bool isCreditSale() const { return m_isCreditSale; }
+    // The cart panel drops the credit mark before a checkout for the default customer.
+    void clearCreditSale() { m_isCreditSale = false; }
     QList<PaymentEntry> paymentEntries() const { return m_paymentEntries; }
 
     // The panel's lines for the cart.

@@ -137,7 +137,13 @@ CartSaleButtons::CartSaleButtons(SaleCompletion &sales, PosState &state, QWidget
 
     connect(m_load, &QPushButton::clicked, &sales, [this] { m_sales.showHeldTransactions(); });
     connect(m_hold, &QPushButton::clicked, &sales, [this] { m_sales.holdTransaction(); });
-    connect(m_checkout, &QPushButton::clicked, &sales, [this] { m_sales.checkout(); });
+    connect(m_checkout, &QPushButton::clicked, &sales, [this] {
+        // A sale to the default (walk-in) customer is never a credit sale.
+        const QString name = m_sales.selectedCustomer().value(QStringLiteral("customer_name")).toString();
+        if (m_sales.flow() && !name.isEmpty() && name == m_sales.defaultCustomer())
+            m_sales.flow()->clearCreditSale();
+        m_sales.checkout();
+    });
     connect(&state, &PosState::cartChanged, this, &CartSaleButtons::refresh);
     connect(&state, &PosState::heldTransactionsChanged, this, &CartSaleButtons::refresh);
     connect(&sales, &SaleCompletion::processingChanged, this, &CartSaleButtons::refresh);
@@ -160,8 +166,10 @@ void CartSaleButtons::refresh()
                                    : buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8")));
 
     const bool busy = m_sales.isProcessingCheckout();
+    const bool credit = !busy && m_sales.flow() && m_sales.flow()->isCreditSale();
     m_checkout->setEnabled(!busy);
-    m_checkout->setText(busy ? QStringLiteral("🔒 Disabled") : QStringLiteral("Checkout"));
-    m_checkout->setStyleSheet(busy ? buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8"))
-                                   : buttonStyle(QStringLiteral("#2E7D32"), QStringLiteral("white")));
+    m_checkout->setText(busy ? QStringLiteral("🔒 Disabled") : credit ? QStringLiteral("Credit") : QStringLiteral("Checkout"));
+    m_checkout->setStyleSheet(busy     ? buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8"))
+                              : credit ? buttonStyle(QStringLiteral("#1E3A5F"), QStringLiteral("white"))
+                                       : buttonStyle(QStringLiteral("#2E7D32"), QStringLiteral("white")));
 }

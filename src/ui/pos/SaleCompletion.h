@@ -60,6 +60,8 @@ public:
     QJsonObject selectedCustomer() const;
     void setSelectedCustomer(const QJsonObject &customer);
     void selectDefaultCustomer();
+    // The company's default (walk-in) customer name.
+    QString defaultCustomer() const;
 
     void setScreen(Screen screen);
     // Tests answer the checkout panel and the print dialog.
@@ -105,7 +107,6 @@ private:
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);
     void notifyError(const QString &message, int durationMs);
-    QString defaultCustomer() const;
 
     AppContext &m_ctx;
     PosState &m_state;
