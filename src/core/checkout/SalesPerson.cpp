@@ -5,16 +5,6 @@
 
 namespace {
 
-// Json::text gives "" for objects and lists; their JSON form is their text form.
-QString textForm(const QJsonValue &v)
-{
-    if (v.isObject())
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    if (v.isArray())
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    return Json::text(v);
-}
-
 bool present(const QJsonValue &v)
 {
     return !v.isNull() && !v.isUndefined();
@@ -28,10 +18,10 @@ SalesPerson SalesPerson::fromCachedUser(const QJsonObject &map)
     const QJsonValue name = map.value(QLatin1String("name"));
     const QJsonValue full = map.value(QLatin1String("full_name"));
     const QJsonValue cc = map.value(QLatin1String("cost_center"));
-    p.name = present(name) ? textForm(name) : QString();
-    p.fullName = present(full) ? textForm(full) : p.name;
+    p.name = present(name) ? Json::anyText(name) : QString();
+    p.fullName = present(full) ? Json::anyText(full) : p.name;
     if (present(cc))
-        p.costCenter = textForm(cc);
+        p.costCenter = Json::anyText(cc);
     return p;
 }
 

@@ -9,26 +9,12 @@
 
 namespace {
 
-// The text of an error member: a text as is, anything else as compact JSON.
-QString memberText(const QJsonValue &v)
-{
-    if (v.isString() || v.isDouble() || v.isBool())
-        return Json::text(v);
-    if (v.isObject())
-        return QString::fromUtf8(Json::compact(v.toObject()));
-    if (v.isArray())
-        return QString::fromUtf8(Json::compact(v.toArray()));
-    return {};
-}
-
 std::optional<QString> optionalText(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     if (v.isUndefined() || v.isNull())
         return std::nullopt;
-    if (v.isObject() || v.isArray())
-        return memberText(v);
-    return Json::text(v);
+    return Json::anyText(v);
 }
 
 QJsonValue jsonOrNull(const std::optional<QString> &s)
@@ -66,7 +52,7 @@ std::optional<QString> serverMessagesText(const QJsonValue &v)
     }
     if (!first.contains(QLatin1String("message")))
         return std::nullopt;
-    return memberText(first.value(QLatin1String("message")));
+    return Json::anyText(first.value(QLatin1String("message")));
 }
 
 } // namespace
@@ -133,7 +119,7 @@ QString errorFromFailedAnswer(const ApiReply &reply)
     if (message.isObject()) {
         const QJsonValue error = message.toObject().value(QLatin1String("error"));
         if (!error.isUndefined() && !error.isNull())
-            return extractPlainErrorMessage(memberText(error));
+            return extractPlainErrorMessage(Json::anyText(error));
     }
     if (message.isString())
         return extractPlainErrorMessage(message.toString());
@@ -142,7 +128,7 @@ QString errorFromFailedAnswer(const ApiReply &reply)
             return extractPlainErrorMessage(*text);
     }
     if (body.contains(QLatin1String("exception"))) {
-        return extractPlainErrorMessage(memberText(body.value(QLatin1String("exception"))));
+        return extractPlainErrorMessage(Json::anyText(body.value(QLatin1String("exception"))));
     }
     return fallback;
 }
@@ -176,7 +162,7 @@ InvoicePostResult parse(const ApiReply &reply)
     if (message.isObject()) {
         const QJsonValue error = message.toObject().value(QLatin1String("error"));
         if (!error.isUndefined() && !error.isNull()) {
-            out.error = extractPlainErrorMessage(memberText(error));
+            out.error = extractPlainErrorMessage(Json::anyText(error));
             return out;
         }
     } else {
