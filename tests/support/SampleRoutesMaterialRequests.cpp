@@ -1,6 +1,8 @@
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
 
+#include <QStringList>
+
 namespace {
 
 const char *const kSeedStatuses[] = {"Pending", "Draft", "pending", "Submitted", "Ordered", "PENDING", "Stopped",
@@ -41,6 +43,27 @@ void seed(SampleMaterialRequests &state, const QDate &day)
         ++i;
         state.add(day.addDays(-1), QString::fromLatin1(status), itemCode(i), i);
     }
+}
+
+FakeResponse refusal(const QString &text)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("error"));
+    message.insert(QStringLiteral("message"), text);
+    return FakeResponse::message(message);
+}
+
+FakeResponse done(const QString &text)
+{
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("success"));
+    message.insert(QStringLiteral("message"), text);
+    return FakeResponse::message(message);
+}
+
+QString lowerStatus(const QJsonObject &row)
+{
+    return row.value(QStringLiteral("status")).toString(QStringLiteral("Draft")).toLower();
 }
 
 QDate dayOf(const QJsonObject &row)
@@ -117,4 +140,52 @@ SAMPLE_BACKEND_ROUTES(material_requests)
                                   message.insert(QStringLiteral("data"), rows);
                                   return FakeResponse::message(message);
                               });
+}
+
+// Approving turns an open request (draft, submitted, pending) into a transfer
+// from the chosen warehouse: its status becomes "Transferred". Stopping an
+// open or partly served request makes it "Stopped". Both answer
+// {"message": {"status": "success"|"error", "message": ...}} in the token style.
+SAMPLE_BACKEND_ROUTES(material_request_actions)
+{
+    SampleBackend *b = &backend;
+    backend.server().onMethod(
+        "POST", QStringLiteral("stock_transfers.material_transfer.create_material_transfer_from_request"),
+        [b](const FakeRequest &req) {
+            if (!b->hasTokenAuth(req))
+                return SampleBackend::unauthorised();
+            const QJsonObject body = req.json();
+            const QString name = body.value(QStringLiteral("material_request_name")).toString();
+            SampleMaterialRequests &state = SampleMaterialRequests::of(*b);
+            const QJsonObject row = state.find(name);
+            if (row.isEmpty())
+                return refusal(QStringLiteral("Material Request %1 not found").arg(name));
+            if (body.value(QStringLiteral("source_warehouse")).toString().isEmpty())
+                return refusal(QStringLiteral("Source warehouse is required"));
+            const QString status = lowerStatus(row);
+            if (status != QLatin1String("draft") && status != QLatin1String("submitted")
+                && status != QLatin1String("pending"))
+                return refusal(QStringLiteral("Material Request %1 cannot be approved in status %2")
+                                   .arg(name, row.value(QStringLiteral("status")).toString()));
+            state.setStatus(name, QStringLiteral("Transferred"));
+            return done(QStringLiteral("Material Transfer created for %1").arg(name));
+        });
+    backend.server().onMethod(
+        "POST", QStringLiteral("stock.material_transfer.stop_material_request"), [b](const FakeRequest &req) {
+            if (!b->hasTokenAuth(req))
+                return SampleBackend::unauthorised();
+            const QString name = req.json().value(QStringLiteral("material_request_name")).toString();
+            SampleMaterialRequests &state = SampleMaterialRequests::of(*b);
+            const QJsonObject row = state.find(name);
+            if (row.isEmpty())
+                return refusal(QStringLiteral("Material Request %1 not found").arg(name));
+            static const QStringList stoppable = {QStringLiteral("draft"), QStringLiteral("submitted"),
+                                                  QStringLiteral("pending"), QStringLiteral("partially ordered"),
+                                                  QStringLiteral("partially received")};
+            if (!stoppable.contains(lowerStatus(row)))
+                return refusal(QStringLiteral("Material Request %1 cannot be stopped in status %2")
+                                   .arg(name, row.value(QStringLiteral("status")).toString()));
+            state.setStatus(name, QStringLiteral("Stopped"));
+            return done(QStringLiteral("Material Request %1 stopped").arg(name));
+        });
 }

@@ -6,7 +6,10 @@
 SAMPLE_BACKEND_ROUTES(users)
 {
     backend.server().onMethod("GET", QStringLiteral("user.get_enabled_users"), [&backend](const FakeRequest &req) {
-        if (!backend.hasTokenAuth(req) || req.header("cookie") != QByteArray("sid=") + SampleBackend::kSessionId)
+        // The session keeps the list with the token style; the sales workspace reads it with the Basic style.
+        const bool token = backend.hasTokenAuth(req) && req.header("cookie") == QByteArray("sid=") + SampleBackend::kSessionId;
+        const bool basic = backend.hasBasicAuth(req) && req.header("sidtoken") == QByteArray(SampleBackend::kSessionId);
+        if (!token && !basic)
             return SampleBackend::unauthorised();
         const auto user = [](const char *name, const char *fullName, const QJsonValue &costCenter) {
             QJsonObject o;

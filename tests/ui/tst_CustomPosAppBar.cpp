@@ -309,11 +309,9 @@ void TestCustomPosAppBar::bubbleTapOpensListAndLongPressShowsInfo()
     // Tap: the list of material requests.
     QTest::mouseClick(host.bar->requestBubble(), Qt::LeftButton);
     QDialog *list = nullptr;
-    QTRY_VERIFY((list = findDialog(host.window, "ModuleUnavailableDialog")));
-    auto *text = list->findChild<QLabel *>(QStringLiteral("ModuleUnavailableText"));
-    QCOMPARE(text->text(), QStringLiteral("This module is not available yet."));
-    QTest::mouseClick(button(list, QStringLiteral("OK")), Qt::LeftButton);
-    QTRY_VERIFY(!findDialog(host.window, "ModuleUnavailableDialog"));
+    QTRY_VERIFY((list = findDialog(host.window, "ViewMaterialRequestsDialog")));
+    QTest::mouseClick(button(list, QStringLiteral("Close")), Qt::LeftButton);
+    QTRY_VERIFY(!findDialog(host.window, "ViewMaterialRequestsDialog"));
 }
 
 void TestCustomPosAppBar::windowControlsFollowTheWindowState()

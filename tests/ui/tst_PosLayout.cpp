@@ -378,8 +378,6 @@ void TestPosLayout::openersShowPanelsOfTheirWidths()
     const QList<Case> cases = {
         {[&] { return showInvoicesBottomSheet(&window, ctx); }, PosLayout::invoicesPanelWidth(1824)},
         {[&] { return showExpenseBottomSheet(&window, ctx); }, PosLayout::expensePanelWidth(1824)},
-        {[&] { return showReceivePaymentBottomSheet(&window); }, 1824},
-        {[&] { return openCustomerBalancesDialog(&window); }, 0},
     };
     for (const Case &c : cases) {
         QCoro::Task<> task = c.open();
@@ -391,12 +389,6 @@ void TestPosLayout::openersShowPanelsOfTheirWidths()
         dialog->reject();
         QCoro::waitFor(std::move(task));
     }
-    // The balances opener returns at once.
-    showCustomerBalancesDialog(&window);
-    BarrierDialog *dialog = openUnavailableDialog();
-    QVERIFY(dialog);
-    dialog->reject();
-    QVERIFY(QTest::qWaitFor([&] { return openUnavailableDialog(0) == nullptr; }, 2000));
 }
 
 void TestPosLayout::menuButtonOpensTheSideMenu()

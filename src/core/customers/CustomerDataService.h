@@ -62,8 +62,20 @@ public:
     std::optional<QDateTime> lastFetchTime() const { return m_lastFetchTime; }
     int cachedCount() const { return static_cast<int>(m_balances.size()); }
 
-    // Sets one customer's balance in memory (after a payment), without notifying.
-    void setBalance(const QString &partyName, double balance) { m_balances.insert(partyName, balance); }
+    // Sets one customer's balance in memory (after a payment), without notifying:
+    // the balance map, and the first entry of that name when there is one.
+    void setBalance(const QString &partyName, double balance)
+    {
+        m_balances.insert(partyName, balance);
+        for (CustomerBalanceEntry &e : m_customers) {
+            if (e.partyName == partyName) {
+                e.balance = balance;
+                break;
+            }
+        }
+    }
+    // The same entries by the size of the balance, largest first (stable).
+    static QList<CustomerBalanceEntry> sortCustomersByBalance(QList<CustomerBalanceEntry> entries);
     // Rewrites one customer's entry of the stored balances; a store that holds no
     // balances stays as it is. Answers whether the entry was written.
     bool saveSingleBalanceToCache(const QString &partyName, double balance);
@@ -97,7 +109,6 @@ private:
                                                       QString toDate, Alive alive);
 
     static QList<CustomerBalanceEntry> deduplicateCustomers(const QList<CustomerBalanceEntry> &entries);
-    static QList<CustomerBalanceEntry> sortCustomersByBalance(QList<CustomerBalanceEntry> entries);
     static QString formatDate(const QDate &date);
     void saveBalancesToCache();
     void saveToCache();

@@ -4,6 +4,7 @@
 #include "format/Json.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
+#include "transfers/MaterialRequest.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -39,23 +40,13 @@ QString PendingRequestCounter::countText(int count)
 PendingRequestCounter::Parsed PendingRequestCounter::countPending(const QJsonDocument &answer)
 {
     Parsed out;
-    if (!answer.isObject()) {
-        out.error = QStringLiteral("answer is not a JSON object");
-        return out;
-    }
-    const QJsonValue message = answer.object().value(QLatin1String("message"));
-    if (!message.isUndefined() && !message.isObject()) {
-        out.error = QStringLiteral("message is not an object");
-        return out;
-    }
-    const QJsonValue data = message.toObject().value(QLatin1String("data"));
-    if (!data.isUndefined() && !data.isArray()) {
-        out.error = QStringLiteral("data is not a list");
+    const MaterialRequestRows rows = MaterialRequestRows::of(answer);
+    if (!rows.ok) {
+        out.error = rows.error;
         return out;
     }
     int count = 0;
-    const QJsonArray rows = data.toArray();
-    for (const QJsonValue &row : rows) {
+    for (const QJsonValue &row : rows.rows) {
         if (!row.isObject()) {
             out.error = QStringLiteral("a request is not an object");
             return out;

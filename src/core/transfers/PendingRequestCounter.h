@@ -52,7 +52,7 @@ public:
     static QString countText(int count);
 
     // The number of elements of message.data whose status, as lower-case text,
-    // is "pending". A missing message or data counts as empty; anything of
+    // is "pending". A missing or null message or data counts as empty; anything of
     // another shape is an error (ok false, the previous count stays).
     struct Parsed
     {

@@ -1,10 +1,92 @@
 #include "inventory/InventoryDialog.h"
 
+#include "inventory/InventoryPage.h"
+#include "shell/DialogAwait.h"
 #include "shell/ModuleUnavailable.h"
+#include "transfers/ViewMaterialRequestsDialog.h"
+
+#include <QEasingCurve>
+#include <QFrame>
+#include <QLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+InventoryOpeners::Opener unavailable(const QString &module)
+{
+    return [module](QString, QWidget *context, AppContext &) { return showModuleUnavailable(context, module); };
+}
+
+} // namespace
+
+InventoryOpeners InventoryOpeners::defaults()
+{
+    InventoryOpeners o;
+    o.stockLedger = &showStockLedgerDialog;
+    o.viewRequests = &showViewMaterialRequestsDialog;
+    o.viewTransfers = unavailable(QStringLiteral("Material Transfers"));
+    o.transfer = unavailable(QStringLiteral("Material Transfer"));
+    o.newRequest = unavailable(QStringLiteral("Material Request"));
+    return o;
+}
+
+InventoryDialog::InventoryDialog(QString baseUrl, QWidget *context, AppContext &app, InventoryOpeners openers)
+    : BarrierDialog(context)
+    , m_page(new InventoryPage(std::move(baseUrl), app, std::move(openers), card()))
+    , m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("InventoryDialog"));
+    setWindowTitle(QStringLiteral("Inventory Management"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->setSpacing(0);
+    body()->addWidget(m_page);
+    connect(m_page, &InventoryPage::closeRequested, this, &QDialog::reject);
+
+    m_animation->setDuration(kOpeningMs);
+    m_animation->setStartValue(0.5);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toDouble();
+        fitCard();
+    });
+    fitCard();
+}
+
+InventoryDialog::~InventoryDialog() = default;
+
+void InventoryDialog::fitCard()
+{
+    const QSize area = size();
+    const int w = std::max(320, static_cast<int>(area.width() * 0.92 * m_scale));
+    const int h = std::max(240, static_cast<int>(area.height() * 0.90 * m_scale));
+    card()->setFixedSize(w, h);
+}
+
+void InventoryDialog::resizeEvent(QResizeEvent *event)
+{
+    BarrierDialog::resizeEvent(event);
+    fitCard();
+}
+
+void InventoryDialog::showEvent(QShowEvent *event)
+{
+    BarrierDialog::showEvent(event);
+    m_scale = 0.5;
+    fitCard();
+    m_animation->start();
+}
 
 QCoro::Task<> showInventoryDialog(QString baseUrl, QWidget *context, AppContext &app)
 {
-    Q_UNUSED(baseUrl);
-    Q_UNUSED(app);
-    co_await showModuleUnavailable(context, QStringLiteral("Inventory"));
+    auto *dialog = new InventoryDialog(std::move(baseUrl), context, app);
+    QPointer<InventoryDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    Q_UNUSED(result);
+    if (guard)
+        guard->deleteLater();
 }

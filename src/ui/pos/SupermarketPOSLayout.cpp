@@ -122,7 +122,7 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *balances = iconButton(QStringLiteral("👥"), QStringLiteral("Customer Balances"),
                                 QStringLiteral("CustomerBalancesButton"), m_actionGroup);
     balances->setText(QStringLiteral("☷"));
-    connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this); });
+    connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this, m_ctx); });
     restyle(m_refreshButton, QStringLiteral("⟳"), QStringLiteral("#1E3A5F"));
     restyle(m_signOutButton, QStringLiteral("↪"), QStringLiteral("#64748B"));
     m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
@@ -157,11 +157,11 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     boxLayout->setSpacing(0);
     auto *mobileBalances = iconButton(QStringLiteral("☷"), QStringLiteral("Customer Balances"),
                                       QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
-    connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this); });
+    connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this, m_ctx); });
     auto *receive = iconButton(QStringLiteral("💳"), QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
                                box, QStringLiteral("#475569"));
     receive->setText(QStringLiteral("⊕"));
-    connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this); });
+    connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this, m_ctx); });
     auto *mobileRefresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
                                      QStringLiteral("#475569"));
     connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });

@@ -1,0 +1,249 @@
+#include "accounts/CustomerAccountsService.h"
+
+#include "accounts/CustomerStatement.h"
+#include "customers/CustomerDataService.h"
+#include "format/Json.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+
+#include <QJsonArray>
+#include <cmath>
+
+namespace {
+
+const QString kStatementFunction = QStringLiteral("statement.customer_balance.get_sales_invoice_details_and_payments");
+const QString kModesFunction = QStringLiteral("payment_entry.mode_of_payment");
+const QString kReceiveFunction = QStringLiteral("payment_entry.recieve_payment");
+
+QString exception(const QString &text)
+{
+    return QStringLiteral("Exception: ") + text;
+}
+
+// A total of the history statement: missing is 0, a number is read, anything
+// else fails the update.
+std::optional<double> historyFigure(const QJsonObject &message, const char *key)
+{
+    const QJsonValue v = message.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return 0.0;
+    if (!v.isDouble())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+} // namespace
+
+CustomerAccountsService::CustomerAccountsService(ApiClient &api, const Clock &clock)
+    : m_api(api)
+    , m_clock(clock)
+{
+}
+
+ApiRequest CustomerAccountsService::statementRequest(const QString &customer, const QDate &from, const QDate &to,
+                                                     std::chrono::milliseconds timeout)
+{
+    ApiRequest request = ApiRequest::get(kStatementFunction);
+    request.withQuery(QStringLiteral("customer"), customer);
+    request.withQuery(QStringLiteral("from_date"), from.toString(QStringLiteral("yyyy-MM-dd")));
+    request.withQuery(QStringLiteral("to_date"), to.toString(QStringLiteral("yyyy-MM-dd")));
+    request.contentTypeJson = false;
+    request.timeout = timeout;
+    return request;
+}
+
+QCoro::Task<CustomerAccountsService::StatementLoad> CustomerAccountsService::fetchStatement(QString customer,
+                                                                                           QDateTime start,
+                                                                                           QDateTime end)
+{
+    qCInfo(lcCustomers).noquote() << "=== FETCHING CUSTOMER STATEMENT (ON-DEMAND) ===";
+    qCInfo(lcCustomers).noquote() << "Customer:" << customer;
+    qCInfo(lcCustomers).noquote() << "Date Range:" << CustomerStatement::requestDate(start) << "to"
+                                  << CustomerStatement::requestDate(end);
+    ApiRequest request = statementRequest(customer, start.date(), end.date(), kStatementTimeout);
+    ApiReply reply = co_await m_api.send(std::move(request));
+
+    StatementLoad out;
+    if (!reply.ok()) {
+        out.error = reply.error == ApiError::HttpStatus
+            ? exception(QStringLiteral("Failed to load statement: %1").arg(reply.httpStatus))
+            : exception(reply.errorMessage);
+    } else if (!reply.message().isObject()) {
+        out.error = exception(QStringLiteral("The statement answer holds no statement"));
+    } else {
+        out.message = reply.messageObject();
+        QString error;
+        if (std::optional<CustomerStatement::Split> split =
+                CustomerStatement::separateInvoicesAndPayments(*out.message, start, end, &error)) {
+            out.invoices = std::move(split->invoices);
+            out.payments = std::move(split->payments);
+            qCInfo(lcCustomers).noquote() << LogSym::Ok << "Statement fetched:" << out.invoices.size() << "invoices,"
+                                          << out.payments.size() << "payments";
+        } else {
+            out.error = exception(error);
+        }
+    }
+    if (out.error)
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error loading statement:" << *out.error;
+    co_return out;
+}
+
+std::optional<QString> CustomerAccountsService::preselectMode(const QStringList &modes)
+{
+    if (modes.contains(QStringLiteral("Cash")))
+        return QStringLiteral("Cash");
+    if (!modes.isEmpty())
+        return modes.first();
+    return std::nullopt;
+}
+
+QCoro::Task<CustomerAccountsService::PaymentOptions> CustomerAccountsService::fetchPaymentOptions()
+{
+    ApiRequest request = ApiRequest::get(kModesFunction);
+    request.contentTypeJson = false;
+    ApiReply reply = co_await m_api.send(std::move(request));
+
+    PaymentOptions out;
+    if (reply.error == ApiError::HttpStatus)
+        co_return out; // another status: nothing changes, nothing is reported
+    if (!reply.ok()) {
+        out.error = reply.errorMessage;
+        co_return out;
+    }
+    const QJsonValue message = reply.message();
+    if (!message.isArray())
+        co_return out;
+    const QJsonArray rows = message.toArray();
+    QStringList modes;
+    for (const QJsonValue &row : rows) {
+        const QJsonValue name = row.toObject().value(QLatin1String("name"));
+        if (name.isUndefined() || name.isNull()) {
+            modes.append(QString());
+        } else if (!name.isString()) {
+            out.error = QStringLiteral("a payment mode name is not text");
+            co_return out;
+        } else {
+            modes.append(name.toString());
+        }
+    }
+    out.loaded = true;
+    out.modes = modes;
+    out.selected = preselectMode(modes);
+    co_return out;
+}
+
+std::optional<QString> CustomerAccountsService::validateMode(const std::optional<QString> &mode)
+{
+    if (!mode || mode->isEmpty())
+        return QStringLiteral("Please select a payment mode");
+    return std::nullopt;
+}
+
+std::optional<QString> CustomerAccountsService::validateAmount(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Please enter an amount");
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v <= 0)
+        return QStringLiteral("Please enter a valid amount");
+    return std::nullopt;
+}
+
+QJsonObject CustomerAccountsService::paymentBody(const QString &mode, double amount, const QString &party,
+                                                 const QString &remarks)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("mode_of_payment"), mode);
+    body.insert(QStringLiteral("paid_amount"), amount);
+    body.insert(QStringLiteral("party"), party);
+    body.insert(QStringLiteral("remarks"), remarks);
+    return body;
+}
+
+QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postPayment(QString mode, double amount,
+                                                                                      QString party, QString remarks)
+{
+    QJsonObject body = paymentBody(mode, amount, party, remarks);
+    // No time-out: a payment the server may still book must not look failed
+    // and be posted a second time.
+    ApiRequest request = ApiRequest::post(kReceiveFunction, std::move(body));
+    ApiReply reply = co_await m_api.send(std::move(request));
+
+    PaymentPost out;
+    const bool success2xx = reply.ok() || (reply.error == ApiError::HttpStatus && reply.httpStatus >= 200
+                                           && reply.httpStatus <= 299);
+    if (!success2xx) {
+        out.error = reply.error == ApiError::HttpStatus
+            ? exception(QStringLiteral("Failed to process payment: ") + reply.text)
+            : reply.errorMessage;
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error processing payment:" << *out.error;
+        co_return out;
+    }
+    if (!reply.isJson) {
+        out.error = apiErrorText(ApiError::NotJson);
+        co_return out;
+    }
+    const QJsonValue status = reply.messageObject().value(QLatin1String("status"));
+    out.accepted = reply.message().isObject() && status.isString() && status.toString() == QLatin1String("Success");
+    if (out.accepted)
+        qCInfo(lcCustomers).noquote() << LogSym::Ok << "Payment received from" << party;
+    else
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "The server did not accept the payment of" << party;
+    co_return out;
+}
+
+QCoro::Task<std::optional<double>> CustomerAccountsService::fetchHistoryBalance(QString party)
+{
+    const QDate today = m_clock.now().date();
+    ApiRequest request = statementRequest(party, QDate::fromString(QLatin1String(CustomerDataService::kHistoryStart),
+                                                                   Qt::ISODate),
+                                          today, kBalanceTimeout);
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (reply.error == ApiError::HttpStatus)
+        co_return std::nullopt;
+    if (!reply.ok()) {
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error updating customer balance:" << reply.errorMessage;
+        co_return std::nullopt;
+    }
+    const QJsonObject message = reply.messageObject();
+    const auto bf = historyFigure(message, "balance_brought_forward");
+    const auto gt = historyFigure(message, "grand_total_amount");
+    const auto tp = historyFigure(message, "total_paid_amount");
+    if (!bf || !gt || !tp) {
+        qCWarning(lcCustomers).noquote() << LogSym::Error
+                                         << "Error updating customer balance: a statement total is not a number";
+        co_return std::nullopt;
+    }
+    const double balance = *bf + *gt - *tp;
+    co_return balance;
+}
+
+void CustomerAccountsService::storeBalance(CustomerDataService &service, const QString &party, double balance)
+{
+    service.setBalance(party, balance);
+    service.saveSingleBalanceToCache(party, balance);
+    qCInfo(lcCustomers).noquote() << LogSym::Ok << "Updated balance for" << party << ":" << balance;
+}
+
+QList<CustomerBalanceEntry> CustomerAccountsService::searchCustomers(const QList<CustomerBalanceEntry> &all,
+                                                                     const QString &text)
+{
+    const QString q = text.toLower();
+    QList<CustomerBalanceEntry> out;
+    for (const CustomerBalanceEntry &e : all)
+        if (e.partyName.toLower().contains(q))
+            out.append(e);
+    return out;
+}
+
+bool CustomerAccountsService::applyBalance(QList<CustomerBalanceEntry> &list, const QString &party, double balance)
+{
+    for (CustomerBalanceEntry &e : list) {
+        if (e.partyName == party) {
+            e.balance = balance;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,247 @@
+#include "inventory/InventoryState.h"
+
+#include "catalogue/CatalogueIndex.h"
+#include "catalogue/ItemFetchService.h"
+#include "inventory/InventoryRequestCount.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "platform/Worker.h"
+#include "session/SessionInfo.h"
+
+#include <QPointer>
+#include <algorithm>
+
+InventoryState::InventoryState(ItemFetchService &items, const SessionInfo &session, ApiClient &api, Clock &clock,
+                               Notifier *notifier, QString baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_items(items)
+    , m_session(session)
+    , m_api(api)
+    , m_clock(clock)
+    , m_notifier(notifier)
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+InventoryState::~InventoryState() = default;
+
+const StockItem &InventoryState::displayedItem(int row) const
+{
+    return filteredItem(row);
+}
+
+const StockItem &InventoryState::filteredItem(int i) const
+{
+    return m_snapshot->items.at(m_filtered.at(i));
+}
+
+QCoro::Task<InventoryState::Conversion> InventoryState::convertInWorker(QList<ItemRecord> items)
+{
+    auto work = [items = std::move(items)]() {
+        Conversion c;
+        c.snapshot = InventorySnapshot::build(items, &c.error);
+        return c;
+    };
+    Conversion result = co_await runInWorker(std::move(work));
+    co_return result;
+}
+
+std::optional<QString> InventoryState::processItems(const QList<ItemRecord> &items)
+{
+    qCInfo(lcInventory).noquote() << "🟡 Processing" << items.size() << "items from ItemFetchService";
+    QString error;
+    std::shared_ptr<const InventorySnapshot> snapshot = InventorySnapshot::build(items, &error);
+    if (!snapshot)
+        return error;
+    applySnapshot(std::move(snapshot));
+    return std::nullopt;
+}
+
+void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot)
+{
+    m_snapshot = std::move(snapshot);
+    m_totalItems = static_cast<int>(m_snapshot->items.size());
+    m_totalSellingValue = m_snapshot->totalSellingValue;
+    m_lowStockCount = m_snapshot->lowStockCount;
+    m_outOfStockCount = m_snapshot->outOfStockCount;
+    m_criticalCount = m_snapshot->criticalCount;
+    m_isLoading = false;
+    if (!m_selectedItem && !m_snapshot->items.isEmpty()) {
+        m_selectedItem = m_snapshot->items.first();
+        Q_EMIT selectionChanged();
+    }
+    qCInfo(lcInventory).noquote() << LogSym::Ok << "Processed" << m_totalItems << "items with stock and details";
+    filterItems();
+}
+
+QCoro::Task<> InventoryState::loadItems()
+{
+    QPointer<InventoryState> self(this);
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    QString failure;
+    QList<ItemRecord> catalogue = m_items.cachedItems();
+    if (catalogue.isEmpty()) {
+        QPointer<QObject> context(this);
+        FetchResult result = co_await m_items.fetchAllItems(m_session, context, false, false);
+        if (!self)
+            co_return;
+        if (!result.success || result.items.isEmpty())
+            failure = QStringLiteral("Exception: Failed to load items");
+        else
+            catalogue = result.items;
+    }
+    if (failure.isEmpty()) {
+        qCInfo(lcInventory).noquote() << "🟡 Processing" << catalogue.size() << "items from ItemFetchService";
+        Conversion conversion = co_await convertInWorker(std::move(catalogue));
+        if (!self)
+            co_return;
+        if (conversion.snapshot)
+            self->applySnapshot(std::move(conversion.snapshot));
+        else
+            failure = conversion.error;
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(lcInventory).noquote() << LogSym::Error << "Error loading items:" << failure;
+        if (self->m_notifier)
+            self->m_notifier->error(QStringLiteral("Error loading data: ") + failure, 4000);
+        self->m_isLoading = false;
+        Q_EMIT self->changed();
+    }
+}
+
+QCoro::Task<> InventoryState::refreshItems()
+{
+    if (m_isRefreshing)
+        co_return;
+    QPointer<InventoryState> self(this);
+    m_isRefreshing = true;
+    Q_EMIT changed();
+
+    QString failure;
+    QPointer<QObject> context(this);
+    FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, true);
+    if (!self)
+        co_return;
+    if (!result.success || result.items.isEmpty()) {
+        failure = QStringLiteral("Exception: Failed to refresh items");
+    } else {
+        qCInfo(lcInventory).noquote() << "🟡 Processing" << result.items.size() << "items from ItemFetchService";
+        Conversion conversion = co_await convertInWorker(result.items);
+        if (!self)
+            co_return;
+        if (conversion.snapshot) {
+            self->applySnapshot(std::move(conversion.snapshot));
+            if (self->m_notifier)
+                self->m_notifier->success(QStringLiteral("Inventory refreshed successfully"), 2000);
+        } else {
+            failure = conversion.error;
+        }
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(lcInventory).noquote() << LogSym::Error << "Error refreshing items:" << failure;
+        if (self->m_notifier)
+            self->m_notifier->error(QStringLiteral("Error refreshing data: ") + failure, 4000);
+    }
+    self->m_isRefreshing = false;
+    Q_EMIT self->changed();
+}
+
+void InventoryState::setSearchText(const QString &text)
+{
+    m_searchQuery = CatalogueIndex::fold(text);
+    filterItems();
+}
+
+void InventoryState::setSelectedFilter(const QString &filter)
+{
+    m_selectedFilter = filter;
+    filterItems();
+}
+
+void InventoryState::filterItems()
+{
+    // A page append still waiting belongs to the old list: it is dropped, and
+    // the new list's first page is taken afresh.
+    ++m_listGeneration;
+    m_filtered = m_snapshot ? m_snapshot->filter(m_searchQuery, m_selectedFilter) : QList<int>();
+    m_displayedCount = 0;
+    m_currentPage = 0;
+    m_hasMore = true;
+    m_isLoadingMore = false;
+    Q_EMIT displayedReset();
+    Q_EMIT changed();
+    loadMoreItems();
+}
+
+QCoro::Task<> InventoryState::loadMoreItems()
+{
+    if (!m_hasMore || m_isLoadingMore)
+        co_return;
+    const int start = m_currentPage * kPageSize;
+    const int end = start + kPageSize;
+    if (start >= m_filtered.size()) {
+        m_hasMore = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    m_isLoadingMore = true;
+    Q_EMIT changed();
+
+    QPointer<InventoryState> self(this);
+    const quint64 generation = m_listGeneration;
+    Clock &clock = m_clock;
+    co_await clock.delay(kPageDelay);
+    if (!self || self->m_listGeneration != generation)
+        co_return;
+
+    const int size = static_cast<int>(self->m_filtered.size());
+    const int first = self->m_displayedCount;
+    const int stop = std::min(end, size);
+    self->m_displayedCount = std::max(first, stop);
+    ++self->m_currentPage;
+    self->m_hasMore = end < size;
+    self->m_isLoadingMore = false;
+    if (self->m_displayedCount > first)
+        Q_EMIT self->displayedAppended(first, self->m_displayedCount - 1);
+    Q_EMIT self->changed();
+}
+
+void InventoryState::selectItem(int displayedRow)
+{
+    if (displayedRow < 0 || displayedRow >= m_displayedCount)
+        return;
+    m_selectedItem = displayedItem(displayedRow);
+    Q_EMIT selectionChanged();
+    Q_EMIT changed();
+}
+
+void InventoryState::countPendingRequests()
+{
+    if (m_countRunning) {
+        m_countAgain = true;
+        return;
+    }
+    runRequestCount();
+}
+
+QCoro::Task<> InventoryState::runRequestCount()
+{
+    QPointer<InventoryState> self(this);
+    m_countRunning = true;
+    do {
+        self->m_countAgain = false;
+        ApiClient &api = self->m_api;
+        const QString baseUrl = self->m_baseUrl;
+        const ApiCredentials credentials = self->m_session.apiCredentials();
+        const QDate today = self->m_clock.today();
+        const int count = co_await InventoryRequestCount::getMaterialRequestCountForDate(api, baseUrl, credentials, today);
+        if (!self)
+            co_return;
+        self->m_requestCount = count;
+        Q_EMIT self->requestCountChanged();
+    } while (self->m_countAgain);
+    self->m_countRunning = false;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "inventory/InventoryStock.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <qcorotask.h>
+
+class ApiClient;
+class Clock;
+class ItemFetchService;
+class Notifier;
+class SessionInfo;
+
+// The inventory overview's data: the stock records converted from the
+// catalogue that the catalogue service holds, the counters, the search text and
+// level filter, the pages shown so far, the selected record and the count of
+// today's pending material requests. One per open overview; a reply or a page
+// append that ends after it is gone does nothing.
+class InventoryState : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 20;
+    static constexpr std::chrono::milliseconds kPageDelay{100};
+
+    InventoryState(ItemFetchService &items, const SessionInfo &session, ApiClient &api, Clock &clock,
+                   Notifier *notifier, QString baseUrl, QObject *parent = nullptr);
+    ~InventoryState() override;
+
+    // First load: the catalogue in memory, downloaded (quietly) only when empty.
+    QCoro::Task<> loadItems();
+    // Forced download with the service's own notifications; refused while one runs.
+    QCoro::Task<> refreshItems();
+    // The search field's text; kept lower-cased, and the list starts again at its first page.
+    void setSearchText(const QString &text);
+    // "all", "low_stock", "out_of_stock" or "critical"; also when already chosen.
+    void setSelectedFilter(const QString &filter);
+    void filterItems();
+    // Appends the next page of the filtered records after a short pause.
+    QCoro::Task<> loadMoreItems();
+    // Makes a displayed record the selected one.
+    void selectItem(int displayedRow);
+
+    // Starts counting today's pending requests; while a count runs, one more is
+    // asked for once it ends, so that a burst of redraws costs two calls at most.
+    void countPendingRequests();
+    // The latest count received; nothing before the first answer.
+    std::optional<int> requestCount() const { return m_requestCount; }
+
+    bool isLoading() const { return m_isLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool hasMore() const { return m_hasMore; }
+    int currentPage() const { return m_currentPage; }
+    QString searchQuery() const { return m_searchQuery; }
+    QString selectedFilter() const { return m_selectedFilter; }
+    const std::optional<StockItem> &selectedItem() const { return m_selectedItem; }
+
+    int allCount() const { return m_snapshot ? static_cast<int>(m_snapshot->items.size()) : 0; }
+    int filteredCount() const { return static_cast<int>(m_filtered.size()); }
+    int displayedCount() const { return m_displayedCount; }
+    const StockItem &displayedItem(int row) const;
+    const StockItem &filteredItem(int i) const;
+
+    int totalItems() const { return m_totalItems; }
+    double totalSellingValue() const { return m_totalSellingValue; }
+    int lowStockCount() const { return m_lowStockCount; }
+    int outOfStockCount() const { return m_outOfStockCount; }
+    int criticalCount() const { return m_criticalCount; }
+    int getUniqueCategoriesCount() const { return m_snapshot ? m_snapshot->categoryCount : 0; }
+    qint64 getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0; }
+
+    // Converts a catalogue into the records and resets counters, filter
+    // result, paging and (when none) the selection. Answers the reason of a failure.
+    std::optional<QString> processItems(const QList<ItemRecord> &items);
+
+Q_SIGNALS:
+    // Anything shown changed: redraw.
+    void changed();
+    // The displayed records were replaced, or rows were appended at their end.
+    void displayedReset();
+    void displayedAppended(int first, int last);
+    void selectionChanged();
+    // A request count arrived (it does not count as a change of the screen's state).
+    void requestCountChanged();
+
+private:
+    struct Conversion
+    {
+        std::shared_ptr<const InventorySnapshot> snapshot;
+        QString error;
+    };
+    static QCoro::Task<Conversion> convertInWorker(QList<ItemRecord> items);
+    void applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot);
+    QCoro::Task<> runRequestCount();
+
+    ItemFetchService &m_items;
+    const SessionInfo &m_session;
+    ApiClient &m_api;
+    Clock &m_clock;
+    Notifier *m_notifier;
+    QString m_baseUrl;
+
+    std::shared_ptr<const InventorySnapshot> m_snapshot; // _allItems and the search text
+    QList<int> m_filtered;                               // positions in the snapshot
+    int m_displayedCount = 0;                            // _displayedItems: the first of m_filtered
+    quint64 m_listGeneration = 0;                        // changes whenever m_filtered is replaced
+
+    bool m_isLoading = true;
+    bool m_isRefreshing = false;
+    bool m_isLoadingMore = false;
+    QString m_searchQuery;
+    std::optional<StockItem> m_selectedItem;
+    QString m_selectedFilter = StockLevels::kAll;
+    int m_currentPage = 0;
+    bool m_hasMore = true;
+
+    int m_totalItems = 0;
+    double m_totalSellingValue = 0.0;
+    int m_lowStockCount = 0;
+    int m_outOfStockCount = 0;
+    int m_criticalCount = 0;
+
+    std::optional<int> m_requestCount;
+    bool m_countRunning = false;
+    bool m_countAgain = false;
+};

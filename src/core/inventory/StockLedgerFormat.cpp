@@ -1,0 +1,84 @@
+#include "inventory/StockLedgerFormat.h"
+
+#include "format/Money.h"
+
+#include <QDate>
+#include <QLocale>
+#include <cmath>
+
+namespace StockLedgerFormat {
+
+QString wholeNumber(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    const double whole = std::trunc(value);
+    if (std::abs(whole) >= 9e18)
+        return QString::number(whole, 'f', 0);
+    return QString::number(static_cast<qint64>(whole));
+}
+
+QString amount(double value)
+{
+    return Money::formatCurrency(value);
+}
+
+QString shortDate(const QString &postingDate)
+{
+    const QDate d = QDate::fromString(postingDate, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return postingDate;
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("dd MMM"));
+}
+
+QString shortTime(const QString &postingTime)
+{
+    const qsizetype dot = postingTime.indexOf(QLatin1Char('.'));
+    return dot < 0 ? postingTime : postingTime.left(dot);
+}
+
+VoucherTone voucherTone(const QString &voucherType)
+{
+    const QString t = voucherType.toLower();
+    const auto has = [&t](const char *word) { return t.contains(QLatin1String(word)); };
+    if (has("sales") || has("sinv"))
+        return VoucherTone::Sales;
+    if (has("purchase") || has("mat-rec"))
+        return VoucherTone::Purchase;
+    if (has("payment"))
+        return VoucherTone::Payment;
+    if (has("return"))
+        return VoucherTone::Return;
+    if (has("stock") || has("reconciliation"))
+        return VoucherTone::Stock;
+    return VoucherTone::Other;
+}
+
+QColor toneColor(VoucherTone tone)
+{
+    switch (tone) {
+    case VoucherTone::Sales: return QColor(0xFFDC2626);    // red
+    case VoucherTone::Purchase: return QColor(0xFF16A34A); // green
+    case VoucherTone::Payment: return QColor(0xFFD97706);  // amber
+    case VoucherTone::Return: return QColor(0xFF2563EB);   // blue
+    case VoucherTone::Stock: return QColor(0xFF4682B4);    // steel blue
+    case VoucherTone::Other: break;
+    }
+    return QColor(0xFF1E3A5F); // navy, the screen's main colour
+}
+
+} // namespace StockLedgerFormat
+
+StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows)
+{
+    StockLedgerSummary s;
+    for (const StockLedgerEntry &e : rows) {
+        if (e.actualQty > 0)
+            s.totalIn += e.actualQty;
+        else
+            s.totalOut += std::abs(e.actualQty);
+        s.totalValue += e.stockValueDifference;
+    }
+    s.entryCount = static_cast<int>(rows.size());
+    return s;
+}

@@ -1,0 +1,341 @@
+#include "sales/ReceivePaymentService.h"
+
+#include "format/Json.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "pos/PaymentModeService.h"
+#include "session/SessionInfo.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+constexpr int kShortMs = 2000;
+constexpr int kErrorMs = 3000;
+constexpr int kSuccessMs = 3000;
+
+// What the user reads of a failed call: a status the program refuses, or the
+// transport's own description.
+QString transportText(const ApiReply &reply)
+{
+    return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+}
+
+QString bodyText(const ApiReply &reply)
+{
+    return reply.text.isEmpty() ? QString::fromUtf8(reply.body) : reply.text;
+}
+
+ApiRequest withSession(ApiRequest request, const QString &baseUrl, const ApiCredentials &credentials)
+{
+    request.baseUrl = baseUrl;
+    request.credentials = credentials;
+    request.contentTypeJson = true;
+    request.timeout = ReceivePaymentService::kTimeout;
+    return request;
+}
+} // namespace
+
+ReceivePaymentService::ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
+                                             QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_session(session)
+    , m_notifier(notifier)
+    , m_baseUrl(session.apiBaseUrl())
+{
+}
+
+ApiRequest ReceivePaymentService::customersRequest(const QString &baseUrl, const ApiCredentials &credentials)
+{
+    ApiRequest request = ApiRequest::get(QStringLiteral("customer.get_customer_details"), CredentialStyle::Basic);
+    request.withQuery(QStringLiteral("limit"), QStringLiteral("1000"));
+    request.withQuery(QStringLiteral("offset"), QStringLiteral("0"));
+    return withSession(std::move(request), baseUrl, credentials);
+}
+
+ApiRequest ReceivePaymentService::paymentModesRequest(const SessionInfo &session)
+{
+    return withSession(PaymentModeService::paymentModesRequest(session), session.apiBaseUrl(), session.apiCredentials());
+}
+
+ApiRequest ReceivePaymentService::createCustomerRequest(const QString &baseUrl, const ApiCredentials &credentials,
+                                                        const QString &name, const QString &number,
+                                                        const QString &email)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("customer_name"), name);
+    body.insert(QStringLiteral("mobile_no"), number);
+    body.insert(QStringLiteral("email_id"), email.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(email));
+    ApiRequest request = ApiRequest::post(QStringLiteral("customer.create_customer"), body, CredentialStyle::Basic);
+    return withSession(std::move(request), baseUrl, credentials);
+}
+
+ApiRequest ReceivePaymentService::receivePaymentRequest(const QString &baseUrl, const ApiCredentials &credentials,
+                                                        const QString &mode, double amount, const QString &party,
+                                                        const QString &remarks)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("mode_of_payment"), mode);
+    body.insert(QStringLiteral("paid_amount"), amount);
+    body.insert(QStringLiteral("party"), party);
+    if (!remarks.isEmpty())
+        body.insert(QStringLiteral("remarks"), remarks);
+    ApiRequest request = ApiRequest::post(QStringLiteral("payment_entry.recieve_payment"), body, CredentialStyle::Basic);
+    return withSession(std::move(request), baseUrl, credentials);
+}
+
+ReceivePaymentService::CustomersAnswer ReceivePaymentService::readCustomers(const ApiReply &reply)
+{
+    CustomersAnswer answer;
+    if (reply.error == ApiError::HttpStatus) {
+        answer.error = QStringLiteral("Exception: Failed to fetch customers: %1").arg(reply.httpStatus);
+        return answer;
+    }
+    if (!reply.ok()) {
+        answer.error = transportText(reply);
+        return answer;
+    }
+    const QJsonValue message = reply.message();
+    if (message.isUndefined() || message.isNull()) {
+        answer.customers = QList<CustomerRecord>();
+        return answer;
+    }
+    if (!message.isArray()) {
+        answer.error = QStringLiteral("Exception: The customer list is not a list.");
+        return answer;
+    }
+    QList<CustomerRecord> customers;
+    const QJsonArray rows = message.toArray();
+    for (const QJsonValue &row : rows)
+        if (row.isObject())
+            customers.append(CustomerRecord::fromJson(row.toObject()));
+    answer.customers = customers;
+    return answer;
+}
+
+ReceivePaymentService::ModesAnswer ReceivePaymentService::readPaymentModes(const ApiReply &reply)
+{
+    ModesAnswer answer;
+    if (reply.error == ApiError::HttpStatus) {
+        answer.error = QStringLiteral("Exception: Failed to load payment options: %1").arg(reply.httpStatus);
+        return answer;
+    }
+    if (!reply.ok()) {
+        answer.error = transportText(reply);
+        return answer;
+    }
+    const QJsonValue message = reply.message();
+    if (!message.isArray()) {
+        answer.kind = ModesAnswer::Kind::Unchanged;
+        return answer;
+    }
+    const QJsonArray rows = message.toArray();
+    for (const QJsonValue &row : rows)
+        answer.options.append(Json::text(row.toObject().value(QLatin1String("name"))));
+    answer.kind = ModesAnswer::Kind::Loaded;
+    return answer;
+}
+
+ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const ApiReply &reply)
+{
+    PaymentAnswer answer;
+    if (reply.httpStatus == 0) {
+        answer.error = transportText(reply);
+        return answer;
+    }
+    if (reply.httpStatus < 200 || reply.httpStatus > 299) {
+        answer.error = QStringLiteral("Exception: Failed to process payment: ") + bodyText(reply);
+        return answer;
+    }
+    // Any 2xx status counts; the answer's own status decides.
+    const QJsonValue message = reply.isJson ? reply.message() : QJsonValue(QJsonValue::Undefined);
+    if (message.isObject() && message.toObject().value(QLatin1String("status")) == QLatin1String("Success")) {
+        answer.recorded = true;
+        const QJsonValue text = message.toObject().value(QLatin1String("message"));
+        answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
+                                                                       : QStringLiteral("Payment processed successfully!");
+        return answer;
+    }
+    answer.error = QStringLiteral("Exception: Unexpected response format: ") + bodyText(reply);
+    return answer;
+}
+
+QCoro::Task<> ReceivePaymentService::fetchCustomers()
+{
+    QPointer<ReceivePaymentService> self(this);
+    ApiRequest request = customersRequest(m_baseUrl, m_session.apiCredentials());
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self)
+        co_return;
+    const CustomersAnswer answer = readCustomers(reply);
+    if (!answer.customers) {
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error fetching customers:" << answer.error;
+        m_notifier.error(QStringLiteral("Error fetching customers: ") + answer.error, kErrorMs);
+        co_return;
+    }
+    m_customers = *answer.customers;
+    m_filteredCustomers = m_customers;
+    qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Loaded" << m_customers.size() << "customers";
+    Q_EMIT customersChanged();
+}
+
+QCoro::Task<> ReceivePaymentService::fetchPaymentOptions()
+{
+    QPointer<ReceivePaymentService> self(this);
+    ApiRequest request = paymentModesRequest(m_session);
+    request.baseUrl = m_baseUrl;
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self)
+        co_return;
+    const ModesAnswer answer = readPaymentModes(reply);
+    switch (answer.kind) {
+    case ModesAnswer::Kind::Unchanged:
+        co_return;
+    case ModesAnswer::Kind::Loaded:
+        m_paymentOptions = answer.options;
+        m_selectedPaymentMode = ReceivePaymentForm::initialPaymentMode(m_paymentOptions);
+        qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Loaded" << m_paymentOptions.size() << "payment options";
+        break;
+    case ModesAnswer::Kind::Failed:
+        // No fallback list: a mode the server does not know would only be refused.
+        m_paymentOptions.clear();
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error fetching payment options:" << answer.error;
+        m_notifier.error(QStringLiteral("Error fetching payment options: ") + answer.error, kErrorMs);
+        break;
+    }
+    Q_EMIT paymentOptionsChanged();
+}
+
+void ReceivePaymentService::filterCustomers(const QString &text)
+{
+    m_filteredCustomers = ReceivePaymentForm::filterCustomers(m_customers, text);
+    Q_EMIT customersChanged();
+}
+
+void ReceivePaymentService::selectCustomer(int filteredRow)
+{
+    if (filteredRow < 0 || filteredRow >= m_filteredCustomers.size())
+        return;
+    m_selectedCustomer = m_filteredCustomers.at(filteredRow);
+    Q_EMIT selectionChanged();
+}
+
+void ReceivePaymentService::clearSelectedCustomer()
+{
+    if (!m_selectedCustomer)
+        return;
+    m_selectedCustomer.reset();
+    Q_EMIT selectionChanged();
+}
+
+void ReceivePaymentService::setSelectedPaymentMode(const QString &mode)
+{
+    m_selectedPaymentMode = mode;
+    Q_EMIT selectionChanged();
+}
+
+void ReceivePaymentService::resetForm()
+{
+    clearSelectedCustomer();
+}
+
+void ReceivePaymentService::setProcessing(bool on)
+{
+    m_isProcessingPayment = on;
+    Q_EMIT processingChanged(on);
+}
+
+void ReceivePaymentService::setCreating(bool on)
+{
+    m_isCreatingCustomer = on;
+    Q_EMIT creatingChanged(on);
+}
+
+QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createCustomer(QString name, QString number,
+                                                                                       QString email)
+{
+    if (m_isCreatingCustomer)
+        co_return CreateOutcome::Busy;
+    if (name.trimmed().isEmpty() || number.trimmed().isEmpty()) {
+        m_notifier.error(QStringLiteral("Name and Number are required."), kShortMs);
+        co_return CreateOutcome::Invalid;
+    }
+    QPointer<ReceivePaymentService> self(this);
+    setCreating(true);
+    ApiRequest request = createCustomerRequest(m_baseUrl, m_session.apiCredentials(), name, number, email);
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self)
+        co_return CreateOutcome::Failed;
+
+    CreateOutcome outcome = CreateOutcome::Failed;
+    if (reply.httpStatus == 200) {
+        qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
+        m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
+        co_await fetchCustomers();
+        if (!self)
+            co_return CreateOutcome::Created;
+        outcome = CreateOutcome::Created;
+    } else if (reply.httpStatus != 0) {
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
+        m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
+        outcome = CreateOutcome::Refused;
+    } else {
+        const QString error = transportText(reply);
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error creating customer:" << error;
+        m_notifier.error(QStringLiteral("Error creating customer: ") + error, kErrorMs);
+    }
+    setCreating(false);
+    co_return outcome;
+}
+
+QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPayment(ReceivePaymentForm::PaymentFields fields)
+{
+    PaymentResult result;
+    if (m_isProcessingPayment) {
+        result.outcome = PaymentOutcome::Busy;
+        co_return result;
+    }
+    fields.mode = m_selectedPaymentMode.value_or(QString());
+    result.errors = ReceivePaymentForm::validate(fields);
+    if (!result.errors.ok() || !m_selectedCustomer) {
+        qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Form validation failed. Payment not processed.";
+        result.outcome = PaymentOutcome::Invalid;
+        co_return result;
+    }
+
+    QPointer<ReceivePaymentService> self(this);
+    qCInfo(lcReceivePayment).noquote() << LogSym::Start << "Payment processing started...";
+    setProcessing(true);
+    const ApiCredentials credentials = m_session.apiCredentials();
+    qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Auth provider fetched successfully.";
+    const double amount = ReceivePaymentForm::parseAmount(fields.amount).value_or(0.0);
+    ApiRequest request = receivePaymentRequest(m_baseUrl, credentials, fields.mode, amount, m_selectedCustomer->name,
+                                               ReceivePaymentForm::referenceRemarks(fields));
+    qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Request body prepared:" << QString::fromUtf8(Json::compact(*request.body));
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self) {
+        result.outcome = PaymentOutcome::Failed;
+        co_return result;
+    }
+    if (reply.httpStatus != 0)
+        qCInfo(lcReceivePayment).noquote() << LogSym::Info << "API request sent. Response status code:" << reply.httpStatus;
+    if (reply.httpStatus != 0 && (reply.httpStatus < 200 || reply.httpStatus > 299))
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Failed to process payment. Response body:"
+                                              << bodyText(reply);
+
+    const PaymentAnswer answer = readPayment(reply);
+    if (answer.recorded) {
+        qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed successfully:" << answer.message;
+        m_notifier.success(answer.message, kSuccessMs);
+        resetForm();
+        result.outcome = PaymentOutcome::Posted;
+    } else {
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment:" << answer.error;
+        m_notifier.error(QStringLiteral("Error processing payment: ") + answer.error, kErrorMs);
+        result.outcome = PaymentOutcome::Failed;
+    }
+    setProcessing(false);
+    qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Payment processing completed. _isProcessingPayment set to false.";
+    co_return result;
+}

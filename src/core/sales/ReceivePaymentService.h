@@ -1,0 +1,124 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "customers/CustomerRecord.h"
+#include "sales/ReceivePaymentForm.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+#include <qcorotask.h>
+
+class Notifier;
+class SessionInfo;
+
+// The state and server calls of the receive-payment sheet: the customer list
+// (first 1000), the modes of payment, creating a customer and posting a
+// payment received (`payment_entry.recieve_payment`). Failures are reported
+// through the notifier; the sheet owns one instance while it is open, so
+// answers that arrive after it closed change nothing.
+class ReceivePaymentService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds kTimeout{30};
+
+    // Outcome of reading one answer: the value, or the text of the failure as
+    // it follows a notification's lead text.
+    struct CustomersAnswer
+    {
+        std::optional<QList<CustomerRecord>> customers;
+        QString error;
+    };
+    struct ModesAnswer
+    {
+        enum class Kind { Loaded, Unchanged, Failed } kind = Kind::Failed;
+        QStringList options;
+        QString error;
+    };
+    enum class CreateOutcome {
+        Created,
+        Invalid, // name or number missing: nothing sent
+        Refused, // the server answered with another status than 200
+        Failed,  // no answer (time-out, network)
+        Busy,    // a creation is already running
+    };
+    struct PaymentAnswer
+    {
+        bool recorded = false;
+        QString message; // the server's text for the user (recorded)
+        QString error;   // the failure (not recorded)
+    };
+    enum class PaymentOutcome { Posted, Invalid, Failed, Busy };
+    struct PaymentResult
+    {
+        PaymentOutcome outcome = PaymentOutcome::Failed;
+        ReceivePaymentForm::FieldErrors errors; // Invalid
+    };
+
+    // Reads the session's base address once, as the sheet's addresses are
+    // fixed when it opens; the credentials are read for every call.
+    ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier, QObject *parent = nullptr);
+
+    // The calls, as sent.
+    static ApiRequest customersRequest(const QString &baseUrl, const ApiCredentials &credentials);
+    static ApiRequest paymentModesRequest(const SessionInfo &session);
+    static ApiRequest createCustomerRequest(const QString &baseUrl, const ApiCredentials &credentials,
+                                            const QString &name, const QString &number, const QString &email);
+    static ApiRequest receivePaymentRequest(const QString &baseUrl, const ApiCredentials &credentials,
+                                            const QString &mode, double amount, const QString &party,
+                                            const QString &remarks = {});
+    // The answers, read.
+    static CustomersAnswer readCustomers(const ApiReply &reply);
+    static ModesAnswer readPaymentModes(const ApiReply &reply);
+    static PaymentAnswer readPayment(const ApiReply &reply);
+
+    const QList<CustomerRecord> &customers() const { return m_customers; }
+    const QList<CustomerRecord> &filteredCustomers() const { return m_filteredCustomers; }
+    const std::optional<CustomerRecord> &selectedCustomer() const { return m_selectedCustomer; }
+    const QStringList &paymentOptions() const { return m_paymentOptions; }
+    const std::optional<QString> &selectedPaymentMode() const { return m_selectedPaymentMode; }
+    bool isProcessingPayment() const { return m_isProcessingPayment; }
+    bool isCreatingCustomer() const { return m_isCreatingCustomer; }
+
+    QCoro::Task<> fetchCustomers();
+    QCoro::Task<> fetchPaymentOptions();
+    void filterCustomers(const QString &text);
+    // A row of the filtered list; out-of-range rows are ignored.
+    void selectCustomer(int filteredRow);
+    void clearSelectedCustomer();
+    void setSelectedPaymentMode(const QString &mode);
+    QCoro::Task<CreateOutcome> createCustomer(QString name, QString number, QString email);
+    // Validates the fields (the mode is the selected one) and posts the payment
+    // for the selected customer.
+    QCoro::Task<PaymentResult> postPayment(ReceivePaymentForm::PaymentFields fields);
+    // Forgets the selected customer; the mode, the lists and the posting date stay.
+    void resetForm();
+
+Q_SIGNALS:
+    void customersChanged();       // the list or the filtered list
+    void paymentOptionsChanged();  // the options (and the mode chosen with them)
+    void selectionChanged();       // the customer or the mode chosen by the user
+    void processingChanged(bool processing);
+    void creatingChanged(bool creating);
+
+private:
+    void setProcessing(bool on);
+    void setCreating(bool on);
+
+    ApiClient &m_api;
+    const SessionInfo &m_session;
+    Notifier &m_notifier;
+    QString m_baseUrl;
+
+    QList<CustomerRecord> m_customers;
+    QList<CustomerRecord> m_filteredCustomers;
+    std::optional<CustomerRecord> m_selectedCustomer;
+    QStringList m_paymentOptions;
+    std::optional<QString> m_selectedPaymentMode;
+    bool m_isProcessingPayment = false;
+    bool m_isCreatingCustomer = false;
+};

@@ -1,0 +1,379 @@
+#include "sales/SalesRecords.h"
+
+#include "format/Json.h"
+#include "format/Money.h"
+#include "session/CachedUser.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+
+const QString kUnknown = QStringLiteral("Unknown");
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    return Json::text(o.value(QLatin1String(key)));
+}
+
+QJsonArray listOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+// The user a sale is credited to on the server ("" when nobody in particular).
+QString customUser(const QJsonObject &sale)
+{
+    return textOf(sale, "custom_user");
+}
+
+// The user a customer payment is credited to: the report user, unless one of
+// its invoice references points at a sale credited to somebody else.
+QString paymentReceiver(const QString &reportUser, const QJsonObject &payment, const QJsonObject &data,
+                        const QStringList &users)
+{
+    const QJsonArray refs = listOf(payment, "references");
+    for (const QJsonValue &refValue : refs) {
+        const QJsonObject ref = refValue.toObject();
+        if (textOf(ref, "reference_doctype") != QLatin1String("Sales Invoice"))
+            continue;
+        const QString invoiceName = textOf(ref, "reference_name");
+        if (invoiceName.isEmpty())
+            continue;
+        for (const QString &user : users) {
+            const QJsonArray sales = listOf(data.value(user).toObject(), "sales");
+            QString receiver = reportUser;
+            for (const QJsonValue &saleValue : sales) {
+                const QJsonObject sale = saleValue.toObject();
+                if (textOf(sale, "name") != invoiceName)
+                    continue;
+                const QString credited = customUser(sale);
+                if (!credited.isEmpty())
+                    receiver = credited;
+                break;
+            }
+            if (receiver != reportUser)
+                return receiver;
+        }
+    }
+    return reportUser;
+}
+
+struct MovedTotals
+{
+    double sales = 0.0;
+    double paid = 0.0;
+    double credit = 0.0;
+    double returns = 0.0;
+    double payments = 0.0;
+    double excessCash = 0.0;
+};
+
+void addSale(MovedTotals &t, const QJsonObject &sale)
+{
+    if (SalesRecords::isReturn(sale)) {
+        t.returns += std::abs(SalesRecords::amount(sale, QStringLiteral("grand_total")));
+    } else {
+        t.sales += SalesRecords::amount(sale, QStringLiteral("grand_total"));
+        t.paid += SalesRecords::amount(sale, QStringLiteral("paid_amount"));
+        t.credit += SalesRecords::amount(sale, QStringLiteral("outstanding_amount"));
+    }
+}
+
+bool hasActivity(const SalesRecordList &invoices, const SalesRecordList &payments, const SalesRecordList &expenses)
+{
+    for (const QJsonObject &i : invoices)
+        if (SalesRecords::amount(i, QStringLiteral("grand_total")) != 0.0)
+            return true;
+    for (const QJsonObject &p : payments)
+        if (SalesRecords::amount(p, QStringLiteral("paid_amount")) > 0.0)
+            return true;
+    for (const QJsonObject &e : expenses)
+        for (const QJsonValue &line : listOf(e, "items"))
+            if (SalesRecords::amount(line.toObject(), QStringLiteral("amount")) > 0.0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+void UserSummary::recomputeNet()
+{
+    netSales = totalSales - totalReturns;
+    netBalance = netSales + totalPayments - totalExpenses + totalExcessCash;
+}
+
+QJsonObject UserSummary::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("email"), email);
+    o.insert(QStringLiteral("full_name"), fullName);
+    o.insert(QStringLiteral("cost_center"), costCenter);
+    o.insert(QStringLiteral("total_sales"), totalSales);
+    o.insert(QStringLiteral("total_paid_sales"), totalPaidSales);
+    o.insert(QStringLiteral("total_credit_sales"), totalCreditSales);
+    o.insert(QStringLiteral("total_payments"), totalPayments);
+    o.insert(QStringLiteral("total_expenses"), totalExpenses);
+    o.insert(QStringLiteral("total_returns"), totalReturns);
+    o.insert(QStringLiteral("total_excess_cash"), totalExcessCash);
+    o.insert(QStringLiteral("net_sales"), netSales);
+    o.insert(QStringLiteral("net_balance"), netBalance);
+    o.insert(QStringLiteral("overpayment"), overpayment);
+    o.insert(QStringLiteral("refunds_due"), refundsDue);
+    return o;
+}
+
+void CostCenterSummary::add(const UserSummary &s)
+{
+    totalSales += s.totalSales;
+    totalReturns += s.totalReturns;
+    netSales += s.netSales;
+    totalPaidSales += s.totalPaidSales;
+    totalCreditSales += s.totalCreditSales;
+    totalPayments += s.totalPayments;
+    totalExpenses += s.totalExpenses;
+    totalExcessCash += s.totalExcessCash;
+    netBalance += s.netBalance;
+    if (!users.contains(s.email))
+        users.append(s.email);
+}
+
+namespace SalesRecords {
+
+double toDouble(const QJsonValue &v)
+{
+    return Json::number(v);
+}
+
+double amount(const QJsonObject &record, const QString &key)
+{
+    return Json::number(record.value(key));
+}
+
+bool isReturn(const QJsonObject &invoice)
+{
+    const QJsonValue flag = invoice.value(QLatin1String("is_return"));
+    if (flag.isDouble() && flag.toDouble() == 1.0)
+        return true;
+    const QJsonValue total = invoice.value(QLatin1String("grand_total"));
+    return total.isDouble() && total.toDouble() < 0.0;
+}
+
+QString formatCurrency(const QJsonValue &amount)
+{
+    return formatCurrency(toDouble(amount));
+}
+
+QString formatCurrency(double amount)
+{
+    return Money::formatCurrency(std::abs(amount));
+}
+
+QString namePart(const QString &key)
+{
+    const qsizetype at = key.indexOf(u'@');
+    return at < 0 ? key : key.left(at);
+}
+
+std::optional<QDateTime> parseLocalDateTime(const QJsonValue &v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,9}))?)?)?\s*(Z)?\s*$)"));
+    const QRegularExpressionMatch m = re.match(v.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    QTime time(0, 0);
+    if (m.hasCaptured(4)) {
+        int ms = 0;
+        if (m.hasCaptured(7))
+            ms = m.captured(7).left(3).leftJustified(3, u'0').toInt();
+        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
+        if (!time.isValid())
+            return std::nullopt;
+    }
+    if (m.hasCaptured(8))
+        return QDateTime(date, time, QTimeZone::utc()).toLocalTime();
+    return QDateTime(date, time);
+}
+
+QHash<QString, QString> userCostCenters(const QJsonValue &message)
+{
+    QHash<QString, QString> map;
+    for (const QJsonValue &v : message.toArray()) {
+        if (!v.isObject())
+            continue;
+        const CachedUser user = CachedUser::fromServer(v.toObject());
+        if (user.name.isEmpty())
+            continue;
+        const QString center = user.costCenter;
+        map.insert(user.name, !center.isEmpty() && center != kUnknown ? center : kUnknown);
+    }
+    return map;
+}
+
+SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString> &userCostCenters,
+                           const SalesOrderedMap<double> &excessCashByUser)
+{
+    SalesAttribution out;
+    const QStringList users = data.keys();
+    // receiver of every payment, by report user, in list order
+    QHash<QString, QStringList> receivers;
+
+    for (const QString &user : users) {
+        const QJsonObject entry = data.value(user).toObject();
+        out.invoicesByUser[user];
+        out.paymentsByUser[user];
+        out.expensesByUser[user];
+
+        for (const QJsonValue &saleValue : listOf(entry, "sales")) {
+            QJsonObject sale = saleValue.toObject();
+            const QString credited = customUser(sale);
+            const QString receiver = credited.isEmpty() ? user : credited;
+            SalesRecordList &list = out.invoicesByUser[receiver];
+            const QString userCenter = userCostCenters.value(receiver, kUnknown);
+            const QJsonValue ownCenter = sale.value(QLatin1String("cost_center"));
+            sale.insert(QStringLiteral("original_owner"), user);
+            sale.insert(QStringLiteral("actual_owner"), receiver);
+            sale.insert(QStringLiteral("custom_user"), credited);
+            sale.insert(QStringLiteral("user_cost_center"), userCenter);
+            sale.insert(QStringLiteral("invoice_cost_center"),
+                        ownCenter.isNull() || ownCenter.isUndefined() ? kUnknown : Json::text(ownCenter));
+            sale.insert(QStringLiteral("cost_center"), userCenter);
+            list.append(sale);
+        }
+
+        QStringList &paymentReceivers = receivers[user];
+        for (const QJsonValue &paymentValue : listOf(entry, "payments")) {
+            QJsonObject payment = paymentValue.toObject();
+            const QString receiver = paymentReceiver(user, payment, data, users);
+            paymentReceivers.append(receiver);
+            payment.insert(QStringLiteral("original_owner"), user);
+            payment.insert(QStringLiteral("actual_owner"), receiver);
+            payment.insert(QStringLiteral("is_refund"),
+                           textOf(payment, "remarks").contains(QLatin1String("refund"), Qt::CaseInsensitive));
+            SalesRecordList &list = out.paymentsByUser[receiver];
+            const QString type = textOf(payment, "payment_type").toLower();
+            if (type.isEmpty() || type == QLatin1String("receive"))
+                list.append(payment);
+        }
+
+        for (const QJsonValue &claim : listOf(entry, "expenses"))
+            out.expensesByUser[user].append(claim.toObject());
+    }
+
+    // What left each report user, and what arrived at each receiving user.
+    SalesOrderedMap<MovedTotals> movedIn;
+    for (const QString &user : users) {
+        const QJsonObject entry = data.value(user).toObject();
+        MovedTotals movedOut;
+        for (const QJsonValue &saleValue : listOf(entry, "sales")) {
+            const QJsonObject sale = saleValue.toObject();
+            const QString credited = customUser(sale);
+            if (credited.isEmpty() || credited == user)
+                continue;
+            addSale(movedOut, sale);
+            addSale(movedIn[credited], sale);
+        }
+        const QJsonArray payments = listOf(entry, "payments");
+        const QStringList &paymentReceivers = receivers[user];
+        for (qsizetype i = 0; i < payments.size(); ++i) {
+            if (paymentReceivers.value(i) == user)
+                continue;
+            const double paid = amount(payments.at(i).toObject(), QStringLiteral("paid_amount"));
+            movedOut.payments += paid;
+            movedIn[paymentReceivers.value(i)].payments += paid;
+        }
+
+        const double excess = excessCashByUser.value(user, 0.0);
+        if (!hasActivity(out.invoicesByUser.value(user), out.paymentsByUser.value(user),
+                         out.expensesByUser.value(user))
+            && !(excess > 0.0))
+            continue;
+
+        UserSummary s;
+        s.email = user;
+        const QString fullName = textOf(entry, "full_name");
+        s.fullName = !fullName.isEmpty() ? fullName : namePart(user);
+        s.costCenter = userCostCenters.value(user, kUnknown);
+        if (s.costCenter == kUnknown) {
+            for (const QJsonObject &claim : out.expensesByUser.value(user)) {
+                const QString station = textOf(claim, "station");
+                if (!station.isEmpty() && station != kUnknown) {
+                    s.costCenter = station;
+                    break;
+                }
+            }
+        }
+        s.totalSales = amount(entry, QStringLiteral("total_sales")) - movedOut.sales;
+        s.totalPaidSales = amount(entry, QStringLiteral("total_paid_sales")) - movedOut.paid;
+        s.totalCreditSales = amount(entry, QStringLiteral("total_credit_sales")) - movedOut.credit;
+        s.totalPayments = amount(entry, QStringLiteral("total_payments")) - movedOut.payments;
+        s.totalExpenses = amount(entry, QStringLiteral("total_expenses"));
+        s.totalReturns = amount(entry, QStringLiteral("total_returns")) - movedOut.returns;
+        s.totalExcessCash = excess;
+        s.recomputeNet();
+        out.userSummaries.append(s);
+    }
+
+    for (const QString &user : excessCashByUser.keys())
+        movedIn[user].excessCash += excessCashByUser.value(user);
+
+    for (const QString &receiver : movedIn.keys()) {
+        const MovedTotals m = movedIn.value(receiver);
+        if (m.sales <= 0.0 && m.payments <= 0.0 && m.returns <= 0.0 && m.excessCash == 0.0)
+            continue;
+        UserSummary *existing = nullptr;
+        for (UserSummary &s : out.userSummaries) {
+            if (s.email == receiver) {
+                existing = &s;
+                break;
+            }
+        }
+        if (existing) {
+            existing->totalSales += m.sales;
+            existing->totalPaidSales += m.paid;
+            existing->totalCreditSales += m.credit;
+            existing->totalPayments += m.payments;
+            existing->totalReturns += m.returns;
+            existing->recomputeNet();
+            continue;
+        }
+        UserSummary s;
+        s.email = receiver;
+        s.fullName = namePart(receiver);
+        s.costCenter = userCostCenters.value(receiver, kUnknown);
+        s.totalSales = m.sales;
+        s.totalPaidSales = m.paid;
+        s.totalCreditSales = m.credit;
+        s.totalPayments = m.payments;
+        s.totalReturns = m.returns;
+        s.totalExcessCash = m.excessCash;
+        s.recomputeNet();
+        out.userSummaries.append(s);
+    }
+
+    out.costCenterSummaries = costCenterSummaries(out.userSummaries);
+    return out;
+}
+
+SalesOrderedMap<CostCenterSummary> costCenterSummaries(const QList<UserSummary> &summaries)
+{
+    SalesOrderedMap<CostCenterSummary> out;
+    for (const UserSummary &s : summaries) {
+        const QString center = s.costCenter.isEmpty() ? kUnknown : s.costCenter;
+        if (center == QLatin1String("No Transactions"))
+            continue;
+        out[center].add(s);
+    }
+    return out;
+}
+
+} // namespace SalesRecords

@@ -1,0 +1,166 @@
+#include "sales/SalesStatus.h"
+
+#include "format/Json.h"
+#include "platform/Logging.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cmath>
+
+namespace SalesStatus {
+
+namespace {
+
+void put(QJsonObject &o, const char *key, const QJsonValue &v)
+{
+    o.insert(QLatin1String(key), v);
+}
+
+// Whether an invoice still owing money has been owing for too long.
+bool isOverdue(const QJsonObject &invoice, const QDateTime &now)
+{
+    const QJsonValue posting = invoice.value(QLatin1String("posting_date"));
+    if (posting.isNull() || posting.isUndefined())
+        return false;
+    const std::optional<QDateTime> posted = SalesRecords::parseLocalDateTime(posting);
+    if (!posted) {
+        qCWarning(lcInvoices).noquote() << LogSym::Warn << "Unreadable posting date on invoice"
+                                        << Json::text(invoice.value(QLatin1String("name")));
+        return false;
+    }
+    const QDateTime midnight(posted->date(), QTime(0, 0));
+    return midnight.addSecs(kOverdueSeconds) < now;
+}
+
+} // namespace
+
+QStringList statusChips()
+{
+    return {QStringLiteral("All"), QLatin1String(kPaid), QLatin1String(kUnpaid), QLatin1String(kOverdue),
+            QLatin1String(kPartlyPaid), QLatin1String(kOverpaid), QLatin1String(kReturned), QStringLiteral("Backdated")};
+}
+
+double share(int count, int invoiceCount)
+{
+    return invoiceCount >= 1 ? double(count) / invoiceCount * 100.0 : 0.0;
+}
+
+QHash<QString, SalesRecordList> returnsByInvoice(const SalesRecordsByUser &invoicesByUser)
+{
+    QHash<QString, SalesRecordList> out;
+    for (const QString &user : invoicesByUser.keys()) {
+        for (const QJsonObject &record : invoicesByUser.value(user)) {
+            if (!SalesRecords::isReturn(record))
+                continue;
+            const QString against = Json::text(record.value(QLatin1String("return_against")));
+            if (!against.isEmpty())
+                out[against].append(record);
+        }
+    }
+    return out;
+}
+
+QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoicesByUser,
+                                                       const SalesRecordsByUser &paymentsByUser,
+                                                       QList<UserSummary> &summaries, const QDateTime &now)
+{
+    const QHash<QString, SalesRecordList> returns = returnsByInvoice(invoicesByUser);
+
+    for (const QString &user : invoicesByUser.keys()) {
+        QHash<QString, double> allocated;
+        for (const QJsonObject &payment : paymentsByUser.value(user)) {
+            for (const QJsonValue &refValue : payment.value(QLatin1String("references")).toArray()) {
+                const QJsonObject ref = refValue.toObject();
+                const QString name = Json::text(ref.value(QLatin1String("reference_name")));
+                if (!name.isEmpty())
+                    allocated[name] += SalesRecords::amount(ref, QStringLiteral("allocated_amount"));
+            }
+        }
+
+        double overpayment = 0.0;
+        double refundsDue = 0.0;
+        SalesRecordList &list = invoicesByUser[user];
+        for (QJsonObject &invoice : list) {
+            const QString name = Json::text(invoice.value(QLatin1String("name")));
+            const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
+            const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
+            const double outstanding = std::max(total - paid, 0.0);
+            put(invoice, "paid_amount", paid);
+            put(invoice, "outstanding_amount", outstanding);
+
+            if (SalesRecords::isReturn(invoice)) {
+                put(invoice, "status", QLatin1String(kReturn));
+                put(invoice, "has_return", false);
+                put(invoice, "display_amount", total);
+                put(invoice, "overpayment", 0.0);
+                put(invoice, "overpaid", false);
+                put(invoice, "has_refund", false);
+                put(invoice, "refund_due", 0.0);
+                continue;
+            }
+
+            const auto againstIt = returns.constFind(name);
+            if (againstIt == returns.constEnd()) {
+                QString status;
+                double over = 0.0;
+                if (paid > total) {
+                    status = QLatin1String(kOverpaid);
+                    over = paid - total;
+                    overpayment += over;
+                } else if (outstanding == 0.0) {
+                    status = QLatin1String(kPaid);
+                } else if (outstanding != total) {
+                    status = QLatin1String(kPartlyPaid);
+                } else {
+                    status = QLatin1String(kUnpaid);
+                }
+                if (outstanding > 0.0 && isOverdue(invoice, now))
+                    status = QLatin1String(kOverdue);
+                put(invoice, "status", status);
+                put(invoice, "overpayment", over);
+                put(invoice, "overpaid", over > 0.0);
+                put(invoice, "has_return", false);
+                put(invoice, "returned_amount", 0.0);
+                put(invoice, "adjusted_amount", total);
+                put(invoice, "display_amount", total);
+                put(invoice, "has_refund", false);
+                put(invoice, "refund_due", 0.0);
+                continue;
+            }
+
+            double returned = 0.0;
+            for (const QJsonObject &ret : againstIt.value())
+                returned += std::abs(SalesRecords::amount(ret, QStringLiteral("grand_total")));
+            const double adjusted = total - returned;
+            double refund = 0.0;
+            double over = 0.0;
+            if (returned > 0.0 && paid > adjusted) {
+                refund = paid - adjusted;
+                refundsDue += refund;
+            } else if (paid > adjusted) {
+                over = paid - adjusted;
+                overpayment += over;
+            }
+            put(invoice, "refund_due", refund);
+            put(invoice, "has_refund", refund > 0.0);
+            put(invoice, "overpayment", over);
+            put(invoice, "overpaid", over > 0.0);
+            put(invoice, "status", QLatin1String(returned >= total ? kReturned : kPartiallyReturned));
+            put(invoice, "has_return", true);
+            put(invoice, "returned_amount", returned);
+            put(invoice, "adjusted_amount", adjusted);
+            put(invoice, "display_amount", adjusted);
+        }
+
+        for (UserSummary &s : summaries) {
+            if (s.email == user) {
+                s.overpayment = overpayment;
+                s.refundsDue = refundsDue;
+                break;
+            }
+        }
+    }
+    return returns;
+}
+
+} // namespace SalesStatus

@@ -1,0 +1,543 @@
+#include "sales/SalesWorkspace.h"
+
+#include "format/DateRanges.h"
+#include "format/Json.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "sales/SalesStatus.h"
+#include "session/AuthProvider.h"
+#include "session/PermissionHelper.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+// A task started without waiting for it: it runs on by itself.
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+// How a failed call reads in a notification: failures the program detects
+// itself read "Exception: ...", lower layers give their own description.
+QString failureText(const ApiReply &reply)
+{
+    if (reply.error == ApiError::NoBaseUrl)
+        return QStringLiteral("Exception: ") + reply.errorMessage;
+    return reply.errorMessage;
+}
+
+} // namespace
+
+SalesIdentity SalesIdentity::fromAuth(const AuthProvider &auth)
+{
+    return {auth.user(), auth.fullName(), auth.userType(), auth.costCenter()};
+}
+
+SalesWorkspace::SalesWorkspace(ApiClient &api, const Clock &clock, Notifier &notifier, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_clock(clock)
+    , m_notifier(notifier)
+{
+    const QDate today = m_clock.now().date();
+    m_fromDate = DateRules::startOfDay(today);
+    m_toDate = DateRules::endOfDay(today);
+}
+
+QStringList SalesWorkspace::fallbackPaymentModes()
+{
+    return {QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Bank Transfer")};
+}
+
+QCoro::Task<> SalesWorkspace::open(SalesIdentity identity)
+{
+    QPointer<SalesWorkspace> self(this);
+    checkUserRole(identity);
+    co_await fetchPaymentModes();
+    if (!self)
+        co_return;
+    co_await fetchCombinedData();
+    if (!self)
+        co_return;
+    co_await fetchBackdatedCount();
+    if (!self)
+        co_return;
+    co_await fetchExcessCash();
+}
+
+void SalesWorkspace::checkUserRole(const SalesIdentity &identity)
+{
+    m_userEmail = !identity.email.isEmpty() ? identity.email : identity.fullName;
+    m_userFullName = !identity.fullName.isEmpty() ? identity.fullName : SalesRecords::namePart(m_userEmail);
+    m_userCostCenter = identity.costCenter;
+    m_isAdmin = PermissionHelper::isAdminType(identity.userType);
+    m_isManager = PermissionHelper::isManagerType(identity.userType);
+    m_showAdminSales = m_isAdmin || m_isManager;
+    qCInfo(lcInvoices).noquote() << LogSym::Info << "User:" << m_userEmail << "| type:"
+                                 << (identity.userType.isEmpty() ? QStringLiteral("user") : identity.userType)
+                                 << "| admin:" << m_isAdmin << "| manager:" << m_isManager
+                                 << "| cost center:" << m_userCostCenter << "| team view:" << m_showAdminSales;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SalesWorkspace::fetchPaymentModes()
+{
+    QPointer<SalesWorkspace> self(this);
+    ApiReply reply = co_await m_api.paymentModes();
+    if (!self)
+        co_return;
+    if (!reply.ok()) {
+        qCWarning(lcInvoices).noquote() << LogSym::Warn << "Payment modes unavailable:" << reply.errorMessage;
+        m_paymentModes = fallbackPaymentModes();
+        Q_EMIT changed();
+        co_return;
+    }
+    const QJsonValue message = reply.message();
+    if (!message.isArray())
+        co_return;
+    QStringList modes;
+    for (const QJsonValue &row : message.toArray()) {
+        const QString name = Json::text(row.toObject().value(QLatin1String("name")));
+        if (!name.isEmpty())
+            modes.append(name);
+    }
+    m_paymentModes = modes;
+    Q_EMIT changed();
+}
+
+void SalesWorkspace::failLoad(const QString &error)
+{
+    qCWarning(lcInvoices).noquote() << "🔴 Error fetching combined data:" << error;
+    m_isLoading = false;
+    m_isRefreshing = false;
+    Q_EMIT changed();
+    m_notifier.error(QStringLiteral("Error fetching data: ") + error);
+}
+
+QCoro::Task<> SalesWorkspace::fetchCombinedData()
+{
+    QPointer<SalesWorkspace> self(this);
+    const QDate from = m_fromDate.date();
+    const QDate to = m_toDate.date();
+    const auto superseded = [&] { return !self || !isCurrentRange(from, to); };
+
+    m_isLoading = true;
+    Q_EMIT changed();
+
+    co_await fetchExcessCash();
+    if (superseded())
+        co_return;
+
+    QHash<QString, QString> userCenters;
+    ApiReply users = co_await m_api.enabledUsers();
+    if (superseded())
+        co_return;
+    if (users.ok())
+        userCenters = SalesRecords::userCostCenters(users.message());
+    else if (users.error != ApiError::HttpStatus)
+        qCWarning(lcInvoices).noquote() << LogSym::Warn << "Failed to fetch users for cost centers:" << users.errorMessage;
+
+    qCInfo(lcInvoices).noquote() << LogSym::Start << "Fetching" << SalesWorkspaceApi::kOwnerSummary << "from" << from.toString(Qt::ISODate)
+                                 << "to" << to.toString(Qt::ISODate);
+    ApiReply report = co_await m_api.ownerSummary(from, to);
+    if (superseded())
+        co_return;
+    qCInfo(lcInvoices).noquote() << LogSym::Info << "Owner summary status:" << report.httpStatus;
+
+    if (report.error == ApiError::HttpStatus) {
+        m_isLoading = false;
+        m_isRefreshing = false;
+        Q_EMIT changed();
+        m_notifier.error(QStringLiteral("Failed to fetch data: %1").arg(report.httpStatus));
+        co_return;
+    }
+    if (!report.ok()) {
+        failLoad(failureText(report));
+        co_return;
+    }
+
+    const QJsonValue messageValue = report.message();
+    const QJsonObject message = messageValue.toObject();
+    const QString status = Json::text(message.value(QLatin1String("status")));
+    if (messageValue.isObject() && status == QLatin1String("error")) {
+        const QJsonValue text = message.value(QLatin1String("message"));
+        const QString serverText = text.isNull() || text.isUndefined() ? QStringLiteral("Unknown database error")
+                                                                       : Json::anyText(text);
+        m_filteredInvoices.clear();
+        m_filteredPayments.clear();
+        m_isLoading = false;
+        m_isRefreshing = false;
+        Q_EMIT changed();
+        Notifier::Options options;
+        options.durationMs = 10000;
+        options.sticky = true;
+        m_notifier.show(QStringLiteral("Server Error: ") + serverText, options);
+        co_return;
+    }
+
+    const QJsonValue data = message.value(QLatin1String("data"));
+    if (!messageValue.isObject() || status != QLatin1String("success") || data.isNull() || data.isUndefined()) {
+        m_filteredInvoices.clear();
+        m_filteredPayments.clear();
+        m_isLoading = false;
+        m_isRefreshing = false;
+        Q_EMIT changed();
+        m_notifier.error(QStringLiteral("No data found or invalid response structure"));
+        co_return;
+    }
+    if (!data.isObject()) {
+        failLoad(QStringLiteral("the report data is not a map of users"));
+        co_return;
+    }
+
+    SalesAttribution attribution = SalesRecords::attribute(data.toObject(), userCenters, m_excess.byUser);
+    m_invoicesByUser = std::move(attribution.invoicesByUser);
+    m_paymentsByUser = std::move(attribution.paymentsByUser);
+    m_expensesByUser = std::move(attribution.expensesByUser);
+    m_userSummaries = std::move(attribution.userSummaries);
+    m_costCenterSummaries = std::move(attribution.costCenterSummaries);
+    processInvoiceStatuses();
+    buildScopeLists();
+    applyFilters();
+    calculateSummaryData();
+    calculateRangeTotals();
+    m_isLoading = false;
+    m_isRefreshing = false;
+    Q_EMIT changed();
+
+    co_await fetchBackdatedCount();
+    if (!self)
+        co_return;
+    co_await fetchExcessCash();
+    if (!self)
+        co_return;
+    qCInfo(lcInvoices).noquote() << LogSym::Ok << "Data loaded successfully";
+    qCInfo(lcInvoices).noquote() << LogSym::Info << "Users:" << m_userSummaries.size() << "| cost centers:"
+                                 << m_costCenterSummaries.keys().join(QStringLiteral(", "))
+                                 << "| invoices:" << m_allInvoices.size() << "| payments:" << m_allPayments.size();
+}
+
+bool SalesWorkspace::isCurrentRange(const QDate &from, const QDate &to) const
+{
+    return m_fromDate.date() == from && m_toDate.date() == to;
+}
+
+void SalesWorkspace::buildScopeLists()
+{
+    if (isTeamView()) {
+        m_allInvoices = SalesFilters::concatenated(m_invoicesByUser);
+        m_allPayments = SalesFilters::concatenated(m_paymentsByUser);
+    } else {
+        m_allInvoices = m_invoicesByUser.value(m_userEmail);
+        m_allPayments = m_paymentsByUser.value(m_userEmail);
+    }
+    m_filteredInvoices = m_allInvoices;
+    m_filteredPayments = m_allPayments;
+}
+
+QCoro::Task<> SalesWorkspace::fetchExcessCash()
+{
+    QPointer<SalesWorkspace> self(this);
+    const QDate from = m_fromDate.date();
+    const QDate to = m_toDate.date();
+    qCInfo(lcInvoices).noquote() << "📊 Fetching excess cash from:" << SalesWorkspaceApi::kExcessCash
+                                 << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
+    ApiReply reply = co_await m_api.excessCash(from, to);
+    if (!self || !isCurrentRange(from, to))
+        co_return;
+    qCInfo(lcInvoices).noquote() << "📊 Excess Cash Response Status:" << reply.httpStatus;
+    if (!reply.ok()) {
+        if (reply.error == ApiError::HttpStatus)
+            qCWarning(lcInvoices).noquote() << "📊 Excess cash response error:" << reply.httpStatus;
+        else
+            qCWarning(lcInvoices).noquote() << "📊 Error fetching excess cash:" << reply.errorMessage;
+        co_return;
+    }
+    const std::optional<QString> ownUser = isTeamView() ? std::nullopt : std::optional<QString>(m_userEmail);
+    std::optional<ExcessCashResult> result = ExcessCash::parse(reply.message(), ownUser);
+    if (!result)
+        co_return;
+    m_excess = std::move(*result);
+    qCInfo(lcInvoices).noquote() << "📊 Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
+                                 << "| entries:" << m_excess.entries.size();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
+{
+    QPointer<SalesWorkspace> self(this);
+    const QDate from = m_fromDate.date();
+    const QDate to = m_toDate.date();
+    ApiReply reply = co_await m_api.backdatedSales(from, to);
+    if (!self || !isCurrentRange(from, to))
+        co_return;
+    if (!reply.ok()) {
+        if (reply.error != ApiError::HttpStatus)
+            qCWarning(lcInvoices).noquote() << LogSym::Error << "Error fetching backdated data:" << reply.errorMessage;
+        co_return;
+    }
+    const QJsonObject message = reply.messageObject();
+    const QJsonValue data = message.value(QLatin1String("data"));
+    if (Json::text(message.value(QLatin1String("status"))) != QLatin1String("success") || data.isNull()
+        || data.isUndefined())
+        co_return;
+    if (!data.isObject()) {
+        qCWarning(lcInvoices).noquote() << LogSym::Error << "Error fetching backdated data: the data is not a map of users";
+        co_return;
+    }
+    const QJsonObject users = data.toObject();
+    int count = 0;
+    for (auto it = users.constBegin(); it != users.constEnd(); ++it) {
+        if (!shouldShowUser(it.key()))
+            continue;
+        const QJsonValue sales = it.value().toObject().value(QLatin1String("sales"));
+        for (const QJsonValue &sale : sales.toArray())
+            if (!SalesRecords::isReturn(sale.toObject()))
+                ++count;
+    }
+    m_backdatedCount = count;
+    Q_EMIT changed();
+}
+
+void SalesWorkspace::processInvoiceStatuses()
+{
+    m_returnsByInvoice =
+        SalesStatus::processInvoiceStatuses(m_invoicesByUser, m_paymentsByUser, m_userSummaries, m_clock.now());
+}
+
+void SalesWorkspace::applyFilters()
+{
+    if (m_selectedStatus == QLatin1String(SalesFilters::kBackdated)) {
+        Q_EMIT backdatedReportRequested(m_fromDate, m_toDate, isTeamView() ? QString() : m_userEmail);
+        return;
+    }
+    const bool team = isTeamView();
+    const SalesRecordList invoices = team ? SalesFilters::concatenated(m_invoicesByUser) : m_allInvoices;
+    const SalesRecordList payments = team ? SalesFilters::concatenated(m_paymentsByUser) : m_allPayments;
+    m_filteredInvoices = SalesFilters::filterInvoices(invoices, m_selectedStatus, m_searchQuery, m_fromDate, m_toDate);
+    m_filteredPayments = SalesFilters::filterPayments(payments, m_searchQuery, m_fromDate, m_toDate);
+    calculateSummaryData();
+    calculateRangeTotals();
+}
+
+void SalesWorkspace::calculateSummaryData()
+{
+    m_summary = isTeamView() ? SalesFilters::teamSummary(scopeUsers(), m_invoicesByUser)
+                             : SalesFilters::ownSummary(userSummaryByEmail(m_userEmail), m_filteredInvoices);
+    Q_EMIT changed();
+}
+
+void SalesWorkspace::calculateRangeTotals()
+{
+    SalesTotals totals;
+    if (isTeamView()) {
+        for (const UserSummary &s : scopeUsers())
+            totals.add(SalesTotals::of(s));
+    } else if (const UserSummary *own = userSummaryByEmail(m_userEmail)) {
+        totals = SalesTotals::of(*own);
+    }
+    m_rangeTotals = totals;
+    Q_EMIT changed();
+}
+
+void SalesWorkspace::filterInvoicesBySearch(const QString &text)
+{
+    m_searchQuery = text.toLower();
+    applyFilters();
+    calculateSummaryData();
+    calculateRangeTotals();
+}
+
+void SalesWorkspace::filterInvoices(const QString &status)
+{
+    m_selectedStatus = status;
+    applyFilters();
+    calculateSummaryData();
+    calculateRangeTotals();
+}
+
+void SalesWorkspace::toggleBackdated()
+{
+    filterInvoices(QString::fromLatin1(m_selectedStatus == QLatin1String(SalesFilters::kBackdated)
+                                           ? SalesFilters::kAll
+                                           : SalesFilters::kBackdated));
+}
+
+void SalesWorkspace::startReload(bool withSideFetches)
+{
+    detach(fetchCombinedData());
+    if (withSideFetches) {
+        detach(fetchBackdatedCount());
+        detach(fetchExcessCash());
+    }
+}
+
+void SalesWorkspace::applyQuickRange(SalesQuickRange range)
+{
+    const auto [from, to] = SalesFilters::quickRange(range, m_clock.now());
+    m_fromDate = from;
+    m_toDate = to;
+    Q_EMIT changed();
+    startReload(false);
+}
+
+void SalesWorkspace::applyDateRange(const QDateTime &from, const QDateTime &to)
+{
+    m_fromDate = from;
+    m_toDate = to < from ? from : to;
+    Q_EMIT changed();
+    startReload(true);
+}
+
+void SalesWorkspace::clearFilters()
+{
+    const QDate today = m_clock.now().date();
+    m_selectedStatus = QString::fromLatin1(SalesFilters::kAll);
+    m_searchQuery.clear();
+    m_fromDate = DateRules::startOfDay(today);
+    m_toDate = DateRules::endOfDay(today);
+    Q_EMIT searchCleared();
+    Q_EMIT changed();
+    startReload(true);
+    Notifier::Options options;
+    options.isError = false;
+    m_notifier.show(QStringLiteral("Filters cleared successfully"), options);
+}
+
+void SalesWorkspace::toggleAdminSalesView()
+{
+    if (!m_isAdmin && !m_isManager)
+        return;
+    m_showAdminSales = !m_showAdminSales;
+    m_expandedUsers.clear();
+    m_expandedExpenses.clear();
+    m_expandedPayments.clear();
+    m_expandedCostCenters.clear();
+    m_selectedStatus = QString::fromLatin1(SalesFilters::kAll);
+    m_searchQuery.clear();
+    Q_EMIT searchCleared();
+    Q_EMIT changed();
+    startReload(true);
+}
+
+void SalesWorkspace::refresh()
+{
+    m_isRefreshing = true;
+    Q_EMIT changed();
+    startReload(false);
+}
+
+QSet<QString> &SalesWorkspace::expandedSet(Expandable kind)
+{
+    switch (kind) {
+    case Expandable::CostCenter: return m_expandedCostCenters;
+    case Expandable::User: return m_expandedUsers;
+    case Expandable::Expenses: return m_expandedExpenses;
+    case Expandable::Payment: break;
+    }
+    return m_expandedPayments;
+}
+
+const QSet<QString> &SalesWorkspace::expandedSet(Expandable kind) const
+{
+    return const_cast<SalesWorkspace *>(this)->expandedSet(kind);
+}
+
+void SalesWorkspace::toggleExpanded(Expandable kind, const QString &key)
+{
+    QSet<QString> &set = expandedSet(kind);
+    if (!set.remove(key))
+        set.insert(key);
+    Q_EMIT changed();
+}
+
+bool SalesWorkspace::isExpanded(Expandable kind, const QString &key) const
+{
+    return expandedSet(kind).contains(key);
+}
+
+void SalesWorkspace::setMobileNavIndex(int index)
+{
+    if (m_mobileNavIndex == index)
+        return;
+    m_mobileNavIndex = index;
+    Q_EMIT changed();
+}
+
+bool SalesWorkspace::shouldShowUser(const QString &userKey) const
+{
+    return isTeamView() || userKey == m_userEmail;
+}
+
+SalesRecordList SalesWorkspace::getFilteredUserInvoices(const QString &email) const
+{
+    const SalesRecordList list = m_invoicesByUser.value(email);
+    if (m_selectedStatus == QLatin1String(SalesFilters::kAll) && m_searchQuery.isEmpty())
+        return list;
+    SalesRecordList out;
+    for (const QJsonObject &invoice : list)
+        if (SalesFilters::userInvoiceMatches(invoice, m_selectedStatus, m_searchQuery))
+            out.append(invoice);
+    return out;
+}
+
+QList<UserSummary> SalesWorkspace::getFilteredUsers() const
+{
+    if (!isTeamView() || (m_selectedStatus == QLatin1String(SalesFilters::kAll) && m_searchQuery.isEmpty()))
+        return m_userSummaries;
+    QList<UserSummary> out;
+    for (const UserSummary &s : m_userSummaries) {
+        for (const QJsonObject &invoice : m_invoicesByUser.value(s.email)) {
+            if (SalesFilters::userInvoiceMatches(invoice, m_selectedStatus, m_searchQuery)) {
+                out.append(s);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+int SalesWorkspace::getTotalInvoicesCount() const
+{
+    int count = 0;
+    for (const UserSummary &s : m_userSummaries)
+        for (const QJsonObject &invoice : m_invoicesByUser.value(s.email))
+            if (!SalesRecords::isReturn(invoice))
+                ++count;
+    return count;
+}
+
+int SalesWorkspace::chipCount(const QString &status) const
+{
+    if (status == QLatin1String(SalesFilters::kAll))
+        return m_summary.invoiceCount;
+    if (status == QLatin1String(SalesFilters::kBackdated))
+        return m_backdatedCount;
+    return m_summary.counts.value(status, 0);
+}
+
+QList<UserSummary> SalesWorkspace::scopeUsers() const
+{
+    if (!isTeamView()) {
+        const UserSummary *own = userSummaryByEmail(m_userEmail);
+        return own ? QList<UserSummary>{*own} : QList<UserSummary>{};
+    }
+    if (m_isAdmin)
+        return m_userSummaries;
+    QList<UserSummary> out;
+    for (const UserSummary &s : m_userSummaries)
+        if (s.costCenter == m_userCostCenter)
+            out.append(s);
+    return out;
+}
+
+const UserSummary *SalesWorkspace::userSummaryByEmail(const QString &email) const
+{
+    for (const UserSummary &s : m_userSummaries)
+        if (s.email == email)
+            return &s;
+    return nullptr;
+}

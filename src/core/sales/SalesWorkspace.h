@@ -1,0 +1,187 @@
+#pragma once
+
+#include "sales/ExcessCash.h"
+#include "sales/SalesFilters.h"
+#include "sales/SalesRecords.h"
+#include "sales/SalesWorkspaceApi.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <qcorotask.h>
+
+class AuthProvider;
+class Clock;
+class Notifier;
+
+// Who is signed in, as the workspace copies it at its role step.
+struct SalesIdentity
+{
+    QString email;    // the user id; may be empty
+    QString fullName; // may be empty
+    QString userType; // may be empty
+    QString costCenter;
+
+    static SalesIdentity fromAuth(const AuthProvider &auth);
+};
+
+// The state of the sales workspace, without widgets: the records of one date
+// range by user and cost centre, their statuses, the filters, the search and
+// the summaries. The screen is a view over it: it reads the accessors, calls
+// the operations and redraws on changed().
+class SalesWorkspace : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Expandable { CostCenter, User, Expenses, Payment };
+
+    SalesWorkspace(ApiClient &api, const Clock &clock, Notifier &notifier, QObject *parent = nullptr);
+
+    // --- operations ---------------------------------------------------------
+    // Role, payment modes, load, backdated count and excess cash, in turn.
+    QCoro::Task<> open(SalesIdentity identity);
+    void checkUserRole(const SalesIdentity &identity);
+    QCoro::Task<> fetchPaymentModes();
+    // The one reload: every field of the range, then the filters and totals.
+    QCoro::Task<> fetchCombinedData();
+    QCoro::Task<> fetchBackdatedCount();
+    QCoro::Task<> fetchExcessCash();
+    void processInvoiceStatuses();
+    void applyFilters();
+    void calculateSummaryData();
+    void calculateRangeTotals();
+
+    // Search edits: stored lower-cased, filters and totals recomputed.
+    void filterInvoicesBySearch(const QString &text);
+    // A status chip.
+    void filterInvoices(const QString &status);
+    // The "Backdated" chip and toggle: "Backdated" <-> "All".
+    void toggleBackdated();
+    // Quick ranges and the picker's range: set the range and reload.
+    void applyQuickRange(SalesQuickRange range);
+    void applyDateRange(const QDateTime &from, const QDateTime &to);
+    // Opening settings back, reload and "Filters cleared successfully".
+    void clearFilters();
+    // Own view <-> team view (administrators and managers only).
+    void toggleAdminSalesView();
+    // The top bar's refresh control.
+    void refresh();
+    void toggleExpanded(Expandable kind, const QString &key);
+    bool isExpanded(Expandable kind, const QString &key) const;
+    void setMobileNavIndex(int index);
+
+    // --- derived reads ------------------------------------------------------
+    bool isTeamView() const { return m_showAdminSales && (m_isAdmin || m_isManager); }
+    bool shouldShowUser(const QString &userKey) const;
+    SalesRecordList getFilteredUserInvoices(const QString &email) const;
+    QList<UserSummary> getFilteredUsers() const;
+    int getTotalInvoicesCount() const;
+    // The number a status chip shows: "All" the summary's invoice count,
+    // "Backdated" the backdated count, any other its status count (0 when none).
+    int chipCount(const QString &status) const;
+    // The status breakdown is shown while there are counts and no search text.
+    bool showsStatusBreakdown() const { return !m_summary.counts.isEmpty() && m_searchQuery.isEmpty(); }
+    // The users whose totals make the team figures (a manager: own cost centre).
+    QList<UserSummary> scopeUsers() const;
+    const UserSummary *userSummaryByEmail(const QString &email) const;
+
+    // --- state --------------------------------------------------------------
+    QDateTime fromDate() const { return m_fromDate; }
+    QDateTime toDate() const { return m_toDate; }
+    bool isLoading() const { return m_isLoading; }
+    bool isRefreshing() const { return m_isRefreshing; }
+    QString userEmail() const { return m_userEmail; }
+    QString userFullName() const { return m_userFullName; }
+    QString userCostCenter() const { return m_userCostCenter; }
+    bool isAdmin() const { return m_isAdmin; }
+    bool isManager() const { return m_isManager; }
+    bool showAdminSales() const { return m_showAdminSales; }
+    QStringList paymentModes() const { return m_paymentModes; }
+    const SalesRecordsByUser &invoicesByUser() const { return m_invoicesByUser; }
+    const SalesRecordsByUser &paymentsByUser() const { return m_paymentsByUser; }
+    const SalesRecordsByUser &expensesByUser() const { return m_expensesByUser; }
+    const QList<UserSummary> &userSummaries() const { return m_userSummaries; }
+    const SalesOrderedMap<CostCenterSummary> &costCenterSummaries() const { return m_costCenterSummaries; }
+    const SalesRecordList &allInvoices() const { return m_allInvoices; }
+    const SalesRecordList &allPayments() const { return m_allPayments; }
+    const SalesRecordList &filteredInvoices() const { return m_filteredInvoices; }
+    const SalesRecordList &filteredPayments() const { return m_filteredPayments; }
+    QString selectedStatus() const { return m_selectedStatus; }
+    QString searchQuery() const { return m_searchQuery; }
+    int summaryInvoiceCount() const { return m_summary.invoiceCount; }
+    const SalesOrderedMap<int> &statusCounts() const { return m_summary.counts; }
+    const SalesOrderedMap<double> &statusAmounts() const { return m_summary.amounts; }
+    SalesTotals summaryTotals() const { return m_summary.totals; }
+    SalesTotals rangeTotals() const { return m_rangeTotals; }
+    const QList<QJsonObject> &excessCashEntries() const { return m_excess.entries; }
+    const SalesOrderedMap<double> &excessCashByUser() const { return m_excess.byUser; }
+    const SalesOrderedMap<double> &excessCashByCostCenter() const { return m_excess.byCostCenter; }
+    qint64 excessCashRecordCount() const { return m_excess.recordCount; }
+    int backdatedCount() const { return m_backdatedCount; }
+    const QHash<QString, SalesRecordList> &returnsByInvoice() const { return m_returnsByInvoice; }
+    int mobileNavIndex() const { return m_mobileNavIndex; }
+    const Clock &clock() const { return m_clock; }
+
+    static QStringList fallbackPaymentModes();
+
+Q_SIGNALS:
+    // Redraw.
+    void changed();
+    // The search text was cleared by the workspace (view switch, "Clear Filters").
+    void searchCleared();
+    // "Backdated" is the status: the screen opens the backdated report for
+    // the range (e-mail: the signed-in user in the own view, empty in the team view).
+    void backdatedReportRequested(const QDateTime &from, const QDateTime &to, const QString &email);
+
+private:
+    void finishLoad();
+    void failLoad(const QString &error);
+    void buildScopeLists();
+    QSet<QString> &expandedSet(Expandable kind);
+    const QSet<QString> &expandedSet(Expandable kind) const;
+    void startReload(bool withSideFetches);
+    // Overlapping requests: an answer for a range that is no longer the
+    // current one is dropped, so the latest range always stands.
+    bool isCurrentRange(const QDate &from, const QDate &to) const;
+
+    SalesWorkspaceApi m_api;
+    const Clock &m_clock;
+    Notifier &m_notifier;
+
+    QDateTime m_fromDate;
+    QDateTime m_toDate;
+    bool m_isLoading = false;
+    bool m_isRefreshing = false;
+    QString m_userEmail;
+    QString m_userFullName;
+    QString m_userCostCenter;
+    bool m_isAdmin = false;
+    bool m_isManager = false;
+    bool m_showAdminSales = false;
+    QStringList m_paymentModes;
+    SalesRecordsByUser m_invoicesByUser;
+    SalesRecordsByUser m_paymentsByUser;
+    SalesRecordsByUser m_expensesByUser;
+    QList<UserSummary> m_userSummaries;
+    SalesOrderedMap<CostCenterSummary> m_costCenterSummaries;
+    SalesRecordList m_allInvoices;
+    SalesRecordList m_allPayments;
+    SalesRecordList m_filteredInvoices;
+    SalesRecordList m_filteredPayments;
+    QString m_selectedStatus = QString::fromLatin1(SalesFilters::kAll);
+    QString m_searchQuery;
+    SalesStatusSummary m_summary;
+    SalesTotals m_rangeTotals;
+    ExcessCashResult m_excess;
+    int m_backdatedCount = 0;
+    QHash<QString, SalesRecordList> m_returnsByInvoice;
+    QSet<QString> m_expandedUsers;
+    QSet<QString> m_expandedExpenses;
+    QSet<QString> m_expandedCostCenters;
+    QSet<QString> m_expandedPayments;
+    int m_mobileNavIndex = 0;
+
+};

@@ -1,0 +1,325 @@
+#include "transfers/MaterialRequest.h"
+
+#include "catalogue/AppColors.h"
+#include "format/Json.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool missing(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+// ISO-8601 date or date-time; a bare date is local midnight of that day. Text
+// with a zone is moved to local time. Nothing when it does not parse.
+std::optional<QDateTime> isoDate(const QJsonValue &v)
+{
+    if (missing(v))
+        return std::nullopt;
+    const QString text = Json::anyText(v).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        if (day.isValid())
+            return QDateTime(day, QTime(0, 0));
+        return std::nullopt;
+    }
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        // The server's own form: a blank between date and time, microseconds.
+        QString t = text;
+        if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
+            t[10] = QLatin1Char('T');
+        const qsizetype dot = t.indexOf(QLatin1Char('.'), 19);
+        if (dot > 0 && t.size() > dot + 4) {
+            qsizetype end = dot + 1;
+            while (end < t.size() && t.at(end).isDigit())
+                ++end;
+            t = t.left(dot + 4) + t.mid(end);
+        }
+        dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    }
+    if (!dt.isValid())
+        return std::nullopt;
+    if (dt.timeSpec() != Qt::LocalTime)
+        dt = dt.toLocalTime();
+    return dt;
+}
+
+struct StatusRow
+{
+    const char *lower;
+    MaterialRequestStatusKind kind;
+    QRgb color;
+    MaterialRequestGroup group;
+    bool approve;
+    bool stop;
+};
+
+constexpr QRgb kGrey = 0xFF94A3B8;
+
+const StatusRow kStatusRows[] = {
+    {"draft", MaterialRequestStatusKind::Draft, kGrey, MaterialRequestGroup::Draft, true, true},
+    {"submitted", MaterialRequestStatusKind::Submitted, AppColors::skyBlue, MaterialRequestGroup::Submitted, true, true},
+    {"pending", MaterialRequestStatusKind::Pending, AppColors::amber, MaterialRequestGroup::Pending, true, true},
+    {"ordered", MaterialRequestStatusKind::Ordered, AppColors::green, MaterialRequestGroup::Ordered, false, false},
+    {"received", MaterialRequestStatusKind::Received, AppColors::green, MaterialRequestGroup::Received, false, false},
+    {"stopped", MaterialRequestStatusKind::Stopped, AppColors::red, MaterialRequestGroup::Stopped, false, false},
+    {"cancelled", MaterialRequestStatusKind::Cancelled, AppColors::red, MaterialRequestGroup::Cancelled, false, false},
+    {"partially ordered", MaterialRequestStatusKind::PartiallyOrdered, AppColors::amber, MaterialRequestGroup::Other,
+     false, true},
+    {"partially received", MaterialRequestStatusKind::PartiallyReceived, AppColors::amber, MaterialRequestGroup::Other,
+     false, true},
+    {"issued", MaterialRequestStatusKind::Issued, AppColors::green, MaterialRequestGroup::Other, false, false},
+    {"transferred", MaterialRequestStatusKind::Transferred, AppColors::green, MaterialRequestGroup::Other, false, false},
+};
+
+// The row of a status compared in lower case, exactly (no trimming).
+const StatusRow *statusRow(const QString &status)
+{
+    const QString lower = status.toLower();
+    for (const StatusRow &row : kStatusRows) {
+        if (lower == QLatin1String(row.lower))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- groups
+
+namespace MaterialRequestGroups {
+
+QString key(MaterialRequestGroup group)
+{
+    return title(group).toLower();
+}
+
+QString title(MaterialRequestGroup group)
+{
+    switch (group) {
+    case MaterialRequestGroup::Draft: return QStringLiteral("Draft");
+    case MaterialRequestGroup::Submitted: return QStringLiteral("Submitted");
+    case MaterialRequestGroup::Pending: return QStringLiteral("Pending");
+    case MaterialRequestGroup::Ordered: return QStringLiteral("Ordered");
+    case MaterialRequestGroup::Received: return QStringLiteral("Received");
+    case MaterialRequestGroup::Stopped: return QStringLiteral("Stopped");
+    case MaterialRequestGroup::Cancelled: return QStringLiteral("Cancelled");
+    case MaterialRequestGroup::Other: return QStringLiteral("Other");
+    }
+    return {};
+}
+
+std::optional<MaterialRequestGroup> fromKey(const QString &k)
+{
+    for (MaterialRequestGroup g : kMaterialRequestGroups) {
+        if (key(g) == k)
+            return g;
+    }
+    return std::nullopt;
+}
+
+QColor color(MaterialRequestGroup group)
+{
+    for (const StatusRow &row : kStatusRows) {
+        if (row.group == group && group != MaterialRequestGroup::Other)
+            return QColor::fromRgba(row.color);
+    }
+    return QColor::fromRgba(kGrey);
+}
+
+} // namespace MaterialRequestGroups
+
+// ---------------------------------------------------------------- line
+
+std::optional<MaterialRequestLine> MaterialRequestLine::fromJson(const QJsonObject &map, QString *error)
+{
+    MaterialRequestLine line;
+    line.itemCode = Json::anyText(map.value(QLatin1String("item_code")));
+    line.itemName = Json::anyText(map.value(QLatin1String("item_name")), line.itemCode);
+    const QJsonValue qty = map.value(QLatin1String("qty"));
+    if (qty.isDouble()) {
+        line.qty = qty.toDouble();
+    } else if (!missing(qty)) {
+        if (error)
+            *error = QStringLiteral("FormatException: qty of item %1 is not a number").arg(line.itemCode);
+        return std::nullopt;
+    }
+    line.uom = Json::anyText(map.value(QLatin1String("uom")), QStringLiteral("pcs"));
+    line.warehouse = Json::anyText(map.value(QLatin1String("warehouse")));
+    line.costCenter = Json::anyText(map.value(QLatin1String("cost_center")));
+    return line;
+}
+
+qint64 MaterialRequestLine::wholeQty() const
+{
+    // Far beyond any real quantity; keeps the conversion defined.
+    constexpr double kLimit = 1e15;
+    if (!std::isfinite(qty))
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(qty, -kLimit, kLimit)));
+}
+
+// ---------------------------------------------------------------- request
+
+std::optional<MaterialRequest> MaterialRequest::fromJson(const QJsonObject &map, const QDateTime &now, QString *error)
+{
+    MaterialRequest r;
+    r.name = Json::anyText(map.value(QLatin1String("name")));
+    r.transactionDate = isoDate(map.value(QLatin1String("transaction_date"))).value_or(now);
+    r.scheduleDate = isoDate(map.value(QLatin1String("schedule_date"))).value_or(now);
+    r.status = Json::anyText(map.value(QLatin1String("status")), QStringLiteral("Draft"));
+    r.company = Json::anyText(map.value(QLatin1String("company")));
+    r.owner = Json::anyText(map.value(QLatin1String("owner")));
+
+    const QJsonValue items = map.value(QLatin1String("items"));
+    if (!missing(items)) {
+        if (!items.isArray()) {
+            if (error)
+                *error = QStringLiteral("FormatException: items of %1 is not a list").arg(r.name);
+            return std::nullopt;
+        }
+        const QJsonArray rows = items.toArray();
+        for (const QJsonValue &row : rows) {
+            if (!row.isObject()) {
+                if (error)
+                    *error = QStringLiteral("FormatException: a line of %1 is not an object").arg(r.name);
+                return std::nullopt;
+            }
+            std::optional<MaterialRequestLine> line = MaterialRequestLine::fromJson(row.toObject(), error);
+            if (!line)
+                return std::nullopt;
+            r.items.append(*line);
+        }
+        if (!rows.isEmpty())
+            r.costCenter = Json::anyText(rows.first().toObject().value(QLatin1String("cost_center")));
+    }
+    return r;
+}
+
+bool MaterialRequest::isDraft() const
+{
+    return status.toLower() == QLatin1String("draft");
+}
+bool MaterialRequest::isSubmitted() const
+{
+    return status.toLower() == QLatin1String("submitted");
+}
+bool MaterialRequest::isPending() const
+{
+    return status.toLower() == QLatin1String("pending");
+}
+bool MaterialRequest::isOrdered() const
+{
+    return status.toLower() == QLatin1String("ordered");
+}
+bool MaterialRequest::isReceived() const
+{
+    return status.toLower() == QLatin1String("received");
+}
+bool MaterialRequest::isStopped() const
+{
+    return status.toLower() == QLatin1String("stopped");
+}
+bool MaterialRequest::isCancelled() const
+{
+    return status.toLower() == QLatin1String("cancelled");
+}
+
+MaterialRequestStatusKind MaterialRequest::statusKind() const
+{
+    const StatusRow *row = statusRow(status);
+    return row ? row->kind : MaterialRequestStatusKind::Other;
+}
+
+QString MaterialRequest::statusDisplay() const
+{
+    return status.toUpper();
+}
+
+QColor MaterialRequest::statusColor() const
+{
+    const StatusRow *row = statusRow(status);
+    return QColor::fromRgba(row ? row->color : kGrey);
+}
+
+MaterialRequestGroup MaterialRequest::group() const
+{
+    const StatusRow *row = statusRow(status);
+    return row ? row->group : MaterialRequestGroup::Other;
+}
+
+bool MaterialRequest::canApprove() const
+{
+    const StatusRow *row = statusRow(status);
+    return row && row->approve;
+}
+
+bool MaterialRequest::canStop() const
+{
+    const StatusRow *row = statusRow(status);
+    return row && row->stop;
+}
+
+qint64 MaterialRequest::totalQuantity() const
+{
+    qint64 total = 0;
+    for (const MaterialRequestLine &line : items)
+        total += line.wholeQty();
+    return total;
+}
+
+// ---------------------------------------------------------------- answers
+
+MaterialRequestRows MaterialRequestRows::of(const QJsonDocument &answer)
+{
+    MaterialRequestRows out;
+    if (!answer.isObject()) {
+        out.error = QStringLiteral("FormatException: the answer is not a JSON object");
+        return out;
+    }
+    const QJsonValue message = answer.object().value(QLatin1String("message"));
+    if (!missing(message) && !message.isObject()) {
+        out.error = QStringLiteral("FormatException: message is not an object");
+        return out;
+    }
+    const QJsonValue data = message.toObject().value(QLatin1String("data"));
+    if (!missing(data) && !data.isArray()) {
+        out.error = QStringLiteral("FormatException: data is not a list");
+        return out;
+    }
+    out.rows = data.toArray();
+    out.ok = true;
+    return out;
+}
+
+MaterialRequestParse MaterialRequestParse::of(const QJsonDocument &answer, const QDateTime &now)
+{
+    MaterialRequestParse out;
+    const MaterialRequestRows rows = MaterialRequestRows::of(answer);
+    if (!rows.ok) {
+        out.error = rows.error;
+        return out;
+    }
+    out.requests.reserve(rows.rows.size());
+    for (const QJsonValue &row : rows.rows) {
+        if (!row.isObject()) {
+            out.requests.clear();
+            out.error = QStringLiteral("FormatException: a request is not an object");
+            return out;
+        }
+        std::optional<MaterialRequest> request = MaterialRequest::fromJson(row.toObject(), now, &out.error);
+        if (!request) {
+            out.requests.clear();
+            return out;
+        }
+        out.requests.append(std::move(*request));
+    }
+    out.ok = true;
+    return out;
+}

@@ -1,0 +1,144 @@
+#include "transfers/MaterialRequestService.h"
+
+#include "format/Json.h"
+#include "inventory/StockLedgerService.h"
+
+namespace {
+
+QString exceptionText(const QString &message)
+{
+    return QStringLiteral("Exception: ") + message;
+}
+
+// A failed transport or a status other than 200.
+QString failureText(const ApiReply &reply, const QString &statusMessage)
+{
+    if (reply.error == ApiError::HttpStatus)
+        return exceptionText(statusMessage);
+    return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+}
+
+// An action's answer: status 200 and message.status exactly "success".
+MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback)
+{
+    MaterialRequestOutcome out;
+    if (!reply.ok()) {
+        out.errorText = failureText(reply, fallback);
+        return out;
+    }
+    if (!reply.json.isObject()) {
+        out.errorText = QStringLiteral("FormatException: the answer is not a JSON object");
+        return out;
+    }
+    const QJsonValue message = reply.message();
+    if (!message.isUndefined() && !message.isNull() && !message.isObject()) {
+        out.errorText = QStringLiteral("FormatException: message is not an object");
+        return out;
+    }
+    const QJsonObject m = message.toObject();
+    if (m.value(QLatin1String("status")) != QJsonValue(QStringLiteral("success"))) {
+        out.errorText = exceptionText(Json::anyText(m.value(QLatin1String("message")), fallback));
+        return out;
+    }
+    out.ok = true;
+    return out;
+}
+
+} // namespace
+
+QList<MaterialRequestWarehouse> MaterialRequestWarehouse::stockHolding(const QJsonArray &rows)
+{
+    QList<MaterialRequestWarehouse> out;
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        const QJsonValue group = row.value(QLatin1String("is_group"));
+        if (!group.isDouble() || group.toDouble() != 0.0)
+            continue;
+        MaterialRequestWarehouse w;
+        w.name = Json::anyText(row.value(QLatin1String("name")));
+        w.label = Json::anyText(row.value(QLatin1String("warehouse_name")), w.name);
+        w.row = row;
+        out.append(w);
+    }
+    return out;
+}
+
+MaterialRequestService::MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl)
+    : m_api(&api)
+    , m_session(&session)
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+ApiRequest MaterialRequestService::prepared(ApiRequest req) const
+{
+    req.style = CredentialStyle::Token;
+    req.baseUrl = m_baseUrl;
+    req.credentials = m_session->apiCredentials();
+    req.contentTypeJson = true;
+    req.timeout = std::chrono::milliseconds(0);
+    return req;
+}
+
+QCoro::Task<MaterialRequestFetch> MaterialRequestService::fetchMaterialRequests(QDate from, QDate to,
+                                                                               QDateTime now) const
+{
+    ApiRequest req = prepared(ApiRequest::get(QString::fromLatin1(kListFunction)));
+    req.query.append(qMakePair(QStringLiteral("from_date"), from.toString(QStringLiteral("yyyy-MM-dd"))));
+    req.query.append(qMakePair(QStringLiteral("to_date"), to.toString(QStringLiteral("yyyy-MM-dd"))));
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+
+    MaterialRequestFetch out;
+    if (!reply.ok()) {
+        out.errorText = failureText(reply, QStringLiteral("Failed to load material requests"));
+        co_return out;
+    }
+    MaterialRequestParse parsed = MaterialRequestParse::of(reply.json, now);
+    if (!parsed.ok) {
+        out.errorText = parsed.error;
+        co_return out;
+    }
+    out.ok = true;
+    out.requests = std::move(parsed.requests);
+    co_return out;
+}
+
+QCoro::Task<MaterialRequestWarehouseFetch> MaterialRequestService::fetchWarehouses() const
+{
+    ApiRequest req = prepared(StockLedgerService::warehousesRequest(m_baseUrl));
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+
+    MaterialRequestWarehouseFetch out;
+    if (!reply.ok()) {
+        out.errorText = failureText(reply, QStringLiteral("Failed to load warehouses"));
+        co_return out;
+    }
+    const MaterialRequestRows rows = MaterialRequestRows::of(reply.json);
+    if (!rows.ok) {
+        out.errorText = rows.error;
+        co_return out;
+    }
+    out.ok = true;
+    out.warehouses = MaterialRequestWarehouse::stockHolding(rows.rows);
+    co_return out;
+}
+
+QCoro::Task<MaterialRequestOutcome> MaterialRequestService::approveRequest(QJsonObject body) const
+{
+    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kApproveFunction), std::move(body)));
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+    co_return actionOutcome(reply, QStringLiteral("Failed to approve request"));
+}
+
+QCoro::Task<MaterialRequestOutcome> MaterialRequestService::stopRequest(QString materialRequestName) const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("material_request_name"), materialRequestName);
+    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kStopFunction), std::move(body)));
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"));
+}

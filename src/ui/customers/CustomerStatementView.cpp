@@ -1,0 +1,306 @@
+#include "customers/CustomerStatementView.h"
+
+#include "accounts/AccountsListModels.h"
+#include "accounts/CustomerStatement.h"
+#include "catalogue/AppColors.h"
+#include "customers/AccountsDelegates.h"
+#include "format/Money.h"
+#include "shell/ShellStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kGreen = QColor::fromRgba(AppColors::green);
+
+QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    return l;
+}
+
+QFrame *card(QWidget *parent, const QString &name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }").arg(name));
+    return f;
+}
+
+} // namespace
+
+CustomerStatementView::CustomerStatementView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CustomerStatementView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    outer->addWidget(m_pages);
+
+    auto *none = plainLabel(QStringLiteral("No customer selected"),
+                            QStringLiteral("font-family: Inter; font-size: 15px; color: #64748B;"), m_pages);
+    none->setObjectName(QStringLiteral("NoCustomerSelected"));
+    none->setAlignment(Qt::AlignCenter);
+    m_pages->addWidget(none);
+
+    auto *page = new QWidget(m_pages);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    m_pages->addWidget(page);
+
+    // Customer and period.
+    m_partyLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 600; color: #1E293B;"), page);
+    m_partyLabel->setObjectName(QStringLiteral("StatementParty"));
+    m_periodLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), page);
+    m_periodLabel->setObjectName(QStringLiteral("StatementPeriod"));
+    col->addWidget(m_partyLabel);
+    col->addWidget(m_periodLabel);
+
+    // Period card.
+    auto *dateCard = card(page, QStringLiteral("StatementDateCard"));
+    auto *dateRow = new QHBoxLayout(dateCard);
+    auto *calendar = new QLabel(dateCard);
+    calendar->setPixmap(ShellStyle::calendarIcon(20, kNavy));
+    auto *dateText = new QVBoxLayout;
+    dateText->addWidget(plainLabel(QStringLiteral("Date Range"),
+                                   QStringLiteral("font-family: Inter; font-size: 11px; color: #64748B; border: none;"), dateCard));
+    m_rangeLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: #1E293B; border: none;"),
+                              dateCard);
+    m_rangeLabel->setObjectName(QStringLiteral("StatementRange"));
+    dateText->addWidget(m_rangeLabel);
+    m_editPeriod = new QToolButton(dateCard);
+    m_editPeriod->setObjectName(QStringLiteral("EditPeriodButton"));
+    m_editPeriod->setText(QStringLiteral("✎"));
+    m_editPeriod->setToolTip(QStringLiteral("Change period"));
+    m_editPeriod->setCursor(Qt::PointingHandCursor);
+    connect(m_editPeriod, &QToolButton::clicked, this, &CustomerStatementView::editPeriodClicked);
+    dateRow->addWidget(calendar);
+    dateRow->addLayout(dateText, 1);
+    dateRow->addWidget(m_editPeriod);
+    col->addWidget(dateCard);
+
+    // Search card.
+    auto *searchCard = card(page, QStringLiteral("StatementSearchCard"));
+    auto *searchCol = new QVBoxLayout(searchCard);
+    searchCol->addWidget(plainLabel(QStringLiteral("Search Invoices & Payments"),
+                                    QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155; border: none;"),
+                                    searchCard));
+    m_search = new QLineEdit(searchCard);
+    m_search->setObjectName(QStringLiteral("StatementSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name, or remarks..."));
+    m_search->setClearButtonEnabled(true);
+    searchCol->addWidget(m_search);
+    m_resultsLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B; border: none;"), searchCard);
+    m_resultsLabel->setObjectName(QStringLiteral("StatementResults"));
+    searchCol->addWidget(m_resultsLabel);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        Q_EMIT searchTextChanged(text);
+        refresh();
+    });
+    col->addWidget(searchCard);
+
+    // Summary card.
+    m_summary = card(page, QStringLiteral("StatementSummary"));
+    auto *sumCol = new QVBoxLayout(m_summary);
+    sumCol->setSpacing(6);
+    sumCol->addWidget(buildSummaryRow(QStringLiteral("Balance B/F"), &m_bfValue, &m_bfCaption, false));
+    sumCol->addWidget(buildSummaryRow(QStringLiteral("Total Invoices"), &m_invValue, &m_invCaption, false));
+    sumCol->addWidget(buildSummaryRow(QStringLiteral("Total Payments"), &m_payValue, &m_payCaption, false));
+    auto *divider = new QFrame(m_summary);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
+    sumCol->addWidget(divider);
+    sumCol->addWidget(buildSummaryRow(QStringLiteral("Outstanding"), &m_outValue, &m_outCaption, true));
+    m_bfValue->setObjectName(QStringLiteral("SummaryBroughtForward"));
+    m_invValue->setObjectName(QStringLiteral("SummaryInvoices"));
+    m_payValue->setObjectName(QStringLiteral("SummaryPayments"));
+    m_outValue->setObjectName(QStringLiteral("SummaryOutstanding"));
+    col->addWidget(m_summary);
+
+    // Tabs.
+    auto *tabs = new QHBoxLayout;
+    m_invoicesTab = new QPushButton(page);
+    m_invoicesTab->setObjectName(QStringLiteral("InvoicesTab"));
+    m_paymentsTab = new QPushButton(page);
+    m_paymentsTab->setObjectName(QStringLiteral("PaymentsTab"));
+    for (QPushButton *b : {m_invoicesTab, m_paymentsTab}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(36);
+        tabs->addWidget(b, 1);
+    }
+    connect(m_invoicesTab, &QPushButton::clicked, this, [this] { setCurrentTab(0); });
+    connect(m_paymentsTab, &QPushButton::clicked, this, [this] { setCurrentTab(1); });
+    col->addLayout(tabs);
+
+    // Content.
+    m_content = new QStackedWidget(page);
+    m_content->setObjectName(QStringLiteral("StatementContent"));
+    auto *loading = new QProgressBar(m_content);
+    loading->setObjectName(QStringLiteral("StatementLoading"));
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setMaximumHeight(6);
+    auto *loadingPage = new QWidget(m_content);
+    auto *lp = new QVBoxLayout(loadingPage);
+    lp->addStretch(1);
+    lp->addWidget(loading);
+    lp->addStretch(1);
+    m_content->addWidget(loadingPage);
+    auto *noData = plainLabel(QStringLiteral("No statement data available"),
+                              QStringLiteral("font-family: Inter; font-size: 14px; color: #64748B;"), m_content);
+    noData->setObjectName(QStringLiteral("NoStatementData"));
+    noData->setAlignment(Qt::AlignCenter);
+    m_content->addWidget(noData);
+    m_list = new QListView(m_content);
+    m_list->setObjectName(QStringLiteral("StatementCards"));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setMouseTracking(true);
+    m_invoiceModel = new StatementCardModel(StatementCardModel::Kind::Invoices, this);
+    m_paymentModel = new StatementCardModel(StatementCardModel::Kind::Payments, this);
+    m_delegate = new StatementCardDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setModel(m_invoiceModel);
+    connect(m_delegate, &StatementCardDelegate::printClicked, this,
+            [this](int row) { Q_EMIT printPaymentClicked(m_paymentModel->row(row)); });
+    m_content->addWidget(m_list);
+    m_emptyLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 14px; color: #94A3B8;"), m_content);
+    m_emptyLabel->setObjectName(QStringLiteral("StatementEmpty"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_content->addWidget(m_emptyLabel);
+    col->addWidget(m_content, 1);
+
+    refresh();
+}
+
+QWidget *CustomerStatementView::buildSummaryRow(const QString &label, QLabel **value, QLabel **caption, bool isTotal)
+{
+    auto *row = new QWidget(m_summary);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    *caption = plainLabel(label, {}, row);
+    *value = plainLabel({}, {}, row);
+    (*caption)->setProperty("isTotal", isTotal);
+    l->addWidget(*caption, 1);
+    l->addWidget(*value);
+    return row;
+}
+
+void CustomerStatementView::setSummaryValue(QLabel *caption, QLabel *value, double amount, const QColor &rowColour,
+                                            bool isTotal)
+{
+    const int px = isTotal ? 14 : 13;
+    const QString captionColour = rowColour.isValid() ? rowColour.name() : QStringLiteral("#1E293B");
+    caption->setStyleSheet(QStringLiteral("font-family: Inter; font-size: %1px; font-weight: %2; color: %3; border: none;")
+                               .arg(px)
+                               .arg(isTotal ? 600 : 400)
+                               .arg(captionColour));
+    const QColor amountColour = amount < 0 ? kGreen : (rowColour.isValid() ? rowColour : QColor(0x1E, 0x29, 0x3B));
+    value->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::fabs(amount)));
+    value->setProperty("amountColour", amountColour.name());
+    value->setStyleSheet(QStringLiteral("font-family: Inter; font-size: %1px; font-weight: 600; color: %2; background: %3;"
+                                        " border-radius: 10px; padding: 3px 10px; border: none;")
+                             .arg(px)
+                             .arg(amountColour.name())
+                             .arg(ShellStyle::rgba(amountColour, 0.1)));
+}
+
+QString CustomerStatementView::periodDate(const QDateTime &d)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d.date(), QStringLiteral("MMM d, yyyy"));
+}
+
+QString CustomerStatementView::searchText() const
+{
+    return m_search->text();
+}
+
+void CustomerStatementView::clearSearch()
+{
+    m_search->clear();
+}
+
+void CustomerStatementView::setCurrentTab(int tab)
+{
+    m_tab = tab == 1 ? 1 : 0;
+    refresh();
+}
+
+void CustomerStatementView::setData(const Data &data)
+{
+    m_data = data;
+    refresh();
+}
+
+void CustomerStatementView::refresh()
+{
+    m_pages->setCurrentIndex(m_data.partyName ? 1 : 0);
+    const QString party = m_data.partyName.value_or(QString());
+    m_partyLabel->setText(party.isEmpty() ? QStringLiteral("Customer") : party);
+    const QString period = periodDate(m_data.start) + QStringLiteral(" - ") + periodDate(m_data.end);
+    m_periodLabel->setText(QStringLiteral("Statement Period: ") + period);
+    m_rangeLabel->setText(period);
+
+    const QString search = m_search->text();
+    m_resultsLabel->setVisible(!search.isEmpty());
+    const qsizetype filtered = m_tab == 1 ? m_data.visiblePayments.size() : m_data.visibleInvoices.size();
+    m_resultsLabel->setText(QStringLiteral("%1 results found").arg(filtered));
+
+    m_summary->setVisible(m_data.message.has_value());
+    if (m_data.message) {
+        using CustomerStatement::figure;
+        const QJsonObject &m = *m_data.message;
+        setSummaryValue(m_bfCaption, m_bfValue, figure(m, "balance_brought_forward"), kNavy, false);
+        setSummaryValue(m_invCaption, m_invValue, figure(m, "grand_total_amount"), kNavy, false);
+        setSummaryValue(m_payCaption, m_payValue, -figure(m, "total_paid_amount"), kGreen, false);
+        setSummaryValue(m_outCaption, m_outValue, CustomerStatement::outstanding(m), QColor(), true);
+    }
+
+    m_invoicesTab->setText(QStringLiteral("🧾 Invoices (%1)").arg(m_data.visibleInvoices.size()));
+    m_paymentsTab->setText(QStringLiteral("💳 Payments (%1)").arg(m_data.visiblePayments.size()));
+    const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-family: Inter; font-size: 13px;"
+                                          " font-weight: 600; border: none; border-radius: 8px; }")
+                               .arg(kNavy.name());
+    const QString idle = QStringLiteral("QPushButton { background: transparent; color: #64748B; font-family: Inter;"
+                                        " font-size: 13px; border: 1px solid #E2E8F0; border-radius: 8px; }");
+    m_invoicesTab->setStyleSheet(m_tab == 0 ? active : idle);
+    m_paymentsTab->setStyleSheet(m_tab == 1 ? active : idle);
+
+    if (m_data.loading) {
+        m_content->setCurrentIndex(0);
+        return;
+    }
+    if (!m_data.message) {
+        m_content->setCurrentIndex(1);
+        return;
+    }
+    StatementCardModel *model = m_tab == 1 ? m_paymentModel : m_invoiceModel;
+    model->setRows(m_tab == 1 ? m_data.visiblePayments : m_data.visibleInvoices, search);
+    if (m_list->model() != model)
+        m_list->setModel(model);
+    if (model->rowCount() == 0) {
+        const QString kind = m_tab == 1 ? QStringLiteral("payments") : QStringLiteral("invoices");
+        m_emptyLabel->setText(search.isEmpty() ? QStringLiteral("No %1 found").arg(kind)
+                                               : QStringLiteral("No %1 match \"%2\"").arg(kind, search));
+        m_content->setCurrentIndex(3);
+    } else {
+        m_content->setCurrentIndex(2);
+    }
+}

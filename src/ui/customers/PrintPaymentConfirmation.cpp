@@ -1,0 +1,84 @@
+#include "customers/PrintPaymentConfirmation.h"
+
+#include "accounts/CustomerStatement.h"
+#include "format/Money.h"
+#include "shell/ShellStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QList<QPair<QString, QString>> PrintPaymentConfirmation::receiptRows(const QJsonObject &payment)
+{
+    using CustomerStatement::textOf;
+    QList<QPair<QString, QString>> rows;
+    rows.append({QStringLiteral("Payment No:"), textOf(payment, "payment_entry_name")});
+    rows.append({QStringLiteral("Amount:"),
+                 QStringLiteral("UGX ") + Money::formatCurrency(CustomerStatement::amountOf(payment, "paid_amount"))});
+    const QString date = textOf(payment, "posting_date");
+    rows.append({QStringLiteral("Date:"), date.isEmpty() ? QStringLiteral("N/A") : date});
+    const QString mode = textOf(payment, "mode_of_payment");
+    rows.append({QStringLiteral("Mode:"), mode.isEmpty() ? QStringLiteral("Cash") : mode});
+    const QString remarks = textOf(payment, "particulars");
+    if (!remarks.isEmpty())
+        rows.append({QStringLiteral("Remarks:"), remarks});
+    return rows;
+}
+
+PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonObject &payment)
+    : BarrierDialog(anchor, true)
+{
+    setObjectName(QStringLiteral("PrintPaymentConfirmation"));
+    setCardWidth(420);
+    auto *title = new QLabel(QStringLiteral("⎙  Print Payment Receipt"), card());
+    title->setTextFormat(Qt::PlainText);
+    title->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #1E293B;"));
+    body()->addWidget(title);
+
+    auto *box = new QFrame(card());
+    box->setObjectName(QStringLiteral("ReceiptRows"));
+    box->setStyleSheet(QStringLiteral("#ReceiptRows { background: #F8FAFC; border-radius: 10px; }"));
+    auto *rows = new QVBoxLayout(box);
+    for (const auto &[label, value] : receiptRows(payment)) {
+        auto *row = new QHBoxLayout;
+        auto *l = new QLabel(label, box);
+        l->setTextFormat(Qt::PlainText);
+        l->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #64748B;"));
+        auto *v = new QLabel(box);
+        v->setTextFormat(Qt::PlainText);
+        v->setObjectName(QStringLiteral("ReceiptRowValue"));
+        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        v->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #1E293B;"));
+        v->setText(QFontMetrics(v->font()).elidedText(value, Qt::ElideRight, 260));
+        v->setToolTip(value);
+        row->addWidget(l);
+        row->addWidget(v, 1);
+        rows->addLayout(row);
+    }
+    body()->addWidget(box);
+
+    auto *question = new QLabel(QStringLiteral("Print receipt for this payment?"), card());
+    question->setTextFormat(Qt::PlainText);
+    question->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; color: #475569;"));
+    body()->addWidget(question);
+
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card());
+    cancel->setObjectName(QStringLiteral("PrintReceiptCancel"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #64748B; border: none; padding: 8px 14px;"
+                                         " font-family: Inter; font-weight: 600; background: transparent; }"));
+    auto *print = new QPushButton(QStringLiteral("Print Receipt"), card());
+    print->setObjectName(QStringLiteral("PrintReceiptButton"));
+    print->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    for (QPushButton *b : {cancel, print}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        actions->addWidget(b);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(print, &QPushButton::clicked, this, &QDialog::accept);
+    body()->addLayout(actions);
+}

@@ -1,0 +1,186 @@
+#include "customers/ReceivePaymentDialog.h"
+
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "shell/ShellStyle.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *plain(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    return l;
+}
+
+const QString kCaption = QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #334155;");
+const QString kError = QStringLiteral("font-family: Inter; font-size: 11px; color: #E53935;");
+
+// The post outlives the dialog: a dismissed dialog still lets an accepted
+// payment reach the balances and the statement.
+QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePaymentDialog> dialog, Notifier *notifier,
+                          QString mode, double amount, QString party, QString remarks,
+                          ReceivePaymentDialog::DoneAction onDone)
+{
+    CustomerAccountsService::PaymentPost post = co_await service.postPayment(mode, amount, party, remarks);
+    if (post.accepted) {
+        if (onDone)
+            onDone(party);
+        if (dialog)
+            dialog->accept();
+        co_return;
+    }
+    if (!dialog)
+        co_return;
+    // A reply that is not an acceptance is reported too, so that the cashier
+    // does not take silence for a booked payment.
+    const QString error = post.error.value_or(QStringLiteral("The server did not confirm the payment"));
+    notifier->error(QStringLiteral("Error processing payment: ") + error, 3000);
+}
+
+} // namespace
+
+ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsService service, Notifier &notifier,
+                                           std::optional<QString> partyName, DoneAction onDone)
+    : BarrierDialog(anchor, true)
+    , m_service(service)
+    , m_notifier(notifier)
+    , m_partyName(std::move(partyName))
+    , m_onDone(std::move(onDone))
+{
+    setObjectName(QStringLiteral("ReceivePaymentDialog"));
+    setCardWidth(500);
+
+    auto *header = new QHBoxLayout;
+    auto *icon = plain(QStringLiteral("💳"), QStringLiteral("font-size: 22px; color: #2E7D32;"), card());
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(plain(QStringLiteral("Receive Payment"),
+                            QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"), card()));
+    const QString party = m_partyName.value_or(QString());
+    auto *partyLabel = plain(party.isEmpty() ? QStringLiteral("Customer") : party,
+                             QStringLiteral("font-family: Inter; font-size: 13px; color: #64748B;"), card());
+    partyLabel->setObjectName(QStringLiteral("ReceivePaymentParty"));
+    titles->addWidget(partyLabel);
+    header->addWidget(icon);
+    header->addLayout(titles, 1);
+    body()->addLayout(header);
+
+    auto *panel = new QFrame(card());
+    panel->setObjectName(QStringLiteral("ReceivePaymentForm"));
+    panel->setStyleSheet(QStringLiteral("#ReceivePaymentForm { background: #F8FAFC; border-radius: 12px; }"));
+    auto *form = new QVBoxLayout(panel);
+    form->setSpacing(6);
+    form->addWidget(plain(QStringLiteral("Payment Mode"), kCaption, panel));
+    m_mode = new QComboBox(panel);
+    m_mode->setObjectName(QStringLiteral("PaymentModeBox"));
+    form->addWidget(m_mode);
+    m_modeError = plain({}, kError, panel);
+    m_modeError->setObjectName(QStringLiteral("PaymentModeError"));
+    m_modeError->hide();
+    form->addWidget(m_modeError);
+
+    form->addWidget(plain(QStringLiteral("Amount"), kCaption, panel));
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(plain(QStringLiteral("UGX"), kCaption, panel));
+    m_amount = new QLineEdit(panel);
+    m_amount->setObjectName(QStringLiteral("PaymentAmountField"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    amountRow->addWidget(m_amount, 1);
+    form->addLayout(amountRow);
+    m_amountError = plain({}, kError, panel);
+    m_amountError->setObjectName(QStringLiteral("PaymentAmountError"));
+    m_amountError->hide();
+    form->addWidget(m_amountError);
+
+    form->addWidget(plain(QStringLiteral("Remarks (Optional)"), kCaption, panel));
+    m_remarks = new QPlainTextEdit(panel);
+    m_remarks->setObjectName(QStringLiteral("PaymentRemarksField"));
+    m_remarks->setPlaceholderText(QStringLiteral("Enter payment remarks..."));
+    m_remarks->setFixedHeight(QFontMetrics(m_remarks->font()).lineSpacing() * 3 + 14);
+    form->addWidget(m_remarks);
+    body()->addWidget(panel);
+
+    auto *buttons = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), card());
+    cancel->setObjectName(QStringLiteral("ReceivePaymentCancel"));
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; border: 1px solid #E2E8F0; border-radius: 8px;"
+                                         " padding: 9px 16px; font-family: Inter; font-weight: 600; background: white; }"));
+    m_confirm = new QPushButton(QStringLiteral("Confirm Payment"), card());
+    m_confirm->setObjectName(QStringLiteral("ConfirmPaymentButton"));
+    m_confirm->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kGreen));
+    for (QPushButton *b : {cancel, m_confirm}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        buttons->addWidget(b, 1);
+    }
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &ReceivePaymentDialog::postPayment);
+    body()->addLayout(buttons);
+
+    fetchPaymentOptions();
+}
+
+QCoro::Task<> ReceivePaymentDialog::fetchPaymentOptions()
+{
+    QPointer<ReceivePaymentDialog> self(this);
+    CustomerAccountsService service = m_service;
+    CustomerAccountsService::PaymentOptions options = co_await service.fetchPaymentOptions();
+    if (!self)
+        co_return;
+    if (options.error) {
+        m_notifier.error(QStringLiteral("Error fetching payment options: ") + *options.error, 3000);
+        co_return;
+    }
+    if (!options.loaded)
+        co_return;
+    m_mode->clear();
+    m_mode->addItems(options.modes);
+    m_mode->setCurrentIndex(options.selected ? static_cast<int>(options.modes.indexOf(*options.selected)) : -1);
+}
+
+bool ReceivePaymentDialog::validate()
+{
+    const std::optional<QString> mode = m_mode->currentIndex() >= 0 ? std::optional<QString>(m_mode->currentText())
+                                                                     : std::nullopt;
+    const std::optional<QString> modeError = CustomerAccountsService::validateMode(mode);
+    const std::optional<QString> amountError = CustomerAccountsService::validateAmount(m_amount->text());
+    m_modeError->setText(modeError.value_or(QString()));
+    m_modeError->setVisible(modeError.has_value());
+    m_amountError->setText(amountError.value_or(QString()));
+    m_amountError->setVisible(amountError.has_value());
+    return !modeError && !amountError;
+}
+
+void ReceivePaymentDialog::setProcessing(bool on)
+{
+    m_processing = on;
+    m_confirm->setEnabled(!on);
+    m_confirm->setText(on ? QStringLiteral("Processing...") : QStringLiteral("Confirm Payment"));
+}
+
+void ReceivePaymentDialog::postPayment()
+{
+    if (m_processing || !validate())
+        return;
+    setProcessing(true);
+    QPointer<ReceivePaymentDialog> self(this);
+    const QString mode = m_mode->currentText();
+    const double amount = m_amount->text().trimmed().toDouble();
+    const QString party = m_partyName.value_or(QString());
+    const QString remarks = m_remarks->toPlainText();
+    [](QPointer<ReceivePaymentDialog> dialog, QCoro::Task<> post) -> QCoro::Task<> {
+        co_await std::move(post);
+        if (dialog)
+            dialog->setProcessing(false);
+    }(self, sendPayment(m_service, self, &m_notifier, mode, amount, party, remarks, m_onDone));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "accounts/CustomerAccountsService.h"
+#include "shell/BarrierDialog.h"
+
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class Notifier;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Records a payment received from the customer of the open statement: mode,
+// amount and remarks, posted to the server. Once the server accepts it the
+// done action runs with the party name (also when the dialog was dismissed
+// while the payment was on its way) and the dialog closes.
+class ReceivePaymentDialog : public BarrierDialog
+{
+    Q_OBJECT
+public:
+    using DoneAction = std::function<void(const QString &partyName)>;
+
+    ReceivePaymentDialog(QWidget *anchor, CustomerAccountsService service, Notifier &notifier,
+                         std::optional<QString> partyName, DoneAction onDone);
+
+    QComboBox *modeBox() const { return m_mode; }
+    QLineEdit *amountField() const { return m_amount; }
+    QPlainTextEdit *remarksField() const { return m_remarks; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    QLabel *modeError() const { return m_modeError; }
+    QLabel *amountError() const { return m_amountError; }
+    bool isProcessing() const { return m_processing; }
+
+    // Runs once when the dialog opens.
+    QCoro::Task<> fetchPaymentOptions();
+    // "Confirm Payment".
+    void postPayment();
+
+private:
+    void setProcessing(bool on);
+    bool validate();
+
+    CustomerAccountsService m_service;
+    Notifier &m_notifier;
+    std::optional<QString> m_partyName;
+    DoneAction m_onDone;
+    bool m_processing = false;
+
+    QComboBox *m_mode = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QPlainTextEdit *m_remarks = nullptr;
+    QLabel *m_modeError = nullptr;
+    QLabel *m_amountError = nullptr;
+    QPushButton *m_confirm = nullptr;
+};

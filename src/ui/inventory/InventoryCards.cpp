@@ -1,0 +1,141 @@
+#include "inventory/InventoryCards.h"
+
+#include "catalogue/AppColors.h"
+#include "format/Money.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString css(const QColor &c, double alpha = 1.0)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+}
+
+QLabel *plain(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(style);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QLabel *glyph(ShellIcons::Glyph icon, const QColor &color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(ShellIcons::pixmap(icon, size, color));
+    l->setFixedSize(size + 12, size + 12);
+    l->setAlignment(Qt::AlignCenter);
+    l->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(css(color, 0.12)));
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+} // namespace
+
+QColor InventoryCards::navy() { return QColor::fromRgba(AppColors::navy); }
+QColor InventoryCards::green() { return QColor::fromRgba(AppColors::green); }
+QColor InventoryCards::amber() { return QColor::fromRgba(AppColors::amber); }
+QColor InventoryCards::red() { return QColor::fromRgba(AppColors::red); }
+QColor InventoryCards::blue() { return QColor::fromRgba(AppColors::skyBlue); }
+
+QColor InventoryCards::statusColor(StockLevels::Status status)
+{
+    switch (status) {
+    case StockLevels::Status::OutOfStock: return red();
+    case StockLevels::Status::Low: return amber();
+    case StockLevels::Status::InStock: break;
+    }
+    return green();
+}
+
+QColor InventoryCards::filterColor(const QString &filter)
+{
+    return filter == StockLevels::kLowStock ? amber() : red();
+}
+
+QIcon InventoryCards::searchIcon(const QColor &color)
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(5, 5, 16, 16));
+    p.drawLine(QPointF(19, 19), QPointF(27, 27));
+    return QIcon(pm);
+}
+
+QString InventoryCards::money(double amount)
+{
+    return QStringLiteral("UGX ") + Money::formatCurrency(amount);
+}
+
+QLabel *InventoryCards::chip(const QString &text, const QColor &color, QWidget *parent)
+{
+    auto *l = plain(text,
+                    QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                   " padding: 2px 8px; font-family: Inter; font-size: 11px; font-weight: 600;")
+                        .arg(css(color, 0.10), color.name(), css(color, 0.30)),
+                    parent);
+    l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return l;
+}
+
+QFrame *InventoryCards::analyticsCard(const QColor &color, ShellIcons::Glyph icon, const QString &caption,
+                                      const QString &label, QLabel **valueOut, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("AnalyticsCard"));
+    card->setStyleSheet(QStringLiteral("#AnalyticsCard { background: white; border: 1px solid %1; border-radius: 12px; }")
+                            .arg(css(color, 0.25)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(12, 10, 12, 10);
+    col->setSpacing(4);
+    auto *top = new QHBoxLayout;
+    top->addWidget(glyph(icon, color, 16, card));
+    top->addWidget(plain(label, QStringLiteral("color: #475569; font-family: Inter; font-size: 12px; font-weight: 600;"), card), 1);
+    col->addLayout(top);
+    auto *value = plain(QString(), QStringLiteral("color: %1; font-family: Inter; font-size: 18px; font-weight: 700;").arg(color.name()), card);
+    value->setObjectName(QStringLiteral("AnalyticsValue"));
+    value->setMinimumWidth(10);
+    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    col->addWidget(value);
+    col->addWidget(plain(caption, QStringLiteral("color: #94A3B8; font-family: Inter; font-size: 11px;"), card));
+    *valueOut = value;
+    return card;
+}
+
+QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color, ShellIcons::Glyph icon,
+                                       QLabel **countOut, QWidget *parent)
+{
+    auto *card = new QPushButton(parent);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setMinimumHeight(82);
+    card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; text-align: left; }"
+                                       "QPushButton:hover { background: %3; }")
+                            .arg(css(color, 0.06), css(color, 0.30), css(color, 0.12)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(10, 8, 10, 8);
+    col->setSpacing(2);
+    auto *top = new QHBoxLayout;
+    top->addWidget(glyph(icon, color, 12, card));
+    top->addWidget(plain(label, QStringLiteral("color: %1; font-family: Inter; font-size: 12px; font-weight: 600; background: transparent;").arg(color.name()), card), 1);
+    col->addLayout(top);
+    auto *row = new QHBoxLayout;
+    auto *count = plain(QStringLiteral("0"), QStringLiteral("color: %1; font-family: Inter; font-size: 22px; font-weight: 800; background: transparent;").arg(color.name()), card);
+    count->setObjectName(QStringLiteral("AlertCount"));
+    row->addWidget(count);
+    row->addStretch(1);
+    row->addWidget(chip(label, color, card));
+    col->addLayout(row);
+    *countOut = count;
+    return card;
+}

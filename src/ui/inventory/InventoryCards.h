@@ -1,0 +1,43 @@
+#pragma once
+
+#include "inventory/InventoryStock.h"
+#include "shell/ShellIcons.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The small building blocks of the inventory overview: cards, chips and the
+// colours that carry a stock level's meaning.
+namespace InventoryCards {
+
+QColor navy();
+QColor green();
+QColor amber();
+QColor red();
+QColor blue();
+QColor statusColor(StockLevels::Status status);
+QColor filterColor(const QString &filter);
+
+// A magnifying glass.
+QIcon searchIcon(const QColor &color);
+
+// "UGX " and the nearest whole number with commas.
+QString money(double amount);
+
+// A tinted rounded label in `color`.
+QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
+// An analytics card: icon and label, the value on one line, the caption beneath.
+// `valueOut` receives the value label.
+QFrame *analyticsCard(const QColor &color, ShellIcons::Glyph icon, const QString &caption, const QString &label,
+                      QLabel **valueOut, QWidget *parent);
+// An alert card: its label at the top, the count in large type and a tag repeating the label.
+QPushButton *alertCard(const QString &label, const QColor &color, ShellIcons::Glyph icon, QLabel **countOut,
+                       QWidget *parent);
+
+} // namespace InventoryCards

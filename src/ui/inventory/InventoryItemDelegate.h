@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+// Paints one row of the overview's item list: a bar and a tile in the status
+// colour, code and name, the main-stock chip and the count of other
+// warehouses, the main-warehouse value and the status tag, and the arrow mark;
+// a selected row is tinted with a thicker navy border.
+class InventoryItemDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 78;
+
+    static constexpr int kSelectionMs = 250;
+
+    explicit InventoryItemDelegate(QObject *parent = nullptr);
+
+    // Starts the change of look from the row of `previousCode` to the selected
+    // one; `view` is repainted while it runs.
+    void animateSelection(const QString &previousCode, QWidget *view);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    class QVariantAnimation *m_animation;
+    QString m_previousCode;
+    double m_progress = 1.0; // 0 at the start of a change of selection, 1 when done
+};

@@ -1,0 +1,406 @@
+#include "inventory/InventoryPage.h"
+
+#include "AppContext.h"
+#include "inventory/InventoryCards.h"
+#include "inventory/InventoryDetailPanel.h"
+#include "inventory/InventoryItemDelegate.h"
+#include "inventory/InventoryListModel.h"
+#include "inventory/InventoryRequestCount.h"
+#include "inventory/InventoryState.h"
+#include "platform/Logging.h"
+#include "session/AuthProvider.h"
+#include "session/PermissionHelper.h"
+#include "shell/ShellIcons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(const QString &text, const QString &style, QWidget *parent, const QString &name = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QProgressBar *busyBar(QWidget *parent, int width)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, 6);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 3px; }"
+                                      "QProgressBar::chunk { background: #1E3A5F; border-radius: 3px; }"));
+    return bar;
+}
+
+QPushButton *headerButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 8px;"
+                                    " padding: 7px 12px; font-family: Inter; font-size: 12px; font-weight: 600; }"
+                                    "QPushButton:hover { background: #F1F5F9; }"));
+    return b;
+}
+
+} // namespace
+
+InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners openers, QWidget *parent)
+    : QWidget(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_app(app)
+    , m_openers(std::move(openers))
+    , m_state(new InventoryState(*app.items, *app.auth, *app.api, *app.clock, app.notifier, m_baseUrl, this))
+    , m_model(new InventoryListModel(*m_state, this))
+{
+    setObjectName(QStringLiteral("InventoryPage"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildHeader());
+
+    m_body = new QStackedWidget(this);
+    auto *loading = new QWidget(m_body);
+    auto *lc = new QVBoxLayout(loading);
+    lc->addStretch(1);
+    auto *loadingBar = busyBar(loading, 160);
+    loadingBar->setObjectName(QStringLiteral("LoadingIndicator"));
+    lc->addWidget(loadingBar, 0, Qt::AlignCenter);
+    lc->addStretch(1);
+    m_body->addWidget(loading);
+
+    auto *split = new QWidget(m_body);
+    auto *row = new QHBoxLayout(split);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildLeftPanel(), 4);
+    auto *divider = new QFrame(split);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    row->addWidget(divider);
+    m_detail = new InventoryDetailPanel(split);
+    m_detail->setObjectName(QStringLiteral("DetailPanel"));
+    row->addWidget(m_detail, 6);
+    m_body->addWidget(split);
+    col->addWidget(m_body, 1);
+
+    connect(m_detail, &InventoryDetailPanel::viewLedger, this, &InventoryPage::navigateToStockLedger);
+    connect(m_state, &InventoryState::changed, this, &InventoryPage::redraw);
+    connect(m_state, &InventoryState::requestCountChanged, this, &InventoryPage::updateBadge);
+    connect(m_state, &InventoryState::selectionChanged, this, [this] {
+        const std::optional<StockItem> &selected = m_state->selectedItem();
+        m_delegate->animateSelection(m_shownCode, m_list->viewport());
+        m_shownCode = selected ? selected->itemCode : QString();
+        m_detail->showItem(selected);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &InventoryPage::updateList);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &InventoryPage::updateList);
+
+    m_detail->showItem(std::nullopt);
+    redraw();
+    m_state->loadItems();
+}
+
+InventoryPage::~InventoryPage() = default;
+
+QWidget *InventoryPage::buildHeader()
+{
+    auto *header = new QFrame(this);
+    header->setObjectName(QStringLiteral("InventoryHeader"));
+    header->setStyleSheet(QStringLiteral("#InventoryHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
+                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 14, 16, 14);
+    row->setSpacing(8);
+
+    auto *icon = new QLabel(header);
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white));
+    icon->setFixedSize(42, 42);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
+    row->addWidget(icon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(label(QStringLiteral("Inventory Management"), QStringLiteral("font-size: 18px; font-weight: 800; color: #0F172A;"), header));
+    titles->addWidget(label(QStringLiteral("Real-time stock tracking & analytics"), QStringLiteral("font-size: 12px; color: #64748B;"), header));
+    row->addLayout(titles);
+    row->addStretch(1);
+
+    m_viewRequests = headerButton(QStringLiteral("View Requests"), QStringLiteral("ViewRequestsButton"), header);
+    m_viewRequests->setStyleSheet(m_viewRequests->styleSheet().replace(QStringLiteral("padding: 7px 12px;"),
+                                                                       QStringLiteral("padding: 7px 34px 7px 12px;")));
+    m_badge = label(QString(), QStringLiteral("background: #E53935; color: white; border-radius: 9px; padding: 1px 6px;"
+                                              " font-size: 10px; font-weight: 700;"),
+                    m_viewRequests, QStringLiteral("RequestBadge"));
+    m_badge->hide();
+    auto *badgeRow = new QHBoxLayout(m_viewRequests);
+    badgeRow->setContentsMargins(0, 0, 6, 0);
+    badgeRow->addStretch(1);
+    badgeRow->addWidget(m_badge, 0, Qt::AlignVCenter);
+    connect(m_viewRequests, &QPushButton::clicked, this, [this] { open(m_openers.viewRequests); });
+    row->addWidget(m_viewRequests);
+
+    m_viewTransfers = headerButton(QStringLiteral("View Transfers"), QStringLiteral("ViewTransfersButton"), header);
+    connect(m_viewTransfers, &QPushButton::clicked, this, [this] { open(m_openers.viewTransfers); });
+    row->addWidget(m_viewTransfers);
+    m_transfer = headerButton(QStringLiteral("Transfer"), QStringLiteral("TransferButton"), header);
+    connect(m_transfer, &QPushButton::clicked, this, [this] { open(m_openers.transfer); });
+    row->addWidget(m_transfer);
+    m_newRequest = headerButton(QStringLiteral("New Request"), QStringLiteral("NewRequestButton"), header);
+    m_newRequest->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
+                                               " padding: 8px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
+                                               "QPushButton:hover { background: #2E5B8C; }"));
+    connect(m_newRequest, &QPushButton::clicked, this, [this] { open(m_openers.newRequest); });
+    row->addWidget(m_newRequest);
+
+    m_refresh = new QToolButton(header);
+    m_refresh->setObjectName(QStringLiteral("RefreshButton"));
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, QColor(0xFF1E3A5F)));
+    m_refresh->setIconSize(QSize(20, 20));
+    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #CBD5E1; border-radius: 8px; padding: 6px; }"
+                                            "QToolButton:hover { background: #F1F5F9; }"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (!m_state->isRefreshing())
+            m_state->refreshItems();
+    });
+    row->addWidget(m_refresh);
+    m_refreshing = busyBar(header, 34);
+    m_refreshing->setObjectName(QStringLiteral("RefreshingIndicator"));
+    m_refreshing->hide();
+    row->addWidget(m_refreshing);
+
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0xFFE53935)));
+    close->setIconSize(QSize(18, 18));
+    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(229, 57, 53, 0.08); border: none; border-radius: 8px; padding: 8px; }"
+                                        "QToolButton:hover { background: rgba(229, 57, 53, 0.18); }"));
+    connect(close, &QToolButton::clicked, this, &InventoryPage::closeRequested);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *InventoryPage::buildLeftPanel()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("LeftPanel"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(12);
+
+    using G = ShellIcons::Glyph;
+    auto *cards = new QGridLayout;
+    cards->setSpacing(10);
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Inventory, QStringLiteral("Active Products"),
+                                                   QStringLiteral("Total Items"), &m_totalItems, content), 0, 0);
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::green(), G::SalesReport, QStringLiteral("Total Revenue"),
+                                                   QStringLiteral("Selling Value"), &m_sellingValue, content), 0, 1);
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::blue(), G::Dashboard, QStringLiteral("Item Groups"),
+                                                   QStringLiteral("Categories"), &m_categories, content), 1, 0);
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::StockLedger, QStringLiteral("All Warehouses"),
+                                                   QStringLiteral("Total Qty"), &m_totalQty, content), 1, 1);
+    m_totalItems->setObjectName(QStringLiteral("TotalItemsValue"));
+    m_sellingValue->setObjectName(QStringLiteral("SellingValueValue"));
+    m_categories->setObjectName(QStringLiteral("CategoriesValue"));
+    m_totalQty->setObjectName(QStringLiteral("TotalQtyValue"));
+    col->addLayout(cards);
+
+    auto *alerts = new QHBoxLayout;
+    alerts->setSpacing(10);
+    const auto alert = [&](const QString &text, const QColor &color, const QString &key, QLabel **count, const QString &name) {
+        QPushButton *card = InventoryCards::alertCard(text, color, G::Info, count, content);
+        card->setObjectName(name);
+        connect(card, &QPushButton::clicked, this, [this, key] { m_state->setSelectedFilter(key); });
+        alerts->addWidget(card, 1);
+    };
+    alert(QStringLiteral("Low Stock"), InventoryCards::amber(), StockLevels::kLowStock, &m_lowCount, QStringLiteral("LowStockCard"));
+    alert(QStringLiteral("Out of Stock"), InventoryCards::red(), StockLevels::kOutOfStock, &m_outCount, QStringLiteral("OutOfStockCard"));
+    alert(QStringLiteral("Critical"), InventoryCards::red(), StockLevels::kCritical, &m_criticalCount, QStringLiteral("CriticalCard"));
+    col->addLayout(alerts);
+
+    m_filterRow = new QWidget(content);
+    auto *fr = new QHBoxLayout(m_filterRow);
+    fr->setContentsMargins(0, 0, 0, 0);
+    m_filterChip = label(QString(), QString(), m_filterRow, QStringLiteral("FilterChip"));
+    fr->addWidget(m_filterChip);
+    auto *clearFilter = new QToolButton(m_filterRow);
+    clearFilter->setObjectName(QStringLiteral("ClearFilterButton"));
+    clearFilter->setText(QStringLiteral("✕"));
+    clearFilter->setCursor(Qt::PointingHandCursor);
+    clearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; font-size: 12px; }"));
+    connect(clearFilter, &QToolButton::clicked, this, [this] { m_state->setSelectedFilter(StockLevels::kAll); });
+    fr->addWidget(clearFilter);
+    fr->addStretch(1);
+    m_filterCount = label(QString(), QStringLiteral("font-size: 12px; color: #64748B;"), m_filterRow, QStringLiteral("FilterCount"));
+    fr->addWidget(m_filterCount);
+    col->addWidget(m_filterRow);
+
+    m_search = new QLineEdit(content);
+    m_search->setObjectName(QStringLiteral("InventorySearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search by code or name..."));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(InventoryCards::searchIcon(QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #CBD5E1; border-radius: 10px;"
+                                           " padding: 8px 10px; font-family: Inter; font-size: 13px; }"
+                                           "QLineEdit:focus { border: 2px solid #1E3A5F; }"));
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchText(text); });
+    col->addWidget(m_search);
+
+    auto *counts = new QHBoxLayout;
+    m_shownChip = InventoryCards::chip(QString(), InventoryCards::navy(), content);
+    m_shownChip->setObjectName(QStringLiteral("ShownChip"));
+    counts->addWidget(m_shownChip);
+    m_updatedChip = InventoryCards::chip(QStringLiteral("Updated: Just now"), InventoryCards::green(), content);
+    m_updatedChip->setObjectName(QStringLiteral("UpdatedChip"));
+    counts->addWidget(m_updatedChip);
+    counts->addStretch(1);
+    col->addLayout(counts);
+
+    m_list = new QListView(content);
+    m_list->setObjectName(QStringLiteral("InventoryList"));
+    m_list->setModel(m_model);
+    m_delegate = new InventoryItemDelegate(m_list);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { m_state->selectItem(index.row()); });
+    col->addWidget(m_list);
+
+    m_loadingMore = new QWidget(content);
+    auto *lm = new QVBoxLayout(m_loadingMore);
+    lm->addWidget(busyBar(m_loadingMore, 60), 0, Qt::AlignHCenter);
+    lm->addWidget(label(QStringLiteral("Loading more..."), QStringLiteral("font-size: 12px; color: #64748B;"), m_loadingMore), 0,
+                  Qt::AlignHCenter);
+    col->addWidget(m_loadingMore);
+    m_loadMore = headerButton(QString(), QStringLiteral("LoadMoreButton"), content);
+    connect(m_loadMore, &QPushButton::clicked, this, [this] { m_state->loadMoreItems(); });
+    col->addWidget(m_loadMore);
+
+    m_emptyList = new QWidget(content);
+    m_emptyList->setObjectName(QStringLiteral("EmptyListState"));
+    auto *el = new QVBoxLayout(m_emptyList);
+    auto *emptyIcon = new QLabel(m_emptyList);
+    emptyIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 44, QColor(0xCB, 0xD5, 0xE1)));
+    el->addWidget(emptyIcon, 0, Qt::AlignHCenter);
+    el->addWidget(label(QStringLiteral("No items found"), QStringLiteral("font-size: 14px; color: #94A3B8;"), m_emptyList), 0,
+                  Qt::AlignHCenter);
+    col->addWidget(m_emptyList);
+    col->addStretch(1);
+
+    scroll->setWidget(content);
+    return scroll;
+}
+
+void InventoryPage::redraw()
+{
+    const InventoryState &s = *m_state;
+    m_body->setCurrentIndex(s.isLoading() ? 0 : 1);
+    updateHeader();
+
+    m_totalItems->setText(QString::number(s.totalItems()));
+    m_sellingValue->setText(InventoryCards::money(s.totalSellingValue()));
+    m_categories->setText(QString::number(s.getUniqueCategoriesCount()));
+    m_totalQty->setText(QString::number(s.getTotalQuantity()));
+    m_lowCount->setText(QString::number(s.lowStockCount()));
+    m_outCount->setText(QString::number(s.outOfStockCount()));
+    m_criticalCount->setText(QString::number(s.criticalCount()));
+
+    const QString filter = s.selectedFilter();
+    m_filterRow->setVisible(filter != StockLevels::kAll);
+    if (filter != StockLevels::kAll) {
+        const QColor color = InventoryCards::filterColor(filter);
+        m_filterChip->setText(QStringLiteral("● ") + StockLevels::filterLabel(filter));
+        m_filterChip->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: %1;"
+                                                   " background: rgba(%2, %3, %4, 0.10); border-radius: 8px; padding: 3px 8px;")
+                                        .arg(color.name())
+                                        .arg(color.red())
+                                        .arg(color.green())
+                                        .arg(color.blue()));
+        m_filterCount->setText(QStringLiteral("%1 items").arg(s.filteredCount()));
+    }
+    m_shownChip->setText(QStringLiteral("%1 of %2").arg(s.displayedCount()).arg(s.filteredCount()));
+    m_updatedChip->setVisible(s.allCount() > 0);
+    updateList();
+}
+
+void InventoryPage::updateHeader()
+{
+    const AuthProvider &auth = *m_app.auth;
+    const bool admin = PermissionHelper::isAdmin(auth);
+    m_viewRequests->setVisible(admin);
+    m_viewTransfers->setVisible(admin);
+    m_transfer->setVisible(admin);
+    m_newRequest->setVisible(auth.isAdminOrManager());
+    const bool refreshing = m_state->isRefreshing();
+    m_refresh->setVisible(!refreshing);
+    m_refresh->setEnabled(!refreshing);
+    m_refreshing->setVisible(refreshing);
+    // The badge is asked for anew on each redraw for an administrator.
+    if (admin)
+        m_state->countPendingRequests();
+}
+
+void InventoryPage::updateBadge()
+{
+    const std::optional<int> count = m_state->requestCount();
+    const QString text = count ? InventoryRequestCount::badgeText(*count) : QString();
+    m_badge->setText(text);
+    m_badge->setVisible(!text.isEmpty());
+}
+
+void InventoryPage::updateList()
+{
+    const InventoryState &s = *m_state;
+    const bool rows = s.displayedCount() > 0 || s.isLoadingMore();
+    m_list->setVisible(s.displayedCount() > 0);
+    m_list->setFixedHeight(std::max(1, s.displayedCount()) * InventoryItemDelegate::kRowHeight + 2);
+    m_emptyList->setVisible(!rows);
+    m_loadingMore->setVisible(rows && s.hasMore() && s.isLoadingMore());
+    m_loadMore->setVisible(rows && s.hasMore() && !s.isLoadingMore());
+    m_loadMore->setText(QStringLiteral("Load More (%1 remaining)").arg(s.filteredCount() - s.displayedCount()));
+}
+
+void InventoryPage::navigateToStockLedger(const QString &itemCode)
+{
+    if (!m_openers.stockLedger)
+        return;
+    StockLedgerOptions options;
+    options.initialItemCode = itemCode;
+    qCInfo(lcInventory).noquote() << LogSym::Info << "Opening the stock ledger for" << itemCode;
+    m_openers.stockLedger(m_baseUrl, this, m_app, options);
+}
+
+void InventoryPage::open(const InventoryOpeners::Opener &opener)
+{
+    if (opener)
+        opener(m_baseUrl, this, m_app);
+}

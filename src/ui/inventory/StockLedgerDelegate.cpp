@@ -1,0 +1,245 @@
+#include "inventory/StockLedgerDelegate.h"
+
+#include "inventory/StockLedgerModel.h"
+#include "style/Fonts.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+namespace {
+
+const QColor kInTint(0xFFF0FDF4);
+const QColor kOutTint(0xFFFEF2F2);
+const QColor kDivider(0xFFE2E8F0);
+const QColor kInk(0xFF1E293B);
+const QColor kGrey(0xFF64748B);
+const QColor kBlue(0xFF2563EB);
+const QColor kAmber(0xFFD97706);
+const QColor kNavy(0xFF1E3A5F);
+const QColor kGreen(0xFF16A34A);
+const QColor kRed(0xFFDC2626);
+
+QFont font(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont f(Fonts::interFamily());
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+QColor tinted(const QColor &c, int alpha)
+{
+    QColor t = c;
+    t.setAlpha(alpha);
+    return t;
+}
+
+// Breaks `text` into at most `maxLines` lines of `width`, the last one elided.
+QStringList wrapLines(const QString &text, const QFont &f, int width, int maxLines)
+{
+    QStringList lines;
+    if (text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetrics fm(f);
+    QTextLayout layout(text, f);
+    layout.beginLayout();
+    int start = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            lines << fm.elidedText(text.mid(start), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+        start = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A rounded tag holding up to `maxLines` lines; gives its height.
+int paintTag(QPainter *p, const QRect &area, const QString &text, const QColor &color, int maxLines, int px = 11,
+             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft)
+{
+    const QFont f = font(px, QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const int padX = 6;
+    const int glyphW = prefixGlyph.isEmpty() ? 0 : fm.horizontalAdvance(prefixGlyph) + 3;
+    const QStringList lines = wrapLines(text, f, area.width() - 2 * padX - glyphW, maxLines);
+    if (lines.isEmpty() && prefixGlyph.isEmpty())
+        return 0;
+    int textW = 0;
+    for (const QString &l : lines)
+        textW = std::max(textW, fm.horizontalAdvance(l));
+    const int w = std::min(area.width(), textW + glyphW + 2 * padX);
+    const int h = std::max<int>(1, static_cast<int>(lines.size())) * fm.height() + 4;
+    const int x = align & Qt::AlignRight ? area.right() - w + 1 : area.left();
+    const QRect box(x, area.top(), w, h);
+    p->setPen(QPen(tinted(color, 90), 1));
+    p->setBrush(tinted(color, 28));
+    p->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    p->setFont(f);
+    p->setPen(color);
+    int y = box.top() + 2;
+    if (!prefixGlyph.isEmpty())
+        p->drawText(QRect(box.left() + padX, y, glyphW, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, prefixGlyph);
+    for (const QString &l : lines) {
+        p->drawText(QRect(box.left() + padX + glyphW, y, box.width() - 2 * padX - glyphW, fm.height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, l);
+        y += fm.height();
+    }
+    return h;
+}
+
+void paintBoxIcon(QPainter *p, const QRectF &r, const QColor &color)
+{
+    p->setPen(QPen(color, 1.4));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(r.adjusted(1, 2, -1, -1), 2, 2);
+    p->drawLine(QPointF(r.left() + 1, r.top() + r.height() * 0.42), QPointF(r.right() - 1, r.top() + r.height() * 0.42));
+}
+
+void paintLoadMore(QPainter *p, const QRect &rect, const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const StockLedgerModel *>(index.model());
+    p->fillRect(rect, Qt::white);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QFont f = font(13, QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(text) + 36;
+    const QRect button(rect.center().x() - w / 2, rect.center().y() - 17, w, 34);
+    const bool loading = model && model->isLoadingMore();
+    p->setPen(Qt::NoPen);
+    p->setBrush(loading ? QColor(0xFFE2E8F0) : kNavy);
+    p->drawRoundedRect(button, 8, 8);
+    p->setFont(f);
+    p->setPen(loading ? kGrey : Qt::white);
+    p->drawText(button, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+QSize StockLedgerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (index.data(StockLedgerModel::LoadMoreRole).toBool())
+        return {option.rect.width(), kLoadMoreHeight};
+    const bool batch = !index.data(StockLedgerModel::BatchRole).toString().isEmpty();
+    return {option.rect.width(), batch ? kBatchRowHeight : kRowHeight};
+}
+
+void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    if (index.data(StockLedgerModel::LoadMoreRole).toBool()) {
+        paintLoadMore(p, rect, index);
+        p->restore();
+        return;
+    }
+    const bool in = index.data(StockLedgerModel::StockInRole).toBool();
+    p->fillRect(rect, in ? kInTint : kOutTint);
+    if (index.row() < index.model()->rowCount() - 1) {
+        p->setPen(QPen(kDivider, 1));
+        p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    }
+
+    const QRect inner = rect.adjusted(8, 8, -8, -8);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QColor tone = index.data(StockLedgerModel::ToneColorRole).value<QColor>();
+    switch (index.column()) {
+    case StockLedgerModel::DateColumn: {
+        const QFont f = font(12, QFont::DemiBold);
+        p->setFont(f);
+        p->setPen(kInk);
+        const QFontMetrics fm(f);
+        p->drawText(QRect(inner.left(), inner.top(), inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(text, Qt::ElideRight, inner.width()));
+        p->setFont(font(10));
+        p->setPen(kGrey);
+        p->drawText(QRect(inner.left(), inner.top() + fm.height() + 2, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                    index.data(StockLedgerModel::SecondLineRole).toString());
+        break;
+    }
+    case StockLedgerModel::ItemColumn: {
+        const QFont f = font(12, QFont::DemiBold);
+        const QFontMetrics fm(f);
+        paintBoxIcon(p, QRectF(inner.left(), inner.top(), 14, 14), kNavy);
+        const QStringList lines = wrapLines(text, f, inner.width() - 20, 2);
+        p->setFont(f);
+        p->setPen(kInk);
+        int y = inner.top();
+        for (const QString &l : lines) {
+            p->drawText(QRect(inner.left() + 20, y, inner.width() - 20, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
+            y += fm.height();
+        }
+        y += 3;
+        y += paintTag(p, QRect(inner.left(), y, inner.width(), 40), index.data(StockLedgerModel::SecondLineRole).toString(),
+                      kBlue, 2, 10, QStringLiteral("⌂"));
+        const QString batch = index.data(StockLedgerModel::BatchRole).toString();
+        if (!batch.isEmpty())
+            paintTag(p, QRect(inner.left(), y + 3, inner.width(), 20), QStringLiteral("Batch: ") + batch, kAmber, 1, 10);
+        break;
+    }
+    case StockLedgerModel::QtyColumn:
+        paintTag(p, QRect(inner.left(), inner.top() + 4, inner.width(), 24), text, tone, 1, 12,
+                 in ? QStringLiteral("↑") : QStringLiteral("↓"), Qt::AlignRight);
+        break;
+    case StockLedgerModel::BalanceColumn:
+        p->setFont(font(13, QFont::Bold));
+        p->setPen(kInk);
+        p->drawText(inner.adjusted(0, 4, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
+        break;
+    case StockLedgerModel::VoucherTypeColumn:
+        paintTag(p, inner, text, tone, 2, 11);
+        break;
+    case StockLedgerModel::VoucherNoColumn:
+        paintTag(p, inner, text, kNavy, 3, 11);
+        break;
+    case StockLedgerModel::AmountColumn:
+        p->setFont(font(12, QFont::DemiBold));
+        p->setPen(tone);
+        p->drawText(inner.adjusted(0, 4, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
+        break;
+    default: break;
+    }
+    p->restore();
+}
+
+QSize LedgerSuggestionDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    return {option.rect.width(), kRowHeight};
+}
+
+void LedgerSuggestionDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    const QRect rect = option.rect;
+    const bool hover = option.state & QStyle::State_MouseOver;
+    p->fillRect(rect, hover ? QColor(0xFFF1F5F9) : Qt::white);
+    p->setPen(kDivider);
+    p->drawLine(rect.bottomLeft(), rect.bottomRight());
+    const QRect inner = rect.adjusted(12, 6, -36, -6);
+    const QFont nameFont = font(12, QFont::DemiBold);
+    const QFontMetrics fm(nameFont);
+    const QStringList lines = wrapLines(index.data(Qt::DisplayRole).toString(), nameFont, inner.width(), 2);
+    p->setFont(nameFont);
+    p->setPen(kInk);
+    int y = inner.top();
+    for (const QString &l : lines) {
+        p->drawText(QRect(inner.left(), y, inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, l);
+        y += fm.height();
+    }
+    p->setFont(font(10));
+    p->setPen(kGrey);
+    p->drawText(QRect(inner.left(), y, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
+                QStringLiteral("Code: ") + index.data(Qt::UserRole).toString());
+    p->setPen(kNavy);
+    p->setFont(font(14, QFont::DemiBold));
+    p->drawText(QRect(rect.right() - 30, rect.top(), 24, rect.height()), Qt::AlignCenter, QStringLiteral("›"));
+    p->restore();
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "shell/BarrierDialog.h"
+#include "transfers/MaterialRequestScreens.h"
+
+#include <QHash>
+#include <QList>
+#include <qcorotask.h>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// "Approve Material Request": the source warehouse and one whole quantity
+// per item code, at most what each line asked for; the server turns the
+// request into a transfer. A tap outside does nothing.
+class MaterialRequestApproveDialog : public BarrierDialog
+{
+    Q_OBJECT
+public:
+    MaterialRequestApproveDialog(QWidget *anchor, MaterialRequestScreenContext ctx, MaterialRequest request,
+                                 MaterialRequestActionDone done);
+
+    bool isLoading() const { return m_loading; }
+    bool isSubmitting() const { return m_submitting; }
+    QString selectedWarehouse() const { return m_selectedWarehouse; }
+    const QList<MaterialRequestWarehouse> &warehouses() const { return m_warehouses; }
+    QComboBox *warehouseBox() const { return m_warehouseBox; }
+    // The quantity fields of the rows, in line order (lines of one item code
+    // show the same field's text).
+    QList<QLineEdit *> quantityFields() const { return m_rowFields; }
+    QPushButton *approveButton() const { return m_approve; }
+    QPushButton *cancelButton() const { return m_cancel; }
+    QPushButton *headerCloseButton() const { return m_close; }
+
+    QCoro::Task<> approveRequest();
+
+Q_SIGNALS:
+    void warehousesLoaded();
+
+private:
+    QCoro::Task<> fetchWarehouses();
+    void buildForm();
+    void onFieldEdited(int row, const QString &text);
+    void setSubmitting(bool on);
+
+    MaterialRequestScreenContext m_ctx;
+    MaterialRequest m_request;
+    MaterialRequestActionDone m_done;
+    bool m_submitting = false;
+    bool m_loading = true;
+    QString m_selectedWarehouse;
+    QHash<QString, QString> m_fields; // item code -> text
+    QList<MaterialRequestWarehouse> m_warehouses;
+    bool m_syncing = false;
+
+    QStackedWidget *m_body = nullptr;
+    QComboBox *m_warehouseBox = nullptr;
+    QList<QLineEdit *> m_rowFields;
+    QPushButton *m_close = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_approve = nullptr;
+};

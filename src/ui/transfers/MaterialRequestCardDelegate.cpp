@@ -1,0 +1,236 @@
+#include "transfers/MaterialRequestCardDelegate.h"
+
+#include "transfers/MaterialRequestListModel.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kHeaderHeight = 64;
+constexpr int kCardBase = 84;
+constexpr int kChipBox = 42;
+constexpr int kMoreLine = 20;
+constexpr int kGap = 6;
+constexpr int kIndent = 14;
+
+QFont sized(QFont f, int px, int weight = QFont::Normal)
+{
+    f.setPixelSize(px);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+QColor tinted(QColor c, int alpha)
+{
+    c.setAlpha(alpha);
+    return c;
+}
+
+void roundedFill(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QPen &pen = Qt::NoPen)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p->fillPath(path, fill);
+    if (pen.style() != Qt::NoPen) {
+        p->setPen(pen);
+        p->drawPath(path);
+    }
+}
+
+// A pill with text, right edge at `right`; gives its left edge.
+int pill(QPainter *p, int right, int top, int height, const QString &text, const QFont &font, const QColor &fg,
+         const QColor &bg, const QPixmap &icon = {})
+{
+    const QFontMetrics fm(font);
+    const int iconWidth = icon.isNull() ? 0 : height - 8 + 4;
+    const int width = fm.horizontalAdvance(text) + 16 + iconWidth;
+    const QRect r(right - width, top, width, height);
+    roundedFill(p, r, height / 2.0, bg);
+    int x = r.left() + 8;
+    if (!icon.isNull()) {
+        p->drawPixmap(QRect(x, top + 4, height - 8, height - 8), icon);
+        x += iconWidth;
+    }
+    p->setFont(font);
+    p->setPen(fg);
+    p->drawText(QRect(x, top, width - (x - r.left()) - 8, height), Qt::AlignCenter, text);
+    return r.left();
+}
+
+} // namespace
+
+MaterialRequestCardDelegate::MaterialRequestCardDelegate(const MaterialRequestListModel &model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+{
+}
+
+QString MaterialRequestCardDelegate::lineChipText(const MaterialRequestLine &line)
+{
+    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode).arg(line.wholeQty()).arg(line.uom);
+}
+
+QString MaterialRequestCardDelegate::moreItemsText(const MaterialRequest &request)
+{
+    const qsizetype more = request.items.size() - kShownLines;
+    return more > 0 ? QStringLiteral("+ %1 more items").arg(more) : QString();
+}
+
+QString MaterialRequestCardDelegate::itemCountText(const MaterialRequest &request)
+{
+    return QStringLiteral("%1 items").arg(request.items.size());
+}
+
+QString MaterialRequestCardDelegate::sectionCountText(int count)
+{
+    return QStringLiteral("%1 requests").arg(count);
+}
+
+QSize MaterialRequestCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
+    if (m_model.isHeader(index.row()))
+        return {width, kHeaderHeight + kGap};
+    const MaterialRequest *r = m_model.requestAt(index.row());
+    if (!r)
+        return {width, 0};
+    int h = kCardBase;
+    if (!r->items.isEmpty())
+        h += kChipBox + (moreItemsText(*r).isEmpty() ? 0 : kMoreLine);
+    return {width, h + kGap};
+}
+
+void MaterialRequestCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect.adjusted(0, 0, 0, -kGap);
+    if (m_model.isHeader(index.row())) {
+        paintHeader(p, rect, index.row());
+    } else if (const MaterialRequest *r = m_model.requestAt(index.row())) {
+        paintCard(p, rect.adjusted(kIndent, 0, 0, 0), *r, option.font);
+    }
+    p->restore();
+}
+
+void MaterialRequestCardDelegate::paintHeader(QPainter *p, const QRect &rect, int row) const
+{
+    const MaterialRequestGroup group = m_model.groupAt(row);
+    const QColor color = MaterialRequestGroups::color(group);
+    const bool expanded = m_model.isExpanded(group);
+    const int count = m_model.groupCount(group);
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    roundedFill(p, box, 12, expanded ? tinted(color, 24) : m_colors.card, QPen(tinted(color, 140), 1.5));
+
+    const QRect tile(rect.left() + 12, rect.top() + 12, 40, 40);
+    roundedFill(p, tile, 10, tinted(color, 40));
+    MaterialRequestGlyphs::paintStatus(*p, MaterialRequestGlyphs::groupKind(group), QRectF(tile).adjusted(9, 9, -9, -9), color);
+
+    const QFont base = sized(QFont(QStringLiteral("Inter")), 14);
+    const int textLeft = tile.right() + 12;
+    // Indicator and badge on the right.
+    const QRect indicator(rect.right() - 36, rect.top() + 20, 24, 24);
+    MaterialRequestGlyphs::paint(*p, expanded ? MaterialRequestGlyphs::Role::Expanded : MaterialRequestGlyphs::Role::Collapsed,
+                                 indicator, m_colors.hint);
+    const int badgeLeft = pill(p, indicator.left() - 8, rect.top() + 20, 24, QString::number(count),
+                               sized(base, 12, QFont::Bold), Qt::white, color);
+    const int textWidth = badgeLeft - textLeft - 8;
+    p->setPen(m_colors.text);
+    p->setFont(sized(base, 15, QFont::Bold));
+    p->drawText(QRect(textLeft, rect.top() + 12, textWidth, 22), Qt::AlignLeft | Qt::AlignVCenter,
+                MaterialRequestGroups::title(group));
+    p->setPen(m_colors.hint);
+    p->setFont(sized(base, 12));
+    p->drawText(QRect(textLeft, rect.top() + 34, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                sectionCountText(count));
+}
+
+void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, const MaterialRequest &r,
+                                            const QFont &font) const
+{
+    const QColor status = r.statusColor();
+    const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    roundedFill(p, box, 10, m_colors.card, QPen(tinted(status, 80), 1));
+    // The status bar on the left.
+    QPainterPath clip;
+    clip.addRoundedRect(box, 10, 10);
+    p->save();
+    p->setClipPath(clip);
+    p->fillRect(QRect(rect.left(), rect.top(), 5, rect.height()), status);
+    p->restore();
+
+    const QFont base = sized(QFont(font.family().isEmpty() ? QStringLiteral("Inter") : font.family()), 13);
+    const QFont bold = sized(base, 15, QFont::Bold);
+    const QFont small = sized(base, 12);
+    const int left = rect.left() + 18;
+    int right = rect.right() - 12;
+
+    // Right: arrow and item count.
+    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Chevron, QRectF(right - 20, rect.top() + 24, 20, 20),
+                                 m_colors.hint);
+    right -= 28;
+    right = pill(p, right, rect.top() + 22, 24, itemCountText(r), sized(base, 12, QFont::DemiBold), m_colors.text,
+                 m_colors.inputBg) - 10;
+
+    // First line: name and status badge.
+    const QFontMetrics boldFm(bold);
+    const QString statusText = r.statusDisplay();
+    const QFont badgeFont = sized(base, 11, QFont::Bold);
+    const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(statusText) + 16 + 18;
+    const int nameSpace = std::max(40, right - left - badgeWidth - 10);
+    const QString name = boldFm.elidedText(r.name, Qt::ElideRight, nameSpace);
+    p->setFont(bold);
+    p->setPen(m_colors.text);
+    const int nameWidth = boldFm.horizontalAdvance(name);
+    p->drawText(QRect(left, rect.top() + 12, nameWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
+    pill(p, std::min(right, left + nameWidth + 10 + badgeWidth), rect.top() + 13, 22, statusText, badgeFont, status,
+         tinted(status, 36), MaterialRequestGlyphs::status(r.statusKind(), 14, status));
+
+    // Second line: owner and date.
+    p->setFont(small);
+    const QFontMetrics smallFm(small);
+    int x = left;
+    const int y = rect.top() + 44;
+    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Person, QRectF(x, y + 2, 14, 14), m_colors.hint);
+    x += 18;
+    const QString date = r.transactionDate.toString(QStringLiteral("dd MMM yyyy"));
+    const int dateWidth = smallFm.horizontalAdvance(date);
+    const QString owner = smallFm.elidedText(r.owner, Qt::ElideRight, std::max(20, right - x - dateWidth - 40));
+    p->setPen(m_colors.hint);
+    p->drawText(QRect(x, y, smallFm.horizontalAdvance(owner) + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, owner);
+    x += smallFm.horizontalAdvance(owner) + 14;
+    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Calendar, QRectF(x, y + 2, 14, 14), m_colors.hint);
+    x += 18;
+    p->drawText(QRect(x, y, dateWidth + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, date);
+
+    if (r.items.isEmpty())
+        return;
+    // The first two lines as chips in a box.
+    const QRect chips(left, rect.top() + kCardBase - 14, rect.right() - 12 - left, kChipBox - 6);
+    roundedFill(p, chips, 8, m_colors.inputBg);
+    int cx = chips.left() + 8;
+    const QFont chipFont = sized(base, 12, QFont::Medium);
+    const QFontMetrics chipFm(chipFont);
+    for (int i = 0; i < std::min<int>(kShownLines, static_cast<int>(r.items.size())); ++i) {
+        const int room = chips.right() - 8 - cx;
+        if (room < 40)
+            break;
+        const QString text = chipFm.elidedText(lineChipText(r.items.at(i)), Qt::ElideRight, room - 16);
+        const int w = chipFm.horizontalAdvance(text) + 16;
+        roundedFill(p, QRect(cx, chips.top() + 6, w, chips.height() - 12), 6, m_colors.card,
+                    QPen(m_colors.border, 1));
+        p->setFont(chipFont);
+        p->setPen(m_colors.text);
+        p->drawText(QRect(cx, chips.top() + 6, w, chips.height() - 12), Qt::AlignCenter, text);
+        cx += w + 8;
+    }
+    const QString more = moreItemsText(r);
+    if (!more.isEmpty()) {
+        QFont italic = small;
+        italic.setItalic(true);
+        p->setFont(italic);
+        p->setPen(m_colors.hint);
+        p->drawText(QRect(left, chips.bottom() + 2, chips.width(), kMoreLine - 2), Qt::AlignLeft | Qt::AlignVCenter, more);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "transfers/MaterialRequestService.h"
+#include "transfers/MaterialRequestStyle.h"
+
+#include <functional>
+
+struct AppContext;
+class QPushButton;
+class QWidget;
+
+// What the requests viewer hands to the details, approve and stop dialogs:
+// the services, the calls to the server the viewer was opened for, and its colours.
+struct MaterialRequestScreenContext
+{
+    AppContext *app = nullptr;
+    MaterialRequestService service;
+    MaterialRequestColors colors;
+};
+
+// After a successful approve or stop: close the action's dialog, then the
+// details beneath it, show the success text, then let the viewer reload.
+struct MaterialRequestActionDone
+{
+    std::function<void()> closeDetails;
+    std::function<void()> reload;
+};
+
+namespace MaterialRequestScreens {
+// "dd MMM yyyy", e.g. 05 Dec 2026.
+QString formatDate(const QDateTime &date);
+// The square red close button of a dialog header.
+QPushButton *closeButton(QWidget *parent);
+// A filled action button ("Approve", "Stop", "Stop Request").
+QPushButton *actionButton(const QString &text, MaterialRequestGlyphs::Role glyph, const QColor &fill, QWidget *parent);
+QString outlinedStyle(const QColor &color, const QColor &border);
+// The dialog card's background and radius.
+void styleCard(QWidget *card, const MaterialRequestColors &colors);
+} // namespace MaterialRequestScreens

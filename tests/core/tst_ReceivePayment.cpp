@@ -1,0 +1,487 @@
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+#include "SampleBackend.h"
+#include "SampleCustomers.h"
+#include "api/ApiClient.h"
+#include "sales/ReceivePaymentForm.h"
+#include "sales/ReceivePaymentService.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QtTest>
+#include <qcorotask.h>
+
+using Form = ReceivePaymentForm::PaymentFields;
+
+namespace {
+QJsonObject customer(const QString &id, const QString &name)
+{
+    QJsonObject c;
+    c.insert(QStringLiteral("name"), id);
+    if (!name.isNull())
+        c.insert(QStringLiteral("customer_name"), name);
+    return c;
+}
+
+QStringList namesOf(const QList<CustomerRecord> &list)
+{
+    QStringList out;
+    for (const CustomerRecord &c : list)
+        out << c.customerName;
+    return out;
+}
+} // namespace
+
+class TestReceivePayment : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void customerSearch_data();
+    void customerSearch();
+    void paymentFieldChecks_data();
+    void paymentFieldChecks();
+    void referenceModes_data();
+    void referenceModes();
+
+    void requestsAsSent();
+    void customerAnswers_data();
+    void customerAnswers();
+    void paymentModeAnswers_data();
+    void paymentModeAnswers();
+    void createCustomer();
+    void createCustomerFailures();
+    void paymentAnswers_data();
+    void paymentAnswers();
+    void postPaymentAgainstSampleBackend();
+    void invalidPaymentSendsNothing();
+
+private:
+    void loadCustomers(const QJsonArray &rows)
+    {
+        m_server->onMethod("GET", "customer.get_customer_details", [rows](const FakeRequest &) {
+            return FakeResponse::message(rows);
+        });
+        QCoro::waitFor(m_service->fetchCustomers());
+    }
+    void selectFirst(const QString &id = QStringLiteral("CUST-1"))
+    {
+        QJsonArray rows;
+        rows.append(customer(id, QStringLiteral("John Okello")));
+        loadCustomers(rows);
+        m_service->selectCustomer(0);
+        QVERIFY(m_service->selectedCustomer());
+    }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    ManualClock m_clock;
+    std::unique_ptr<ApiClient> m_api;
+    RecordingNotifier m_notifier;
+    FixedSession m_session;
+    std::unique_ptr<ReceivePaymentService> m_service;
+};
+
+void TestReceivePayment::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    QVERIFY(m_server->listen());
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    m_session.base = m_server->baseUrl();
+    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                       QString::fromLatin1(SampleBackend::kSessionId)};
+    m_api = std::make_unique<ApiClient>(*m_nam, m_clock, nullptr);
+    m_notifier.clear();
+    m_service = std::make_unique<ReceivePaymentService>(*m_api, m_session, m_notifier);
+}
+
+void TestReceivePayment::cleanup()
+{
+    m_service.reset();
+    m_api.reset();
+    m_nam.reset();
+    m_server.reset();
+}
+
+void TestReceivePayment::customerSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList all = {QStringLiteral("John Okello"), QStringLiteral("Mojo Stores"), QStringLiteral("Atim Grace"), QString()};
+    QTest::newRow("empty lists all") << QString() << all;
+    QTest::newRow("anywhere, any case") << QStringLiteral("jO") << QStringList{all.at(0), all.at(1)};
+    QTest::newRow("no match") << QStringLiteral("zz") << QStringList();
+    QTest::newRow("space inside") << QStringLiteral("m g") << QStringList{all.at(2)};
+}
+
+void TestReceivePayment::customerSearch()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QList<CustomerRecord> list;
+    list << CustomerRecord::fromJson(customer("C1", "John Okello")) << CustomerRecord::fromJson(customer("C2", "Mojo Stores"))
+         << CustomerRecord::fromJson(customer("C3", "Atim Grace"))
+         << CustomerRecord::fromJson(customer("C4", QString())); // no customer_name: never matches a search
+    QCOMPARE(namesOf(ReceivePaymentForm::filterCustomers(list, text)), expected);
+}
+
+void TestReceivePayment::paymentFieldChecks_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("referenceNo");
+    QTest::addColumn<QString>("referenceDate");
+    QTest::addColumn<QStringList>("errors"); // mode, amount, posting date, reference no, reference date
+    const QString bank = QStringLiteral("Bank Transfer");
+    QTest::newRow("cash ok") << "Cash" << "2500" << "" << "" << QStringList{"", "", "", "", ""};
+    QTest::newRow("no mode") << "" << "2500" << "" << "" << QStringList{"Please select a payment mode", "", "", "", ""};
+    QTest::newRow("empty amount") << "Cash" << "" << "" << "" << QStringList{"", "Please enter an amount", "", "", ""};
+    for (const char *bad : {"0", "-5", "abc", "inf", "nan", "2,500"})
+        QTest::newRow(bad) << "Cash" << bad << "" << "" << QStringList{"", "Please enter a valid amount", "", "", ""};
+    QTest::newRow("fraction ok") << "Cash" << " 10.5 " << "" << "" << QStringList{"", "", "", "", ""};
+    QTest::newRow("bank needs references")
+        << bank << "100" << " " << "" << QStringList{"", "", "", "Please enter a reference number", "Please select a reference date"};
+    QTest::newRow("bank complete") << bank << "100" << "TX-1" << "2026-03-01" << QStringList{"", "", "", "", ""};
+}
+
+void TestReceivePayment::paymentFieldChecks()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, amount);
+    QFETCH(QString, referenceNo);
+    QFETCH(QString, referenceDate);
+    QFETCH(QStringList, errors);
+    Form f{mode, amount, QStringLiteral("2026-03-02"), referenceNo, referenceDate};
+    const ReceivePaymentForm::FieldErrors e = ReceivePaymentForm::validate(f);
+    QCOMPARE((QStringList{e.mode, e.amount, e.postingDate, e.referenceNo, e.referenceDate}), errors);
+    QCOMPARE(e.ok(), errors.join(QString()).isEmpty());
+    f.postingDate.clear();
+    QCOMPARE(ReceivePaymentForm::validate(f).postingDate.isEmpty(), !ReceivePaymentForm::needsReference(mode));
+}
+
+void TestReceivePayment::referenceModes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("needs");
+    QTest::newRow("bank") << "Bank Draft" << true;
+    QTest::newRow("transfer") << "Wire TRANSFER" << true;
+    QTest::newRow("mobile money") << "Mobile Money" << true;
+    QTest::newRow("momo") << "MoMo" << true;
+    QTest::newRow("cash") << "Cash" << false;
+    QTest::newRow("cheque") << "Cheque" << false;
+}
+
+void TestReceivePayment::referenceModes()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, needs);
+    QCOMPARE(ReceivePaymentForm::needsReference(mode), needs);
+}
+
+void TestReceivePayment::requestsAsSent()
+{
+    m_server->setFallback([](const FakeRequest &req) {
+        if (req.path.endsWith(QLatin1String("recieve_payment"))) {
+            QJsonObject m;
+            m.insert(QStringLiteral("status"), QStringLiteral("Success"));
+            return FakeResponse::message(m);
+        }
+        return FakeResponse::message(QJsonArray());
+    });
+    QCoro::waitFor(m_service->fetchCustomers());
+    QCoro::waitFor(m_service->fetchPaymentOptions());
+    QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary Apio"), QStringLiteral("0772000111"), QString()));
+
+    const QList<FakeRequest> reqs = m_server->requests();
+    QCOMPARE(reqs.size(), 4); // the creation reloads the customers
+    const QByteArray auth = "Basic " + (QByteArray(SampleBackend::kApiKey) + ':' + SampleBackend::kApiSecret).toBase64();
+    for (const FakeRequest &r : reqs) {
+        QCOMPARE(r.header("authorization"), auth);
+        QCOMPARE(r.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+        QCOMPARE(r.header("content-type"), QByteArray("application/json"));
+    }
+    const FakeRequest &list = reqs.at(0);
+    QCOMPARE(list.method, QByteArray("GET"));
+    QCOMPARE(list.path, FakeServer::methodPath("customer.get_customer_details"));
+    QCOMPARE(list.rawQuery, QStringLiteral("limit=1000&offset=0"));
+    QCOMPARE(reqs.at(1).path, FakeServer::methodPath("payment_entry.mode_of_payment"));
+    QVERIFY(reqs.at(1).query.isEmpty());
+    const FakeRequest &create = reqs.at(2);
+    QCOMPARE(create.path, FakeServer::methodPath("customer.create_customer"));
+    QCOMPARE(create.json().value("customer_name").toString(), QStringLiteral("Mary Apio"));
+    QCOMPARE(create.json().value("mobile_no").toString(), QStringLiteral("0772000111"));
+    QVERIFY(create.json().contains("email_id"));
+    QVERIFY(create.json().value("email_id").isNull());
+
+    // The payment: the amount as a number, the party by its id; a bank
+    // transfer's reference details travel in the remarks.
+    QJsonArray rows;
+    rows.append(customer(QStringLiteral("CUST-7"), QStringLiteral("John Okello")));
+    loadCustomers(rows);
+    m_service->selectCustomer(0);
+    for (const QString &mode : {QStringLiteral("Cash"), QStringLiteral("Bank Transfer")}) {
+        m_service->setSelectedPaymentMode(mode);
+        m_service->selectCustomer(0);
+        m_server->clearRequests();
+        const auto result = QCoro::waitFor(m_service->postPayment(
+            Form{QString(), QStringLiteral("2500"), QStringLiteral("2026-03-02"), QStringLiteral("TX-9"), QStringLiteral("2026-03-01")}));
+        QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Posted);
+        const FakeRequest pay = m_server->requests().constFirst();
+        QCOMPARE(pay.method, QByteArray("POST"));
+        QCOMPARE(pay.path, FakeServer::methodPath("payment_entry.recieve_payment"));
+        const QJsonObject body = pay.json();
+        QCOMPARE(body.value("mode_of_payment").toString(), mode);
+        QVERIFY(body.value("paid_amount").isDouble());
+        QCOMPARE(body.value("paid_amount").toDouble(), 2500.0);
+        QCOMPARE(body.value("party").toString(), QStringLiteral("CUST-7"));
+        if (mode == QLatin1String("Cash")) {
+            QCOMPARE(body.size(), 3);
+        } else {
+            const QString remarks = body.value("remarks").toString();
+            QVERIFY2(remarks.contains("TX-9") && remarks.contains("2026-03-01"), qPrintable(remarks));
+        }
+    }
+}
+
+void TestReceivePayment::customerAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("names"); // after the load; the error case keeps the earlier list
+    QTest::addColumn<QString>("notice");
+    const QStringList earlier = {QStringLiteral("Earlier")};
+    QTest::newRow("list") << 200 << QByteArray(R"({"message":[{"name":"C1","customer_name":"Ann"},{"name":"C2","customer_name":"Bob"}]})")
+                          << QStringList{"Ann", "Bob"} << QString();
+    QTest::newRow("missing message") << 200 << QByteArray("{}") << QStringList() << QString();
+    QTest::newRow("not a list") << 200 << QByteArray(R"({"message":"nope"})") << earlier
+                                << "Error fetching customers: Exception: The customer list is not a list.";
+    QTest::newRow("417") << 417 << QByteArray("{}") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 417";
+    QTest::newRow("500") << 500 << QByteArray("oops") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 500";
+}
+
+void TestReceivePayment::customerAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, names);
+    QFETCH(QString, notice);
+    QJsonArray first;
+    first.append(customer("E1", "Earlier"));
+    loadCustomers(first);
+    m_service->filterCustomers(QStringLiteral("zzz"));
+    m_server->onMethod("GET", "customer.get_customer_details", [=](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    QCoro::waitFor(m_service->fetchCustomers());
+    QCOMPARE(namesOf(m_service->customers()), names);
+    // A load lists every customer; a failed one leaves the filtered list too.
+    QCOMPARE(namesOf(m_service->filteredCustomers()), notice.isEmpty() ? names : QStringList());
+    if (notice.isEmpty()) {
+        QVERIFY(m_notifier.shown().isEmpty());
+    } else {
+        QCOMPARE(m_notifier.messages(), QStringList{notice});
+        QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
+        QVERIFY(m_notifier.shown().constFirst().options.isError);
+    }
+}
+
+void TestReceivePayment::paymentModeAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("selected"); // "-": none
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("cash wherever it stands")
+        << 200 << QByteArray(R"({"message":[{"name":"Mobile Money"},{"name":"Cash"}]})") << QStringList{"Mobile Money", "Cash"}
+        << "Cash" << QString();
+    QTest::newRow("first without cash") << 200 << QByteArray(R"({"message":[{"name":"Cheque"},{"x":1}]})")
+                                        << QStringList{"Cheque", ""} << "Cheque" << QString();
+    QTest::newRow("empty list") << 200 << QByteArray(R"({"message":[]})") << QStringList() << "-" << QString();
+    QTest::newRow("not a list keeps") << 200 << QByteArray(R"({"message":{}})") << QStringList{"Old"} << "Old" << QString();
+    QTest::newRow("417 no fallback") << 417 << QByteArray("{}") << QStringList() << "Old"
+                                     << "Error fetching payment options: Exception: Failed to load payment options: 417";
+    QTest::newRow("500") << 500 << QByteArray("{}") << QStringList() << "Old"
+                         << "Error fetching payment options: Exception: Failed to load payment options: 500";
+}
+
+void TestReceivePayment::paymentModeAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, options);
+    QFETCH(QString, selected);
+    QFETCH(QString, notice);
+    m_server->onMethod("GET", "payment_entry.mode_of_payment", [](const FakeRequest &) {
+        return FakeResponse::raw(R"({"message":[{"name":"Old"}]})", "application/json");
+    });
+    QCoro::waitFor(m_service->fetchPaymentOptions());
+    m_server->onMethod("GET", "payment_entry.mode_of_payment", [=](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    QCoro::waitFor(m_service->fetchPaymentOptions());
+    QCOMPARE(m_service->paymentOptions(), options);
+    QCOMPARE(m_service->selectedPaymentMode().value_or(QStringLiteral("-")), selected);
+    QCOMPARE(m_notifier.messages(), notice.isEmpty() ? QStringList() : QStringList{notice});
+}
+
+void TestReceivePayment::createCustomer()
+{
+    SampleBackend backend(*m_server);
+    sampleCustomers(backend).customers.clear();
+    sampleCustomers(backend).add(QStringLiteral("Existing One"));
+    QCoro::waitFor(m_service->fetchCustomers());
+    m_service->filterCustomers(QStringLiteral("Mary"));
+    QVERIFY(m_service->filteredCustomers().isEmpty());
+
+    // Name and number are both needed; nothing goes out without them.
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary"), QStringLiteral("  "), QString())),
+             ReceivePaymentService::CreateOutcome::Invalid);
+    QCOMPARE(m_notifier.messages(), QStringList{"Name and Number are required."});
+    QCOMPARE(m_notifier.shown().constLast().options.durationMs, 2000);
+    QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 0);
+
+    // A second press while the first runs is ignored.
+    m_notifier.clear();
+    QCoro::Task<ReceivePaymentService::CreateOutcome> first =
+        m_service->createCustomer(QStringLiteral("Mary Apio"), QStringLiteral("0772"), QStringLiteral("mary@x.test"));
+    QVERIFY(m_service->isCreatingCustomer());
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary Apio"), QStringLiteral("0772"), QString())),
+             ReceivePaymentService::CreateOutcome::Busy);
+    QCOMPARE(QCoro::waitFor(std::move(first)), ReceivePaymentService::CreateOutcome::Created);
+    QVERIFY(!m_service->isCreatingCustomer());
+    QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 1);
+    QCOMPARE(m_notifier.messages(), QStringList{"Customer created successfully!"});
+    QVERIFY(!m_notifier.shown().constFirst().options.isError);
+
+    // The list is loaded again and shown whole; nothing is selected.
+    QCOMPARE(namesOf(m_service->filteredCustomers()), (QStringList{"Existing One", "Mary Apio"}));
+    QVERIFY(!m_service->selectedCustomer());
+    const SampleCustomer *created = sampleCustomers(backend).find(QStringLiteral("Mary Apio"));
+    QVERIFY(created);
+    QCOMPARE(created->emailId, QStringLiteral("mary@x.test"));
+}
+
+void TestReceivePayment::createCustomerFailures()
+{
+    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+        return FakeResponse::raw(R"({"exc_type":"DuplicateEntryError"})", "application/json", 409);
+    });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Refused);
+    QCOMPARE(m_notifier.messages(), QStringList{"Failed to create customer."});
+
+    m_notifier.clear();
+    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) { return FakeResponse::drop(); });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Failed);
+    QCOMPARE(m_notifier.messages().size(), 1);
+    QVERIFY2(m_notifier.messages().constFirst().startsWith("Error creating customer: The connection"),
+             qPrintable(m_notifier.messages().constFirst()));
+    QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
+    QVERIFY(!m_service->isCreatingCustomer());
+    // A body that is not JSON still counts as created: only the status is read.
+    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+        return FakeResponse::raw("created", "text/plain");
+    });
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
+             ReceivePaymentService::CreateOutcome::Created);
+}
+
+void TestReceivePayment::paymentAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("recorded");
+    const QByteArray lower = R"({"message":{"status":"success","message":"ok"}})";
+    QTest::newRow("server text") << 200 << QByteArray(R"({"message":{"status":"Success","message":"Payment PE-1 done"}})")
+                                 << "Payment PE-1 done" << true;
+    QTest::newRow("default text") << 200 << QByteArray(R"({"message":{"status":"Success"}})")
+                                  << "Payment processed successfully!" << true;
+    QTest::newRow("201 counts") << 201 << QByteArray(R"({"message":{"status":"Success","message":"made"}})") << "made" << true;
+    QTest::newRow("lower-case success") << 200 << lower
+                                        << "Error processing payment: Exception: Unexpected response format: " + QString::fromUtf8(lower)
+                                        << false;
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << "Error processing payment: Exception: Unexpected response format: <html>"
+                              << false;
+    QTest::newRow("refused") << 417 << QByteArray(R"({"exception":"No party"})")
+                             << R"(Error processing payment: Exception: Failed to process payment: {"exception":"No party"})" << false;
+}
+
+void TestReceivePayment::paymentAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, notice);
+    QFETCH(bool, recorded);
+    selectFirst();
+    m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
+    m_server->onMethod("POST", "payment_entry.recieve_payment", [=](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
+    QCOMPARE(result.outcome, recorded ? ReceivePaymentService::PaymentOutcome::Posted : ReceivePaymentService::PaymentOutcome::Failed);
+    QCOMPARE(m_notifier.messages(), QStringList{notice});
+    QCOMPARE(m_notifier.shown().constFirst().options.isError, !recorded);
+    QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
+    // Success forgets the customer; a failure keeps everything for another try.
+    QCOMPARE(m_service->selectedCustomer().has_value(), !recorded);
+    QCOMPARE(m_service->selectedPaymentMode().value_or(QString()), QStringLiteral("Cash"));
+    QVERIFY(!m_service->isProcessingPayment());
+}
+
+void TestReceivePayment::postPaymentAgainstSampleBackend()
+{
+    SampleBackend backend(*m_server);
+    SampleCustomersState &state = sampleCustomers(backend);
+    QCoro::waitFor(m_service->fetchCustomers());
+    QCoro::waitFor(m_service->fetchPaymentOptions());
+    QCOMPARE(*m_service->selectedPaymentMode(), QStringLiteral("Cash"));
+    m_service->filterCustomers(state.customers.at(3).customerName);
+    m_service->selectCustomer(0);
+    const QString id = m_service->selectedCustomer()->name;
+    const qsizetype before = state.find(id)->payments.size();
+
+    LogCapture log;
+    // Two presses: the second is ignored while the first runs.
+    QCoro::Task<ReceivePaymentService::PaymentResult> first =
+        m_service->postPayment(Form{QString(), QStringLiteral("2500"), {}, {}, {}});
+    QVERIFY(m_service->isProcessingPayment());
+    QCOMPARE(QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("2500"), {}, {}, {}})).outcome,
+             ReceivePaymentService::PaymentOutcome::Busy);
+    QCOMPARE(QCoro::waitFor(std::move(first)).outcome, ReceivePaymentService::PaymentOutcome::Posted);
+    QCOMPARE(state.find(id)->payments.size(), before + 1);
+    QCOMPARE(state.find(id)->payments.constLast().paidAmount, 2500.0);
+    QCOMPARE(m_notifier.shown().size(), 1);
+    QVERIFY(!m_notifier.shown().constFirst().options.isError);
+    QVERIFY(log.contains("Payment processing started..."));
+    QVERIFY(log.contains("Payment processing completed. _isProcessingPayment set to false."));
+    QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                           QString::fromLatin1(SampleBackend::kSessionId)}),
+             QString());
+}
+
+void TestReceivePayment::invalidPaymentSendsNothing()
+{
+    // No mode loaded, an amount of 0: both fields fail, nothing is sent.
+    selectFirst();
+    LogCapture log;
+    const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("0"), {}, {}, {}}));
+    QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Invalid);
+    QCOMPARE(result.errors.mode, QStringLiteral("Please select a payment mode"));
+    QCOMPARE(result.errors.amount, QStringLiteral("Please enter a valid amount"));
+    QVERIFY(log.contains("Form validation failed. Payment not processed."));
+    QCOMPARE(m_server->requestsTo("payment_entry.recieve_payment").size(), 0);
+    QVERIFY(m_notifier.shown().isEmpty());
+    QVERIFY(!m_service->isProcessingPayment());
+}
+
+QTEST_GUILESS_MAIN(TestReceivePayment)
+#include "tst_ReceivePayment.moc"

@@ -1,0 +1,490 @@
+#include "FixedSession.h"
+#include "LogCapture.h"
+#include "RecordingNotifier.h"
+#include "SampleSalesRecords.h"
+#include "SampleServerMachine.h"
+#include "sales/SalesWorkspace.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QtTest>
+#include <memory>
+#include <qcorotask.h>
+
+// The workspace against the sample backend: loading, scope by role, failures,
+// and the filter operations that reload.
+class TestSalesWorkspace : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void ownViewLoad();
+    void adminTeamView();
+    void managerTeamView();
+    void teamMemberCannotSwitch();
+    void reportFailures_data();
+    void reportFailures();
+    void paymentModes_data();
+    void paymentModes();
+    void sideFetchFailuresKeepValues();
+    void statusSearchAndBackdated();
+    void clearFiltersAndViewSwitch();
+    void latestRangeStands();
+    void closingDuringLoad();
+    void noSecretsInLog();
+};
+
+namespace {
+
+const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
+const QString kAmina = QStringLiteral("amina@nuvex.test");
+const QString kOkello = QStringLiteral("okello@nuvex.test");
+
+struct Env : SampleServerMachine
+{
+    FixedSession session;
+    RecordingNotifier notifier;
+    std::unique_ptr<SalesWorkspace> ws;
+
+    Env()
+    {
+        session.base = server.baseUrl();
+        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                         QString::fromLatin1(SampleBackend::kSessionId)};
+        session.user = kDemo;
+        api.setSession(&session);
+        sampleSalesRecords(backend).seedDemo(clock.today());
+        ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
+    }
+    ~Env() { ws.reset(); }
+
+    static SalesIdentity identity(const QString &email, const QString &type, const QString &center = {})
+    {
+        return {email, QStringLiteral("Someone"), type, center};
+    }
+    void open(const SalesIdentity &who) { QCoro::waitFor(ws->open(who)); }
+    int requests(const char *function) const { return server.requestsTo(QString::fromLatin1(function)).size(); }
+    // Waits until the server has answered `n` reports and the workspace is idle.
+    bool settle(int reports)
+    {
+        return QTest::qWaitFor([&] {
+            return requests(SalesWorkspaceApi::kOwnerSummary) >= reports && server.inFlight() == 0 && !ws->isLoading();
+        }, 5000);
+    }
+};
+
+QStringList names(const SalesRecordList &records)
+{
+    QStringList out;
+    for (const QJsonObject &r : records)
+        out << r.value(QStringLiteral("name")).toString();
+    return out;
+}
+
+QJsonObject byName(const SalesRecordList &records, const QString &name)
+{
+    for (const QJsonObject &r : records)
+        if (r.value(QStringLiteral("name")).toString() == name)
+            return r;
+    return {};
+}
+
+} // namespace
+
+void TestSalesWorkspace::ownViewLoad()
+{
+    Env env;
+    QSignalSpy changed(env.ws.get(), &SalesWorkspace::changed);
+    env.open(Env::identity(kDemo, QString()));
+    SalesWorkspace &ws = *env.ws;
+
+    QVERIFY(!ws.isTeamView());
+    QVERIFY(!ws.isLoading());
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(ws.fromDate(), QDateTime(env.clock.today(), QTime(0, 0)));
+    QCOMPARE(ws.toDate(), QDateTime(env.clock.today(), QTime(23, 59, 59)));
+    QCOMPARE(ws.paymentModes(), (QStringList{"Cash", "Mobile Money", "Bank Transfer", "Cheque"}));
+
+    // Every call: Basic credentials with the session id, JSON content type, the range as days.
+    const QString day = env.clock.today().toString(Qt::ISODate);
+    for (const char *fn : {SalesWorkspaceApi::kPaymentModes, SalesWorkspaceApi::kEnabledUsers, SalesWorkspaceApi::kOwnerSummary,
+                           SalesWorkspaceApi::kExcessCash, SalesWorkspaceApi::kBackdated}) {
+        const QList<FakeRequest> sent = env.server.requestsTo(QString::fromLatin1(fn));
+        QVERIFY2(!sent.isEmpty(), fn);
+        const FakeRequest &req = sent.constFirst();
+        QVERIFY2(env.backend.hasBasicAuth(req), fn);
+        QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+        QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+        if (QByteArray(fn).startsWith("reports") || QByteArray(fn).startsWith("journal")) {
+            QCOMPARE(req.queryValue(QStringLiteral("from_date")), day);
+            QCOMPARE(req.queryValue(QStringLiteral("to_date")), day);
+        }
+    }
+    // The opening sequence: excess cash three times, the backdated count twice.
+    QCOMPARE(env.requests(SalesWorkspaceApi::kExcessCash), 3);
+    QCOMPARE(env.requests(SalesWorkspaceApi::kBackdated), 2);
+
+    // Own records after attribution: the sale credited to Amina has left.
+    QCOMPARE(names(ws.allInvoices()), (QStringList{"ACC-SINV-2026-10001", "ACC-SINV-2026-10002", "ACC-SINV-2026-10006"}));
+    QCOMPARE(names(ws.filteredInvoices()), names(ws.allInvoices()));
+    QCOMPARE(names(ws.filteredPayments()), QStringList{"ACC-PAY-2026-20001"});
+    QCOMPARE(byName(ws.invoicesByUser().value(kAmina), "ACC-SINV-2026-10004").value("original_owner").toString(), kDemo);
+
+    const QJsonObject returned = byName(ws.allInvoices(), "ACC-SINV-2026-10001");
+    QCOMPARE(returned.value("status").toString(), QStringLiteral("Partially Returned"));
+    QCOMPARE(returned.value("display_amount").toDouble(), 35000.0);
+    QCOMPARE(returned.value("refund_due").toDouble(), 10000.0);
+    const QJsonObject partly = byName(ws.allInvoices(), "ACC-SINV-2026-10002");
+    QCOMPARE(partly.value("paid_amount").toDouble(), 70000.0); // the listed payment's allocation counts
+    QCOMPARE(partly.value("status").toString(), QStringLiteral("Partly Paid"));
+    QCOMPARE(ws.returnsByInvoice().value("ACC-SINV-2026-10001").size(), 1);
+
+    const UserSummary *own = ws.userSummaryByEmail(kDemo);
+    QVERIFY(own);
+    QCOMPARE(own->totalSales, 165000.0);
+    QCOMPARE(own->totalReturns, 10000.0);
+    QCOMPARE(own->totalExcessCash, 20000.0);
+    QCOMPARE(own->netBalance, 155000.0 + 20000.0 + 20000.0);
+    QCOMPARE(own->refundsDue, 10000.0);
+    QCOMPARE(ws.summaryInvoiceCount(), 2);
+    QCOMPARE(ws.statusCounts().keys(), (QStringList{"Partially Returned", "Partly Paid"}));
+    QCOMPARE(ws.summaryTotals(), SalesTotals::of(*own));
+    QCOMPARE(ws.rangeTotals(), ws.summaryTotals());
+
+    // Own view: only the signed-in user's excess cash and backdated sales.
+    QCOMPARE(ws.excessCashByUser().keys(), QStringList{kDemo});
+    QCOMPARE(ws.excessCashEntries().size(), 1);
+    QCOMPARE(ws.excessCashRecordCount(), 2);
+    QCOMPARE(ws.excessCashByCostCenter().value("Main - NX"), 20000.0);
+    QCOMPARE(ws.backdatedCount(), 1);
+    QVERIFY(env.notifier.shown().isEmpty());
+}
+
+void TestSalesWorkspace::adminTeamView()
+{
+    Env env;
+    env.open(Env::identity(QStringLiteral("boss@nuvex.test"), QStringLiteral("ADMIN")));
+    SalesWorkspace &ws = *env.ws;
+    QVERIFY(ws.isAdmin());
+    QVERIFY(ws.isTeamView());
+
+    QCOMPARE(ws.allInvoices().size(), 3 + 3 + 1); // every user's list, the moved sale included
+    QCOMPARE(ws.getTotalInvoicesCount(), 2 + 3 + 1);
+    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Main - NX", "Kampala Road - NX"}));
+    QCOMPARE(ws.costCenterSummaries().value("Main - NX").users, (QStringList{kAmina, kDemo}));
+
+    const UserSummary *amina = ws.userSummaryByEmail(kAmina);
+    QVERIFY(amina);
+    QCOMPARE(amina->totalSales, 165000.0 + 30000.0);
+    QCOMPARE(amina->overpayment, 10000.0);
+    const UserSummary *okello = ws.userSummaryByEmail(kOkello);
+    QCOMPARE(okello->totalExpenses, 15000.0);
+    QCOMPARE(okello->netBalance, 250000.0 - 15000.0 + 5000.0);
+
+    double sales = 0;
+    for (const UserSummary &s : ws.userSummaries())
+        sales += s.totalSales;
+    QCOMPARE(ws.rangeTotals().sales, sales);
+    QCOMPARE(ws.summaryInvoiceCount(), 6);
+    QCOMPARE(ws.excessCashByUser().keys(), (QStringList{kDemo, kOkello}));
+    QCOMPARE(ws.backdatedCount(), 1);
+    QCOMPARE(ws.getFilteredUsers().size(), ws.userSummaries().size());
+    // With "All" and no search a user's list keeps its return documents.
+    QCOMPARE(ws.getFilteredUserInvoices(kDemo).size(), 3);
+    ws.filterInvoices(QStringLiteral("Partly Paid"));
+    QCOMPARE(names(ws.getFilteredUserInvoices(kDemo)), QStringList{"ACC-SINV-2026-10002"});
+    QCOMPARE(ws.getFilteredUsers().size(), 2); // demo and Okello
+}
+
+void TestSalesWorkspace::managerTeamView()
+{
+    Env env;
+    env.open(Env::identity(QStringLiteral("manager@nuvex.test"), QStringLiteral("Manager"), QStringLiteral("Kampala Road - NX")));
+    SalesWorkspace &ws = *env.ws;
+    QVERIFY(ws.isManager());
+    QVERIFY(ws.isTeamView());
+    // Totals: the manager's cost centre only; lists and counts: every loaded user.
+    QCOMPARE(ws.scopeUsers().size(), 1);
+    QCOMPARE(ws.rangeTotals().sales, 250000.0);
+    QCOMPARE(ws.summaryTotals().expenses, 15000.0);
+    QCOMPARE(ws.summaryInvoiceCount(), 1);
+    QCOMPARE(ws.getTotalInvoicesCount(), 6);
+    QCOMPARE(ws.filteredInvoices().size(), 7);
+    QCOMPARE(ws.backdatedCount(), 1);
+
+    // Switching to the own view: nothing of the manager's own in the report.
+    ws.toggleAdminSalesView();
+    QVERIFY(env.settle(2));
+    QVERIFY(!ws.isTeamView());
+    QVERIFY(ws.allInvoices().isEmpty());
+    QCOMPARE(ws.summaryInvoiceCount(), 0);
+    QCOMPARE(ws.rangeTotals(), SalesTotals());
+    QVERIFY(env.notifier.shown().isEmpty());
+}
+
+void TestSalesWorkspace::teamMemberCannotSwitch()
+{
+    Env env;
+    env.open(Env::identity(QString(), QStringLiteral("manager "), QString()));
+    SalesWorkspace &ws = *env.ws;
+    // No e-mail: the full name is the key; "manager " is not a manager.
+    QCOMPARE(ws.userEmail(), QStringLiteral("Someone"));
+    QVERIFY(!ws.isManager());
+    QVERIFY(!ws.showAdminSales());
+    const int reports = env.requests(SalesWorkspaceApi::kOwnerSummary);
+    ws.toggleAdminSalesView();
+    QTest::qWait(50);
+    QVERIFY(!ws.isTeamView());
+    QCOMPARE(env.requests(SalesWorkspaceApi::kOwnerSummary), reports);
+}
+
+void TestSalesWorkspace::reportFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("sticky");
+    QTest::addColumn<bool>("listsEmptied");
+
+    QTest::newRow("server error") << 200 << QByteArray(R"({"message":{"status":"error","message":"Lock wait timeout"}})")
+                                  << "Server Error: Lock wait timeout" << true << true;
+    QTest::newRow("server error without text") << 200 << QByteArray(R"({"message":{"status":"error"}})")
+                                               << "Server Error: Unknown database error" << true << true;
+    QTest::newRow("success without data") << 200 << QByteArray(R"({"message":{"status":"success"}})")
+                                          << "No data found or invalid response structure" << false << true;
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data":{}})") << "No data found or invalid response structure"
+                                << false << true;
+    QTest::newRow("status other than 200") << 502 << QByteArray(R"({"message":"bad gateway"})") << "Failed to fetch data: 502"
+                                           << false << false;
+    QTest::newRow("body that is not JSON") << 200 << QByteArray("<html>oops</html>") << "Error fetching data: " << false
+                                           << false;
+    QTest::newRow("data that is not a map") << 200 << QByteArray(R"({"message":{"status":"success","data":[1]}})")
+                                            << "Error fetching data: " << false << false;
+}
+
+void TestSalesWorkspace::reportFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, notice);
+    QFETCH(bool, sticky);
+    QFETCH(bool, listsEmptied);
+
+    Env env;
+    env.open(Env::identity(kDemo, QString()));
+    SalesWorkspace &ws = *env.ws;
+    const SalesRecordList before = ws.filteredInvoices();
+    const QList<UserSummary> summaries = ws.userSummaries();
+    QVERIFY(!before.isEmpty());
+
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), [status, body](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    ws.refresh();
+    QVERIFY(ws.isRefreshing());
+    QVERIFY(env.settle(2));
+    QVERIFY(!ws.isRefreshing());
+
+    QCOMPARE(env.notifier.shown().size(), 1);
+    const RecordingNotifier::Shown shown = env.notifier.shown().constFirst();
+    QVERIFY2(shown.message.startsWith(notice), qPrintable(shown.message));
+    QVERIFY(shown.options.isError);
+    QCOMPARE(shown.options.sticky, sticky);
+    if (sticky)
+        QCOMPARE(shown.options.durationMs, 10000);
+    QCOMPARE(ws.filteredInvoices().isEmpty(), listsEmptied);
+    QCOMPARE(ws.filteredPayments().isEmpty(), listsEmptied);
+    // The maps and summaries of the previous load remain.
+    QCOMPARE(ws.userSummaries(), summaries);
+    QCOMPARE(names(ws.allInvoices()), names(before));
+}
+
+void TestSalesWorkspace::paymentModes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("names in server order, empty ones dropped")
+        << 200 << QByteArray(R"({"message":[{"name":"Visa"},{"name":""},{"mode":"x"},{"name":"Cash"}]})")
+        << QStringList{"Visa", "Cash"};
+    QTest::newRow("not a list: unchanged") << 200 << QByteArray(R"({"message":{"name":"Cash"}})") << QStringList{};
+    QTest::newRow("other status: the fallback") << 417 << QByteArray("{}")
+                                               << QStringList{"Cash", "Mobile Money", "Bank Transfer"};
+}
+
+void TestSalesWorkspace::paymentModes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    Env env;
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kPaymentModes), [status, body](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    QCoro::waitFor(env.ws->fetchPaymentModes());
+    QCOMPARE(env.ws->paymentModes(), expected);
+}
+
+void TestSalesWorkspace::sideFetchFailuresKeepValues()
+{
+    Env env;
+    env.open(Env::identity(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin")));
+    SalesWorkspace &ws = *env.ws;
+    const auto excessUsers = ws.excessCashByUser();
+    QCOMPARE(ws.backdatedCount(), 1);
+
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash),
+                        [](const FakeRequest &) { return FakeResponse::message(QJsonObject{{"success", false}}); });
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kBackdated),
+                        [](const FakeRequest &) { return FakeResponse::drop(); });
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
+                        [](const FakeRequest &) { return FakeResponse::message(QJsonArray(), 403); });
+    ws.refresh();
+    QVERIFY(env.settle(2));
+    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kBackdated) >= 3; }, 3000));
+    QTest::qWait(50);
+    QVERIFY(env.notifier.shown().isEmpty());
+    QCOMPARE(ws.excessCashByUser(), excessUsers);
+    QCOMPARE(ws.backdatedCount(), 1);
+    // Without the user list every user is in "Unknown", unless an expense names a station.
+    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Unknown", "Kampala Road - NX"}));
+}
+
+void TestSalesWorkspace::statusSearchAndBackdated()
+{
+    Env env;
+    env.open(Env::identity(kDemo, QString()));
+    SalesWorkspace &ws = *env.ws;
+    QSignalSpy report(&ws, &SalesWorkspace::backdatedReportRequested);
+
+    ws.filterInvoices(QStringLiteral("Partly Paid"));
+    QCOMPARE(names(ws.filteredInvoices()), QStringList{"ACC-SINV-2026-10002"});
+    // Own view: the counts follow the filtered list.
+    QCOMPARE(ws.statusCounts().keys(), QStringList{"Partly Paid"});
+    QCOMPARE(ws.summaryInvoiceCount(), 1);
+    QCOMPARE(ws.chipCount(QStringLiteral("All")), 1);
+    QCOMPARE(ws.chipCount(QStringLiteral("Partly Paid")), 1);
+    QCOMPARE(ws.chipCount(QStringLiteral("Paid")), 0);
+    QCOMPARE(ws.chipCount(QStringLiteral("Backdated")), 1);
+    QVERIFY(ws.showsStatusBreakdown());
+
+    ws.filterInvoices(QStringLiteral("All"));
+    ws.filterInvoicesBySearch(QStringLiteral("RICE"));
+    QCOMPARE(ws.searchQuery(), QStringLiteral("rice"));
+    QCOMPARE(names(ws.filteredInvoices()), QStringList{"ACC-SINV-2026-10002"});
+    QVERIFY(ws.filteredPayments().isEmpty());
+    QVERIFY(!ws.showsStatusBreakdown());
+    ws.filterInvoicesBySearch(QStringLiteral("Mobile"));
+    QCOMPARE(names(ws.filteredPayments()), QStringList{"ACC-PAY-2026-20001"});
+    ws.filterInvoicesBySearch(QString());
+
+    // Backdated: the report opens for the range and the lists stay.
+    const SalesRecordList before = ws.filteredInvoices();
+    ws.toggleBackdated();
+    QCOMPARE(ws.selectedStatus(), QStringLiteral("Backdated"));
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.at(0).at(0).toDateTime(), ws.fromDate());
+    QCOMPARE(report.at(0).at(2).toString(), kDemo);
+    QCOMPARE(names(ws.filteredInvoices()), names(before));
+    ws.toggleBackdated();
+    QCOMPARE(ws.selectedStatus(), QStringLiteral("All"));
+    QCOMPARE(report.count(), 1);
+}
+
+void TestSalesWorkspace::clearFiltersAndViewSwitch()
+{
+    Env env;
+    env.open(Env::identity(QStringLiteral("boss@nuvex.test"), QStringLiteral("admin")));
+    SalesWorkspace &ws = *env.ws;
+    QSignalSpy cleared(&ws, &SalesWorkspace::searchCleared);
+
+    ws.applyQuickRange(SalesQuickRange::Month);
+    QCOMPARE(ws.fromDate(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+    QVERIFY(env.settle(2));
+    QCOMPARE(env.server.requestsTo(QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary)).last().queryValue("from_date"),
+             QStringLiteral("2026-01-01"));
+
+    ws.filterInvoices(QStringLiteral("Paid"));
+    ws.filterInvoicesBySearch(QStringLiteral("kato"));
+    ws.toggleExpanded(SalesWorkspace::Expandable::User, kDemo);
+    QVERIFY(ws.isExpanded(SalesWorkspace::Expandable::User, kDemo));
+    const int excessBefore = env.requests(SalesWorkspaceApi::kExcessCash);
+    ws.clearFilters();
+    QCOMPARE(env.notifier.messages(), QStringList{"Filters cleared successfully"});
+    QVERIFY(!env.notifier.shown().constFirst().options.isError);
+    QCOMPARE(ws.selectedStatus(), QStringLiteral("All"));
+    QVERIFY(ws.searchQuery().isEmpty());
+    QCOMPARE(cleared.count(), 1);
+    QCOMPARE(ws.fromDate(), QDateTime(env.clock.today(), QTime(0, 0)));
+    QVERIFY(env.settle(3));
+    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kExcessCash) >= excessBefore + 3; }, 3000));
+
+    ws.filterInvoices(QStringLiteral("Paid"));
+    ws.toggleAdminSalesView();
+    QVERIFY(!ws.showAdminSales());
+    QCOMPARE(ws.selectedStatus(), QStringLiteral("All"));
+    QVERIFY(!ws.isExpanded(SalesWorkspace::Expandable::User, kDemo));
+    QCOMPARE(cleared.count(), 2);
+    QVERIFY(env.settle(4));
+    QVERIFY(!ws.isTeamView());
+    ws.toggleAdminSalesView();
+    QVERIFY(env.settle(5));
+    QVERIFY(ws.isTeamView());
+    QCOMPARE(ws.allInvoices().size(), 7);
+}
+
+void TestSalesWorkspace::latestRangeStands()
+{
+    Env env;
+    env.open(Env::identity(kDemo, QString()));
+    SalesWorkspace &ws = *env.ws;
+
+    // The month's answer is slow; the day's answer arrives first and must stand.
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), [](const FakeRequest &req) {
+        const bool month = req.queryValue(QStringLiteral("from_date")) == QStringLiteral("2026-01-01");
+        QJsonObject sale{{"name", month ? "MONTH" : "DAY"}, {"grand_total", 10}, {"posting_date", "2026-01-15"}};
+        QJsonObject entry{{"total_sales", 10}, {"sales", QJsonArray{sale}}};
+        QJsonObject message{{"status", "success"}, {"data", QJsonObject{{kDemo, entry}}}};
+        FakeResponse r = FakeResponse::message(message);
+        return month ? r.after(300) : r;
+    });
+    ws.applyQuickRange(SalesQuickRange::Month);
+    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kOwnerSummary) == 2; }, 3000));
+    ws.applyQuickRange(SalesQuickRange::Today);
+    QVERIFY(QTest::qWaitFor([&] { return env.requests(SalesWorkspaceApi::kOwnerSummary) == 3; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return env.server.inFlight() == 0; }, 5000));
+    QTest::qWait(100);
+    QVERIFY(!ws.isLoading());
+    QCOMPARE(names(ws.allInvoices()), QStringList{"DAY"});
+}
+
+void TestSalesWorkspace::closingDuringLoad()
+{
+    // The sheet closes while its calls are out: the answers find nothing to write to.
+    Env env;
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{"success", true}}).after(100);
+    });
+    env.ws->checkUserRole(Env::identity(kDemo, QStringLiteral("Admin")));
+    env.ws->clearFilters();
+    QVERIFY(QTest::qWaitFor([&] { return env.server.inFlight() > 0; }, 3000));
+    env.ws.reset();
+    QVERIFY(QTest::qWaitFor([&] { return env.server.inFlight() == 0; }, 3000));
+    QTest::qWait(50);
+    QCOMPARE(env.requests(SalesWorkspaceApi::kOwnerSummary), 0);
+}
+
+void TestSalesWorkspace::noSecretsInLog()
+{
+    LogCapture log;
+    {
+        Env env;
+        env.open(Env::identity(kDemo, QStringLiteral("Admin")));
+    }
+    const QString leak = log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                                       QString::fromLatin1(SampleBackend::kSessionId)});
+    QVERIFY2(leak.isEmpty(), qPrintable(leak));
+}
+
+QTEST_GUILESS_MAIN(TestSalesWorkspace)
+#include "tst_SalesWorkspace.moc"

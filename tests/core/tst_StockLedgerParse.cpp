@@ -1,0 +1,251 @@
+#include "inventory/StockLedgerEntry.h"
+#include "inventory/StockLedgerFormat.h"
+#include "inventory/StockLedgerModel.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+} // namespace
+
+class TestStockLedgerParse : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void entryReadsKeysAndDefaults();
+    void entryRefusesNumbersOfAnotherKind_data();
+    void entryRefusesNumbersOfAnotherKind();
+    void movementsReply_data();
+    void movementsReply();
+    void warehouseNamesOfferedOnceSortedAndReal();
+    void warehouseGroupFlagMustBeInteger();
+    void ledgerItemNameFallsBackToCode();
+    void voucherTypesDistinctSorted();
+    void formats_data();
+    void formats();
+    void voucherTypeColours_data();
+    void voucherTypeColours();
+    void summaryOverRows();
+    void modelRowsAndLoadMoreRow();
+};
+
+void TestStockLedgerParse::entryReadsKeysAndDefaults()
+{
+    QString error;
+    const auto full = StockLedgerEntry::fromJson(
+        obj(R"({"item_code": 4711, "warehouse": "Stores - NS", "actual_qty": -12.75, "qty_after_transaction": 3,
+                "stock_value_difference": -1500.5, "voucher_type": "Sales Invoice", "voucher_no": "ACC-SINV-1",
+                "posting_date": "2026-01-14", "posting_time": "10:15:00.123", "batch_no": "B-1", "project": null})"),
+        &error);
+    QVERIFY2(full, qPrintable(error));
+    QCOMPARE(full->itemCode, QStringLiteral("4711"));
+    QCOMPARE(full->actualQty, -12.75);
+    QCOMPARE(full->qtyAfterTransaction, 3.0);
+    QCOMPARE(full->stockValueDifference, -1500.5);
+    QCOMPARE(full->postingTime, QStringLiteral("10:15:00.123"));
+    QCOMPARE(full->batchNo, std::optional<QString>(QStringLiteral("B-1")));
+
+    const auto empty = StockLedgerEntry::fromJson(obj(R"({"actual_qty": null, "batch_no": null})"), &error);
+    QVERIFY(empty);
+    QCOMPARE(empty->itemCode, QString());
+    QCOMPARE(empty->actualQty, 0.0);
+    QCOMPARE(empty->postingDate, QString());
+    QVERIFY(!empty->batchNo);
+}
+
+void TestStockLedgerParse::entryRefusesNumbersOfAnotherKind_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::newRow("numeric text qty") << QByteArray(R"({"actual_qty": "5"})");
+    QTest::newRow("flag balance") << QByteArray(R"({"qty_after_transaction": true})");
+    QTest::newRow("list value") << QByteArray(R"({"stock_value_difference": [1]})");
+}
+
+void TestStockLedgerParse::entryRefusesNumbersOfAnotherKind()
+{
+    QFETCH(QByteArray, row);
+    QString error;
+    QVERIFY(!StockLedgerEntry::fromJson(obj(row.constData()), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestStockLedgerParse::movementsReply_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("count");
+    QTest::newRow("missing message") << QByteArray("null") << true << 0 << qint64(0);
+    QTest::newRow("missing data") << QByteArray("{}") << true << 0 << qint64(0);
+    QTest::newRow("count above rows") << QByteArray(R"({"data": [{}, {}], "count": 3450})") << true << 2 << qint64(3450);
+    QTest::newRow("no count: rows") << QByteArray(R"({"data": [{}, {}, {}]})") << true << 3 << qint64(3);
+    QTest::newRow("message a text") << QByteArray(R"("oops")") << false << 0 << qint64(0);
+    QTest::newRow("data an object") << QByteArray(R"({"data": {}})") << false << 0 << qint64(0);
+    QTest::newRow("row not an object") << QByteArray(R"({"data": [1]})") << false << 0 << qint64(0);
+    QTest::newRow("count a text") << QByteArray(R"({"data": [], "count": "4"})") << false << 0 << qint64(0);
+    QTest::newRow("count a fraction") << QByteArray(R"({"data": [], "count": 4.5})") << false << 0 << qint64(0);
+    QTest::newRow("one bad row fails all") << QByteArray(R"({"data": [{}, {"actual_qty": "1"}]})") << false << 0 << qint64(0);
+}
+
+void TestStockLedgerParse::movementsReply()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(bool, ok);
+    QFETCH(int, rows);
+    QFETCH(qint64, count);
+    const QJsonValue value = message == "null" ? QJsonValue(QJsonValue::Undefined)
+                                               : QJsonDocument::fromJson("[" + message + "]").array().at(0);
+    QString error;
+    const auto payload = StockLedgerParse::movements(value, &error);
+    QCOMPARE(bool(payload), ok);
+    if (!ok) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QCOMPARE(payload->entries.size(), rows);
+    QCOMPARE(payload->count, count);
+}
+
+void TestStockLedgerParse::warehouseNamesOfferedOnceSortedAndReal()
+{
+    QString error;
+    const auto rows = StockLedgerParse::warehouses(
+        obj(R"({"data": [{"name": "stores - NS", "is_group": 0}, {"name": "All - NS", "is_group": 1},
+                         {"name": "", "is_group": 0}, {"name": "Main - NS"}, {"name": "Main - NS", "is_group": 0},
+                         {"name": "Annex - NS", "is_group": 0, "custom_cost_center": null}]})"),
+        &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->size(), 6);
+    QCOMPARE(StockLedgerParse::warehouseNames(*rows),
+             QStringList({QStringLiteral("Annex - NS"), QStringLiteral("Main - NS"), QStringLiteral("stores - NS")}));
+}
+
+void TestStockLedgerParse::warehouseGroupFlagMustBeInteger()
+{
+    QString error;
+    QVERIFY(!StockLedgerParse::warehouses(obj(R"({"data": [{"name": "A", "is_group": "0"}]})"), &error));
+    QVERIFY(!StockLedgerParse::warehouses(obj(R"({"data": [{"name": "A", "is_group": 0.5}]})"), &error));
+    QVERIFY(!StockLedgerParse::warehouses(QJsonValue(QStringLiteral("x")), &error));
+}
+
+void TestStockLedgerParse::ledgerItemNameFallsBackToCode()
+{
+    QCOMPARE(LedgerItem::fromJson(obj(R"({"item_code": "A1", "item_name": "Apple"})")).itemName, QStringLiteral("Apple"));
+    QCOMPARE(LedgerItem::fromJson(obj(R"({"item_code": "A1", "item_name": null})")).itemName, QStringLiteral("A1"));
+    const LedgerItem none = LedgerItem::fromJson(obj("{}"));
+    QCOMPARE(none.itemCode, QString());
+    QCOMPARE(none.itemName, QString());
+}
+
+void TestStockLedgerParse::voucherTypesDistinctSorted()
+{
+    QList<StockLedgerEntry> rows(5);
+    rows[0].voucherType = QStringLiteral("Stock Entry");
+    rows[1].voucherType = QStringLiteral("delivery Note");
+    rows[2].voucherType = QStringLiteral("Stock Entry");
+    rows[3].voucherType = QString();
+    rows[4].voucherType = QStringLiteral("Purchase Receipt");
+    QCOMPARE(StockLedgerParse::voucherTypes(rows),
+             QStringList({QStringLiteral("Purchase Receipt"), QStringLiteral("Stock Entry"), QStringLiteral("delivery Note")}));
+}
+
+void TestStockLedgerParse::formats_data()
+{
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole -12.75") << StockLedgerFormat::wholeNumber(-12.75) << QStringLiteral("-12");
+    QTest::newRow("whole -3.5") << StockLedgerFormat::wholeNumber(-3.5) << QStringLiteral("-3");
+    QTest::newRow("whole -0.5") << StockLedgerFormat::wholeNumber(-0.5) << QStringLiteral("0");
+    QTest::newRow("whole 12345.9") << StockLedgerFormat::wholeNumber(12345.9) << QStringLiteral("12345");
+    QTest::newRow("amount -15000.4") << StockLedgerFormat::amount(-15000.4) << QStringLiteral("-15,000");
+    QTest::newRow("amount 1234567.6") << StockLedgerFormat::amount(1234567.6) << QStringLiteral("1,234,568");
+    QTest::newRow("date") << StockLedgerFormat::shortDate(QStringLiteral("2026-01-05")) << QStringLiteral("05 Jan");
+    QTest::newRow("date unreadable") << StockLedgerFormat::shortDate(QStringLiteral("14/01/2026")) << QStringLiteral("14/01/2026");
+    QTest::newRow("date empty") << StockLedgerFormat::shortDate(QString()) << QString();
+    QTest::newRow("time fraction") << StockLedgerFormat::shortTime(QStringLiteral("10:15:07.123456")) << QStringLiteral("10:15:07");
+    QTest::newRow("time whole") << StockLedgerFormat::shortTime(QStringLiteral("10:15:07")) << QStringLiteral("10:15:07");
+}
+
+void TestStockLedgerParse::formats()
+{
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected);
+}
+
+void TestStockLedgerParse::voucherTypeColours_data()
+{
+    using T = StockLedgerFormat::VoucherTone;
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("tone");
+    QTest::newRow("sales") << QStringLiteral("Sales Invoice") << int(T::Sales);
+    QTest::newRow("sales return is red") << QStringLiteral("Sales Return") << int(T::Sales);
+    QTest::newRow("sinv") << QStringLiteral("ACC-SINV") << int(T::Sales);
+    QTest::newRow("purchase") << QStringLiteral("Purchase Receipt") << int(T::Purchase);
+    QTest::newRow("payment") << QStringLiteral("Payment Entry") << int(T::Payment);
+    QTest::newRow("return") << QStringLiteral("Customer Return") << int(T::Return);
+    QTest::newRow("stock entry") << QStringLiteral("Stock Entry") << int(T::Stock);
+    QTest::newRow("reconciliation") << QStringLiteral("Stock Reconciliation") << int(T::Stock);
+    QTest::newRow("delivery note") << QStringLiteral("Delivery Note") << int(T::Other);
+}
+
+void TestStockLedgerParse::voucherTypeColours()
+{
+    QFETCH(QString, type);
+    QFETCH(int, tone);
+    QCOMPARE(int(StockLedgerFormat::voucherTone(type)), tone);
+}
+
+void TestStockLedgerParse::summaryOverRows()
+{
+    QList<StockLedgerEntry> rows(4);
+    rows[0].actualQty = 10;
+    rows[0].stockValueDifference = 1000;
+    rows[1].actualQty = 0;
+    rows[2].actualQty = -5;
+    rows[2].stockValueDifference = -16000.4;
+    rows[3].actualQty = 2.5;
+    const StockLedgerSummary s = StockLedgerSummary::of(rows);
+    QCOMPARE(s.totalIn, 12.5);
+    QCOMPARE(s.totalOut, 5.0);
+    QCOMPARE(s.totalValue, -15000.4);
+    QCOMPARE(s.entryCount, 4);
+    QCOMPARE(StockLedgerSummary::of({}).entryCount, 0);
+}
+
+void TestStockLedgerParse::modelRowsAndLoadMoreRow()
+{
+    StockLedgerModel model;
+    QList<StockLedgerEntry> rows(2);
+    rows[0].actualQty = 0;
+    rows[1].actualQty = -12.75;
+    rows[1].qtyAfterTransaction = -3.5;
+    model.setEntries(rows);
+    model.setLoadMore(true, false, 35);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, StockLedgerModel::QtyColumn)).toString(), QStringLiteral("0"));
+    QCOMPARE(model.data(model.index(0, 0), StockLedgerModel::StockInRole).toBool(), false);
+    QCOMPARE(model.data(model.index(1, StockLedgerModel::QtyColumn)).toString(), QStringLiteral("12"));
+    QCOMPARE(model.data(model.index(1, StockLedgerModel::BalanceColumn)).toString(), QStringLiteral("-3"));
+    QVERIFY(model.isLoadMoreRow(2));
+    QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("Load More (35 remaining)"));
+    model.appendEntries(rows);
+    QCOMPARE(model.rowCount(), 5);
+    QVERIFY(model.isLoadMoreRow(4));
+    model.setLoadMore(false, false, 0);
+    QCOMPARE(model.rowCount(), 4);
+    double sum = 0;
+    for (int c = 0; c < StockLedgerModel::ColumnCount; ++c)
+        sum += StockLedgerModel::columnWeight(c);
+    QVERIFY(qAbs(sum - 6.05) < 1e-9);
+}
+
+QTEST_GUILESS_MAIN(TestStockLedgerParse)
+#include "tst_StockLedgerParse.moc"

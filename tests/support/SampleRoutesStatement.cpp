@@ -1,0 +1,42 @@
+#include "SampleBackend.h"
+#include "SampleCustomers.h"
+#include "SampleStatement.h"
+
+#include <QJsonObject>
+
+SampleStatementState &sampleStatement(SampleBackend &backend)
+{
+    return backend.state<SampleStatementState>();
+}
+
+// Receiving a customer payment (the server spells the function so).
+SAMPLE_BACKEND_ROUTES(statement)
+{
+    SampleBackend *b = &backend;
+    b->server().onMethod("POST", QStringLiteral("payment_entry.recieve_payment"), [b](const FakeRequest &req) {
+        if (!b->hasBasicAuth(req))
+            return SampleBackend::unauthorised();
+        SampleStatementState &state = sampleStatement(*b);
+        const QJsonObject body = req.json();
+        state.receivedBodies.append(body);
+        if (state.failStatus > 0) {
+            FakeResponse r = FakeResponse::raw("Payment could not be booked", "text/plain", state.failStatus);
+            r.delayMs = state.delayMs;
+            return r;
+        }
+        const QString party = body.value(QStringLiteral("party")).toString();
+        const double amount = body.value(QStringLiteral("paid_amount")).toDouble();
+        const QDate date = state.paymentDate.isValid() ? state.paymentDate : QDate::currentDate();
+        QString name;
+        if (state.replyStatus == QLatin1String("Success"))
+            name = sampleCustomers(*b).addPayment(party, amount, date,
+                                                  body.value(QStringLiteral("mode_of_payment")).toString(),
+                                                  body.value(QStringLiteral("remarks")).toString());
+        QJsonObject message;
+        message.insert(QStringLiteral("status"), state.replyStatus);
+        message.insert(QStringLiteral("payment_entry"), name);
+        FakeResponse r = FakeResponse::message(message);
+        r.delayMs = state.delayMs;
+        return r;
+    });
+}

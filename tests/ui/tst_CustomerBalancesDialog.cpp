@@ -1,0 +1,424 @@
+#include "SampleCustomers.h"
+#include "SampleStatement.h"
+#include "ShellTestEnv.h"
+#include "customers/AccountsDelegates.h"
+#include "customers/CustomerBalancesDialog.h"
+#include "customers/CustomerDataService.h"
+#include "customers/CustomerStatementView.h"
+#include "customers/PrintPaymentConfirmation.h"
+#include "customers/ReceivePaymentDialog.h"
+#include "documents/DocumentPrinter.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kStatement = QStringLiteral("statement.customer_balance.get_sales_invoice_details_and_payments");
+const QString kPages = QStringLiteral("customer.get_customer_details");
+
+class RecordingPrinter final : public DocumentPrinter
+{
+public:
+    PrintOutcome answer = PrintOutcome::done();
+    QList<QStringList> printed;
+
+    QCoro::Task<PrintOutcome> print(RollLayout layout) override
+    {
+        QStringList texts;
+        for (const auto &op : layout.ops())
+            if (op.kind == RollLayout::Op::Kind::Text)
+                texts << op.text;
+        printed << texts;
+        co_return answer;
+    }
+};
+
+// A computer with a signed-in cashier, the shared customer service and three
+// sample customers; Thursday 15 January 2026, so the week is 12 to 18 January.
+struct Env : ShellTestEnv
+{
+    CustomerDataService customers{api, *profile.prefs, clock};
+
+    Env()
+    {
+        clock.setAutoAdvance(true);
+        signIn(QStringLiteral("Admin"), QStringLiteral("Jane Achieng"));
+        ctx.customers = &customers;
+        SampleCustomersState &s = sampleCustomers(*backend);
+        s.customers.clear();
+        SampleCustomer &big = s.add(QStringLiteral("Abbey Stores"), 50000.0);
+        SampleCustomer::Invoice inv;
+        inv.name = QStringLiteral("ACC-SINV-2026-00001");
+        inv.postingDate = QDate(2026, 1, 13);
+        inv.grandTotal = 12000;
+        inv.status = QStringLiteral("Partly Paid");
+        big.invoices.append(inv);
+        s.addPayment(big.customerName, 1000, QDate(2026, 1, 14), QStringLiteral("Mobile Money"), QStringLiteral("first"));
+        s.add(QStringLiteral("Cabana Hotel"), -3000.0);
+        s.add(QStringLiteral("Zed Kiosk"), 200.0);
+        sampleStatement(*backend).paymentDate = QDate(2026, 1, 15);
+    }
+
+    void preload() { QCoro::waitFor(customers.fetchCustomerBalances(*auth)); }
+};
+
+QStringList names(const QList<CustomerBalanceEntry> &entries)
+{
+    QStringList out;
+    for (const CustomerBalanceEntry &e : entries)
+        out << e.partyName;
+    return out;
+}
+
+template <typename T>
+T *waitForChild(QWidget *window, const QString &name = {})
+{
+    T *found = nullptr;
+    const bool shown = QTest::qWaitFor([&] {
+        found = window->findChild<T *>(name);
+        return found && found->isVisible();
+    }, 3000);
+    return shown ? found : nullptr;
+}
+
+} // namespace
+
+class TestCustomerBalancesDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void openerShowsThePanelUntilClosed();
+    void opensWithTheServiceCustomers();
+    void openingWithoutCustomersFetches();
+    void refreshWithServerDownEndsEmpty();
+    void closingDuringRefreshStaysQuiet();
+    void statementOfTheWeek();
+    void failedStatementThenRefresh();
+    void receivesAPayment();
+    void refusedPaymentKeepsTheDialogOpen();
+    void dismissedWhilePostingStillUpdates();
+    void reprintsAPaymentReceipt();
+};
+
+void TestCustomerBalancesDialog::openerShowsThePanelUntilClosed()
+{
+    Env env;
+    env.preload();
+    QWidget window;
+    window.resize(1400, 1000);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoro::Task<> open = openCustomerBalancesDialog(&window, env.ctx);
+    auto *content = waitForChild<CustomerBalancesDialog>(&window);
+    QVERIFY(content);
+    auto *card = content->parentWidget();
+    QVERIFY(QTest::qWaitFor([&] { return card->width() == 850 && card->height() == 1000 * 9 / 10 - 8; }, 3000));
+    content->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
+    QCoro::waitFor(std::move(open));
+    QVERIFY(QTest::qWaitFor([&] { return window.findChild<CustomerBalancesDialog *>() == nullptr; }, 2000));
+}
+
+void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
+{
+    Env env;
+    env.preload();
+    const int asked = env.requestsTo(kStatement);
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    QCOMPARE(env.requestsTo(kStatement), asked); // no fetch: the service already holds customers
+    QCOMPARE(names(dialog.filteredCustomers()),
+             (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel"), QStringLiteral("Zed Kiosk")}));
+    QCOMPARE(dialog.headerTitle(), QStringLiteral("Customer Balances"));
+    QCOMPARE(dialog.headerChip(), QStringLiteral("3 Customers  • 10:00"));
+    QCOMPARE(dialog.bannerText(), QStringLiteral("ⓘ Showing cached data • Last updated: 15 Jan 2026, 10:00"));
+    QCOMPARE(dialog.customerList()->model()->index(1, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("CR UGX 3,000"));
+
+    dialog.customerSearchField()->setText(QStringLiteral("ab"));
+    QCOMPARE(names(dialog.filteredCustomers()), (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel")}));
+    dialog.customerSearchField()->setText(QStringLiteral(" ab"));
+    QVERIFY(dialog.filteredCustomers().isEmpty());
+    QCOMPARE(dialog.headerChip(), QStringLiteral("0 Customers  • 10:00"));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("NoCustomersFound"))->isVisible());
+
+    // A notification of the service brings back the whole list; the field keeps its text.
+    env.customers.loadFromCache();
+    QCOMPARE(dialog.filteredCustomers().size(), 3);
+    QCOMPARE(dialog.customerSearchField()->text(), QStringLiteral(" ab"));
+
+    // A day later the data no longer counts as fresh.
+    env.clock.setNow(env.clock.now().addDays(1));
+    dialog.customerSearchField()->setText(QString());
+    QCOMPARE(dialog.bannerText(), QStringLiteral("ⓘ Fetching latest data in background..."));
+}
+
+void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
+{
+    Env env;
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    QVERIFY(env.customers.isLoading()); // the fetch started at once
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("FirstLoadPlaceholder"))->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !env.customers.isLoading(); }, 5000));
+    QCOMPARE(dialog.filteredCustomers().size(), 3);
+    QVERIFY(dialog.customerList()->isVisible());
+}
+
+void TestCustomerBalancesDialog::refreshWithServerDownEndsEmpty()
+{
+    Env env;
+    env.preload();
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    env.server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::drop(); });
+    QCoro::waitFor(dialog.refreshCustomerList());
+    QVERIFY(dialog.allCustomers().isEmpty());
+    QVERIFY(!dialog.isRefreshing());
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Customer list refreshed")});
+    QVERIFY(!env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)));
+}
+
+void TestCustomerBalancesDialog::closingDuringRefreshStaysQuiet()
+{
+    Env env;
+    env.preload();
+    auto dialog = std::make_unique<CustomerBalancesDialog>(env.ctx);
+    QCoro::Task<> refresh = dialog->refreshCustomerList();
+    QVERIFY(dialog->isRefreshing());
+    dialog.reset();
+    QCoro::waitFor(std::move(refresh));
+    QVERIFY(env.notifier.messages().isEmpty());
+    QCOMPARE(env.customers.customers().size(), 3);
+}
+
+void TestCustomerBalancesDialog::statementOfTheWeek()
+{
+    Env env;
+    env.preload();
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.resize(850, 900);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // A click on the first row opens its statement.
+    QListView *list = dialog.customerList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    QVERIFY(dialog.isStatementMode());
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isLoadingStatement(); }, 5000));
+    QCOMPARE(dialog.headerTitle(), QStringLiteral("Customer Statement"));
+    QCOMPARE(dialog.headerChip(), QStringLiteral("Abbey Stores"));
+    const FakeRequest req = env.server.requestsTo(kStatement).last();
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-12"));
+    QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-18"));
+    QCOMPARE(dialog.visibleInvoices().size(), 1);
+    QCOMPARE(dialog.visiblePayments().size(), 1);
+
+    CustomerStatementView *view = dialog.statementView();
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("StatementPeriod"))->text(),
+             QStringLiteral("Statement Period: Jan 12, 2026 - Jan 18, 2026"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryBroughtForward"))->text(), QStringLiteral("UGX 50,000"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryPayments"))->text(), QStringLiteral("UGX 1,000"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryOutstanding"))->text(), QStringLiteral("UGX 61,000"));
+    QCOMPARE(view->findChild<QPushButton *>(QStringLiteral("PaymentsTab"))->text(), QStringLiteral("💳 Payments (1)"));
+
+    view->searchField()->setText(QStringLiteral("zzz"));
+    QVERIFY(dialog.visibleInvoices().isEmpty() && dialog.visiblePayments().isEmpty());
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("StatementEmpty"))->text(), QStringLiteral("No invoices match \"zzz\""));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("StatementResults"))->text(), QStringLiteral("0 results found"));
+    view->searchField()->clear();
+    QCOMPARE(dialog.visiblePayments().size(), 1);
+
+    // The print button of a payment card asks before printing.
+    view->findChild<QPushButton *>(QStringLiteral("PaymentsTab"))->click();
+    auto *cards = view->findChild<QListView *>(QStringLiteral("StatementCards"));
+    QVERIFY(QTest::qWaitFor([&] { return cards->isVisible() && cards->model()->rowCount() == 1; }, 2000));
+    const QRect cardRect = cards->visualRect(cards->model()->index(0, 0));
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, StatementCardDelegate::printButtonRect(cardRect).center());
+    auto *confirm = waitForChild<PrintPaymentConfirmation>(&dialog);
+    QVERIFY(confirm);
+    confirm->reject();
+
+    // A new period loads the statement again for it.
+    QCoro::Task<> pick = dialog.selectDateRange();
+    auto *picker = waitForChild<QDialog>(&dialog, QStringLiteral("CustomDateRangePicker"));
+    QVERIFY(picker);
+    picker->findChild<QPushButton *>(QStringLiteral("chip_ThisMonth"))->click();
+    picker->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+    QCoro::waitFor(std::move(pick));
+    const FakeRequest monthReq = env.server.requestsTo(kStatement).last();
+    QCOMPARE(monthReq.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
+    QCOMPARE(monthReq.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QVERIFY(dialog.statementMessage());
+
+    // Back to the list: the period stays, nothing is fetched.
+    const int asked = env.requestsTo(kStatement);
+    dialog.goBackToList();
+    QVERIFY(!dialog.isStatementMode());
+    QVERIFY(!dialog.statementMessage());
+    QCOMPARE(env.requestsTo(kStatement), asked);
+    QCOMPARE(dialog.periodStart(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+}
+
+void TestCustomerBalancesDialog::failedStatementThenRefresh()
+{
+    Env env;
+    env.preload();
+    sampleCustomers(*env.backend).failingStatements.insert(QStringLiteral("Zed Kiosk"));
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    QCoro::waitFor(dialog.onCustomerTap(env.customers.customers().last()));
+    QVERIFY(!dialog.statementMessage());
+    QVERIFY(dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
+    QCoro::waitFor(dialog.refreshStatement());
+    QCOMPARE(env.notifier.messages(),
+             (QStringList{QStringLiteral("Error loading statement: Exception: Failed to load statement: 500"),
+                          QStringLiteral("Error loading statement: Exception: Failed to load statement: 500"),
+                          QStringLiteral("Statement refreshed")}));
+    // Closing while nothing is loaded: the ledger action does nothing.
+    dialog.downloadCustomerStatement();
+}
+
+void TestCustomerBalancesDialog::receivesAPayment()
+{
+    Env env;
+    env.preload();
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const CustomerBalanceEntry zed = env.customers.customers().last();
+    QCOMPARE(zed.partyName, QStringLiteral("Zed Kiosk"));
+    QCoro::waitFor(dialog->onCustomerTap(zed));
+
+    dialog->findChild<QPushButton *>(QStringLiteral("ReceivePaymentButton"))->click();
+    auto *pay = waitForChild<ReceivePaymentDialog>(&window);
+    QVERIFY(pay);
+    QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() == 5; }, 3000));
+    QCOMPARE(pay->modeBox()->currentText(), QStringLiteral("Cash"));
+
+    // Validation happens on confirming only.
+    pay->amountField()->setText(QStringLiteral("1,000"));
+    QVERIFY(pay->amountError()->isHidden());
+    pay->confirmButton()->click();
+    QCOMPARE(pay->amountError()->text(), QStringLiteral("Please enter a valid amount"));
+    QCOMPARE(env.requestsTo(QStringLiteral("payment_entry.recieve_payment")), 0);
+
+    const int statementsBefore = env.requestsTo(kStatement);
+    pay->amountField()->setText(QStringLiteral("4200"));
+    pay->confirmButton()->click();
+    QVERIFY(pay->isProcessing());
+    QVERIFY(QTest::qWaitFor([&] { return window.findChild<ReceivePaymentDialog *>() == nullptr; }, 5000));
+    const QJsonObject body = env.server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).last().json();
+    QCOMPARE(body.value(QStringLiteral("party")).toString(), QStringLiteral("Zed Kiosk"));
+    QCOMPARE(body.value(QStringLiteral("paid_amount")).toDouble(), 4200.0);
+
+    // The balance over the whole history comes back into the lists, the service and the store.
+    QVERIFY(QTest::qWaitFor([&] { return env.customers.balances().value(QStringLiteral("Zed Kiosk")) == -4000.0; }, 5000));
+    QCOMPARE(names(dialog->allCustomers()),
+             (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Zed Kiosk"), QStringLiteral("Cabana Hotel")}));
+    QCOMPARE(CustomerDataService::decodeBalances(
+                 *env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)))
+                 .value(QStringLiteral("Zed Kiosk")),
+             -4000.0);
+    // The statement is loaded again, now with the payment.
+    QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1 && !dialog->isLoadingStatement(); }, 5000));
+    QCOMPARE(env.requestsTo(kStatement), statementsBefore + 2);
+    QVERIFY(env.notifier.messages().isEmpty());
+}
+
+void TestCustomerBalancesDialog::refusedPaymentKeepsTheDialogOpen()
+{
+    Env env;
+    env.preload();
+    sampleStatement(*env.backend).failStatus = 417;
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().first()));
+    dialog->showReceivePaymentDialog();
+    auto *pay = waitForChild<ReceivePaymentDialog>(&window);
+    QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
+    pay->amountField()->setText(QStringLiteral("300"));
+    pay->confirmButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return !pay->isProcessing(); }, 5000));
+    QCOMPARE(env.notifier.messages(),
+             QStringList{QStringLiteral(
+                 "Error processing payment: Exception: Failed to process payment: Payment could not be booked")});
+    QVERIFY(pay->isVisible());
+    QCOMPARE(pay->amountField()->text(), QStringLiteral("300"));
+    pay->reject();
+}
+
+void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
+{
+    Env env;
+    env.preload();
+    sampleStatement(*env.backend).delayMs = 300;
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().last()));
+    dialog->showReceivePaymentDialog();
+    QPointer<ReceivePaymentDialog> pay = waitForChild<ReceivePaymentDialog>(&window);
+    QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
+    pay->amountField()->setText(QStringLiteral("200"));
+    pay->confirmButton()->click();
+    QVERIFY(pay->isProcessing());
+    pay->reject(); // a tap outside
+    QVERIFY(QTest::qWaitFor([&] { return pay.isNull(); }, 2000));
+    // The booked payment still reaches the balances and the statement.
+    QVERIFY(QTest::qWaitFor([&] { return env.customers.balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1; }, 5000));
+    QVERIFY(env.notifier.messages().isEmpty());
+}
+
+void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
+{
+    Env env;
+    env.preload();
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    auto printer = std::make_shared<RecordingPrinter>();
+    dialog->setPrinter(printer);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().first()));
+    QCOMPARE(dialog->visiblePayments().size(), 1);
+
+    QCoro::Task<> flow = dialog->showPrintPaymentConfirmation(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores"));
+    auto *confirm = waitForChild<PrintPaymentConfirmation>(&window);
+    QVERIFY(confirm);
+    const auto rows = PrintPaymentConfirmation::receiptRows(dialog->visiblePayments().first());
+    QCOMPARE(rows.at(1).second, QStringLiteral("UGX 1,000"));
+    QCOMPARE(rows.at(2).second, QStringLiteral("2026-01-14"));
+    QCOMPARE(rows.at(3).second, QStringLiteral("Mobile Money"));
+    confirm->findChild<QPushButton *>(QStringLiteral("PrintReceiptButton"))->click();
+    QCoro::waitFor(std::move(flow));
+    QCOMPARE(printer->printed.size(), 1);
+    const QString text = printer->printed.first().join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("14/01/2026 00:00")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Jane Achieng")));
+    QVERIFY2(text.contains(QStringLiteral("MOBILE\nMONEY")), qPrintable(text)); // the mode in capitals, wrapped
+    QVERIFY(text.contains(QStringLiteral("UGX 61,000"))); // the outstanding balance of the shown period
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment receipt printed successfully")});
+
+    // A cancelled print dialog is not announced; a failed print is.
+    env.notifier.clear();
+    printer->answer = PrintOutcome::cancel();
+    QCoro::waitFor(dialog->printExistingPayment(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores")));
+    QVERIFY(env.notifier.messages().isEmpty());
+    printer->answer = PrintOutcome::failure(QStringLiteral("no paper"));
+    QCoro::waitFor(dialog->printExistingPayment(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores")));
+    QCOMPARE(env.notifier.messages(),
+             QStringList{QStringLiteral("Error printing receipt: Exception: Print failed: no paper")});
+}
+
+QTEST_MAIN(TestCustomerBalancesDialog)
+#include "tst_CustomerBalancesDialog.moc"

@@ -1,0 +1,387 @@
+// The inventory overview on screen: role-gated header, cards, filter chip,
+// paging, the detail panel and the dialogs it opens.
+#include "ShellTestEnv.h"
+#include "inventory/InventoryDetailPanel.h"
+#include "inventory/InventoryDialog.h"
+#include "inventory/InventoryPage.h"
+#include "inventory/InventoryRequestCount.h"
+#include "inventory/InventoryState.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QCoro::Task<> noDialog()
+{
+    co_return;
+}
+
+QJsonObject item(const QString &code, int stock, const QJsonArray &others = {})
+{
+    QJsonObject o{{QStringLiteral("item_code"), code},
+                  {QStringLiteral("item_name"), QStringLiteral("Item ") + code},
+                  {QStringLiteral("item_group"), QStringLiteral("Grocery")},
+                  {QStringLiteral("stock"), stock},
+                  {QStringLiteral("stock_uom"), QStringLiteral("Pcs")},
+                  {QStringLiteral("price"), 1000}};
+    if (!others.isEmpty())
+        o.insert(QStringLiteral("other_warehouse_stock"), others);
+    return o;
+}
+
+QJsonObject warehouse(const QString &name, double stock)
+{
+    return QJsonObject{{QStringLiteral("warehouse_name"), name}, {QStringLiteral("stock"), stock}};
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QStringList opened;
+    std::optional<StockLedgerOptions> ledger;
+    std::unique_ptr<InventoryDialog> dialog;
+
+    // An empty catalogue is not on the server either.
+    Fixture(const QString &userType, const QJsonArray &catalogue)
+    {
+        env.clock.setAutoAdvance(true);
+        env.signIn(userType);
+        if (catalogue.isEmpty()) {
+            env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                                [](const FakeRequest &) { return FakeResponse::message(0); });
+            env.server.onMethod("GET", QStringLiteral("item.get_item_details"),
+                                [](const FakeRequest &) { return FakeResponse::message(QJsonArray()); });
+        }
+        QList<ItemRecord> records;
+        for (const QJsonValue &v : catalogue)
+            records.append(ItemRecord::fromJson(v.toObject()));
+        if (!records.isEmpty()) {
+            QCoro::waitFor(env.items.cacheItems(*env.auth, records));
+            QCoro::waitFor(env.items.loadCachedItems(*env.auth));
+        }
+        window.resize(1400, 900);
+        window.show();
+        InventoryOpeners o;
+        o.stockLedger = [this](QString base, QWidget *, AppContext &, StockLedgerOptions options) {
+            opened << QStringLiteral("ledger ") + base;
+            ledger = options;
+            return noDialog();
+        };
+        const auto record = [this](const QString &name) {
+            return [this, name](QString base, QWidget *, AppContext &) {
+                opened << name + u' ' + base;
+                return noDialog();
+            };
+        };
+        o.viewRequests = record(QStringLiteral("requests"));
+        o.viewTransfers = record(QStringLiteral("transfers"));
+        o.transfer = record(QStringLiteral("transfer"));
+        o.newRequest = record(QStringLiteral("new request"));
+        dialog = std::make_unique<InventoryDialog>(env.server.baseUrl(), &window, env.ctx, o);
+        dialog->open();
+    }
+    ~Fixture() { dialog.reset(); }
+
+    InventoryPage *page() const { return dialog->page(); }
+    InventoryState &state() const { return page()->state(); }
+    template <typename T>
+    T *find(const QString &name) const
+    {
+        return dialog->findChild<T *>(name);
+    }
+    QString text(const QString &name) const
+    {
+        QLabel *l = find<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    bool shown(const QString &name) const
+    {
+        QWidget *w = find<QWidget>(name);
+        return w && w->isVisibleTo(dialog.get());
+    }
+    bool loaded() const { return !state().isLoading(); }
+    void clickRow(int row) const
+    {
+        QListView *list = page()->listView();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    }
+    QStringList infoChips() const
+    {
+        QStringList out;
+        for (QLabel *l : dialog->findChildren<QLabel *>())
+            if (l->property("infoChip").toBool() && l->isVisibleTo(dialog.get()))
+                out << l->text();
+        return out;
+    }
+};
+
+QJsonArray numbered(int n, int stock)
+{
+    QJsonArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(item(QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')), stock));
+    return out;
+}
+
+} // namespace
+
+class TestInventoryDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void headerFollowsTheRole_data();
+    void headerFollowsTheRole();
+    void badgeTexts_data();
+    void badgeTexts();
+    void loadShowsCardsListAndFirstRecord();
+    void alertCardFiltersAndChipClears();
+    void loadMoreCountsTheRemaining();
+    void detailPanelWarehouses();
+    void detailPanelOmitsRepeatsAndEmptyFigures();
+    void openersGetTheBaseUrl();
+    void refreshShowsProgressThenTheNewCatalogue();
+    void emptyCatalogueShowsEmptyStates();
+};
+
+void TestInventoryDialog::headerFollowsTheRole_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<bool>("admin");
+    QTest::newRow("manager") << "Manager" << false;
+    QTest::newRow("admin in capitals") << "ADMIN" << true;
+    QTest::newRow("admin") << "admin" << true;
+}
+
+void TestInventoryDialog::headerFollowsTheRole()
+{
+    QFETCH(QString, userType);
+    QFETCH(bool, admin);
+    Fixture f(userType, numbered(2, 20));
+    QTRY_VERIFY(f.loaded());
+    QCOMPARE(f.shown(QStringLiteral("ViewRequestsButton")), admin);
+    QCOMPARE(f.shown(QStringLiteral("ViewTransfersButton")), admin);
+    QCOMPARE(f.shown(QStringLiteral("TransferButton")), admin);
+    QVERIFY(f.shown(QStringLiteral("NewRequestButton")));
+    QVERIFY(f.shown(QStringLiteral("RefreshButton")));
+    QVERIFY(f.shown(QStringLiteral("CloseButton")));
+    const QString function = QString::fromLatin1(InventoryRequestCount::kFunction);
+    if (admin) {
+        // The sample server holds three requests pending today, one of the day before.
+        QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("3"));
+        QVERIFY(f.shown(QStringLiteral("RequestBadge")));
+    } else {
+        QTest::qWait(50);
+        QCOMPARE(f.env.requestsTo(function), 0);
+        QVERIFY(!f.shown(QStringLiteral("RequestBadge")));
+    }
+}
+
+void TestInventoryDialog::badgeTexts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0 << "";
+    QTest::newRow("7") << 7 << "7";
+    QTest::newRow("99") << 99 << "99";
+    QTest::newRow("100") << 100 << "99+";
+    QTest::newRow("250") << 250 << "99+";
+}
+
+void TestInventoryDialog::badgeTexts()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(InventoryRequestCount::badgeText(count), text);
+}
+
+void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
+{
+    QJsonArray catalogue{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 0, {warehouse(QStringLiteral("Annex"), 12)}),
+                         item(QStringLiteral("C"), 7), item(QStringLiteral("D"), 2500)};
+    QJsonObject other = item(QStringLiteral("E"), 40);
+    other.insert(QStringLiteral("item_group"), QStringLiteral("Pharmacy"));
+    catalogue.append(other);
+    Fixture f(QStringLiteral("manager"), catalogue);
+    QVERIFY(f.shown(QStringLiteral("LoadingIndicator")) || f.loaded());
+    QTRY_VERIFY(f.loaded());
+    QVERIFY(!f.shown(QStringLiteral("LoadingIndicator")));
+    QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("5"));
+    QCOMPARE(f.text(QStringLiteral("TotalQtyValue")), QStringLiteral("2562"));
+    QCOMPARE(f.text(QStringLiteral("SellingValueValue")), QStringLiteral("UGX 2,562,000"));
+    QCOMPARE(f.text(QStringLiteral("CategoriesValue")), QStringLiteral("2"));
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("LowStockCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+             QStringLiteral("2"));
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("CriticalCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+             QStringLiteral("1"));
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("OutOfStockCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+             QStringLiteral("1"));
+    QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("5 of 5"));
+    QVERIFY(f.shown(QStringLiteral("UpdatedChip")));
+    QCOMPARE(f.page()->listView()->model()->rowCount(), 5);
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("A"));
+    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("● LOW STOCK"));
+
+    f.clickRow(1);
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("B"));
+    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("● OUT OF STOCK"));
+
+    // Typing narrows the list; the detail panel keeps its record.
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("InventorySearch")), QStringLiteral("item d"));
+    QCOMPARE(f.page()->listView()->model()->rowCount(), 1);
+    QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("1 of 1"));
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("B"));
+}
+
+void TestInventoryDialog::alertCardFiltersAndChipClears()
+{
+    Fixture f(QStringLiteral("manager"), QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 4),
+                                                    item(QStringLiteral("C"), 8), item(QStringLiteral("D"), 30)});
+    QTRY_VERIFY(f.loaded());
+    QVERIFY(!f.shown(QStringLiteral("FilterChip")));
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("CriticalCard")), Qt::LeftButton);
+    QVERIFY(f.shown(QStringLiteral("FilterChip")));
+    QCOMPARE(f.text(QStringLiteral("FilterChip")), QStringLiteral("● Critical Stock"));
+    QCOMPARE(f.text(QStringLiteral("FilterCount")), QStringLiteral("2 items"));
+    QCOMPARE(f.page()->listView()->model()->rowCount(), 2);
+    QTest::mouseClick(f.find<QToolButton>(QStringLiteral("ClearFilterButton")), Qt::LeftButton);
+    QVERIFY(!f.shown(QStringLiteral("FilterChip")));
+    QCOMPARE(f.page()->listView()->model()->rowCount(), 4);
+
+    // A search that keeps nothing shows the empty list state.
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("InventorySearch")), QStringLiteral("zzz"));
+    QVERIFY(f.shown(QStringLiteral("EmptyListState")));
+    QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("0 of 0"));
+}
+
+void TestInventoryDialog::loadMoreCountsTheRemaining()
+{
+    Fixture f(QStringLiteral("manager"), numbered(25, 50));
+    QTRY_VERIFY(f.loaded());
+    auto *more = f.find<QPushButton>(QStringLiteral("LoadMoreButton"));
+    QVERIFY(f.shown(QStringLiteral("LoadMoreButton")));
+    QCOMPARE(more->text(), QStringLiteral("Load More (5 remaining)"));
+    QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("20 of 25"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("25 of 25"));
+    QVERIFY(!f.shown(QStringLiteral("LoadMoreButton")));
+    QCOMPARE(f.page()->listView()->model()->rowCount(), 25);
+}
+
+void TestInventoryDialog::detailPanelWarehouses()
+{
+    Fixture f(QStringLiteral("manager"),
+              QJsonArray{item(QStringLiteral("A"), 30, {warehouse(QStringLiteral("Small"), 10), warehouse(QStringLiteral("Big"), 60)}),
+                         item(QStringLiteral("B"), 0, {warehouse(QStringLiteral("Only"), 12)})});
+    QTRY_VERIFY(f.loaded());
+    QStringList order;
+    QStringList shares;
+    for (QWidget *tile : f.dialog->findChildren<QWidget *>(QStringLiteral("WarehouseTile"))) {
+        order << tile->property("warehouse").toString();
+        QLabel *share = tile->findChild<QLabel *>(QStringLiteral("ShareText"));
+        shares << (share ? share->text() : QString());
+    }
+    QCOMPARE(order, (QStringList{"Big", "Small"}));
+    QCOMPARE(shares, (QStringList{"60.0%", "10.0%"}));
+    QCOMPARE(f.text(QStringLiteral("OtherTotal")), QStringLiteral("70 PCS"));
+    QCOMPARE(f.text(QStringLiteral("TotalQuantity")), QStringLiteral("100 PCS"));
+    QCOMPARE(f.text(QStringLiteral("LocationsChip")), QStringLiteral("2 locations"));
+    QCOMPARE(f.text(QStringLiteral("TotalSellingValue")), QStringLiteral("UGX 100,000"));
+    QCOMPARE(f.text(QStringLiteral("MainValue")), QStringLiteral("UGX 30,000"));
+
+    f.clickRow(1);
+    QTRY_COMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("B"));
+    const QList<QWidget *> tiles = f.dialog->findChildren<QWidget *>(QStringLiteral("WarehouseTile"));
+    QWidget *only = nullptr;
+    for (QWidget *t : tiles)
+        if (t->property("warehouse").toString() == QLatin1String("Only") && t->isVisibleTo(f.dialog.get()))
+            only = t;
+    QVERIFY(only);
+    QVERIFY(!only->findChild<QProgressBar *>(QStringLiteral("ShareBar"))); // a share of 100: no bar
+    QVERIFY(f.infoChips().contains(QStringLiteral("+1 warehouses")));
+}
+
+void TestInventoryDialog::detailPanelOmitsRepeatsAndEmptyFigures()
+{
+    QJsonObject same = item(QStringLiteral("SAME"), 15);
+    same.insert(QStringLiteral("item_name"), QStringLiteral("SAME"));
+    same.insert(QStringLiteral("description"), QStringLiteral("SAME"));
+    same.insert(QStringLiteral("valuation_rate"), 0);
+    Fixture f(QStringLiteral("manager"), QJsonArray{same});
+    QTRY_VERIFY(f.loaded());
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("SAME"));
+    QVERIFY(!f.find<QLabel>(QStringLiteral("DetailName")));
+    QVERIFY(!f.find<QLabel>(QStringLiteral("DetailDescription")));
+    QCOMPARE(f.text(QStringLiteral("DetailGroup")), QStringLiteral("Group: Grocery"));
+    QCOMPARE(f.infoChips(), (QStringList{"15 PCS", "UGX 1,000/Pcs"}));
+    QVERIFY(f.shown(QStringLiteral("NoOtherStock")));
+
+    QJsonObject costed = item(QStringLiteral("COST"), 15);
+    costed.insert(QStringLiteral("valuation_rate"), 750);
+    costed.insert(QStringLiteral("uom_details"), QJsonArray{QJsonObject{{QStringLiteral("uom"), QStringLiteral("Box")}},
+                                                            QJsonObject{{QStringLiteral("uom"), QStringLiteral("Pcs")}}});
+    Fixture g(QStringLiteral("manager"), QJsonArray{costed});
+    QTRY_VERIFY(g.loaded());
+    QCOMPARE(g.infoChips(), (QStringList{"15 PCS", "UGX 1,000/Pcs", "Cost: UGX 750", "2 UOMs"}));
+}
+
+void TestInventoryDialog::openersGetTheBaseUrl()
+{
+    Fixture f(QStringLiteral("admin"), QJsonArray{item(QStringLiteral("MILK"), 20)});
+    QTRY_VERIFY(f.loaded());
+    const QString base = f.env.server.baseUrl();
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("ViewLedgerButton")), Qt::LeftButton);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("ViewRequestsButton")), Qt::LeftButton);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("ViewTransfersButton")), Qt::LeftButton);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("TransferButton")), Qt::LeftButton);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("NewRequestButton")), Qt::LeftButton);
+    QCOMPARE(f.opened, (QStringList{"ledger " + base, "requests " + base, "transfers " + base, "transfer " + base,
+                                    "new request " + base}));
+    QVERIFY(f.ledger);
+    QCOMPARE(f.ledger->initialItemCode, std::optional<QString>(QStringLiteral("MILK")));
+    QVERIFY(!f.ledger->fromDate && !f.ledger->toDate);
+    QVERIFY(f.dialog->isVisible());
+
+    QSignalSpy finished(f.dialog.get(), &QDialog::finished);
+    QTest::mouseClick(f.find<QToolButton>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    QCOMPARE(finished.size(), 1);
+}
+
+void TestInventoryDialog::refreshShowsProgressThenTheNewCatalogue()
+{
+    Fixture f(QStringLiteral("manager"), numbered(2, 20));
+    QTRY_VERIFY(f.loaded());
+    QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("2"));
+    QTest::mouseClick(f.find<QToolButton>(QStringLiteral("RefreshButton")), Qt::LeftButton);
+    QVERIFY(f.shown(QStringLiteral("RefreshingIndicator")));
+    QVERIFY(!f.shown(QStringLiteral("RefreshButton")));
+    QTRY_VERIFY(!f.state().isRefreshing());
+    QVERIFY(f.shown(QStringLiteral("RefreshButton")));
+    QVERIFY(!f.shown(QStringLiteral("RefreshingIndicator")));
+    // The sample server's catalogue replaces the two records.
+    QVERIFY(f.text(QStringLiteral("TotalItemsValue")).toInt() > 2);
+    QVERIFY(f.env.notifier.messages().contains(QStringLiteral("Inventory refreshed successfully")));
+}
+
+void TestInventoryDialog::emptyCatalogueShowsEmptyStates()
+{
+    Fixture f(QStringLiteral("manager"), QJsonArray{});
+    QTRY_VERIFY(f.loaded());
+    QTRY_COMPARE(f.env.notifier.messages().size(), 1);
+    QVERIFY(f.env.notifier.messages().first().startsWith(QStringLiteral("Error loading data: ")));
+    QVERIFY(f.shown(QStringLiteral("EmptyListState")));
+    QCOMPARE(f.text(QStringLiteral("EmptyDetailTitle")), QStringLiteral("Select an item"));
+    QVERIFY(f.shown(QStringLiteral("EmptyDetailTitle")));
+    QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("0"));
+    QVERIFY(!f.shown(QStringLiteral("UpdatedChip")));
+}
+
+QTEST_MAIN(TestInventoryDialog)
+#include "tst_InventoryDialog.moc"

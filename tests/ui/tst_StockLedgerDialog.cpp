@@ -1,0 +1,355 @@
+#include "SampleStockLedger.h"
+#include "ShellTestEnv.h"
+#include "catalogue/ItemCatalogueCache.h"
+#include "inventory/StockLedgerDialog.h"
+#include "shell/DateRangePicker.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kLedger = QStringLiteral("stock.stock_ledger_movements.get_stock_ledger_movements");
+
+// The page the ledger opens over.
+struct Window
+{
+    QWidget window;
+    Window()
+    {
+        window.resize(1400, 900);
+        window.show();
+    }
+};
+
+struct Fixture
+{
+    ShellTestEnv env;
+    Window host;
+    QCoro::Task<> task;
+    QPointer<StockLedgerPage> page;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Admin"));
+        env.clock.setAutoAdvance(true);
+    }
+
+    SampleStockLedger &ledger() { return SampleStockLedger::of(*env.backend); }
+
+    bool open(StockLedgerOptions options = {})
+    {
+        task = showStockLedgerDialog(env.server.baseUrl(), &host.window, env.ctx, options);
+        page = host.window.findChild<StockLedgerPage *>();
+        return page && QTest::qWaitFor([this] { return settled(); }, 5000);
+    }
+
+    bool settled() const
+    {
+        const StockLedgerState *s = page->state();
+        return !s->isLoading() && !s->isLoadingMore() && !s->isLoadingWarehouses() && page->isVisible();
+    }
+
+    FakeRequest lastLedgerRequest() const { return env.server.requestsTo(kLedger).constLast(); }
+
+    // The centre of a cell of the table, in viewport coordinates.
+    QPoint cell(int row, int column) const
+    {
+        QTableView *t = page->table();
+        return t->visualRect(t->model()->index(row, column)).center();
+    }
+
+    void clickCell(int row, int column)
+    {
+        QTableView *t = page->table();
+        t->scrollTo(t->model()->index(row, column));
+        QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell(row, column));
+    }
+};
+
+QStringList comboTexts(QComboBox *box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+} // namespace
+
+class TestStockLedgerDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensWithLastThirtyDaysAndFirstPage();
+    void loadMoreUntilAllLoaded();
+    void rowsPaintInOutTintsAndVoucherTapOnlyNotifies();
+    void openedForAnItemShowsItsCode();
+    void suggestionsChooseAnItem();
+    void filterBarHidesKeepingValuesAndApplies();
+    void emptyStateResetsFilters();
+    void pasteAndDateRange();
+    void closeEndsTheScreen();
+};
+
+void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
+{
+    Fixture f;
+    StockLedgerOptions options;
+    options.fromDate = f.env.clock.now().addSecs(-2592000);
+    options.toDate = f.env.clock.now();
+    QVERIFY(f.open(options));
+    StockLedgerPage *page = f.page;
+    const qint64 total = page->state()->totalCount();
+    QVERIFY(total > 25);
+    QCOMPARE(page->countLabel()->text(), QStringLiteral("25 of %1 entries").arg(total));
+    QCOMPARE(page->bodyStack()->currentWidget(), page->tablePage());
+    QCOMPARE(page->table()->model()->rowCount(), 26);
+    QCOMPARE(page->table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
+    QCOMPARE(page->dateBox()->text(), QStringLiteral("16 Dec 2025 - 15 Jan 2026  ▾"));
+    QCOMPARE(comboTexts(page->warehouseBox()),
+             QStringList({"All Warehouses", "Entebbe Shop - NS", "Kampala Branch - NS", "Main Store - NS", "Stores - NS"}));
+    QCOMPARE(comboTexts(page->voucherTypeBox()).constFirst(), QStringLiteral("All Types"));
+    QVERIFY(page->warehouseBox()->isVisible());
+    QVERIFY(!page->warehouseLoading()->isVisible());
+    QCOMPARE(page->footerLoadMore()->text(), QStringLiteral("Load More (%1)").arg(page->state()->allEntries().size() - 25));
+    QVERIFY(page->footerLoadMore()->isEnabled());
+    QCOMPARE(page->footerValue(3)->text(), QStringLiteral("25"));
+    QVERIFY(page->footerValue(2)->text().startsWith(QStringLiteral("UGX ")));
+    QCOMPARE(page->card()->width(), static_cast<int>(f.host.window.width() * 0.62));
+    QCOMPARE(page->card()->height(), static_cast<int>(f.host.window.height() * 0.94));
+    // The columns share the table's width by their weights.
+    QTableView *t = page->table();
+    QVERIFY(t->columnWidth(1) > 2 * t->columnWidth(0));
+    QVERIFY(f.env.notifier.messages().contains(QStringLiteral("Loaded %1 entries").arg(page->state()->allEntries().size())));
+    const QPointer<StockLedgerPage> guard = page;
+    QTest::mouseClick(page->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.task.isReady());
+}
+
+void TestStockLedgerDialog::loadMoreUntilAllLoaded()
+{
+    Fixture f;
+    f.ledger().replaceMovements(SampleStockLedger::series(60, QDate(2026, 1, 14)));
+    QVERIFY(f.open());
+    StockLedgerPage *page = f.page;
+    QCOMPARE(page->table()->model()->data(page->table()->model()->index(25, 0)).toString(),
+             QStringLiteral("Load More (35 remaining)"));
+    QCOMPARE(page->footerLoadMore()->text(), QStringLiteral("Load More (35)"));
+    const int requests = f.env.requestsTo(kLedger);
+    f.clickCell(25, 3); // the load-more row spans the table
+    QTRY_COMPARE(page->state()->displayedEntries().size(), 50);
+    QTest::mouseClick(page->footerLoadMore(), Qt::LeftButton);
+    QTRY_COMPARE(page->state()->displayedEntries().size(), 60);
+    QCOMPARE(page->table()->model()->rowCount(), 60);
+    QCOMPARE(page->footerLoadMore()->text(), QStringLiteral("All Loaded"));
+    QVERIFY(!page->footerLoadMore()->isEnabled());
+    QCOMPARE(page->countLabel()->text(), QStringLiteral("60 of 60 entries"));
+    QCOMPARE(page->footerValue(0)->text(), QStringLiteral("300"));
+    QCOMPARE(page->footerValue(1)->text(), QStringLiteral("120"));
+    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX 180,000"));
+    QCOMPARE(f.env.requestsTo(kLedger), requests);
+}
+
+void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
+{
+    Fixture f;
+    const QDate day(2026, 1, 14);
+    QJsonArray rows;
+    rows.append(SampleStockLedger::movement("SKU-1", "Stores - NS", 5, 5, 500, "Purchase Receipt", "PR-1", day, "11:00:00"));
+    rows.append(SampleStockLedger::movement("SKU-1", "Stores - NS", 0, 5, 0, "Stock Reconciliation", "RECO-1", day, "10:00:00.5"));
+    rows.append(SampleStockLedger::movement("SKU-1", "Stores - NS", -12.75, -3.5, -15000.4, "Sales Invoice", "SINV-1", day,
+                                            "09:00:00", "B-7"));
+    f.ledger().replaceMovements(rows);
+    QVERIFY(f.open());
+    StockLedgerPage *page = f.page;
+    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX -14,500"));
+    QTableView *t = page->table();
+    QVERIFY(t->rowHeight(2) > t->rowHeight(0)); // the batch tag needs room
+    const QImage image = t->viewport()->grab().toImage();
+    const auto tintAt = [&](int row) {
+        const QRect r = t->visualRect(t->model()->index(row, StockLedgerModel::BalanceColumn));
+        return image.pixelColor(r.left() + 2, r.top() + 2);
+    };
+    QCOMPARE(tintAt(0), QColor(0xFFF0FDF4)); // in: green tint
+    QCOMPARE(tintAt(1), QColor(0xFFFEF2F2)); // zero counts as out
+    QCOMPARE(tintAt(2), QColor(0xFFFEF2F2));
+
+    const int requests = f.env.server.requests().size();
+    f.env.notifier.clear();
+    f.clickCell(2, StockLedgerModel::VoucherNoColumn);
+    QCOMPARE(f.env.notifier.messages(), QStringList({QStringLiteral("Opening voucher: SINV-1")}));
+    QVERIFY(!f.env.notifier.shown().constFirst().options.isError);
+    QCOMPARE(f.env.server.requests().size(), requests);
+    QVERIFY(page->isVisible());
+}
+
+void TestStockLedgerDialog::openedForAnItemShowsItsCode()
+{
+    Fixture f;
+    const QString code = f.ledger().movements.at(3).toObject().value(QStringLiteral("item_code")).toString();
+    StockLedgerOptions options;
+    options.initialItemCode = code;
+    QVERIFY(f.open(options));
+    QCOMPARE(f.page->itemSearchField()->text(), code);
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("item_code")), code);
+    for (const StockLedgerEntry &e : f.page->state()->displayedEntries())
+        QCOMPARE(e.itemCode, code);
+}
+
+void TestStockLedgerDialog::suggestionsChooseAnItem()
+{
+    Fixture f;
+    QJsonArray items;
+    for (int i = 1; i <= 15; ++i)
+        items.append(QJsonObject{{QStringLiteral("item_code"), QStringLiteral("SUG-%1").arg(i)},
+                                 {QStringLiteral("item_name"), QStringLiteral("Sugar Pack %1").arg(i)}});
+    f.env.profile.prefs->setString(ItemCatalogueCache::itemsKey(QString::fromLatin1(SampleBackend::kDemoUser)),
+                                   QString::fromUtf8(QJsonDocument(items).toJson()));
+    QVERIFY(f.open());
+    QTRY_COMPARE(f.page->state()->allItems().size(), 15);
+    QVERIFY(!f.page->suggestionList()->isVisible());
+    QApplication::clipboard()->setText(QStringLiteral("CLIP"));
+    QTest::keyClicks(f.page->itemSearchField(), QStringLiteral("sugar"));
+    QTest::keyClick(f.page->itemSearchField(), Qt::Key_Return); // presses no button
+    QCOMPARE(f.page->itemSearchField()->text(), QStringLiteral("sugar"));
+    QVERIFY(f.page->isVisible());
+    QVERIFY(f.page->suggestionList()->isVisible());
+    QCOMPARE(f.page->suggestionList()->model()->rowCount(), 10);
+    QVERIFY(f.page->suggestionList()->height() <= 200);
+    const int requests = f.env.requestsTo(kLedger);
+    QCOMPARE(requests, 1); // typing does not fetch
+
+    QListView *list = f.page->suggestionList();
+    const QModelIndex second = list->model()->index(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 2);
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("item_code")), QStringLiteral("SUG-2"));
+    QCOMPARE(f.page->itemSearchField()->text(), QStringLiteral("Sugar Pack 2"));
+    QVERIFY(!f.page->suggestionList()->isVisible());
+}
+
+void TestStockLedgerDialog::filterBarHidesKeepingValuesAndApplies()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    StockLedgerPage *page = f.page;
+    page->warehouseBox()->setCurrentIndex(page->warehouseBox()->findText(QStringLiteral("Stores - NS")));
+    emit page->warehouseBox()->activated(page->warehouseBox()->currentIndex());
+    QTest::keyClicks(page->voucherNoField(), QStringLiteral("STE"));
+
+    QVERIFY(page->filterButton()->isChecked());
+    QTest::mouseClick(page->filterButton(), Qt::LeftButton);
+    QVERIFY(!page->filterBar()->isVisible());
+    QVERIFY(!page->filterButton()->isChecked());
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 2);
+    QVERIFY(!f.lastLedgerRequest().hasQuery(QStringLiteral("warehouse"))); // not applied yet
+    QTest::mouseClick(page->filterButton(), Qt::LeftButton);
+    QVERIFY(page->filterBar()->isVisible());
+    QCOMPARE(page->voucherNoField()->text(), QStringLiteral("STE"));
+    QCOMPARE(page->warehouseBox()->currentText(), QStringLiteral("Stores - NS"));
+
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 3);
+    QTRY_VERIFY(f.settled());
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("warehouse")), QStringLiteral("Stores - NS"));
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("voucher_no")), QStringLiteral("STE"));
+    QVERIFY(!page->state()->displayedEntries().isEmpty());
+    for (const StockLedgerEntry &e : page->state()->displayedEntries())
+        QCOMPARE(e.warehouse, QStringLiteral("Stores - NS"));
+    QCOMPARE(comboTexts(page->voucherTypeBox()), QStringList({"All Types", "Stock Entry"}));
+}
+
+void TestStockLedgerDialog::emptyStateResetsFilters()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    StockLedgerPage *page = f.page;
+    page->voucherTypeBox()->setCurrentIndex(page->voucherTypeBox()->findText(QStringLiteral("Stock Entry")));
+    emit page->voucherTypeBox()->activated(page->voucherTypeBox()->currentIndex());
+    QTest::keyClicks(page->voucherNoField(), QStringLiteral("no such voucher"));
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->bodyStack()->currentWidget(), page->emptyPage());
+    QCOMPARE(page->countLabel()->text(), QStringLiteral("0 of 0 entries"));
+    // The chosen type stays shown although the empty result offers none.
+    QCOMPARE(page->voucherTypeBox()->currentText(), QStringLiteral("Stock Entry"));
+
+    QTest::mouseClick(page->emptyResetButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->bodyStack()->currentWidget(), page->tablePage());
+    QCOMPARE(page->voucherNoField()->text(), QString());
+    QCOMPARE(page->voucherTypeBox()->currentText(), QStringLiteral("All Types"));
+    QCOMPARE(f.lastLedgerRequest().query.size(), 5);
+}
+
+void TestStockLedgerDialog::pasteAndDateRange()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    StockLedgerPage *page = f.page;
+    QApplication::clipboard()->setText(QStringLiteral(" SKU-X "));
+    QTest::mouseClick(page->pasteButton(), Qt::LeftButton);
+    QCOMPARE(page->itemSearchField()->text(), QStringLiteral(" SKU-X "));
+    QCOMPARE(f.env.requestsTo(kLedger), 1);
+
+    QTest::mouseClick(page->dateBox(), Qt::LeftButton);
+    CustomDateRangePicker *picker = nullptr;
+    QTRY_VERIFY((picker = f.host.window.findChild<CustomDateRangePicker *>()) != nullptr);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("chip_Last7Days")), Qt::LeftButton);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 2);
+    const FakeRequest req = f.lastLedgerRequest();
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-09"));
+    QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QCOMPARE(req.queryValue(QStringLiteral("item_code")), QStringLiteral(" SKU-X "));
+    QTRY_COMPARE(page->dateBox()->text(), QStringLiteral("09 Jan 2026 - 15 Jan 2026  ▾"));
+
+    // Clearing the search field fetches nothing and drops the item filter.
+    QAction *clear = page->itemSearchField()->findChild<QAction *>(QStringLiteral("StockLedgerClearSearch"));
+    QVERIFY(clear && clear->isVisible());
+    clear->trigger();
+    QCOMPARE(page->itemSearchField()->text(), QString());
+    QCOMPARE(f.env.requestsTo(kLedger), 2);
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 3);
+    QVERIFY(!f.lastLedgerRequest().hasQuery(QStringLiteral("item_code")));
+}
+
+void TestStockLedgerDialog::closeEndsTheScreen()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kLedger, [](const FakeRequest &) {
+        QJsonObject message;
+        message.insert(QStringLiteral("data"), SampleStockLedger::series(3, QDate(2026, 1, 14)));
+        return FakeResponse::message(message).after(150);
+    });
+    f.task = showStockLedgerDialog(f.env.server.baseUrl(), &f.host.window, f.env.ctx, {});
+    f.page = f.host.window.findChild<StockLedgerPage *>();
+    QVERIFY(f.page);
+    QCOMPARE(f.page->bodyStack()->currentWidget(), f.page->loadingPage());
+    QCOMPARE(f.page->countLabel()->text(), QStringLiteral("0 of 0 entries"));
+    // A tap on the barrier outside the card closes it.
+    QTest::mouseClick(f.page, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(f.task.isReady());
+    QTRY_VERIFY(f.page.isNull());
+    f.env.notifier.clear();
+    QTest::qWait(250);
+    QVERIFY(f.env.notifier.shown().isEmpty());
+}
+
+QTEST_MAIN(TestStockLedgerDialog)
+#include "tst_StockLedgerDialog.moc"

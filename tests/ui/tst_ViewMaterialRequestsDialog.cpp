@@ -1,0 +1,424 @@
+#include "SampleMaterialRequests.h"
+#include "ShellTestEnv.h"
+#include "shell/DateRangePicker.h"
+#include "transfers/MaterialRequestApproveDialog.h"
+#include "transfers/MaterialRequestCardDelegate.h"
+#include "transfers/MaterialRequestDetailsDialog.h"
+#include "transfers/MaterialRequestListModel.h"
+#include "transfers/MaterialRequestStopDialog.h"
+#include "transfers/ViewMaterialRequestsDialog.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kList = QString::fromLatin1(MaterialRequestService::kListFunction);
+const QString kApprove = QString::fromLatin1(MaterialRequestService::kApproveFunction);
+const QString kStop = QString::fromLatin1(MaterialRequestService::kStopFunction);
+const QString kWarehouses = QStringLiteral("stock_transfers.warehouses.get_warehouses");
+const QString kToday = QStringLiteral("15 Jan 2026 - 15 Jan 2026");
+
+FakeResponse warehouses()
+{
+    return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[
+        {"name":"All Warehouses - NS","warehouse_name":"All Warehouses","is_group":1},
+        {"name":"Stores - NS","warehouse_name":"Stores","is_group":0},
+        {"name":"Shop - NS","is_group":0}
+    ]}})").object());
+}
+
+// An administrator's window with the viewer open on the sample server.
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QPointer<ViewMaterialRequestsDialog> viewer;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Admin"));
+        env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+        window.resize(1400, 900);
+        window.show();
+    }
+    ~Fixture()
+    {
+        if (viewer)
+            viewer->reject();
+    }
+    void open(bool waitForList = true)
+    {
+        showViewMaterialRequestsDialog(env.server.baseUrl(), &window, env.ctx);
+        viewer = window.findChild<ViewMaterialRequestsDialog *>();
+        QVERIFY(viewer);
+        if (waitForList)
+            QTRY_VERIFY(!viewer->isLoading());
+    }
+    int lists() const { return env.requestsTo(kList); }
+    // Taps the card of the first shown request whose status is `status`.
+    MaterialRequestDetailsDialog *openCard(const QString &status)
+    {
+        QListView *list = viewer->list();
+        const MaterialRequestListModel &model = viewer->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const MaterialRequest *r = model.requestAt(row);
+            if (!r || r->status != status)
+                continue;
+            list->scrollTo(model.index(row));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(row)).center());
+            return visibleDetails();
+        }
+        return nullptr;
+    }
+    MaterialRequestDetailsDialog *visibleDetails()
+    {
+        for (auto *d : window.findChildren<MaterialRequestDetailsDialog *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    template <typename T>
+    T *visible()
+    {
+        for (T *d : window.findChildren<T *>())
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    }
+    QStringList messages() const { return env.notifier.messages(); }
+};
+
+} // namespace
+
+class TestViewMaterialRequestsDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnTodayAndCountsEverywhere();
+    void searchWithoutMatchShowsTheEmptyState();
+    void failedRefreshKeepsTheCardsAndCollapsedSections();
+    void rangePickerRelabelsAndFetches();
+    void closingWhileLoadingShowsNothingLater();
+    void cardsAndDetailsFollowTheStatus();
+    void approvingChecksQuantitiesThenTransfers();
+    void approvalFailuresKeepTheDialogOpen();
+    void linesOfOneItemCodeShareTheirField();
+    void stoppingClosesBothDialogsAndReloads();
+};
+
+void TestViewMaterialRequestsDialog::opensOnTodayAndCountsEverywhere()
+{
+    // The sample server's day: 8 requests of today, 2 of the day before.
+    Fixture g;
+    g.open();
+    const FakeRequest req = g.env.server.requestsTo(kList).at(0);
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
+    QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QVERIFY(req.header("authorization").startsWith("token "));
+    QCOMPARE(g.viewer->rangeHeaderLabel()->text(), kToday);
+    QCOMPARE(g.messages().last(), QStringLiteral("Loaded 8 requests"));
+    QCOMPARE(g.viewer->countsLabel()->text(), QStringLiteral("8 total • 8 shown"));
+    QCOMPARE(g.viewer->foundChip()->text(), QStringLiteral("8 requests found"));
+    // Partially Ordered sits in Other, which has no chip.
+    QCOMPARE(g.viewer->footerChipTexts(), (QStringList{"Total: 8", "1 Draft", "1 Submitted", "3 Pending", "1 Ordered",
+                                                       "1 Stopped", kToday}));
+    QCOMPARE(g.viewer->model().groupCount(MaterialRequestGroup::Other), 1);
+}
+
+void TestViewMaterialRequestsDialog::searchWithoutMatchShowsTheEmptyState()
+{
+    Fixture f;
+    f.open();
+    QTest::keyClicks(f.viewer->searchField(), QStringLiteral("ITEM-003"));
+    QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("8 total • 1 shown"));
+    f.viewer->searchField()->clear();
+    QTest::keyClicks(f.viewer->searchField(), QStringLiteral("no such thing"));
+    QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("8 total • 0 shown"));
+    QCOMPARE(f.viewer->foundChip()->text(), QStringLiteral("0 requests found"));
+    QVERIFY(f.viewer->emptyState()->isVisible());
+    QVERIFY(!f.viewer->list()->isVisible());
+    QCOMPARE(f.viewer->footerChipTexts(), (QStringList{"Total: 0", kToday}));
+    QCOMPARE(f.lists(), 1); // searching never asks the server
+}
+
+void TestViewMaterialRequestsDialog::failedRefreshKeepsTheCardsAndCollapsedSections()
+{
+    Fixture f;
+    f.open();
+    f.viewer->toggleSection(QStringLiteral("pending"));
+    const int rows = f.viewer->model().rowCount();
+    f.env.server.onMethod("GET", kList, [](const FakeRequest &) {
+        return FakeResponse::json(QJsonObject{}, 500).after(200);
+    });
+    QTest::mouseClick(f.viewer->refreshButton(), Qt::LeftButton);
+    QVERIFY(f.viewer->isRefreshing());
+    QTest::mouseClick(f.viewer->refreshButton(), Qt::LeftButton); // ignored while refreshing
+    QTRY_VERIFY(!f.viewer->isRefreshing());
+    QCOMPARE(f.lists(), 2);
+    QCOMPARE(f.messages().last(), QStringLiteral("Error loading requests: Exception: Failed to load material requests"));
+    QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("8 total • 8 shown"));
+    QCOMPARE(f.viewer->model().rowCount(), rows);
+    QVERIFY(!f.viewer->model().isExpanded(MaterialRequestGroup::Pending));
+
+    // A qty sent as text fails the whole answer the same way.
+    f.env.server.onMethod("GET", kList, [](const FakeRequest &) {
+        return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[{"name":"X","items":[{"qty":"5"}]}]}})").object());
+    });
+    QCoro::waitFor(f.viewer->refreshRequests());
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("Error loading requests: ")));
+    QCOMPARE(f.viewer->model().loadedRequests().size(), 8);
+}
+
+void TestViewMaterialRequestsDialog::rangePickerRelabelsAndFetches()
+{
+    Fixture f;
+    f.open();
+    // Cancelling the picker sends nothing.
+    f.viewer->showDateRangePicker();
+    CustomDateRangePicker *picker = nullptr;
+    QTRY_VERIFY((picker = f.visible<CustomDateRangePicker>()));
+    picker->reject();
+    QTRY_VERIFY(!f.visible<CustomDateRangePicker>());
+    QCOMPARE(f.lists(), 1);
+
+    f.viewer->applyRange(QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QDateTime(QDate(2026, 1, 15), QTime(23, 59, 59)));
+    const QString label = QStringLiteral("01 Jan 2026 - 15 Jan 2026");
+    QCOMPARE(f.viewer->rangeHeaderLabel()->text(), label);
+    QCOMPARE(f.viewer->rangeChip()->text(), label);
+    QCOMPARE(f.viewer->footerChipTexts().last(), label);
+    QTRY_VERIFY(!f.viewer->isLoading());
+    const FakeRequest req = f.env.server.requestsTo(kList).last();
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
+    QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QCOMPARE(f.viewer->model().loadedRequests().size(), 10);
+}
+
+void TestViewMaterialRequestsDialog::closingWhileLoadingShowsNothingLater()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kList, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("data"), QJsonArray{}}}).after(150);
+    });
+    f.open(false);
+    QVERIFY(f.viewer->isLoading());
+    QVERIFY(f.viewer->loadingView()->isVisible());
+    QTest::mouseClick(f.viewer->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!f.viewer);
+    QTest::qWait(300);
+    QVERIFY(f.messages().isEmpty());
+}
+
+void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()
+{
+    Fixture f;
+    SampleMaterialRequests &state = SampleMaterialRequests::of(*f.env.backend);
+    QJsonObject five = state.find(state.add(QDate(2026, 1, 15), QStringLiteral("Issued"), QStringLiteral("SUGAR-1KG"), 10));
+    QJsonArray lines = five.value(QStringLiteral("items")).toArray();
+    QJsonObject extra = lines.at(0).toObject();
+    extra.insert(QStringLiteral("qty"), 2.7);
+    extra.insert(QStringLiteral("item_name"), QStringLiteral("SUGAR-1KG"));
+    extra.remove(QStringLiteral("warehouse"));
+    for (int i = 0; i < 4; ++i)
+        lines.append(extra);
+    five.insert(QStringLiteral("items"), lines);
+    QJsonArray all = state.requests;
+    all.replace(all.size() - 1, five);
+    state.replaceWith(all);
+    f.open();
+
+    const MaterialRequest issued = f.viewer->model().groupRequests(MaterialRequestGroup::Other).last();
+    QCOMPARE(MaterialRequestCardDelegate::lineChipText(issued.items.at(0)), QStringLiteral("SUGAR-1KG (10 Nos)"));
+    QCOMPARE(MaterialRequestCardDelegate::moreItemsText(issued), QStringLiteral("+ 3 more items"));
+    QCOMPARE(MaterialRequestCardDelegate::itemCountText(issued), QStringLiteral("5 items"));
+
+    struct Case { const char *status; bool approve; bool stop; };
+    for (const Case &c : {Case{"Pending", true, true}, Case{"Partially Ordered", false, true}, Case{"Ordered", false, false},
+                          Case{"Issued", false, false}}) {
+        MaterialRequestDetailsDialog *details = f.openCard(QString::fromLatin1(c.status));
+        QVERIFY2(details, c.status);
+        QCOMPARE(details->approveButton() != nullptr, c.approve);
+        QCOMPARE(details->stopButton() != nullptr, c.stop);
+        if (QLatin1String(c.status) == QLatin1String("Issued")) {
+            QCOMPARE(details->infoValue(QStringLiteral("Total Items"))->text(), QStringLiteral("5"));
+            QCOMPARE(details->infoValue(QStringLiteral("Total Quantity"))->text(), QStringLiteral("18")); // 10 + 4 x 2
+            QCOMPARE(details->infoValue(QStringLiteral("Date"))->text(), QStringLiteral("15 Jan 2026"));
+            QCOMPARE(MaterialRequestLineDelegate::subtitle(details->request().items.at(1)), QString());
+            QCOMPARE(MaterialRequestLineDelegate::warehouseTag(details->request().items.at(1)), QStringLiteral("WH: "));
+        }
+        details->reject();
+        QTRY_VERIFY(!f.visibleDetails());
+    }
+}
+
+void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
+{
+    Fixture f;
+    f.open();
+    MaterialRequestDetailsDialog *details = f.openCard(QStringLiteral("Pending"));
+    QVERIFY(details);
+    const MaterialRequest request = details->request(); // ITEM-001, 1 Nos
+    QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+    MaterialRequestApproveDialog *approve = nullptr;
+    QTRY_VERIFY((approve = f.visible<MaterialRequestApproveDialog>()));
+    QTRY_VERIFY(!approve->isLoading());
+    QCOMPARE(approve->warehouseBox()->count(), 2); // the group is left out
+    QCOMPARE(approve->warehouseBox()->itemText(1), QStringLiteral("Shop - NS"));
+    QCOMPARE(approve->selectedWarehouse(), QStringLiteral("Stores - NS"));
+
+    QLineEdit *field = approve->quantityFields().at(0);
+    QCOMPARE(field->text(), QStringLiteral("1"));
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("5"));
+    QCOMPARE(field->text(), QStringLiteral("1")); // never above what was asked
+    field->clear();
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QCOMPARE(f.messages().last(), QStringLiteral("Quantity for %1 must be greater than 0").arg(request.items.at(0).itemCode));
+    QCOMPARE(f.env.requestsTo(kApprove), 0);
+
+    QTest::keyClicks(field, QStringLiteral("1"));
+    approve->warehouseBox()->setCurrentIndex(1);
+    const int listsBefore = f.lists();
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QVERIFY(approve->isSubmitting());
+    QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
+    QVERIFY(!f.visibleDetails());
+    QVERIFY(f.messages().contains(QStringLiteral("Request approved successfully!")));
+    const QJsonObject body = f.env.server.requestsTo(kApprove).at(0).json();
+    QCOMPARE(body.value(QStringLiteral("material_request_name")).toString(), request.name);
+    QCOMPARE(body.value(QStringLiteral("source_warehouse")).toString(), QStringLiteral("Shop - NS"));
+    QCOMPARE(body.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-15"));
+    QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(),
+             (QJsonObject{{request.items.at(0).itemCode, 1}}));
+    // The viewer reloads and shows the new status.
+    QTRY_COMPARE(f.lists(), listsBefore + 1);
+    QTRY_VERIFY(!f.viewer->isRefreshing());
+    QCOMPARE(f.viewer->model().groupCount(MaterialRequestGroup::Pending), 2);
+}
+
+void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return FakeResponse::json(QJsonObject{}, 500); });
+    f.open();
+    MaterialRequestDetailsDialog *details = f.openCard(QStringLiteral("Draft"));
+    QVERIFY(details);
+    QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+    MaterialRequestApproveDialog *approve = nullptr;
+    QTRY_VERIFY((approve = f.visible<MaterialRequestApproveDialog>()));
+    QTRY_VERIFY(!approve->isLoading());
+    QCOMPARE(f.messages().last(), QStringLiteral("Error loading warehouses: Exception: Failed to load warehouses"));
+    QCOMPARE(approve->warehouseBox()->count(), 0);
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QCOMPARE(f.messages().last(), QStringLiteral("Please select a source warehouse"));
+    approve->reject();
+
+    // A refusal by the server: both dialogs stay, the button works again.
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+    f.env.server.onMethod("POST", kApprove, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("Success")},
+                                                 {QStringLiteral("message"), QStringLiteral("Not enough stock")}});
+    });
+    QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+    QTRY_VERIFY((approve = f.visible<MaterialRequestApproveDialog>()));
+    QTRY_VERIFY(!approve->isLoading());
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!approve->isSubmitting());
+    QCOMPARE(f.messages().last(), QStringLiteral("Error approving request: Exception: Not enough stock"));
+    QVERIFY(approve->isVisible());
+    QVERIFY(details->isVisible());
+    QVERIFY(approve->approveButton()->isEnabled());
+    QTest::mouseClick(approve->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
+}
+
+void TestViewMaterialRequestsDialog::linesOfOneItemCodeShareTheirField()
+{
+    Fixture f;
+    QJsonObject json;
+    json.insert(QStringLiteral("name"), QStringLiteral("MR-SHARED"));
+    json.insert(QStringLiteral("status"), QStringLiteral("Pending"));
+    json.insert(QStringLiteral("items"), QJsonDocument::fromJson(R"([
+        {"item_code":"A","qty":5,"uom":"Nos"},{"item_code":"B","qty":4},{"item_code":"A","qty":3}])").array());
+    const MaterialRequest request = *MaterialRequest::fromJson(json, f.env.clock.now());
+    MaterialRequestScreenContext ctx{&f.env.ctx, MaterialRequestService(f.env.api, *f.env.auth, f.env.server.baseUrl()),
+                                     MaterialRequestColors::light()};
+    bool reloaded = false;
+    MaterialRequestActionDone done;
+    done.reload = [&reloaded] { reloaded = true; };
+    f.env.server.onMethod("POST", kApprove, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+    auto *approve = new MaterialRequestApproveDialog(&f.window, ctx, request, done);
+    approve->open();
+    QTRY_VERIFY(!approve->isLoading());
+    const QList<QLineEdit *> fields = approve->quantityFields();
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("3")); // the later line's quantity
+    QCOMPARE(fields.at(1)->text(), QStringLiteral("4"));
+
+    fields.at(0)->clear();
+    QTest::keyClicks(fields.at(0), QStringLiteral("4")); // within the first line's 5
+    QCOMPARE(fields.at(2)->text(), QStringLiteral("4"));
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QCOMPARE(f.messages().last(), QStringLiteral("Quantity for A cannot exceed 3"));
+    fields.at(2)->clear();
+    QTest::keyClicks(fields.at(2), QStringLiteral("9")); // above the third line's 3
+    QCOMPARE(fields.at(2)->text(), QStringLiteral("3"));
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("3"));
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QTRY_VERIFY(reloaded);
+    QVERIFY(!approve->isVisible());
+    QCOMPARE(f.env.server.requestsTo(kApprove).at(0).json().value(QStringLiteral("item_quantities")).toObject(),
+             (QJsonObject{{QStringLiteral("A"), 3}, {QStringLiteral("B"), 4}}));
+    delete approve;
+}
+
+void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
+{
+    Fixture f;
+    f.open();
+    MaterialRequestDetailsDialog *details = f.openCard(QStringLiteral("Partially Ordered"));
+    QVERIFY(details);
+    const QString name = details->request().name;
+    QTest::mouseClick(details->stopButton(), Qt::LeftButton);
+    MaterialRequestStopDialog *stop = nullptr;
+    QTRY_VERIFY((stop = f.visible<MaterialRequestStopDialog>()));
+    QCOMPARE(stop->findChild<QLabel *>(QStringLiteral("ItemsCount"))->text(), QStringLiteral("1 items (8 total qty)"));
+
+    // "Success" with a capital S is a failure; both dialogs stay.
+    f.env.server.onMethod("POST", kStop, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("Success")}}).after(100);
+    });
+    QTest::mouseClick(stop->stopButton(), Qt::LeftButton);
+    QVERIFY(stop->isBusy());
+    QTest::mouseClick(stop->cancelButton(), Qt::LeftButton); // blocked while busy
+    QVERIFY(stop->isVisible());
+    QTRY_VERIFY(!stop->isBusy());
+    QCOMPARE(f.messages().last(), QStringLiteral("Error stopping request: Exception: Failed to stop request"));
+    QVERIFY(details->isVisible());
+
+    SampleBackend *backend = f.env.backend.get();
+    f.env.server.onMethod("POST", kStop, [backend](const FakeRequest &req) {
+        SampleMaterialRequests::of(*backend).setStatus(req.json().value(QStringLiteral("material_request_name")).toString(),
+                                                       QStringLiteral("Stopped"));
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+    const int listsBefore = f.lists();
+    QTest::mouseClick(stop->stopButton(), Qt::LeftButton);
+    QTRY_VERIFY(!f.visible<MaterialRequestStopDialog>());
+    QVERIFY(!f.visibleDetails());
+    QVERIFY(f.messages().contains(QStringLiteral("Request stopped successfully!")));
+    QCOMPARE(f.env.server.requestsTo(kStop).last().json().value(QStringLiteral("material_request_name")).toString(), name);
+    QTRY_COMPARE(f.lists(), listsBefore + 1);
+    QTRY_VERIFY(!f.viewer->isRefreshing());
+    QCOMPARE(f.viewer->model().groupCount(MaterialRequestGroup::Stopped), 2);
+}
+
+QTEST_MAIN(TestViewMaterialRequestsDialog)
+#include "tst_ViewMaterialRequestsDialog.moc"
