@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "SampleStockLedger.h"
 #include "ShellTestEnv.h"
 #include "catalogue/ItemCatalogueCache.h"
@@ -269,9 +270,15 @@ void TestStockLedgerDialog::filterBarHidesKeepingValuesAndApplies()
     QTRY_VERIFY(f.settled());
     QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("warehouse")), QStringLiteral("Stores - NS"));
     QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("voucher_no")), QStringLiteral("STE"));
-    QVERIFY(!page->state()->displayedEntries().isEmpty());
-    for (const StockLedgerEntry &e : page->state()->displayedEntries())
-        QCOMPARE(e.warehouse, QStringLiteral("Stores - NS"));
+    // The old rows stay on screen until the first page of the new result
+    // replaces them (a short paging delay), so wait for that page.
+    const auto onlyStores = [page] {
+        const auto rows = page->state()->displayedEntries();
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [](const StockLedgerEntry &e) {
+            return e.warehouse == QStringLiteral("Stores - NS");
+        });
+    };
+    QTRY_VERIFY(onlyStores());
     QCOMPARE(comboTexts(page->voucherTypeBox()), QStringList({"All Types", "Stock Entry"}));
 }
 
