@@ -16,12 +16,8 @@
 #include "storage/ServerAddressFile.h"
 #include "style/Fonts.h"
 #include "customers/CustomerBalancesDialog.h"
-#include "expenses/ExpenseBottomSheet.h"
-#include "sales/InvoicesBottomSheet.h"
 #include "sales/ReceivePaymentBottomSheet.h"
-#include "shell/BarrierDialog.h"
 #include "shell/MenuDrawer.h"
-#include "shell/ModuleUnavailable.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -121,7 +117,6 @@ private Q_SLOTS:
     void pickCustomerAndFillCartByClicks();
     void breakpointsMoveThePicker();
     void groupPickerChoosesAndCancels();
-    void openersShowPanelsOfTheirWidths();
     void menuButtonOpensTheSideMenu();
     void refreshDataSaysSoOnlyWhenBothLoadsWorked();
 };
@@ -343,52 +338,6 @@ void TestPosLayout::groupPickerChoosesAndCancels()
     QVERIFY(QTest::qWaitFor([&] { return screen->findChild<CategoryPickerDialog *>() == nullptr; }, 2000));
     QVERIFY(!screen->itemModel().selectedCategory().has_value());
     QCOMPARE(screen->itemModel().rowCount(), 9);
-}
-
-namespace {
-BarrierDialog *openUnavailableDialog(int timeoutMs = 2000)
-{
-    BarrierDialog *found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            const auto all = QApplication::allWidgets();
-            for (QWidget *w : all)
-                if (auto *d = qobject_cast<BarrierDialog *>(w);
-                    d && d->isVisible() && d->objectName() == QStringLiteral("ModuleUnavailableDialog"))
-                    found = d;
-            return found != nullptr;
-        },
-        timeoutMs);
-    return shown ? found : nullptr;
-}
-} // namespace
-
-void TestPosLayout::openersShowPanelsOfTheirWidths()
-{
-    QWidget window;
-    window.resize(1824, 1026);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    AppContext ctx;
-    struct Case
-    {
-        std::function<QCoro::Task<>()> open;
-        int width; // 0: the card's own
-    };
-    const QList<Case> cases = {
-        {[&] { return showInvoicesBottomSheet(&window, ctx); }, PosLayout::invoicesPanelWidth(1824)},
-        {[&] { return showExpenseBottomSheet(&window, ctx); }, PosLayout::expensePanelWidth(1824)},
-    };
-    for (const Case &c : cases) {
-        QCoro::Task<> task = c.open();
-        BarrierDialog *dialog = openUnavailableDialog();
-        QVERIFY(dialog);
-        if (c.width > 0)
-            QCOMPARE(dialog->card()->width(), c.width);
-        QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("ModuleUnavailableText")));
-        dialog->reject();
-        QCoro::waitFor(std::move(task));
-    }
 }
 
 void TestPosLayout::menuButtonOpensTheSideMenu()

@@ -4,47 +4,14 @@
 #include "customers/CustomerDataService.h"
 #include "platform/Logging.h"
 #include "session/AuthProvider.h"
+#include "shell/BusySpinner.h"
 
-#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
 namespace {
-
-// A circular busy indicator: an arc turning while the page waits.
-class BusySpinner : public QWidget
-{
-public:
-    explicit BusySpinner(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(40, 40);
-        m_timer.setInterval(30);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_angle = (m_angle + 12) % 360;
-            update();
-        });
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPen pen(palette().color(QPalette::Highlight), 4, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
-        p.drawArc(r, -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QTimer m_timer;
-    int m_angle = 0;
-};
 
 // The balance refresh runs on after the start page has gone, so it holds
 // nothing of the page.
@@ -69,7 +36,7 @@ AuthWrapper::AuthWrapper(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("AuthWrapper"));
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    layout->addWidget(new BusySpinner(this), 0, Qt::AlignCenter);
+    layout->addWidget(new BusySpinner(40, QColor(), this), 0, Qt::AlignCenter);
     layout->addStretch(1);
 }
 

@@ -14,17 +14,12 @@
 #include "platform/Notifier.h"
 #include "session/AuthProvider.h"
 #include "shell/CustomNotification.h"
-#include "shell/DialogAwait.h"
 #include "shell/PostingDatePicker.h"
 #include "shell/ShellStyle.h"
 
-#include <QEasingCurve>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -77,34 +72,23 @@ QString switchButtonStyle(const QColor &on)
 } // namespace
 
 CheckoutPopup::CheckoutPopup(AppContext &ctx, CheckoutInputs inputs, QWidget *anchor, OtpAuthorisation otp)
-    : QDialog(anchor ? anchor->window() : nullptr)
+    : SideSheet(anchor)
     , m_ctx(ctx)
     , m_form(new CheckoutForm(std::move(inputs), *ctx.clock, this))
     , m_otp(otp ? std::move(otp) : otpPage(ctx))
-    , m_host(anchor ? anchor->window() : nullptr)
 {
     setObjectName(QStringLiteral("CheckoutPopup"));
-    // Drawn inside the program's window, over the page, like its other overlays.
-    if (m_host) {
-        setWindowFlags(Qt::Widget);
-        m_host->installEventFilter(this);
-        setGeometry(m_host->rect());
-    } else {
+    if (!host())
         resize(1280, 800);
-    }
 
     buildLayout();
     m_form->start(sessionOf(ctx));
     connect(m_form, &CheckoutForm::changed, this, &CheckoutPopup::refresh);
     refresh();
-    placePanel(false);
+    placePanel();
 }
 
-CheckoutPopup::~CheckoutPopup()
-{
-    if (m_host)
-        m_host->removeEventFilter(this);
-}
+CheckoutPopup::~CheckoutPopup() = default;
 
 int CheckoutPopup::popupWidth() const
 {
@@ -118,14 +102,14 @@ bool CheckoutPopup::isOrderMode() const
 
 void CheckoutPopup::buildLayout()
 {
-    m_panel = new QFrame(this);
-    m_panel->setObjectName(QStringLiteral("checkoutPanel"));
-    m_panel->setStyleSheet(QStringLiteral("#checkoutPanel { background: white; }"));
-    auto *columns = new QHBoxLayout(m_panel);
+    QFrame *sheetPanel = panel();
+    sheetPanel->setObjectName(QStringLiteral("checkoutPanel"));
+    sheetPanel->setStyleSheet(QStringLiteral("#checkoutPanel { background: white; }"));
+    auto *columns = new QHBoxLayout(sheetPanel);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(0);
 
-    auto *formSide = new QWidget(m_panel);
+    auto *formSide = new QWidget(sheetPanel);
     auto *form = new QVBoxLayout(formSide);
     form->setContentsMargins(24, 20, 24, 16);
     form->setSpacing(14);
@@ -184,7 +168,7 @@ void CheckoutPopup::buildLayout()
 
 QWidget *CheckoutPopup::buildHeader()
 {
-    auto *header = new QWidget(m_panel);
+    auto *header = new QWidget(panel());
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
@@ -211,7 +195,7 @@ QWidget *CheckoutPopup::buildHeader()
 
 QWidget *CheckoutPopup::buildAmountCard()
 {
-    auto *card = new QFrame(m_panel);
+    auto *card = new QFrame(panel());
     card->setObjectName(QStringLiteral("amountCard"));
     card->setStyleSheet(QStringLiteral("#amountCard { background: %1; border-radius: 14px; }")
                             .arg(ShellStyle::rgb(ShellStyle::kAccent)));
@@ -255,7 +239,7 @@ QWidget *CheckoutPopup::buildAmountCard()
 
 QWidget *CheckoutPopup::buildBottomBar()
 {
-    auto *bar = new QWidget(m_panel);
+    auto *bar = new QWidget(panel());
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 6, 0, 0);
     row->setSpacing(12);
@@ -275,7 +259,7 @@ QWidget *CheckoutPopup::buildBottomBar()
 
 QWidget *CheckoutPopup::buildPreviewPane()
 {
-    auto *pane = new QFrame(m_panel);
+    auto *pane = new QFrame(panel());
     pane->setObjectName(QStringLiteral("previewPane"));
     pane->setStyleSheet(QStringLiteral("#previewPane { background: %1; border-left: 1px solid %2; }")
                             .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder)));
@@ -298,28 +282,9 @@ QWidget *CheckoutPopup::buildPreviewPane()
     return pane;
 }
 
-void CheckoutPopup::placePanel(bool animate)
+int CheckoutPopup::panelWidthFor(int areaWidth) const
 {
-    const int w = std::min(popupWidth(), width());
-    const QPoint target(width() - w, 0);
-    m_panel->resize(w, height());
-    if (animate) {
-        if (!m_slide) {
-            m_slide = new QPropertyAnimation(m_panel, "pos", this);
-            m_slide->setDuration(kSlideMs);
-            m_slide->setEasingCurve(QEasingCurve::OutCubic);
-        }
-        m_slide->stop();
-        m_slide->setStartValue(QPoint(width(), 0));
-        m_slide->setEndValue(target);
-        m_slide->start();
-    } else {
-        if (m_slide && m_slide->state() == QAbstractAnimation::Running) {
-            m_slide->setEndValue(target);
-            return;
-        }
-        m_panel->move(target);
-    }
+    return std::min(static_cast<int>(CheckoutRules::popupWidth(areaWidth)), areaWidth);
 }
 
 void CheckoutPopup::refresh()
@@ -425,40 +390,10 @@ QCoro::Task<> CheckoutPopup::selectDate()
         m_pickerOpen = false;
 }
 
-void CheckoutPopup::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, kBackdropAlpha));
-}
-
-void CheckoutPopup::mousePressEvent(QMouseEvent *event)
-{
-    // The backdrop closes the panel like Cancel.
-    if (!m_panel->geometry().contains(event->position().toPoint())) {
-        reject();
-        return;
-    }
-    QDialog::mousePressEvent(event);
-}
-
 void CheckoutPopup::showEvent(QShowEvent *event)
 {
-    if (m_host) {
-        setGeometry(m_host->rect());
-        raise();
-    }
-    QDialog::showEvent(event);
-    placePanel(true);
+    SideSheet::showEvent(event);
     setFocus(Qt::PopupFocusReason);
-}
-
-bool CheckoutPopup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_host && event->type() == QEvent::Resize) {
-        setGeometry(m_host->rect());
-        placePanel(false);
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, CheckoutPopupArgs args,
@@ -487,14 +422,11 @@ QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, Ch
 
     auto *popup = new CheckoutPopup(ctx, std::move(inputs), args.context, std::move(otp));
     QPointer<CheckoutPopup> guard(popup);
-    popup->open();
-    co_await awaitDialog(popup);
+    const int closed = co_await openSideSheet(popup);
+    Q_UNUSED(closed);
     std::optional<CheckoutResult> result;
-    if (guard) {
+    if (guard)
         result = guard->checkoutResult();
-        guard->hide();
-        guard->deleteLater();
-    }
     if (!result)
         co_return std::nullopt;
 

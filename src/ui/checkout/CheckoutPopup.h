@@ -2,11 +2,10 @@
 
 #include "checkout/CheckoutForm.h"
 #include "sale/CheckoutResult.h"
+#include "shell/SideSheet.h"
 
-#include <QDialog>
 #include <QJsonObject>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,9 +15,7 @@ struct AppContext;
 class OtpAuthorizationCard;
 class PaymentPart;
 class PostingDateSection;
-class QFrame;
 class QLabel;
-class QPropertyAnimation;
 class QPushButton;
 class QToolButton;
 class ReceiptPreviewView;
@@ -36,7 +33,7 @@ using OtpAuthorisation = std::function<QCoro::Task<bool>(QWidget *parent, QStrin
 // on the backdrop cancels), the form on its left three fifths and the live
 // receipt or order preview on the rest. It talks to no server and stores
 // nothing; it closes accepted with a CheckoutResult or rejected without one.
-class CheckoutPopup : public QDialog
+class CheckoutPopup : public SideSheet
 {
     Q_OBJECT
 public:
@@ -51,7 +48,6 @@ public:
     int popupWidth() const;
     bool isOrderMode() const;
 
-    QFrame *panel() const { return m_panel; }
     QPushButton *confirmButton() const { return m_confirm; }
     QPushButton *cancelButton() const { return m_cancel; }
     QToolButton *closeButton() const { return m_close; }
@@ -68,14 +64,9 @@ public:
     PaymentPart *paymentPart() const { return m_payments; }
     ReceiptPreviewView *preview() const { return m_preview; }
 
-    static constexpr int kSlideMs = 300;
-    static constexpr int kBackdropAlpha = 138; // black at 54 %
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    int panelWidthFor(int areaWidth) const override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();
@@ -83,7 +74,6 @@ private:
     QWidget *buildAmountCard();
     QWidget *buildBottomBar();
     QWidget *buildPreviewPane();
-    void placePanel(bool animate);
     void refresh();
     void refreshPreview();
     void confirmCheckout();
@@ -93,13 +83,10 @@ private:
     AppContext &m_ctx;
     CheckoutForm *m_form;
     OtpAuthorisation m_otp;
-    QPointer<QWidget> m_host;
     std::optional<CheckoutResult> m_result;
     bool m_otpOpen = false;
     bool m_pickerOpen = false;
 
-    QFrame *m_panel = nullptr;
-    QPropertyAnimation *m_slide = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_badge = nullptr;
     QToolButton *m_close = nullptr;

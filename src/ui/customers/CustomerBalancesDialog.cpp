@@ -7,6 +7,7 @@
 #include "customers/AccountsDelegates.h"
 #include "customers/CustomerDataService.h"
 #include "customers/CustomerStatementView.h"
+#include "customers/CustomerStatementPreviewPage.h"
 #include "customers/PrintPaymentConfirmation.h"
 #include "customers/ReceivePaymentDialog.h"
 #include "documents/PrintReceipt.h"
@@ -19,7 +20,6 @@
 #include "shell/BarrierDialog.h"
 #include "shell/DateRangePicker.h"
 #include "shell/DialogAwait.h"
-#include "shell/ModuleUnavailable.h"
 #include "shell/ShellStyle.h"
 
 #include <QHBoxLayout>
@@ -560,7 +560,8 @@ void CustomerBalancesDialog::downloadCustomerStatement()
                                   << m_selectedEnd.toString(Qt::ISODate);
     qCInfo(lcCustomers).noquote() << "Invoices Count:" << m_invoices.size();
     qCInfo(lcCustomers).noquote() << "Payments Count:" << m_payments.size();
-    showModuleUnavailable(this, QStringLiteral("Customer Statement"));
+    showCustomerStatementPreview(this, m_ctx, m_selectedCustomer ? m_selectedCustomer->partyName : QString(),
+                                 m_selectedStart, m_selectedEnd, m_statementMessage);
 }
 
 // ---- receiving a payment ----

@@ -1,9 +1,117 @@
 #pragma once
 
+#include "expenses/ExpenseReceipt.h"
+#include "expenses/ExpenseService.h"
+#include "expenses/PostedExpense.h"
+#include "shell/SideSheet.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
 #include <qcorotask.h>
 
 struct AppContext;
-class QWidget;
+class ExpenseAddTab;
+class ExpenseDetailOverlay;
+class ExpenseViewTab;
+class PrintDialogSeam;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+
+// The expense claim sheet: a modal layer over the whole window whose panel
+// stands at the right edge, full height, with a header (icon, title, count,
+// the "Add" and "View" tabs, close) above the body. The Add tab collects
+// expense lines and posts them in one request; the View tab lists the user's
+// posted claims of a date range; both roads lead to the expense receipt.
+// A click outside the panel, Escape or the close button closes it.
+class ExpenseBottomSheet : public SideSheet
+{
+    Q_OBJECT
+public:
+    // `anchor` is any widget of the window; the width is fixed for the sheet's life.
+    ExpenseBottomSheet(AppContext &app, QWidget *anchor);
+    ~ExpenseBottomSheet() override;
+
+    // The print dialog receipts go through (tests answer it); none: the system's.
+    void setPrintDialog(PrintDialogSeam *dialog);
+
+    int sheetWidth() const { return m_sheetWidth; }
+    int selectedTab() const { return m_selectedTab; }
+    bool isSubmitting() const { return m_isSubmitting; }
+    bool isLoadingClaimTypes() const { return m_isLoadingClaimTypes; }
+    bool isLoadingPosted() const { return m_isLoadingPosted; }
+    const QList<PostedExpense> &postedExpenses() const { return m_postedExpenses; }
+    const std::optional<PostedExpense> &selectedExpense() const { return m_selectedExpense; }
+    bool isDetailViewVisible() const { return m_isDetailViewVisible; }
+    QString fromDate() const { return m_fromDateController; }
+    QString toDate() const { return m_toDateController; }
+    QString subtitle() const;
+
+    ExpenseAddTab *addTab() const { return m_addTab; }
+    ExpenseViewTab *viewTab() const { return m_viewTab; }
+    ExpenseDetailOverlay *detailOverlay() const { return m_detailOverlay; }
+    QPushButton *tabButton(int index) const;
+
+Q_SIGNALS:
+    // A print of a receipt has ended (printed, cancelled or failed).
+    void printFinished();
+
+protected:
+    int panelWidthFor(int areaWidth) const override;
+    void panelPlaced(int areaWidth) override;
+    void firstShown() override;
+    void done(int result) override;
+
+private:
+    QWidget *buildHeader();
+    void selectTab(int index);
+    void refreshBody();
+    void refreshHeader();
+
+    QCoro::Task<> fetchClaimTypes();
+    QCoro::Task<> selectPostingDate();
+    QCoro::Task<> submitAllExpenses();
+    void resetForm();
+    QCoro::Task<> fetchPostedExpenses();
+    QCoro::Task<> selectDateRange();
+    void showDetailView(const PostedExpense &expense);
+    void hideDetailView();
+
+    QDialog *showPrintOptionDialog(ExpenseReceiptData data);
+    QCoro::Task<> printExpenseReceipt(ExpenseReceiptData data);
+    QCoro::Task<> generateAndPrintPostedExpensePosReceipt(PostedExpense expense);
+
+    AppContext &m_app;
+    ExpenseService m_service;
+    std::shared_ptr<PrintDialogSeam> m_printDialog;
+
+    QString m_fromDateController;
+    QString m_toDateController;
+    bool m_isSubmitting = false;
+    bool m_isLoadingClaimTypes = false;
+    bool m_isLoadingPosted = false;
+    QList<PostedExpense> m_postedExpenses;
+    int m_selectedTab = 0;
+    std::optional<PostedExpense> m_selectedExpense;
+    bool m_isDetailViewVisible = false;
+    std::optional<PostedExpense> m_detailExpense;
+
+    int m_sheetWidth = 0;
+    bool m_closed = false;
+    QLabel *m_headerIcon = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_subtitle = nullptr;
+    QPushButton *m_tabButtons[2] = {nullptr, nullptr};
+    QStackedWidget *m_body = nullptr;
+    QScrollArea *m_addScroll = nullptr;
+    ExpenseAddTab *m_addTab = nullptr;
+    ExpenseViewTab *m_viewTab = nullptr;
+    ExpenseDetailOverlay *m_detailOverlay = nullptr;
+};
 
 // Opens the expense-claim sheet as a panel sliding in from the right over the
 // screen of `context`. Completes when the panel is closed.

@@ -1,13 +1,505 @@
 #include "sales/InvoicesBottomSheet.h"
 
+#include "AppContext.h"
+#include "company/CompanyHolder.h"
+#include "documents/PrintInvoice.h"
+#include "expenses/ExcessCashJournalDialog.h"
+#include "expenses/ExcessCashPostDialog.h"
+#include "expenses/ExpenseWidgets.h"
+#include "format/Json.h"
+#include "invoices/InvoiceDetailPopup.h"
+#include "invoices/PayNowDialog.h"
+#include "invoices/PaymentDetailsPopup.h"
+#include "invoices/SalesReturnDialog.h"
+#include "platform/Clock.h"
+#include "platform/Notifier.h"
 #include "pos/PosLayoutRules.h"
+#include "print/RollPrinters.h"
+#include "reports/BackdatedInvoicesDialog.h"
+#include "reports/ItemwiseSalesPopup.h"
+#include "reports/SalesSummarySheet.h"
+#include "sales/SalesRecordActions.h"
+#include "sales/SalesWorkspace.h"
+#include "sales/WorkspaceCompactLayout.h"
+#include "sales/WorkspaceIcons.h"
+#include "sales/WorkspaceWideLayout.h"
+#include "session/AuthProvider.h"
+#include "shell/BarrierDialog.h"
+#include "shell/BusySpinner.h"
+#include "shell/DateRangePicker.h"
+#include "shell/DialogAwait.h"
 #include "shell/ModuleUnavailable.h"
+#include "shell/ShellStyle.h"
+#include "platform/Logging.h"
 
-#include <QWidget>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using WorkspaceIcons::Glyph;
+using namespace WorkspaceUi;
+
+namespace {
+
+constexpr int kTopBar = 60;
+
+QToolButton *barButton(const QString &name, Glyph glyph, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(WorkspaceIcons::icon(glyph, 22, Qt::white));
+    b->setIconSize(QSize(22, 22));
+    b->setFixedSize(40, 40);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 20px; }"
+                                    "QToolButton:hover { background: rgba(255, 255, 255, 0.15); }"));
+    return b;
+}
+
+// A task started without waiting for it: it runs on by itself.
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+QCoro::Task<ActionError> settled(ActionError error)
+{
+    co_return error;
+}
+
+QCoro::Task<InvoiceActionOutcome> outcomeOf(QCoro::Task<ActionError> task)
+{
+    const ActionError error = co_await std::move(task);
+    if (error)
+        co_return InvoiceActionOutcome::failure(*error);
+    co_return InvoiceActionOutcome::success();
+}
+
+QCoro::Task<> nothing()
+{
+    co_return;
+}
+
+QCoro::Task<InvoiceActionOutcome> succeeded(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return InvoiceActionOutcome::success();
+}
+
+const QString kClosed = QStringLiteral("Exception: the sales workspace was closed");
+
+} // namespace
+
+InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int sheetWidth)
+    : SideSheet(anchor)
+    , m_app(app)
+    , m_ws(std::make_unique<SalesWorkspace>(*app.api, *app.clock, *app.notifier))
+    , m_actions(new SalesRecordActions(*app.api, *app.clock, *app.notifier, *m_ws, this))
+    , m_sheetWidth(sheetWidth)
+{
+    setObjectName(QStringLiteral("InvoicesBottomSheet"));
+    if (!host())
+        resize(m_sheetWidth, 800);
+    setSlideStart(m_sheetWidth);
+
+    QFrame *sheetPanel = panel();
+    sheetPanel->setObjectName(QStringLiteral("InvoicesSheetPanel"));
+    sheetPanel->setStyleSheet(QStringLiteral("QFrame#InvoicesSheetPanel { background: %1; border-top-left-radius: 20px;"
+                                             " border-bottom-left-radius: 20px; }")
+                                  .arg(ShellStyle::rgb(kPanel)));
+    auto *col = new QVBoxLayout(sheetPanel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildTopBar());
+    m_body = new QStackedWidget(sheetPanel);
+    m_wide = new WorkspaceWideLayout(*m_ws, *app.clock, m_body);
+    m_compact = new WorkspaceCompactLayout(*m_ws, *app.clock, m_body);
+    m_body->addWidget(m_wide);
+    m_body->addWidget(m_compact);
+    col->addWidget(m_body, 1);
+    connectLayout(m_wide);
+    connectLayout(m_compact);
+
+    connect(m_ws.get(), &SalesWorkspace::changed, this, &InvoicesBottomSheet::scheduleRedraw);
+    connect(m_ws.get(), &SalesWorkspace::searchCleared, this, [this] {
+        m_wide->searchBar()->clearField();
+        m_compact->searchBar()->clearField();
+    });
+    connect(m_ws.get(), &SalesWorkspace::backdatedReportRequested, this, &InvoicesBottomSheet::showBackdatedReport);
+
+    placePanel();
+    redraw();
+}
+
+InvoicesBottomSheet::~InvoicesBottomSheet()
+{
+    m_closed = true;
+    // The views read the workspace: they go first.
+    deletePanel();
+}
+
+QWidget *InvoicesBottomSheet::buildTopBar()
+{
+    auto *bar = new QFrame(panel());
+    bar->setObjectName(QStringLiteral("InvoicesTopBar"));
+    bar->setFixedHeight(kTopBar);
+    bar->setStyleSheet(QStringLiteral("QFrame#InvoicesTopBar { background: %1; border-top-left-radius: 20px; }")
+                           .arg(ShellStyle::rgb(kNavy)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(6);
+    auto *back = barButton(QStringLiteral("InvoicesBack"), Glyph::Back, bar);
+    connect(back, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(back);
+    m_title = ExpenseUi::label(QString(), 18, QFont::Bold, Qt::white, bar);
+    m_title->setObjectName(QStringLiteral("InvoicesTitle"));
+    row->addWidget(m_title, 1);
+
+    m_refreshStack = new QStackedWidget(bar);
+    m_refreshStack->setFixedSize(40, 40);
+    m_refresh = barButton(QStringLiteral("InvoicesRefresh"), Glyph::Refresh, m_refreshStack);
+    connect(m_refresh, &QToolButton::clicked, this, &InvoicesBottomSheet::startRefresh);
+    m_refreshStack->addWidget(m_refresh);
+    auto *ringBox = new QWidget(m_refreshStack);
+    auto *ringLayout = new QVBoxLayout(ringBox);
+    ringLayout->setContentsMargins(0, 0, 0, 0);
+    ringLayout->addWidget(new BusySpinner(24, Qt::white, ringBox), 0, Qt::AlignCenter);
+    m_refreshStack->addWidget(ringBox);
+    row->addWidget(m_refreshStack);
+
+    m_viewSwitch = barButton(QStringLiteral("InvoicesViewSwitch"), Glyph::Group, bar);
+    connect(m_viewSwitch, &QToolButton::clicked, m_ws.get(), &SalesWorkspace::toggleAdminSalesView);
+    row->addWidget(m_viewSwitch);
+    auto *close = barButton(QStringLiteral("InvoicesClose"), Glyph::Close, bar);
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    row->addWidget(close);
+    return bar;
+}
+
+void InvoicesBottomSheet::connectLayout(WorkspaceLayout *layout)
+{
+    connect(layout, &WorkspaceLayout::closeRequested, this, &QDialog::reject);
+    connect(layout, &WorkspaceLayout::itemWiseReportRequested, this, [this] { showItemWiseReport(); });
+    connect(layout, &WorkspaceLayout::exportRequested, this, [this] { exportData(); });
+    connect(layout, &WorkspaceLayout::postExcessCashRequested, this, [this] { postExcessCash(); });
+    connect(layout, &WorkspaceLayout::dateRangeRequested, this, [this] { selectDateRange(); });
+    connect(layout, &WorkspaceLayout::recordActivated, this, [this](const SalesEntry &e) { openRecord(e); });
+}
+
+void InvoicesBottomSheet::showBackdatedReport(const QDateTime &from, const QDateTime &to, const QString &email)
+{
+    // The filters re-apply "Backdated" at every reload and search edit: one
+    // report at a time is enough.
+    if (m_backdatedReport || m_closed)
+        return;
+    const std::optional<QString> user = email.isEmpty() ? std::nullopt : std::optional<QString>(email);
+    m_backdatedReport = showCreatedOnReportDialog(this, m_app, from.date(), to.date(), user);
+}
+
+QCoro::Task<> InvoicesBottomSheet::showItemWiseReport()
+{
+    const SalesWorkspace &ws = *m_ws;
+    const bool team = ws.isTeamView();
+    std::optional<QList<QJsonObject>> users;
+    if (team) {
+        QList<QJsonObject> list;
+        for (const UserSummary &s : ws.userSummaries())
+            list.append(s.toJson());
+        users = list;
+    }
+    QList<QJsonObject> sales;
+    for (const QJsonObject &invoice : ws.filteredInvoices())
+        if (!SalesRecords::isReturn(invoice))
+            sales.append(invoice);
+    const QDateTime from = ws.fromDate();
+    const QDateTime to = ws.toDate();
+    co_await showItemwiseReportPopup(this, m_app, std::move(users), to, std::move(sales), team, from);
+}
+
+QCoro::Task<> InvoicesBottomSheet::exportData()
+{
+    const SalesWorkspace &ws = *m_ws;
+    const bool team = ws.isTeamView();
+    SalesRecordsByUser invoices;
+    QList<QJsonObject> users;
+    if (team) {
+        invoices = ws.invoicesByUser();
+        for (const UserSummary &s : ws.userSummaries())
+            users.append(s.toJson());
+    } else {
+        invoices[ws.userEmail()] = ws.filteredInvoices();
+        QJsonObject me;
+        me.insert(QStringLiteral("email"), ws.userEmail());
+        me.insert(QStringLiteral("full_name"), ws.userFullName());
+        users.append(me);
+    }
+    const QDateTime from = ws.fromDate();
+    const QDateTime to = ws.toDate();
+    co_await showSalesSummaryBottomSheet(this, m_app, to, team, from, std::move(invoices), std::move(users));
+}
+
+bool InvoicesBottomSheet::isWideLayout() const
+{
+    return m_body->currentWidget() == m_wide;
+}
+
+int InvoicesBottomSheet::panelWidthFor(int areaWidth) const
+{
+    // The opener's width, narrowed to a smaller window.
+    return std::min(m_sheetWidth, areaWidth);
+}
+
+void InvoicesBottomSheet::panelPlaced(int areaWidth)
+{
+    const bool wide = usesWideLayout(panelWidthFor(areaWidth));
+    if (wide != isWideLayout()) {
+        m_body->setCurrentWidget(wide ? static_cast<QWidget *>(m_wide) : m_compact);
+        redraw();
+    }
+}
+
+void InvoicesBottomSheet::scheduleRedraw()
+{
+    // The workspace reports every step of an operation; one redraw follows them all.
+    if (m_redrawPending || m_closed)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_redrawPending = false;
+        if (!m_closed)
+            redraw();
+    });
+}
+
+void InvoicesBottomSheet::redraw()
+{
+    const SalesWorkspace &ws = *m_ws;
+    m_title->setText(ws.showAdminSales() ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
+    m_refreshStack->setCurrentIndex(ws.isRefreshing() ? 1 : 0);
+    m_refresh->setEnabled(!ws.isRefreshing());
+    m_viewSwitch->setVisible(ws.isAdmin() || ws.isManager());
+    m_viewSwitch->setIcon(WorkspaceIcons::icon(ws.showAdminSales() ? Glyph::Person : Glyph::Group, 22, Qt::white));
+    if (isWideLayout())
+        m_wide->redraw();
+    else
+        m_compact->redraw();
+
+    if (m_awaitingRefresh && !ws.isRefreshing()) {
+        m_awaitingRefresh = false;
+        // Shown whatever the outcome: a failed load reports itself.
+        m_app.notifier->success(QStringLiteral("Data refreshed successfully!"), 2000);
+    }
+}
+
+void InvoicesBottomSheet::startRefresh()
+{
+    if (m_ws->isRefreshing())
+        return;
+    m_awaitingRefresh = true;
+    m_ws->refresh();
+}
+
+QCoro::Task<> InvoicesBottomSheet::selectDateRange()
+{
+    QPointer<InvoicesBottomSheet> self(this);
+    CustomDateRangePicker::ApplyAction onApply = [self](const QDateTime &start, const QDateTime &end) {
+        if (self && !self->m_closed)
+            self->m_ws->applyDateRange(start, end);
+    };
+    const std::optional<QDateTime> from = m_ws->fromDate();
+    const std::optional<QDateTime> to = m_ws->toDate();
+    co_await showCustomDateRangePicker(this, *m_app.clock, from, to, std::move(onApply));
+}
+
+QCoro::Task<> InvoicesBottomSheet::postExcessCash()
+{
+    QPointer<InvoicesBottomSheet> self(this);
+    std::function<void()> onPosted = [self] {
+        if (!self || self->m_closed)
+            return;
+        QCoro::Task<> reload = self->m_ws->fetchCombinedData();
+        QCoro::Task<> excess = self->m_ws->fetchExcessCash();
+        Q_UNUSED(reload);
+        Q_UNUSED(excess);
+    };
+    const QDateTime initial = m_ws->fromDate().isValid() ? m_ws->fromDate() : m_app.clock->now();
+    co_await showPostExcessCashDialog(this, m_app, initial, std::move(onPosted));
+}
+
+QCoro::Task<> InvoicesBottomSheet::openRecord(SalesEntry entry)
+{
+    // Every amount of the workspace reads the same way in the dialogs it opens.
+    std::function<QString(const QJsonValue &)> format = [](const QJsonValue &v) { return SalesRecords::formatCurrency(v); };
+    switch (entry.kind) {
+    case SalesEntry::Kind::Payment:
+        co_await showPaymentDetailsPopup(this, m_app, std::move(format), entry.record);
+        break;
+    case SalesEntry::Kind::ExcessCash:
+        co_await showExcessCashDetailsPopup(this, m_app, entry.record, std::move(format));
+        break;
+    case SalesEntry::Kind::Invoice:
+        co_await showDetailView(entry.record);
+        break;
+    }
+}
+
+QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
+{
+    QPointer<InvoicesBottomSheet> self(this);
+    QPointer<SalesRecordActions> actions(m_actions);
+    InvoiceDetailCallbacks callbacks;
+    callbacks.onCancel = [actions](QString name) {
+        return actions ? outcomeOf(actions->cancelInvoice(std::move(name))) : outcomeOf(settled(kClosed));
+    };
+    callbacks.onRefresh = [self] {
+        if (self && !self->m_closed)
+            detach(self->m_ws->fetchCombinedData());
+    };
+    callbacks.onPayNow = [self](QString name, double amount) -> std::optional<QCoro::Task<InvoiceActionOutcome>> {
+        // The sheet takes the payment over and reports it itself.
+        if (self && !self->m_closed)
+            self->payNow(std::move(name), amount);
+        return std::nullopt;
+    };
+    callbacks.onPrint = [self](QJsonObject record) {
+        // A reprint reports its own failures: to the popup it always completes.
+        return succeeded(self ? self->printInvoice(std::move(record)) : nothing());
+    };
+    callbacks.onReturn = [self](QJsonObject record) {
+        if (self && !self->m_closed)
+            self->showReturnDialog(std::move(record));
+    };
+    callbacks.onViewPayment = [self](QJsonObject payment) {
+        if (!self || self->m_closed)
+            return;
+        PaymentAmountFormatter format = [](const QJsonValue &v) { return SalesRecords::formatCurrency(v); };
+        detach(showPaymentDetailsPopup(self, self->m_app, std::move(format), std::move(payment)));
+    };
+    const QString name = Json::anyText(invoice.value(QLatin1String("name")));
+    QList<QJsonObject> returns = m_ws->returnsByInvoice().value(name);
+    QString email = m_ws->userEmail();
+    co_await showInvoiceDetailPopup(this, m_app, std::move(email), std::move(invoice), std::move(callbacks),
+                                    std::move(returns));
+}
+
+void InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
+{
+    if (const std::optional<QString> refusal = SalesRecordActions::returnRefusal(invoice)) {
+        m_app.notifier->error(*refusal, 4000);
+        return;
+    }
+    QPointer<InvoicesBottomSheet> self(this);
+    QPointer<SalesRecordActions> actions(m_actions);
+    const QString name = Json::anyText(invoice.value(QLatin1String("name")));
+    SalesReturnDialog::OnReturn onReturn = [actions, name](QJsonArray lines) {
+        return actions ? actions->returnFromDialog(name, std::move(lines)) : settled(kClosed);
+    };
+    SalesReturnDialog::OnSuccess onSuccess = [self] {
+        if (self && !self->m_closed)
+            detach(self->m_ws->fetchCombinedData());
+    };
+    detach(showSalesReturnDialog(this, m_app, std::move(invoice), std::move(onReturn), std::move(onSuccess)));
+}
+
+void InvoicesBottomSheet::payNow(QString invoiceName, double outstanding)
+{
+    if (const std::optional<QString> refusal = SalesRecordActions::payNowRefusal(outstanding)) {
+        m_app.notifier->error(*refusal, 4000);
+        return;
+    }
+    const QStringList modes = SalesRecordActions::payNowModes(m_ws->paymentModes());
+    // After the current frame, and only while the sheet is open.
+    QTimer::singleShot(0, this, [this, invoiceName, outstanding, modes] {
+        if (!m_closed)
+            detach(openPayNowDialog(invoiceName, outstanding, modes));
+    });
+}
+
+QCoro::Task<> InvoicesBottomSheet::openPayNowDialog(QString invoiceName, double outstanding, QStringList modes)
+{
+    QPointer<SalesRecordActions> actions(m_actions);
+    PayNowDialog::OnPay onPay = [actions, invoiceName](QString mode, double amount, QString remarks, QDate) {
+        // The callback reports a failure itself; the dialog then closes.
+        return actions ? actions->payFromDialog(invoiceName, std::move(mode), amount, std::move(remarks))
+                       : settled(std::nullopt);
+    };
+    co_await showPayNowDialog(this, m_app, outstanding, std::move(modes), std::move(onPay), std::move(invoiceName));
+}
+
+QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
+{
+    QPointer<InvoicesBottomSheet> self(this);
+    Notifier *notifier = m_app.notifier;
+    auto *progress = new BarrierDialog(this, false);
+    progress->setObjectName(QStringLiteral("PreparingPrint"));
+    progress->setCardWidth(240);
+    progress->body()->addWidget(new ExpenseUi::Spinner(36, kNavy, progress->card()), 0,
+                                Qt::AlignHCenter);
+    QLabel *text = ExpenseUi::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(0x33, 0x33, 0x33),
+                                    progress->card());
+    progress->body()->addWidget(text, 0, Qt::AlignHCenter);
+    progress->open();
+
+    const QDateTime now = m_app.clock->now();
+    QString error;
+    std::optional<PharmacyReceipt> receipt = SalesRecordActions::reprintReceipt(invoice, now, &error);
+    progress->done(QDialog::Accepted);
+    progress->deleteLater();
+    if (!receipt) {
+        qCWarning(lcInvoices).noquote() << LogSym::Error << "Error printing invoice:" << error;
+        notifier->error(QStringLiteral("Error printing invoice: ") + error, 4000);
+        co_return;
+    }
+
+    // The printer (and the print dialog behind it) lives until the print has
+    // ended, even if the sheet is closed meanwhile.
+    std::shared_ptr<DocumentPrinter> printer = m_printer;
+    std::shared_ptr<SystemPrintDialog> systemDialog;
+    if (!printer) {
+        systemDialog = std::make_shared<SystemPrintDialog>();
+        printer = std::make_shared<DialogDocumentPrinter>(*systemDialog, this);
+    }
+    CompanyInfo company = m_app.company ? m_app.company->currentCompany() : CompanyInfo();
+    PharmacyReceipt data = std::move(*receipt);
+    const PrintOutcome outcome = co_await PrintInvoice::printPharmacyReceipt(*printer, std::move(data),
+                                                                             std::move(company), now);
+    if (!self)
+        co_return;
+    if (outcome.printed()) {
+        notifier->success(QStringLiteral("Invoice printed successfully!"), 4000);
+    } else if (outcome.failed()) {
+        qCWarning(lcInvoices).noquote() << LogSym::Error << "Error printing invoice:" << outcome.error;
+        notifier->error(QStringLiteral("Error printing invoice: ") + outcome.error, 4000);
+    }
+    // A print dialog the user cancelled is not announced as a printed invoice.
+}
+
+void InvoicesBottomSheet::firstShown()
+{
+    // Once the first frame is drawn: role, payment modes, load, backdated count, excess cash.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed)
+            return;
+        const SalesIdentity identity = m_app.auth ? SalesIdentity::fromAuth(*m_app.auth) : SalesIdentity{};
+        QCoro::Task<> opening = m_ws->open(identity);
+        Q_UNUSED(opening);
+    });
+}
+
+void InvoicesBottomSheet::done(int result)
+{
+    // Answers that arrive from now on change nothing on screen.
+    m_closed = true;
+    SideSheet::done(result);
+}
 
 QCoro::Task<> showInvoicesBottomSheet(QWidget *context, AppContext &app)
 {
-    Q_UNUSED(app);
-    const int width = context ? PosLayout::invoicesPanelWidth(context->window()->width()) : 0;
-    co_await showModuleUnavailable(context, QStringLiteral("Sales Report"), width);
+    const int width = PosLayout::invoicesPanelWidth(context ? context->window()->width() : 1280);
+    auto *sheet = new InvoicesBottomSheet(app, context, width);
+    const int result = co_await openSideSheet(sheet);
+    Q_UNUSED(result);
 }

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "shell/BusySpinner.h"
 #include "transfers/MaterialRequestApproval.h"
 
 #include <QComboBox>
@@ -58,7 +59,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
     m_body = new QStackedWidget(card());
     auto *loadingPage = new QWidget(m_body);
     auto *loadingLayout = new QVBoxLayout(loadingPage);
-    auto *spinner = new MaterialRequestSpinner(40, green, loadingPage);
+    auto *spinner = new BusySpinner(40, green, loadingPage);
     spinner->setObjectName(QStringLiteral("WarehouseSpinner"));
     loadingLayout->addStretch(1);
     loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
@@ -80,7 +81,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
     connect(m_approve, &QPushButton::clicked, this, [this] { approveRequest(); });
     auto *spinnerHolder = new QHBoxLayout(m_approve);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
-    auto *busy = new MaterialRequestSpinner(20, Qt::white, m_approve);
+    auto *busy = new BusySpinner(20, Qt::white, m_approve);
     busy->setObjectName(QStringLiteral("ApproveSpinner"));
     busy->hide();
     spinnerHolder->addWidget(busy, 0, Qt::AlignCenter);
@@ -213,7 +214,7 @@ void MaterialRequestApproveDialog::setSubmitting(bool on)
     m_approve->setText(on ? QString() : QStringLiteral("Approve"));
     m_approve->setIcon(on ? QIcon()
                           : QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Approve, 18, Qt::white)));
-    if (auto *spinner = m_approve->findChild<MaterialRequestSpinner *>(QStringLiteral("ApproveSpinner")))
+    if (auto *spinner = m_approve->findChild<BusySpinner *>(QStringLiteral("ApproveSpinner")))
         spinner->setVisible(on);
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/AppColors.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "shell/BusySpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,7 +99,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
     // While busy the button shows a small white spinner instead of its face.
     auto *spinnerHolder = new QHBoxLayout(m_stop);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new MaterialRequestSpinner(20, Qt::white, m_stop);
+    auto *spinner = new BusySpinner(20, Qt::white, m_stop);
     spinner->setObjectName(QStringLiteral("StopSpinner"));
     spinner->hide();
     spinnerHolder->addWidget(spinner, 0, Qt::AlignCenter);
@@ -120,7 +121,7 @@ void MaterialRequestStopDialog::setBusy(bool busy)
     m_stop->setEnabled(!busy);
     m_stop->setText(busy ? QString() : QStringLiteral("Stop Request"));
     m_stop->setIcon(busy ? QIcon() : QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Stop, 18, Qt::white)));
-    if (auto *spinner = m_stop->findChild<MaterialRequestSpinner *>(QStringLiteral("StopSpinner")))
+    if (auto *spinner = m_stop->findChild<BusySpinner *>(QStringLiteral("StopSpinner")))
         spinner->setVisible(busy);
 }
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-#include <QVariantAnimation>
 
 MaterialRequestColors MaterialRequestColors::light()
 {
@@ -197,41 +196,6 @@ QPixmap pixmap(Role role, int size, const QColor &color)
 }
 
 } // namespace MaterialRequestGlyphs
-
-MaterialRequestSpinner::MaterialRequestSpinner(int size, QColor color, QWidget *parent)
-    : QWidget(parent)
-    , m_color(std::move(color))
-    , m_turn(new QVariantAnimation(this))
-{
-    setFixedSize(size, size);
-    m_turn->setStartValue(0);
-    m_turn->setEndValue(360);
-    m_turn->setDuration(900);
-    m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-}
-
-void MaterialRequestSpinner::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = std::max(2.0, width() / 10.0);
-    p.setPen(QPen(m_color, w, Qt::SolidLine, Qt::RoundCap));
-    const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
-    p.drawArc(r, -m_turn->currentValue().toInt() * 16, 280 * 16);
-}
-
-void MaterialRequestSpinner::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    m_turn->start();
-}
-
-void MaterialRequestSpinner::hideEvent(QHideEvent *event)
-{
-    m_turn->stop();
-    QWidget::hideEvent(event);
-}
 
 namespace MaterialRequestStyle {
 

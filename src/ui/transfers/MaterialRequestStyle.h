@@ -9,7 +9,6 @@
 
 class QLabel;
 class QPainter;
-class QVariantAnimation;
 
 // The requests viewer's colours, light or dark after the window's palette;
 // the details, approve and stop dialogs take the same set.
@@ -52,23 +51,6 @@ QPixmap pixmap(Role role, int size, const QColor &color);
 MaterialRequestStatusKind groupKind(MaterialRequestGroup group);
 
 } // namespace MaterialRequestGlyphs
-
-// A small turning arc shown while something loads.
-class MaterialRequestSpinner : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit MaterialRequestSpinner(int size, QColor color, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    QColor m_color;
-    QVariantAnimation *m_turn;
-};
 
 namespace MaterialRequestStyle {
 // A plain-text label (server texts are never read as mark-up).

@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "session/AuthProvider.h"
+#include "shell/BusySpinner.h"
 #include "shell/DateRangePicker.h"
 #include "shell/DialogAwait.h"
 #include "shell/ShellIcons.h"
@@ -114,7 +115,7 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
     m_loadingView->setObjectName(QStringLiteral("LoadingView"));
     auto *loadingLayout = new QVBoxLayout(m_loadingView);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new MaterialRequestSpinner(44, kAccent, m_loadingView), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new BusySpinner(44, kAccent, m_loadingView), 0, Qt::AlignCenter);
     loadingLayout->addStretch(1);
     m_body->addWidget(m_loadingView);
     m_body->addWidget(buildContent());
@@ -176,7 +177,7 @@ QWidget *ViewMaterialRequestsDialog::buildHeader()
                              header);
     auto *spinnerHolder = new QHBoxLayout(m_refresh);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new MaterialRequestSpinner(18, kAccent, m_refresh);
+    auto *spinner = new BusySpinner(18, kAccent, m_refresh);
     spinner->hide();
     m_refreshSpinner = spinner;
     spinnerHolder->addWidget(spinner, 0, Qt::AlignCenter);

@@ -1,0 +1,181 @@
+#include "accounts/StatementLedger.h"
+
+#include "format/Json.h"
+#include "format/Money.h"
+#include "platform/Logging.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    return Json::anyText(o.value(QLatin1String(key)));
+}
+
+} // namespace
+
+QJsonObject StatementLedgerRow::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("date"), date);
+    o.insert(QStringLiteral("voucher_type"), voucherType);
+    o.insert(QStringLiteral("voucher_no"), voucherNo);
+    o.insert(QStringLiteral("remarks"), remarks);
+    o.insert(QStringLiteral("cost_center"), costCenter);
+    o.insert(QStringLiteral("debit"), debit);
+    o.insert(QStringLiteral("credit"), credit);
+    o.insert(QStringLiteral("balance"), balance);
+    return o;
+}
+
+double StatementLedger::totalDebit() const
+{
+    double sum = 0.0;
+    for (const StatementLedgerRow &r : transactions)
+        sum += r.debit;
+    return sum;
+}
+
+double StatementLedger::totalCredit() const
+{
+    double sum = 0.0;
+    for (const StatementLedgerRow &r : transactions)
+        sum += r.credit;
+    return sum;
+}
+
+double StatementLedger::toDouble(const QJsonValue &v)
+{
+    return Json::number(v, 0.0);
+}
+
+StatementLedger StatementLedger::process(const std::optional<QJsonObject> &message)
+{
+    StatementLedger out;
+    if (!message)
+        return out;
+    const QJsonObject &m = *message;
+    out.openingBalance = toDouble(m.value(QStringLiteral("balance_brought_forward")));
+    out.totalInvoiced = toDouble(m.value(QStringLiteral("grand_total_amount")));
+    out.totalPaid = toDouble(m.value(QStringLiteral("total_paid_amount")));
+    out.outstandingAmount = toDouble(m.value(QStringLiteral("outstanding_amount")));
+    out.closingBalance = out.openingBalance + out.totalInvoiced - out.totalPaid;
+
+    // The server sends lists of objects; anything else is read as no entries.
+    const QJsonArray entries = m.value(QStringLiteral("gl_entries")).toArray();
+    if (entries.isEmpty())
+        return out;
+
+    QHash<QString, QString> costCenters;
+    for (const QJsonValue &v : m.value(QStringLiteral("sales_invoice_data")).toArray()) {
+        const QJsonObject inv = v.toObject();
+        const QString name = textOf(inv, "invoice_name");
+        if (!name.isEmpty())
+            costCenters.insert(name, textOf(inv, "cost_center"));
+    }
+
+    QHash<QString, StatementLedgerRow> groups;
+    QStringList order;
+    for (const QJsonValue &v : entries) {
+        const QJsonObject e = v.toObject();
+        const double debit = toDouble(e.value(QStringLiteral("debit")));
+        const double credit = toDouble(e.value(QStringLiteral("credit")));
+        if (debit == 0.0 && credit == 0.0)
+            continue;
+        const QString voucherNo = textOf(e, "voucher_no");
+        const QString remarks = textOf(e, "remarks");
+        QString costCenter = textOf(e, "cost_center");
+        if (costCenter.isEmpty() && costCenters.contains(voucherNo))
+            costCenter = costCenters.value(voucherNo);
+
+        auto it = groups.find(voucherNo);
+        if (it == groups.end()) {
+            StatementLedgerRow g;
+            g.date = textOf(e, "posting_date");
+            g.voucherType = textOf(e, "voucher_type");
+            g.voucherNo = voucherNo;
+            g.remarks = remarks;
+            g.costCenter = costCenter;
+            it = groups.insert(voucherNo, g);
+            order.append(voucherNo);
+        }
+        it->debit += debit;
+        it->credit += credit;
+        if (!remarks.isEmpty() && remarks != it->remarks) {
+            if (it->remarks.isEmpty())
+                it->remarks = remarks;
+            else if (!it->remarks.contains(remarks))
+                it->remarks += QStringLiteral(", ") + remarks;
+        }
+    }
+
+    double running = out.openingBalance;
+    for (const QString &voucherNo : order) {
+        StatementLedgerRow row = groups.value(voucherNo);
+        running += row.debit - row.credit;
+        row.balance = running;
+        out.transactions.append(row);
+        qCDebug(lcCustomers).noquote() << QStringLiteral("📊 Grouped: %1 %2 | Debit: %3 | Credit: %4 | Net: %5 | Balance: %6")
+                                              .arg(row.voucherType, row.voucherNo)
+                                              .arg(row.debit)
+                                              .arg(row.credit)
+                                              .arg(row.debit - row.credit)
+                                              .arg(row.balance);
+    }
+    return out;
+}
+
+QString StatementLedger::formatAmount(double amount)
+{
+    return Money::formatCurrency(amount);
+}
+
+QString StatementLedger::formatCurrencyWithSign(bool owes, double amount)
+{
+    const QString magnitude = Money::formatCurrency(std::fabs(amount));
+    return owes && amount != 0.0 ? QStringLiteral("- ") + magnitude : magnitude;
+}
+
+QString StatementLedger::formatDate(const QString &isoText)
+{
+    const QString t = isoText.trimmed();
+    if (t.isEmpty())
+        return QString();
+    QDate d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid()) {
+        QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+        if (!dt.isValid()) {
+            // "2025-01-31 10:15:00": a blank in place of the "T".
+            QString withT = t;
+            if (withT.size() > 10 && withT.at(10) == u' ')
+                withT[10] = u'T';
+            dt = QDateTime::fromString(withT, Qt::ISODateWithMs);
+        }
+        d = dt.date();
+    }
+    if (!d.isValid())
+        return QString();
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("dd/MM/yy"));
+}
+
+QString StatementLedger::formatLongDate(const QDate &date)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("dd MMM yyyy"));
+}
+
+QString StatementLedger::fileName(const QString &partyName, const QDateTime &start, const QDateTime &end)
+{
+    QString party;
+    party.reserve(partyName.size());
+    for (const QChar c : partyName) {
+        const bool bad = c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c);
+        party.append(bad ? QChar(u'_') : c);
+    }
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    return party + QStringLiteral("_Customer_Statement_") + en.toString(start.date(), QStringLiteral("yyyyMMdd")) +
+           QStringLiteral("_to_") + en.toString(end.date(), QStringLiteral("yyyyMMdd")) + QStringLiteral(".pdf");
+}

@@ -1,0 +1,333 @@
+#include "documents/SalesSummaryDocument.h"
+
+#include "documents/RollLayout.h"
+#include "format/Json.h"
+#include "platform/Logging.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <algorithm>
+
+namespace {
+
+// One unit is one point; (0, 0) is the top-left corner inside the margins.
+const QColor kBlue(0x21, 0x96, 0xf3);
+const QColor kGrey(0x9e, 0x9e, 0x9e);
+const QColor kDarkGrey(0x61, 0x61, 0x61);
+const QColor kLineGrey(0xe0, 0xe0, 0xe0);
+const QColor kPaleBlue(0xe3, 0xf2, 0xfd);
+const QColor kHeaderGrey(0xee, 0xee, 0xee);
+constexpr double kCellPad = 8.0;
+constexpr int kWrap = Qt::TextWordWrap;
+
+QFont font(int size, bool bold)
+{
+    return RollLayout::fontFor(Roll::Style{size, bold, false, Qt::black});
+}
+
+double textHeight(const QFont &f, double width, const QString &text, Qt::Alignment align = Qt::AlignLeft)
+{
+    const QRectF r = QFontMetricsF(f).boundingRect(QRectF(0, 0, width, 1e6), int(align) | kWrap, text);
+    return std::max(r.height(), QFontMetricsF(f).height());
+}
+
+void drawText(QPainter &p, const QRectF &r, const QFont &f, const QColor &c, const QString &text,
+              Qt::Alignment align = Qt::AlignLeft)
+{
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(r, int(align | Qt::AlignTop) | kWrap, text);
+}
+
+struct Column
+{
+    QString header;
+    double maxShare; // of the page width, before scaling
+    Qt::Alignment align;
+};
+
+// Draws tables row by row while they fit above `bottom`; a row that does not
+// fit, and everything after it, is counted instead of drawn.
+class PageFlow
+{
+public:
+    PageFlow(QPainter &p, double width, double bottom) : m_p(p), m_width(width), m_bottom(bottom) {}
+
+    double y = 0.0;
+    int omitted = 0;
+    bool full() const { return omitted > 0; }
+
+    // Room for a block of `height` (keeping `reserve` below it free).
+    bool fits(double height, double reserve = 0.0) const { return !full() && y + height + reserve <= m_bottom; }
+
+    // `rows` cells per row; header cells bold 11 centred on `headerFill`.
+    // `reserveAfter` keeps room for the closing note while more rows follow.
+    void table(const QList<Column> &columns, const QColor &headerFill, const QList<QStringList> &rows, double reserveAfter)
+    {
+        // Each column as wide as its widest text, then all scaled together to
+        // the page width (narrow pages wrap the longest texts).
+        QList<double> widths;
+        double sum = 0.0;
+        const QFontMetricsF headerFm(font(11, true));
+        const QFontMetricsF bodyFm(font(10, false));
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            double w = headerFm.horizontalAdvance(columns.at(i).header);
+            for (const QStringList &r : rows)
+                w = std::max(w, bodyFm.horizontalAdvance(r.value(i)));
+            w = std::min(w + 2 * kCellPad + 1.0, m_width * columns.at(i).maxShare);
+            widths.append(w);
+            sum += w;
+        }
+        for (double &w : widths)
+            w = w * m_width / sum;
+
+        QStringList headers;
+        QList<Qt::Alignment> headerAlign;
+        for (const Column &c : columns) {
+            headers << c.header;
+            headerAlign << Qt::AlignHCenter;
+        }
+        QList<Qt::Alignment> bodyAlign;
+        for (const Column &c : columns)
+            bodyAlign << c.align;
+
+        if (!row(widths, headers, headerAlign, font(11, true), headerFill, rows.isEmpty() ? 0.0 : reserveAfter)) {
+            omitted += int(rows.size());
+            return;
+        }
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const bool last = i + 1 == rows.size();
+            if (!row(widths, rows.at(i), bodyAlign, font(10, false), QColor(), last ? 0.0 : reserveAfter)) {
+                omitted += int(rows.size() - i);
+                return;
+            }
+        }
+    }
+
+private:
+    bool row(const QList<double> &widths, const QStringList &cells, const QList<Qt::Alignment> &align, const QFont &f,
+             const QColor &fill, double reserve)
+    {
+        if (full())
+            return false;
+        double h = 0.0;
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            h = std::max(h, textHeight(f, widths.at(i) - 2 * kCellPad, cells.at(i), align.at(i)));
+        h += 2 * kCellPad;
+        if (!fits(h, reserve))
+            return false;
+        double x = 0.0;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            const QRectF box(x, y, widths.at(i), h);
+            if (fill.isValid())
+                m_p.fillRect(box, fill);
+            m_p.setPen(QPen(kLineGrey, 1.0));
+            m_p.setBrush(Qt::NoBrush);
+            m_p.drawRect(box);
+            drawText(m_p, box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), f, Qt::black, cells.at(i), align.at(i));
+            x += widths.at(i);
+        }
+        y += h;
+        return true;
+    }
+
+    QPainter &m_p;
+    double m_width;
+    double m_bottom;
+};
+
+} // namespace
+
+SalesSummaryDocument::SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt)
+    : m_inputs(std::move(inputs)), m_generatedAt(std::move(generatedAt))
+{
+}
+
+QPageLayout SalesSummaryDocument::pageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(kMarginPt, kMarginPt, kMarginPt, kMarginPt), QPageLayout::Point);
+}
+
+QString SalesSummaryDocument::periodDate(const QDateTime &dt)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(dt, QStringLiteral("MMM dd, yyyy"));
+}
+
+QString SalesSummaryDocument::invoiceDate(const QJsonValue &postingDate)
+{
+    const QString text = Json::text(postingDate).trimmed();
+    if (text.isEmpty())
+        return QStringLiteral("N/A");
+    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        return text;
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("dd MMM yyyy"));
+}
+
+void SalesSummaryDocument::paint(QPainter &p) const
+{
+    const QSizeF page = pageLayout().pageSize().size(QPageSize::Point);
+    const double width = page.width() - 2 * kMarginPt;
+    const double bottom = page.height() - 2 * kMarginPt;
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const SalesSummaryOverallTotals overall = SalesSummary::calculateOverallTotals(m_inputs.users, m_inputs.invoicesByUser);
+
+    PageFlow flow(p, width, bottom);
+    const QFont noteFont = font(9, false);
+    const double noteHeight = 10.0 + QFontMetricsF(noteFont).height();
+
+    // Title, period line and the blue rule.
+    const QFont titleFont = font(24, true);
+    const double titleH = QFontMetricsF(titleFont).height();
+    drawText(p, QRectF(0, 0, width, titleH), titleFont, kBlue, QStringLiteral("SALES SUMMARY REPORT"), Qt::AlignHCenter);
+    flow.y = titleH + 10;
+    const QFont periodFont = font(11, false);
+    const double periodH = QFontMetricsF(periodFont).height();
+    const QString period = QStringLiteral("Period: ") + periodDate(m_inputs.startDate) + QStringLiteral(" - ") +
+                           periodDate(m_inputs.endDate);
+    const QString generated =
+        QStringLiteral("Generated: ") + us.toString(m_generatedAt, QStringLiteral("MMM dd, yyyy HH:mm"));
+    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, kGrey, period);
+    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, kGrey, generated, Qt::AlignRight);
+    flow.y += periodH + 4;
+    p.setPen(QPen(kBlue, 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(0, flow.y + 1), QPointF(width, flow.y + 1));
+    flow.y += 2 + 15;
+
+    // The figures box: four cards spread evenly across one row.
+    {
+        const QList<std::pair<QString, QString>> cards = {
+            {QStringLiteral("Total Sales"), SalesSummary::formatCurrency(overall.totalSales)},
+            {QStringLiteral("Total Paid"), SalesSummary::formatCurrency(overall.totalPaid)},
+            {QStringLiteral("Total Credit"), SalesSummary::formatCurrency(overall.totalCredit)},
+            {QStringLiteral("Invoices"), QString::number(overall.totalInvoices)},
+        };
+        const QFont labelFont = font(11, true);
+        const QFont valueFont = font(14, true);
+        const double pad = 12.0;
+        const double cardW = (width - 2 * pad) / cards.size();
+        double inner = 0.0;
+        for (const auto &c : cards)
+            inner = std::max(inner, textHeight(labelFont, cardW, c.first, Qt::AlignHCenter) + 5 +
+                                        textHeight(valueFont, cardW, c.second, Qt::AlignHCenter));
+        const QRectF box(0.5, flow.y + 0.5, width - 1, inner + 2 * pad - 1);
+        p.setPen(QPen(kLineGrey, 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box, 10, 10);
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            const double x = pad + i * cardW;
+            const double top = flow.y + pad;
+            const double lh = textHeight(labelFont, cardW, cards.at(i).first, Qt::AlignHCenter);
+            drawText(p, QRectF(x, top, cardW, lh), labelFont, kDarkGrey, cards.at(i).first, Qt::AlignHCenter);
+            drawText(p, QRectF(x, top + lh + 5, cardW, inner), valueFont, kBlue, cards.at(i).second, Qt::AlignHCenter);
+        }
+        flow.y += inner + 2 * pad + 20;
+    }
+
+    const QFont sectionFont = font(16, true);
+    const double sectionH = QFontMetricsF(sectionFont).height();
+    drawText(p, QRectF(0, flow.y, width, sectionH), sectionFont, kBlue, QStringLiteral("SALES BREAKDOWN BY USER"));
+    flow.y += sectionH + 10;
+
+    // One row per user; the totals stand in the figures box.
+    QList<QStringList> userRows;
+    for (const QJsonObject &user : m_inputs.users) {
+        const SalesSummaryUserTotals t = SalesSummary::calculateUserTotals(user, m_inputs.invoicesByUser);
+        userRows.append({SalesSummary::displayName(user), QString::number(t.invoiceCount),
+                         SalesSummary::formatCurrency(t.total), SalesSummary::formatCurrency(t.paid),
+                         SalesSummary::formatCurrency(t.credit),
+                         SalesSummary::formatPercent(SalesSummary::collectionRate(t.paid, t.total))});
+    }
+    const QList<Column> userColumns = {
+        {QStringLiteral("User"), 0.35, Qt::AlignLeft},          {QStringLiteral("Invoices"), 0.2, Qt::AlignHCenter},
+        {QStringLiteral("Total Sales"), 0.25, Qt::AlignRight}, {QStringLiteral("Paid"), 0.25, Qt::AlignRight},
+        {QStringLiteral("Credit"), 0.25, Qt::AlignRight},      {QStringLiteral("Payment %"), 0.2, Qt::AlignHCenter},
+    };
+    flow.table(userColumns, kPaleBlue, userRows, noteHeight);
+
+    // The own view lists each user's invoices.
+    if (!m_inputs.isTeamView && !m_inputs.users.isEmpty()) {
+        const QList<Column> invoiceColumns = {
+            {QStringLiteral("Invoice No"), 0.3, Qt::AlignLeft}, {QStringLiteral("Customer"), 0.35, Qt::AlignLeft},
+            {QStringLiteral("Date"), 0.2, Qt::AlignLeft},       {QStringLiteral("Status"), 0.2, Qt::AlignLeft},
+            {QStringLiteral("Amount"), 0.25, Qt::AlignRight},
+        };
+        const QFont userFont = font(14, true);
+        for (const QJsonObject &user : m_inputs.users) {
+            const SalesRecordList invoices = SalesSummary::invoicesOf(user, m_inputs.invoicesByUser);
+            if (invoices.isEmpty())
+                continue;
+            QList<QStringList> rows;
+            for (const QJsonObject &inv : invoices)
+                rows.append({Json::anyText(inv.value(QStringLiteral("name")), QStringLiteral("N/A")),
+                             Json::anyText(inv.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
+                             invoiceDate(inv.value(QStringLiteral("posting_date"))),
+                             Json::anyText(inv.value(QStringLiteral("status")), QStringLiteral("Unknown")),
+                             SalesSummary::formatCurrency(Json::number(inv.value(QStringLiteral("grand_total"))))});
+            const QString line = QStringLiteral("User: ") + SalesSummary::detailsName(user);
+            const double lineH = textHeight(userFont, width, line);
+            if (!flow.fits(15 + lineH + 8, noteHeight)) {
+                flow.omitted += int(rows.size());
+                continue;
+            }
+            flow.y += 15;
+            drawText(p, QRectF(0, flow.y, width, lineH), userFont, kBlue, line);
+            flow.y += lineH + 8;
+            flow.table(invoiceColumns, kHeaderGrey, rows, noteHeight);
+        }
+    }
+
+    m_omittedRows = flow.omitted;
+    if (flow.omitted > 0) {
+        const QString note = QStringLiteral("%1 more rows could not be shown on this one-page report.").arg(flow.omitted);
+        drawText(p, QRectF(0, std::min(flow.y, bottom - noteHeight) + 10, width, noteHeight - 10), noteFont, kDarkGrey,
+                 note);
+    }
+}
+
+bool SalesSummaryDocument::paintOn(QPagedPaintDevice &device, QString *error) const
+{
+    if (!device.setPageLayout(pageLayout()))
+        qCWarning(lcPrint).noquote() << LogSym::Warn << "The device did not take the A4 page exactly";
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        if (error)
+            *error = QStringLiteral("The document could not be opened for painting");
+        return false;
+    }
+    const QRectF paintRect = device.pageLayout().paintRect(QPageLayout::Point);
+    painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+    // Wherever the device starts its painting area, the content keeps 2 cm from the paper's edge.
+    painter.translate(kMarginPt - paintRect.left(), kMarginPt - paintRect.top());
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The document could not be finished");
+        return false;
+    }
+    return true;
+}
+
+QByteArray SalesSummaryDocument::toPdf() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Sales Summary Report"));
+        writer.setCreator(QStringLiteral("Nuvex POS"));
+        if (!paintOn(writer))
+            return {};
+    }
+    buffer.close();
+    return bytes;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "reports/SalesSummary.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPageLayout>
+#include <QString>
+
+class QPagedPaintDevice;
+class QPainter;
+
+// The sales summary as one A4 portrait page with 2 cm margins: the title, the
+// period and the time it was made, the four overall figures, a table with a
+// row per user and, in the own view, a table of each user's invoices. It is
+// always one page: rows that do not fit above the lower margin are left out
+// and a closing line says how many were.
+class SalesSummaryDocument
+{
+public:
+    SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt);
+
+    static constexpr double kMarginPt = 56.69; // 2 cm
+    // A4 portrait with the 2 cm margins.
+    static QPageLayout pageLayout();
+
+    // Sets the device's page to pageLayout() and paints the page. The error
+    // text is set when painting cannot start or finish.
+    bool paintOn(QPagedPaintDevice &device, QString *error = nullptr) const;
+    // The finished PDF file; empty when it could not be painted.
+    QByteArray toPdf() const;
+    // Table rows that did not fit on the page (known after painting).
+    int omittedRows() const { return m_omittedRows; }
+
+    // "Jan 05, 2025".
+    static QString periodDate(const QDateTime &dt);
+    // The "Date" cell: a "yyyy-MM-dd" posting date as "05 Jan 2025"; a text
+    // that reads as no date stands as it is; none gives "N/A".
+    static QString invoiceDate(const QJsonValue &postingDate);
+
+private:
+    void paint(QPainter &painter) const;
+
+    SalesSummaryInputs m_inputs;
+    QDateTime m_generatedAt;
+    mutable int m_omittedRows = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// The read-only view of one excess-cash journal entry (name, amount, cost
+// centre, poster, posting date and its account rows), built from the entry
+// map the sales workspace keeps.
+namespace ExcessCashJournal {
+
+// A money formatter from an amount to its whole-number text without a
+// currency word (the workspace hands its own).
+using CurrencyFormatter = std::function<QString(const QJsonValue &)>;
+
+// The cost centre named by the account rows (a list of row maps, or a map
+// whose values are row maps): the first non-empty `cost_center`, unless an
+// earlier row's account holding "Cash" stops the scan; that account then
+// gives the name, its " Cash - KV" and " - KV" parts removed. "N/A" when
+// nothing qualifies.
+QString extractCostCenter(const QJsonValue &accounts);
+
+// An ISO-8601 date or date-time as "dd MMM yyyy"; unreadable text unchanged;
+// missing or null "N/A".
+QString formatDate(const QJsonValue &value);
+
+struct AccountRow
+{
+    QString account;              // "Unknown Account" when missing
+    QString againstAccount;       // "N/A" when missing
+    QJsonValue amount;            // the debit when present, else the credit, else 0
+    bool isDebit = false;         // the debit is greater than 0 (shown green)
+    std::optional<QString> currency;
+};
+
+struct Details
+{
+    QString title;        // name, "Excess Cash" when missing
+    QString journalEntry; // name, "N/A" when missing
+    double amount = 0;
+    QString costCenter;
+    QString postedBy;     // owner, "Unknown" when missing
+    QString postingDate;  // formatDate(posting_date)
+    QList<AccountRow> accounts; // only when `accounts` is a list
+};
+
+Details read(const QJsonObject &entry);
+
+} // namespace ExcessCashJournal

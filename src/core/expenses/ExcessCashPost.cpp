@@ -1,0 +1,109 @@
+#include "expenses/ExcessCashPost.h"
+
+#include "format/Json.h"
+#include "format/Money.h"
+#include "platform/Logging.h"
+
+namespace ExcessCashPost {
+
+AmountCheck checkAmount(const QString &typed)
+{
+    AmountCheck out;
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        out.error = QString::fromUtf8(kAmountMissing);
+        return out;
+    }
+    // C locale: a thousands separator makes the text unreadable, as it should.
+    bool ok = false;
+    const double amount = text.toDouble(&ok);
+    if (!ok || !std::isfinite(amount) || amount <= 0) {
+        out.error = QString::fromUtf8(kAmountInvalid);
+        return out;
+    }
+    out.amount = amount;
+    return out;
+}
+
+QJsonObject body(double amount, const QDate &postingDate)
+{
+    QJsonObject b;
+    b.insert(QStringLiteral("excess_cash"), amount);
+    b.insert(QStringLiteral("posting_date"), postingDate.toString(QStringLiteral("yyyy-MM-dd")));
+    return b;
+}
+
+QString formatCurrency(const QJsonValue &value)
+{
+    return Money::formatCurrency(Json::number(value));
+}
+
+QString Outcome::notificationText() const
+{
+    switch (kind) {
+    case Kind::Posted:
+        return QStringLiteral("✅ Excess cash posted successfully!\nJV: %1\nAmount: UGX %2")
+            .arg(journalEntry, formatCurrency(amount));
+    case Kind::Refused:
+        return QStringLiteral("❌ ") + error;
+    case Kind::ServerError:
+        return QStringLiteral("❌ Server error: ") + QString::number(httpStatus);
+    case Kind::Failed:
+        break;
+    }
+    return QStringLiteral("❌ Error: ") + error;
+}
+
+Outcome readReply(const ApiReply &reply)
+{
+    Outcome out;
+    out.httpStatus = reply.httpStatus;
+    if (reply.error == ApiError::NoBaseUrl) {
+        // The session's own failure: shown in its exception form.
+        out.error = QStringLiteral("Exception: ") + reply.errorMessage;
+        return out;
+    }
+    if (reply.error != ApiError::None && reply.error != ApiError::HttpStatus && reply.error != ApiError::NotJson) {
+        out.error = reply.errorMessage;
+        return out;
+    }
+    if (reply.httpStatus != 200) {
+        out.kind = Outcome::Kind::ServerError;
+        return out;
+    }
+    if (!reply.isJson) {
+        out.error = reply.errorMessage.isEmpty() ? apiErrorText(ApiError::NotJson) : reply.errorMessage;
+        return out;
+    }
+    const QJsonObject answer = reply.object();
+    const QJsonValue message = answer.value(QLatin1String("message"));
+    const QJsonObject m = message.toObject();
+    if (message.isObject() && m.value(QLatin1String("success")) == QJsonValue(true)) {
+        out.kind = Outcome::Kind::Posted;
+        out.journalEntry = Json::anyText(m.value(QLatin1String("journal_entry")), QStringLiteral("N/A"));
+        out.amount = m.value(QLatin1String("amount"));
+        return out;
+    }
+    out.kind = Outcome::Kind::Refused;
+    out.error = Json::anyText(m.value(QLatin1String("message")), QStringLiteral("Failed to post excess cash"));
+    return out;
+}
+
+QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate)
+{
+    const QJsonObject payload = body(amount, postingDate);
+    ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), payload, CredentialStyle::Basic);
+    qCInfo(lcExpenses).noquote() << LogSym::Start << "Posting excess cash for"
+                                 << postingDate.toString(QStringLiteral("yyyy-MM-dd"));
+    const ApiReply reply = co_await api.send(std::move(request));
+    Outcome outcome = readReply(reply);
+    if (outcome.posted())
+        qCInfo(lcExpenses).noquote() << LogSym::Ok << "Excess cash posted:" << outcome.journalEntry;
+    else
+        qCWarning(lcExpenses).noquote() << LogSym::Error << "Excess cash post failed:"
+                                        << (outcome.error.isEmpty() ? QStringLiteral("HTTP %1").arg(outcome.httpStatus)
+                                                                    : outcome.error);
+    co_return outcome;
+}
+
+} // namespace ExcessCashPost

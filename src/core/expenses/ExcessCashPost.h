@@ -1,0 +1,64 @@
+#pragma once
+
+#include "api/ApiClient.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <qcorotask.h>
+
+// Posting excess cash: the amount check, the request, and the reading of the
+// answer into the notification the dialog shows.
+namespace ExcessCashPost {
+
+inline constexpr const char *kFunction = "journal_entry.post_excess_cash";
+
+inline constexpr const char *kAmountMissing = "Please enter the excess cash amount";
+inline constexpr const char *kAmountInvalid = "Please enter a valid positive amount";
+
+// The typed amount, trimmed and read as a real number; on refusal `error`
+// holds the notification text.
+struct AmountCheck
+{
+    std::optional<double> amount;
+    QString error;
+    bool ok() const { return amount.has_value(); }
+};
+AmountCheck checkAmount(const QString &typed);
+
+// {"excess_cash": amount, "posting_date": "yyyy-MM-dd"}.
+QJsonObject body(double amount, const QDate &postingDate);
+
+// Whole amount with thousands commas, no currency word; texts are read as
+// numbers, anything unreadable is 0, halves round away from zero.
+QString formatCurrency(const QJsonValue &value);
+
+struct Outcome
+{
+    enum class Kind {
+        Posted,      // 200 and message.success is the boolean true
+        Refused,     // 200 without that
+        ServerError, // any other HTTP status
+        Failed,      // no address, no connection, an answer that is not JSON
+    };
+    Kind kind = Kind::Failed;
+    QString journalEntry; // Posted: message.journal_entry as text, "N/A" when none
+    QJsonValue amount;    // Posted: message.amount as sent
+    int httpStatus = 0;
+    QString error; // Refused: the server's text; Failed: the error's text
+
+    bool posted() const { return kind == Kind::Posted; }
+    // The notification text of this outcome.
+    QString notificationText() const;
+    // Its duration in milliseconds: 5 s for a post, 4 s for a failure.
+    int notificationMs() const { return posted() ? 5000 : 4000; }
+};
+
+Outcome readReply(const ApiReply &reply);
+
+// Sends the post (Basic credentials, no time-out) and reads its answer.
+QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate);
+
+} // namespace ExcessCashPost

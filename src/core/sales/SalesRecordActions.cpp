@@ -1,0 +1,302 @@
+#include "sales/SalesRecordActions.h"
+
+#include "format/Json.h"
+#include "invoices/InvoiceFigures.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "sales/SalesRecords.h"
+#include "sales/SalesWorkspace.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kNoticeMs = 4000;
+
+// A whole number with the fraction dropped (toward zero).
+qint64 whole(const QJsonValue &v)
+{
+    return static_cast<qint64>(std::trunc(Json::number(v)));
+}
+
+// The text form of a member, or nothing when it is missing or null (an
+// empty text counts as present).
+std::optional<QString> presentText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined())
+        return std::nullopt;
+    return Json::anyText(v);
+}
+
+QString textOr(const QJsonObject &o, const char *key, const QString &fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined())
+        return fallback;
+    return Json::anyText(v, fallback);
+}
+
+double numberOr(const QJsonObject &o, const char *key, double fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isNull() || v.isUndefined())
+        return fallback;
+    return Json::number(v, fallback);
+}
+
+} // namespace
+
+SalesRecordActions::SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier,
+                                       SalesWorkspace &workspace, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_clock(clock)
+    , m_notifier(notifier)
+    , m_workspace(&workspace)
+{
+}
+
+QJsonObject SalesRecordActions::returnLine(const QJsonObject &line)
+{
+    QJsonObject out;
+    out.insert(QStringLiteral("item_code"), line.value(QLatin1String("item_code")));
+    out.insert(QStringLiteral("qty"), whole(line.value(QLatin1String("qty"))));
+    out.insert(QStringLiteral("rate"), whole(line.value(QLatin1String("rate"))));
+    const QJsonValue batch = line.value(QLatin1String("batch_no"));
+    if (!batch.isNull() && !batch.isUndefined())
+        out.insert(QStringLiteral("batch_no"), batch);
+    return out;
+}
+
+ApiRequest SalesRecordActions::salesReturnRequest(const QString &invoiceName, const QJsonArray &lines,
+                                                  const QDate &today)
+{
+    QJsonArray items;
+    for (const QJsonValue &v : lines)
+        items.append(returnLine(v.toObject()));
+    QJsonObject body;
+    body.insert(QStringLiteral("sales_invoice_name"), invoiceName);
+    body.insert(QStringLiteral("posting_date"), today.toString(QStringLiteral("yyyy-MM-dd")));
+    body.insert(QStringLiteral("return_items"), items);
+    ApiRequest req = ApiRequest::post(QString::fromLatin1(kSalesReturn), body, CredentialStyle::Basic);
+    req.expectJson = false;
+    return req;
+}
+
+ApiRequest SalesRecordActions::paymentRequest(const QString &invoiceName, const QString &mode, double amount,
+                                              const QString &remarks)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("sales_invoice"), invoiceName);
+    body.insert(QStringLiteral("mode_of_payment"), mode);
+    body.insert(QStringLiteral("paid_amount"), amount);
+    body.insert(QStringLiteral("remarks"), remarks);
+    ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreatePayment), body, CredentialStyle::Basic);
+    req.expectJson = false;
+    return req;
+}
+
+ApiRequest SalesRecordActions::cancelRequest(const QString &invoiceName)
+{
+    ApiRequest req = ApiRequest::get(QString::fromLatin1(kCancelInvoice), CredentialStyle::Basic);
+    req.verb = "POST";
+    req.contentTypeJson = true;
+    req.expectJson = false;
+    req.withQuery(QStringLiteral("name"), invoiceName);
+    return req;
+}
+
+ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &refusal)
+{
+    if (reply.ok() && reply.httpStatus == 200)
+        return std::nullopt;
+    if (reply.error == ApiError::NoBaseUrl)
+        return QStringLiteral("Exception: ") + reply.errorMessage;
+    if (reply.error == ApiError::HttpStatus || reply.ok())
+        return QStringLiteral("Exception: ") + refusal;
+    return reply.errorMessage;
+}
+
+void SalesRecordActions::notifyError(const QString &text)
+{
+    m_notifier.error(text, kNoticeMs);
+}
+
+QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString refusal, QString successText,
+                                                  QString failureLead)
+{
+    QPointer<SalesRecordActions> self(this);
+    const QString function = request.function;
+    qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!self)
+        co_return ActionError(QStringLiteral("Exception: the sales workspace was closed"));
+    const ActionError failure = failureOf(reply, refusal);
+    if (failure) {
+        qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
+        notifyError(failureLead + *failure);
+        co_return failure;
+    }
+    qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";
+    m_notifier.success(successText, kNoticeMs);
+    if (m_workspace)
+        co_await m_workspace->fetchCombinedData();
+    co_return std::nullopt;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceName, QJsonArray lines)
+{
+    ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
+    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create sales return"),
+                                    QStringLiteral("Return processed successfully!"),
+                                    QStringLiteral("Error creating return: "));
+    co_return out;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, QString mode, QString remarks,
+                                                           double amount)
+{
+    ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
+    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
+                                    QStringLiteral("Payment successful!"),
+                                    QStringLiteral("Error creating payment: "));
+    co_return out;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
+{
+    ApiRequest req = cancelRequest(invoiceName);
+    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to cancel invoice"),
+                                    QStringLiteral("Invoice cancelled successfully!"),
+                                    QStringLiteral("Error cancelling invoice: "));
+    co_return out;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::returnFromDialog(QString invoiceName, QJsonArray lines)
+{
+    ActionError failure = co_await createSalesReturn(std::move(invoiceName), std::move(lines));
+    if (failure)
+        qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in return:" << *failure;
+    co_return failure;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, QString mode, double amount,
+                                                           QString remarks)
+{
+    QPointer<SalesRecordActions> self(this);
+    const ActionError failure = co_await createPayment(std::move(invoiceName), std::move(mode), std::move(remarks),
+                                                       amount);
+    if (!self)
+        co_return std::nullopt;
+    if (failure) {
+        notifyError(QStringLiteral("Error: ") + *failure);
+        co_return std::nullopt;
+    }
+    if (m_workspace)
+        co_await m_workspace->fetchCombinedData();
+    co_return std::nullopt;
+}
+
+std::optional<QString> SalesRecordActions::returnRefusal(const QJsonObject &invoice)
+{
+    if (SalesRecords::isReturn(invoice))
+        return QStringLiteral("Cannot return a return invoice");
+    if (invoice.value(QLatin1String("status")).toString() == QLatin1String("Returned"))
+        return QStringLiteral("This invoice has already been fully returned");
+    const QJsonValue items = invoice.value(QLatin1String("items"));
+    if (items.isArray()) {
+        for (const QJsonValue &v : items.toArray()) {
+            const QJsonObject item = v.toObject();
+            if (Json::number(item.value(QLatin1String("qty"))) - Json::number(item.value(QLatin1String("returned_qty")))
+                > 0.0)
+                return std::nullopt;
+        }
+    }
+    return QStringLiteral("No items available for return");
+}
+
+std::optional<QString> SalesRecordActions::payNowRefusal(double outstanding)
+{
+    if (outstanding <= 0.0)
+        return QStringLiteral("No outstanding amount to pay");
+    return std::nullopt;
+}
+
+QStringList SalesRecordActions::payNowModes(const QStringList &loaded)
+{
+    return loaded.isEmpty() ? SalesWorkspace::fallbackPaymentModes() : loaded;
+}
+
+QList<ReceiptLine> SalesRecordActions::prepareCartItems(const QJsonObject &invoice)
+{
+    QList<ReceiptLine> lines;
+    const QJsonValue items = invoice.value(QLatin1String("items"));
+    if (!items.isArray())
+        return lines;
+    for (const QJsonValue &v : items.toArray()) {
+        const QJsonObject item = v.toObject();
+        ReceiptLine line;
+        line.itemName = textOr(item, "item_name", QStringLiteral("Unknown Item"));
+        line.quantity = std::abs(Json::number(item.value(QLatin1String("qty"))));
+        line.price = std::abs(Json::number(item.value(QLatin1String("rate"))));
+        line.uom = textOr(item, "uom", QStringLiteral("Nos"));
+        lines.append(line);
+    }
+    return lines;
+}
+
+std::optional<QList<TaxDetail>> SalesRecordActions::taxRows(const QJsonObject &invoice)
+{
+    const InvoiceFigures::EfrisData efris = InvoiceFigures::parseEfrisData(invoice);
+    QList<TaxDetail> rows = InvoiceFigures::taxDetails(efris);
+    if (rows.isEmpty() && (presentText(invoice, "fiscal_document_number") || presentText(invoice, "antifake_code"))) {
+        const double gross = SalesRecords::toDouble(invoice.value(QLatin1String("grand_total")));
+        TaxDetail row;
+        row.taxRate = 0.18;
+        row.taxAmount = gross * 0.18;
+        row.grossAmount = gross;
+        row.netAmount = gross - row.taxAmount;
+        row.taxCategory = QStringLiteral("Standard");
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows;
+}
+
+std::optional<PharmacyReceipt> SalesRecordActions::reprintReceipt(const QJsonObject &invoice, const QDateTime &now,
+                                                                  QString *error)
+{
+    PharmacyReceipt r;
+    const QJsonValue posting = invoice.value(QLatin1String("posting_date"));
+    if (posting.isNull() || posting.isUndefined()) {
+        r.date = now;
+    } else {
+        const std::optional<QDateTime> day = SalesRecords::parseLocalDateTime(posting);
+        if (!day) {
+            if (error)
+                *error = QStringLiteral("FormatException: Invalid date format: ") + Json::anyText(posting);
+            return std::nullopt;
+        }
+        r.date = QDateTime(day->date(), QTime(0, 0));
+    }
+    r.items = prepareCartItems(invoice);
+    r.totalAmount = numberOr(invoice, "display_amount", numberOr(invoice, "grand_total", 0.0));
+    r.paidAmount = numberOr(invoice, "paid_amount", 0.0);
+    r.paymentMethod = QStringLiteral("Cash");
+    const QJsonValue entries = invoice.value(QLatin1String("payment_entries"));
+    if (entries.isArray() && !entries.toArray().isEmpty())
+        r.paymentMethod = textOr(entries.toArray().first().toObject(), "mode_of_payment", QStringLiteral("Cash"));
+    r.antifakeCode = presentText(invoice, "antifake_code");
+    r.fiscalDocumentNumber = presentText(invoice, "fiscal_document_number");
+    r.qrCode = presentText(invoice, "qr_code");
+    r.taxDetails = taxRows(invoice);
+    r.customerName = textOr(invoice, "customer", QStringLiteral("Unknown Customer"));
+    r.invoiceNumber = QStringLiteral("INV-") + Json::anyText(invoice.value(QLatin1String("name")));
+    r.changeAmount = 0.0;
+    r.status = textOr(invoice, "status", QStringLiteral("Unknown"));
+    r.servedBy = textOr(invoice, "owner", QStringLiteral("System"));
+    return r;
+}

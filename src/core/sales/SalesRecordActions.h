@@ -1,0 +1,94 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "documents/PrintInvoice.h"
+#include "invoices/ActionOutcome.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <qcorotask.h>
+
+class Clock;
+class Notifier;
+class SalesWorkspace;
+
+// The actions on one record of the sales workspace that change documents on
+// the server (void, return, payment) and the reprint of an invoice's receipt.
+// Each change is posted in the Basic style without a time-out; only HTTP 200
+// counts as done (the body is not read), and every success reloads the
+// workspace. Failures are shown and answered to the caller, which passes them
+// on to the dialog that started the action.
+class SalesRecordActions : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *kSalesReturn = "stock.sales_invoice_return.make_sales_invoice_return";
+    static constexpr const char *kCreatePayment = "payment_entry.create_payment";
+    static constexpr const char *kCancelInvoice = "invoice.cancel_invoice";
+
+    SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier, SalesWorkspace &workspace,
+                       QObject *parent = nullptr);
+
+    // --- requests and answers ----------------------------------------------
+    // {item_code, qty, rate[, batch_no]}: qty and rate cut to whole numbers
+    // (missing = 0), batch_no only when the line's value is not null.
+    static QJsonObject returnLine(const QJsonObject &line);
+    static ApiRequest salesReturnRequest(const QString &invoiceName, const QJsonArray &lines, const QDate &today);
+    static ApiRequest paymentRequest(const QString &invoiceName, const QString &mode, double amount,
+                                     const QString &remarks);
+    static ApiRequest cancelRequest(const QString &invoiceName);
+    // Nothing for HTTP 200. Otherwise: a refusal by the server or a missing
+    // address reads "Exception: " and the reason; failures of the transport
+    // give their own description.
+    static ActionError failureOf(const ApiReply &reply, const QString &refusal);
+
+    // --- the changes -------------------------------------------------------
+    // Each shows its outcome (4 s) and, when done, waits for the reload.
+    QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines);
+    QCoro::Task<ActionError> createPayment(QString invoiceName, QString mode, QString remarks, double amount);
+    QCoro::Task<ActionError> cancelInvoice(QString invoiceName);
+
+    // The return dialog's callback: a failure is logged and handed back.
+    QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines);
+    // The pay-now dialog's callback: pays, reloads once more, and reports a
+    // failure itself ("Error: ..."); it never answers a failure, so the
+    // dialog closes either way.
+    QCoro::Task<ActionError> payFromDialog(QString invoiceName, QString mode, double amount, QString remarks);
+
+    // --- checks before a dialog opens ---------------------------------------
+    // Why no return dialog opens for this invoice, or nothing when it may.
+    static std::optional<QString> returnRefusal(const QJsonObject &invoice);
+    // "No outstanding amount to pay" for 0 or less.
+    static std::optional<QString> payNowRefusal(double outstanding);
+    // The loaded modes, or the three usual ones when none were loaded.
+    static QStringList payNowModes(const QStringList &loaded);
+
+    // --- reprint -------------------------------------------------------------
+    // One receipt line per item (magnitudes, so a return prints positive figures).
+    static QList<ReceiptLine> prepareCartItems(const QJsonObject &invoice);
+    // The VAT rows of the fiscal data, else one 18 % row worked out from the
+    // grand total when the invoice carries a fiscal number or verification
+    // code; nothing when there are no rows.
+    static std::optional<QList<TaxDetail>> taxRows(const QJsonObject &invoice);
+    // What the receipt prints for the invoice; nothing (and `error` set) when
+    // its posting date cannot be read.
+    static std::optional<PharmacyReceipt> reprintReceipt(const QJsonObject &invoice, const QDateTime &now,
+                                                         QString *error = nullptr);
+
+private:
+    QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead);
+    void notifyError(const QString &text);
+
+    ApiClient &m_api;
+    const Clock &m_clock;
+    Notifier &m_notifier;
+    QPointer<SalesWorkspace> m_workspace;
+};

@@ -1,0 +1,276 @@
+#include "expenses/ExcessCashPostDialog.h"
+
+#include "AppContext.h"
+#include "expenses/ExcessCashPost.h"
+#include "expenses/ExpenseWidgets.h"
+#include "platform/Clock.h"
+#include "platform/Notifier.h"
+#include "shell/DialogAwait.h"
+#include "shell/PostingDatePicker.h"
+#include "shell/ShellStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+using namespace ExpenseUi;
+using Control = ExpenseIcons::Control;
+using ExcessCashUi::controlTile;
+
+const QColor kAmberText{0x92, 0x40, 0x0E};
+const QColor kAmberPale{0xFF, 0xF7, 0xE6};
+
+constexpr int kWideWidth = 420;
+constexpr int kNarrowBreak = 600;
+
+} // namespace
+
+QLabel *ExcessCashUi::controlTile(Control control, const QColor &colour, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setFixedSize(size, size);
+    l->setAlignment(Qt::AlignCenter);
+    l->setPixmap(ExpenseIcons::pixmap(control, size * 11 / 20, colour));
+    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; border: none;")
+                         .arg(ShellStyle::rgba(colour, 0.12))
+                         .arg(size / 4));
+    return l;
+}
+
+PostExcessCashDialog::PostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate,
+                                           std::function<void()> onPosted)
+    : PickerDialog(context)
+    , m_app(app)
+    , m_onPosted(std::move(onPosted))
+    , m_selectedDate(initialDate.isValid() ? std::move(initialDate) : app.clock->now())
+{
+    setObjectName(QStringLiteral("PostExcessCashDialog"));
+    // An answer that arrives once the dialog has closed changes nothing.
+    connect(this, &QDialog::finished, this, [this] { m_open = false; });
+    build();
+    refresh();
+    hostResized();
+}
+
+void PostExcessCashDialog::build()
+{
+    QWidget *root = content();
+    QVBoxLayout *column = contentLayout();
+    column->setContentsMargins(22, 20, 22, 18);
+    column->setSpacing(14);
+
+    // Header.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(controlTile(Control::Money, kNavy, 44, root), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(ExpenseUi::label(QStringLiteral("Post Excess Cash"), 18, QFont::Bold, kText, root));
+    titles->addWidget(ExpenseUi::label(QStringLiteral("Record extra cash collected"), 13, QFont::Normal, kMuted, root));
+    header->addLayout(titles, 1);
+    m_close = roundButton(QStringLiteral("closeButton"), QStringLiteral("×"), root);
+    connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
+    header->addWidget(m_close, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    // Amount.
+    QFrame *amountCard = ExpenseUi::card(QStringLiteral("ExcessAmountCard"), root);
+    auto *amountCol = new QVBoxLayout(amountCard);
+    amountCol->setContentsMargins(16, 14, 16, 14);
+    amountCol->setSpacing(10);
+    auto *amountHead = new QHBoxLayout;
+    amountHead->setSpacing(8);
+    amountHead->addWidget(controlIcon(Control::Money, 18, kNavy, amountCard));
+    amountHead->addWidget(ExpenseUi::label(QStringLiteral("Excess Cash Amount"), 14, QFont::DemiBold, kText, amountCard), 1);
+    amountCol->addLayout(amountHead);
+    auto *field = new QFrame(amountCard);
+    field->setObjectName(QStringLiteral("ExcessAmountField"));
+    field->setStyleSheet(QStringLiteral("QFrame#ExcessAmountField { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                             .arg(ShellStyle::rgb(kPanel), ShellStyle::rgb(kBorder)));
+    auto *fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(14, 6, 14, 6);
+    fieldRow->setSpacing(6);
+    fieldRow->addWidget(ExpenseUi::label(QStringLiteral("UGX "), 22, QFont::Bold, kMuted, field));
+    m_amount = new QLineEdit(field);
+    m_amount->setObjectName(QStringLiteral("excessCashAmount"));
+    m_amount->setPlaceholderText(QStringLiteral("0"));
+    m_amount->setFont(ShellStyle::font(24, QFont::Bold));
+    m_amount->setFrame(false);
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+                                .arg(ShellStyle::rgb(kText)));
+    fieldRow->addWidget(m_amount, 1);
+    amountCol->addWidget(field);
+    column->addWidget(amountCard);
+
+    // Posting date.
+    QFrame *dateCard = ExpenseUi::card(QStringLiteral("ExcessDateCard"), root);
+    auto *dateCol = new QVBoxLayout(dateCard);
+    dateCol->setContentsMargins(16, 14, 16, 14);
+    dateCol->setSpacing(10);
+    auto *dateHead = new QHBoxLayout;
+    dateHead->setSpacing(8);
+    dateHead->addWidget(controlIcon(Control::Calendar, 18, kNavy, dateCard));
+    dateHead->addWidget(ExpenseUi::label(QStringLiteral("Posting Date"), 14, QFont::DemiBold, kText, dateCard), 1);
+    dateCol->addLayout(dateHead);
+    auto *box = new ClickableFrame(dateCard);
+    box->setObjectName(QStringLiteral("ExcessDateBox"));
+    box->setCursor(Qt::PointingHandCursor);
+    box->setStyleSheet(QStringLiteral("QFrame#ExcessDateBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                           .arg(ShellStyle::rgb(kPanel), ShellStyle::rgb(kBorder)));
+    auto *boxRow = new QHBoxLayout(box);
+    boxRow->setContentsMargins(12, 10, 10, 10);
+    boxRow->setSpacing(10);
+    boxRow->addWidget(controlIcon(Control::Calendar, 18, kMuted, box));
+    m_dateText = ExpenseUi::label(QString(), 14, QFont::DemiBold, kText, box);
+    m_dateText->setObjectName(QStringLiteral("excessCashDate"));
+    boxRow->addWidget(m_dateText, 1);
+    boxRow->addWidget(controlTile(Control::Calendar, kNavy, 28, box));
+    connect(box, &ClickableFrame::clicked, this, [this] { showDatePicker(); });
+    m_dateBox = box;
+    dateCol->addWidget(box);
+    column->addWidget(dateCard);
+
+    // Warning.
+    auto *note = new QFrame(root);
+    note->setObjectName(QStringLiteral("ExcessDateNote"));
+    note->setStyleSheet(QStringLiteral("QFrame#ExcessDateNote { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                            .arg(ShellStyle::rgb(kAmberPale), ShellStyle::rgba(ShellStyle::kAmber, 0.4)));
+    auto *noteRow = new QHBoxLayout(note);
+    noteRow->setContentsMargins(12, 10, 12, 10);
+    noteRow->setSpacing(8);
+    auto *warn = new QLabel(note);
+    warn->setPixmap(ShellStyle::warningIcon(18, ShellStyle::kAmber));
+    warn->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    noteRow->addWidget(warn, 0, Qt::AlignTop);
+    QLabel *noteText = ExpenseUi::label(QStringLiteral("Future dates are not allowed. Posting date must be today or earlier."), 12,
+                             QFont::Medium, kAmberText, note);
+    noteText->setWordWrap(true);
+    noteRow->addWidget(noteText, 1);
+    column->addWidget(note);
+
+    // Footer.
+    auto *footer = new QHBoxLayout;
+    footer->setSpacing(12);
+    m_cancel = outlinedButton(QStringLiteral("Cancel"), Control::Close, root);
+    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_cancel->setMinimumHeight(44);
+    m_post = filledButton(QStringLiteral("Post Cash"), Control::Send, kNavy, root);
+    m_post->setObjectName(QStringLiteral("postCashButton"));
+    m_post->setMinimumHeight(44);
+    auto *postRow = new QHBoxLayout(m_post);
+    postRow->setContentsMargins(0, 0, 0, 0);
+    auto *spinner = new Spinner(18, Qt::white, m_post);
+    spinner->setObjectName(QStringLiteral("postSpinner"));
+    spinner->hide();
+    postRow->addWidget(spinner, 0, Qt::AlignCenter);
+    for (QPushButton *b : {m_cancel, m_post}) {
+        b->setAutoDefault(false);
+        footer->addWidget(b, 1);
+    }
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_post, &QPushButton::clicked, this, [this] { postExcessCash(); });
+    column->addLayout(footer);
+}
+
+void PostExcessCashDialog::refresh()
+{
+    m_dateText->setText(
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(m_selectedDate.date(), QStringLiteral("dddd, MMMM d, yyyy")));
+    m_cancel->setEnabled(!m_isPosting);
+    m_post->setEnabled(!m_isPosting);
+    auto *spinner = m_post->findChild<ExpenseUi::Spinner *>(QStringLiteral("postSpinner"));
+    spinner->setVisible(m_isPosting);
+    m_post->setText(m_isPosting ? QString() : QStringLiteral("Post Cash"));
+    m_post->setIcon(m_isPosting ? QIcon() : ExpenseIcons::icon(Control::Send, 18, Qt::white));
+}
+
+void PostExcessCashDialog::setSelectedDate(const QDateTime &date)
+{
+    if (!date.isValid())
+        return;
+    m_selectedDate = date;
+    refresh();
+}
+
+void PostExcessCashDialog::hostResized()
+{
+    const int host = hostWidth();
+    m_compact = host < kNarrowBreak;
+    const int width = m_compact ? host - 32 : kWideWidth;
+    const QMargins margins = m_compact ? QMargins(8, 16, 8, 16) : QMargins(24, 24, 24, 24);
+    contentLayout()->setContentsMargins(m_compact ? QMargins(14, 14, 14, 14) : QMargins(22, 20, 22, 18));
+    contentLayout()->setSpacing(m_compact ? 10 : 14);
+    m_amount->setFont(ShellStyle::font(m_compact ? 20 : 24, QFont::Bold));
+    setCardGeometry(width, margins);
+}
+
+QCoro::Task<> PostExcessCashDialog::showDatePicker()
+{
+    QPointer<PostExcessCashDialog> self(this);
+    PostingDatePicker::DateAction onDate = [self](const QDateTime &date) {
+        if (self && self->m_open)
+            self->setSelectedDate(date);
+    };
+    const std::optional<QDateTime> initial = m_selectedDate;
+    co_await showPostingDatePicker(this, *m_app.clock, initial, std::move(onDate));
+}
+
+QCoro::Task<> PostExcessCashDialog::postExcessCash()
+{
+    if (m_isPosting)
+        co_return;
+    QPointer<PostExcessCashDialog> self(this);
+    Notifier &notifier = *m_app.notifier;
+    const ExcessCashPost::AmountCheck check = ExcessCashPost::checkAmount(m_amount->text());
+    if (!check.ok()) {
+        notifier.error(check.error, 3000);
+        co_return;
+    }
+
+    m_isPosting = true;
+    refresh();
+    const double amount = *check.amount;
+    const QDate postingDate = m_selectedDate.date();
+    const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(*m_app.api, amount, postingDate);
+    if (!self)
+        co_return;
+    if (!m_open) {
+        m_isPosting = false;
+        co_return;
+    }
+
+    Notifier::Options options;
+    options.durationMs = outcome.notificationMs();
+    options.isError = !outcome.posted();
+    notifier.show(outcome.notificationText(), options);
+    if (outcome.posted()) {
+        const std::function<void()> onPosted = m_onPosted;
+        if (onPosted)
+            onPosted();
+        if (self && self->m_open)
+            self->accept();
+    }
+    if (self) {
+        self->m_isPosting = false;
+        self->refresh();
+    }
+}
+
+QCoro::Task<> showPostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate,
+                                       std::function<void()> onPosted)
+{
+    QPointer<PostExcessCashDialog> dialog =
+        new PostExcessCashDialog(context, app, std::move(initialDate), std::move(onPosted));
+    dialog->open();
+    co_await awaitDialog(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+}

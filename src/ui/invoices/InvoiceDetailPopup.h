@@ -1,0 +1,101 @@
+#pragma once
+
+#include "invoices/InvoiceFigures.h"
+#include "shell/BarrierDialog.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class QPushButton;
+class QWidget;
+struct AppContext;
+
+// What an action run by the opener reports back to the invoice detail popup:
+// done, or the error text of its failure.
+struct InvoiceActionOutcome
+{
+    bool ok = true;
+    QString error;
+
+    static InvoiceActionOutcome success() { return {}; }
+    static InvoiceActionOutcome failure(QString error) { return {false, std::move(error)}; }
+};
+
+// The operations the opener hands to the popup. The popup posts nothing
+// itself: each action goes back to the opener through one of these.
+struct InvoiceDetailCallbacks
+{
+    // Voids the invoice of that name; ok only once it was voided.
+    std::function<QCoro::Task<InvoiceActionOutcome>(QString name)> onCancel;
+    // Reloads the opener's data; not awaited.
+    std::function<void()> onRefresh;
+    // Starts a payment of the invoice with its outstanding amount. Returning
+    // nothing means the opener takes the payment over (and reports it); a
+    // pending result is awaited and reported by the popup.
+    std::function<std::optional<QCoro::Task<InvoiceActionOutcome>>(QString name, double amount)> onPayNow;
+    // Prints the invoice; completes when printing has ended.
+    std::function<QCoro::Task<InvoiceActionOutcome>(QJsonObject invoice)> onPrint;
+    // Starts a sales return of the invoice; not awaited.
+    std::function<void(QJsonObject invoice)> onReturn;
+    // Shows one payment record of the invoice; not awaited.
+    std::function<void(QJsonObject payment)> onViewPayment;
+};
+
+// One sales invoice in full (header with badges, money summary, fiscal data,
+// items, returns, payments) with its actions. It talks to no server: every
+// action goes back to the opener through the callbacks.
+class InvoiceDetailPopup : public BarrierDialog
+{
+    Q_OBJECT
+public:
+    InvoiceDetailPopup(QWidget *context, AppContext &app, QString currentUserEmail, QJsonObject invoice,
+                       InvoiceDetailCallbacks callbacks, QList<QJsonObject> returns);
+
+    bool isProcessing() const { return m_isProcessing; }
+    const QJsonObject &invoice() const { return m_invoice; }
+
+    static constexpr int kCardWidth = 960;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildBody();
+    QWidget *buildActions(QWidget *parent);
+    QWidget *buildFooter();
+    void fitCard();
+    void setProcessing(bool busy);
+    void closePopup();
+    // The end of a guarded action that completed normally: the working copy is
+    // taken afresh and the opener reloads its data.
+    void finishGuardedAction();
+    QCoro::Task<bool> confirm(bool isVoid);
+
+    QCoro::Task<> handlePrint();
+    QCoro::Task<> handleCancel();
+    QCoro::Task<> handleReturn();
+    QCoro::Task<> handlePayNow();
+    void handleViewPaymentDetail(const QJsonObject &payment);
+
+    AppContext &m_app;
+    QString m_currentUserEmail;
+    QJsonObject m_invoice;
+    InvoiceDetailCallbacks m_callbacks;
+    QList<QJsonObject> m_returns;
+    InvoiceFigures::EfrisData m_efrisData;
+    bool m_isProcessing = false;
+    double m_scale = 0.95;
+    QList<QPushButton *> m_footerButtons;
+};
+
+// Opens the detail of one sales invoice (with the return invoices raised
+// against it) as a modal popup over a dark barrier; tapping the barrier closes
+// it at any time. Completes when the popup has closed. `app.notifier` shows
+// its toasts. A missing callback counts as one that does nothing.
+QCoro::Task<> showInvoiceDetailPopup(QWidget *context, AppContext &app, QString currentUserEmail,
+                                     QJsonObject invoice, InvoiceDetailCallbacks callbacks,
+                                     QList<QJsonObject> returns);

@@ -1,0 +1,65 @@
+#include "invoices/InvoiceItemsModel.h"
+
+#include "format/Json.h"
+#include "invoices/InvoiceFigures.h"
+#include "sales/SalesRecords.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <cmath>
+
+InvoiceItemsModel::InvoiceItemsModel(QJsonArray items, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_items(std::move(items))
+{
+}
+
+int InvoiceItemsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int InvoiceItemsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant InvoiceItemsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_items.size())
+        return {};
+    if (role == Qt::BackgroundRole)
+        return index.row() % 2 == 0 ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white);
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() == Price || index.column() == Total)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    const QJsonObject item = m_items.at(index.row()).toObject();
+    const auto textOr = [&item](const char *key, const QString &fallback) {
+        return Json::anyText(item.value(QLatin1String(key)), fallback);
+    };
+    switch (index.column()) {
+    case Number: return QString::number(index.row() + 1);
+    case Item: return textOr("item_name", QStringLiteral("Unknown"));
+    case Qty: {
+        // Quantities are whole numbers on screen: the fraction is cut off.
+        const double qty = std::trunc(SalesRecords::toDouble(item.value(QLatin1String("qty"))));
+        return QString::number(static_cast<qint64>(qty));
+    }
+    case Uom: return textOr("uom", QStringLiteral("PCS"));
+    case Price: return QStringLiteral("UGX ") + InvoiceFigures::formatCurrency(item.value(QLatin1String("rate")));
+    case Total: return QStringLiteral("UGX ") + InvoiceFigures::formatCurrency(item.value(QLatin1String("amount")));
+    default: return {};
+    }
+}
+
+QVariant InvoiceItemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const heads[] = {"#", "ITEM", "QTY", "UOM", "PRICE", "TOTAL"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(heads[section]) : QVariant();
+}

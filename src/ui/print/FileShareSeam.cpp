@@ -1,0 +1,41 @@
+#include "print/FileShareSeam.h"
+
+#include "shell/DialogAwait.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <stdexcept>
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<> SaveFileDialogShare::share(QByteArray bytes, QString fileName, QPointer<QWidget> parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Save PDF"), QDir(folder).filePath(fileName),
+                                                   QStringLiteral("PDF files (*.pdf)"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    if (!dialog)
+        co_return;
+    const QStringList chosen = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return;
+    QString error;
+    if (!writeFileAtomically(chosen.constFirst(), bytes, &error))
+        throw std::runtime_error(error.toStdString());
+}

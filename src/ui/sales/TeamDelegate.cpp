@@ -1,0 +1,539 @@
+#include "sales/TeamDelegate.h"
+
+#include "format/Json.h"
+#include "sales/SalesRecordCard.h"
+#include "sales/TeamRules.h"
+#include "sales/WorkspaceIcons.h"
+#include "shell/ShellStyle.h"
+
+#include <QAbstractItemView>
+#include <QJsonArray>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Glyph = WorkspaceIcons::Glyph;
+using Kind = TeamRow::Kind;
+using SalesRecordCard::kAmber;
+using SalesRecordCard::kBorder;
+using SalesRecordCard::kGreen;
+using SalesRecordCard::kGrey;
+using SalesRecordCard::kNavy;
+using SalesRecordCard::kSlate;
+using SalesRecordCard::kText;
+using SalesRecordCard::kTrack;
+using SalesRecordCard::tint;
+using ShellStyle::font;
+
+const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kPanel1(0xF8, 0xFA, 0xFC);
+const QColor kPanel2(0xF1, 0xF5, 0xF9);
+
+constexpr int kSide = 16;   // row edge to card
+constexpr int kIndent = 14; // per level
+constexpr int kRightCol = 160;
+constexpr int kChipH = 44;
+constexpr int kChipGap = 8;
+constexpr int kRecordH = 78;
+constexpr int kItemH = 38;
+
+
+bool isMissing(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+QString textOr(const QJsonObject &r, const char *key, const QString &fallback)
+{
+    const QJsonValue v = r.value(QLatin1String(key));
+    return isMissing(v) ? fallback : Json::anyText(v);
+}
+
+int textWidth(const QFont &f, const QString &s)
+{
+    return QFontMetrics(f).horizontalAdvance(s);
+}
+
+// Elided text in a box; answers where it ends.
+int drawText(QPainter &p, int x, int top, int height, int maxWidth, const QString &s, const QFont &f, const QColor &c,
+             Qt::Alignment align = Qt::AlignLeft)
+{
+    if (maxWidth <= 0)
+        return x;
+    const QFontMetrics fm(f);
+    const QString shown = fm.elidedText(s, Qt::ElideRight, maxWidth);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(QRect(x, top, maxWidth, height), int(align | Qt::AlignVCenter), shown);
+    return x + std::min(fm.horizontalAdvance(shown), maxWidth);
+}
+
+void roundedFill(QPainter &p, const QRectF &r, double radius, const QColor &fill, const QPen &pen = Qt::NoPen)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (pen.style() != Qt::NoPen) {
+        p.setPen(pen);
+        p.drawPath(path);
+    }
+}
+
+void card(QPainter &p, const QRect &r, const QColor &border, bool hovered)
+{
+    roundedFill(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 12, hovered ? QColor(0xFB, 0xFC, 0xFE) : QColor(Qt::white),
+                QPen(border, 1));
+}
+
+void iconTile(QPainter &p, const QRect &tile, Glyph glyph, const QColor &color)
+{
+    roundedFill(p, tile, 9, tint(color, 0.1));
+    const int pad = tile.width() / 4;
+    WorkspaceIcons::paint(p, glyph, QRectF(tile).adjusted(pad, pad, -pad, -pad), color);
+}
+
+void indicator(QPainter &p, const QRect &box, bool open)
+{
+    WorkspaceIcons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore, box, kSlate);
+}
+
+void chevron(QPainter &p, const QRect &c)
+{
+    WorkspaceIcons::paint(p, Glyph::ChevronRight, QRectF(c.right() - 28, c.center().y() - 8, 16, 16), kGrey);
+}
+
+// A pill: label in grey and value in the colour, or the value alone; answers
+// its right edge, or `x` when it does not fit before `limit`.
+int pill(QPainter &p, int x, int top, int limit, const TeamBadge &b, int px, double alpha)
+{
+    const QFont lf = font(px - 1);
+    const QFont vf = font(px, QFont::DemiBold);
+    const int labelW = b.label.isEmpty() ? 0 : textWidth(lf, b.label) + 5;
+    const int w = labelW + textWidth(vf, b.value) + 16;
+    const int h = px + 10;
+    if (x + w > limit)
+        return x;
+    roundedFill(p, QRectF(x, top, w, h), h / 2.0, tint(b.color, alpha));
+    if (labelW > 0)
+        drawText(p, x + 8, top, h, labelW, b.label, lf, kGrey);
+    drawText(p, x + 8 + labelW, top, h, w - 8 - labelW, b.value, vf, b.color);
+    return x + w;
+}
+
+void pills(QPainter &p, int x, int top, int limit, const QList<TeamBadge> &badges, int px, double alpha)
+{
+    for (const TeamBadge &b : badges) {
+        const int end = pill(p, x, top, limit, b, px, alpha);
+        if (end == x)
+            break;
+        x = end + 6;
+    }
+}
+
+// The places of the summary chips, wrapped to `width`.
+QList<QRect> chipPlaces(const QList<TeamBadge> &badges, int width)
+{
+    QList<QRect> out;
+    int x = 0;
+    int y = 0;
+    for (const TeamBadge &b : badges) {
+        const int w = std::min(width, std::max(textWidth(font(10), b.label), textWidth(font(13, QFont::Bold), b.value)) + 30);
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += kChipH + kChipGap;
+        }
+        out.append(QRect(x, y, w, kChipH));
+        x += w + kChipGap;
+    }
+    return out;
+}
+
+void summaryChip(QPainter &p, const QRect &r, const TeamBadge &b)
+{
+    if (b.highlighted)
+        roundedFill(p, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tint(b.color, 0.12), QPen(b.color, 1.5));
+    else
+        roundedFill(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, Qt::white, QPen(kBorder, 1));
+    roundedFill(p, QRectF(r.left() + 8, r.top() + 9, 3, r.height() - 18), 1.5, b.color);
+    drawText(p, r.left() + 18, r.top() + 5, 16, r.width() - 22, b.label, font(10), kGrey);
+    drawText(p, r.left() + 18, r.top() + 21, 18, r.width() - 22, b.value,
+             font(13, b.highlighted ? QFont::Bold : QFont::DemiBold), b.color);
+}
+
+void progressBar(QPainter &p, const QRect &r, const QColor &color, const QString &label, double percent)
+{
+    drawText(p, r.left(), r.top(), 16, r.width() / 2, label, font(11, QFont::Medium), color);
+    drawText(p, r.left() + r.width() / 2, r.top(), 16, r.width() / 2,
+             QString::number(std::llround(percent)) + QStringLiteral("%"), font(11, QFont::DemiBold), color,
+             Qt::AlignRight);
+    const QRectF track(r.left(), r.top() + 20, r.width(), 4);
+    roundedFill(p, track, 2, kTrack);
+    const double share = std::clamp(percent / 100.0, 0.0, 1.0);
+    if (share > 0)
+        roundedFill(p, QRectF(track.left(), track.top(), track.width() * share, 4), 2, color);
+}
+
+// The amount on the right of a header and its caption under it.
+void amountColumn(QPainter &p, const QRect &c, const TeamRow &row, int top)
+{
+    const QRect col(c.right() - 40 - kRightCol, top, kRightCol, 22);
+    drawText(p, col.left(), col.top(), 22, kRightCol, row.amount, font(16, QFont::Bold), row.amountColor, Qt::AlignRight);
+    if (row.kind == Kind::UserCard) {
+        const QFont f = font(11, QFont::DemiBold);
+        const int w = std::min(kRightCol, textWidth(f, row.caption) + 30);
+        const QRect pillRect(col.right() - w, top + 28, w, 22);
+        roundedFill(p, pillRect, 11, tint(row.captionColor, 0.1));
+        // An up or down mark before the net figure.
+        const QPointF m(pillRect.left() + 12, pillRect.center().y() + 0.5);
+        QPainterPath tri;
+        if (row.captionColor == kGreen) {
+            tri.moveTo(m + QPointF(-4, 3));
+            tri.lineTo(m + QPointF(4, 3));
+            tri.lineTo(m + QPointF(0, -3));
+        } else {
+            tri.moveTo(m + QPointF(-4, -3));
+            tri.lineTo(m + QPointF(4, -3));
+            tri.lineTo(m + QPointF(0, 3));
+        }
+        p.fillPath(tri, row.captionColor);
+        drawText(p, pillRect.left() + 20, pillRect.top(), 22, w - 24, row.caption, f, row.captionColor);
+    } else if (!row.caption.isEmpty()) {
+        drawText(p, col.left(), top + 26, 16, kRightCol, row.caption, font(11), kGrey, Qt::AlignRight);
+    }
+    if (row.opens)
+        indicator(p, QRect(c.right() - 34, top + 10, 22, 22), row.open);
+}
+
+int costCenterHeight(const TeamRow &row)
+{
+    return row.showBars ? 130 : 92;
+}
+
+void paintCostCenter(QPainter &p, const QRect &r, const TeamRow &row, bool hovered)
+{
+    const QRect c = r.adjusted(0, 5, 0, -5);
+    card(p, c, kBorder, hovered);
+    const QRect badge(c.left() + 14, c.top() + 16, 32, 32);
+    if (row.rank >= 1 && row.rank <= 3) {
+        QColor navy = kNavy;
+        navy.setAlphaF(row.rank == 1 ? 1.0 : row.rank == 2 ? 0.8 : 0.6);
+        roundedFill(p, badge, 8, navy);
+        drawText(p, badge.left(), badge.top(), badge.height(), badge.width(), QString::number(row.rank),
+                 font(14, QFont::Bold), Qt::white, Qt::AlignHCenter);
+    } else {
+        roundedFill(p, badge, 8, kPanel2);
+        drawText(p, badge.left(), badge.top(), badge.height(), badge.width(), QString::number(row.rank),
+                 font(14, QFont::Bold), kGrey, Qt::AlignHCenter);
+    }
+    const int x0 = c.left() + 60;
+    const int limit = c.right() - 48 - kRightCol;
+    drawText(p, x0, c.top() + 12, 22, limit - x0, row.title, font(15, QFont::Bold), kText);
+    pills(p, x0, c.top() + 42, limit, row.badges, 12, 0.08);
+    amountColumn(p, c, row, c.top() + 14);
+    if (row.showBars) {
+        const int w = (c.right() - 16 - x0 - 24) / 2;
+        progressBar(p, QRect(x0, c.top() + 80, w, 26), kGreen, QStringLiteral("Paid"), row.paidPercent);
+        progressBar(p, QRect(x0 + w + 24, c.top() + 80, w, 26), kAmber, QStringLiteral("Credit"), row.creditPercent);
+    }
+}
+
+void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hovered)
+{
+    const QRect c = r.adjusted(0, 4, 0, -4);
+    card(p, c, kBorder, hovered && row.opens);
+    const QRect avatar(c.left() + 12, c.top() + 14, 40, 40);
+    if (row.kind == Kind::UserCard) {
+        QLinearGradient g(avatar.topLeft(), avatar.bottomRight());
+        g.setColorAt(0, kNavy);
+        g.setColorAt(1, QColor(0x2E, 0x5B, 0x8C));
+        QPainterPath path;
+        path.addRoundedRect(QRectF(avatar), 10, 10);
+        p.fillPath(path, g);
+    } else {
+        roundedFill(p, avatar, 10, row.avatarColor);
+    }
+    drawText(p, avatar.left(), avatar.top(), avatar.height(), avatar.width(), row.avatar, font(16, QFont::Bold),
+             Qt::white, Qt::AlignHCenter);
+    const int x0 = c.left() + 64;
+    const int limit = c.right() - 48 - kRightCol;
+    drawText(p, x0, c.top() + 10, 20, limit - x0, row.title, font(14, QFont::Bold), kText);
+    drawText(p, x0, c.top() + 30, 18, limit - x0, row.subtitle, font(12), kGrey);
+    // A tile's chips may run on under its amount column; a card's net pill sits there.
+    if (row.kind == Kind::UserCard)
+        pills(p, x0, c.top() + 54, limit, row.badges, 11, 0.1);
+    else
+        pills(p, x0, c.top() + 58, c.right() - 16, row.badges, 11, 0.08);
+    amountColumn(p, c, row, c.top() + 14);
+}
+
+void paintSaleCard(QPainter &p, const QRect &r, const QJsonObject &invoice, bool hovered)
+{
+    const QString status = textOr(invoice, "status", QString());
+    const QColor color = SalesRecordCard::statusColor(status);
+    const QRect c = r.adjusted(0, 4, 0, -4);
+    card(p, c, tint(color, 0.2), hovered);
+    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), SalesRecordCard::statusIcon(status), color);
+    const int x0 = c.left() + 60;
+    const int limit = c.right() - 44 - kRightCol;
+    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(invoice, "name", QString()), font(13, QFont::Bold), kText);
+    drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(invoice, "customer", QString()), font(12), kSlate);
+    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
+             SalesRecordCard::dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), font(11), kGrey);
+    const QJsonValue display = invoice.value(QLatin1String("display_amount"));
+    const double amount =
+        SalesRecords::toDouble(isMissing(display) ? invoice.value(QLatin1String("grand_total")) : display);
+    const QColor amountColor = invoice.value(QLatin1String("has_refund")).toBool() ? SalesRecordCard::kRefundAmountBlue
+                               : invoice.value(QLatin1String("overpaid")).toBool() ? kAmber
+                                                                                   : kGreen;
+    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol, SalesRecordCard::money(amount),
+             font(14, QFont::Bold), amountColor, Qt::AlignRight);
+    chevron(p, c);
+}
+
+void paintReturnCard(QPainter &p, const QRect &r, const QJsonObject &ret, const QDateTime &now)
+{
+    const QRect c = r.adjusted(0, 4, 0, -4);
+    card(p, c, tint(kNavy, 0.2), false);
+    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), SalesRecordCard::statusIcon(QStringLiteral("returned")),
+             kNavy);
+    const int x0 = c.left() + 60;
+    const int limit = c.right() - 44 - kRightCol;
+    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(ret, "name", QStringLiteral("Return")), font(13, QFont::Bold),
+             kText);
+    drawText(p, x0, c.top() + 28, 18, limit - x0,
+             QStringLiteral("Against: ") + textOr(ret, "return_against", QStringLiteral("Unknown")), font(12), kSlate);
+    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
+             SalesRecordCard::dateText(ret.value(QLatin1String("posting_date")), now), font(11), kGrey);
+    const double amount = std::abs(SalesRecords::amount(ret, QStringLiteral("grand_total")));
+    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol, SalesRecordCard::money(amount),
+             font(14, QFont::Bold), kNavy, Qt::AlignRight);
+    chevron(p, c);
+}
+
+QJsonArray claimItems(const QJsonObject &claim)
+{
+    return claim.value(QLatin1String("items")).toArray();
+}
+
+int expenseHeight(const QJsonObject &claim)
+{
+    const qsizetype n = claimItems(claim).size();
+    return kRecordH + (n > 0 ? int(n) * kItemH + 12 : 0);
+}
+
+void paintExpenseCard(QPainter &p, const QRect &r, const QJsonObject &claim, const QDateTime &now)
+{
+    const QRect c = r.adjusted(0, 4, 0, -4);
+    card(p, c, tint(kAmber, 0.3), false);
+    iconTile(p, QRect(c.left() + 12, c.top() + 17, 36, 36), Glyph::Expenses, kAmber);
+    const int x0 = c.left() + 60;
+    const int limit = c.right() - 24 - kRightCol;
+    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(claim, "name", QStringLiteral("Expense")), font(13, QFont::Bold),
+             kText);
+    QString employee = textOr(claim, "employee_name", QString());
+    if (isMissing(claim.value(QLatin1String("employee_name"))))
+        employee = textOr(claim, "employee", QStringLiteral("Unknown"));
+    drawText(p, x0, c.top() + 28, 18, limit - x0, QStringLiteral("Employee: ") + employee, font(12), kSlate);
+    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    int x = drawText(p, x0 + 16, c.top() + 47, 18, 110, SalesRecordCard::dateText(claim.value(QLatin1String("date")), now),
+                     font(11), kGrey);
+    WorkspaceIcons::paint(p, Glyph::CostCenter, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
+    drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(claim, "station", QStringLiteral("Unknown")), font(11),
+             kGrey);
+    drawText(p, c.right() - 20 - kRightCol, c.top() + 24, 22, kRightCol,
+             SalesRecordCard::money(TeamRules::expenseClaimAmount(claim)), font(14, QFont::Bold), kAmber, Qt::AlignRight);
+
+    const QJsonArray items = claimItems(claim);
+    if (items.isEmpty())
+        return;
+    const QRect panel(c.left() + 12, c.top() + kRecordH - 8, c.width() - 24, int(items.size()) * kItemH + 8);
+    roundedFill(p, panel, 8, kPanel1);
+    int y = panel.top() + 4;
+    for (const QJsonValue &v : items) {
+        const QJsonObject item = v.toObject();
+        const int right = panel.right() - 12 - kRightCol;
+        const QJsonValue description = item.value(QLatin1String("description"));
+        const bool hasDescription = description.isString() && !description.toString().isEmpty();
+        drawText(p, panel.left() + 12, y + (hasDescription ? 2 : 9), 18, right - panel.left() - 12,
+                 textOr(item, "claim_type", QStringLiteral("Unknown")), font(12, QFont::DemiBold), kText);
+        if (hasDescription)
+            drawText(p, panel.left() + 12, y + 19, 16, right - panel.left() - 12, description.toString(), font(11), kGrey);
+        drawText(p, panel.right() - 12 - kRightCol, y + 9, 18, kRightCol,
+                 SalesRecordCard::money(SalesRecords::amount(item, QStringLiteral("amount"))), font(12, QFont::DemiBold),
+                 kAmber, Qt::AlignRight);
+        y += kItemH;
+    }
+}
+
+void paintUserPaymentCard(QPainter &p, const QRect &r, const QJsonObject &payment, const QDateTime &now, bool hovered)
+{
+    const QJsonValue type = payment.value(QLatin1String("payment_type"));
+    const bool incoming =
+        (isMissing(type) ? QStringLiteral("Receive") : type.toVariant().toString()).toLower() == QLatin1String("receive");
+    const QColor color = incoming ? kGreen : kRed;
+    const QRect c = r.adjusted(0, 4, 0, -4);
+    card(p, c, kBorder, hovered);
+    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), incoming ? Glyph::PaymentReceived : Glyph::Export,
+             color);
+    const int x0 = c.left() + 60;
+    const int limit = c.right() - 44 - kRightCol;
+    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(payment, "name", QStringLiteral("Payment")),
+             font(13, QFont::Bold), kText);
+    drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(12), kSlate);
+    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    const int x = drawText(p, x0 + 16, c.top() + 47, 18, 110,
+                           SalesRecordCard::dateText(payment.value(QLatin1String("posting_date")), now), font(11), kGrey);
+    WorkspaceIcons::paint(p, Glyph::PaymentMode, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
+    drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
+             font(11), kGrey);
+    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol,
+             SalesRecordCard::money(SalesRecords::amount(payment, QStringLiteral("paid_amount"))), font(14, QFont::Bold),
+             color, Qt::AlignRight);
+    chevron(p, c);
+}
+
+} // namespace
+
+TeamDelegate::TeamDelegate(const TeamRowModel &model, QAbstractItemView &view, Now now, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_model(model)
+    , m_view(view)
+    , m_now(std::move(now))
+{
+}
+
+QRect TeamDelegate::levelRect(const QRect &row, int level)
+{
+    return row.adjusted(kSide + level * kIndent, 0, -kSide, 0);
+}
+
+QRect TeamDelegate::contentRect(const QRect &row, int level)
+{
+    // Rows inside an open card keep clear of its panel's right edge.
+    return levelRect(row, level).adjusted(0, 0, level > 0 ? -8 : 0, 0);
+}
+
+QRect TeamDelegate::sharedCardRow(const QRect &row, int level)
+{
+    return contentRect(row, level).adjusted(-kSide, 0, kSide, 0);
+}
+
+int TeamDelegate::rowHeight(const TeamRow &row, int width)
+{
+    switch (row.kind) {
+    case Kind::CostCenter: return costCenterHeight(row);
+    case Kind::CenterSummary: {
+        const QList<QRect> places = chipPlaces(row.badges, std::max(120, width - 2 * kSide - kIndent - 24));
+        return (places.isEmpty() ? 0 : places.constLast().bottom() + 1) + 20;
+    }
+    case Kind::MembersLine: return 34;
+    case Kind::UserTile:
+    case Kind::UserCard: return 94;
+    case Kind::Section: return row.gapBefore ? 40 : 30;
+    case Kind::ExpensesToggle: return row.gapBefore ? 44 : 34;
+    case Kind::Message: return 44;
+    case Kind::SaleCard:
+    case Kind::ReturnCard:
+    case Kind::UserPaymentCard: return kRecordH;
+    case Kind::ExpenseCard: return expenseHeight(row.record);
+    case Kind::PaymentCard: return SalesRecordCard::paymentHeight(row.record, row.open);
+    case Kind::ExcessCard:
+    case Kind::InvoiceCard: return SalesRecordCard::kCardHeight;
+    }
+    return kRecordH;
+}
+
+QSize TeamDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    Q_UNUSED(option);
+    const int width = m_view.viewport()->width();
+    if (!index.isValid() || index.row() >= m_model.rowCount())
+        return {width, 0};
+    return {width, rowHeight(m_model.rowAt(index.row()), width)};
+}
+
+void TeamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_model.rowCount())
+        return;
+    const TeamRow &row = m_model.rowAt(index.row());
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
+    QPainter &p = *painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    // The open parts sit on a tinted panel under their header.
+    if (row.level > 0) {
+        const QRect panel = levelRect(option.rect, row.level - 1);
+        p.fillRect(panel, row.level == 1 ? kPanel1 : kPanel2);
+    }
+    const QRect r = contentRect(option.rect, row.level);
+    const QDateTime now = m_now();
+    switch (row.kind) {
+    case Kind::CostCenter: paintCostCenter(p, r, row, hovered); break;
+    case Kind::CenterSummary: {
+        const QRect area = r.adjusted(4, 10, -4, -10);
+        const QList<QRect> places = chipPlaces(row.badges, std::max(120, option.rect.width() - 2 * kSide - kIndent - 24));
+        for (int i = 0; i < places.size(); ++i)
+            summaryChip(p, places.at(i).translated(area.topLeft()), row.badges.at(i));
+        break;
+    }
+    case Kind::MembersLine:
+        p.setPen(QPen(kBorder, 1));
+        p.drawLine(r.left() + 4, r.top(), r.right() - 4, r.top());
+        drawText(p, r.left() + 4, r.top(), r.height(), r.width() / 2, row.title, font(13, QFont::DemiBold), kSlate);
+        drawText(p, r.left() + r.width() / 2, r.top(), r.height(), r.width() / 2 - 4, row.amount, font(12), kGrey,
+                 Qt::AlignRight);
+        break;
+    case Kind::UserTile:
+    case Kind::UserCard: paintUserHeader(p, r, row, hovered); break;
+    case Kind::Section: {
+        const QRect line = r.adjusted(4, row.gapBefore ? 10 : 0, -4, 0);
+        drawText(p, line.left(), line.top(), line.height(), line.width(), row.title, font(12, QFont::Bold), kSlate);
+        break;
+    }
+    case Kind::ExpensesToggle: {
+        const QRect line = r.adjusted(4, row.gapBefore ? 10 : 0, -4, 0);
+        indicator(p, QRect(line.left(), line.center().y() - 9, 18, 18), row.open);
+        drawText(p, line.left() + 24, line.top(), line.height(), line.width() - 24, row.title, font(12, QFont::Bold),
+                 hovered ? kAmber : kSlate);
+        break;
+    }
+    case Kind::Message:
+        drawText(p, r.left(), r.top(), r.height(), r.width(), row.title, font(12), kGrey, Qt::AlignHCenter);
+        break;
+    case Kind::SaleCard: paintSaleCard(p, r, row.record, hovered); break;
+    case Kind::ReturnCard: paintReturnCard(p, r, row.record, now); break;
+    case Kind::ExpenseCard: paintExpenseCard(p, r, row.record, now); break;
+    case Kind::UserPaymentCard: paintUserPaymentCard(p, r, row.record, now, hovered); break;
+    case Kind::PaymentCard:
+        SalesRecordCard::paintPayment(p, sharedCardRow(option.rect, row.level), row.record, row.open, now, hovered);
+        break;
+    case Kind::ExcessCard:
+        SalesRecordCard::paintExcessCash(p, sharedCardRow(option.rect, row.level), row.record, now, hovered);
+        break;
+    case Kind::InvoiceCard:
+        SalesRecordCard::paintInvoice(p, sharedCardRow(option.rect, row.level), row.record, hovered);
+        break;
+    }
+    p.restore();
+}
+
+bool TeamDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() == QEvent::MouseButtonRelease && index.isValid()) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            Q_EMIT rowTapped(index.row(), mouse->position().toPoint(), option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "sales/TeamRowModel.h"
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+class QAbstractItemView;
+
+// Paints the rows of the team view: cost-centre cards, user tiles and user
+// cards with their open parts, and the record cards inside them. Every tap
+// on a row is handed on with the point within the row.
+class TeamDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using Now = std::function<QDateTime()>;
+
+    TeamDelegate(const TeamRowModel &model, QAbstractItemView &view, Now now, QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // The part of a full-width row that a row of `level` paints in.
+    static QRect levelRect(const QRect &row, int level);
+    // `levelRect` less the margin of rows inside an open card.
+    static QRect contentRect(const QRect &row, int level);
+    // The row handed to the workspace's own record cards (they keep their own inset).
+    static QRect sharedCardRow(const QRect &row, int level);
+    // The height of a row at the view's width.
+    static int rowHeight(const TeamRow &row, int width);
+
+Q_SIGNALS:
+    void rowTapped(int row, const QPoint &pos, const QRect &rowRect);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    const TeamRowModel &m_model;
+    QAbstractItemView &m_view;
+    Now m_now;
+};

@@ -1,0 +1,180 @@
+#include "sales/TeamView.h"
+
+#include "expenses/ExpenseWidgets.h"
+#include "platform/Clock.h"
+#include "sales/SalesRecordCard.h"
+#include "sales/SalesWorkspace.h"
+#include "sales/TeamDelegate.h"
+#include "sales/TeamRowModel.h"
+#include "sales/WorkspaceIcons.h"
+#include "shell/BusySpinner.h"
+#include "shell/ModuleUnavailable.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMetaMethod>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Page { LoadingPage, EmptyPage, ListPage };
+
+void detach(QCoro::Task<> task)
+{
+    Q_UNUSED(task);
+}
+
+QWidget *loadingPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    auto *spinner = new BusySpinner(36, SalesRecordCard::kNavy, page);
+    spinner->setObjectName(QStringLiteral("teamLoading"));
+    layout->addStretch();
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addStretch();
+    return page;
+}
+
+} // namespace
+
+SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
+    : QWidget(parent)
+    , m_ws(ws)
+    , m_model(new TeamRowModel(this))
+    , m_stack(new QStackedWidget(this))
+    , m_list(new QListView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    m_stack->addWidget(loadingPage(m_stack));
+
+    auto *empty = new QWidget(m_stack);
+    auto *emptyLayout = new QVBoxLayout(empty);
+    auto *badge = new QLabel(empty);
+    badge->setFixedSize(72, 72);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setPixmap(WorkspaceIcons::pixmap(WorkspaceIcons::Glyph::Inbox, 34, SalesRecordCard::kGrey));
+    badge->setStyleSheet(QStringLiteral("background: #F1F5F9; border-radius: 36px;"));
+    m_emptyTitle = new QLabel(empty);
+    m_emptyTitle->setObjectName(QStringLiteral("teamEmptyTitle"));
+    m_emptyTitle->setTextFormat(Qt::PlainText);
+    m_emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #0F172A;"));
+    m_emptyMessage = new QLabel(empty);
+    m_emptyMessage->setObjectName(QStringLiteral("teamEmptyMessage"));
+    m_emptyMessage->setTextFormat(Qt::PlainText);
+    m_emptyMessage->setWordWrap(true);
+    m_emptyMessage->setAlignment(Qt::AlignCenter);
+    m_emptyMessage->setStyleSheet(QStringLiteral("font-size: 13px; color: #475569;"));
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(badge, 0, Qt::AlignHCenter);
+    emptyLayout->addSpacing(12);
+    emptyLayout->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(m_emptyMessage, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    m_stack->addWidget(empty);
+
+    m_list->setObjectName(QStringLiteral("teamList"));
+    m_list->setModel(m_model);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setMouseTracking(true);
+    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    const SalesWorkspace *wsPtr = &m_ws;
+    m_delegate = new TeamDelegate(*m_model, *m_list, [wsPtr] { return wsPtr->clock().now(); }, m_list);
+    m_list->setItemDelegate(m_delegate);
+    connect(m_delegate, &TeamDelegate::rowTapped, this, &SalesTeamView::onRowTapped);
+    m_stack->addWidget(m_list);
+
+    connect(&m_ws, &SalesWorkspace::changed, this, &SalesTeamView::scheduleRedraw);
+    redraw();
+}
+
+void SalesTeamView::scheduleRedraw()
+{
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_redrawPending)
+            redraw();
+    });
+}
+
+void SalesTeamView::redraw()
+{
+    m_redrawPending = false;
+    if (!m_ws.isTeamView()) {
+        m_model->setRows({});
+        return;
+    }
+    TeamContent content = TeamRowModel::build(m_ws, m_ws.clock().now());
+    switch (content.mode) {
+    case TeamContent::Mode::Loading: m_stack->setCurrentIndex(LoadingPage); break;
+    case TeamContent::Mode::Empty:
+        m_emptyTitle->setText(content.emptyTitle);
+        m_emptyMessage->setText(content.emptyMessage);
+        m_stack->setCurrentIndex(EmptyPage);
+        break;
+    case TeamContent::Mode::List:
+        m_model->setRows(std::move(content.rows));
+        m_stack->setCurrentIndex(ListPage);
+        break;
+    }
+}
+
+void SalesTeamView::onRowTapped(int index, const QPoint &pos, const QRect &rowRect)
+{
+    if (index < 0 || index >= m_model->rowCount())
+        return;
+    const TeamRow row = m_model->rowAt(index);
+    using Kind = TeamRow::Kind;
+    using Expandable = SalesWorkspace::Expandable;
+    switch (row.kind) {
+    case Kind::CostCenter: m_ws.toggleExpanded(Expandable::CostCenter, row.key); break;
+    case Kind::UserTile:
+    case Kind::UserCard:
+        if (row.opens)
+            m_ws.toggleExpanded(Expandable::User, row.key);
+        break;
+    case Kind::ExpensesToggle: m_ws.toggleExpanded(Expandable::Expenses, row.key); break;
+    case Kind::SaleCard:
+    case Kind::InvoiceCard: activate(SalesEntry::Kind::Invoice, row.record); break;
+    case Kind::PaymentCard: {
+        const QRect cardRow = TeamDelegate::sharedCardRow(rowRect, row.level);
+        if (SalesRecordCard::referencesLineRect(cardRow, row.record).contains(pos))
+            m_ws.toggleExpanded(Expandable::Payment, row.record.value(QLatin1String("name")).toVariant().toString());
+        else
+            activate(SalesEntry::Kind::Payment, row.record);
+        break;
+    }
+    case Kind::UserPaymentCard: activate(SalesEntry::Kind::Payment, row.record); break;
+    case Kind::ExcessCard: activate(SalesEntry::Kind::ExcessCash, row.record); break;
+    case Kind::CenterSummary:
+    case Kind::MembersLine:
+    case Kind::Section:
+    case Kind::Message:
+    case Kind::ReturnCard:
+    case Kind::ExpenseCard: break;
+    }
+}
+
+void SalesTeamView::activate(SalesEntry::Kind kind, const QJsonObject &record)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&SalesTeamView::recordActivated))) {
+        Q_EMIT recordActivated(SalesEntry{kind, record});
+        return;
+    }
+    const QString module = kind == SalesEntry::Kind::Invoice   ? QStringLiteral("Invoice Details")
+                           : kind == SalesEntry::Kind::Payment ? QStringLiteral("Payment Details")
+                                                               : QStringLiteral("Excess Cash Details");
+    detach(showModuleUnavailable(this, module));
+}

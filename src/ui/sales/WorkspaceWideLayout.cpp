@@ -1,0 +1,403 @@
+#include "sales/WorkspaceWideLayout.h"
+
+#include "expenses/ExpenseWidgets.h"
+#include "sales/SalesWorkspace.h"
+#include "sales/TeamView.h"
+#include "sales/WorkspaceStatusSection.h"
+#include "shell/ShellStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using ShellStyle::rgb;
+using ShellStyle::rgba;
+using WorkspaceIcons::Glyph;
+using namespace WorkspaceUi;
+
+namespace {
+
+constexpr int kLeftWidth = 550;
+
+struct StatRow
+{
+    const char *label;
+    Glyph glyph;
+    QColor color;
+    bool highlight;
+};
+
+const QList<StatRow> &statRows()
+{
+    static const QList<StatRow> rows = {
+        {"Total Sales", Glyph::Sales, Qt::white, false},
+        {"Total Returns", Glyph::Return, QColor(0xFF, 0xB7, 0x4D), false},
+        {"Net Sales", Glyph::NetSales, QColor(0x81, 0xC7, 0x84), true},
+        {"Cash Sales", Glyph::Cash, QColor(0xAE, 0xD5, 0x81), false},
+        {"Credit Sales", Glyph::Credit, QColor(0xFF, 0xD5, 0x4F), false},
+        {"Payments Received", Glyph::PaymentReceived, Qt::white, false},
+        {"Expenses", Glyph::Expenses, QColor(0xE5, 0x73, 0x73), false},
+        {"Net Balance", Glyph::Balance, Qt::white, true},
+    };
+    return rows;
+}
+
+QString valueStyle(const QColor &c, bool highlight)
+{
+    return QStringLiteral("color: %1; font-family: Inter; font-size: %2px; font-weight: 700; background: transparent;")
+        .arg(rgb(c))
+        .arg(highlight ? 18 : 14);
+}
+
+QString rangeText(const QDateTime &from, const QDateTime &to)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString pattern = QStringLiteral("dd MMM yyyy");
+    return en.toString(from, pattern) + QStringLiteral(" - ") + en.toString(to, pattern);
+}
+
+} // namespace
+
+void WorkspaceStatFigures::add(const UserSummary &s)
+{
+    totalSales += s.totalSales;
+    totalReturns += s.totalReturns;
+    netSales += s.netSales;
+    paidSales += s.totalPaidSales;
+    creditSales += s.totalCreditSales;
+    payments += s.totalPayments;
+    expenses += s.totalExpenses;
+    netBalance += s.netBalance;
+}
+
+WorkspaceStatFigures WorkspaceStatFigures::wide(const SalesWorkspace &ws)
+{
+    WorkspaceStatFigures f;
+    if (ws.showAdminSales() && ws.isAdmin()) {
+        for (const UserSummary &s : ws.userSummaries())
+            f.add(s);
+    } else if (!ws.showAdminSales() || !ws.isManager()) {
+        if (const UserSummary *own = ws.userSummaryByEmail(ws.userEmail()))
+            f.add(*own);
+    } else {
+        for (const UserSummary &s : ws.userSummaries())
+            if (s.costCenter == ws.userCostCenter())
+                f.add(s);
+    }
+    return f;
+}
+
+WorkspaceWideLayout::WorkspaceWideLayout(SalesWorkspace &ws, const Clock &clock, QWidget *parent)
+    : WorkspaceLayout(ws, clock, parent)
+{
+    setObjectName(QStringLiteral("WorkspaceWideLayout"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildLeftPanel());
+    row->addWidget(buildRightPanel(), 1);
+}
+
+QWidget *WorkspaceWideLayout::buildLeftPanel()
+{
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("WorkspaceLeftPanel"));
+    scroll->setFixedWidth(kLeftWidth);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#WorkspaceLeftPanel { background: white; border-right: 1px solid %1; }")
+                              .arg(rgb(kBorder)));
+    auto *inner = new QWidget(scroll);
+    inner->setObjectName(QStringLiteral("WorkspaceLeftInner"));
+    inner->setStyleSheet(QStringLiteral("QWidget#WorkspaceLeftInner { background: white; }"));
+    auto *col = new QVBoxLayout(inner);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(0);
+    m_search = new WorkspaceSearchBar(m_ws, inner);
+    m_status = new WorkspaceStatusSection(m_ws, inner);
+    col->addWidget(buildHeader(inner));
+    col->addSpacing(20);
+    col->addWidget(m_search);
+    col->addSpacing(20);
+    col->addWidget(buildStatsCard(inner));
+    col->addSpacing(20);
+    col->addWidget(buildDateFilter(inner));
+    col->addSpacing(12);
+    col->addWidget(buildExcessCashButton(inner));
+    col->addSpacing(20);
+    col->addWidget(m_status);
+    col->addSpacing(20);
+    col->addWidget(actionButtons(*this, m_ws, false, inner));
+    col->addStretch(1);
+    scroll->setWidget(inner);
+    return scroll;
+}
+
+QWidget *WorkspaceWideLayout::buildHeader(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_headerIcon = new QLabel(box);
+    m_headerIcon->setFixedSize(48, 48);
+    m_headerIcon->setAlignment(Qt::AlignCenter);
+    m_headerIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgb(kNavy)));
+    row->addWidget(m_headerIcon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = ExpenseUi::label(QString(), 20, QFont::Bold, kText, box);
+    m_title->setObjectName(QStringLiteral("WorkspaceHeaderTitle"));
+    m_subtitle = ExpenseUi::label(QString(), 13, QFont::Normal, kSlate, box);
+    m_subtitle->setObjectName(QStringLiteral("WorkspaceHeaderSubtitle"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_subtitle);
+    row->addLayout(titles, 1);
+    m_toggle = new WorkspaceViewToggle(m_ws, false, box);
+    row->addWidget(m_toggle, 0, Qt::AlignVCenter);
+    return box;
+}
+
+QWidget *WorkspaceWideLayout::buildStatsCard(QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("WorkspaceStatsCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#WorkspaceStatsCard { background: %1; border-radius: 16px; }").arg(rgb(kNavy)));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(20, 12, 20, 12);
+    col->setSpacing(0);
+    bool first = true;
+    for (const StatRow &r : statRows()) {
+        if (!first) {
+            auto *line = new QFrame(card);
+            line->setFixedHeight(1);
+            line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(Qt::white, 0.12)));
+            col->addWidget(line);
+        }
+        first = false;
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 9, 0, 9);
+        row->setSpacing(10);
+        row->addWidget(glyphLabel(r.glyph, 18, QColor(255, 255, 255, 190), card));
+        auto *label = new QLabel(QString::fromLatin1(r.label), card);
+        label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-family: Inter; font-size: 13px; background: transparent;"));
+        row->addWidget(label, 1);
+        auto *value = new QLabel(card);
+        value->setObjectName(QStringLiteral("StatValue"));
+        value->setTextFormat(Qt::PlainText);
+        row->addWidget(value);
+        m_stats.insert(QString::fromLatin1(r.label), value);
+        col->addLayout(row);
+    }
+    return card;
+}
+
+QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
+{
+    QFrame *c = card(QStringLiteral("WorkspaceDateFilter"), parent);
+    auto *col = new QVBoxLayout(c);
+    col->setContentsMargins(16, 14, 16, 16);
+    col->setSpacing(12);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(glyphLabel(Glyph::Calendar, 18, kNavy, c));
+    title->addWidget(ExpenseUi::label(QStringLiteral("Date Range"), 15, QFont::Bold, kText, c));
+    title->addStretch(1);
+    col->addLayout(title);
+    m_dateRange = new QPushButton(c);
+    m_dateRange->setObjectName(QStringLiteral("DateRangeField"));
+    m_dateRange->setCursor(Qt::PointingHandCursor);
+    m_dateRange->setIcon(WorkspaceIcons::icon(Glyph::Calendar, 16, kNavy));
+    m_dateRange->setLayoutDirection(Qt::LeftToRight);
+    m_dateRange->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px;"
+                                              " padding: 10px 12px; text-align: left; font-family: Inter; font-size: 14px;"
+                                              " font-weight: 600; color: %3; }"
+                                              "QPushButton:hover { border-color: %3; }")
+                                   .arg(rgb(kPanel), rgb(kBorder), rgb(kNavy)));
+    auto *arrowRow = new QHBoxLayout(m_dateRange);
+    arrowRow->setContentsMargins(0, 0, 10, 0);
+    arrowRow->addStretch(1);
+    arrowRow->addWidget(glyphLabel(Glyph::DropDown, 18, kSlate, m_dateRange));
+    col->addWidget(m_dateRange);
+    connect(m_dateRange, &QPushButton::clicked, this, &WorkspaceLayout::dateRangeRequested);
+
+    auto *quick = new QHBoxLayout;
+    quick->setSpacing(8);
+    const QList<std::pair<QString, SalesQuickRange>> ranges = {{QStringLiteral("Today"), SalesQuickRange::Today},
+                                                               {QStringLiteral("Week"), SalesQuickRange::Week},
+                                                               {QStringLiteral("Month"), SalesQuickRange::Month}};
+    for (const auto &[label, range] : ranges) {
+        auto *b = new QPushButton(label, c);
+        b->setObjectName(QStringLiteral("QuickRange") + label);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                        " padding: 8px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+                                        "QPushButton:hover { background: %4; }")
+                             .arg(rgba(kNavy, 0.06), rgb(kNavy), rgba(kNavy, 0.15), rgba(kNavy, 0.12)));
+        const SalesQuickRange r = range;
+        connect(b, &QPushButton::clicked, this, [this, r] { m_ws.applyQuickRange(r); });
+        quick->addWidget(b, 1);
+        m_quick.append(b);
+    }
+    col->addLayout(quick);
+    return c;
+}
+
+QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
+{
+    m_excessCash = new QPushButton(parent);
+    m_excessCash->setObjectName(QStringLiteral("PostExcessCashButton"));
+    m_excessCash->setCursor(Qt::PointingHandCursor);
+    m_excessCash->setMinimumHeight(50);
+    const QColor cyan = QColor(0x00, 0x83, 0x8F);
+    m_excessCash->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }"
+                                               "QPushButton:hover { background: %3; }")
+                                    .arg(rgba(cyan, 0.08), rgba(cyan, 0.3), rgba(cyan, 0.14)));
+    auto *row = new QHBoxLayout(m_excessCash);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(10);
+    row->addWidget(glyphLabel(Glyph::OverPayment, 20, cyan, m_excessCash));
+    auto *label = ExpenseUi::label(QStringLiteral("Post Excess Cash"), 14, QFont::DemiBold, cyan, m_excessCash);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(label, 1);
+    m_excessCount = new QLabel(m_excessCash);
+    m_excessCount->setObjectName(QStringLiteral("ExcessCashCount"));
+    m_excessCount->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_excessCount->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 10px;"
+                                                " font-family: Inter; font-size: 11px; font-weight: 700;")
+                                     .arg(rgb(cyan)));
+    row->addWidget(m_excessCount);
+    connect(m_excessCash, &QPushButton::clicked, this, &WorkspaceLayout::postExcessCashRequested);
+    return m_excessCash;
+}
+
+QWidget *WorkspaceWideLayout::buildRightPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("WorkspaceRightPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("QWidget#WorkspaceRightPanel { background: %1; }").arg(rgb(kPanel)));
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *header = new QFrame(panel);
+    header->setObjectName(QStringLiteral("WorkspaceContentHeader"));
+    header->setStyleSheet(QStringLiteral("QFrame#WorkspaceContentHeader { background: white; border-bottom: 1px solid %1; }")
+                              .arg(rgb(kBorder)));
+    auto *hr = new QHBoxLayout(header);
+    hr->setContentsMargins(24, 14, 20, 14);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_contentTitle = ExpenseUi::label(QString(), 18, QFont::Bold, kText, header);
+    m_contentTitle->setObjectName(QStringLiteral("ContentHeaderTitle"));
+    m_contentLine = ExpenseUi::label(QString(), 13, QFont::Normal, kSlate, header);
+    m_contentLine->setObjectName(QStringLiteral("ContentHeaderLine"));
+    titles->addWidget(m_contentTitle);
+    titles->addWidget(m_contentLine);
+    hr->addLayout(titles, 1);
+    auto *close = new QPushButton(header);
+    close->setObjectName(QStringLiteral("ContentHeaderClose"));
+    close->setFixedSize(40, 40);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, kSlate));
+    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
+                                        "QPushButton:hover { background: %2; }")
+                             .arg(rgb(kChipGrey), rgb(kBorder)));
+    connect(close, &QPushButton::clicked, this, &WorkspaceLayout::closeRequested);
+    hr->addWidget(close);
+    col->addWidget(header);
+
+    m_content = new QStackedWidget(panel);
+    m_ownList = new WorkspaceOwnList(m_ws, m_clock, m_content);
+    connect(m_ownList, &WorkspaceOwnList::recordActivated, this, &WorkspaceLayout::recordActivated);
+    m_content->addWidget(m_ownList);
+    m_team = new SalesTeamView(m_ws, m_content);
+    m_team->setObjectName(QStringLiteral("WideTeamContent"));
+    m_content->addWidget(m_team);
+    col->addWidget(m_content, 1);
+    return panel;
+}
+
+QPushButton *WorkspaceWideLayout::quickRangeButton(const QString &label) const
+{
+    for (QPushButton *b : m_quick)
+        if (b->text() == label)
+            return b;
+    return nullptr;
+}
+
+QString WorkspaceWideLayout::statText(const QString &label) const
+{
+    const QLabel *l = m_stats.value(label);
+    return l ? l->text() : QString();
+}
+
+void WorkspaceWideLayout::redraw()
+{
+    redrawHeader();
+    m_search->redraw();
+    redrawStats();
+    m_dateRange->setText(QStringLiteral("   ") + rangeText(m_ws.fromDate(), m_ws.toDate()));
+    const qint64 posted = m_ws.excessCashRecordCount();
+    m_excessCount->setText(QString::number(posted < 1 ? 0 : posted) + QStringLiteral(" posted"));
+    m_status->redraw();
+    redrawContentHeader();
+    if (m_ws.isTeamView()) {
+        m_content->setCurrentWidget(m_team);
+    } else {
+        m_content->setCurrentWidget(m_ownList);
+        m_ownList->redraw();
+    }
+}
+
+void WorkspaceWideLayout::redrawHeader()
+{
+    const bool team = m_ws.showAdminSales();
+    m_headerIcon->setPixmap(WorkspaceIcons::pixmap(team ? Glyph::Group : Glyph::Invoices, 24, Qt::white));
+    m_title->setText(team ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
+    m_subtitle->setText(team ? QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members")
+                             : QStringLiteral("Manage your invoices & payments"));
+    m_toggle->redraw();
+}
+
+void WorkspaceWideLayout::redrawStats()
+{
+    const WorkspaceStatFigures f = WorkspaceStatFigures::wide(m_ws);
+    const double values[] = {f.totalSales, f.totalReturns, f.netSales, f.paidSales,
+                             f.creditSales, f.payments, f.expenses, f.netBalance};
+    int i = 0;
+    for (const StatRow &r : statRows()) {
+        QLabel *value = m_stats.value(QString::fromLatin1(r.label));
+        const double v = values[i++];
+        QColor color = r.color;
+        if (QLatin1String(r.label) == QLatin1String("Net Balance") && v < 0)
+            color = QColor(0xF4, 0x43, 0x36);
+        value->setText(money(v));
+        value->setStyleSheet(valueStyle(color, r.highlight));
+    }
+}
+
+void WorkspaceWideLayout::redrawContentHeader()
+{
+    const QString query = m_ws.searchQuery();
+    if (!query.isEmpty()) {
+        m_contentTitle->setText(QStringLiteral("Search Results"));
+        m_contentLine->setText(QString::number(m_ws.filteredInvoices().size()) + QStringLiteral(" invoices found for \"")
+                               + query + QStringLiteral("\""));
+    } else if (m_ws.showAdminSales()) {
+        m_contentTitle->setText(QStringLiteral("Team Members"));
+        m_contentLine->setText(QString::number(m_ws.getTotalInvoicesCount()) + QStringLiteral(" total invoices"));
+    } else {
+        m_contentTitle->setText(QStringLiteral("Invoices & Payments"));
+        m_contentLine->setText(
+            QString::number(SalesRecordListModel::headerInvoiceCount(m_ws.filteredInvoices())) + QStringLiteral(" invoices, ")
+            + QString::number(SalesRecordListModel::headerPaymentCount(m_ws.filteredInvoices(), m_ws.filteredPayments()))
+            + QStringLiteral(" payments"));
+    }
+}

@@ -1,0 +1,322 @@
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "ManualClock.h"
+#include "SampleBackend.h"
+#include "SampleSalesRecords.h"
+#include "expenses/ExcessCashJournal.h"
+#include "expenses/ExcessCashPost.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QtTest>
+#include <memory>
+#include <qcorotask.h>
+
+namespace {
+
+QJsonObject row(const QString &account, const QJsonValue &center = QJsonValue::Undefined)
+{
+    QJsonObject r;
+    r.insert(QStringLiteral("account"), account);
+    if (!center.isUndefined())
+        r.insert(QStringLiteral("cost_center"), center);
+    return r;
+}
+
+QJsonObject parse(const char *json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+} // namespace
+
+class TestExcessCashPost : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void amountCheck_data();
+    void amountCheck();
+    void formatCurrency_data();
+    void formatCurrency();
+    void postsToTheSampleServer();
+    void answers_data();
+    void answers();
+    void transportFailures();
+
+    void costCenter_data();
+    void costCenter();
+    void formatDate_data();
+    void formatDate();
+    void detailsFallbacksAndRows();
+
+private:
+    ExcessCashPost::Outcome post(double amount, QDate day)
+    {
+        return QCoro::waitFor(ExcessCashPost::post(*m_api, amount, day));
+    }
+
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<SampleBackend> m_backend;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+    ManualClock m_clock;
+    FixedSession m_session;
+    std::unique_ptr<ApiClient> m_api;
+};
+
+void TestExcessCashPost::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    QVERIFY(m_server->listen());
+    m_backend = std::make_unique<SampleBackend>(*m_server);
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    m_session.base = m_server->baseUrl();
+    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                       QString::fromLatin1(SampleBackend::kSessionId)};
+    m_api = std::make_unique<ApiClient>(*m_nam, m_clock, &m_session);
+}
+
+void TestExcessCashPost::cleanup()
+{
+    m_api.reset();
+    m_nam.reset();
+    m_backend.reset();
+    m_server.reset();
+}
+
+void TestExcessCashPost::amountCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("amount");
+    const QString missing = QString::fromUtf8(ExcessCashPost::kAmountMissing);
+    const QString invalid = QString::fromUtf8(ExcessCashPost::kAmountInvalid);
+    QTest::newRow("empty") << "" << missing << 0.0;
+    QTest::newRow("spaces") << "   " << missing << 0.0;
+    QTest::newRow("thousands separator") << "1,000" << invalid << 0.0;
+    QTest::newRow("zero") << "0" << invalid << 0.0;
+    QTest::newRow("negative") << "-5" << invalid << 0.0;
+    QTest::newRow("words") << "ten" << invalid << 0.0;
+    QTest::newRow("infinite") << "inf" << invalid << 0.0;
+    QTest::newRow("whole") << "1000" << QString() << 1000.0;
+    QTest::newRow("fraction, padded") << " 1000.50 " << QString() << 1000.5;
+}
+
+void TestExcessCashPost::amountCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, error);
+    QFETCH(double, amount);
+    const ExcessCashPost::AmountCheck check = ExcessCashPost::checkAmount(typed);
+    QCOMPARE(check.error, error);
+    QCOMPARE(check.ok(), error.isEmpty());
+    if (check.ok())
+        QCOMPARE(*check.amount, amount);
+}
+
+void TestExcessCashPost::formatCurrency_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0";
+    QTest::newRow("null") << QJsonValue() << "0";
+    QTest::newRow("flag") << QJsonValue(true) << "0";
+    QTest::newRow("numeric text, half up") << QJsonValue(QStringLiteral("15000.5")) << "15,001";
+    QTest::newRow("other text") << QJsonValue(QStringLiteral("abc")) << "0";
+    QTest::newRow("million") << QJsonValue(1234567.0) << "1,234,567";
+    QTest::newRow("negative half away from zero") << QJsonValue(-2.5) << "-3";
+}
+
+void TestExcessCashPost::formatCurrency()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, text);
+    QCOMPARE(ExcessCashPost::formatCurrency(value), text);
+}
+
+void TestExcessCashPost::postsToTheSampleServer()
+{
+    const QDate day(2026, 1, 15);
+    const ExcessCashPost::Outcome outcome = post(1000.5, day);
+    QVERIFY(outcome.posted());
+    QCOMPARE(outcome.notificationText(),
+             QStringLiteral("✅ Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,001"));
+    QCOMPARE(outcome.notificationMs(), 5000);
+
+    const QList<FakeRequest> requests = m_server->requests();
+    QCOMPARE(requests.size(), 1);
+    const FakeRequest &req = requests.first();
+    QCOMPARE(req.method, QByteArray("POST"));
+    QVERIFY(req.path.endsWith(QLatin1String("custom_api.journal_entry.post_excess_cash")));
+    QVERIFY(req.header("authorization").startsWith("Basic "));
+    QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+    QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(req.json(), parse(R"({"excess_cash": 1000.5, "posting_date": "2026-01-15"})"));
+
+    // The booked entry joins the excess-cash list of the sales records.
+    const QList<QJsonObject> listed = sampleSalesRecords(*m_backend).excessCash;
+    QCOMPARE(listed.last().value(QLatin1String("name")).toString(), QStringLiteral("ACC-JV-2026-00101"));
+    QCOMPARE(listed.last().value(QLatin1String("amount")).toDouble(), 1000.5);
+}
+
+void TestExcessCashPost::answers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("posted without name and amount") << 200 << QByteArray(R"({"message": {"success": true}})") << true
+                                                    << "✅ Excess cash posted successfully!\nJV: N/A\nAmount: UGX 0";
+    QTest::newRow("success as text") << 200 << QByteArray(R"({"message": {"success": "true", "journal_entry": "JV-1"}})")
+                                     << false << "❌ Failed to post excess cash";
+    QTest::newRow("refused with text") << 200 << QByteArray(R"({"message": {"success": false, "message": "Closed period"}})")
+                                       << false << "❌ Closed period";
+    QTest::newRow("message is text") << 200 << QByteArray(R"({"message": "done"})") << false
+                                     << "❌ Failed to post excess cash";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << "❌ Failed to post excess cash";
+    QTest::newRow("server error, body unread") << 500 << QByteArray(R"({"message": {"success": true}})") << false
+                                               << "❌ Server error: 500";
+    QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>") << false
+                              << QStringLiteral("❌ Error: ") + apiErrorText(ApiError::NotJson);
+}
+
+void TestExcessCashPost::answers()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, posted);
+    QFETCH(QString, text);
+    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"), [status, body](const FakeRequest &) {
+        return FakeResponse::raw(body, "application/json", status);
+    });
+    const ExcessCashPost::Outcome outcome = post(50, QDate(2026, 1, 15));
+    QCOMPARE(outcome.posted(), posted);
+    QCOMPARE(outcome.notificationText(), text);
+    QCOMPARE(outcome.notificationMs(), posted ? 5000 : 4000);
+}
+
+void TestExcessCashPost::transportFailures()
+{
+    m_session.base.clear();
+    QCOMPARE(post(50, QDate(2026, 1, 15)).notificationText(),
+             QStringLiteral("❌ Error: Exception: Base URL not configured. Please set up server URL first."));
+
+    m_session.base = m_server->baseUrl();
+    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
+                       [](const FakeRequest &) { return FakeResponse::drop(); });
+    const ExcessCashPost::Outcome dropped = post(50, QDate(2026, 1, 15));
+    QCOMPARE(dropped.kind, ExcessCashPost::Outcome::Kind::Failed);
+    QVERIFY(dropped.notificationText().startsWith(QStringLiteral("❌ Error: ")));
+    QVERIFY(dropped.notificationText().size() > 12);
+}
+
+void TestExcessCashPost::costCenter_data()
+{
+    QTest::addColumn<QJsonValue>("accounts");
+    QTest::addColumn<QString>("center");
+    auto list = [](std::initializer_list<QJsonObject> rows) {
+        QJsonArray a;
+        for (const QJsonObject &r : rows)
+            a.append(r);
+        return QJsonValue(a);
+    };
+    QTest::newRow("cash row stops before a later centre")
+        << list({row(QStringLiteral("Main Cash - KV")), row(QStringLiteral("Sales - KV"), QStringLiteral("Branch A"))})
+        << "Main";
+    QTest::newRow("empty centre skipped")
+        << list({row(QStringLiteral("Debtors - KV"), QStringLiteral("")),
+                 row(QStringLiteral("Main Cash - KV"), QStringLiteral("Branch A"))})
+        << "Branch A";
+    QTest::newRow("cash account without suffix") << list({row(QStringLiteral("Cash In Hand"))}) << "Cash In Hand";
+    QTest::newRow("only the suffix removed") << list({row(QStringLiteral("Excess Cash Income - KV"))})
+                                             << "Excess Cash Income";
+    QTest::newRow("lower-case cash") << list({row(QStringLiteral("petty cash - KV")), row(QStringLiteral("Bank"))})
+                                     << "N/A";
+    QTest::newRow("null centre") << list({row(QStringLiteral("Sales"), QJsonValue())}) << "N/A";
+    QTest::newRow("empty list") << list({}) << "N/A";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "N/A";
+    QTest::newRow("text") << QJsonValue(QStringLiteral("Cash")) << "N/A";
+    QJsonObject map;
+    map.insert(QStringLiteral("a"), row(QStringLiteral("Debtors - KV")));
+    map.insert(QStringLiteral("b"), row(QStringLiteral("Till Cash - KV"), QStringLiteral("")));
+    map.insert(QStringLiteral("c"), row(QStringLiteral("Sales"), QStringLiteral("Branch B")));
+    QTest::newRow("map of rows") << QJsonValue(map) << "Till";
+    QJsonObject broken;
+    broken.insert(QStringLiteral("x"), 5);
+    broken.insert(QStringLiteral("y"), row(QStringLiteral("Sales"), QStringLiteral("Branch C")));
+    QTest::newRow("map with a value that is no row") << QJsonValue(broken) << "Branch C";
+}
+
+void TestExcessCashPost::costCenter()
+{
+    QFETCH(QJsonValue, accounts);
+    QFETCH(QString, center);
+    QCOMPARE(ExcessCashJournal::extractCostCenter(accounts), center);
+}
+
+void TestExcessCashPost::formatDate_data()
+{
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date") << QJsonValue(QStringLiteral("2025-03-05")) << "05 Mar 2025";
+    QTest::newRow("date-time") << QJsonValue(QStringLiteral("2025-12-31T23:10:00")) << "31 Dec 2025";
+    QTest::newRow("server date-time") << QJsonValue(QStringLiteral("2025-12-31 23:10:00.123456")) << "31 Dec 2025";
+    QTest::newRow("unreadable") << QJsonValue(QStringLiteral("yesterday")) << "yesterday";
+    QTest::newRow("empty") << QJsonValue(QStringLiteral("")) << "";
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "N/A";
+}
+
+void TestExcessCashPost::formatDate()
+{
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, text);
+    QCOMPARE(ExcessCashJournal::formatDate(value), text);
+}
+
+void TestExcessCashPost::detailsFallbacksAndRows()
+{
+    const ExcessCashJournal::Details bare = ExcessCashJournal::read(QJsonObject());
+    QCOMPARE(bare.title, QStringLiteral("Excess Cash"));
+    QCOMPARE(bare.journalEntry, QStringLiteral("N/A"));
+    QCOMPARE(bare.postedBy, QStringLiteral("Unknown"));
+    QCOMPARE(bare.postingDate, QStringLiteral("N/A"));
+    QCOMPARE(bare.costCenter, QStringLiteral("N/A"));
+    QCOMPARE(bare.amount, 0.0);
+    QVERIFY(bare.accounts.isEmpty());
+
+    const ExcessCashJournal::Details d = ExcessCashJournal::read(parse(R"({
+        "name": "ACC-JV-7", "owner": "", "posting_date": "", "amount": "2500.5",
+        "accounts": [
+            {"account": "Excess Cash - KV", "credit": 2500, "debit": 0, "account_currency": "UGX"},
+            {"against_account": "Sales", "credit": 40},
+            {"account": "Main Cash - KV", "debit": "7", "against_account": null},
+            {}
+        ]})"));
+    QCOMPARE(d.title, QStringLiteral("ACC-JV-7"));
+    QCOMPARE(d.postedBy, QString());    // empty texts are shown as they are
+    QCOMPARE(d.postingDate, QString());
+    QCOMPARE(d.amount, 2500.5);
+    QCOMPARE(d.costCenter, QStringLiteral("Excess"));
+    QCOMPARE(d.accounts.size(), 4);
+    // A debit of 0 is still the amount shown, in red.
+    QCOMPARE(d.accounts[0].amount, QJsonValue(0));
+    QVERIFY(!d.accounts[0].isDebit);
+    QCOMPARE(d.accounts[0].currency, std::optional<QString>(QStringLiteral("UGX")));
+    QCOMPARE(d.accounts[1].account, QStringLiteral("Unknown Account"));
+    QCOMPARE(d.accounts[1].amount, QJsonValue(40));
+    QVERIFY(!d.accounts[1].currency);
+    QCOMPARE(d.accounts[2].againstAccount, QStringLiteral("N/A"));
+    QVERIFY(d.accounts[2].isDebit);
+    QCOMPARE(d.accounts[3].amount, QJsonValue(0));
+
+    // Rows given as a map feed the cost centre but no account rows.
+    const ExcessCashJournal::Details m =
+        ExcessCashJournal::read(parse(R"({"accounts": {"r": {"account": "Sales", "cost_center": "Branch A"}}})"));
+    QCOMPARE(m.costCenter, QStringLiteral("Branch A"));
+    QVERIFY(m.accounts.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestExcessCashPost)
+#include "tst_ExcessCashPost.moc"

@@ -1,0 +1,252 @@
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "LogCapture.h"
+#include "ManualClock.h"
+#include "SampleBackend.h"
+#include "SampleExpenses.h"
+#include "expenses/ExpenseService.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QTest>
+#include <memory>
+#include <qcorotask.h>
+
+namespace {
+const QDate kDay(2026, 1, 15);
+}
+
+class TestExpenseService : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void claimTypes_data();
+    void claimTypes();
+    void claimTypesWithoutConnection();
+    void postAgainstTheSampleServer();
+    void postReplies_data();
+    void postReplies();
+    void postedExpenses();
+    void postedFilterAndTotals();
+    void postedFailures_data();
+    void postedFailures();
+
+private:
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<SampleBackend> m_backend;
+    ManualClock m_clock{QDateTime(kDay, QTime(10, 0))};
+    QNetworkAccessManager m_nam;
+    FixedSession m_session;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ExpenseService> m_service;
+};
+
+void TestExpenseService::init()
+{
+    m_server = std::make_unique<FakeServer>();
+    QVERIFY(m_server->listen());
+    SampleBackend::Options options;
+    options.extra.insert(QStringLiteral("expenses_date"), kDay);
+    m_backend = std::make_unique<SampleBackend>(*m_server, options);
+    m_session.base = m_server->baseUrl();
+    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                       QString::fromLatin1(SampleBackend::kSessionId)};
+    m_api = std::make_unique<ApiClient>(m_nam, m_clock, &m_session);
+    m_service = std::make_unique<ExpenseService>(*m_api);
+}
+
+void TestExpenseService::cleanup()
+{
+    m_service.reset();
+    m_api.reset();
+    m_backend.reset();
+    m_server.reset();
+}
+
+void TestExpenseService::claimTypes_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QStringList>("names");
+    const QStringList builtIn = ExpenseClaims::defaultClaimTypeNames();
+    QTest::newRow("names in order, missing name empty")
+        << 200 << QByteArray(R"({"message":[{"name":"Fuel"},{},{"name":null},{"name":"Airtime"}]})") << false
+        << QStringList{"Fuel", "", "", "Airtime"};
+    QTest::newRow("empty list") << 200 << QByteArray(R"({"message":[]})") << false << QStringList{};
+    QTest::newRow("message not a list keeps") << 200 << QByteArray(R"({"message":"x"})") << true << QStringList{};
+    QTest::newRow("other status keeps") << 500 << QByteArray(R"({"message":[{"name":"A"}]})") << true << QStringList{};
+    QTest::newRow("not JSON: built-in") << 200 << QByteArray("<html>") << false << builtIn;
+    QTest::newRow("element not an object: built-in") << 200 << QByteArray(R"({"message":["A"]})") << false << builtIn;
+    QTest::newRow("name not text: built-in") << 200 << QByteArray(R"({"message":[{"name":5}]})") << false << builtIn;
+}
+
+void TestExpenseService::claimTypes()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, keep);
+    QFETCH(QStringList, names);
+    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
+                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    const std::optional<QStringList> result = QCoro::waitFor(m_service->fetchClaimTypes());
+    QCOMPARE(!result.has_value(), keep);
+    if (result)
+        QCOMPARE(*result, names);
+    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kClaimTypesFunction)).value(0);
+    QVERIFY(m_backend->hasBasicAuth(req));
+    QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+}
+
+void TestExpenseService::claimTypesWithoutConnection()
+{
+    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
+                       [](const FakeRequest &) { return FakeResponse::drop(); });
+    QCOMPARE(QCoro::waitFor(m_service->fetchClaimTypes()), ExpenseClaims::defaultClaimTypeNames());
+}
+
+void TestExpenseService::postAgainstTheSampleServer()
+{
+    const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 1500, QStringLiteral("Team")},
+                                   {QStringLiteral("Airtime"), 2250.5, QStringLiteral("Calls")}};
+    LogCapture log;
+    const ExpenseService::PostResult r =
+        QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-05"), QStringLiteral("EXP-1")));
+    QVERIFY2(r.posted(), qPrintable(r.error));
+    QCOMPARE(log.findLeak({m_session.creds.apiKey, m_session.creds.apiSecret, m_session.creds.sessionId}), QString());
+    QCOMPARE(r.expenseNumber, QStringLiteral("HR-EXP-2026-00004"));
+    const QJsonObject sent = SampleExpenses::of(*m_backend).posted.last().toObject();
+    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 3750.5);
+    QCOMPARE(sent.value(QStringLiteral("items")).toArray().size(), 2);
+    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).value(0);
+    QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+
+    // The new claim is listed under its posting date.
+    const auto listed = QCoro::waitFor(m_service->fetchPostedExpenses(
+        QStringLiteral("2026-01-05"), QStringLiteral("2026-01-05"), QString::fromLatin1(SampleBackend::kDemoFullName)));
+    QCOMPARE(listed.kind, ExpenseService::PostedResult::Kind::Loaded);
+    QCOMPARE(listed.expenses.size(), 1);
+    QCOMPARE(listed.expenses.first().name, QStringLiteral("HR-EXP-2026-00004"));
+}
+
+void TestExpenseService::postReplies_data()
+{
+    using K = ExpenseService::PostResult::Kind;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("200 without name") << 200 << QByteArray(R"({"message":{}})") << int(K::Posted) << "N/A";
+    QTest::newRow("200 with text message") << 200 << QByteArray(R"({"message":"ok"})") << int(K::Posted) << "N/A";
+    QTest::newRow("417 top-level exc") << 417 << QByteArray(R"({"exc":"ValidationError: closed period"})")
+                                       << int(K::Refused) << "ValidationError: closed period";
+    QTest::newRow("403 nothing") << 403 << QByteArray(R"({"x":1})") << int(K::Refused) << "Unknown error occurred";
+    QTest::newRow("500 not JSON") << 500 << QByteArray("Internal error") << int(K::Failed) << "";
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Failed) << "";
+    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Failed) << "";
+}
+
+void TestExpenseService::postReplies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    m_server->onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
+                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 10, QStringLiteral("x")}};
+    const auto r = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("EXP-1")));
+    QCOMPARE(int(r.kind), kind);
+    if (r.posted())
+        QCOMPARE(r.expenseNumber, text);
+    else if (!text.isEmpty())
+        QCOMPARE(r.error, text);
+    else
+        QVERIFY(!r.error.isEmpty());
+}
+
+void TestExpenseService::postedExpenses()
+{
+    const auto r = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"),
+                                                                 QString::fromLatin1(SampleBackend::kDemoFullName)));
+    QCOMPARE(r.kind, ExpenseService::PostedResult::Kind::Loaded);
+    QCOMPARE(r.expenses.size(), 2); // the other employee's claim is not listed
+    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
+    QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QVERIFY(m_backend->hasBasicAuth(req));
+    const PostedExpense &first = r.expenses.first();
+    QCOMPARE(first.grandTotal, 55000.0);
+    QCOMPARE(first.items.size(), 2);
+    QCOMPARE(r.expenses.at(1).grandTotal, 4000.0); // total 0: the lines add up
+}
+
+void TestExpenseService::postedFilterAndTotals()
+{
+    const QByteArray body = R"({"message":[
+        {"name":"A","employee_name":"JANE ACHIENG","grand_total":0,"items":[{"amount":1500},{"amount":2500}]},
+        {"name":"B","employee_name":"Janet Achieng-Okot","grand_total":0},
+        {"name":"C","employee_name":"Peter","owner":"jane achieng@shop","grand_total":3000,"items":[{"amount":5000}]},
+        {"name":"D","employee_name":"Peter","owner":"peter@shop","date":null,"items":null}]})";
+    const auto reply = [&](const QString &fullName) {
+        ApiReply r;
+        r.httpStatus = 200;
+        r.json = QJsonDocument::fromJson(body);
+        r.isJson = true;
+        return ExpenseService::readPostedExpenses(r, fullName);
+    };
+    const auto names = [](const ExpenseService::PostedResult &r) {
+        QStringList out;
+        for (const PostedExpense &e : r.expenses)
+            out << e.name;
+        return out;
+    };
+    const auto jane = reply(QStringLiteral("Jane Achieng"));
+    QCOMPARE(names(jane), (QStringList{"A", "C"}));
+    QCOMPARE(jane.expenses.at(0).grandTotal, 4000.0);
+    QCOMPARE(jane.expenses.at(1).grandTotal, 3000.0);
+    // Containment, not equality: "Achieng" matches three claims' names or owners.
+    QCOMPARE(names(reply(QStringLiteral("Achieng"))), (QStringList{"A", "B", "C"}));
+    const auto everyone = reply(QString());
+    QCOMPARE(names(everyone), (QStringList{"A", "B", "C", "D"}));
+    QCOMPARE(everyone.expenses.at(1).grandTotal, 0.0);
+    QCOMPARE(everyone.expenses.at(3).date, QString());
+    QVERIFY(everyone.expenses.at(3).items.isEmpty());
+}
+
+void TestExpenseService::postedFailures_data()
+{
+    using K = ExpenseService::PostedResult::Kind;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("201 is a failure") << 201 << QByteArray(R"({"message":[]})") << int(K::HttpError);
+    QTest::newRow("message absent") << 200 << QByteArray(R"({"x":[]})") << int(K::Unchanged);
+    QTest::newRow("not JSON") << 200 << QByteArray("nope") << int(K::Failed);
+    QTest::newRow("element not an object") << 200 << QByteArray(R"({"message":[{"name":"A"},3]})") << int(K::Failed);
+    QTest::newRow("text field of another kind") << 200 << QByteArray(R"({"message":[{"name":7}]})") << int(K::Failed);
+    QTest::newRow("total as text") << 200 << QByteArray(R"({"message":[{"grand_total":"10"}]})") << int(K::Failed);
+    QTest::newRow("summed amount as text")
+        << 200 << QByteArray(R"({"message":[{"grand_total":0,"items":[{"amount":"5"}]}]})") << int(K::Failed);
+}
+
+void TestExpenseService::postedFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(int, kind);
+    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    const auto r = QCoro::waitFor(
+        m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"), QString()));
+    QCOMPARE(int(r.kind), kind);
+    QVERIFY(r.expenses.isEmpty());
+    QCOMPARE(r.httpStatus, status);
+    if (kind == int(ExpenseService::PostedResult::Kind::Failed))
+        QVERIFY(!r.error.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestExpenseService)
+#include "tst_ExpenseService.moc"

@@ -1,0 +1,343 @@
+#include "FixedSession.h"
+#include "RecordingNotifier.h"
+#include "SampleSalesRecords.h"
+#include "SampleServerMachine.h"
+#include "sales/SalesRecordActions.h"
+#include "sales/SalesWorkspace.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+#include <memory>
+#include <qcorotask.h>
+
+// Void, return and payment of one workspace record against the sample
+// backend, the checks before their dialogs, and the reprint's receipt data.
+class TestSalesRecordActions : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void voidPostsAndReloads();
+    void refusals_data();
+    void refusals();
+    void transportFailureAndNoAddress();
+    void returnSendsWholeLines();
+    void paymentFromTheDialog();
+    void returnChecks_data();
+    void returnChecks();
+    void payNowChecks();
+    void taxRows_data();
+    void taxRows();
+    void reprintReceipt();
+};
+
+namespace {
+
+const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
+
+struct Env : SampleServerMachine
+{
+    FixedSession session;
+    RecordingNotifier notifier;
+    std::unique_ptr<SalesWorkspace> ws;
+    std::unique_ptr<SalesRecordActions> actions;
+
+    Env()
+    {
+        session.base = server.baseUrl();
+        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                         QString::fromLatin1(SampleBackend::kSessionId)};
+        session.user = kDemo;
+        api.setSession(&session);
+        sampleSalesRecords(backend).seedDemo(clock.today());
+        ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
+        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
+        SalesIdentity me{kDemo, QStringLiteral("Demo"), QString(), QString()};
+        QCoro::waitFor(ws->open(me));
+        notifier.clear();
+    }
+    ~Env()
+    {
+        actions.reset();
+        ws.reset();
+    }
+    int reports() const { return server.requestsTo(QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary)).size(); }
+    FakeRequest last(const char *function) const { return server.requestsTo(QString::fromLatin1(function)).constLast(); }
+    QJsonObject serverSale(const QString &name)
+    {
+        for (const auto &user : sampleSalesRecords(backend).users)
+            for (const QJsonObject &s : user.sales)
+                if (s.value(QLatin1String("name")).toString() == name)
+                    return s;
+        return {};
+    }
+};
+
+QJsonObject line(const char *code, double qty, double rate, QJsonValue batch = QJsonValue::Undefined)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("item_code"), QString::fromLatin1(code));
+    o.insert(QStringLiteral("qty"), qty);
+    o.insert(QStringLiteral("rate"), rate);
+    if (!batch.isUndefined())
+        o.insert(QStringLiteral("batch_no"), batch);
+    return o;
+}
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+} // namespace
+
+void TestSalesRecordActions::voidPostsAndReloads()
+{
+    Env env;
+    const int before = env.reports();
+    const ActionError failure = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(!failure);
+
+    const FakeRequest req = env.last(SalesRecordActions::kCancelInvoice);
+    QCOMPARE(req.method, QByteArray("POST"));
+    QCOMPARE(req.queryValue(QStringLiteral("name")), QStringLiteral("ACC-SINV-2026-10002"));
+    QVERIFY(req.body.isEmpty());
+    QVERIFY(env.backend.hasBasicAuth(req));
+    QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
+    QCOMPARE(req.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"});
+    QVERIFY(!env.notifier.shown().constFirst().options.isError);
+    QCOMPARE(env.notifier.shown().constFirst().options.durationMs, 4000);
+    // Waited for the reload, which shows the voided invoice.
+    QCOMPARE(env.reports(), before + 1);
+    QCOMPARE(env.serverSale(QStringLiteral("ACC-SINV-2026-10002")).value("status").toString(), QStringLiteral("Cancelled"));
+
+    // A name that is not a plain word stays one query value.
+    const ActionError odd = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("A&B C=1")));
+    QVERIFY(odd);
+    const FakeRequest oddReq = env.last(SalesRecordActions::kCancelInvoice);
+    QCOMPARE(oddReq.queryValue(QStringLiteral("name")), QStringLiteral("A&B C=1"));
+    QCOMPARE(oddReq.query.size(), 1);
+}
+
+void TestSalesRecordActions::refusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("void") << "void" << "Error cancelling invoice: Exception: Failed to cancel invoice"
+                          << "Exception: Failed to cancel invoice";
+    QTest::newRow("payment") << "payment" << "Error creating payment: Exception: Failed to create payment"
+                             << "Exception: Failed to create payment";
+    QTest::newRow("return") << "return" << "Error creating return: Exception: Failed to create sales return"
+                            << "Exception: Failed to create sales return";
+}
+
+void TestSalesRecordActions::refusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, shown);
+    QFETCH(QString, error);
+    Env env;
+    const int before = env.reports();
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    ActionError failure;
+    if (kind == "void") {
+        failure = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-NOPE")));
+    } else if (kind == "payment") {
+        // More than the outstanding 70,000: the server refuses.
+        failure = QCoro::waitFor(env.actions->createPayment(name, QStringLiteral("Cash"), QString(), 999999.0));
+    } else {
+        QJsonArray lines{line("NOT-ON-INVOICE", 1, 100)};
+        failure = QCoro::waitFor(env.actions->createSalesReturn(name, lines));
+    }
+    QCOMPARE(failure, std::optional<QString>(error));
+    QCOMPARE(env.notifier.messages(), QStringList{shown});
+    QVERIFY(env.notifier.shown().constFirst().options.isError);
+    QCOMPARE(env.notifier.shown().constFirst().options.durationMs, 4000);
+    QCOMPARE(env.reports(), before); // nothing reloaded
+}
+
+void TestSalesRecordActions::transportFailureAndNoAddress()
+{
+    Env env;
+    env.server.onMethod("POST", QString::fromLatin1(SalesRecordActions::kCancelInvoice),
+                        [](const FakeRequest &) { return FakeResponse::drop(); });
+    const ActionError dropped = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-2026-10001")));
+    QVERIFY(dropped);
+    QVERIFY(!dropped->startsWith(QStringLiteral("Exception: "))); // the transport's own description
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Error cancelling invoice: ") + *dropped});
+
+    env.notifier.clear();
+    env.session.base.clear();
+    const ActionError noAddress = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-2026-10001")));
+    QCOMPARE(noAddress, std::optional<QString>("Exception: Base URL not configured. Please set up server URL first."));
+    QCOMPARE(env.notifier.messages(),
+             QStringList{"Error cancelling invoice: Exception: Base URL not configured. Please set up server URL first."});
+}
+
+void TestSalesRecordActions::returnSendsWholeLines()
+{
+    Env env;
+    QJsonArray lines{line("MILK-500", 2.0, 1500.75, QJsonValue(QJsonValue::Null)),
+                     line("SUGAR-1KG", 1.9, 5000, QStringLiteral("B-7"))};
+    const ActionError failure =
+        QCoro::waitFor(env.actions->returnFromDialog(QStringLiteral("ACC-SINV-2026-10001"), lines));
+    QVERIFY2(!failure, qPrintable(failure.value_or(QString())));
+    const QJsonObject body = env.last(SalesRecordActions::kSalesReturn).json();
+    QCOMPARE(body.value("sales_invoice_name").toString(), QStringLiteral("ACC-SINV-2026-10001"));
+    QCOMPARE(body.value("posting_date").toString(), env.clock.today().toString(QStringLiteral("yyyy-MM-dd")));
+    const QJsonArray sent = body.value("return_items").toArray();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent.at(0).toObject(), obj(R"({"item_code":"MILK-500","qty":2,"rate":1500})"));
+    QCOMPARE(sent.at(1).toObject(), obj(R"({"item_code":"SUGAR-1KG","qty":1,"rate":5000,"batch_no":"B-7"})"));
+    QCOMPARE(env.notifier.messages(), QStringList{"Return processed successfully!"});
+    // The reload shows the new return against the invoice.
+    QCOMPARE(env.ws->returnsByInvoice().value(QStringLiteral("ACC-SINV-2026-10001")).size(), 2);
+}
+
+void TestSalesRecordActions::paymentFromTheDialog()
+{
+    Env env;
+    int before = env.reports();
+    ActionError answer = QCoro::waitFor(env.actions->payFromDialog(QStringLiteral("ACC-SINV-2026-10002"),
+                                                                   QStringLiteral("Mobile Money"), 5000.0,
+                                                                   QStringLiteral("note\nRef: MM-1")));
+    QVERIFY(!answer);
+    const QJsonObject body = env.last(SalesRecordActions::kCreatePayment).json();
+    QCOMPARE(body, obj(R"({"sales_invoice":"ACC-SINV-2026-10002","mode_of_payment":"Mobile Money",
+                          "paid_amount":5000.0,"remarks":"note\nRef: MM-1"})"));
+    QCOMPARE(env.notifier.messages(), QStringList{"Payment successful!"});
+    QCOMPARE(env.reports(), before + 2); // once after the post, once more from the dialog's callback
+    QCOMPARE(env.serverSale(QStringLiteral("ACC-SINV-2026-10002")).value("paid_amount").toDouble(), 55000.0);
+
+    // A refused payment is reported twice and answered as done: the dialog closes.
+    env.notifier.clear();
+    before = env.reports();
+    answer = QCoro::waitFor(env.actions->payFromDialog(QStringLiteral("ACC-SINV-2026-10002"), QStringLiteral("Cash"),
+                                                       1e9, QString()));
+    QVERIFY(!answer);
+    QCOMPARE(env.notifier.messages(), (QStringList{"Error creating payment: Exception: Failed to create payment",
+                                                   "Error: Exception: Failed to create payment"}));
+    QCOMPARE(env.reports(), before);
+}
+
+void TestSalesRecordActions::returnChecks_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("refusal");
+    const char *items = R"("items":[{"item_code":"A","qty":2,"returned_qty":1}])";
+    QTest::newRow("is_return") << QString(R"({"is_return":1,%1})").arg(items) << "Cannot return a return invoice";
+    QTest::newRow("negative total") << QString(R"({"grand_total":-5,%1})").arg(items) << "Cannot return a return invoice";
+    QTest::newRow("returned with items left")
+        << QString(R"({"status":"Returned",%1})").arg(items) << "This invoice has already been fully returned";
+    QTest::newRow("all returned")
+        << QString(R"({"items":[{"qty":2,"returned_qty":2},{"qty":1,"returned_qty":3}]})") << "No items available for return";
+    QTest::newRow("no items") << QString("{}") << "No items available for return";
+    QTest::newRow("items not a list") << QString(R"({"items":"x"})") << "No items available for return";
+    QTest::newRow("returnable") << QString(R"({"status":"Paid",%1})").arg(items) << QString();
+    QTest::newRow("missing returned_qty") << QString(R"({"items":[{"qty":"3"}]})") << QString();
+}
+
+void TestSalesRecordActions::returnChecks()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, refusal);
+    const std::optional<QString> got = SalesRecordActions::returnRefusal(obj(invoice.toUtf8().constData()));
+    QCOMPARE(got.value_or(QString()), refusal);
+}
+
+void TestSalesRecordActions::payNowChecks()
+{
+    QCOMPARE(SalesRecordActions::payNowRefusal(0.0), std::optional<QString>("No outstanding amount to pay"));
+    QCOMPARE(SalesRecordActions::payNowRefusal(-1.0), std::optional<QString>("No outstanding amount to pay"));
+    QVERIFY(!SalesRecordActions::payNowRefusal(0.5));
+    QCOMPARE(SalesRecordActions::payNowModes({}), (QStringList{"Cash", "Mobile Money", "Bank Transfer"}));
+    QCOMPARE(SalesRecordActions::payNowModes({"Cheque"}), QStringList{"Cheque"});
+}
+
+void TestSalesRecordActions::taxRows_data()
+{
+    QTest::addColumn<QString>("invoice");
+    QTest::addColumn<QString>("rows"); // rate/tax/gross/net per row, ";" between rows
+    QTest::newRow("no fiscal data") << R"({"grand_total":500})" << "";
+    QTest::newRow("fallback from FDN") << R"({"grand_total":500,"fiscal_document_number":"FDN1"})" << "0.18/90/500/410";
+    QTest::newRow("fallback from empty antifake")
+        << R"({"grand_total":"1000","antifake_code":""})" << "0.18/180/1000/820";
+    QTest::newRow("goods by rate")
+        << R"({"main_content":"{\"goodsDetails\":[{\"taxRate\":\"0.18\",\"total\":\"100\",\"tax\":\"18\"},)"
+           R"({\"taxRate\":\"0\",\"total\":50,\"tax\":0},{\"taxRate\":\"0.18\",\"total\":100,\"tax\":18}]}"})"
+        << "0.18/36/236/200;0/0/50/50";
+    QTest::newRow("summary zero, no identifiers")
+        << R"({"grand_total":500,"main_content":{"summary":{"taxAmount":0,"grossAmount":0}}})" << "";
+    QTest::newRow("summary zero, antifake")
+        << R"({"grand_total":500,"antifake_code":"AF","main_content":{"summary":{"taxAmount":0,"grossAmount":0}}})"
+        << "0.18/90/500/410";
+    QTest::newRow("summary") << R"({"main_content":{"summary":{"taxAmount":"9","grossAmount":"59","netAmount":"50"}}})"
+                             << "0.18/9/59/50";
+    QTest::newRow("unreadable content falls back")
+        << R"({"grand_total":100,"fiscal_document_number":"F","main_content":"{not json"})" << "0.18/18/100/82";
+}
+
+void TestSalesRecordActions::taxRows()
+{
+    QFETCH(QString, invoice);
+    QFETCH(QString, rows);
+    const std::optional<QList<TaxDetail>> got = SalesRecordActions::taxRows(obj(invoice.toUtf8().constData()));
+    QStringList text;
+    for (const TaxDetail &t : got.value_or(QList<TaxDetail>()))
+        text << QStringLiteral("%1/%2/%3/%4").arg(t.taxRate).arg(t.taxAmount).arg(t.grossAmount).arg(t.netAmount);
+    QCOMPARE(text.join(u';'), rows);
+    QCOMPARE(got.has_value(), !rows.isEmpty()); // no rows are passed as absent
+}
+
+void TestSalesRecordActions::reprintReceipt()
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 30));
+    const QJsonObject ret = obj(R"({"name":"ACC-SINV-9","is_return":1,"grand_total":-3000,"paid_amount":-3000,
+        "posting_date":"2026-03-01","qr_code":"","fiscal_document_number":null,
+        "payment_entries":[{"amount":1}],
+        "items":[{"item_name":"Milk","qty":-2,"rate":1500,"amount":-3000},{"qty":-1,"rate":-10}]})");
+    QString error;
+    std::optional<PharmacyReceipt> r = SalesRecordActions::reprintReceipt(ret, now, &error);
+    QVERIFY(r);
+    QCOMPARE(r->items.size(), 2);
+    QCOMPARE(r->items.at(0).itemName, QStringLiteral("Milk"));
+    QCOMPARE(r->items.at(0).quantity, 2.0);
+    QCOMPARE(r->items.at(0).price, 1500.0);
+    QCOMPARE(r->items.at(0).uom, QStringLiteral("Nos"));
+    QCOMPARE(r->items.at(1).itemName, QStringLiteral("Unknown Item"));
+    QCOMPARE(r->items.at(1).price, 10.0);
+    QCOMPARE(r->date, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
+    QCOMPARE(r->invoiceNumber, QStringLiteral("INV-ACC-SINV-9"));
+    QCOMPARE(r->customerName, QStringLiteral("Unknown Customer"));
+    QCOMPARE(r->servedBy, QStringLiteral("System"));
+    QCOMPARE(r->status, QStringLiteral("Unknown"));
+    QCOMPARE(r->paymentMethod, QStringLiteral("Cash"));
+    QCOMPARE(r->totalAmount, -3000.0);
+    QCOMPARE(r->changeAmount, 0.0);
+    QCOMPARE(r->qrCode, std::optional<QString>(QString())); // an empty text is present
+    QVERIFY(!r->fiscalDocumentNumber);
+    QVERIFY(!r->taxDetails);
+
+    const QJsonObject sale = obj(R"({"name":"S1","customer":"Kato","owner":"a@b","status":"Paid","grand_total":500,
+        "display_amount":450,"paid_amount":"450","payment_entries":[{"mode_of_payment":"Mobile Money"}],
+        "fiscal_document_number":"FDN9","antifake_code":"AF"})");
+    r = SalesRecordActions::reprintReceipt(sale, now);
+    QVERIFY(r);
+    QCOMPARE(r->date, now); // no posting date: the current time
+    QCOMPARE(r->totalAmount, 450.0);
+    QCOMPARE(r->paidAmount, 450.0);
+    QCOMPARE(r->paymentMethod, QStringLiteral("Mobile Money"));
+    QCOMPARE(r->servedBy, QStringLiteral("a@b"));
+    QCOMPARE(r->customerName, QStringLiteral("Kato"));
+    QCOMPARE(r->fiscalDocumentNumber, std::optional<QString>("FDN9"));
+    QVERIFY(r->taxDetails && r->taxDetails->size() == 1);
+    QVERIFY(r->items.isEmpty());
+
+    QVERIFY(!SalesRecordActions::reprintReceipt(obj(R"({"posting_date":"03/01/2026"})"), now, &error));
+    QVERIFY(error.contains(QStringLiteral("03/01/2026")));
+}
+
+QTEST_GUILESS_MAIN(TestSalesRecordActions)
+#include "tst_SalesRecordActions.moc"

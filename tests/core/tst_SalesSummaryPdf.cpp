@@ -1,0 +1,175 @@
+#include "documents/SalesSummaryDocument.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QDateTime kGenerated(QDate(2025, 1, 12), QTime(9, 30));
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QList<QJsonObject> list(const char *json)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(QByteArray(json)).array())
+        out.append(v.toObject());
+    return out;
+}
+
+SalesSummaryInputs ownView(const QList<QJsonObject> &invoices)
+{
+    SalesSummaryInputs in;
+    in.startDate = QDateTime(QDate(2025, 1, 5), QTime(0, 0));
+    in.endDate = QDateTime(QDate(2025, 1, 11), QTime(23, 59, 59));
+    in.users = list(R"([{"email": "ann@shop.test", "full_name": "Ann Mukasa"}])");
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = invoices;
+    in.isTeamView = false;
+    return in;
+}
+
+const char *kAnnInvoices = R"([
+    {"name": "SINV-0001", "customer": "Zed Kiosk", "posting_date": "2025-01-05", "status": "Paid",
+     "grand_total": 2000, "outstanding_amount": 0},
+    {"name": "SINV-0002", "posting_date": "2025-01-06", "status": "Return", "grand_total": -500,
+     "return_against": "SINV-0001"},
+    {"customer": "Walk-in", "grand_total": 1234567, "outstanding_amount": 234567}
+])";
+
+} // namespace
+
+class TestSalesSummaryPdf : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void ownViewPage();
+    void ownViewWithoutInvoices();
+    void teamViewEndsWithUserTable();
+    void longListStaysOnOnePage();
+
+private:
+    // Writes the document; pdftotext's lines (blanks collapsed), the page count and size.
+    QStringList textOf(const SalesSummaryDocument &doc, const QString &name, int *pages = nullptr, QSizeF *size = nullptr);
+    QTemporaryDir m_dir;
+};
+
+void TestSalesSummaryPdf::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
+}
+
+QStringList TestSalesSummaryPdf::textOf(const SalesSummaryDocument &doc, const QString &name, int *pages, QSizeF *size)
+{
+    const QByteArray bytes = doc.toPdf();
+    const QString path = m_dir.filePath(name);
+    QFile f(path);
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    f.close();
+    const QString info = run(QStringLiteral("pdfinfo"), {path});
+    if (pages)
+        *pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+    if (size) {
+        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
+        *size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    QStringList out;
+    for (const QString &l : run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).split(u'\n'))
+        if (!l.simplified().isEmpty())
+            out << l.simplified();
+    return out;
+}
+
+void TestSalesSummaryPdf::ownViewPage()
+{
+    int pages = 0;
+    QSizeF size;
+    const SalesSummaryDocument doc(ownView(list(kAnnInvoices)), kGenerated);
+    const QStringList lines = textOf(doc, QStringLiteral("own.pdf"), &pages, &size);
+    QCOMPARE(pages, 1);
+    QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1, qPrintable(QString::number(size.width())));
+    const QString all = lines.join(u'\n');
+    for (const QString &expected :
+         {QStringLiteral("SALES SUMMARY REPORT"),
+          QStringLiteral("Period: Jan 05, 2025 - Jan 11, 2025 Generated: Jan 12, 2025 09:30"),
+          QStringLiteral("Total Sales Total Paid Total Credit Invoices"),
+          QStringLiteral("UGX 1,236,067 UGX 1,001,500 UGX 234,567 3"), QStringLiteral("SALES BREAKDOWN BY USER"),
+          QStringLiteral("User Invoices Total Sales Paid Credit Payment %"),
+          QStringLiteral("Ann Mukasa 3 UGX 1,236,067 UGX 1,001,500 UGX 234,567 81.0%"),
+          QStringLiteral("User: Ann Mukasa"), QStringLiteral("Invoice No Customer Date Status Amount"),
+          QStringLiteral("SINV-0001 Zed Kiosk 05 Jan 2025 Paid UGX 2,000"),
+          // A return prints its negative amount and the status as derived; absent texts fall back.
+          QStringLiteral("SINV-0002 Unknown 06 Jan 2025 Return UGX -500"),
+          QStringLiteral("N/A Walk-in N/A Unknown UGX 1,234,567")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+    QCOMPARE(doc.omittedRows(), 0);
+    QVERIFY(!all.contains(QStringLiteral("more rows")));
+}
+
+void TestSalesSummaryPdf::ownViewWithoutInvoices()
+{
+    const QStringList lines = textOf(SalesSummaryDocument(ownView({}), kGenerated), QStringLiteral("empty.pdf"));
+    const QString all = lines.join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("Ann Mukasa 0 UGX 0 UGX 0 UGX 0 0.0%")), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("User: ")));
+    QVERIFY(!all.contains(QStringLiteral("Invoice No")));
+}
+
+void TestSalesSummaryPdf::teamViewEndsWithUserTable()
+{
+    SalesSummaryInputs in = ownView(list(kAnnInvoices));
+    in.isTeamView = true;
+    in.users.append(QJsonDocument::fromJson(R"({"email": "bob@shop.test"})").object());
+    in.invoicesByUser[QStringLiteral("bob@shop.test")] = list(R"([{"name": "SINV-0100", "grand_total": 12000}])");
+    const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("team.pdf"));
+    const QString all = lines.join(u'\n');
+    QVERIFY2(lines.contains(QStringLiteral("bob 1 UGX 12,000 UGX 12,000 UGX 0 100.0%")), qPrintable(all));
+    QVERIFY(lines.last().startsWith(QStringLiteral("bob ")));
+    QVERIFY(!all.contains(QStringLiteral("Invoice No")));
+    QVERIFY(!all.contains(QStringLiteral("SINV-0100")));
+
+    // No users: the header row alone and zero figures.
+    in.users.clear();
+    const QStringList none = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("none.pdf"));
+    QCOMPARE(none.last(), QStringLiteral("User Invoices Total Sales Paid Credit Payment %"));
+    QVERIFY2(none.join(u'\n').count(QStringLiteral("UGX 0")) == 3, qPrintable(none.join(u'\n')));
+}
+
+void TestSalesSummaryPdf::longListStaysOnOnePage()
+{
+    QList<QJsonObject> invoices;
+    for (int i = 1; i <= 120; ++i) {
+        QJsonObject o;
+        o.insert(QStringLiteral("name"), QStringLiteral("SINV-%1").arg(i, 4, 10, QLatin1Char('0')));
+        o.insert(QStringLiteral("grand_total"), 100);
+        invoices.append(o);
+    }
+    int pages = 0;
+    const SalesSummaryDocument doc(ownView(invoices), kGenerated);
+    const QStringList lines = textOf(doc, QStringLiteral("long.pdf"), &pages);
+    QCOMPARE(pages, 1);
+    QVERIFY(doc.omittedRows() > 0);
+    QVERIFY(doc.omittedRows() < 120);
+    const QString all = lines.join(u'\n');
+    QVERIFY(all.contains(QStringLiteral("SINV-0001")));
+    QVERIFY(!all.contains(QStringLiteral("SINV-0120")));
+    QVERIFY2(lines.last() == QStringLiteral("%1 more rows could not be shown on this one-page report.").arg(doc.omittedRows()),
+             qPrintable(lines.last()));
+}
+
+QTEST_MAIN(TestSalesSummaryPdf)
+#include "tst_SalesSummaryPdf.moc"

@@ -1,0 +1,187 @@
+#include "SampleBackend.h"
+#include "SampleSalesRecords.h"
+#include "format/Json.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+
+namespace {
+
+FakeResponse refused(const QString &type, const QString &message, int status = 417)
+{
+    QJsonObject err;
+    err.insert(QStringLiteral("exc_type"), type);
+    err.insert(QStringLiteral("exception"), QStringLiteral("frappe.exceptions.%1: %2").arg(type, message));
+    return FakeResponse::json(err, status);
+}
+
+FakeResponse notFound(const QString &name)
+{
+    return refused(QStringLiteral("DoesNotExistError"), QStringLiteral("Sales Invoice %1 not found").arg(name), 404);
+}
+
+struct Found
+{
+    QString user;
+    QJsonObject *sale = nullptr;
+};
+
+Found findSale(SampleSalesRecordsState &state, const QString &name)
+{
+    for (auto it = state.users.begin(); it != state.users.end(); ++it)
+        for (QJsonObject &s : it.value().sales)
+            if (s.value(QLatin1String("name")).toString() == name)
+                return {it.key(), &s};
+    return {};
+}
+
+void setPaidFigures(QJsonObject &sale, double paid)
+{
+    const double total = Json::number(sale.value(QLatin1String("grand_total")));
+    sale.insert(QStringLiteral("paid_amount"), paid);
+    sale.insert(QStringLiteral("outstanding_amount"), std::max(total - paid, 0.0));
+    sale.insert(QStringLiteral("status"), paid >= total ? QStringLiteral("Paid")
+                                          : paid > 0   ? QStringLiteral("Partly Paid")
+                                                       : QStringLiteral("Unpaid"));
+}
+
+} // namespace
+
+// Voiding, returning and paying one invoice of the sales records: each changes
+// the records the workspace's report answers from.
+SAMPLE_BACKEND_ROUTES(recordActions)
+{
+    SampleBackend *b = &backend;
+
+    b->server().onMethod("POST", QStringLiteral("invoice.cancel_invoice"), [b](const FakeRequest &req) {
+        if (!b->hasBasicAuth(req))
+            return SampleBackend::unauthorised();
+        const QString name = req.queryValue(QStringLiteral("name"));
+        Found f = findSale(sampleSalesRecords(*b), name);
+        if (!f.sale)
+            return notFound(name);
+        if (f.sale->value(QLatin1String("docstatus")).toInt() == 2)
+            return refused(QStringLiteral("ValidationError"), QStringLiteral("Invoice %1 is already cancelled").arg(name));
+        f.sale->insert(QStringLiteral("docstatus"), 2);
+        f.sale->insert(QStringLiteral("status"), QStringLiteral("Cancelled"));
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        m.insert(QStringLiteral("message"), QStringLiteral("Invoice %1 cancelled").arg(name));
+        return FakeResponse::message(m);
+    });
+
+    b->server().onMethod("POST", QStringLiteral("payment_entry.create_payment"), [b](const FakeRequest &req) {
+        if (!b->hasBasicAuth(req))
+            return SampleBackend::unauthorised();
+        const QJsonObject body = req.json();
+        const QString name = Json::text(body.value(QLatin1String("sales_invoice")));
+        const double amount = Json::number(body.value(QLatin1String("paid_amount")));
+        SampleSalesRecordsState &state = sampleSalesRecords(*b);
+        Found f = findSale(state, name);
+        if (!f.sale)
+            return notFound(name);
+        const double outstanding = Json::number(f.sale->value(QLatin1String("outstanding_amount")));
+        if (amount <= 0.0 || amount > outstanding)
+            return refused(QStringLiteral("ValidationError"),
+                           QStringLiteral("Paid amount %1 is not within the outstanding %2").arg(amount).arg(outstanding));
+        setPaidFigures(*f.sale, Json::number(f.sale->value(QLatin1String("paid_amount"))) + amount);
+        const QString paymentName = QStringLiteral("ACC-PAY-SAMPLE-%1").arg(state.users[f.user].payments.size() + 1, 4, 10,
+                                                                            QLatin1Char('0'));
+        QJsonObject ref;
+        ref.insert(QStringLiteral("reference_doctype"), QStringLiteral("Sales Invoice"));
+        ref.insert(QStringLiteral("reference_name"), name);
+        ref.insert(QStringLiteral("allocated_amount"), amount);
+        QJsonObject p;
+        p.insert(QStringLiteral("name"), paymentName);
+        p.insert(QStringLiteral("party"), f.sale->value(QLatin1String("customer")));
+        p.insert(QStringLiteral("party_type"), QStringLiteral("Customer"));
+        p.insert(QStringLiteral("paid_amount"), amount);
+        p.insert(QStringLiteral("posting_date"), f.sale->value(QLatin1String("posting_date")));
+        p.insert(QStringLiteral("payment_type"), QStringLiteral("Receive"));
+        p.insert(QStringLiteral("mode_of_payment"), body.value(QLatin1String("mode_of_payment")));
+        p.insert(QStringLiteral("remarks"), body.value(QLatin1String("remarks")));
+        p.insert(QStringLiteral("owner"), f.user);
+        p.insert(QStringLiteral("references"), QJsonArray{ref});
+        state.users[f.user].payments.append(p);
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        m.insert(QStringLiteral("payment_entry"), paymentName);
+        return FakeResponse::message(m);
+    });
+
+    b->server().onMethod(
+        "POST", QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return"), [b](const FakeRequest &req) {
+            if (!b->hasBasicAuth(req))
+                return SampleBackend::unauthorised();
+            const QJsonObject body = req.json();
+            const QString name = Json::text(body.value(QLatin1String("sales_invoice_name")));
+            SampleSalesRecordsState &state = sampleSalesRecords(*b);
+            Found f = findSale(state, name);
+            if (!f.sale)
+                return notFound(name);
+            QJsonArray items = f.sale->value(QLatin1String("items")).toArray();
+            QJsonArray returned;
+            double total = 0.0;
+            for (const QJsonValue &v : body.value(QLatin1String("return_items")).toArray()) {
+                const QJsonObject line = v.toObject();
+                const QString code = Json::text(line.value(QLatin1String("item_code")));
+                const double qty = Json::number(line.value(QLatin1String("qty")));
+                const double rate = Json::number(line.value(QLatin1String("rate")));
+                bool matched = false;
+                for (qsizetype i = 0; i < items.size(); ++i) {
+                    QJsonObject item = items.at(i).toObject();
+                    if (Json::text(item.value(QLatin1String("item_code"))) != code)
+                        continue;
+                    const double left = Json::number(item.value(QLatin1String("qty")))
+                                      - Json::number(item.value(QLatin1String("returned_qty")));
+                    if (qty <= 0.0 || qty > left)
+                        return refused(QStringLiteral("ValidationError"),
+                                       QStringLiteral("Cannot return %1 of %2").arg(qty).arg(code));
+                    item.insert(QStringLiteral("returned_qty"), Json::number(item.value(QLatin1String("returned_qty"))) + qty);
+                    items[i] = item;
+                    QJsonObject back = item;
+                    back.insert(QStringLiteral("qty"), -qty);
+                    back.insert(QStringLiteral("rate"), rate);
+                    back.insert(QStringLiteral("amount"), -qty * rate);
+                    back.insert(QStringLiteral("returned_qty"), 0);
+                    returned.append(back);
+                    total += qty * rate;
+                    matched = true;
+                    break;
+                }
+                if (!matched)
+                    return refused(QStringLiteral("ValidationError"), QStringLiteral("Item %1 is not on %2").arg(code, name));
+            }
+            if (returned.isEmpty())
+                return refused(QStringLiteral("ValidationError"), QStringLiteral("No items to return"));
+            f.sale->insert(QStringLiteral("items"), items);
+            bool everything = true;
+            for (const QJsonValue &v : items) {
+                const QJsonObject item = v.toObject();
+                if (Json::number(item.value(QLatin1String("qty"))) > Json::number(item.value(QLatin1String("returned_qty"))))
+                    everything = false;
+            }
+            f.sale->insert(QStringLiteral("status"), everything ? QStringLiteral("Returned") : QStringLiteral("Partially Returned"));
+
+            QList<QJsonObject> &sales = state.users[f.user].sales;
+            QJsonObject ret = *f.sale; // f.sale is not used after the list grows
+            const QString returnName = name + QStringLiteral("-RET-%1").arg(sales.size());
+            ret.insert(QStringLiteral("name"), returnName);
+            ret.insert(QStringLiteral("is_return"), 1);
+            ret.insert(QStringLiteral("return_against"), name);
+            ret.insert(QStringLiteral("grand_total"), -total);
+            ret.insert(QStringLiteral("paid_amount"), -total);
+            ret.insert(QStringLiteral("outstanding_amount"), 0);
+            ret.insert(QStringLiteral("status"), QStringLiteral("Return"));
+            ret.insert(QStringLiteral("items"), returned);
+            const QString posted = Json::text(body.value(QLatin1String("posting_date")));
+            ret.insert(QStringLiteral("posting_date"), posted);
+            ret.insert(QStringLiteral("creation"), posted + QStringLiteral(" 12:00:00.000000"));
+            sales.append(ret);
+            QJsonObject m;
+            m.insert(QStringLiteral("status"), QStringLiteral("success"));
+            m.insert(QStringLiteral("return_invoice"), returnName);
+            return FakeResponse::message(m);
+        });
+}

@@ -1,0 +1,466 @@
+#include "SampleExpenses.h"
+#include "ShellTestEnv.h"
+#include "expenses/ExpenseAddTab.h"
+#include "expenses/ExpenseBottomSheet.h"
+#include "expenses/ExpenseDetails.h"
+#include "expenses/ExpenseService.h"
+#include "expenses/ExpenseViewTab.h"
+#include "print/PrintDialogSeam.h"
+#include "shell/DateRangePicker.h"
+#include "shell/PostingDatePicker.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The print dialog as a test answers it: accepted, printing to a PDF file.
+class PdfPrintDialog final : public PrintDialogSeam
+{
+public:
+    QString outputFile;
+    int asked = 0;
+
+    QCoro::Task<bool> choosePrinter(QPrinter &printer, QPointer<QWidget>) override
+    {
+        ++asked;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outputFile);
+        co_return true;
+    }
+};
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+}
+
+// The shown child of that name (replaced rows linger, hidden, until deleted).
+template <typename T>
+T *child(QWidget *parent, const QString &name)
+{
+    for (T *w : parent->findChildren<T *>(name))
+        if (w->isVisibleTo(parent))
+            return w;
+    return nullptr;
+}
+
+// Long values may wrap on the narrow roll: compare without blanks.
+bool hasText(const QString &pdf, const QString &expected)
+{
+    return QString(pdf).remove(u' ').contains(QString(expected).remove(u' '));
+}
+
+void clickRow(QListView *list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+}
+
+} // namespace
+
+class TestExpenseBottomSheet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensWithClaimTypesAndPostedClaims();
+    void showFunctionCompletesWhenClosed();
+    void sheetWidthAndLayout_data();
+    void sheetWidthAndLayout();
+    void builtInClaimTypesWithoutServer();
+    void addEditDeletePostAndPrint();
+    void refusedPostKeepsTheLines_data();
+    void refusedPostKeepsTheLines();
+    void replyAfterCloseChangesNothing();
+    void viewTabNarrowCardsPanelAndPrint();
+    void viewTabFetchFailure();
+    void datePickersAndWideSelection();
+
+private:
+    ExpenseBottomSheet *openSheet(int windowWidth = 1500);
+    QStringList messages() const { return m_env->notifier.messages(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ShellTestEnv> m_env;
+    std::unique_ptr<QWidget> m_window;
+    PdfPrintDialog m_print;
+    QPointer<ExpenseBottomSheet> m_sheet;
+};
+
+void TestExpenseBottomSheet::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+void TestExpenseBottomSheet::init()
+{
+    m_env = std::make_unique<ShellTestEnv>();
+    m_env->signIn(QStringLiteral("User"), QString::fromLatin1(SampleBackend::kDemoFullName));
+    SampleExpenses::of(*m_env->backend).seed(m_env->clock.today());
+    m_env->notifier.clear();
+    m_print.asked = 0;
+    m_print.outputFile = m_dir.filePath(QStringLiteral("%1.pdf").arg(QTest::currentTestFunction()));
+}
+
+void TestExpenseBottomSheet::cleanup()
+{
+    delete m_sheet;
+    m_window.reset();
+    m_env.reset();
+}
+
+ExpenseBottomSheet *TestExpenseBottomSheet::openSheet(int windowWidth)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(windowWidth, 900);
+    m_window->show();
+    m_sheet = new ExpenseBottomSheet(m_env->ctx, m_window.get());
+    m_sheet->setPrintDialog(&m_print);
+    m_sheet->open();
+    if (!QTest::qWaitFor([this] { return !m_sheet->isLoadingClaimTypes() && !m_sheet->isLoadingPosted(); }, 5000))
+        qWarning("the sheet did not finish loading");
+    return m_sheet;
+}
+
+void TestExpenseBottomSheet::opensWithClaimTypesAndPostedClaims()
+{
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    QCOMPARE(add->claimTypes(), SampleExpenses::of(*m_env->backend).claimTypes);
+    QCOMPARE(add->postingDate(), QStringLiteral("2026-01-15"));
+    QCOMPARE(sheet->subtitle(), QStringLiteral("0 items added"));
+    QVERIFY(child<QWidget>(add, QStringLiteral("NoExpensesCard")));
+    // The claims of today that belong to the user, the first one selected.
+    QCOMPARE(sheet->postedExpenses().size(), 2);
+    QVERIFY(sheet->selectedExpense());
+    QCOMPARE(sheet->selectedExpense()->name, sheet->postedExpenses().first().name);
+    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
+    QVERIFY(messages().isEmpty());
+}
+
+void TestExpenseBottomSheet::showFunctionCompletesWhenClosed()
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1300, 800);
+    m_window->show();
+    bool done = false;
+    const auto run = [&]() -> QCoro::Task<> {
+        co_await showExpenseBottomSheet(m_window.get(), m_env->ctx);
+        done = true;
+    };
+    auto task = run();
+    QTRY_VERIFY(m_window->findChild<ExpenseBottomSheet *>());
+    auto *sheet = m_window->findChild<ExpenseBottomSheet *>();
+    QCOMPARE(sheet->sheetWidth(), 975);
+    QTRY_VERIFY(!sheet->isLoadingClaimTypes());
+    QVERIFY(!done);
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("CloseExpenseSheet")), Qt::LeftButton);
+    QTRY_VERIFY(done);
+    QTRY_VERIFY(!m_window->findChild<ExpenseBottomSheet *>());
+}
+
+void TestExpenseBottomSheet::sheetWidthAndLayout_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1500") << 1500 << 1050 << true;
+    QTest::newRow("1300") << 1300 << 975 << true;
+    QTest::newRow("1001") << 1001 << 800 << true;
+    QTest::newRow("1000") << 1000 << 800 << false;
+    QTest::newRow("800") << 800 << 680 << false;
+}
+
+void TestExpenseBottomSheet::sheetWidthAndLayout()
+{
+    QFETCH(int, window);
+    QFETCH(int, sheet);
+    QFETCH(bool, wide);
+    ExpenseBottomSheet *s = openSheet(window);
+    QCOMPARE(s->sheetWidth(), sheet);
+    QTRY_COMPARE(s->panel()->geometry(), QRect(window - sheet, 0, sheet, 900));
+    QCOMPARE(s->viewTab()->isWide(), wide);
+    // The details panel: 600 wide from a 1200 window, else 450.
+    QCOMPARE(s->detailOverlay()->panelWidth(), window >= 1200 ? 600 : 450);
+}
+
+void TestExpenseBottomSheet::builtInClaimTypesWithoutServer()
+{
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
+    ExpenseBottomSheet *sheet = openSheet();
+    QCOMPARE(sheet->addTab()->claimTypes(), ExpenseClaims::defaultClaimTypeNames());
+    sheet->addTab()->searchField()->setText(QStringLiteral("BILL"));
+    QCOMPARE(sheet->addTab()->matchingClaimTypes(), (QStringList{"Water Bills", "Internet Bills"}));
+    QCOMPARE(child<QLabel>(sheet, QStringLiteral("ClaimTypeCount"))->text(), QStringLiteral("2"));
+    sheet->addTab()->searchField()->setText(QStringLiteral("nothing like this"));
+    QVERIFY(!sheet->addTab()->claimTypeList()->isVisibleTo(sheet->addTab()));
+    QVERIFY(messages().isEmpty()); // never reported
+}
+
+void TestExpenseBottomSheet::addEditDeletePostAndPrint()
+{
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    QCOMPARE(messages().last(), QStringLiteral("Please select a claim type"));
+
+    const auto addLine = [&](const QString &search, const QString &amount, const QString &description) {
+        add->searchField()->setText(search);
+        clickRow(add->claimTypeList(), 0);
+        add->amountField()->setText(amount);
+        add->descriptionField()->setPlainText(description);
+        QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    };
+    addLine(QStringLiteral("water"), QStringLiteral("1500.75"), QStringLiteral("Tank refill"));
+    QCOMPARE(messages().last(), QStringLiteral("Expense item added successfully"));
+    QVERIFY(add->pickedClaimType().isEmpty());
+    QVERIFY(add->searchField()->text().isEmpty());
+    addLine(QStringLiteral("lunch"), QStringLiteral("2250.5"), QStringLiteral("Team"));
+    addLine(QStringLiteral("airtime"), QStringLiteral("abc"), QStringLiteral("Calls"));
+    QCOMPARE(messages().last(), QStringLiteral("Please enter a valid amount"));
+    add->amountField()->setText(QStringLiteral("700"));
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    QCOMPARE(add->expenseItems().size(), 3);
+    QCOMPARE(sheet->subtitle(), QStringLiteral("3 items added"));
+    QTRY_VERIFY(child<QLabel>(add, QStringLiteral("ExpenseTotal")));
+    QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 4,451"));
+
+    // Opening the first line shows its amount rounded; "Save" stores it so.
+    QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine0")));
+    QTest::mouseClick(child<QWidget>(add, QStringLiteral("ExpenseLine0")), Qt::LeftButton);
+    QTRY_VERIFY(child<QLineEdit>(add, QStringLiteral("EditAmount")));
+    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), QStringLiteral("1501"));
+    QTest::mouseClick(child<QPushButton>(add, QStringLiteral("SaveLine")), Qt::LeftButton);
+    QCOMPARE(add->expenseItems().at(0).amount, 1501.0);
+    QVERIFY(!add->editingIndex());
+
+    // Deleting the second of three renumbers the third as #2.
+    QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine1")));
+    QTest::mouseClick(child<QWidget>(add, QStringLiteral("ExpenseLine1")), Qt::LeftButton);
+    QTRY_VERIFY(child<QPushButton>(add, QStringLiteral("DeleteLine")));
+    QTest::mouseClick(child<QPushButton>(add, QStringLiteral("DeleteLine")), Qt::LeftButton);
+    QCOMPARE(add->expenseItems().size(), 2);
+    QCOMPARE(add->expenseItems().at(1).claimType, QStringLiteral("Airtime"));
+    QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine1")));
+    QCOMPARE(child<QWidget>(add, QStringLiteral("ExpenseLine1"))->findChild<QLabel *>(QStringLiteral("ExpenseLineNumber"))->text(),
+             QStringLiteral("#2"));
+
+    // A posting date in the past, then the post.
+    add->setPostingDate(QStringLiteral("2026-01-05"));
+    m_env->clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(14, 30, 5)));
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QVERIFY(sheet->isSubmitting());
+    QTRY_VERIFY(!sheet->isSubmitting());
+    QCOMPARE(messages().last().left(29), QStringLiteral("Expenses posted successfully!"));
+    const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
+    QCOMPARE(sent.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-05"));
+    QCOMPARE(sent.value(QStringLiteral("reference_no")).toString(), QStringLiteral("EXP-20260115143005"));
+    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 2201.0);
+    QCOMPARE(sent.value(QStringLiteral("items")).toArray().size(), 2);
+    QVERIFY(add->expenseItems().isEmpty());
+    QCOMPARE(add->postingDate(), QStringLiteral("2026-01-15"));
+
+    // The prompt; "Print" prints the receipt of what was just posted.
+    QTRY_VERIFY(child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+    QDialog *prompt = child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt"));
+    QSignalSpy printed(sheet, &ExpenseBottomSheet::printFinished);
+    QTest::mouseClick(child<QPushButton>(prompt, QStringLiteral("PrintPromptPrint")), Qt::LeftButton);
+    QTRY_COMPARE(printed.size(), 1);
+    QCOMPARE(m_print.asked, 1);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    const QString text = pdfText(m_print.outputFile);
+    for (const QString &expected :
+         {QStringLiteral("EXPENSE RECEIPT"), QStringLiteral("Ref: HR-EXP-2026-00004"), QStringLiteral("Date: 2026-01-15 14:30"),
+          QStringLiteral("Employee: Demo Cashier"), QStringLiteral("UGX 1,501"), QStringLiteral("Total Amount: UGX 2,201"),
+          QStringLiteral("Reference: EXP-20260115143005"), QStringLiteral("Thank you for your submission!")})
+        QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+    QVERIFY(!text.contains(QStringLiteral("Company:")));
+    QVERIFY(!text.contains(QStringLiteral("Payment Mode:")));
+}
+
+void TestExpenseBottomSheet::refusedPostKeepsTheLines_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("417 with exc") << 417 << QByteArray(R"({"exc":"Period closed"})")
+                                  << "Failed to submit expenses: Period closed";
+    QTest::newRow("403 without text") << 403 << QByteArray(R"({})") << "Failed to submit expenses: Unknown error occurred";
+    QTest::newRow("500 not JSON") << 500 << QByteArray("oops") << "Error posting expenses: ";
+}
+
+void TestExpenseBottomSheet::refusedPostKeepsTheLines()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    QTest::mouseClick(add->submitButton() ? add->submitButton() : add->addButton(), Qt::LeftButton);
+    add->pickClaimType(QStringLiteral("Lunch"));
+    add->amountField()->setText(QStringLiteral("100"));
+    add->descriptionField()->setPlainText(QStringLiteral("x"));
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    add->setPostingDate(QStringLiteral("2026-01-10"));
+    m_env->notifier.clear();
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isSubmitting());
+    QCOMPARE(m_env->notifier.shown().size(), 1);
+    const auto shown = m_env->notifier.shown().first();
+    QVERIFY2(shown.message.startsWith(message), qPrintable(shown.message));
+    QVERIFY(shown.options.sticky && shown.options.isError);
+    QCOMPARE(add->expenseItems().size(), 1);
+    QCOMPARE(add->postingDate(), QStringLiteral("2026-01-10"));
+    QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+    QVERIFY(add->submitButton()->isEnabled());
+}
+
+void TestExpenseBottomSheet::replyAfterCloseChangesNothing()
+{
+    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("name"), QStringLiteral("HR-EXP-9")}}).after(300);
+    });
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    add->pickClaimType(QStringLiteral("Lunch"));
+    add->amountField()->setText(QStringLiteral("100"));
+    add->descriptionField()->setPlainText(QStringLiteral("x"));
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    m_env->notifier.clear();
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    // A click outside the panel closes the sheet.
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(!sheet->isVisible());
+    QTest::qWait(600);
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
+    QVERIFY(messages().isEmpty());
+    QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+}
+
+void TestExpenseBottomSheet::viewTabNarrowCardsPanelAndPrint()
+{
+    ExpenseBottomSheet *sheet = openSheet(900);
+    const int fetches = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).size();
+    QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
+    QCOMPARE(sheet->selectedTab(), 1);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).size(), fetches + 1);
+    QCOMPARE(sheet->subtitle(), QStringLiteral("2 transactions"));
+
+    // A tap on a card opens the slide-in panel; its "Print" hides it and prints.
+    QListView *list = sheet->viewTab()->list();
+    QTRY_VERIFY(list->isVisible());
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(60, 20));
+    QVERIFY(sheet->isDetailViewVisible());
+    QVERIFY(sheet->detailOverlay()->isVisible());
+    QCOMPARE(sheet->detailOverlay()->details()->expense()->grandTotal, 4000.0);
+    QSignalSpy printed(sheet, &ExpenseBottomSheet::printFinished);
+    QTest::mouseClick(child<QPushButton>(sheet->detailOverlay(), QStringLiteral("DetailPrint")), Qt::LeftButton);
+    QTRY_COMPARE(printed.size(), 1);
+    QTRY_VERIFY(!sheet->isDetailViewVisible());
+    QVERIFY(!sheet->detailOverlay()->isVisible());
+    QVERIFY(messages().isEmpty());
+
+    // The card's own print button.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, sheet->viewTab()->printButtonRect(0).center());
+    QTRY_COMPARE(printed.size(), 2);
+    QVERIFY(!sheet->isDetailViewVisible());
+    QCOMPARE(m_print.asked, 2);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    const QString text = pdfText(m_print.outputFile);
+    for (const QString &expected :
+         {QStringLiteral("Ref: HR-EXP-2026-00001"), QStringLiteral("Date: 2026-01-15 00:00"),
+          QStringLiteral("Company: Nuvex Sample Store"), QStringLiteral("Station: Main Branch"),
+          QStringLiteral("Payment Mode: Cash"), QStringLiteral("Reference: HR-EXP-2026-00001"),
+          QStringLiteral("UGX 45,000"), QStringLiteral("Total Amount: UGX 55,000")})
+        QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+}
+
+void TestExpenseBottomSheet::viewTabFetchFailure()
+{
+    ExpenseBottomSheet *sheet = openSheet();
+    const QString before = sheet->selectedExpense()->name;
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                           [](const FakeRequest &) { return FakeResponse::message(QJsonArray(), 500); });
+    QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    QCOMPARE(messages(), QStringList{QStringLiteral("Failed to fetch expenses: 500")});
+    QCOMPARE(m_env->notifier.shown().first().options.durationMs, 3000);
+    QCOMPARE(sheet->postedExpenses().size(), 2); // kept
+    QCOMPARE(sheet->selectedExpense()->name, before);
+
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonArray{QJsonObject{{QStringLiteral("name"), 5}}});
+    });
+    QTest::mouseClick(sheet->viewTab()->reloadButton(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    QVERIFY(messages().last().startsWith(QStringLiteral("Error fetching expenses: ")));
+    QCOMPARE(sheet->postedExpenses().size(), 2);
+}
+
+void TestExpenseBottomSheet::datePickersAndWideSelection()
+{
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+
+    // The posting-date picker opens on today; the day applied becomes the posting date.
+    QTest::mouseClick(child<QWidget>(add, QStringLiteral("PostingDateBox")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<PostingDatePicker *>());
+    auto *posting = m_window->findChild<PostingDatePicker *>();
+    QCOMPARE(posting->selection().selectedDate().date(), QDate(2026, 1, 15));
+    posting->selectDate(QDate(2026, 1, 5));
+    QTest::mouseClick(posting->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QCOMPARE(add->postingDate(), QStringLiteral("2026-01-05"));
+
+    // The range picker always opens on the month up to today; applying fetches again.
+    QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    m_env->server.clearRequests();
+    QTest::mouseClick(child<QWidget>(sheet->viewTab(), QStringLiteral("ToDateBox")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<CustomDateRangePicker *>());
+    auto *range = m_window->findChild<CustomDateRangePicker *>();
+    QCOMPARE(range->selection().startDate().date(), QDate(2026, 1, 1));
+    QCOMPARE(range->selection().endDate().date(), QDate(2026, 1, 15));
+    QTest::mouseClick(range->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QCOMPARE(sheet->fromDate(), QStringLiteral("2026-01-01"));
+    QCOMPARE(sheet->toDate(), QStringLiteral("2026-01-15"));
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
+
+    // Wide layout: a tap selects the claim for the details pane; no panel slides in.
+    QListView *list = sheet->viewTab()->list();
+    QTRY_VERIFY(list->isVisible());
+    clickRow(list, 1);
+    QCOMPARE(sheet->selectedExpense()->name, sheet->postedExpenses().at(1).name);
+    QCOMPARE(sheet->viewTab()->detailsPane()->expense()->name, sheet->postedExpenses().at(1).name);
+    QVERIFY(!sheet->isDetailViewVisible());
+}
+
+QTEST_MAIN(TestExpenseBottomSheet)
+#include "tst_ExpenseBottomSheet.moc"

@@ -1,0 +1,506 @@
+#include "AppContext.h"
+#include "RecordingNotifier.h"
+#include "invoices/InvoiceDetailPopup.h"
+
+#include <QAbstractItemModel>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <qcorosignal.h>
+#include <qcorotask.h>
+
+namespace {
+
+// Holds an action open until the test lets it finish.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened(InvoiceActionOutcome outcome);
+};
+
+QCoro::Task<InvoiceActionOutcome> waitAtGate(Gate *gate)
+{
+    const InvoiceActionOutcome outcome = co_await qCoro(gate, &Gate::opened);
+    co_return outcome;
+}
+
+QCoro::Task<InvoiceActionOutcome> settled(InvoiceActionOutcome outcome)
+{
+    co_return outcome;
+}
+
+const QString kMe = QStringLiteral("jane@shop.ug");
+
+QJsonObject sampleInvoice()
+{
+    return QJsonObject{
+        {QStringLiteral("name"), QStringLiteral("ACC-SINV-2026-00042")},
+        {QStringLiteral("customer"), QStringLiteral("Abbey Stores")},
+        {QStringLiteral("owner"), QStringLiteral("Jane@Shop.UG")},
+        {QStringLiteral("status"), QStringLiteral("Partly Paid")},
+        {QStringLiteral("posting_date"), QStringLiteral("2026-01-15")},
+        {QStringLiteral("creation"), QStringLiteral("2026-01-15 09:12:00.123")},
+        {QStringLiteral("grand_total"), 100000},
+        {QStringLiteral("paid_amount"), 40000},
+        {QStringLiteral("outstanding_amount"), 12345},
+        {QStringLiteral("items"),
+         QJsonArray{QJsonObject{{QStringLiteral("item_name"), QStringLiteral("Sugar 1kg")},
+                                {QStringLiteral("qty"), 2.9},
+                                {QStringLiteral("uom"), QStringLiteral("Kg")},
+                                {QStringLiteral("rate"), 5000},
+                                {QStringLiteral("amount"), 10000}},
+                    QJsonObject{{QStringLiteral("qty"), QStringLiteral("3")}, {QStringLiteral("rate"), 30000},
+                                {QStringLiteral("amount"), 90000}}}},
+        {QStringLiteral("payment_entries"),
+         QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("PE-1")},
+                                {QStringLiteral("mode_of_payment"), QStringLiteral("Mobile Money")},
+                                {QStringLiteral("posting_date"), QStringLiteral("2026-01-15")},
+                                {QStringLiteral("paid_amount"), 40000}},
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("PE-2")},
+                                {QStringLiteral("payment_type"), QStringLiteral("Pay")},
+                                {QStringLiteral("paid_amount"), 500}},
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("PE-3")},
+                                {QStringLiteral("payment_type"), QStringLiteral("Pay")},
+                                {QStringLiteral("is_refund"), true},
+                                {QStringLiteral("paid_amount"), 700}}}},
+    };
+}
+
+QStringList labelTexts(const QWidget *root)
+{
+    QStringList out;
+    for (const QLabel *l : root->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            out << l->text();
+    return out;
+}
+
+QString figure(const QWidget *root, const QString &title)
+{
+    const QWidget *box = root->findChild<QWidget *>(QStringLiteral("Figure:") + title);
+    if (!box)
+        return QStringLiteral("<none>");
+    return box->findChild<QLabel *>(QStringLiteral("FigureValue"))->text();
+}
+
+QString info(const QWidget *root, const QString &name)
+{
+    const QLabel *l = root->findChild<QLabel *>(QStringLiteral("Info:") + name);
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+// Lets queued resumptions and deferred deletions run.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+QPushButton *button(const QWidget *root, const char *name)
+{
+    return root->findChild<QPushButton *>(QString::fromLatin1(name));
+}
+
+// Records what the popup hands back to its opener.
+struct Opener
+{
+    int refreshes = 0;
+    QStringList cancelled;
+    QList<QPair<QString, double>> payments;
+    QList<QJsonObject> printed;
+    QList<QJsonObject> returned;
+    QList<QJsonObject> viewed;
+    InvoiceActionOutcome cancelOutcome;
+    Gate *printGate = nullptr;
+    // nothing: the opener takes the payment over; else the popup waits for it
+    std::optional<InvoiceActionOutcome> payOutcome;
+
+    InvoiceDetailCallbacks callbacks()
+    {
+        InvoiceDetailCallbacks c;
+        c.onRefresh = [this] { ++refreshes; };
+        c.onCancel = [this](QString name) {
+            cancelled << name;
+            return settled(cancelOutcome);
+        };
+        c.onPrint = [this](QJsonObject invoice) {
+            printed << invoice;
+            return printGate ? waitAtGate(printGate) : settled(InvoiceActionOutcome::success());
+        };
+        c.onPayNow = [this](QString name, double amount) -> std::optional<QCoro::Task<InvoiceActionOutcome>> {
+            payments.append({name, amount});
+            if (!payOutcome)
+                return std::nullopt;
+            return settled(*payOutcome);
+        };
+        c.onReturn = [this](QJsonObject invoice) { returned << invoice; };
+        c.onViewPayment = [this](QJsonObject payment) { viewed << payment; };
+        return c;
+    }
+};
+
+} // namespace
+
+class TestInvoiceDetailPopup : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void showsFiguresItemsReturnsAndPayments();
+    void refundDueReplacesOutstanding();
+    void actionsFollowOwnerAndStatus_data();
+    void actionsFollowOwnerAndStatus();
+    void fiscalData();
+    void printRunsOnceAndRefreshesOnlyWhileOpen();
+    void voidConfirmsThenClosesOnlyOnSuccess_data();
+    void voidConfirmsThenClosesOnlyOnSuccess();
+    void returnAsksThenHandsOverTheInvoice();
+    void payNowClosesAndReports_data();
+    void payNowClosesAndReports();
+    void tappingAPaymentOpensIt();
+
+private:
+    InvoiceDetailPopup *open(const QJsonObject &invoice, Opener &opener, const QList<QJsonObject> &returns = {},
+                             const QString &email = kMe);
+
+    std::unique_ptr<QWidget> m_window;
+    RecordingNotifier m_notifier;
+    AppContext m_ctx;
+    std::optional<QCoro::Task<>> m_running;
+};
+
+void TestInvoiceDetailPopup::init()
+{
+    m_notifier.clear();
+    m_ctx.notifier = &m_notifier;
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1280, 900);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestInvoiceDetailPopup::cleanup()
+{
+    m_window.reset();
+    settle();
+    m_running.reset();
+}
+
+InvoiceDetailPopup *TestInvoiceDetailPopup::open(const QJsonObject &invoice, Opener &opener,
+                                                  const QList<QJsonObject> &returns, const QString &email)
+{
+    settle();
+    m_running.emplace(showInvoiceDetailPopup(m_window.get(), m_ctx, email, invoice, opener.callbacks(), returns));
+    return m_window->findChild<InvoiceDetailPopup *>();
+}
+
+void TestInvoiceDetailPopup::showsFiguresItemsReturnsAndPayments()
+{
+    Opener opener;
+    QJsonObject invoice = sampleInvoice();
+    invoice.remove(QStringLiteral("paid_amount"));
+    invoice.insert(QStringLiteral("paid_amount"), QStringLiteral("25000.50"));
+    QList<QJsonObject> returns{QJsonObject{{QStringLiteral("name"), QStringLiteral("RET-1")},
+                                           {QStringLiteral("grand_total"), -10000},
+                                           {QStringLiteral("posting_date"), QStringLiteral("2026-01-16")}},
+                               QJsonObject{{QStringLiteral("grand_total"), -5000}}};
+    InvoiceDetailPopup *popup = open(invoice, opener, returns);
+    QVERIFY(popup);
+
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("InvoiceTitle"))->text(), QStringLiteral("#ACC-SINV-2026-00042"));
+    const QStringList texts = labelTexts(popup);
+    for (const char *expected : {"PARTLY PAID", "Abbey Stores", "15 Jan 2026", "Jane", "Items (2)", "Returns (2)",
+                                 "RET-1", "Return", "Date: 16 Jan 2026", "Date: Unknown date", "UGX 10,000",
+                                 "UGX 5,000", "Payments (3)", "Mobile Money", "Cash"})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+    QVERIFY(!texts.contains(QStringLiteral("BACKDATED")));
+    QVERIFY(!texts.contains(QStringLiteral("EFRIS")));
+
+    QCOMPARE(figure(popup, QStringLiteral("Original")), QStringLiteral("UGX 100,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Returned")), QStringLiteral("-UGX 15,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Net")), QStringLiteral("UGX 85,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Paid")), QStringLiteral("UGX 25,001"));
+    // 85,000 less 25,000.50 rounds half away from zero.
+    QCOMPARE(figure(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 60,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Refund Due")), QStringLiteral("<none>"));
+    QCOMPARE(info(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 60,000"));
+    QCOMPARE(info(popup, QStringLiteral("Status")), QStringLiteral("Partly Paid"));
+
+    // Items: whole quantities cut towards zero, fallbacks for a nameless line.
+    const QAbstractItemModel *items = popup->findChild<QTableView *>(QStringLiteral("InvoiceItems"))->model();
+    QCOMPARE(items->rowCount(), 2);
+    const auto cell = [items](int r, int c) { return items->index(r, c).data().toString(); };
+    QCOMPARE(QStringList({cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4), cell(0, 5)}),
+             QStringList({"1", "Sugar 1kg", "2", "Kg", "UGX 5,000", "UGX 10,000"}));
+    QCOMPARE(QStringList({cell(1, 1), cell(1, 2), cell(1, 3)}), QStringList({"Unknown", "3", "PCS"}));
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("ItemsGrandTotal"))->text(), QStringLiteral("UGX 100,000"));
+
+    // Payments: received green, paid out red, a refund navy whatever its type.
+    QStringList tones;
+    for (const QWidget *line : popup->findChildren<QWidget *>(QStringLiteral("PaymentLine")))
+        tones << line->property("tone").toString();
+    QCOMPARE(tones, QStringList({"green", "red", "navy"}));
+}
+
+void TestInvoiceDetailPopup::refundDueReplacesOutstanding()
+{
+    Opener opener;
+    QJsonObject invoice = sampleInvoice();
+    invoice.insert(QStringLiteral("creation"), QStringLiteral("2026-01-17 08:00:00"));
+    invoice.insert(QStringLiteral("items"), QStringLiteral("not a list"));
+    invoice.insert(QStringLiteral("payment_entries"), QJsonArray());
+    const QList<QJsonObject> returns{QJsonObject{{QStringLiteral("grand_total"), -30000}},
+                                     QJsonObject{{QStringLiteral("grand_total"), -80000}}};
+    InvoiceDetailPopup *popup = open(invoice, opener, returns);
+    QCOMPARE(figure(popup, QStringLiteral("Net")), QStringLiteral("UGX -10,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Refund Due")), QStringLiteral("UGX 50,000"));
+    QCOMPARE(figure(popup, QStringLiteral("Outstanding")), QStringLiteral("<none>"));
+    QCOMPARE(info(popup, QStringLiteral("Outstanding")), QStringLiteral("UGX 0"));
+    QVERIFY(!button(popup, "ReturnButton"));
+    QVERIFY(!button(popup, "PayNowButton"));
+    QVERIFY(button(popup, "VoidButton"));
+    QVERIFY(!popup->findChild<QWidget *>(QStringLiteral("ItemsCard")));
+    QVERIFY(!popup->findChild<QWidget *>(QStringLiteral("PaymentsCard")));
+    // Created two days after its posting date: backdated.
+    const QStringList texts = labelTexts(popup);
+    QVERIFY(texts.contains(QStringLiteral("BACKDATED")));
+    QVERIFY(texts.contains(QStringLiteral("Created: 17 Jan 2026")));
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("InvoiceIconTile"))->property("tone").toString(),
+             QStringLiteral("orange"));
+}
+
+void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus_data()
+{
+    QTest::addColumn<QJsonValue>("owner");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("canVoid");
+    QTest::addColumn<bool>("canReturn");
+    QTest::addColumn<bool>("canPay");
+
+    QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("no owner") << QJsonValue(QJsonValue::Undefined) << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("someone else") << QJsonValue(QStringLiteral("tom@shop.ug")) << kMe << "Unpaid" << false << false << false;
+    QTest::newRow("canceled lower") << QJsonValue(kMe) << kMe << "canceled" << false << false << true;
+    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << kMe << "CANCELED" << false << false << true;
+    QTest::newRow("Canceled exact") << QJsonValue(kMe) << kMe << "Canceled" << false << false << false;
+    QTest::newRow("paid lower") << QJsonValue(kMe) << kMe << "paid" << true << false << true;
+    QTest::newRow("Paid exact") << QJsonValue(kMe) << kMe << "Paid" << true << true << false;
+    QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
+    QTest::newRow("Returned") << QJsonValue(kMe) << kMe << "Returned" << false << false << false;
+}
+
+void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus()
+{
+    QFETCH(QJsonValue, owner);
+    QFETCH(QString, email);
+    QFETCH(QString, status);
+    QFETCH(bool, canVoid);
+    QFETCH(bool, canReturn);
+    QFETCH(bool, canPay);
+    Opener opener;
+    QJsonObject invoice = sampleInvoice();
+    invoice.remove(QStringLiteral("owner"));
+    if (!owner.isUndefined())
+        invoice.insert(QStringLiteral("owner"), owner);
+    invoice.insert(QStringLiteral("status"), status);
+    InvoiceDetailPopup *popup = open(invoice, opener, {}, email);
+    QCOMPARE(button(popup, "VoidButton") != nullptr, canVoid);
+    QCOMPARE(button(popup, "ReturnButton") != nullptr, canReturn);
+    QCOMPARE(button(popup, "PayNowButton") != nullptr, canPay);
+    QCOMPARE(popup->findChild<QWidget *>(QStringLiteral("ActionsCard")) != nullptr, canVoid || canReturn);
+    QVERIFY(button(popup, "CloseButton") && button(popup, "PrintButton"));
+    QCOMPARE(labelTexts(popup).contains(QStringLiteral("RETURN")), status == QLatin1String("Returned"));
+}
+
+void TestInvoiceDetailPopup::fiscalData()
+{
+    Opener opener;
+    // Identifiers without content: fiscal, figures from the total, no tax rows.
+    QJsonObject plain = sampleInvoice();
+    plain.insert(QStringLiteral("fiscal_document_number"), QStringLiteral("FDN-778"));
+    InvoiceDetailPopup *popup = open(plain, opener);
+    QStringList texts = labelTexts(popup);
+    QVERIFY(texts.contains(QStringLiteral("EFRIS")));
+    QVERIFY(texts.contains(QStringLiteral("FDN: FDN-778")));
+    QVERIFY(!texts.contains(QStringLiteral("Code: ")));
+    QVERIFY(!popup->findChild<QWidget *>(QStringLiteral("TaxInvoiceBadge")));
+    QVERIFY(!popup->findChild<QWidget *>(QStringLiteral("TaxStrip")));
+    QCOMPARE(figure(popup, QStringLiteral("Gross")), QStringLiteral("UGX 100,000"));
+    QCOMPARE(figure(popup, QStringLiteral("VAT")), QStringLiteral("UGX 0"));
+    QVERIFY(!popup->findChild<QLabel *>(QStringLiteral("EfrisQr")));
+    popup->reject();
+
+    QJsonObject fiscal = sampleInvoice();
+    fiscal.insert(QStringLiteral("qr_code"), QStringLiteral("https://efris.ura.go.ug/verify?fdn=1"));
+    fiscal.insert(QStringLiteral("antifake_code"), QStringLiteral("AF-12"));
+    const QJsonObject content{
+        {QStringLiteral("buyerDetails"), QJsonObject{{QStringLiteral("buyerNinBrn"), QStringLiteral("1000023456")}}},
+        {QStringLiteral("taxDetails"),
+         QJsonArray{QJsonObject{{QStringLiteral("taxCategory"), QStringLiteral("Standard")},
+                                {QStringLiteral("taxRate"), QStringLiteral("0.18")},
+                                {QStringLiteral("taxAmount"), 15254},
+                                {QStringLiteral("grossAmount"), 100000},
+                                {QStringLiteral("netAmount"), 84746}}}}};
+    fiscal.insert(QStringLiteral("main_content"), QString::fromUtf8(QJsonDocument(content).toJson()));
+    popup = open(fiscal, opener);
+    texts = labelTexts(popup);
+    QVERIFY(texts.contains(QStringLiteral("TIN: 1000023456")));
+    QVERIFY(texts.contains(QStringLiteral("Code: AF-12")));
+    QVERIFY(texts.contains(QStringLiteral("Scan to verify")));
+    QVERIFY(popup->findChild<QWidget *>(QStringLiteral("TaxInvoiceBadge")));
+    QCOMPARE(figure(popup, QStringLiteral("VAT (18%)")), QStringLiteral("UGX 15,254"));
+    QCOMPARE(figure(popup, QStringLiteral("Net Amount")), QStringLiteral("UGX 84,746"));
+    QCOMPARE(figure(popup, QStringLiteral("Net")), QStringLiteral("UGX 84,746"));
+    QVERIFY(!popup->findChild<QLabel *>(QStringLiteral("EfrisQr"))->pixmap().isNull());
+}
+
+void TestInvoiceDetailPopup::printRunsOnceAndRefreshesOnlyWhileOpen()
+{
+    Gate gate;
+    Opener opener;
+    opener.printGate = &gate;
+    InvoiceDetailPopup *popup = open(sampleInvoice(), opener);
+    QPushButton *print = button(popup, "PrintButton");
+    print->click();
+    print->click();
+    QCOMPARE(opener.printed.size(), 1);
+    QCOMPARE(opener.printed.first(), sampleInvoice());
+    QVERIFY(popup->isProcessing());
+    QVERIFY(!print->isEnabled() && !button(popup, "CloseButton")->isEnabled() && !button(popup, "PayNowButton")->isEnabled());
+    QVERIFY(button(popup, "VoidButton")->isEnabled());
+    Q_EMIT gate.opened(InvoiceActionOutcome::success());
+    settle();
+    QCOMPARE(opener.refreshes, 1);
+    QVERIFY(print->isEnabled() && !popup->isProcessing());
+    QVERIFY(popup->isVisible());
+    QVERIFY(m_notifier.messages().isEmpty());
+
+    // Closed by a tap on the barrier while printing: no refresh afterwards.
+    print->click();
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(5, 5));
+    settle();
+    QVERIFY(m_running->isReady());
+    QVERIFY(!m_window->findChild<InvoiceDetailPopup *>());
+    Q_EMIT gate.opened(InvoiceActionOutcome::success());
+    settle();
+    QCOMPARE(opener.printed.size(), 2);
+    QCOMPARE(opener.refreshes, 1);
+}
+
+void TestInvoiceDetailPopup::voidConfirmsThenClosesOnlyOnSuccess_data()
+{
+    QTest::addColumn<bool>("voided");
+    QTest::newRow("voided") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestInvoiceDetailPopup::voidConfirmsThenClosesOnlyOnSuccess()
+{
+    QFETCH(bool, voided);
+    Opener opener;
+    opener.cancelOutcome = voided ? InvoiceActionOutcome::success() : InvoiceActionOutcome::failure(QStringLiteral("no"));
+    InvoiceDetailPopup *popup = open(sampleInvoice(), opener);
+
+    // "Cancel" on the confirmation does nothing.
+    button(popup, "VoidButton")->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    QVERIFY(labelTexts(ask).contains(QStringLiteral("Void Invoice?")));
+    button(ask, "CancelButton")->click();
+    settle();
+    QVERIFY(opener.cancelled.isEmpty());
+    QVERIFY(!m_window->findChild<QDialog *>(QStringLiteral("VoidConfirmation")));
+
+    button(popup, "VoidButton")->click();
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    QCOMPARE(button(ask, "ConfirmButton")->text(), QStringLiteral("Yes, Void"));
+    button(ask, "ConfirmButton")->click();
+    settle();
+    QCOMPARE(opener.cancelled, QStringList{QStringLiteral("ACC-SINV-2026-00042")});
+    QCOMPARE(m_running->isReady(), voided);
+    QCOMPARE(opener.refreshes, voided ? 1 : 0);
+    if (voided) {
+        QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Invoice voided successfully")});
+        QVERIFY(!m_notifier.shown().first().options.isError);
+    } else {
+        QVERIFY(m_notifier.messages().isEmpty());
+        QVERIFY(!popup->isProcessing() && button(popup, "PrintButton")->isEnabled());
+    }
+}
+
+void TestInvoiceDetailPopup::returnAsksThenHandsOverTheInvoice()
+{
+    Opener opener;
+    InvoiceDetailPopup *popup = open(sampleInvoice(), opener);
+    button(popup, "ReturnButton")->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    QVERIFY(labelTexts(ask).contains(QStringLiteral("Are you sure you want to process a return for this invoice?")));
+    button(ask, "ConfirmButton")->click();
+    settle();
+    QCOMPARE(opener.returned.size(), 1);
+    QCOMPARE(opener.returned.first(), sampleInvoice());
+    QVERIFY(!m_running->isReady());
+    QVERIFY(!popup->isProcessing());
+    QCOMPARE(opener.refreshes, 0);
+}
+
+void TestInvoiceDetailPopup::payNowClosesAndReports_data()
+{
+    QTest::addColumn<int>("answer"); // 0 none, 1 paid, 2 failed
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("opener takes over") << 0 << QStringList() << 0;
+    QTest::newRow("paid") << 1 << QStringList{QStringLiteral("Payment processed successfully")} << 1;
+    QTest::newRow("failed") << 2 << QStringList{QStringLiteral("Payment failed: Insufficient funds")} << 0;
+}
+
+void TestInvoiceDetailPopup::payNowClosesAndReports()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, messages);
+    QFETCH(int, refreshes);
+    Opener opener;
+    if (answer == 1)
+        opener.payOutcome = InvoiceActionOutcome::success();
+    else if (answer == 2)
+        opener.payOutcome = InvoiceActionOutcome::failure(QStringLiteral("Insufficient funds"));
+    InvoiceDetailPopup *popup = open(sampleInvoice(), opener);
+    button(popup, "PayNowButton")->click();
+    settle();
+    QVERIFY(m_running->isReady());
+    // The record's own outstanding amount, not the figure shown (60,000).
+    QCOMPARE(opener.payments.size(), 1);
+    QCOMPARE(opener.payments.first().first, QStringLiteral("ACC-SINV-2026-00042"));
+    QCOMPARE(opener.payments.first().second, 12345.0);
+    QCOMPARE(m_notifier.messages(), messages);
+    if (answer == 2)
+        QVERIFY(m_notifier.shown().first().options.isError);
+    QCOMPARE(opener.refreshes, refreshes);
+}
+
+void TestInvoiceDetailPopup::tappingAPaymentOpensIt()
+{
+    Opener opener;
+    InvoiceDetailPopup *popup = open(sampleInvoice(), opener);
+    const QList<QWidget *> lines = popup->findChildren<QWidget *>(QStringLiteral("PaymentLine"));
+    QCOMPARE(lines.size(), 3);
+    QTest::mouseClick(lines.at(1), Qt::LeftButton);
+    settle();
+    QVERIFY(m_running->isReady());
+    QCOMPARE(opener.viewed.size(), 1);
+    QCOMPARE(opener.viewed.first().value(QStringLiteral("name")).toString(), QStringLiteral("PE-2"));
+}
+
+QTEST_MAIN(TestInvoiceDetailPopup)
+#include "tst_InvoiceDetailPopup.moc"

@@ -1,0 +1,404 @@
+#include "SampleSalesRecords.h"
+#include "ShellTestEnv.h"
+#include "documents/DocumentPrinter.h"
+#include "invoices/InvoiceDetailPopup.h"
+#include "pos/PosLayoutRules.h"
+#include "reports/BackdatedInvoicesDialog.h"
+#include "sales/InvoicesBottomSheet.h"
+#include "sales/SalesWorkspace.h"
+#include "sales/WorkspaceCompactLayout.h"
+#include "sales/WorkspaceStatusSection.h"
+#include "sales/WorkspaceWideLayout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+// The sales workspace sheet driven offscreen against the sample backend.
+class TestInvoicesBottomSheet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensAndListsOwnRecords();
+    void searchNarrowsTheList();
+    void statusChipFiltersWithItsCount();
+    void quickRangeReloads();
+    void teamSwitchByRole_data();
+    void teamSwitchByRole();
+    void refreshNotifies();
+    void layoutFollowsTheBodyWidth();
+    void openerGivesTheSheetItsWidth();
+    void invoiceTapOpensDetailAndReprints();
+    void voidFromDetailPostsAndReloads();
+};
+
+namespace {
+
+struct Env : ShellTestEnv
+{
+    QWidget window;
+    std::unique_ptr<InvoicesBottomSheet> sheet;
+
+    explicit Env(const QString &userType = QStringLiteral("User"), int windowWidth = 1600, int sheetWidth = 0)
+    {
+        sampleSalesRecords(*backend).seedDemo(clock.today());
+        signIn(userType);
+        window.resize(windowWidth, 900);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+        const int width = sheetWidth > 0 ? sheetWidth : PosLayout::invoicesPanelWidth(windowWidth);
+        sheet = std::make_unique<InvoicesBottomSheet>(ctx, &window, width);
+        sheet->open();
+    }
+    ~Env()
+    {
+        sheet.reset();
+        QTest::qWait(20); // let detached loads see the sheet gone
+    }
+
+    SalesWorkspace &ws() const { return sheet->workspace(); }
+    WorkspaceWideLayout *wide() const { return sheet->wideLayout(); }
+    int reports() const { return requestsTo(QStringLiteral("reports.combined_user_report.get_owner_summary_update")); }
+    // Waits until `n` reports have been answered and the screen shows the result.
+    bool settle(int n = 1)
+    {
+        return QTest::qWaitFor([&] { return reports() >= n && server.inFlight() == 0 && !ws().isLoading(); }, 5000)
+            && (QTest::qWait(10), true);
+    }
+    // Taps the card of `name` in the own list.
+    bool tap(const QString &name) const
+    {
+        QListView *view = wide()->ownList()->view();
+        const int row = int(listed().indexOf(name));
+        if (row < 0)
+            return false;
+        const QRect r = view->visualRect(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+        return true;
+    }
+    QStringList listed() const
+    {
+        QStringList out;
+        for (const SalesEntry &e : wide()->ownList()->model().entries())
+            out << e.name();
+        return out;
+    }
+};
+
+// Records what would have gone to the printer.
+class RecordingPrinter final : public DocumentPrinter
+{
+public:
+    int printed = 0;
+    QCoro::Task<PrintOutcome> print(RollLayout) override
+    {
+        ++printed;
+        co_return PrintOutcome::done();
+    }
+};
+
+} // namespace
+
+void TestInvoicesBottomSheet::opensAndListsOwnRecords()
+{
+    Env env;
+    QVERIFY(env.settle());
+    QVERIFY(env.sheet->isWideLayout());
+    QVERIFY(!env.ws().isTeamView());
+    QCOMPARE(env.sheet->titleLabel()->text(), QStringLiteral("Sales Dashboard"));
+    QCOMPARE(env.wide()->titleLabel()->text(), QStringLiteral("Sales Dashboard"));
+    QVERIFY(!env.sheet->viewSwitchButton()->isVisible());
+    QVERIFY(!env.wide()->viewToggle()->isVisible());
+
+    // Today's own sales and the own excess cash; the return, the sale credited
+    // to someone else, the earlier days and the payment of a listed sale are not cards.
+    QTRY_COMPARE(env.listed(), (QStringList{"ACC-SINV-2026-10001", "ACC-SINV-2026-10002", "ACC-JV-2026-00011"}));
+    QCOMPARE(env.wide()->contentTitle()->text(), QStringLiteral("Invoices & Payments"));
+    QCOMPARE(env.wide()->contentLine()->text(), QStringLiteral("2 invoices, 0 payments"));
+    QCOMPARE(env.wide()->statText(QStringLiteral("Total Sales")), QStringLiteral("UGX 165,000"));
+    QCOMPARE(env.wide()->statText(QStringLiteral("Total Returns")), QStringLiteral("UGX 10,000"));
+    QCOMPARE(env.wide()->statText(QStringLiteral("Net Sales")), QStringLiteral("UGX 155,000"));
+
+    // The cards paint (a payment's references open and close under the delegate).
+    QListView *view = env.wide()->ownList()->view();
+    QVERIFY(view->isVisible());
+    QVERIFY(!view->grab().isNull());
+    const QRect first = view->visualRect(view->model()->index(0, 0));
+    QCOMPARE(first.height(), 104);
+}
+
+void TestInvoicesBottomSheet::searchNarrowsTheList()
+{
+    Env env;
+    sampleSalesRecords(*env.backend).excessCash.clear(); // before the first frame loads
+    QVERIFY(env.settle());
+    WorkspaceSearchBar *search = env.wide()->searchBar();
+    QTest::keyClicks(search->field(), QStringLiteral("KATO"));
+    QTRY_COMPARE(env.ws().searchQuery(), QStringLiteral("kato"));
+    QTRY_COMPARE(env.listed(), (QStringList{"ACC-SINV-2026-10002"}));
+    QCOMPARE(env.wide()->contentTitle()->text(), QStringLiteral("Search Results"));
+    QCOMPARE(env.wide()->contentLine()->text(), QStringLiteral("1 invoices found for \"kato\""));
+    QVERIFY(search->clearButton()->isVisible());
+    QCOMPARE(search->resultLabel()->text(), QStringLiteral("Showing results for: \"kato\""));
+    QCOMPARE(search->countLabel()->text(), QStringLiteral("1 found"));
+    // The breakdown hides while searching.
+    QVERIFY(!env.wide()->statusSection()->breakdown()->isVisible());
+
+    QTest::keyClicks(search->field(), QStringLiteral("zzz"));
+    QTRY_COMPARE(env.wide()->ownList()->emptyTitle(), QStringLiteral("No matching transactions"));
+    QCOMPARE(env.wide()->contentLine()->text(), QStringLiteral("0 invoices found for \"katozzz\""));
+
+    QTest::mouseClick(search->clearButton(), Qt::LeftButton);
+    QTRY_COMPARE(search->field()->text(), QString());
+    QCOMPARE(env.ws().searchQuery(), QString());
+    QTRY_COMPARE(env.listed().size(), 2);
+    QVERIFY(env.wide()->statusSection()->breakdown()->isVisible());
+}
+
+void TestInvoicesBottomSheet::statusChipFiltersWithItsCount()
+{
+    Env env;
+    QVERIFY(env.settle());
+    WorkspaceStatusSection *section = env.wide()->statusSection();
+    WorkspaceStatusChip *all = section->chip(QStringLiteral("All"));
+    WorkspaceStatusChip *partly = section->chip(QStringLiteral("Partly Paid"));
+    WorkspaceStatusChip *overdue = section->chip(QStringLiteral("Overdue"));
+    QVERIFY(all && partly && overdue);
+    QVERIFY(all->isSelected());
+    QTRY_COMPARE(all->count(), env.ws().summaryInvoiceCount());
+    QCOMPARE(partly->count(), env.ws().statusCounts().value(QStringLiteral("Partly Paid")));
+    QVERIFY(partly->count() > 0);
+    QVERIFY(partly->showsBadge());
+    QVERIFY(!overdue->showsBadge()); // no overdue sale today
+    QVERIFY(!section->breakdownRows().isEmpty());
+
+    const int partlyCount = partly->count();
+    QTest::mouseClick(partly, Qt::LeftButton);
+    QTRY_VERIFY(partly->isSelected());
+    QVERIFY(!all->isSelected());
+    QCOMPARE(env.ws().selectedStatus(), QStringLiteral("Partly Paid"));
+    QCOMPARE(partly->count(), partlyCount);
+    const SalesRecordList shown = env.ws().filteredInvoices();
+    QCOMPARE(shown.size(), partlyCount);
+    for (const QJsonObject &invoice : shown)
+        QCOMPARE(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("Partly Paid"));
+    QTRY_COMPARE(env.wide()->ownList()->model().rowCount(), partlyCount + 1); // and the excess cash
+    QCOMPARE(env.reports(), 1); // a chip filters, it does not reload
+
+    // With its sale hidden by the filter, the payment has a card of its own;
+    // its references line opens and closes the allocations.
+    QTest::mouseClick(overdue, Qt::LeftButton);
+    QTRY_COMPARE(env.listed(), (QStringList{"ACC-PAY-2026-20001", "ACC-JV-2026-00011"}));
+    QListView *view = env.wide()->ownList()->view();
+    const QRect card = view->visualRect(view->model()->index(0, 0));
+    QCOMPARE(card.height(), 104 + 38);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 12));
+    QTRY_VERIFY(env.ws().isExpanded(SalesWorkspace::Expandable::Payment, QStringLiteral("ACC-PAY-2026-20001")));
+    QTRY_COMPARE(view->visualRect(view->model()->index(0, 0)).height(), 104 + 38 + 40 + 8);
+    QVERIFY(!view->grab().isNull());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 12));
+    QTRY_COMPARE(view->visualRect(view->model()->index(0, 0)).height(), 104 + 38);
+    QTest::mouseClick(partly, Qt::LeftButton);
+    QTRY_VERIFY(partly->isSelected());
+
+    // "Backdated" opens the report for the range and the signed-in user, once,
+    // and leaves the list alone.
+    QTest::mouseClick(section->backdatedToggle(), Qt::LeftButton);
+    QTRY_COMPARE(env.window.findChildren<CreatedOnReportDialog *>().size(), 1);
+    CreatedOnReportDialog *report = env.window.findChild<CreatedOnReportDialog *>();
+    QCOMPARE(env.ws().selectedStatus(), QStringLiteral("Backdated"));
+    QCOMPARE(env.ws().filteredInvoices().size(), partlyCount);
+    QTest::keyClicks(env.wide()->searchBar()->field(), QStringLiteral("a")); // re-applies the filters
+    QTest::qWait(20);
+    QCOMPARE(env.window.findChildren<CreatedOnReportDialog *>().size(), 1);
+    report->reject();
+    QTest::mouseClick(section->chip(QStringLiteral("Backdated")), Qt::LeftButton);
+    QTRY_VERIFY(all->isSelected());
+    QTest::mouseClick(env.wide()->searchBar()->clearButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.ws().searchQuery(), QString());
+}
+
+void TestInvoicesBottomSheet::quickRangeReloads()
+{
+    Env env; // Thursday 15 January 2026
+    QVERIFY(env.settle());
+    QCOMPARE(env.wide()->dateRangeButton()->text().trimmed(), QStringLiteral("15 Jan 2026 - 15 Jan 2026"));
+    QTest::mouseClick(env.wide()->quickRangeButton(QStringLiteral("Week")), Qt::LeftButton);
+    QTRY_COMPARE(env.wide()->dateRangeButton()->text().trimmed(), QStringLiteral("12 Jan 2026 - 15 Jan 2026"));
+    QVERIFY(env.settle(2));
+    const QList<FakeRequest> sent = env.server.requestsTo(QStringLiteral("reports.combined_user_report.get_owner_summary_update"));
+    QCOMPARE(sent.last().queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-12"));
+    // The sale posted on Tuesday now shows.
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10005")));
+}
+
+void TestInvoicesBottomSheet::teamSwitchByRole_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<bool>("canSwitch");
+    QTest::addColumn<QString>("teamLabel");
+    QTest::newRow("team member") << "User" << false << "";
+    QTest::newRow("administrator") << "Admin" << true << "All";
+    QTest::newRow("manager") << "Manager" << true << "My Shop";
+}
+
+void TestInvoicesBottomSheet::teamSwitchByRole()
+{
+    QFETCH(QString, userType);
+    QFETCH(bool, canSwitch);
+    QFETCH(QString, teamLabel);
+    Env env(userType);
+    QVERIFY(env.settle());
+    QCOMPARE(env.sheet->viewSwitchButton()->isVisible(), canSwitch);
+    QCOMPARE(env.wide()->viewToggle()->isVisible(), canSwitch);
+    QCOMPARE(env.ws().isTeamView(), canSwitch);
+    if (!canSwitch) {
+        QCOMPARE(env.wide()->contentTitle()->text(), QStringLiteral("Invoices & Payments"));
+        return;
+    }
+    WorkspaceViewToggle *toggle = env.wide()->viewToggle();
+    QCOMPARE(toggle->ownButton()->text(), QStringLiteral("Me"));
+    QCOMPARE(toggle->teamButton()->text(), teamLabel);
+    QCOMPARE(env.sheet->titleLabel()->text(), QStringLiteral("Team Performance"));
+    QCOMPARE(env.wide()->contentTitle()->text(), QStringLiteral("Team Members"));
+    QVERIFY(env.wide()->teamContent()->isVisible());
+
+    // The selected option does nothing; "Me" switches, empties the search and reloads.
+    QTest::mouseClick(toggle->teamButton(), Qt::LeftButton);
+    QTest::qWait(20);
+    QCOMPARE(env.reports(), 1);
+    QTest::keyClicks(env.wide()->searchBar()->field(), QStringLiteral("walk"));
+    QTest::mouseClick(toggle->ownButton(), Qt::LeftButton);
+    QVERIFY(env.settle(2));
+    QTRY_COMPARE(env.sheet->titleLabel()->text(), QStringLiteral("Sales Dashboard"));
+    QVERIFY(!env.ws().isTeamView());
+    QCOMPARE(env.wide()->searchBar()->field()->text(), QString());
+    QVERIFY(env.wide()->ownList()->isVisible());
+    // The top bar's icon always switches.
+    QTest::mouseClick(env.sheet->viewSwitchButton(), Qt::LeftButton);
+    QTRY_VERIFY(env.ws().isTeamView());
+}
+
+void TestInvoicesBottomSheet::refreshNotifies()
+{
+    Env env;
+    QVERIFY(env.settle());
+    env.notifier.clear();
+    QTest::mouseClick(env.sheet->refreshButton(), Qt::LeftButton);
+    QVERIFY(env.ws().isRefreshing());
+    QTest::mouseClick(env.sheet->refreshButton(), Qt::LeftButton); // disabled while refreshing
+    QVERIFY(env.settle(2));
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")));
+    QCOMPARE(env.reports(), 2);
+    QVERIFY(env.sheet->refreshButton()->isVisible());
+}
+
+void TestInvoicesBottomSheet::layoutFollowsTheBodyWidth()
+{
+    QVERIFY(InvoicesBottomSheet::usesWideLayout(800));
+    QVERIFY(!InvoicesBottomSheet::usesWideLayout(799));
+    {
+        Env env(QStringLiteral("User"), 1200, 800);
+        QVERIFY(env.settle());
+        QCOMPARE(env.sheet->panel()->width(), 800);
+        QVERIFY(env.sheet->isWideLayout());
+    }
+    Env env(QStringLiteral("User"), 1200, 799);
+    QVERIFY(env.settle());
+    QVERIFY(!env.sheet->isWideLayout());
+    WorkspaceCompactLayout *compact = env.sheet->compactLayout();
+    QTRY_COMPARE(compact->headerFigure(QStringLiteral("Sales")), QStringLiteral("UGX 165,000"));
+    QCOMPARE(compact->titleLabel()->text(), QStringLiteral("Sales"));
+    QTest::keyClicks(compact->searchBar()->field(), QStringLiteral("kato"));
+    QTest::mouseClick(compact->navButton(1), Qt::LeftButton);
+    QTRY_COMPARE(compact->shownTab(), 1);
+    QCOMPARE(compact->summaryValue(QStringLiteral("Net Sales")), QStringLiteral("UGX 155,000"));
+
+    // A wider window: the wide layout, with the same search and tab kept.
+    env.window.resize(1600, 900);
+    QTRY_VERIFY(!env.sheet->isWideLayout()); // the sheet keeps the opener's width
+    env.window.resize(700, 900);
+    QTRY_COMPARE(env.sheet->panel()->width(), 700);
+    QCOMPARE(env.ws().searchQuery(), QStringLiteral("kato"));
+    QCOMPARE(env.ws().mobileNavIndex(), 1);
+}
+
+void TestInvoicesBottomSheet::openerGivesTheSheetItsWidth()
+{
+    ShellTestEnv env;
+    sampleSalesRecords(*env.backend).seedDemo(env.clock.today());
+    env.signIn(QStringLiteral("User"));
+    QWidget window;
+    window.resize(1300, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoro::Task<> task = showInvoicesBottomSheet(&window, env.ctx);
+    InvoicesBottomSheet *sheet = nullptr;
+    QTRY_VERIFY((sheet = window.findChild<InvoicesBottomSheet *>()));
+    QCOMPARE(sheet->sheetWidth(), 1170);
+    QTRY_COMPARE(sheet->panel()->geometry().left(), 1300 - 1170);
+    QVERIFY(sheet->isWideLayout());
+    QTest::mouseClick(sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose")), Qt::LeftButton);
+    QCoro::waitFor(std::move(task));
+    QTest::qWait(20);
+}
+
+void TestInvoicesBottomSheet::invoiceTapOpensDetailAndReprints()
+{
+    Env env;
+    auto printer = std::make_shared<RecordingPrinter>();
+    env.sheet->setPrinter(printer);
+    QVERIFY(env.settle());
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10001")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10001")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    QCOMPARE(popup->invoice().value("name").toString(), QStringLiteral("ACC-SINV-2026-10001"));
+
+    // The reprint prints, reports, and the popup (still open) reloads the sheet.
+    const int before = env.reports();
+    env.notifier.clear();
+    popup->findChild<QPushButton *>(QStringLiteral("PrintButton"))->click();
+    QTRY_COMPARE(printer->printed, 1);
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Invoice printed successfully!")));
+    QVERIFY(env.settle(before + 1));
+    QVERIFY(env.window.findChild<InvoiceDetailPopup *>());
+}
+
+void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
+{
+    Env env;
+    QVERIFY(env.settle());
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    const int before = env.reports();
+    env.notifier.clear();
+    popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);
+    QCOMPARE(env.server.requestsTo(QStringLiteral("invoice.cancel_invoice")).constFirst().queryValue(QStringLiteral("name")),
+             QStringLiteral("ACC-SINV-2026-10002"));
+    QTRY_COMPARE(env.notifier.messages(),
+                 (QStringList{"Invoice cancelled successfully!", "Invoice voided successfully"}));
+    // Reloaded after the post and once more from the popup's refresh; the popup has closed.
+    QVERIFY(env.settle(before + 2));
+    QTRY_VERIFY(!env.window.findChild<InvoiceDetailPopup *>());
+    bool cancelled = false;
+    for (const QJsonObject &r : sampleSalesRecords(*env.backend).users.value(QString::fromLatin1(SampleBackend::kDemoUser)).sales)
+        if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
+            cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
+    QVERIFY(cancelled);
+}
+
+QTEST_MAIN(TestInvoicesBottomSheet)
+#include "tst_InvoicesBottomSheet.moc"

@@ -1,0 +1,246 @@
+#include "AppContext.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+#include "invoices/SalesReturnDialog.h"
+#include "invoices/SalesReturnDialogParts.h"
+#include "shell/BusySpinner.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject invoice(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+const char *kInvoice = R"({"name":"ACC-SINV-2026-00042","customer":"Abbey Stores","items":[
+    {"item_code":"SUGAR","item_name":"Sugar 1kg","qty":5,"returned_qty":2,"rate":1999.99,"batch_no":"B-7"},
+    {"item_code":"RICE","item_name":"Rice","qty":1,"returned_qty":1,"rate":4000},
+    {"item_code":"OIL","qty":2.5,"rate":100,"batch_no":""}
+]})";
+
+// The opener's return action: records each call and finishes when the clock
+// passes one second, with the answer set at that moment.
+struct ReturnAction
+{
+    ManualClock &clock;
+    QList<QJsonArray> calls;
+    ActionError answer;
+    int successes = 0;
+
+    SalesReturnDialog::OnReturn onReturn()
+    {
+        return [this](QJsonArray lines) -> QCoro::Task<ActionError> {
+            calls << lines;
+            co_await clock.delay(1s);
+            ActionError a = answer;
+            co_return a;
+        };
+    }
+    SalesReturnDialog::OnSuccess onSuccess()
+    {
+        return [this] { ++successes; };
+    }
+};
+
+void click(QPushButton *button, int times = 1)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestSalesReturnDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void emptyView_data();
+    void emptyView();
+    void choosingQuantities();
+    void failureKeepsChoicesThenSuccessCloses();
+    void closedWhileProcessingReportsNothing();
+
+private:
+    QWidget *m_window = nullptr;
+    RecordingNotifier m_notifier;
+    ManualClock m_clock;
+};
+
+void TestSalesReturnDialog::init()
+{
+    m_window = new QWidget;
+    m_window->resize(1000, 800);
+    m_window->show();
+    m_notifier.clear();
+}
+
+void TestSalesReturnDialog::cleanup()
+{
+    delete m_window;
+}
+
+void TestSalesReturnDialog::emptyView_data()
+{
+    QTest::addColumn<QJsonObject>("invoice");
+    QTest::newRow("no items") << invoice(R"({"name":"X"})");
+    QTest::newRow("all returned") << invoice(R"({"name":"X","items":[{"item_code":"A","qty":2,"returned_qty":2},{"item_code":"B","qty":1,"returned_qty":4}]})");
+}
+
+void TestSalesReturnDialog::emptyView()
+{
+    QFETCH(QJsonObject, invoice);
+    ReturnAction action{m_clock};
+    SalesReturnDialog dialog(m_window, m_notifier, invoice, action.onReturn(), action.onSuccess());
+    dialog.open();
+    QStringList texts;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("No Items to Return")));
+    QVERIFY(texts.contains(QStringLiteral("All items from this invoice have already been returned.")));
+    QVERIFY(!dialog.processButton());
+    QCOMPARE(dialog.cancelButton()->text(), QStringLiteral("Close"));
+    click(dialog.cancelButton());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(action.calls.isEmpty());
+}
+
+void TestSalesReturnDialog::choosingQuantities()
+{
+    ReturnAction action{m_clock};
+    QJsonObject inv = invoice(kInvoice);
+    inv.remove(QStringLiteral("customer"));
+    SalesReturnDialog dialog(m_window, m_notifier, inv, action.onReturn(), action.onSuccess());
+    dialog.open();
+
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("SalesReturnSubtitle"))->toolTip(),
+             QStringLiteral("#ACC-SINV-2026-00042 - Unknown"));
+    QVERIFY(!dialog.itemCard(1)); // nothing left to return
+    QCOMPARE(dialog.findChildren<ReturnItemCard *>().size(), 2);
+
+    ReturnItemCard *sugar = dialog.itemCard(0);
+    QCOMPARE(sugar->nameLabel()->text(), QStringLiteral("Sugar 1kg"));
+    QCOMPARE(sugar->rateChip()->text(), QStringLiteral("UGX 2,000"));
+    QCOMPARE(sugar->batchChip()->text(), QStringLiteral("Batch: B-7"));
+    QCOMPARE(sugar->maxChip()->text(), QStringLiteral("Max: 3"));
+    QVERIFY(!sugar->minusButton()->isEnabled());
+    QVERIFY(!dialog.processButton()->isEnabled());
+
+    click(sugar->plusButton(), 4);
+    QCOMPARE(sugar->qtyLabel()->text(), QStringLiteral("3"));
+    QVERIFY(!sugar->plusButton()->isEnabled());
+    QVERIFY(sugar->minusButton()->isEnabled());
+
+    ReturnItemCard *oil = dialog.itemCard(2);
+    QCOMPARE(oil->nameLabel()->text(), QStringLiteral("Unknown Item"));
+    QVERIFY(!oil->batchChip()); // an empty batch number shows no chip
+    QCOMPARE(oil->maxChip()->text(), QStringLiteral("Max: 2"));
+    click(oil->plusButton(), 3);
+    QCOMPARE(dialog.selection().rows().at(2).qty, 2.5);
+    QCOMPARE(oil->qtyLabel()->text(), QStringLiteral("2"));
+    QCOMPARE(oil->subtotalLabel()->text(), QStringLiteral("UGX 250"));
+
+    QCOMPARE(dialog.selectedCountLabel()->text(), QStringLiteral("2"));
+    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("UGX 6,250")); // 3 x 1999.99 + 250
+    QVERIFY(dialog.processButton()->isEnabled());
+
+    click(dialog.clearAllButton());
+    QCOMPARE(dialog.selectedCountLabel()->text(), QStringLiteral("0"));
+    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("UGX 0"));
+    QVERIFY(!dialog.processButton()->isEnabled());
+    click(dialog.returnAllButton());
+    QCOMPARE(sugar->qtyLabel()->text(), QStringLiteral("3"));
+    QCOMPARE(dialog.selection().rows().at(1).qty, 0.0);
+    QCOMPARE(dialog.selectedCountLabel()->text(), QStringLiteral("2"));
+
+    // Cancel closes without calling anything.
+    click(dialog.cancelButton());
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(action.calls.isEmpty());
+    QCOMPARE(action.successes, 0);
+}
+
+void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
+{
+    ReturnAction action{m_clock};
+    action.answer = QStringLiteral("Failed to create sales return");
+    SalesReturnDialog dialog(m_window, m_notifier, invoice(kInvoice), action.onReturn(), action.onSuccess());
+    dialog.open();
+    click(dialog.itemCard(0)->plusButton(), 2);
+    click(dialog.itemCard(2)->plusButton(), 3);
+
+    click(dialog.processButton());
+    QVERIFY(dialog.isProcessing());
+    QVERIFY(!dialog.processButton()->isEnabled());
+    QCOMPARE(dialog.processButton()->text(), QStringLiteral("Processing..."));
+    QVERIFY(dialog.processSpinner()->isVisible());
+    click(dialog.processButton()); // ignored while busy
+    QCOMPARE(action.calls.size(), 1);
+    const QJsonArray expected = QJsonDocument::fromJson(R"([
+        {"item_code":"SUGAR","qty":2,"rate":1999,"batch_no":"B-7"},
+        {"item_code":"OIL","qty":2,"rate":100,"batch_no":""}])").array();
+    QCOMPARE(action.calls.first(), expected);
+
+    m_clock.advance(1s);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.isProcessing());
+    QVERIFY(dialog.processButton()->isEnabled());
+    QCOMPARE(dialog.processButton()->text(), QStringLiteral("Process Return"));
+    QVERIFY(dialog.processSpinner()->isHidden());
+    QCOMPARE(m_notifier.shown().size(), 1);
+    QCOMPARE(m_notifier.shown().first().message, QStringLiteral("Failed to create sales return"));
+    QVERIFY(m_notifier.shown().first().options.isError);
+    QCOMPARE(m_notifier.shown().first().options.durationMs, 4000);
+    QCOMPARE(action.successes, 0);
+
+    // The retry sends the same lines and closes on success.
+    m_notifier.clear();
+    action.answer.reset();
+    click(dialog.processButton());
+    QCOMPARE(action.calls.size(), 2);
+    QCOMPARE(action.calls.last(), expected);
+    m_clock.advance(1s);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(action.successes, 1);
+    QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Return processed successfully")});
+    QVERIFY(!m_notifier.shown().first().options.isError);
+    QCOMPARE(m_notifier.shown().first().options.durationMs, 3000);
+    QVERIFY(m_window->isVisible());
+}
+
+void TestSalesReturnDialog::closedWhileProcessingReportsNothing()
+{
+    ReturnAction action{m_clock};
+    AppContext app;
+    app.clock = &m_clock;
+    app.notifier = &m_notifier;
+    QCoro::Task<> opened = showSalesReturnDialog(m_window, app, invoice(kInvoice), action.onReturn(), action.onSuccess());
+    QPointer<SalesReturnDialog> dialog = m_window->findChild<SalesReturnDialog *>();
+    QVERIFY(dialog);
+    click(dialog->returnAllButton());
+    click(dialog->processButton());
+    QCOMPARE(action.calls.size(), 1);
+
+    click(dialog->findChild<QPushButton *>(QStringLiteral("SalesReturnCloseButton")));
+    QCoro::waitFor(std::move(opened));
+    QTRY_VERIFY(!dialog);
+
+    m_clock.advance(1s); // the return completes after the dialog is gone
+    QCOMPARE(action.successes, 0);
+    QVERIFY(m_notifier.shown().isEmpty());
+}
+
+QTEST_MAIN(TestSalesReturnDialog)
+#include "tst_SalesReturnDialog.moc"

@@ -1,0 +1,305 @@
+#include "AppContext.h"
+#include "ManualClock.h"
+#include "RecordingNotifier.h"
+#include "print/PrintDialogSeam.h"
+#include "reports/SalesSummaryBreakdownModel.h"
+#include "reports/SalesSummarySheet.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListView>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcorosignal.h>
+#include <qcorotask.h>
+
+// Opens when the test lets the print dialog finish.
+class Gate : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void opened();
+};
+
+namespace {
+
+// Answers the print dialog: prints to a PDF file, or cancels; waits for the gate when given one.
+class TestPrintDialog final : public PrintDialogSeam
+{
+public:
+    QString outputFile;
+    bool accept = true;
+    Gate *gate = nullptr;
+    int asked = 0;
+    QString docName;
+    QPageLayout initialLayout;
+
+    QCoro::Task<bool> choosePrinter(QPrinter &printer, QPointer<QWidget>) override
+    {
+        ++asked;
+        docName = printer.docName();
+        initialLayout = printer.pageLayout();
+        if (gate)
+            co_await qCoro(gate, &Gate::opened);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(outputFile);
+        const bool answer = accept;
+        co_return answer;
+    }
+};
+
+QList<QJsonObject> list(const char *json)
+{
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(QByteArray(json)).array())
+        out.append(v.toObject());
+    return out;
+}
+
+SalesSummaryInputs teamInputs()
+{
+    SalesSummaryInputs in;
+    in.startDate = QDateTime(QDate(2025, 1, 5), QTime(0, 0));
+    in.endDate = QDateTime(QDate(2025, 1, 11), QTime(23, 59, 59));
+    in.users = list(R"([{"email": "ann@shop.test", "full_name": "Ann Mukasa"}, {"email": "bob@shop.test"}])");
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = list(R"([
+        {"name": "SINV-0001", "customer": "Zed Kiosk", "posting_date": "2025-01-05", "status": "Paid",
+         "grand_total": 60000, "outstanding_amount": 0},
+        {"name": "SINV-0002", "status": "Unpaid", "grand_total": 10000, "outstanding_amount": 10000},
+        {"name": "SINV-0003", "status": "Return", "grand_total": -500, "return_against": "SINV-0001"}])");
+    in.invoicesByUser[QStringLiteral("gone@shop.test")] = list(R"([{"grand_total": 99000}])");
+    in.isTeamView = true;
+    return in;
+}
+
+QString value(QWidget *root, const QString &name)
+{
+    QObject *found = root->findChild<QObject *>(name);
+    if (auto *l = qobject_cast<QLabel *>(found))
+        return l->text();
+    QLabel *tileValue = found ? found->findChild<QLabel *>(QStringLiteral("Value")) : nullptr;
+    return tileValue ? tileValue->text() : QStringLiteral("<missing %1>").arg(name);
+}
+
+void tapCard(SalesSummaryBottomSheet &sheet, int userIndex)
+{
+    QListView *view = sheet.breakdownView();
+    const QRect r = view->visualRect(sheet.breakdownModel()->index(sheet.breakdownModel()->cardRow(userIndex)));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+} // namespace
+
+class TestSalesSummarySheet : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void openerSizesPanelAndBackCloses_data();
+    void openerSizesPanelAndBackCloses();
+    void figuresAndInsights();
+    void noUsers();
+    void cardsOpenToListInvoices();
+    void printShowsProgressAndWritesOnePage();
+    void cancelledPrintSaysNothing();
+    void failedPrintIsReported();
+
+private:
+    std::unique_ptr<QWidget> m_window;
+    ManualClock m_clock{QDateTime(QDate(2025, 1, 12), QTime(9, 30))};
+    RecordingNotifier m_notifier;
+    AppContext m_app;
+};
+
+void TestSalesSummarySheet::init()
+{
+    m_app = AppContext{};
+    m_app.clock = &m_clock;
+    m_app.notifier = &m_notifier;
+    m_notifier.clear();
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1300, 800);
+    m_window->show();
+}
+
+void TestSalesSummarySheet::cleanup()
+{
+    m_window.reset();
+}
+
+void TestSalesSummarySheet::openerSizesPanelAndBackCloses_data()
+{
+    QTest::addColumn<int>("windowWidth");
+    QTest::addColumn<int>("panelWidth");
+    QTest::addColumn<bool>("wide");
+    QTest::newRow("1600") << 1600 << 960 << true;
+    QTest::newRow("1400") << 1400 << 1260 << true;
+    QTest::newRow("1200") << 1200 << 1140 << true;
+    QTest::newRow("900") << 900 << 855 << true;
+    QTest::newRow("800") << 800 << 760 << false;
+}
+
+void TestSalesSummarySheet::openerSizesPanelAndBackCloses()
+{
+    QFETCH(int, windowWidth);
+    m_window->resize(windowWidth, 800);
+    SalesSummaryInputs in = teamInputs();
+    QCoro::Task<> task = showSalesSummaryBottomSheet(m_window.get(), m_app, in.endDate, true, in.startDate,
+                                                     in.invoicesByUser, in.users);
+    QCoreApplication::processEvents();
+    auto *sheet = m_window->findChild<SalesSummaryBottomSheet *>();
+    QVERIFY(sheet);
+    QTEST(sheet->sheetWidth(), "panelWidth");
+    QTEST(sheet->isWideLayout(), "wide");
+    QCOMPARE(sheet->findChild<QLabel *>(QStringLiteral("SalesSummaryRange"))->text(),
+             QStringLiteral("05 Jan 2025 - 11 Jan 2025"));
+    // A click beside the panel does not close it.
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    QVERIFY(!task.isReady());
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("BackButton")), Qt::LeftButton);
+    QCoro::waitFor(task);
+    QTRY_VERIFY(!m_window->findChild<SalesSummaryBottomSheet *>());
+}
+
+void TestSalesSummarySheet::figuresAndInsights()
+{
+    SalesSummaryBottomSheet sheet(m_app, m_window.get(), teamInputs(), 1000);
+    // Bob has no invoices and "gone@" is no listed user: neither adds anything.
+    QCOMPARE(value(&sheet, QStringLiteral("TotalSalesTile")), QStringLiteral("UGX 69,500"));
+    QCOMPARE(value(&sheet, QStringLiteral("TotalPaidTile")), QStringLiteral("UGX 59,500"));
+    QCOMPARE(value(&sheet, QStringLiteral("TotalCreditTile")), QStringLiteral("UGX 10,000"));
+    QCOMPARE(value(&sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
+    QCOMPARE(value(&sheet, QStringLiteral("PeriodDays")), QStringLiteral("7 days"));
+    QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 9,929"));
+    QCOMPARE(value(&sheet, QStringLiteral("AvgInvoicesPerDay")), QStringLiteral("0.4"));
+    QCOMPARE(value(&sheet, QStringLiteral("CollectionRate")), QStringLiteral("85.6%"));
+    QCOMPARE(value(&sheet, QStringLiteral("UsersWithActivity")), QStringLiteral("2 users with activity"));
+    QCOMPARE(sheet.findChild<QStackedWidget *>()->currentWidget(), static_cast<QWidget *>(sheet.breakdownView()));
+}
+
+void TestSalesSummarySheet::noUsers()
+{
+    SalesSummaryInputs in = teamInputs();
+    in.users.clear();
+    SalesSummaryBottomSheet sheet(m_app, m_window.get(), in, 1000);
+    QCOMPARE(value(&sheet, QStringLiteral("TotalSalesTile")), QStringLiteral("UGX 0"));
+    QCOMPARE(value(&sheet, QStringLiteral("InvoicesTile")), QStringLiteral("0"));
+    QCOMPARE(value(&sheet, QStringLiteral("CollectionRate")), QStringLiteral("0.0%"));
+    QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 0"));
+    QCOMPARE(value(&sheet, QStringLiteral("AvgInvoicesPerDay")), QStringLiteral("0.0"));
+    QCOMPARE(value(&sheet, QStringLiteral("UsersWithActivity")), QStringLiteral("0 users with activity"));
+    QCOMPARE(sheet.findChild<QStackedWidget *>()->currentWidget()->objectName(), QStringLiteral("NoUsersPlaceholder"));
+}
+
+void TestSalesSummarySheet::cardsOpenToListInvoices()
+{
+    auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), teamInputs(), 1000);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(350); // the slide-in
+    SalesSummaryBreakdownModel *model = sheet->breakdownModel();
+    QCOMPARE(model->rowCount(), 2);
+
+    tapCard(*sheet, 0);
+    QVERIFY(sheet->isUserExpanded(QStringLiteral("ann@shop.test")));
+    QCOMPARE(model->rowCount(), 5);
+    QCOMPARE(model->row(1).kind, SalesSummaryBreakdownModel::Kind::Invoice);
+    QCOMPARE(model->invoice(0, model->row(3).invoiceIndex).value(QStringLiteral("name")).toString(),
+             QStringLiteral("SINV-0003"));
+    QVERIFY(model->row(3).lastInGroup);
+
+    // A user without invoices toggles but lists nothing; any number of cards stay open.
+    tapCard(*sheet, 1);
+    QVERIFY(sheet->isUserExpanded(QStringLiteral("bob@shop.test")));
+    QCOMPARE(model->rowCount(), 5);
+
+    tapCard(*sheet, 0);
+    QVERIFY(!sheet->isUserExpanded(QStringLiteral("ann@shop.test")));
+    QCOMPARE(model->rowCount(), 2);
+    delete sheet;
+}
+
+void TestSalesSummarySheet::printShowsProgressAndWritesOnePage()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("poppler-utils is not installed");
+    QTemporaryDir dir;
+    Gate gate;
+    TestPrintDialog dialog;
+    dialog.outputFile = dir.filePath(QStringLiteral("summary.pdf"));
+    dialog.gate = &gate;
+    SalesSummaryBottomSheet sheet(m_app, m_window.get(), teamInputs(), 1000);
+    sheet.setPrintDialog(&dialog);
+    QSignalSpy finished(&sheet, &SalesSummaryBottomSheet::printFinished);
+    auto *button = sheet.findChild<QPushButton *>(QStringLiteral("PrintReportButton"));
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(sheet.isPrinting());
+    QCOMPARE(button->text(), QStringLiteral("PRINTING..."));
+    QVERIFY(!button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton); // ignored while printing
+    QCOMPARE(dialog.asked, 1);
+    QCOMPARE(dialog.docName, QStringLiteral("Document"));
+    QCOMPARE(dialog.initialLayout.pageSize().id(), QPageSize::A4);
+
+    Q_EMIT gate.opened();
+    QTRY_COMPARE(finished.size(), 1);
+    QVERIFY(!sheet.isPrinting());
+    QCOMPARE(button->text(), QStringLiteral("PRINT REPORT"));
+    QVERIFY(button->isEnabled());
+    QVERIFY(m_notifier.messages().isEmpty());
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {dialog.outputFile});
+    QVERIFY(info.waitForFinished(20000));
+    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dialog.outputFile, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(20000));
+    const QString all = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QVERIFY2(all.contains(QStringLiteral("Generated: Jan 12, 2025 09:30")), qPrintable(all));
+    QVERIFY(all.contains(QStringLiteral("Ann Mukasa 3 UGX 69,500 UGX 59,500 UGX 10,000 85.6%")));
+    QVERIFY(!all.contains(QStringLiteral("Invoice No"))); // team view
+}
+
+void TestSalesSummarySheet::cancelledPrintSaysNothing()
+{
+    QTemporaryDir dir;
+    TestPrintDialog dialog;
+    dialog.accept = false;
+    dialog.outputFile = dir.filePath(QStringLiteral("never.pdf"));
+    SalesSummaryBottomSheet sheet(m_app, m_window.get(), teamInputs(), 1000);
+    sheet.setPrintDialog(&dialog);
+    QCoro::waitFor(sheet.printSalesSummary());
+    QCOMPARE(dialog.asked, 1);
+    QVERIFY(!sheet.isPrinting());
+    QVERIFY(!QFile::exists(dialog.outputFile));
+    QVERIFY(m_notifier.messages().isEmpty());
+}
+
+void TestSalesSummarySheet::failedPrintIsReported()
+{
+    TestPrintDialog dialog;
+    dialog.outputFile = QStringLiteral("/nonexistent-folder/for/sure/summary.pdf");
+    SalesSummaryBottomSheet sheet(m_app, m_window.get(), teamInputs(), 1000);
+    sheet.setPrintDialog(&dialog);
+    QSignalSpy finished(&sheet, &SalesSummaryBottomSheet::printFinished);
+    QCoro::waitFor(sheet.printSalesSummary());
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!sheet.isPrinting());
+    QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("PrintReportButton"))->isEnabled());
+    QCOMPARE(m_notifier.messages().size(), 1);
+    QVERIFY2(m_notifier.messages().first().startsWith(QStringLiteral("Print failed: ")),
+             qPrintable(m_notifier.messages().first()));
+    QVERIFY(m_notifier.shown().first().options.isError);
+}
+
+QTEST_MAIN(TestSalesSummarySheet)
+#include "tst_SalesSummarySheet.moc"
