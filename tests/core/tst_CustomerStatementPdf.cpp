@@ -1,5 +1,7 @@
 #include "documents/CustomerStatementPdf.h"
 
+#include "PdfTools.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -9,14 +11,6 @@
 
 namespace {
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 StatementLedgerRow row(const QString &no, double debit, double credit, double balance,
                        const QString &remarks = {}, const QString &type = QStringLiteral("Sales Invoice"))
@@ -60,30 +54,20 @@ private:
 void TestCustomerStatementPdf::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfTools::available())
         QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
 }
 
 QStringList TestCustomerStatementPdf::textOf(const CustomerStatementPdf &pdf, const QString &name, int *pages, QSizeF *size)
 {
-    const QByteArray bytes = QCoro::waitFor(pdf.generate());
     const QString path = m_dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!PdfTools::write(path, QCoro::waitFor(pdf.generate())))
         return {};
-    f.close();
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
     if (pages)
-        *pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    if (size) {
-        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-        *size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    QStringList out;
-    for (const QString &l : run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).split(u'\n'))
-        if (!l.simplified().isEmpty())
-            out << l.simplified();
-    return out;
+        *pages = PdfTools::pageCount(path);
+    if (size)
+        *size = PdfTools::pageSizePt(path);
+    return PdfTools::lines(path);
 }
 
 void TestCustomerStatementPdf::onePageStatement()

@@ -1,5 +1,7 @@
 #include "documents/SalesSummaryDocument.h"
 
+#include "PdfTools.h"
+
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,14 +13,6 @@ namespace {
 
 const QDateTime kGenerated(QDate(2025, 1, 12), QTime(9, 30));
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QList<QJsonObject> list(const char *json)
 {
@@ -68,30 +62,20 @@ private:
 void TestSalesSummaryPdf::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfTools::available())
         QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
 }
 
 QStringList TestSalesSummaryPdf::textOf(const SalesSummaryDocument &doc, const QString &name, int *pages, QSizeF *size)
 {
-    const QByteArray bytes = doc.toPdf();
     const QString path = m_dir.filePath(name);
-    QFile f(path);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+    if (!PdfTools::write(path, doc.toPdf()))
         return {};
-    f.close();
-    const QString info = run(QStringLiteral("pdfinfo"), {path});
     if (pages)
-        *pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
-    if (size) {
-        const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-        *size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-    }
-    QStringList out;
-    for (const QString &l : run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).split(u'\n'))
-        if (!l.simplified().isEmpty())
-            out << l.simplified();
-    return out;
+        *pages = PdfTools::pageCount(path);
+    if (size)
+        *size = PdfTools::pageSizePt(path);
+    return PdfTools::lines(path);
 }
 
 void TestSalesSummaryPdf::ownViewPage()

@@ -1,3 +1,4 @@
+#include "PdfTools.h"
 #include "SampleExpenses.h"
 #include "ShellTestEnv.h"
 #include "expenses/ExpenseAddTab.h"
@@ -40,15 +41,6 @@ public:
         co_return true;
     }
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
 
 // The shown child of that name (replaced rows linger, hidden, until deleted).
 template <typename T>
@@ -287,9 +279,9 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     QTest::mouseClick(child<QPushButton>(prompt, QStringLiteral("PrintPromptPrint")), Qt::LeftButton);
     QTRY_COMPARE(printed.size(), 1);
     QCOMPARE(m_print.asked, 1);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfTools::available())
         QSKIP("poppler-utils is not installed");
-    const QString text = pdfText(m_print.outputFile);
+    const QString text = PdfTools::text(m_print.outputFile).simplified();
     for (const QString &expected :
          {QStringLiteral("EXPENSE RECEIPT"), QStringLiteral("Ref: HR-EXP-2026-00004"), QStringLiteral("Date: 2026-01-15 14:30"),
           QStringLiteral("Employee: Demo Cashier"), QStringLiteral("UGX 1,501"), QStringLiteral("Total Amount: UGX 2,201"),
@@ -390,9 +382,9 @@ void TestExpenseBottomSheet::viewTabNarrowCardsPanelAndPrint()
     QTRY_COMPARE(printed.size(), 2);
     QVERIFY(!sheet->isDetailViewVisible());
     QCOMPARE(m_print.asked, 2);
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfTools::available())
         QSKIP("poppler-utils is not installed");
-    const QString text = pdfText(m_print.outputFile);
+    const QString text = PdfTools::text(m_print.outputFile).simplified();
     for (const QString &expected :
          {QStringLiteral("Ref: HR-EXP-2026-00001"), QStringLiteral("Date: 2026-01-15 00:00"),
           QStringLiteral("Company: Nuvex Sample Store"), QStringLiteral("Station: Main Branch"),

@@ -1,4 +1,5 @@
 #define ZX_USE_UTF8
+#include "PdfTools.h"
 #include "FixedSession.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -63,33 +64,8 @@ PharmacyReceipt fiscalSale()
     return r;
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// The page size in points, as the PDF says.
-QSizeF pageSizePt(const QString &pdf)
-{
-    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
-    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(info);
-    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
-}
-
-// Every text line of the PDF, blanks collapsed.
-QStringList textLines(const QString &pdf)
-{
-    QStringList out;
-    for (const QString &l : run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
-                                .split(u'\n'))
-        if (!l.simplified().isEmpty())
-            out << l.simplified();
-    return out;
-}
+using PdfTools::pageSizePt;
+using PdfTools::run;
 
 QImage render(const QString &pdf, const QString &pngBase)
 {
@@ -204,7 +180,7 @@ void TestReceiptPdf::saleReceiptPdf()
     QCOMPARE(size.height(), std::ceil(layout.pageHeightPt()));
     QVERIFY(size.height() > 400);
 
-    const QStringList lines = textLines(pdf);
+    const QStringList lines = PdfTools::lines(pdf);
     for (const QString &expected :
          {QStringLiteral("Lakeside Supermarket Ltd"), QStringLiteral("Tel: +256 700 123456"),
           QStringLiteral("Served By:"), QStringLiteral("PAID"), QStringLiteral("SALES RECEIPT"),
@@ -240,7 +216,7 @@ void TestReceiptPdf::paymentReceiptPdf()
     QVERIFY(RollLayout(PrintReceipt::buildDocument(p, lakeside(), kPrintedAt)).writePdf(pdf));
     QVERIFY(qAbs(pageSizePt(pdf).width() * 25.4 / 72.0 - 70.0) < 0.3);
     // Read as one text: a long value may wrap under its label on the narrow roll.
-    const QString text = textLines(pdf).join(u' ');
+    const QString text = PdfTools::lines(pdf).join(u' ');
     for (const QString &expected :
          {QStringLiteral("Received By:"), QStringLiteral("SALES RECEIPT"), QStringLiteral("Receipt No: 00012"),
           QStringLiteral("Payment Entry: ACC-PAY-2026-00012"), QStringLiteral("AMOUNT PAID:"), QStringLiteral("UGX 150,000"),
@@ -264,7 +240,7 @@ void TestReceiptPdf::printDialogPaintsTheSameLayout()
     QVERIFY(qAbs(size.width() * 25.4 / 72.0 - 70.0) < 0.3);
     const RollLayout layout(PrintInvoice::buildDocument(fiscalSale(), lakeside(), kPrintedAt));
     QCOMPARE(size.height(), std::ceil(layout.pageHeightPt()));
-    const QStringList lines = textLines(dialog.outputFile);
+    const QStringList lines = PdfTools::lines(dialog.outputFile);
     QVERIFY(hasLine(lines, QStringLiteral("Customer: José Müller")));
     QVERIFY(hasLine(lines, QStringLiteral("GRAND TOTAL: UGX 15,300")));
     QCOMPARE(decodeQr(render(dialog.outputFile, path(QStringLiteral("printed")))), kQr.toUtf8());

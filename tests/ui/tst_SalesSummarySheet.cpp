@@ -1,3 +1,4 @@
+#include "PdfTools.h"
 #include "AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -228,7 +229,7 @@ void TestSalesSummarySheet::cardsOpenToListInvoices()
 
 void TestSalesSummarySheet::printShowsProgressAndWritesOnePage()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+    if (!PdfTools::available())
         QSKIP("poppler-utils is not installed");
     QTemporaryDir dir;
     Gate gate;
@@ -256,14 +257,8 @@ void TestSalesSummarySheet::printShowsProgressAndWritesOnePage()
     QVERIFY(button->isEnabled());
     QVERIFY(m_notifier.messages().isEmpty());
 
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {dialog.outputFile});
-    QVERIFY(info.waitForFinished(20000));
-    QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))));
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dialog.outputFile, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(20000));
-    const QString all = QString::fromUtf8(text.readAllStandardOutput()).simplified();
+    QCOMPARE(PdfTools::pageCount(dialog.outputFile), 1);
+    const QString all = PdfTools::text(dialog.outputFile).simplified();
     QVERIFY2(all.contains(QStringLiteral("Generated: Jan 12, 2025 09:30")), qPrintable(all));
     QVERIFY(all.contains(QStringLiteral("Ann Mukasa 3 UGX 69,500 UGX 59,500 UGX 10,000 85.6%")));
     QVERIFY(!all.contains(QStringLiteral("Invoice No"))); // team view

@@ -3,6 +3,7 @@
 #include "shell/ConfirmationDialog.h"
 #include "shell/DateRangePicker.h"
 #include "shell/PostingDatePicker.h"
+#include "shell/SideSheet.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -35,6 +36,20 @@ T *child(QWidget *parent, const char *name)
     return w;
 }
 
+// A side sheet whose panel is 400 wide, or the whole window when narrower.
+class NarrowSheet : public SideSheet
+{
+public:
+    explicit NarrowSheet(QWidget *anchor)
+        : SideSheet(anchor)
+    {
+        placePanel();
+    }
+
+protected:
+    int panelWidthFor(int areaWidth) const override { return std::min(400, areaWidth); }
+};
+
 } // namespace
 
 class TestShellDialogs : public QObject
@@ -58,6 +73,8 @@ private Q_SLOTS:
 
     void postingPickerRefusesFutureDays();
     void postingPickerReturnsInitialMomentUnchanged();
+
+    void sideSheetSlidesInFollowsResizesAndClosesOnBackdrop();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -339,6 +356,29 @@ void TestShellDialogs::postingPickerReturnsInitialMomentUnchanged()
     QTRY_VERIFY(task.isReady());
     QVERIFY(got.has_value());
     QCOMPARE(*got, opened);
+}
+
+void TestShellDialogs::sideSheetSlidesInFollowsResizesAndClosesOnBackdrop()
+{
+    auto *sheet = new NarrowSheet(m_window.get());
+    QPointer<SideSheet> guard(sheet);
+    QCoro::Task<int> task = openSideSheet(sheet);
+    // It starts beyond the right edge and slides to it.
+    QVERIFY(sheet->panel()->x() > 1280 - 400);
+    // A resize in mid-slide moves the destination with the window.
+    m_window->resize(1000, 700);
+    QTRY_COMPARE(sheet->panel()->geometry(), QRect(600, 0, 400, 700));
+    QCOMPARE(sheet->geometry(), QRect(0, 0, 1000, 700));
+    m_window->resize(300, 700);
+    QCOMPARE(sheet->panel()->geometry(), QRect(0, 0, 300, 700));
+    m_window->resize(1000, 700);
+
+    // A press on the panel keeps it; one on the backdrop closes it, and the sheet goes.
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(700, 20));
+    QVERIFY(sheet->isVisible());
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QCoro::waitFor(std::move(task)), int(QDialog::Rejected));
+    QTRY_VERIFY(!guard);
 }
 
 QTEST_MAIN(TestShellDialogs)

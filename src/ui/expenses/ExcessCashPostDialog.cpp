@@ -5,6 +5,7 @@
 #include "expenses/ExpenseWidgets.h"
 #include "platform/Clock.h"
 #include "platform/Notifier.h"
+#include "shell/BusySpinner.h"
 #include "shell/DialogAwait.h"
 #include "shell/PostingDatePicker.h"
 #include "shell/ShellStyle.h"
@@ -167,7 +168,7 @@ void PostExcessCashDialog::build()
     m_post->setMinimumHeight(44);
     auto *postRow = new QHBoxLayout(m_post);
     postRow->setContentsMargins(0, 0, 0, 0);
-    auto *spinner = new Spinner(18, Qt::white, m_post);
+    auto *spinner = new BusySpinner(18, Qt::white, m_post);
     spinner->setObjectName(QStringLiteral("postSpinner"));
     spinner->hide();
     postRow->addWidget(spinner, 0, Qt::AlignCenter);
@@ -186,7 +187,7 @@ void PostExcessCashDialog::refresh()
         QLocale(QLocale::English, QLocale::UnitedStates).toString(m_selectedDate.date(), QStringLiteral("dddd, MMMM d, yyyy")));
     m_cancel->setEnabled(!m_isPosting);
     m_post->setEnabled(!m_isPosting);
-    auto *spinner = m_post->findChild<ExpenseUi::Spinner *>(QStringLiteral("postSpinner"));
+    auto *spinner = m_post->findChild<BusySpinner *>(QStringLiteral("postSpinner"));
     spinner->setVisible(m_isPosting);
     m_post->setText(m_isPosting ? QString() : QStringLiteral("Post Cash"));
     m_post->setIcon(m_isPosting ? QIcon() : ExpenseIcons::icon(Control::Send, 18, Qt::white));

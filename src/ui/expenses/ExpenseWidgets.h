@@ -2,7 +2,6 @@
 
 #include "expenses/ExpenseClaims.h"
 #include "expenses/ExpenseIcons.h"
-#include "shell/BusySpinner.h"
 #include "shell/ShellStyle.h"
 
 #include <QColor>
@@ -75,8 +74,5 @@ private:
     QString m_text;
     QColor m_colour;
 };
-
-// The shell's busy indicator under the name the sheet's parts use.
-using Spinner = BusySpinner;
 
 } // namespace ExpenseUi

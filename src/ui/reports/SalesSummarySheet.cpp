@@ -12,6 +12,7 @@
 #include "reports/SalesSummarySheetDelegate.h"
 #include "sales/WorkspaceIcons.h"
 #include "shell/BarrierDialog.h"
+#include "shell/BusySpinner.h"
 #include "shell/DialogAwait.h"
 #include "shell/ShellStyle.h"
 #include "style/GlyphCanvas.h"
@@ -332,7 +333,7 @@ QWidget *SalesSummaryBottomSheet::buildActionSection()
     m_printButton->setStyleSheet(ShellStyle::filledButtonStyle(kNavy) +
                                  QStringLiteral("QPushButton:disabled { background: %1; color: white; }")
                                      .arg(ShellStyle::rgb(kNavy.lighter(130))));
-    m_printSpinner = new ExpenseUi::Spinner(18, Qt::white, m_printButton);
+    m_printSpinner = new BusySpinner(18, Qt::white, m_printButton);
     m_printSpinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_printSpinner->move(16, 15);
     m_printSpinner->hide();

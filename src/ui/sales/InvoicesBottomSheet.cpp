@@ -17,6 +17,7 @@
 #include "print/RollPrinters.h"
 #include "reports/BackdatedInvoicesDialog.h"
 #include "reports/ItemwiseSalesPopup.h"
+#include "reports/SalesSummary.h"
 #include "reports/SalesSummarySheet.h"
 #include "sales/SalesRecordActions.h"
 #include "sales/SalesWorkspace.h"
@@ -227,13 +228,10 @@ QCoro::Task<> InvoicesBottomSheet::exportData()
     QList<QJsonObject> users;
     if (team) {
         invoices = ws.invoicesByUser();
-        for (const UserSummary &s : ws.userSummaries())
-            users.append(s.toJson());
+        users = SalesSummary::userMaps(ws.userSummaries());
     } else {
-        invoices[ws.userEmail()] = ws.filteredInvoices();
-        QJsonObject me;
-        me.insert(QStringLiteral("email"), ws.userEmail());
-        me.insert(QStringLiteral("full_name"), ws.userFullName());
+        const QJsonObject me = SalesSummary::ownViewUser(ws.userEmail(), ws.userFullName());
+        invoices[me.value(QStringLiteral("email")).toString()] = ws.filteredInvoices();
         users.append(me);
     }
     const QDateTime from = ws.fromDate();
@@ -436,7 +434,7 @@ QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
     auto *progress = new BarrierDialog(this, false);
     progress->setObjectName(QStringLiteral("PreparingPrint"));
     progress->setCardWidth(240);
-    progress->body()->addWidget(new ExpenseUi::Spinner(36, kNavy, progress->card()), 0,
+    progress->body()->addWidget(new BusySpinner(36, kNavy, progress->card()), 0,
                                 Qt::AlignHCenter);
     QLabel *text = ExpenseUi::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(0x33, 0x33, 0x33),
                                     progress->card());
