@@ -6,6 +6,8 @@
 #include "reports/BackdatedInvoicesDialog.h"
 #include "sales/InvoicesBottomSheet.h"
 #include "sales/SalesWorkspace.h"
+#include "sales/TeamRowModel.h"
+#include "sales/TeamView.h"
 #include "sales/WorkspaceCompactLayout.h"
 #include "sales/WorkspaceStatusSection.h"
 #include "sales/WorkspaceWideLayout.h"
@@ -33,6 +35,7 @@ private Q_SLOTS:
     void layoutFollowsTheBodyWidth();
     void openerGivesTheSheetItsWidth();
     void invoiceTapOpensDetailAndReprints();
+    void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
 };
 
@@ -368,6 +371,26 @@ void TestInvoicesBottomSheet::invoiceTapOpensDetailAndReprints()
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Invoice printed successfully!")));
     QVERIFY(env.settle(before + 1));
     QVERIFY(env.window.findChild<InvoiceDetailPopup *>());
+}
+
+void TestInvoicesBottomSheet::teamInvoiceTapOpensDetail()
+{
+    Env env(QStringLiteral("Admin"));
+    QVERIFY(env.settle());
+    QVERIFY(env.ws().isTeamView());
+    env.ws().filterInvoicesBySearch(QStringLiteral("10201"));
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    QListView *list = team->listView();
+    // Search results replace the cost centres once the view redraws.
+    QTRY_VERIFY(!team->model().rows().isEmpty() && team->model().rows().constFirst().kind == TeamRow::Kind::InvoiceCard);
+    const QModelIndex first = list->model()->index(0, 0);
+    list->scrollTo(first);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    QCOMPARE(popup->invoice().value("name").toString(), QStringLiteral("ACC-SINV-2026-10201"));
+    QVERIFY(!env.window.findChild<QDialog *>(QStringLiteral("ModuleUnavailableDialog")));
 }
 
 void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()

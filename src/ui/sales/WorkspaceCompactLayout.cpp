@@ -232,8 +232,10 @@ QWidget *WorkspaceCompactLayout::buildInvoicesTab()
     connect(m_ownList, &WorkspaceOwnList::recordActivated, this, &WorkspaceLayout::recordActivated);
     col->addWidget(m_ownList, 1);
     m_invoices->addWidget(m_ownPage);
-    m_team = new SalesTeamView(m_ws, m_invoices);
-    m_team->setObjectName(QStringLiteral("CompactTeamContent"));
+    auto *team = new SalesTeamView(m_ws, m_invoices);
+    team->setObjectName(QStringLiteral("CompactTeamContent"));
+    connect(team, &SalesTeamView::recordActivated, this, &WorkspaceLayout::recordActivated);
+    m_team = team;
     m_invoices->addWidget(m_team);
     return m_invoices;
 }

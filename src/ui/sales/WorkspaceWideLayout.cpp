@@ -317,8 +317,10 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     m_ownList = new WorkspaceOwnList(m_ws, m_clock, m_content);
     connect(m_ownList, &WorkspaceOwnList::recordActivated, this, &WorkspaceLayout::recordActivated);
     m_content->addWidget(m_ownList);
-    m_team = new SalesTeamView(m_ws, m_content);
-    m_team->setObjectName(QStringLiteral("WideTeamContent"));
+    auto *team = new SalesTeamView(m_ws, m_content);
+    team->setObjectName(QStringLiteral("WideTeamContent"));
+    connect(team, &SalesTeamView::recordActivated, this, &WorkspaceLayout::recordActivated);
+    m_team = team;
     m_content->addWidget(m_team);
     col->addWidget(m_content, 1);
     return panel;
