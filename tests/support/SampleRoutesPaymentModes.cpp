@@ -8,7 +8,7 @@ SAMPLE_BACKEND_ROUTES(paymentModes)
 {
     SampleBackend *b = &backend;
     b->server().onMethod("GET", QStringLiteral("payment_entry.mode_of_payment"), [b](const FakeRequest &req) {
-        if (!b->hasBasicAuth(req))
+        if (!b->hasBasicAuth(req) && !b->hasTokenAuth(req))
             return SampleBackend::unauthorised();
         QJsonArray modes;
         for (const char *name : {"Cash", "Mobile Money", "Bank Transfer", "Cheque", "Credit Card"}) {

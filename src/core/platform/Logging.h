@@ -32,6 +32,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcMaterialRequests)
 Q_DECLARE_LOGGING_CATEGORY(lcReceivePayment)
 Q_DECLARE_LOGGING_CATEGORY(lcStockLedger)
 Q_DECLARE_LOGGING_CATEGORY(lcReports)
+Q_DECLARE_LOGGING_CATEGORY(lcPurchasing)
 
 namespace LogSym {
 inline constexpr const char *Start = "🚀";

@@ -91,6 +91,11 @@ const StatusRow *statusRow(const QString &status)
 
 } // namespace
 
+std::optional<QDateTime> materialRecordDate(const QJsonValue &v)
+{
+    return isoDate(v);
+}
+
 // ---------------------------------------------------------------- groups
 
 namespace MaterialRequestGroups {
@@ -185,17 +190,12 @@ std::optional<MaterialRequest> MaterialRequest::fromJson(const QJsonObject &map,
             return std::nullopt;
         }
         const QJsonArray rows = items.toArray();
-        for (const QJsonValue &row : rows) {
-            if (!row.isObject()) {
-                if (error)
-                    *error = QStringLiteral("FormatException: a line of %1 is not an object").arg(r.name);
-                return std::nullopt;
-            }
-            std::optional<MaterialRequestLine> line = MaterialRequestLine::fromJson(row.toObject(), error);
-            if (!line)
-                return std::nullopt;
-            r.items.append(*line);
-        }
+        std::optional<QList<MaterialRequestLine>> lines = readJsonObjects<MaterialRequestLine>(
+            rows, QStringLiteral("FormatException: a line of %1 is not an object").arg(r.name), error,
+            [](const QJsonObject &o, QString *e) { return MaterialRequestLine::fromJson(o, e); });
+        if (!lines)
+            return std::nullopt;
+        r.items = std::move(*lines);
         if (!rows.isEmpty())
             r.costCenter = Json::anyText(rows.first().toObject().value(QLatin1String("cost_center")));
     }
@@ -306,20 +306,12 @@ MaterialRequestParse MaterialRequestParse::of(const QJsonDocument &answer, const
         out.error = rows.error;
         return out;
     }
-    out.requests.reserve(rows.rows.size());
-    for (const QJsonValue &row : rows.rows) {
-        if (!row.isObject()) {
-            out.requests.clear();
-            out.error = QStringLiteral("FormatException: a request is not an object");
-            return out;
-        }
-        std::optional<MaterialRequest> request = MaterialRequest::fromJson(row.toObject(), now, &out.error);
-        if (!request) {
-            out.requests.clear();
-            return out;
-        }
-        out.requests.append(std::move(*request));
-    }
+    std::optional<QList<MaterialRequest>> requests = readJsonObjects<MaterialRequest>(
+        rows.rows, QStringLiteral("FormatException: a request is not an object"), &out.error,
+        [&now](const QJsonObject &o, QString *e) { return MaterialRequest::fromJson(o, now, e); });
+    if (!requests)
+        return out;
+    out.requests = std::move(*requests);
     out.ok = true;
     return out;
 }

@@ -10,6 +10,33 @@
 #include <array>
 #include <optional>
 
+// A date of a listed record: ISO-8601 date or date and time (a blank may stand
+// for the T, fractions allowed), local time when no zone is given. Nothing
+// when missing, null or unreadable. Shared with the listed transfers.
+std::optional<QDateTime> materialRecordDate(const QJsonValue &v);
+
+// Reads every element of a JSON list with `read(object, error)`, keeping the
+// order. Nothing when an element is not an object (`error` becomes
+// `notObject`) or cannot be read (`read` sets `error`).
+template <typename T, typename Read>
+std::optional<QList<T>> readJsonObjects(const QJsonArray &rows, const QString &notObject, QString *error, Read read)
+{
+    QList<T> out;
+    out.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        if (!row.isObject()) {
+            if (error)
+                *error = notObject;
+            return std::nullopt;
+        }
+        std::optional<T> item = read(row.toObject(), error);
+        if (!item)
+            return std::nullopt;
+        out.append(std::move(*item));
+    }
+    return out;
+}
+
 // One line of a listed material request. Text fields take the text form of
 // whatever JSON value the server sent; `qty` must be a JSON number.
 struct MaterialRequestLine

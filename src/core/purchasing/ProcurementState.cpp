@@ -1,0 +1,396 @@
+#include "purchasing/ProcurementState.h"
+
+#include "api/ApiClient.h"
+#include "format/Json.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "session/SessionInfo.h"
+#include "storage/PreferenceStore.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+const QString kModesFunction = QStringLiteral("payment_entry.mode_of_payment");
+const QString kSuppliersFunction = QStringLiteral("stock.items_supplier.fetch_items_and_suppliers");
+const QString kInvoicesFunction = QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier");
+const QString kBalancesFunction = QStringLiteral("statement.customer_balance.get_party_outstandings_with_items_and_company");
+
+constexpr qint64 kSupplierCacheSeconds = 86400;
+
+// Why a call failed, for the log: transport failures and undecodable bodies.
+QString failureText(const ApiReply &reply)
+{
+    return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+}
+
+bool transportFailed(const ApiReply &reply)
+{
+    return !reply.ok() && reply.error != ApiError::HttpStatus;
+}
+
+QString zonelessIso(const QDateTime &t)
+{
+    return QDateTime(t.date(), t.time()).toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+ProcurementState::ProcurementState(Services services, QString baseUrl, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_baseUrl(std::move(baseUrl))
+{
+    const QDate today = m_services.clock.today();
+    const QDate first(today.year(), today.month(), 1);
+    m_fromDate = QDateTime(first, QTime(0, 0));
+    m_toDate = QDateTime(first.addMonths(1).addDays(-1), QTime(0, 0));
+}
+
+QStringList ProcurementState::fallbackPaymentModes()
+{
+    return {QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Bank Transfer")};
+}
+
+ApiRequest ProcurementState::request(const QString &function) const
+{
+    ApiRequest req = ApiRequest::get(function, CredentialStyle::Token);
+    req.contentTypeJson = false;
+    req.baseUrl = m_baseUrl;
+    req.credentials = m_services.session.apiCredentials();
+    return req;
+}
+
+QCoro::Task<> ProcurementState::open()
+{
+    QPointer<ProcurementState> self(this);
+    co_await loadCachedSuppliers();
+    if (!self)
+        co_return;
+    m_isLoading = true;
+    Q_EMIT changed();
+    co_await loadCachedInvoices();
+    if (!self)
+        co_return;
+    // Tasks start at once: all four are in flight together.
+    QCoro::Task<> suppliers = fetchSuppliersAndItems();
+    QCoro::Task<> modes = fetchPaymentModes();
+    QCoro::Task<> invoices = fetchInvoices();
+    QCoro::Task<> balances = fetchSupplierBalances();
+    co_await suppliers;
+    co_await modes;
+    co_await invoices;
+    co_await balances;
+    if (!self)
+        co_return;
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProcurementState::loadCachedSuppliers()
+{
+    PreferenceStore &prefs = m_services.prefs;
+    const std::optional<QString> time = prefs.getString(QLatin1String(kLastSupplierFetchTimeKey));
+    if (time) {
+        const QDateTime t = QDateTime::fromString(*time, Qt::ISODateWithMs);
+        if (!t.isValid()) {
+            qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error loading cached suppliers:"
+                                              << "the fetch time does not read as a date-time";
+            co_return;
+        }
+        m_lastSupplierFetchTime = t;
+    }
+    const std::optional<QStringList> cached = prefs.getStringList(QLatin1String(kCachedSuppliersKey));
+    QList<Supplier> suppliers;
+    for (const QString &element : cached.value_or(QStringList())) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(element.toUtf8(), &error);
+        if (!doc.isObject()) {
+            qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error parsing cached supplier:"
+                                              << (error.error != QJsonParseError::NoError ? error.errorString()
+                                                                                          : QStringLiteral("not an object"));
+            continue;
+        }
+        suppliers.append(Supplier::fromJson(doc.object()));
+    }
+    if (!suppliers.isEmpty()) {
+        m_cachedSuppliers = suppliers;
+        m_suppliers = suppliers;
+        Q_EMIT changed();
+    }
+    co_return;
+}
+
+QCoro::Task<> ProcurementState::loadCachedInvoices()
+{
+    QPointer<ProcurementState> self(this);
+    std::optional<QString> text = co_await m_services.prefs.getStringAsync(QLatin1String(kCachedInvoicesKey));
+    if (!self || !text)
+        co_return;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    QList<PurchaseInvoiceRecord> invoices;
+    bool sound = doc.isArray();
+    for (const QJsonValue &v : doc.array()) {
+        if (!v.isObject()) {
+            sound = false;
+            break;
+        }
+        invoices.append(v.toObject());
+    }
+    if (!sound) {
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error loading cached invoices:" << "not a list of invoices";
+        co_return;
+    }
+    m_invoices = invoices;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProcurementState::fetchPaymentModes()
+{
+    QPointer<ProcurementState> self(this);
+    ApiRequest req = request(kModesFunction);
+    ApiReply reply = co_await m_services.api.send(std::move(req));
+    if (!self)
+        co_return;
+    if (reply.error == ApiError::HttpStatus) {
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Payment modes not loaded: status" << reply.httpStatus;
+        co_return;
+    }
+    const QJsonValue message = reply.message();
+    if (reply.ok() && message.isUndefined()) {
+        m_paymentModes = fallbackPaymentModes();
+    } else if (reply.ok() && message.isArray()) {
+        QStringList modes;
+        for (const QJsonValue &v : message.toArray())
+            modes.append(Json::text(v.toObject().value(QLatin1String("name"))));
+        m_paymentModes = modes;
+    } else {
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error fetching payment modes:"
+                                          << (reply.ok() ? QStringLiteral("the modes are not a list") : failureText(reply));
+        m_paymentModes = fallbackPaymentModes();
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProcurementState::fetchSuppliersAndItems()
+{
+    QPointer<ProcurementState> self(this);
+    ApiRequest req = request(kSuppliersFunction);
+    ApiReply reply = co_await m_services.api.send(std::move(req));
+    if (!self || reply.error == ApiError::HttpStatus)
+        co_return;
+    auto fail = [](const QString &why) {
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching suppliers and items:" << why;
+    };
+    if (transportFailed(reply) || !reply.message().isObject()) {
+        fail(transportFailed(reply) ? failureText(reply) : QStringLiteral("the reply has no message"));
+        co_return;
+    }
+    const QJsonObject message = reply.messageObject();
+    const QJsonValue suppliers = message.value(QLatin1String("suppliers"));
+    if (suppliers.isArray()) {
+        QList<Supplier> list;
+        for (const QJsonValue &v : suppliers.toArray()) {
+            const QString name = Json::text(v);
+            list.append(Supplier{name, name});
+        }
+        m_suppliers = list;
+        Q_EMIT changed();
+        if (!isCacheValid() || m_cachedSuppliers.isEmpty())
+            saveSuppliersToCache(m_suppliers);
+    }
+    const QJsonValue items = message.value(QLatin1String("items"));
+    if (items.isObject()) {
+        const QJsonObject byCode = items.toObject();
+        QList<PurchaseItem> list;
+        for (auto it = byCode.constBegin(); it != byCode.constEnd(); ++it) {
+            QString error;
+            std::optional<PurchaseItem> item = PurchaseItem::fromJson(it.key(), it.value(), &error);
+            if (!item) {
+                fail(error);
+                co_return;
+            }
+            list.append(*item);
+        }
+        m_items = list;
+        Q_EMIT changed();
+        qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Loaded" << list.size() << "items";
+    }
+}
+
+bool ProcurementState::isCacheValid() const
+{
+    if (!m_lastSupplierFetchTime)
+        return false;
+    const qint64 age = m_lastSupplierFetchTime->secsTo(m_services.clock.now());
+    return age >= 0 && age < kSupplierCacheSeconds;
+}
+
+void ProcurementState::saveSuppliersToCache(const QList<Supplier> &suppliers)
+{
+    QStringList texts;
+    for (const Supplier &s : suppliers)
+        texts.append(QString::fromUtf8(QJsonDocument(s.toJson()).toJson(QJsonDocument::Compact)));
+    PreferenceStore &prefs = m_services.prefs;
+    if (!prefs.setStringList(QLatin1String(kCachedSuppliersKey), texts)
+        || !prefs.setString(QLatin1String(kLastSupplierFetchTimeKey), zonelessIso(m_services.clock.now())))
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error saving suppliers to cache:" << "the write failed";
+}
+
+QCoro::Task<> ProcurementState::fetchInvoices()
+{
+    QPointer<ProcurementState> self(this);
+    const quint64 generation = ++m_invoiceGeneration;
+    ++m_invoiceFetchesRunning;
+    Q_EMIT changed();
+
+    ApiRequest req = request(kInvoicesFunction);
+    req.withQuery(QStringLiteral("from_date"), m_fromDate.date().toString(QStringLiteral("yyyy-MM-dd")));
+    req.withQuery(QStringLiteral("to_date"), m_toDate.date().toString(QStringLiteral("yyyy-MM-dd")));
+    ApiReply reply = co_await m_services.api.send(std::move(req));
+    if (!self)
+        co_return;
+    --m_invoiceFetchesRunning;
+
+    // A newer fetch (another range) is out: this answer would show the wrong range.
+    if (generation != m_invoiceGeneration) {
+        Q_EMIT changed();
+        co_return;
+    }
+    if (reply.ok()) {
+        const QJsonValue message = reply.message();
+        if (message.isObject() || message.isUndefined() || message.isNull()) {
+            QList<PurchaseInvoiceRecord> list;
+            const QJsonObject groups = message.toObject();
+            for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+                for (const QJsonValue &v : it.value().toObject().value(QLatin1String("invoices")).toArray()) {
+                    PurchaseInvoiceRecord invoice = v.toObject();
+                    invoice.insert(QStringLiteral("supplier_name"), it.key());
+                    list.append(invoice);
+                }
+            }
+            m_invoices = list;
+            cacheInvoices();
+            if (m_selectedInvoice) {
+                // Point the selection at the reloaded record, so a payment shows its new state.
+                const QJsonValue name = m_selectedInvoice->value(QLatin1String("invoice_name"));
+                for (const PurchaseInvoiceRecord &inv : std::as_const(m_invoices))
+                    if (!name.isUndefined() && inv.value(QLatin1String("invoice_name")) == name) {
+                        m_selectedInvoice = inv;
+                        break;
+                    }
+            } else {
+                const QList<PurchaseInvoiceRecord> sorted = sortedInvoices();
+                if (!sorted.isEmpty())
+                    m_selectedInvoice = sorted.first();
+            }
+        } else {
+            qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << "the message is not an object";
+        }
+    } else if (transportFailed(reply)) {
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << failureText(reply);
+    }
+    Q_EMIT changed();
+}
+
+void ProcurementState::cacheInvoices()
+{
+    QJsonArray array;
+    for (const PurchaseInvoiceRecord &inv : std::as_const(m_invoices))
+        array.append(inv);
+    if (!m_services.prefs.setString(QLatin1String(kCachedInvoicesKey),
+                                    QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))))
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error caching invoices:" << "the write failed";
+}
+
+QCoro::Task<> ProcurementState::fetchSupplierBalances()
+{
+    QPointer<ProcurementState> self(this);
+    ApiRequest req = request(kBalancesFunction);
+    ApiReply reply = co_await m_services.api.send(std::move(req));
+    if (!self || reply.error == ApiError::HttpStatus)
+        co_return;
+    if (!reply.ok()) {
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << failureText(reply);
+        co_return;
+    }
+    QHash<QString, double> balances;
+    for (const QJsonValue &v : reply.messageObject().value(QLatin1String("suppliers")).toArray()) {
+        const QJsonObject row = v.toObject();
+        const QJsonValue name = row.value(QLatin1String("supplier_name"));
+        balances.insert(name.isUndefined() || name.isNull() ? QString() : Json::text(name),
+                        Json::number(row.value(QLatin1String("balance"))));
+    }
+    m_supplierBalances = balances;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProcurementState::refreshData()
+{
+    QPointer<ProcurementState> self(this);
+    co_await fetchInvoices();
+    if (!self)
+        co_return;
+    co_await fetchSupplierBalances();
+}
+
+void ProcurementState::setDateRange(const QDateTime &from, const QDateTime &to)
+{
+    m_fromDate = from;
+    m_toDate = to;
+    Q_EMIT changed();
+    fetchInvoices(); // not awaited: the state outlives it or the fetch stops at its guard
+}
+
+void ProcurementState::setSelectedTab(int tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    Q_EMIT changed();
+}
+
+QList<QJsonObject> ProcurementState::paymentModeMaps() const
+{
+    QList<QJsonObject> maps;
+    for (const QString &mode : m_paymentModes) {
+        QJsonObject map;
+        map.insert(QStringLiteral("name"), mode);
+        maps.append(map);
+    }
+    return maps;
+}
+
+void ProcurementState::setSearchText(const QString &text)
+{
+    m_searchQuery = text.toLower();
+    Q_EMIT changed();
+}
+
+void ProcurementState::selectInvoice(const PurchaseInvoiceRecord &invoice)
+{
+    m_selectedInvoice = invoice;
+    Q_EMIT changed();
+}
+
+QList<PurchaseInvoiceRecord> ProcurementState::filteredInvoices() const
+{
+    return PurchaseInvoice::filtered(m_invoices, m_searchQuery);
+}
+
+QList<PurchaseInvoiceRecord> ProcurementState::sortedInvoices() const
+{
+    return PurchaseInvoice::sorted(filteredInvoices());
+}
+
+QList<Supplier> ProcurementState::filteredSuppliers() const
+{
+    if (m_searchQuery.isEmpty())
+        return m_suppliers;
+    QList<Supplier> out;
+    for (const Supplier &s : m_suppliers)
+        if (s.supplierName.toLower().contains(m_searchQuery) || s.name.toLower().contains(m_searchQuery))
+            out.append(s);
+    return out;
+}

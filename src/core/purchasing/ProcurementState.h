@@ -1,0 +1,111 @@
+#pragma once
+
+#include "purchasing/PurchaseRecords.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QObject>
+#include <optional>
+#include <qcorotask.h>
+
+class ApiClient;
+class Clock;
+class PreferenceStore;
+class SessionInfo;
+struct ApiRequest;
+
+// What the procurement dashboard holds: suppliers, purchasable items, payment
+// modes, the invoices of a date range and the supplier balances, with the
+// supplier and invoice caches in the preference store. Loads report failures
+// only in the log and keep what was shown before.
+class ProcurementState : public QObject
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        ApiClient &api;
+        const SessionInfo &session;
+        PreferenceStore &prefs;
+        const Clock &clock;
+    };
+
+    static constexpr const char *kCachedSuppliersKey = "cached_suppliers";
+    static constexpr const char *kLastSupplierFetchTimeKey = "last_supplier_fetch_time";
+    static constexpr const char *kCachedInvoicesKey = "cached_purchase_invoices";
+
+    ProcurementState(Services services, QString baseUrl, QObject *parent = nullptr);
+
+    // Reads both caches, then runs the four loads at once; ends when all have ended.
+    QCoro::Task<> open();
+
+    QCoro::Task<> loadCachedSuppliers();
+    QCoro::Task<> loadCachedInvoices();
+    QCoro::Task<> fetchPaymentModes();
+    QCoro::Task<> fetchSuppliersAndItems();
+    QCoro::Task<> fetchInvoices();
+    QCoro::Task<> fetchSupplierBalances();
+    // After a created purchase or a payment: invoices, then balances.
+    QCoro::Task<> refreshData();
+    // Sets the range and starts an invoice fetch without waiting for it.
+    void setDateRange(const QDateTime &from, const QDateTime &to);
+
+    bool isCacheValid() const;
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    int selectedTab() const { return m_selectedTab; }
+    void setSelectedTab(int tab);
+    QDateTime fromDate() const { return m_fromDate; }
+    QDateTime toDate() const { return m_toDate; }
+    const QList<PurchaseInvoiceRecord> &invoices() const { return m_invoices; }
+    const QList<Supplier> &suppliers() const { return m_suppliers; }
+    const QList<PurchaseItem> &items() const { return m_items; }
+    const QStringList &paymentModes() const { return m_paymentModes; }
+    // The modes as the payment and statement dialogs take them: one map with `name` each.
+    QList<QJsonObject> paymentModeMaps() const;
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingInvoices() const { return m_invoiceFetchesRunning > 0; }
+    const QString &searchQuery() const { return m_searchQuery; }
+    // Takes the search field's text; the query is kept in lower case.
+    void setSearchText(const QString &text);
+    const std::optional<PurchaseInvoiceRecord> &selectedInvoice() const { return m_selectedInvoice; }
+    void selectInvoice(const PurchaseInvoiceRecord &invoice);
+    const QHash<QString, double> &supplierBalances() const { return m_supplierBalances; }
+    double balanceOf(const Supplier &supplier) const { return m_supplierBalances.value(supplier.supplierName, 0.0); }
+    std::optional<QDateTime> lastSupplierFetchTime() const { return m_lastSupplierFetchTime; }
+    const QList<Supplier> &cachedSuppliers() const { return m_cachedSuppliers; }
+
+    QList<PurchaseInvoiceRecord> filteredInvoices() const;
+    QList<PurchaseInvoiceRecord> sortedInvoices() const;
+    // Suppliers whose shown or document name holds the search query.
+    QList<Supplier> filteredSuppliers() const;
+
+    static QStringList fallbackPaymentModes();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    ApiRequest request(const QString &function) const;
+    void saveSuppliersToCache(const QList<Supplier> &suppliers);
+    void cacheInvoices();
+
+    Services m_services;
+    QString m_baseUrl;
+    int m_selectedTab = 0;
+    QDateTime m_fromDate;
+    QDateTime m_toDate;
+    QList<PurchaseInvoiceRecord> m_invoices;
+    QList<Supplier> m_suppliers;
+    QList<PurchaseItem> m_items;
+    QStringList m_paymentModes;
+    bool m_isLoading = false;
+    int m_invoiceFetchesRunning = 0;
+    quint64 m_invoiceGeneration = 0;
+    QString m_searchQuery;
+    std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
+    QHash<QString, double> m_supplierBalances;
+    std::optional<QDateTime> m_lastSupplierFetchTime;
+    QList<Supplier> m_cachedSuppliers;
+};

@@ -1,0 +1,201 @@
+#include "purchasing/PurchaseRecords.h"
+
+#include "format/Json.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+QString textOf(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QString() : Json::text(v);
+}
+
+bool present(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
+}
+
+double amount(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toDouble() : Json::number(v);
+}
+
+QDateTime readDateTime(const QString &text)
+{
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid()) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            t = QDateTime(d, QTime(0, 0));
+    }
+    return t;
+}
+
+std::optional<qulonglong> numberEnding(const QString &name)
+{
+    static const QRegularExpression ending(QStringLiteral("-(\\d+)$"));
+    const QRegularExpressionMatch m = ending.match(name);
+    if (!m.hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong n = m.captured(1).toULongLong(&ok);
+    if (!ok) // too long for a number: compare as text instead
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+Supplier Supplier::fromJson(const QJsonObject &json)
+{
+    Supplier s;
+    s.name = textOf(json, "name");
+    s.supplierName = present(json, "supplier_name") ? textOf(json, "supplier_name") : s.name;
+    return s;
+}
+
+QJsonObject Supplier::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("name"), name);
+    o.insert(QStringLiteral("supplier_name"), supplierName);
+    return o;
+}
+
+std::optional<PurchaseItem> PurchaseItem::fromJson(const QString &code, const QJsonValue &value, QString *error)
+{
+    auto fail = [error](const QString &why) -> std::optional<PurchaseItem> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!value.isObject())
+        return fail(QStringLiteral("item %1 is not an object").arg(code));
+    const QJsonObject json = value.toObject();
+    PurchaseItem item;
+    item.itemCode = code;
+    item.itemName = present(json, "item_name") ? textOf(json, "item_name") : code;
+    if (present(json, "valuation_rate")) {
+        bool ok = false;
+        const double rate = textOf(json, "valuation_rate").toDouble(&ok);
+        item.valuationRate = ok ? rate : 0;
+    }
+    item.uom = QStringLiteral("pcs");
+    const QJsonValue details = json.value(QLatin1String("uom_conversion_details"));
+    if (details.isArray()) {
+        for (const QJsonValue &entry : details.toArray()) {
+            if (!entry.isObject())
+                return fail(QStringLiteral("a unit of item %1 is not an object").arg(code));
+            const QJsonObject e = entry.toObject();
+            UomConversion c;
+            c.uom = textOf(e, "uom");
+            const QJsonValue factor = e.value(QLatin1String("conversion_factor"));
+            if (present(e, "conversion_factor")) {
+                if (!factor.isDouble())
+                    return fail(QStringLiteral("the conversion factor of %1 of item %2 is not a number").arg(c.uom, code));
+                c.conversionFactor = static_cast<int>(std::clamp(factor.toDouble(), -2147483648.0, 2147483647.0));
+            }
+            item.uomConversions.append(c);
+        }
+        if (!item.uomConversions.isEmpty()) {
+            const auto one = std::find_if(item.uomConversions.cbegin(), item.uomConversions.cend(),
+                                          [](const UomConversion &c) { return c.conversionFactor == 1; });
+            item.uom = one != item.uomConversions.cend() ? one->uom : item.uomConversions.first().uom;
+        }
+    }
+    return item;
+}
+
+int PurchaseItem::getConversionFactor(const QString &unit) const
+{
+    if (unit == uom)
+        return 1;
+    for (const UomConversion &c : uomConversions)
+        if (c.uom == unit)
+            return c.conversionFactor;
+    return 1;
+}
+
+QStringList PurchaseItem::getAvailableUOMs() const
+{
+    QStringList units{uom};
+    for (const UomConversion &c : uomConversions)
+        if (!units.contains(c.uom))
+            units.append(c.uom);
+    return units;
+}
+
+namespace PurchaseInvoice {
+
+double outstanding(const PurchaseInvoiceRecord &invoice)
+{
+    return amount(invoice, "grand_total") - amount(invoice, "paid_amount");
+}
+
+bool isPaid(const PurchaseInvoiceRecord &invoice)
+{
+    return present(invoice, "status") && textOf(invoice, "status").compare(QLatin1String("paid"), Qt::CaseInsensitive) == 0;
+}
+
+QJsonObject paymentDialogMap(const PurchaseInvoiceRecord &invoice)
+{
+    auto textOrNull = [&invoice](const char *key) {
+        return present(invoice, key) ? QJsonValue(textOf(invoice, key)) : QJsonValue(QJsonValue::Null);
+    };
+    QJsonObject map;
+    map.insert(QStringLiteral("invoice_name"), textOrNull("invoice_name"));
+    map.insert(QStringLiteral("supplier_name"), textOrNull("supplier_name"));
+    map.insert(QStringLiteral("grand_total"), amount(invoice, "grand_total"));
+    map.insert(QStringLiteral("paid_amount"), amount(invoice, "paid_amount"));
+    map.insert(QStringLiteral("outstanding_amount"), outstanding(invoice));
+    map.insert(QStringLiteral("status"), textOrNull("status"));
+    return map;
+}
+
+int compare(const PurchaseInvoiceRecord &a, const PurchaseInvoiceRecord &b)
+{
+    const QDateTime da = readDateTime(textOf(a, "posting_date"));
+    const QDateTime db = readDateTime(textOf(b, "posting_date"));
+    if (da.isValid() && db.isValid() && da != db)
+        return da > db ? -1 : 1;
+    const QString na = textOf(a, "invoice_name");
+    const QString nb = textOf(b, "invoice_name");
+    const auto ea = numberEnding(na);
+    const auto eb = numberEnding(nb);
+    if (ea && eb)
+        return *ea == *eb ? 0 : (*ea > *eb ? -1 : 1);
+    const int c = QString::compare(na, nb, Qt::CaseSensitive);
+    return c == 0 ? 0 : (c > 0 ? -1 : 1);
+}
+
+QList<PurchaseInvoiceRecord> filtered(const QList<PurchaseInvoiceRecord> &invoices, const QString &lowerQuery)
+{
+    if (lowerQuery.isEmpty())
+        return invoices;
+    QList<PurchaseInvoiceRecord> out;
+    for (const PurchaseInvoiceRecord &inv : invoices) {
+        const bool hit = (present(inv, "invoice_name") && textOf(inv, "invoice_name").toLower().contains(lowerQuery))
+                         || (present(inv, "supplier_name") && textOf(inv, "supplier_name").toLower().contains(lowerQuery));
+        if (hit)
+            out.append(inv);
+    }
+    return out;
+}
+
+QList<PurchaseInvoiceRecord> sorted(QList<PurchaseInvoiceRecord> invoices)
+{
+    std::stable_sort(invoices.begin(), invoices.end(),
+                     [](const PurchaseInvoiceRecord &a, const PurchaseInvoiceRecord &b) { return compare(a, b) < 0; });
+    return invoices;
+}
+
+} // namespace PurchaseInvoice

@@ -1,0 +1,50 @@
+#include "transfers/MaterialTransferService.h"
+
+#include "platform/Logging.h"
+
+MaterialTransferService::MaterialTransferService(ApiClient &api, const ApiSession &session, QString baseUrl)
+    : m_api(&api)
+    , m_session(&session)
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+QCoro::Task<MaterialTransferFetch> MaterialTransferService::fetchMaterialTransfers(QDate from, QDate to,
+                                                                                 QDateTime now) const
+{
+    const QString fromText = from.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString toText = to.toString(QStringLiteral("yyyy-MM-dd"));
+    ApiRequest req = ApiRequest::get(QString::fromLatin1(kListFunction), CredentialStyle::Token);
+    req.baseUrl = m_baseUrl;
+    req.credentials = m_session->apiCredentials();
+    req.contentTypeJson = true;
+    req.timeout = std::chrono::milliseconds(0);
+    req.query.append(qMakePair(QStringLiteral("from_date"), fromText));
+    req.query.append(qMakePair(QStringLiteral("to_date"), toText));
+    qCDebug(lcMaterialRequests).noquote() << LogSym::Start << "Fetching material transfers" << fromText << "to"
+                                          << toText;
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+
+    MaterialTransferFetch out;
+    if (!reply.ok()) {
+        if (reply.error == ApiError::HttpStatus)
+            out.errorText = QStringLiteral("Exception: HTTP ") + QString::number(reply.httpStatus) + QStringLiteral(": ")
+                + reply.text;
+        else
+            out.errorText = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+        qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers failed:" << reply.httpStatus;
+        co_return out;
+    }
+    MaterialTransferParse parsed = MaterialTransferParse::of(reply.json, now);
+    if (!parsed.ok) {
+        out.errorText = parsed.errorText;
+        qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Material transfers refused, status"
+                                                << parsed.status;
+        co_return out;
+    }
+    qCDebug(lcMaterialRequests).noquote() << LogSym::Ok << "Material transfers:" << parsed.transfers.size();
+    out.ok = true;
+    out.transfers = std::move(parsed.transfers);
+    co_return out;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "api/ApiClient.h"
+#include "transfers/MaterialTransfer.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <qcorotask.h>
+
+// The outcome of a download: on failure `errorText` is what follows the
+// screen's prefix ("Exception: " and a message for the call's own failures,
+// the transport's or the reader's description otherwise).
+struct MaterialTransferFetch
+{
+    bool ok = false;
+    QList<MaterialTransfer> transfers;
+    QString errorText;
+};
+
+// The stock transfers of a day range from the server at the address the
+// opener gave, with the session's credentials in the token style and no
+// time-out. A value: a call keeps what it needs, so a screen may go away
+// while one runs.
+class MaterialTransferService
+{
+public:
+    static constexpr const char *kListFunction = "stock_transfers.material_transfer.get_material_transfers";
+
+    MaterialTransferService(ApiClient &api, const ApiSession &session, QString baseUrl);
+
+    const QString &baseUrl() const { return m_baseUrl; }
+
+    // Only the calendar days are sent; `now` dates records without a date.
+    QCoro::Task<MaterialTransferFetch> fetchMaterialTransfers(QDate from, QDate to, QDateTime now) const;
+
+private:
+    ApiClient *m_api;
+    const ApiSession *m_session;
+    QString m_baseUrl;
+};
