@@ -26,7 +26,8 @@ public:
     // document cannot be painted.
     QCoro::Task<QByteArray> generate() const;
     // The same document painted onto any paged device (a PDF writer or a
-    // printer); gives the number of pages, or 0 when painting failed.
+    // printer); gives the number of pages, or 0 when painting failed; throws
+    // std::runtime_error when one row is taller than a page.
     int paint(QPagedPaintDevice &device) const;
 
     static QString formatCurrency(double amount);

@@ -1,0 +1,87 @@
+#include "documents/SupplierStatementPdf.h"
+
+#include "accounts/StatementLedger.h"
+#include "documents/StatementPdfLayout.h"
+#include "platform/Clock.h"
+
+using namespace StatementPdfLayout;
+
+namespace {
+
+const QColor kNoteRed(0xd3, 0x2f, 0x2f);
+const QColor kNoteGreen(0x38, 0x8e, 0x3c);
+
+Text balanceNote(double closingBalance)
+{
+    if (closingBalance < 0)
+        return Text{QStringLiteral("Note: You owe the supplier this amount"), font(8), kNoteRed};
+    if (closingBalance > 0)
+        return Text{QStringLiteral("Note: Supplier owes you this amount"), font(8), kNoteGreen};
+    return Text{QStringLiteral("Note: Account is fully settled"), font(8), kGrey};
+}
+
+} // namespace
+
+SupplierStatementPdf::SupplierStatementPdf(QString supplierName, DateRange dateRange, double openingBalance,
+                                           double closingBalance, double totalPurchases, double totalPayments,
+                                           QList<SupplierLedgerRow> transactions, const Clock &clock)
+    : m_supplierName(std::move(supplierName)), m_dateRange(std::move(dateRange)), m_openingBalance(openingBalance),
+      m_closingBalance(closingBalance), m_totalPurchases(totalPurchases), m_totalPayments(totalPayments),
+      m_transactions(std::move(transactions)), m_clock(clock)
+{
+}
+
+QString SupplierStatementPdf::formatCurrency(double amount)
+{
+    return StatementLedger::formatAmount(amount);
+}
+
+QString SupplierStatementPdf::formatCurrencyWithSign(double amount)
+{
+    return StatementLedger::signedBalance(amount);
+}
+
+QString SupplierStatementPdf::formatDate(const QString &isoText)
+{
+    return StatementLedger::formatDate(isoText);
+}
+
+int SupplierStatementPdf::paint(QPagedPaintDevice &device) const
+{
+    const QString ugx = QStringLiteral("UGX ");
+    Statement st;
+    st.title = QStringLiteral("SUPPLIER STATEMENT");
+    st.titleRuleGap = 4;
+    st.period = StatementLedger::formatLongDate(m_dateRange.start.date()) + QStringLiteral(" - ") +
+                StatementLedger::formatLongDate(m_dateRange.end.date());
+    st.statementDate = StatementLedger::formatLongDate(m_clock.today());
+    st.summaryTitle = QStringLiteral("SUPPLIER SUMMARY");
+    st.partyLine = QStringLiteral("Supplier Name: ") + m_supplierName;
+    st.figures = {
+        {QStringLiteral("Opening Balance:"), ugx + formatCurrency(m_openingBalance)},
+        {QStringLiteral("Total Purchases:"), ugx + formatCurrency(m_totalPurchases)},
+        {QStringLiteral("Total Payments:"), ugx + formatCurrency(m_totalPayments)},
+    };
+    st.outstanding = {QStringLiteral("Outstanding Amount:"), ugx + formatCurrencyWithSign(m_closingBalance), true};
+    st.summaryLineGap = 4;
+    st.table.weights = {0.8, 1.3, 2.0, 1.0, 1.0, 1.0};
+    st.table.referenceHeading = QStringLiteral("VOUCHER NO / REMARKS");
+    st.table.openingBalance = formatCurrencyWithSign(m_openingBalance);
+    st.table.closingBalance = formatCurrencyWithSign(m_closingBalance);
+    for (const SupplierLedgerRow &r : m_transactions)
+        st.table.lines.append({formatDate(r.date), r.type, r.type.contains(QLatin1String("PURCHASE INVOICE")),
+                               r.reference, r.remarks, r.debit, r.credit, formatCurrencyWithSign(r.balance)});
+    st.closing.amount = ugx + formatCurrencyWithSign(m_closingBalance);
+    st.closing.note = balanceNote(m_closingBalance);
+    st.closing.valueGap = 2;
+    st.closing.noteGap = 2;
+    st.closing.sentenceGap = 8;
+    st.closing.sentenceAlign = Qt::AlignHCenter;
+    return paintPages(device, [&st](double width) { return statementBlocks(st, width); });
+}
+
+QCoro::Task<QByteArray> SupplierStatementPdf::generate() const
+{
+    QByteArray bytes = writePdf(QStringLiteral("Supplier Statement"), [this](QPagedPaintDevice &device) { return paint(device); });
+    co_return bytes;
+}
