@@ -33,7 +33,6 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -679,17 +678,10 @@ QCoro::Task<> openCustomerBalancesDialog(QWidget *context, AppContext &ctx)
     const QSize full(850, std::max(420, hostHeight * 9 / 10 - 8));
     dialog->card()->setFixedHeight(full.height());
     // The panel grows from half size to full size as it opens.
-    auto *grow = new QVariantAnimation(dialog);
-    grow->setDuration(300);
-    grow->setStartValue(0.5);
-    grow->setEndValue(1.0);
-    grow->setEasingCurve(QEasingCurve::InOutCubic);
     QFrame *card = dialog->card();
-    QObject::connect(grow, &QVariantAnimation::valueChanged, card, [card, full](const QVariant &v) {
-        const double scale = v.toDouble();
+    dialog->animateOpening(0.5, 300, QEasingCurve::InOutCubic, [card, full](double scale) {
         card->setFixedSize(qRound(full.width() * scale), qRound(full.height() * scale));
     });
-    grow->start(QAbstractAnimation::DeleteWhenStopped);
     auto *content = new CustomerBalancesDialog(ctx, dialog->card());
     dialog->body()->addWidget(content);
     QObject::connect(content, &CustomerBalancesDialog::closeRequested, dialog, &QDialog::reject);

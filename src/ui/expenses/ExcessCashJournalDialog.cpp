@@ -16,7 +16,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -291,18 +290,12 @@ void ExcessCashDetailsPopup::showEvent(QShowEvent *event)
 {
     BarrierDialog::showEvent(event);
     // A short zoom-in on opening.
-    auto *zoom = new QVariantAnimation(this);
-    zoom->setDuration(180);
-    zoom->setStartValue(0.92);
-    zoom->setEndValue(1.0);
-    zoom->setEasingCurve(QEasingCurve::OutCubic);
-    connect(zoom, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_scale = v.toDouble();
-        fit();
-    });
     m_scale = 0.92;
     fit();
-    zoom->start(QAbstractAnimation::DeleteWhenStopped);
+    animateOpening(0.92, 180, QEasingCurve::OutCubic, [this](double scale) {
+        m_scale = scale;
+        fit();
+    });
 }
 
 QCoro::Task<> showExcessCashDetailsPopup(QWidget *context, AppContext &, QJsonObject entry,

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace {
 
@@ -78,17 +77,11 @@ InvoiceDetailPopup::InvoiceDetailPopup(QWidget *context, AppContext &app, QStrin
     body()->addWidget(buildFooter());
 
     // The card grows from 95 % to full size as it opens.
-    auto *grow = new QVariantAnimation(this);
-    grow->setDuration(300);
-    grow->setStartValue(0.95);
-    grow->setEndValue(1.0);
-    grow->setEasingCurve(QEasingCurve::OutCubic);
-    connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_scale = v.toDouble();
+    fitCard();
+    animateOpening(0.95, 300, QEasingCurve::OutCubic, [this](double scale) {
+        m_scale = scale;
         fitCard();
     });
-    fitCard();
-    grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void InvoiceDetailPopup::resizeEvent(QResizeEvent *event)

@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 namespace PaymentDetails {
 
@@ -197,17 +196,11 @@ PaymentDetailsPopup::PaymentDetailsPopup(QWidget *context, PaymentAmountFormatte
     body()->addWidget(m_footer);
 
     // The card grows from half to full size as it opens.
-    auto *grow = new QVariantAnimation(this);
-    grow->setDuration(300);
-    grow->setStartValue(0.5);
-    grow->setEndValue(1.0);
-    grow->setEasingCurve(QEasingCurve::OutCubic);
-    connect(grow, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_scale = v.toDouble();
+    fitCard();
+    animateOpening(0.5, 300, QEasingCurve::OutCubic, [this](double scale) {
+        m_scale = scale;
         fitCard();
     });
-    fitCard();
-    grow->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void PaymentDetailsPopup::resizeEvent(QResizeEvent *event)

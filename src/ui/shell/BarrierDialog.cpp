@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
@@ -50,6 +51,18 @@ BarrierDialog::~BarrierDialog()
 void BarrierDialog::setCardWidth(int width)
 {
     m_card->setFixedWidth(width);
+}
+
+void BarrierDialog::animateOpening(double from, int durationMs, QEasingCurve curve, std::function<void(double)> onScale)
+{
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(durationMs);
+    animation->setStartValue(from);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(curve);
+    connect(animation, &QVariantAnimation::valueChanged, this,
+            [onScale = std::move(onScale)](const QVariant &v) { onScale(v.toDouble()); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void BarrierDialog::paintEvent(QPaintEvent *)

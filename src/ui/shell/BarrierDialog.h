@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QEasingCurve>
 #include <QPointer>
+
+#include <functional>
 
 class QFrame;
 class QVBoxLayout;
@@ -23,6 +26,9 @@ public:
     // The card's column, for the dialog's content.
     QVBoxLayout *body() const { return m_body; }
     void setCardWidth(int width);
+    // Animates the card open: `onScale` gets the scale, from `from` to 1,
+    // at every step; the dialog lays its card out by it.
+    void animateOpening(double from, int durationMs, QEasingCurve curve, std::function<void(double)> onScale);
 
     // Black at 54 % opacity.
     static constexpr int kBarrierAlpha = 138;

@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using namespace MaterialRequestStyle;
 
@@ -93,17 +92,10 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
     setCardWidth(cardWidth);
     card()->setFixedHeight(cardHeight);
     // Opening: the card grows from half to full size.
-    auto *opening = new QVariantAnimation(this);
-    opening->setStartValue(0.5);
-    opening->setEndValue(1.0);
-    opening->setDuration(300);
-    opening->setEasingCurve(QEasingCurve::OutCubic);
-    connect(opening, &QVariantAnimation::valueChanged, this, [this, cardWidth, cardHeight](const QVariant &v) {
-        const double scale = v.toDouble();
+    animateOpening(0.5, 300, QEasingCurve::OutCubic, [this, cardWidth, cardHeight](double scale) {
         setCardWidth(static_cast<int>(cardWidth * scale));
         card()->setFixedHeight(static_cast<int>(cardHeight * scale));
     });
-    opening->start(QAbstractAnimation::DeleteWhenStopped);
 
     const QDate today = m_app.clock ? m_app.clock->today() : QDate::currentDate();
     m_model->setDateRange(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
