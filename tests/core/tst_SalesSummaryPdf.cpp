@@ -68,14 +68,7 @@ void TestSalesSummaryPdf::initTestCase()
 
 QStringList TestSalesSummaryPdf::textOf(const SalesSummaryDocument &doc, const QString &name, int *pages, QSizeF *size)
 {
-    const QString path = m_dir.filePath(name);
-    if (!PdfTools::write(path, doc.toPdf()))
-        return {};
-    if (pages)
-        *pages = PdfTools::pageCount(path);
-    if (size)
-        *size = PdfTools::pageSizePt(path);
-    return PdfTools::lines(path);
+    return PdfTools::writeAndRead(m_dir.filePath(name), doc.toPdf(), pages, size);
 }
 
 void TestSalesSummaryPdf::ownViewPage()

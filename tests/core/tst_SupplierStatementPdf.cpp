@@ -66,14 +66,7 @@ void TestSupplierStatementPdf::initTestCase()
 
 QStringList TestSupplierStatementPdf::textOf(const SupplierStatementPdf &pdf, const QString &name, int *pages, QSizeF *size)
 {
-    const QString path = m_dir.filePath(name);
-    if (!PdfTools::write(path, QCoro::waitFor(pdf.generate())))
-        return {};
-    if (pages)
-        *pages = PdfTools::pageCount(path);
-    if (size)
-        *size = PdfTools::pageSizePt(path);
-    return PdfTools::lines(path);
+    return PdfTools::writeAndRead(m_dir.filePath(name), QCoro::waitFor(pdf.generate()), pages, size);
 }
 
 void TestSupplierStatementPdf::onePageStatement()

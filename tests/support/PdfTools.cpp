@@ -55,4 +55,15 @@ bool write(const QString &path, const QByteArray &bytes)
     return !bytes.isEmpty() && f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+QStringList writeAndRead(const QString &path, const QByteArray &bytes, int *pages, QSizeF *size)
+{
+    if (!write(path, bytes))
+        return {};
+    if (pages)
+        *pages = pageCount(path);
+    if (size)
+        *size = pageSizePt(path);
+    return lines(path);
+}
+
 } // namespace PdfTools

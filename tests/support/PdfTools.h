@@ -21,5 +21,8 @@ int pageCount(const QString &pdf);
 QSizeF pageSizePt(const QString &pdf);
 // Writes the bytes to the path; false when that fails or there are none.
 bool write(const QString &path, const QByteArray &bytes);
+// Writes the bytes and reads them back: the text lines (none when writing
+// failed), and the page count and first page's size when asked for.
+QStringList writeAndRead(const QString &path, const QByteArray &bytes, int *pages = nullptr, QSizeF *size = nullptr);
 
 } // namespace PdfTools
