@@ -172,11 +172,15 @@ int main(int argc, char **argv)
     ItemCatalogueCache &cache = service.cache();
     const QList<ItemRecord> items = result.items;
     QElapsedTimer t;
-    t.start();
-    const QString text = ItemCatalogueCache::encodeItemsJson(items);
-    const double encodeOnly = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    out << "  JSON text: " << text.size() << " characters, "
-        << ItemCatalogueCache::splitJsonIntoChunks(text).size() << " pieces\n";
+    double encodeOnly = 0;
+    {
+        // Measured, then let go: the bench's own copy is not the till's memory.
+        t.start();
+        const QString text = ItemCatalogueCache::encodeItemsJson(items);
+        encodeOnly = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        out << "  JSON text: " << text.size() << " characters, "
+            << ItemCatalogueCache::splitJsonIntoChunks(text).size() << " pieces\n";
+    }
 
     double worstWrite = 0;
     double worstRead = 0;

@@ -53,6 +53,9 @@ private Q_SLOTS:
     void readerRejectsWhatIsNotAList_data();
     void readerRejectsWhatIsNotAList();
     void workersReadTheSameCatalogue();
+    void readsWhatAnEarlierBuildStored_data();
+    void readsWhatAnEarlierBuildStored();
+    void storedTextReadsAsBefore();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
     void userKeysAreExact();
@@ -238,6 +241,94 @@ void TestItemCatalogueCache::workersReadTheSameCatalogue()
     QString broken = text;
     broken[broken.indexOf(QStringLiteral("},{"), broken.size() * 3 / 4) + 1] = u';';
     QVERIFY(!QCoro::waitFor(ItemCatalogueCache::decodeItemsJsonInWorkers({broken})));
+}
+
+// A catalogue as earlier builds wrote it: the JSON text as UTF-16 strings
+// through the string calls of the store, one value or pieces of 450,000, and
+// the members of each item in their order of then (the kept ones first).
+void TestItemCatalogueCache::readsWhatAnEarlierBuildStored_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("staged"); // only a download's pages, no catalogue yet
+    QTest::addColumn<int>("count");
+    const QString literal = QStringLiteral(
+        R"([{"valuation_rate":780,"description":"Kakira sugar, 1 kg.","item_code":"SUGAR-1KG","item_name":"Kakira Sugar 1 kg",)"
+        R"("item_group":"Groceries","stock":40,"stock_uom":"Nos","is_stock_item":1,"barcode":"6161000000017",)"
+        R"("price":5500,"uom_details":[{"uom":"Nos","conversion_factor":1,"price":5500,"barcode":"6161000000017"},)"
+        R"({"uom":"Carton","conversion_factor":12,"price":62700,"barcode":"6165000000011"}]},)"
+        R"({"other_warehouse_stock":[{"name":"Stores - NS","warehouse_name":"Stores - NS","stock":7}],)"
+        R"("item_code":"CAFÉ-😀","item_name":"Café \"Noir\"","item_group":"Drinks","stock":0,"stock_uom":"Kg",)"
+        R"("price":12000.5,"uom_details":[]}])");
+    QTest::newRow("one value") << literal << false << 2;
+    QTest::newRow("staged page") << literal << true << 2;
+    // Pieces, with a pair of UTF-16 units right at the first cut.
+    QList<ItemRecord> items = sampleItems(2500);
+    items.first().itemName = QString(440000, u'x') + QStringLiteral("😀");
+    QString text = ItemCatalogueCache::encodeItemsJson(items);
+    const qsizetype pair = text.indexOf(QStringLiteral("😀"));
+    text.insert(pair, QString(449999 - pair, u'y'));
+    QVERIFY(text.at(449999).isHighSurrogate());
+    QTest::newRow("pieces") << text << false << 2500;
+}
+
+void TestItemCatalogueCache::readsWhatAnEarlierBuildStored()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, staged);
+    QFETCH(int, count);
+    TestProfile p;
+    if (staged) {
+        p.prefs->setInt(ItemCatalogueCache::totalKey(kUser), 500);
+        p.prefs->setStringList(ItemCatalogueCache::offsetsKey(kUser), {QStringLiteral("0")});
+        p.prefs->setString(ItemCatalogueCache::pageKey(kUser, 0), text);
+    } else if (text.size() <= ItemCatalogueCache::kSingleValueLimit) {
+        p.prefs->setString(ItemCatalogueCache::itemsKey(kUser), text);
+    } else {
+        const QStringList pieces = ItemCatalogueCache::splitJsonIntoChunks(text);
+        p.prefs->setString(ItemCatalogueCache::chunksCountKey(kUser), QString::number(pieces.size()));
+        for (int i = 0; i < pieces.size(); ++i)
+            p.prefs->setString(ItemCatalogueCache::chunkKey(kUser, i), pieces.at(i));
+    }
+    p.reopenPrefs();
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    const auto items = QCoro::waitFor(cache.load(kUser));
+    QVERIFY(items);
+    QCOMPARE(items->size(), count);
+    // Exactly what Qt's own reader makes of the stored text.
+    QList<ItemRecord> expected;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        expected.append(ItemRecord::fromJson(v.toObject()));
+    QCOMPARE(canonical(*items), canonical(expected));
+    if (count == 2) {
+        QCOMPARE(items->at(1).itemCode, QStringLiteral("CAFÉ-😀"));
+        QCOMPARE(items->at(0).uomDetails.at(1).factor(), 12);
+        QCOMPARE(items->at(0).description(), QStringLiteral("Kakira sugar, 1 kg."));
+    }
+}
+
+void TestItemCatalogueCache::storedTextReadsAsBefore()
+{
+    // What is stored now reads back through the string calls as the same text
+    // (other readers take cached_items_<user> as a plain string).
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QList<ItemRecord> items = sampleItems(20);
+    items.first().itemName = QStringLiteral("Café Ñame 😀 \"quoted\"");
+    QVERIFY(QCoro::waitFor(cache.store(kUser, items, false)));
+    QCOMPARE(p.prefs->getString(ItemCatalogueCache::itemsKey(kUser)).value_or(QString()),
+             ItemCatalogueCache::encodeItemsJson(items));
+    QCOMPARE(QCoro::waitFor(p.prefs->getStringAsync(ItemCatalogueCache::itemsKey(kUser))).value_or(QString()),
+             ItemCatalogueCache::encodeItemsJson(items));
+
+    // Staged pages too.
+    QVERIFY(QCoro::waitFor(cache.startRecord(kUser, 1000, false)));
+    QList<ItemCatalogueCache::StagedPage> staged{{500, sampleItems(3)}};
+    QVERIFY(QCoro::waitFor(cache.stagePages(kUser, staged, 1000, false)));
+    QCOMPARE(p.prefs->getString(ItemCatalogueCache::pageKey(kUser, 500)).value_or(QString()),
+             ItemCatalogueCache::encodeItemsJson(staged.first().items));
+    QCOMPARE(canonical(QCoro::waitFor(cache.loadStagedPage(kUser, 500)).value()), canonical(staged.first().items));
 }
 
 void TestItemCatalogueCache::clearAllTouchesOnlyCatalogueKeys()

@@ -47,23 +47,29 @@ struct PreparedStore
     int pieces = 0;
 };
 
-PreparedStore prepareStore(const QString &user, const QString &text, const QStringList &existing, bool finishDownload)
+PreparedStore prepareStore(const QString &user, QByteArray text, const QStringList &existing, bool finishDownload)
 {
     PreparedStore p;
-    p.length = text.size();
+    p.length = ItemCatalogueJson::utf16Length(text);
     QSet<QString> written;
-    if (text.size() <= ItemCatalogueCache::kSingleValueLimit) {
-        p.batch.strings.append({ItemCatalogueCache::itemsKey(user), text});
+    if (p.length <= ItemCatalogueCache::kSingleValueLimit) {
+        p.batch.utf8.append({ItemCatalogueCache::itemsKey(user), text});
         written.insert(ItemCatalogueCache::itemsKey(user));
     } else {
-        const QStringList chunks = ItemCatalogueCache::splitJsonIntoChunks(text);
-        p.pieces = static_cast<int>(chunks.size());
-        p.batch.strings.append({ItemCatalogueCache::chunksCountKey(user), QString::number(chunks.size())});
+        // The pieces are views into the one text, which the batch keeps.
+        QList<qsizetype> starts = ItemCatalogueJson::pieceStarts(text, ItemCatalogueCache::kChunkLength);
+        starts.prepend(0);
+        starts.append(text.size());
+        p.pieces = static_cast<int>(starts.size() - 1);
+        p.batch.strings.append({ItemCatalogueCache::chunksCountKey(user), QString::number(p.pieces)});
         written.insert(ItemCatalogueCache::chunksCountKey(user));
-        for (int i = 0; i < chunks.size(); ++i) {
-            p.batch.strings.append({ItemCatalogueCache::chunkKey(user, i), chunks.at(i)});
+        for (int i = 0; i < p.pieces; ++i) {
+            const qsizetype from = starts.at(i);
+            p.batch.utf8.append({ItemCatalogueCache::chunkKey(user, i),
+                                 QByteArray::fromRawData(text.constData() + from, starts.at(i + 1) - from)});
             written.insert(ItemCatalogueCache::chunkKey(user, i));
         }
+        p.batch.backing = std::move(text);
     }
     for (const QString &key : existing) {
         if (written.contains(key))
@@ -146,6 +152,13 @@ int workerParts(qsizetype amount, qsizetype perPart)
 
 QCoro::Task<QString> ItemCatalogueCache::encodeItemsJsonInWorkers(QList<ItemRecord> items)
 {
+    QByteArray json = co_await encodeUtf8InWorkers(std::move(items));
+    QString text = QString::fromUtf8(json);
+    co_return text;
+}
+
+QCoro::Task<QByteArray> ItemCatalogueCache::encodeUtf8InWorkers(QList<ItemRecord> items)
+{
     const qsizetype n = items.size();
     const int parts = workerParts(n, 1000);
     std::vector<QCoro::Task<QByteArray>> jobs;
@@ -159,67 +172,78 @@ QCoro::Task<QString> ItemCatalogueCache::encodeItemsJsonInWorkers(QList<ItemReco
     QList<QByteArray> runs;
     for (auto &job : jobs)
         runs << co_await std::move(job);
-    auto join = [runs = std::move(runs)]() {
+    auto join = [runs = std::move(runs)]() mutable {
         qsizetype size = 2 + runs.size();
-        for (const QByteArray &r : runs)
+        for (const QByteArray &r : std::as_const(runs))
             size += r.size();
         QByteArray out;
         out.reserve(size);
         out += '[';
         bool first = true;
-        for (const QByteArray &r : runs) {
+        for (QByteArray &r : runs) {
             if (r.isEmpty())
                 continue;
             if (!first)
                 out += ',';
             first = false;
             out += r;
+            r = QByteArray(); // each run goes once copied
         }
         out += ']';
-        return QString::fromUtf8(out);
+        return out;
     };
-    QString text = co_await runInWorker(std::move(join));
+    QByteArray text = co_await runInWorker(std::move(join));
     co_return text;
 }
 
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeItemsJsonInWorkers(QStringList pieces)
 {
-    struct Prepared
-    {
-        QByteArray json;
-        QList<ItemCatalogueJson::Range> ranges;
-    };
-    qsizetype length = 0;
-    for (const QString &piece : std::as_const(pieces))
-        length += piece.size();
-    const int parts = workerParts(length, 500000);
-    auto prepare = [pieces = std::move(pieces), parts]() {
-        Prepared p;
-        p.json = pieces.join(QString()).toUtf8();
-        p.ranges = ItemCatalogueJson::splitTopLevel(p.json, parts);
-        return p;
-    };
-    const Prepared prepared = co_await runInWorker(std::move(prepare));
-    if (prepared.ranges.isEmpty())
+    QByteArray json = pieces.join(QString()).toUtf8();
+    pieces.clear();
+    std::optional<QList<ItemRecord>> items = co_await decodeUtf8InWorkers(std::move(json));
+    co_return items;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeUtf8InWorkers(QByteArray json)
+{
+    const int parts = workerParts(json.size(), 500000);
+    auto cut = [json, parts]() { return ItemCatalogueJson::splitTopLevel(json, parts); };
+    const QList<ItemCatalogueJson::Range> ranges = co_await runInWorker(std::move(cut));
+    if (ranges.isEmpty())
         co_return std::nullopt;
     std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
-    jobs.reserve(static_cast<size_t>(prepared.ranges.size()));
-    for (const ItemCatalogueJson::Range &r : prepared.ranges) {
-        auto work = [json = prepared.json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
+    jobs.reserve(static_cast<size_t>(ranges.size()));
+    for (const ItemCatalogueJson::Range &r : ranges) {
+        auto work = [json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
         jobs.push_back(runInWorker(std::move(work)));
     }
+    json = QByteArray(); // the workers hold the text while they need it
     // Cuts fall only between elements, so the list is valid exactly when every run is.
-    QList<ItemRecord> all;
+    QList<QList<ItemRecord>> runs;
     bool ok = true;
     for (auto &job : jobs) {
         std::optional<QList<ItemRecord>> part = co_await std::move(job);
         if (!part)
             ok = false;
         else if (ok)
-            all.append(std::move(*part));
+            runs.append(std::move(*part));
     }
     if (!ok)
         co_return std::nullopt;
+    // Joined on a worker: 200,000 records are too many to move on the event loop.
+    auto join = [runs = std::move(runs)]() mutable {
+        qsizetype size = 0;
+        for (const QList<ItemRecord> &r : std::as_const(runs))
+            size += r.size();
+        QList<ItemRecord> all;
+        all.reserve(size);
+        for (QList<ItemRecord> &r : runs) {
+            all.append(std::move(r));
+            r = QList<ItemRecord>();
+        }
+        return all;
+    };
+    std::optional<QList<ItemRecord>> all = co_await runInWorker(std::move(join));
     co_return all;
 }
 
@@ -285,9 +309,9 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     }
     const QStringList existing = userKeys(user);
     const qsizetype count = items.size();
-    QString text = co_await encodeItemsJsonInWorkers(std::move(items));
-    auto work = [user, text = std::move(text), existing, finishDownload]() {
-        return prepareStore(user, text, existing, finishDownload);
+    QByteArray text = co_await encodeUtf8InWorkers(std::move(items));
+    auto work = [user, text = std::move(text), existing, finishDownload]() mutable {
+        return prepareStore(user, std::move(text), existing, finishDownload);
     };
     PreparedStore prepared = co_await runInWorker(std::move(work));
     const bool ok = co_await m_prefs.applyAsync(std::move(prepared.batch));
@@ -310,53 +334,47 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString u
     if (user.isEmpty())
         co_return std::nullopt;
     co_await acquire();
-    QStringList texts;
-    bool staged = false;
+    QByteArray json;
+    QList<QByteArray> pages;
     const std::optional<QString> countText = m_prefs.getString(chunksCountKey(user));
     if (countText) {
         const int count = countText->trimmed().toInt();
-        // All pieces are read at once, each on a worker of its own.
-        std::vector<QCoro::Task<std::optional<QString>>> reads;
-        reads.reserve(static_cast<size_t>(std::max(0, count)));
+        // The pieces are read straight into one buffer; missing ones are skipped.
+        QStringList keys;
         for (int i = 0; i < count; ++i)
-            reads.push_back(m_prefs.getStringAsync(chunkKey(user, i)));
-        for (auto &read : reads) {
-            std::optional<QString> piece = co_await std::move(read);
-            if (piece && !piece->isEmpty())
-                texts << *piece;
-        }
+            keys << chunkKey(user, i);
+        json = co_await m_prefs.getJoinedUtf8Async(std::move(keys));
     } else {
-        std::optional<QString> single = co_await m_prefs.getStringAsync(itemsKey(user));
-        if (single && !single->isEmpty())
-            texts << *single;
+        std::optional<QByteArray> single = co_await m_prefs.getUtf8Async(itemsKey(user));
+        if (single)
+            json = std::move(*single);
     }
-    if (texts.isEmpty()) {
+    const bool staged = json.isEmpty();
+    if (staged) {
         // Nothing complete stored yet (an interrupted first download): the
         // pages it has received are the best catalogue this computer holds.
-        const DownloadRecord record = readRecord(user);
-        for (qint64 offset : record.offsets) {
-            std::optional<QString> page = co_await m_prefs.getStringAsync(pageKey(user, offset));
-            if (page && !page->isEmpty())
-                texts << *page;
-        }
-        staged = true;
+        QStringList keys;
+        for (qint64 offset : readRecord(user).offsets)
+            keys << pageKey(user, offset);
+        pages = co_await m_prefs.getUtf8ListAsync(std::move(keys));
+        pages.removeIf([](const QByteArray &page) { return page.isEmpty(); });
     }
     release();
-    if (texts.isEmpty())
+    if (json.isEmpty() && pages.isEmpty())
         co_return std::nullopt;
 
     if (!staged) {
-        std::optional<QList<ItemRecord>> items = co_await decodeItemsJsonInWorkers(std::move(texts));
+        std::optional<QList<ItemRecord>> items = co_await decodeUtf8InWorkers(std::move(json));
         if (!items)
             qCWarning(lcItemFetch).noquote() << LogSym::Error
                                              << "Error loading cached items: the stored text is not a JSON list";
         co_return items;
     }
-    auto work = [texts]() -> std::optional<QList<ItemRecord>> {
+    auto work = [pages = std::move(pages)]() -> std::optional<QList<ItemRecord>> {
         QList<ItemRecord> all;
-        for (const QString &t : texts)
-            if (auto page = decodeItemsJson(t))
-                all.append(*page);
+        for (const QByteArray &page : pages)
+            if (auto items = ItemCatalogueJson::decode(page))
+                all.append(std::move(*items));
         return firstOfEachCode(all);
     };
     std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
@@ -429,12 +447,13 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
         PreferenceStore::Batch batch;
         for (const StagedPage &p : pages)
             if (!p.items.isEmpty())
-                batch.strings.append({pageKey(user, p.offset), encodeItemsJson(p.items)});
+                batch.utf8.append(
+                    {pageKey(user, p.offset), '[' + ItemCatalogueJson::encodeRange(p.items, 0, p.items.size()) + ']'});
         return batch;
     };
     PreferenceStore::Batch batch = co_await runInWorker(std::move(work));
     bool ok = true;
-    if (!batch.strings.isEmpty())
+    if (!batch.utf8.isEmpty())
         ok = co_await m_prefs.applyAsync(std::move(batch));
     // Offsets are recorded only once their items are stored, and only while
     // this download is still the current one.
@@ -459,11 +478,11 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::loadStagedPage(QString user, qint64 offset)
 {
     co_await acquire();
-    std::optional<QString> text = co_await m_prefs.getStringAsync(pageKey(user, offset));
+    std::optional<QByteArray> text = co_await m_prefs.getUtf8Async(pageKey(user, offset));
     release();
     if (!text || text->isEmpty())
         co_return std::nullopt;
-    auto work = [t = *text]() { return decodeItemsJson(t); };
+    auto work = [t = std::move(*text)]() { return ItemCatalogueJson::decode(t); };
     std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
     co_return items;
 }

@@ -53,6 +53,10 @@ public:
     // decoder takes the text in pieces, in order, as they are stored.
     static QCoro::Task<QString> encodeItemsJsonInWorkers(QList<ItemRecord> items);
     static QCoro::Task<std::optional<QList<ItemRecord>>> decodeItemsJsonInWorkers(QStringList pieces);
+    // The same as UTF-8, the form the store reads and writes: a large
+    // catalogue never passes through a UTF-16 copy of its text.
+    static QCoro::Task<QByteArray> encodeUtf8InWorkers(QList<ItemRecord> items);
+    static QCoro::Task<std::optional<QList<ItemRecord>>> decodeUtf8InWorkers(QByteArray json);
     // Consecutive pieces of kChunkLength (one less where a cut would split a surrogate pair).
     static QStringList splitJsonIntoChunks(const QString &text);
     // The first item of each code, in first-seen order; items without a code are dropped.

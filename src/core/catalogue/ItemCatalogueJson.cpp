@@ -582,4 +582,64 @@ std::optional<QList<ItemRecord>> decode(const QByteArray &json)
     return decodeRange(json, ranges.first());
 }
 
+namespace {
+
+bool isAscii(QByteArrayView utf8)
+{
+    const char *p = utf8.data();
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+    quint64 any = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        any |= word;
+    }
+    for (; i < n; ++i)
+        any |= static_cast<uchar>(p[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
+} // namespace
+
+qsizetype utf16Length(QByteArrayView utf8)
+{
+    if (isAscii(utf8))
+        return utf8.size();
+    // One unit per sequence, two for the four-byte ones: count the lead bytes.
+    qsizetype units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<uchar>(c);
+        units += (b & 0xC0) != 0x80;
+        units += b >= 0xF0;
+    }
+    return units;
+}
+
+QList<qsizetype> pieceStarts(QByteArrayView utf8, qsizetype units)
+{
+    QList<qsizetype> starts;
+    if (isAscii(utf8)) {
+        for (qsizetype at = units; at < utf8.size(); at += units)
+            starts << at;
+        return starts;
+    }
+    const auto *p = reinterpret_cast<const uchar *>(utf8.data());
+    const qsizetype n = utf8.size();
+    qsizetype at = 0;
+    qsizetype count = 0; // units in the current piece
+    while (at < n) {
+        const uchar b = p[at];
+        const qsizetype length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        const qsizetype width = b >= 0xF0 ? 2 : 1;
+        if (count + width > units) {
+            starts << at;
+            count = 0;
+        }
+        count += width;
+        at += length;
+    }
+    return starts;
+}
+
 } // namespace ItemCatalogueJson

@@ -35,4 +35,11 @@ std::optional<QList<ItemRecord>> decodeRange(const QByteArray &json, Range range
 // A whole JSON list.
 std::optional<QList<ItemRecord>> decode(const QByteArray &json);
 
+// Length of UTF-8 text in UTF-16 code units (what the stored lengths count).
+qsizetype utf16Length(QByteArrayView utf8);
+// Where UTF-8 text is cut into pieces of `units` UTF-16 code units (one less
+// where a cut would split a surrogate pair): the byte offset of each piece's
+// start after the first, as splitting the UTF-16 text would cut it.
+QList<qsizetype> pieceStarts(QByteArrayView utf8, qsizetype units);
+
 } // namespace ItemCatalogueJson

@@ -61,6 +61,21 @@ bool applyOn(QSqlDatabase db, const PreferenceStore::Batch &batch)
             return false;
         }
     }
+    if (!batch.utf8.isEmpty()) {
+        // The bytes are bound as they are and stored as text: the same value as a string write.
+        QSqlQuery text(db);
+        text.prepare(QStringLiteral("INSERT INTO prefs(key, type, value) VALUES(?, 's', CAST(? AS TEXT)) "
+                                    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
+        for (const auto &[key, value] : batch.utf8) {
+            text.addBindValue(key);
+            text.addBindValue(value);
+            if (!text.exec()) {
+                qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << text.lastError().text();
+                db.rollback();
+                return false;
+            }
+        }
+    }
     QSqlQuery del(db);
     del.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
     for (const QString &key : batch.removals) {
@@ -245,6 +260,85 @@ QCoro::Task<std::optional<QString>> PreferenceStore::getStringAsync(const QStrin
                 return std::nullopt;
             return q.value(1).toString();
         });
+    };
+    auto result = co_await runInWorker(std::move(work));
+    co_return result;
+}
+
+namespace {
+
+// Calls onValue(index, bytes) for each key holding a text value, in order.
+template <typename OnValue>
+void readUtf8On(QSqlDatabase db, const QStringList &keys, OnValue onValue)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT type, CAST(value AS BLOB) FROM prefs WHERE key = ?"));
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        q.addBindValue(keys.at(i));
+        if (q.exec() && q.next() && q.value(0).toString() == QString(kString))
+            onValue(i, q.value(1).toByteArray());
+        q.finish();
+    }
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QByteArray>> PreferenceStore::getUtf8Async(const QString &key) const
+{
+    if (!m_open)
+        co_return std::nullopt;
+    const QString file = m_filePath;
+    auto work = [file, key]() {
+        return withWorkerConnection(file, [&key](QSqlDatabase db) {
+            std::optional<QByteArray> out;
+            readUtf8On(db, {key}, [&out](qsizetype, QByteArray bytes) { out = std::move(bytes); });
+            return out;
+        });
+    };
+    auto result = co_await runInWorker(std::move(work));
+    co_return result;
+}
+
+QCoro::Task<QList<QByteArray>> PreferenceStore::getUtf8ListAsync(QStringList keys) const
+{
+    if (!m_open)
+        co_return QList<QByteArray>(keys.size());
+    const QString file = m_filePath;
+    auto work = [file, keys = std::move(keys)]() {
+        QList<QByteArray> out(keys.size());
+        withWorkerConnection(file, [&](QSqlDatabase db) {
+            readUtf8On(db, keys, [&out](qsizetype i, QByteArray bytes) { out[i] = std::move(bytes); });
+            return true;
+        });
+        return out;
+    };
+    auto result = co_await runInWorker(std::move(work));
+    co_return result;
+}
+
+QCoro::Task<QByteArray> PreferenceStore::getJoinedUtf8Async(QStringList keys) const
+{
+    if (!m_open)
+        co_return QByteArray();
+    const QString file = m_filePath;
+    auto work = [file, keys = std::move(keys)]() {
+        QByteArray out;
+        withWorkerConnection(file, [&](QSqlDatabase db) {
+            QSqlQuery size(db);
+            size.prepare(QStringLiteral("SELECT length(CAST(value AS BLOB)) FROM prefs WHERE key = ?"));
+            qsizetype total = 0;
+            for (const QString &key : keys) {
+                size.addBindValue(key);
+                if (size.exec() && size.next())
+                    total += size.value(0).toLongLong();
+                size.finish();
+            }
+            out.reserve(total);
+            readUtf8On(db, keys, [&out](qsizetype, const QByteArray &bytes) { out += bytes; });
+            return true;
+        });
+        return out;
     };
     auto result = co_await runInWorker(std::move(work));
     co_return result;

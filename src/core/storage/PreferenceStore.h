@@ -19,6 +19,11 @@ public:
     struct Batch
     {
         QList<QPair<QString, QString>> strings;
+        // Text values handed over as UTF-8: stored exactly as `strings` stores
+        // text, without a UTF-16 copy of a large value. They may point into
+        // `backing` (QByteArray::fromRawData), which the batch keeps alive.
+        QList<QPair<QString, QByteArray>> utf8;
+        QByteArray backing;
         QStringList removals;
     };
 
@@ -46,6 +51,13 @@ public:
     bool apply(const Batch &batch);
 
     QCoro::Task<std::optional<QString>> getStringAsync(const QString &key) const;
+    // A text value as its UTF-8 bytes (nothing when missing or not a text).
+    QCoro::Task<std::optional<QByteArray>> getUtf8Async(const QString &key) const;
+    // Several text values as UTF-8, in the order of `keys` (an empty array for
+    // a missing one), or joined into one buffer with `join`: one worker, one
+    // connection, and no second copy of the whole.
+    QCoro::Task<QList<QByteArray>> getUtf8ListAsync(QStringList keys) const;
+    QCoro::Task<QByteArray> getJoinedUtf8Async(QStringList keys) const;
     QCoro::Task<bool> setStringAsync(const QString &key, const QString &value);
     // A string list encoded and written on a worker; concurrent calls for the
     // same key may land in any order, so the caller keeps one in flight.
