@@ -1,5 +1,6 @@
 #include "catalogue/ItemCatalogueJson.h"
 
+#include "catalogue/SharedStrings.h"
 #include "format/Json.h"
 
 #include <QJsonArray>
@@ -80,6 +81,7 @@ public:
                 ItemRecord item;
                 if (!readItem(item))
                     return false;
+                m_shared.share(item);
                 out.append(std::move(item));
             } else {
                 Value ignored;
@@ -488,6 +490,7 @@ private:
 
     const char *m_p;
     const char *m_end;
+    SharedStrings m_shared;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "api/ApiClient.h"
 #include "catalogue/ItemCatalogueCache.h"
 #include "catalogue/ItemFetchRun.h"
+#include "catalogue/SharedStrings.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
@@ -135,6 +136,7 @@ std::optional<QList<ItemRecord>> ItemFetchService::validateItems(const QJsonArra
     out.reserve(items.size());
     QSet<QString> seen;
     seen.reserve(items.size());
+    SharedStrings shared;
     for (const QJsonValue &value : items) {
         if (!value.isObject()) {
             if (error)
@@ -156,7 +158,9 @@ std::optional<QList<ItemRecord>> ItemFetchService::validateItems(const QJsonArra
         seen.insert(text);
         // fromJson fills the name, group and stock unit when missing, reads the
         // stock as a whole number (0 when unreadable) and the units as a list.
-        out.append(ItemRecord::fromJson(item));
+        ItemRecord record = ItemRecord::fromJson(item);
+        shared.share(record);
+        out.append(std::move(record));
     }
     return out;
 }
