@@ -3,6 +3,7 @@
 #include "catalogue/ItemCatalogueJson.h"
 
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/Logging.h"
 #include "platform/Worker.h"
 #include "storage/PreferenceStore.h"
@@ -315,6 +316,7 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     };
     PreparedStore prepared = co_await runInWorker(std::move(work));
     const bool ok = co_await m_prefs.applyAsync(std::move(prepared.batch));
+    FreedMemory::releaseSoon(); // the text of the whole catalogue is gone
     if (ok) {
         m_prefs.setInt(countKey(user), count);
         m_prefs.setInt(timestampKey(user), m_clock.nowMs());

@@ -5,6 +5,7 @@
 #include "catalogue/ItemFetchRun.h"
 #include "catalogue/SharedStrings.h"
 #include "platform/Clock.h"
+#include "platform/FreedMemory.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "platform/Worker.h"
@@ -47,15 +48,31 @@ QJsonArray extractItemsFromResponse(const QJsonObject &answer)
 
 QCoro::Task<QList<ItemRecord>> assembleInWorker(QMap<qint64, QList<ItemRecord>> pages)
 {
-    auto work = [pages = std::move(pages)]() {
+    auto work = [pages = std::move(pages)]() mutable {
         qsizetype size = 0;
-        for (const QList<ItemRecord> &items : pages)
+        for (const QList<ItemRecord> &items : std::as_const(pages))
             size += items.size();
         QList<ItemRecord> all;
         all.reserve(size);
-        for (const QList<ItemRecord> &items : pages)
-            all += items;
-        return ItemCatalogueCache::removeDuplicates(all);
+        QSet<QString> seen;
+        seen.reserve(size);
+        // Records move out of the pages nobody else holds, and each page goes
+        // once taken: the catalogue is never held twice here.
+        for (auto it = pages.begin(); it != pages.end(); ++it) {
+            QList<ItemRecord> page = std::move(it.value());
+            const bool own = page.isDetached();
+            for (qsizetype i = 0; i < page.size(); ++i) {
+                const ItemRecord &item = std::as_const(page).at(i);
+                if (item.itemCode.isEmpty() || seen.contains(item.itemCode))
+                    continue;
+                seen.insert(item.itemCode);
+                if (own)
+                    all.append(std::move(page[i]));
+                else
+                    all.append(item);
+            }
+        }
+        return all;
     };
     QList<ItemRecord> all = co_await runInWorker(std::move(work));
     co_return all;
@@ -184,9 +201,12 @@ void ItemFetchService::updateProgress(const FetchProgress &event)
 
 void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
 {
+    const bool large = m_cachedItems.size() > 1000;
     m_cachedItems = std::move(items);
     m_currentUserId = user;
     ++m_memoryGeneration;
+    if (large)
+        FreedMemory::releaseSoon(); // the catalogue replaced may have been the last copy
 }
 
 void ItemFetchService::useMemoryOf(const QString &user)
@@ -596,6 +616,7 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     }
 
     d.items = co_await assembleInWorker(std::move(received));
+    FreedMemory::releaseSoon(); // the pages, and the answers they were read from
     d.complete = true;
     co_return d;
 }
