@@ -201,12 +201,12 @@ void ItemFetchService::updateProgress(const FetchProgress &event)
 
 void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
 {
-    const bool large = m_cachedItems.size() > 1000;
-    m_cachedItems = std::move(items);
+    QList<ItemRecord> replaced = std::exchange(m_cachedItems, std::move(items));
     m_currentUserId = user;
     ++m_memoryGeneration;
-    if (large)
-        FreedMemory::releaseSoon(); // the catalogue replaced may have been the last copy
+    // The catalogue replaced may be the last copy: freed off the event loop.
+    if (replaced.size() > 1000)
+        FreedMemory::disposeInWorker(std::move(replaced));
 }
 
 void ItemFetchService::useMemoryOf(const QString &user)
@@ -616,7 +616,6 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     }
 
     d.items = co_await assembleInWorker(std::move(received));
-    FreedMemory::releaseSoon(); // the pages, and the answers they were read from
     d.complete = true;
     co_return d;
 }

@@ -1,5 +1,6 @@
 #include "sale/PosState.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 
@@ -25,8 +26,13 @@ void PosState::setItems(QList<ItemRecord> items, std::shared_ptr<const Catalogue
 {
     if (!index || index->size() != items.size())
         index = CatalogueIndex::build(items);
-    m_items = std::move(items);
-    m_index = std::move(index);
+    QList<ItemRecord> replaced = std::exchange(m_items, std::move(items));
+    std::shared_ptr<const CatalogueIndex> replacedIndex = std::exchange(m_index, std::move(index));
+    // A large catalogue replaced is freed off the event loop.
+    if (replaced.size() > 1000) {
+        FreedMemory::disposeInWorker(std::move(replaced));
+        FreedMemory::disposeInWorker(std::move(replacedIndex));
+    }
     const qsizetype n = m_items.size();
     m_serverStock.resize(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i)
