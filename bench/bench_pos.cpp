@@ -1,7 +1,8 @@
 // The selling screen with a large catalogue: search, stock recount, start from
-// a stored catalogue, and scrolling. 50,000 items, 50 cart lines, 20 held sales.
+// a stored catalogue, and scrolling. 50,000 items (or --items N), 50 cart
+// lines, 20 held sales.
 //
-//   QT_QPA_PLATFORM=offscreen build/<release>/bench_pos
+//   QT_QPA_PLATFORM=offscreen build/<release>/bench_pos [--items 200000]
 #include "FakeConnectivity.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
@@ -43,7 +44,7 @@
 
 namespace {
 
-constexpr int kItems = 50000;
+int kItems = 50000;
 constexpr int kCartLines = 50;
 constexpr int kHeldSales = 20;
 constexpr int kLinesPerHeldSale = 5;
@@ -432,6 +433,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
     BenchApp app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype itemsArg = args.indexOf(QStringLiteral("--items"));
+    if (itemsArg >= 0 && itemsArg + 1 < args.size())
+        kItems = std::max(1000, args.at(itemsArg + 1).toInt());
     app.report = qEnvironmentVariableIsSet("BENCH_SLOW_EVENTS");
     const QList<ItemRecord> items = catalogue();
     benchCore(items);
