@@ -189,15 +189,18 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
     row->setContentsMargins(24, 18, 16, 18);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
-    texts->addWidget(label(isDirectPayment() ? QStringLiteral("Pay Supplier") : QStringLiteral("Pay Purchase Invoice"), 20,
-                           QFont::Bold, Qt::white));
+    QLabel *title = label(isDirectPayment() ? QStringLiteral("Pay Supplier") : QStringLiteral("Pay Purchase Invoice"), 20,
+                          QFont::Bold, Qt::white);
+    title->setWordWrap(false);
+    texts->addWidget(title);
     QLabel *chip = label(isDirectPayment() ? partyName() : invoiceName(), 12, QFont::DemiBold, Qt::white);
     chip->setObjectName(QStringLiteral("PayHeaderChip"));
     chip->setWordWrap(false);
     chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 3px 10px;"));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    texts->addWidget(chip);
-    row->addLayout(texts, 1);
+    texts->addWidget(chip, 0, Qt::AlignLeft);
+    row->addLayout(texts);
+    row->addStretch(1);
     m_close = new QPushButton;
     m_close->setObjectName(QStringLiteral("PayCloseButton"));
     m_close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 20, Qt::white));
@@ -313,7 +316,8 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setStyleSheet(QStringLiteral("background: white;"));
+    content->setObjectName(QStringLiteral("PayContent"));
+    content->setStyleSheet(QStringLiteral("#PayContent { background: white; }"));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(24, 18, 24, 18);
     v->setSpacing(14);
@@ -333,6 +337,7 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     m_methodsMessage->setObjectName(QStringLiteral("NoMethodsMessage"));
     methodColumn->addWidget(m_methodsMessage);
     m_chipsArea = new QWidget;
+    m_chipsArea->setAttribute(Qt::WA_TranslucentBackground);
     new FlowLayout(m_chipsArea, 10, 10);
     methodColumn->addWidget(m_chipsArea);
     v->addWidget(m_methodsBox);
@@ -564,10 +569,10 @@ void PayPurchaseInvoiceDialog::refresh()
         m_paymentLine->setVisible(amount > 0);
         if (m_isFullPayment) {
             m_paymentLine->setText(QStringLiteral("Full payment - Outstanding will be cleared"));
-            m_paymentLine->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(kGreen)));
+            m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kGreen)));
         } else {
             m_paymentLine->setText(QStringLiteral("Partial payment - ") + Money::ugx(m_remainingAmount) + QStringLiteral(" remaining"));
-            m_paymentLine->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(kAmberText)));
+            m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kAmberText)));
         }
     }
     m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 4px 10px;")

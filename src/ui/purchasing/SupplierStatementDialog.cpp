@@ -155,8 +155,9 @@ QWidget *SupplierStatementDialog::buildHeader()
     chip->setObjectName(QStringLiteral("StatementSupplierChip"));
     chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 2px 10px;"));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    titles->addWidget(chip);
-    row->addLayout(titles, 1);
+    titles->addWidget(chip, 0, Qt::AlignLeft);
+    row->addLayout(titles);
+    row->addStretch(1);
     m_ledgerButton = new QPushButton(QStringLiteral("View General Ledger"));
     m_ledgerButton->setObjectName(QStringLiteral("ViewLedgerButton"));
     m_ledgerButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: none; border-radius: 8px; "
