@@ -1,6 +1,6 @@
 // The supplier statement with 2,000 invoices and 2,000 payments: reading,
 // separating and ordering the reply; one search keystroke redrawing both
-// tabs; and the ledger of the same statement rendered to PDF.
+// tabs; and a ledger of as many rows rendered to PDF.
 //
 //   QT_QPA_PLATFORM=offscreen build/<folder>/bench_supplier_statement [--rows 2000]
 #include "ManualClock.h"
@@ -99,15 +99,18 @@ int main(int argc, char **argv)
         rows = args.at(at + 1).toInt();
     const QByteArray body = reply(rows);
 
+    std::vector<double> parseTimes;
     std::vector<double> readTimes;
     std::optional<SupplierStatement> statement;
     for (int run = 0; run < 9; ++run) {
+        QJsonDocument doc;
+        parseTimes.push_back(ms([&] { doc = QJsonDocument::fromJson(body); }));
         readTimes.push_back(ms([&] {
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
             QString error;
             statement = SupplierStatement::readMessage(doc.object().value(QStringLiteral("message")), &error);
         }));
     }
+    std::printf("JSON parse of the reply (%lld bytes): median %.2f ms\n", static_cast<long long>(body.size()), median(parseTimes));
     std::printf("read + separate + order %d invoices and %d payments: median %.2f ms\n", rows, rows, median(readTimes));
 
     SupplierInvoiceListModel invoices;
@@ -118,6 +121,9 @@ int main(int argc, char **argv)
     const QDate today(2025, 12, 31);
     invoices.setRows(&*statement, StatementSearch::run(*statement, {}).invoices, today);
     payments.setRows(&*statement, StatementSearch::run(*statement, {}).payments, today);
+    // The screen has been drawn once before anyone types.
+    paintTab(invoices, invoiceDelegate, canvas);
+    paintTab(payments, paymentDelegate, canvas);
     const QStringList typed{QStringLiteral("a"), QStringLiteral("ac"), QStringLiteral("acc"), QStringLiteral("acc-"),
                             QStringLiteral("acc-p"), QStringLiteral("acc-pa"), QStringLiteral("1"), QStringLiteral("12"),
                             QStringLiteral("123"), QString()};
@@ -134,13 +140,16 @@ int main(int argc, char **argv)
     std::printf("search keystroke, both tabs filtered and painted: median %.2f ms, worst %.2f ms\n", median(keyTimes),
                 *std::max_element(keyTimes.begin(), keyTimes.end()));
 
-    const SupplierLedger ledger = SupplierLedger::process(statement->data, statement->invoices, statement->payments);
+    // A ledger of `rows` rows: half the invoices, half the payments.
+    const QList<QJsonObject> halfInvoices = statement->invoices.mid(0, rows / 2);
+    const QList<QJsonObject> halfPayments = statement->payments.mid(0, rows - rows / 2);
+    const SupplierLedger ledger = SupplierLedger::process(statement->data, halfInvoices, halfPayments);
     ManualClock clock(QDateTime(today, QTime(12, 0)));
     std::vector<double> pdfTimes;
     qsizetype bytes = 0;
     for (int run = 0; run < 3; ++run) {
         pdfTimes.push_back(ms([&] {
-            const SupplierLedger l = SupplierLedger::process(statement->data, statement->invoices, statement->payments);
+            const SupplierLedger l = SupplierLedger::process(statement->data, halfInvoices, halfPayments);
             const SupplierStatementPdf pdf(QStringLiteral("Kampala Wholesalers"),
                                            DateRange{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(today, QTime(0, 0))},
                                            l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments, l.transactions, clock);
