@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -62,7 +63,8 @@ void sortByKeys(QList<QJsonObject> &list, const std::vector<Key> &keys)
 // Dated before undated, newer first.
 std::pair<int, qint64> newestFirstKey(const QJsonObject &o)
 {
-    const std::optional<qint64> d = SupplierStatement::dateKey(Json::anyText(o.value(kPostingDate)));
+    const QJsonValue v = o.value(kPostingDate);
+    const std::optional<qint64> d = SupplierStatement::dateKey(v.isString() ? v.toString() : Json::anyText(v));
     return d ? std::pair<int, qint64>{0, -*d} : std::pair<int, qint64>{1, 0};
 }
 
@@ -127,7 +129,10 @@ std::optional<SupplierStatement> SupplierStatement::readMessage(const QJsonValue
         !strictList(s.data, QLatin1String("payments"), &paymentData, error))
         return std::nullopt;
 
+    // The order keys are taken while separating, so that each entry is read once.
     s.invoices.reserve(invoiceData.size());
+    std::vector<std::tuple<int, int, qint64, double>> invoiceKeys;
+    invoiceKeys.reserve(size_t(invoiceData.size()));
     for (const QJsonValue &v : std::as_const(invoiceData)) {
         QJsonObject inv = v.toObject();
         double total = 0.0;
@@ -138,21 +143,27 @@ std::optional<SupplierStatement> SupplierStatement::readMessage(const QJsonValue
             continue;
         const QString st = status(inv);
         const double paid = st == QLatin1String("paid") ? total : st == QLatin1String("partly paid") ? serverPaid : 0.0;
+        const auto [undated, date] = newestFirstKey(inv);
+        invoiceKeys.emplace_back(statusRank(st), undated, date, -total);
         inv.insert(kPaid, paid);
         inv.insert(QStringLiteral("outstanding"), total - paid);
-        s.invoices.append(inv);
+        s.invoices.append(std::move(inv));
     }
     s.payments.reserve(paymentData.size());
+    std::vector<std::pair<int, qint64>> paymentKeys;
+    paymentKeys.reserve(size_t(paymentData.size()));
     for (const QJsonValue &v : std::as_const(paymentData)) {
-        const QJsonObject p = v.toObject();
+        QJsonObject p = v.toObject();
         double paid = 0.0;
         if (!strictNumber(p, kPaid, &paid, error))
             return std::nullopt;
-        if (paid > 0)
-            s.payments.append(p);
+        if (paid > 0) {
+            paymentKeys.push_back(newestFirstKey(p));
+            s.payments.append(std::move(p));
+        }
     }
-    sortInvoices(s.invoices);
-    sortPayments(s.payments);
+    sortByKeys(s.invoices, invoiceKeys);
+    sortByKeys(s.payments, paymentKeys);
     return s;
 }
 
