@@ -50,6 +50,7 @@ private Q_SLOTS:
     void closingBalance();
     void multiPageTable();
     void rowTallerThanPageFails();
+    void drawsWithBundledFontsOnly();
 
 private:
     QStringList textOf(const SupplierStatementPdf &pdf, const QString &name, int *pages = nullptr, QSizeF *size = nullptr);
@@ -95,14 +96,14 @@ void TestSupplierStatementPdf::onePageStatement()
           QStringLiteral("Opening Balance: UGX -2,000"), QStringLiteral("Total Purchases: UGX 5,000"),
           QStringLiteral("Total Payments: UGX 3,000"), QStringLiteral("Outstanding Amount: UGX 4,000"),
           QStringLiteral("DATE VOUCHER TYPE VOUCHER NO / REMARKS DEBIT CREDIT BALANCE"),
-          QStringLiteral("OPENING 2,000") /* the labels wrap in their narrow column */,
-          QStringLiteral("05/01/25 PURCHASE PINV-0001 5,000 7,000"),
+          QStringLiteral("OPENING BALANCE 2,000"),
+          QStringLiteral("05/01/25 PURCHASE INVOICE PINV-0001 5,000 7,000"),
           QStringLiteral("06/01/25 PAYMENT ENTRY Against PINV-0001 3,000 4,000"),
           QStringLiteral("(Cash) Paid at the door"),
           // An unreadable or missing date and a zero or negative amount leave their cells empty.
           QStringLiteral("PAYMENT ENTRY ACC-PAY-0002 4,000"), QStringLiteral("PAYMENT ENTRY ACC-PAY-0003 4,000"),
           // The sums come from the rows (the negative debit included), not from the totals given.
-          QStringLiteral("TOTALS 2,950 5,000"), QStringLiteral("CLOSING 4,000"),
+          QStringLiteral("TOTALS 2,950 5,000"), QStringLiteral("CLOSING BALANCE 4,000"),
           QStringLiteral("This statement is a summary of your account activity. Please review carefully."),
           QStringLiteral("Page 1 of 1")})
         QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
@@ -116,16 +117,16 @@ void TestSupplierStatementPdf::closingBalance_data()
     QTest::addColumn<QStringList>("expected");
     // No rows: the table still has its heading, opening, totals and closing rows.
     QTest::newRow("supplier owes") << 2000.0 << 1500.0
-                                   << QStringList{QStringLiteral("Opening Balance: UGX 2,000"), QStringLiteral("OPENING - 2,000"),
-                                                  QStringLiteral("Outstanding Amount: UGX - 1,500"), QStringLiteral("CLOSING - 1,500"),
+                                   << QStringList{QStringLiteral("Opening Balance: UGX 2,000"), QStringLiteral("OPENING BALANCE - 2,000"),
+                                                  QStringLiteral("Outstanding Amount: UGX - 1,500"), QStringLiteral("CLOSING BALANCE - 1,500"),
                                                   QStringLiteral("UGX - 1,500"), QStringLiteral("Note: Supplier owes you this amount")};
     QTest::newRow("owed to supplier") << -1500.0 << -1500.0
-                                      << QStringList{QStringLiteral("Opening Balance: UGX -1,500"), QStringLiteral("OPENING 1,500"),
-                                                     QStringLiteral("Outstanding Amount: UGX 1,500"), QStringLiteral("CLOSING 1,500"),
+                                      << QStringList{QStringLiteral("Opening Balance: UGX -1,500"), QStringLiteral("OPENING BALANCE 1,500"),
+                                                     QStringLiteral("Outstanding Amount: UGX 1,500"), QStringLiteral("CLOSING BALANCE 1,500"),
                                                      QStringLiteral("UGX 1,500"), QStringLiteral("Note: You owe the supplier this amount")};
     QTest::newRow("settled") << 0.0 << 0.0
-                             << QStringList{QStringLiteral("Opening Balance: UGX 0"), QStringLiteral("OPENING 0"),
-                                            QStringLiteral("Outstanding Amount: UGX 0"), QStringLiteral("CLOSING 0"),
+                             << QStringList{QStringLiteral("Opening Balance: UGX 0"), QStringLiteral("OPENING BALANCE 0"),
+                                            QStringLiteral("Outstanding Amount: UGX 0"), QStringLiteral("CLOSING BALANCE 0"),
                                             QStringLiteral("UGX 0"), QStringLiteral("Note: Account is fully settled")};
 }
 
@@ -179,6 +180,31 @@ void TestSupplierStatementPdf::rowTallerThanPageFails()
                                         0, huge)},
                                    m_clock);
     QVERIFY(!QCoro::waitFor(failureOf(pdf)).isEmpty());
+}
+
+// The text must not depend on which fonts the machine has (a Helvetica
+// stand-in such as Nimbus Sans changes what pdftotext reads): only the
+// bundled face may be embedded.
+void TestSupplierStatementPdf::drawsWithBundledFontsOnly()
+{
+    QList<SupplierLedgerRow> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows << row(QStringLiteral("2025-01-10"), QStringLiteral("PAYMENT ENTRY (Bank)"), QStringLiteral("PAY-%1").arg(i), 50, 0, 50.0 * i,
+                    QStringLiteral("Ref café %1").arg(i));
+    const QString path = m_dir.filePath(QStringLiteral("fonts.pdf"));
+    QVERIFY(PdfTools::write(path, QCoro::waitFor(SupplierStatementPdf(QStringLiteral("Société Générale"), kJanuary, 0, 3000, 0,
+                                                                         3000, rows, m_clock)
+                                                     .generate())));
+    const QStringList fonts = PdfTools::fontNames(path);
+    QVERIFY(!fonts.isEmpty());
+    for (const QString &f : fonts)
+        QVERIFY2(f.startsWith(QLatin1String("Poppins")), qPrintable(fonts.join(u',')));
+    const QStringList lines = PdfTools::lines(path);
+    QVERIFY(lines.contains(QStringLiteral("Supplier Name: Société Générale")));
+    const int pages = PdfTools::pageCount(path);
+    QVERIFY(pages >= 2);
+    for (int n = 1; n <= pages; ++n)
+        QVERIFY(lines.contains(QStringLiteral("Page %1 of %2").arg(n).arg(pages)));
 }
 
 QTEST_MAIN(TestSupplierStatementPdf)

@@ -27,6 +27,18 @@ QString text(const QString &pdf)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+QStringList fontNames(const QString &pdf)
+{
+    QStringList out;
+    const QStringList rows = run(QStringLiteral("pdffonts"), {pdf}).split(u'\n');
+    for (qsizetype i = 2; i < rows.size(); ++i) { // after the heading and its rule
+        const QString name = rows.at(i).section(u' ', 0, 0, QString::SectionSkipEmpty);
+        if (!name.isEmpty())
+            out << name.section(u'+', -1);
+    }
+    return out;
+}
+
 QStringList lines(const QString &pdf)
 {
     QStringList out;

@@ -17,6 +17,8 @@ QString text(const QString &pdf);
 // Every non-empty text line, blanks collapsed.
 QStringList lines(const QString &pdf);
 int pageCount(const QString &pdf);
+// The base names of the fonts the PDF uses (pdffonts), subset tags dropped.
+QStringList fontNames(const QString &pdf);
 // The first page's size in points.
 QSizeF pageSizePt(const QString &pdf);
 // Writes the bytes to the path; false when that fails or there are none.

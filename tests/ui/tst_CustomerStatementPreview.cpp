@@ -31,12 +31,13 @@ class RecordingShare final : public FileShareSeam
 {
 public:
     explicit RecordingShare(ManualClock &clock) : m_clock(clock) {}
-    QCoro::Task<> share(QByteArray bytes, QString fileName, QPointer<QWidget>) override
+    QCoro::Task<bool> share(QByteArray bytes, QString fileName, QPointer<QWidget>) override
     {
         files.append({fileName, bytes});
         co_await m_clock.delay(1s);
         if (!failWith.isEmpty())
             throw std::runtime_error(failWith.toStdString());
+        co_return true;
     }
     QList<QPair<QString, QByteArray>> files;
     QString failWith;

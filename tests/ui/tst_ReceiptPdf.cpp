@@ -193,6 +193,11 @@ void TestReceiptPdf::saleReceiptPdf()
           QStringLiteral("Printed: 15/01/2026 10:00")})
         QVERIFY2(hasLine(lines, expected), qPrintable(expected + QStringLiteral("\n--- not in:\n") + lines.join(u'\n')));
     QVERIFY(!hasLine(lines, QStringLiteral("Outstanding:")));
+    // Only the bundled face, so that the text reads the same on every machine.
+    const QStringList fonts = PdfTools::fontNames(pdf);
+    QVERIFY(!fonts.isEmpty());
+    for (const QString &f : fonts)
+        QVERIFY2(f.startsWith(QLatin1String("Poppins")), qPrintable(fonts.join(u',')));
 
     // The QR code on the paper carries the payload exactly.
     const QImage page = render(pdf, path(QStringLiteral("sale")));
@@ -215,8 +220,11 @@ void TestReceiptPdf::paymentReceiptPdf()
     const QString pdf = path(QStringLiteral("payment.pdf"));
     QVERIFY(RollLayout(PrintReceipt::buildDocument(p, lakeside(), kPrintedAt)).writePdf(pdf));
     QVERIFY(qAbs(pageSizePt(pdf).width() * 25.4 / 72.0 - 70.0) < 0.3);
-    // Read as one text: a long value may wrap under its label on the narrow roll.
-    const QString text = PdfTools::lines(pdf).join(u' ');
+    // Read as one text: a long value may wrap under its label on the narrow
+    // roll, a document number after one of its hyphens.
+    QString text;
+    for (const QString &line : PdfTools::lines(pdf))
+        text += (text.isEmpty() || text.endsWith(u'-') ? QString() : QStringLiteral(" ")) + line;
     for (const QString &expected :
          {QStringLiteral("Received By:"), QStringLiteral("SALES RECEIPT"), QStringLiteral("Receipt No: 00012"),
           QStringLiteral("Payment Entry: ACC-PAY-2026-00012"), QStringLiteral("AMOUNT PAID:"), QStringLiteral("UGX 150,000"),

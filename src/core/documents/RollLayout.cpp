@@ -1,5 +1,7 @@
 #include "documents/RollLayout.h"
 
+#include "documents/DocumentFonts.h"
+
 #include "platform/Logging.h"
 
 #include <QBuffer>
@@ -360,11 +362,9 @@ private:
 QFont RollLayout::fontFor(const Roll::Style &style)
 {
     QFont f;
-    // Helvetica where the system has it, else its usual stand-ins; Qt embeds
-    // the face in the PDF, so names keep their accented letters.
-    f.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::Helvetica);
+    // The bundled face, the same on every machine; Qt embeds it in the PDF,
+    // so names keep their accented letters.
+    f.setFamilies({DocumentFonts::family()});
     f.setPixelSize(style.size); // one unit is one point in the layout
     f.setBold(style.bold);
     f.setItalic(style.italic);

@@ -28,7 +28,7 @@ public:
     double pageHeightPt() const { return m_height; }
     QString title() const { return m_title; }
 
-    // The font used for a style: a Helvetica-like face, sized in points.
+    // The font used for a style: the bundled document face, sized in points.
     static QFont fontFor(const Roll::Style &style);
 
     // The roll page: 70 mm wide, as long as the content, no margins.

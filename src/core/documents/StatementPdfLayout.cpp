@@ -1,5 +1,7 @@
 #include "documents/StatementPdfLayout.h"
 
+#include "documents/DocumentFonts.h"
+
 #include "format/Money.h"
 
 #include <QBuffer>
@@ -43,9 +45,8 @@ void frame(QPainter &p, const QRectF &box)
 QFont font(int size, bool bold)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    f.setStyleHint(QFont::Helvetica);
+    // The bundled face, never whatever the machine offers for Helvetica.
+    f.setFamilies({DocumentFonts::family()});
     f.setPixelSize(size);
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -22,7 +22,7 @@ inline const QColor kBorderGrey(0x9e, 0x9e, 0x9e);
 inline const QColor kHeaderFill(0xe0, 0xe0, 0xe0);
 inline const QColor kTotalsFill(0xf5, 0xf5, 0xf5);
 
-// Helvetica, or the nearest sans-serif face installed, at `size` points.
+// The bundled document face (DocumentFonts) at `size` points.
 QFont font(int size, bool bold = false);
 double lineHeight(const QFont &f);
 

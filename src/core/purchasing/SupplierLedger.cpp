@@ -1,0 +1,142 @@
+#include "purchasing/SupplierLedger.h"
+
+#include "accounts/StatementLedger.h"
+#include "format/Json.h"
+#include "purchasing/SupplierStatement.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+QString text(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QString() : Json::anyText(v);
+}
+
+double number(const QJsonObject &o, const char *key)
+{
+    return Json::number(o.value(QLatin1String(key)));
+}
+
+} // namespace
+
+double SupplierLedger::totalDebit() const
+{
+    double sum = 0.0;
+    for (const SupplierLedgerRow &r : transactions)
+        sum += r.debit;
+    return sum;
+}
+
+double SupplierLedger::totalCredit() const
+{
+    double sum = 0.0;
+    for (const SupplierLedgerRow &r : transactions)
+        sum += r.credit;
+    return sum;
+}
+
+SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &statementData, const QList<QJsonObject> &invoices,
+                                       const QList<QJsonObject> &payments)
+{
+    SupplierLedger l;
+    l.openingBalance = statementData ? number(*statementData, "balance_brought_forward") : 0.0;
+
+    QList<SupplierLedgerRow> work;
+    work.reserve(invoices.size() * 2 + payments.size());
+    for (const QJsonObject &inv : invoices) {
+        const double amount = number(inv, "total_amount") + number(inv, "invoice_total");
+        if (amount == 0.0)
+            continue;
+        const QString name = text(inv, "invoice_name");
+        SupplierLedgerRow row;
+        row.date = text(inv, "posting_date");
+        row.type = QStringLiteral("PURCHASE INVOICE");
+        row.reference = name;
+        row.credit = amount;
+        work.append(row);
+        const QJsonValue isPaid = inv.value(QLatin1String("is_paid"));
+        const double paid = number(inv, "paid_amount");
+        if (isPaid.isDouble() && isPaid.toDouble() == 1.0 && paid > 0) {
+            SupplierLedgerRow pay;
+            pay.date = row.date;
+            pay.type = QStringLiteral("PAYMENT ENTRY");
+            pay.reference = QStringLiteral("Against ") + name;
+            pay.debit = paid;
+            work.append(pay);
+        }
+    }
+    for (const QJsonObject &p : payments) {
+        const double amount = number(p, "paid_amount");
+        if (amount == 0.0)
+            continue;
+        const QJsonValue mode = p.value(QLatin1String("mode_of_payment"));
+        SupplierLedgerRow row;
+        row.date = text(p, "posting_date");
+        row.type = QStringLiteral("PAYMENT ENTRY (") +
+                   (mode.isUndefined() || mode.isNull() ? QStringLiteral("Cash") : Json::anyText(mode)) + u')';
+        row.reference = text(p, "payment_entry_name");
+        row.debit = amount;
+        work.append(row);
+    }
+
+    // Oldest first, undated last; rows of one date keep their building order.
+    std::vector<std::pair<std::pair<int, qint64>, int>> keys;
+    keys.reserve(size_t(work.size()));
+    for (int i = 0; i < work.size(); ++i) {
+        const std::optional<qint64> d = SupplierStatement::dateKey(work.at(i).date);
+        keys.push_back({d ? std::pair<int, qint64>{0, *d} : std::pair<int, qint64>{1, 0}, i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    double balance = l.openingBalance;
+    l.transactions.reserve(work.size());
+    for (const auto &k : keys) {
+        SupplierLedgerRow row = work.at(k.second);
+        balance = balance + row.debit - row.credit;
+        row.balance = balance;
+        if (row.type.contains(QLatin1String("PURCHASE INVOICE")))
+            l.totalPurchases += row.credit;
+        if (row.type.contains(QLatin1String("PAYMENT ENTRY")))
+            l.totalPayments += row.debit;
+        l.transactions.append(std::move(row));
+    }
+    l.closingBalance = l.transactions.isEmpty() ? l.openingBalance : l.transactions.constLast().balance;
+    l.outstandingBalance = l.closingBalance < 0 ? std::abs(l.closingBalance) : 0.0;
+    return l;
+}
+
+QString SupplierLedger::supplierNote(double closingBalance)
+{
+    if (closingBalance < 0)
+        return QStringLiteral("Note: You owe supplier ") + StatementLedger::formatAmount(std::abs(closingBalance)) +
+               QStringLiteral(" UGX");
+    if (closingBalance > 0)
+        return QStringLiteral("Note: Supplier owes you ") + StatementLedger::formatAmount(closingBalance) + QStringLiteral(" UGX");
+    return QString();
+}
+
+QString SupplierLedger::safeFileNamePart(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (const QChar c : name) {
+        const bool bad = c.unicode() < 0x20 || c.unicode() == 0x7f || QStringLiteral("<>:\"/\\|?*").contains(c);
+        out.append(bad ? QChar(u'_') : c);
+    }
+    if (out.startsWith(u'.'))
+        out[0] = u'_';
+    return out;
+}
+
+QString SupplierLedger::fileName(const QString &supplierName, const QDateTime &start, const QDateTime &end)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    return safeFileNamePart(supplierName) + QStringLiteral("_Supplier_Statement_") +
+           en.toString(start.date(), QStringLiteral("yyyyMMdd")) + QStringLiteral("_to_") +
+           en.toString(end.date(), QStringLiteral("yyyyMMdd")) + QStringLiteral(".pdf");
+}

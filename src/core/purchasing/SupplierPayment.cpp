@@ -1,0 +1,268 @@
+#include "purchasing/SupplierPayment.h"
+
+#include "format/Json.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QUrlQuery>
+#include <cmath>
+
+namespace SupplierPayment {
+
+namespace {
+
+const QLatin1String kOutstandingAmount("outstanding_amount");
+const QLatin1String kOutstanding("outstanding");
+const QLatin1String kMessage("message");
+
+QString isoDay(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+ApiRequest baseRequest(ApiRequest req, const QString &baseUrl, const ApiCredentials &credentials)
+{
+    req.baseUrl = baseUrl;
+    req.credentials = credentials;
+    req.contentTypeJson = true;
+    return req;
+}
+
+// An object's `message` as the table shows it, or the fallback.
+QString objectMessage(const QJsonObject &o, const QString &fallback)
+{
+    const QJsonValue m = o.value(kMessage);
+    if (m.isUndefined() || m.isNull())
+        return fallback;
+    const QString text = Json::anyText(m);
+    return text.isEmpty() ? fallback : text;
+}
+
+void addReference(QJsonObject &o, const Details &d)
+{
+    if (d.referenceNo.isEmpty())
+        return;
+    o.insert(QStringLiteral("reference_no"), d.referenceNo);
+    o.insert(QStringLiteral("reference_date"), isoDay(d.referenceDate));
+}
+
+} // namespace
+
+double outstandingAmount(const QJsonObject &invoice)
+{
+    if (invoice.contains(kOutstandingAmount) && !invoice.value(kOutstandingAmount).isNull())
+        return Json::number(invoice.value(kOutstandingAmount));
+    return Json::number(invoice.value(kOutstanding));
+}
+
+QString invoiceName(const QJsonObject &invoice)
+{
+    for (const char *key : {"invoice_name", "name"}) {
+        const QJsonValue v = invoice.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isNull())
+            return Json::anyText(v);
+    }
+    return QStringLiteral("Unknown Invoice");
+}
+
+bool isInvoicePaid(const QJsonObject &invoice)
+{
+    const QString status = Json::anyText(invoice.value(QLatin1String("status"))).toLower();
+    return status == QLatin1String("paid") || outstandingAmount(invoice) <= 0.0;
+}
+
+QString partyName(const std::optional<QString> &supplierName)
+{
+    return supplierName && !supplierName->isEmpty() ? *supplierName : QStringLiteral("Unknown Supplier");
+}
+
+std::optional<double> readAmount(const QString &text)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double v = c.toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString wholeText(double amount)
+{
+    return QString::number(static_cast<qint64>(std::llround(amount)));
+}
+
+AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding)
+{
+    const double a = readAmount(text).value_or(0.0);
+    AmountUpdate u;
+    if (isDirect) {
+        u.amount = a > 0 ? a : 0.0;
+        return u;
+    }
+    if (a > outstanding) {
+        u.amount = outstanding;
+        u.replaceText = wholeText(outstanding);
+        return u;
+    }
+    u.amount = a;
+    u.remaining = outstanding - a;
+    u.fullPayment = a >= outstanding;
+    return u;
+}
+
+QString defaultRemarks(bool isDirect, const QString &invoiceName)
+{
+    return isDirect ? QStringLiteral("Direct payment to supplier")
+                    : QStringLiteral("Payment for purchase invoice ") + invoiceName;
+}
+
+QJsonObject directBody(const QString &party, const Details &d)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("party"), party);
+    o.insert(QStringLiteral("party_type"), QStringLiteral("Supplier"));
+    o.insert(QStringLiteral("posting_date"), isoDay(d.postingDate));
+    o.insert(QStringLiteral("paid_amount"), d.amount);
+    o.insert(QStringLiteral("mode_of_payment"), d.modeOfPayment);
+    addReference(o, d);
+    o.insert(QStringLiteral("remarks"), d.remarks.isEmpty() ? defaultRemarks(true, {}) : d.remarks);
+    return o;
+}
+
+QJsonObject invoiceBody(const QString &invoiceName, const Details &d)
+{
+    QJsonObject payment;
+    payment.insert(QStringLiteral("amount"), d.amount);
+    payment.insert(QStringLiteral("mode_of_payment"), d.modeOfPayment);
+    addReference(payment, d);
+    payment.insert(QStringLiteral("remarks"), d.remarks.isEmpty() ? defaultRemarks(false, invoiceName) : d.remarks);
+    QJsonObject o;
+    o.insert(QStringLiteral("purchase_invoice_name"), invoiceName);
+    o.insert(QStringLiteral("posting_date"), isoDay(d.postingDate));
+    o.insert(QStringLiteral("payments"), QJsonArray{payment});
+    return o;
+}
+
+bool textSaysFailure(const QString &text)
+{
+    static const char *const words[] = {"error", "fail", "invalid", "insufficient", "denied", "not permitted"};
+    for (const char *w : words) {
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
+{
+    if (httpStatus != 200) {
+        if (message.isObject())
+            return {false, objectMessage(message.toObject(), QStringLiteral("Server error"))};
+        if (message.isString())
+            return {false, message.toString()};
+        return {false, QStringLiteral("Server error")};
+    }
+    if (message.isObject()) {
+        const QJsonObject o = message.toObject();
+        const QJsonValue status = o.value(QLatin1String("status"));
+        if (status.isString() && status.toString() == QLatin1String("success"))
+            return {true, {}};
+        if (isDirect && status.isString() && status.toString() == QLatin1String("Success"))
+            return {true, {}};
+        if (o.contains(QLatin1String("name")))
+            return {true, {}};
+        return {false, objectMessage(o, QStringLiteral("Payment failed"))};
+    }
+    if (message.isString()) {
+        const QString text = message.toString();
+        if (textSaysFailure(text))
+            return {false, text};
+        return {true, {}};
+    }
+    return {false, QStringLiteral("Payment failed")};
+}
+
+Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
+{
+    if (reply.error == ApiError::Timeout)
+        return {false, QString::fromLatin1(kTimedOut)};
+    if (reply.error == ApiError::HttpStatus) {
+        const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
+        return judge(reply.httpStatus, message, isDirect);
+    }
+    if (!reply.ok() || !reply.json.isObject())
+        return {false, QString::fromLatin1(kNetworkError)};
+    return judge(reply.httpStatus, reply.message(), isDirect);
+}
+
+ApiRequest modesRequest(const QString &baseUrl, const ApiCredentials &credentials)
+{
+    ApiRequest req = baseRequest(ApiRequest::get(QString::fromLatin1(kModesFunction), CredentialStyle::Token), baseUrl, credentials);
+    req.timeout = kReadTimeout;
+    return req;
+}
+
+ApiRequest paymentRequest(const QString &baseUrl, const ApiCredentials &credentials, bool isDirect, const QJsonObject &body)
+{
+    ApiRequest req = baseRequest(
+        ApiRequest::post(QString::fromLatin1(isDirect ? kDirectFunction : kInvoiceFunction), body, CredentialStyle::Token),
+        baseUrl, credentials);
+    req.timeout = kPostTimeout;
+    return req;
+}
+
+std::optional<QList<QJsonObject>> readPaymentMethods(const ApiReply &reply)
+{
+    if (!reply.ok() || reply.httpStatus != 200 || !reply.message().isArray())
+        return std::nullopt;
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : reply.message().toArray()) {
+        const QString name = Json::anyText(v.toObject().value(QLatin1String("name")));
+        if (!name.isEmpty())
+            out.append(QJsonObject{{QStringLiteral("name"), name}});
+    }
+    return out;
+}
+
+MethodKind methodKind(const QString &name)
+{
+    const QString n = name.toLower();
+    if (n.contains(QLatin1String("cash")))
+        return MethodKind::Cash;
+    if (n.contains(QLatin1String("bank")))
+        return MethodKind::Bank;
+    if (n.contains(QLatin1String("mobile")) || n.contains(QLatin1String("momo")))
+        return MethodKind::Mobile;
+    if (n.contains(QLatin1String("card")))
+        return MethodKind::Card;
+    if (n.contains(QLatin1String("cheque")))
+        return MethodKind::Cheque;
+    return MethodKind::General;
+}
+
+QColor methodColor(MethodKind kind)
+{
+    switch (kind) {
+    case MethodKind::Cash:
+        return QColor(0x2e, 0x7d, 0x32);
+    case MethodKind::Bank:
+        return QColor(0x1a, 0x23, 0x7e);
+    case MethodKind::Mobile:
+        return QColor(0x03, 0x9b, 0xe5);
+    case MethodKind::Card:
+        return QColor(0xff, 0xa0, 0x00);
+    case MethodKind::Cheque:
+    case MethodKind::General:
+        break;
+    }
+    return QColor(0x46, 0x82, 0xb4);
+}
+
+QString methodLabel(const QString &name)
+{
+    const qsizetype dash = name.indexOf(u'-');
+    return (dash < 0 ? name : name.left(dash)).trimmed();
+}
+
+} // namespace SupplierPayment

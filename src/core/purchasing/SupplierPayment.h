@@ -1,0 +1,94 @@
+#pragma once
+
+#include "api/ApiClient.h"
+
+#include <QColor>
+#include <QDate>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
+#include <qcorotask.h>
+
+// The rules and server calls of paying a supplier: against one purchase
+// invoice, or directly (an advance when nothing is due).
+namespace SupplierPayment {
+
+inline constexpr std::chrono::seconds kReadTimeout{30};
+inline constexpr std::chrono::seconds kPostTimeout{120};
+inline constexpr const char *kModesFunction = "payment_entry.mode_of_payment";
+// The server's own spelling.
+inline constexpr const char *kDirectFunction = "payment_entry.recieve_payment_supplier";
+inline constexpr const char *kInvoiceFunction = "stock.purchase_order.create_payment_for_purchase_invoices";
+
+// What the invoice record says: `outstanding_amount`, else `outstanding`, else 0.
+double outstandingAmount(const QJsonObject &invoice);
+// `invoice_name`, else `name`, as text; "Unknown Invoice" when both are missing.
+QString invoiceName(const QJsonObject &invoice);
+// The status is "paid" in any case, or nothing is outstanding.
+bool isInvoicePaid(const QJsonObject &invoice);
+// The party of a direct payment; "Unknown Supplier" when none is given.
+QString partyName(const std::optional<QString> &supplierName);
+
+// The amount field read as a plain decimal number; anything else (a thousands
+// comma, blanks inside, an empty field) is nothing.
+std::optional<double> readAmount(const QString &text);
+// The amount as the field shows it: rounded to a whole number, no separators.
+QString wholeText(double amount);
+
+struct AmountUpdate
+{
+    double amount = 0.0;
+    double remaining = 0.0;
+    bool fullPayment = true;
+    std::optional<QString> replaceText; // the field text to put back (an amount clamped to the outstanding)
+};
+// One edit of the amount field. An invoice payment never exceeds the
+// outstanding amount; a direct payment has no upper limit.
+AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding);
+
+struct Details
+{
+    QDate postingDate;
+    QString modeOfPayment;
+    QString referenceNo; // as typed; empty sends no reference at all
+    QDate referenceDate;
+    QString remarks;     // empty sends the default text
+    double amount = 0.0;
+};
+QString defaultRemarks(bool isDirect, const QString &invoiceName);
+QJsonObject directBody(const QString &party, const Details &details);
+QJsonObject invoiceBody(const QString &invoiceName, const Details &details);
+
+struct Verdict
+{
+    bool success = false;
+    QString error; // shown in the dialog when not a success
+};
+// Judges the `message` member of an answer with status `httpStatus`.
+Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect);
+// True when a text answer reports a failure ("error", "denied", ...).
+bool textSaysFailure(const QString &text);
+
+inline constexpr const char *kNetworkError = "Network error. Please check your connection.";
+inline constexpr const char *kTimedOut =
+    "The server did not answer in time. It may have recorded the payment: check the supplier's statement before paying again.";
+
+// Reads a finished post: a verdict by the table, or the network texts.
+Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
+
+ApiRequest modesRequest(const QString &baseUrl, const ApiCredentials &credentials);
+ApiRequest paymentRequest(const QString &baseUrl, const ApiCredentials &credentials, bool isDirect, const QJsonObject &body);
+// The methods of a mode answer, each a map with a non-empty `name`, in the
+// server's order; nothing when the answer is not a 200 with a list.
+std::optional<QList<QJsonObject>> readPaymentMethods(const ApiReply &reply);
+
+enum class MethodKind { Cash, Bank, Mobile, Card, Cheque, General };
+MethodKind methodKind(const QString &name);
+QColor methodColor(MethodKind kind);
+// The part of the name before the first "-", trimmed.
+QString methodLabel(const QString &name);
+
+} // namespace SupplierPayment

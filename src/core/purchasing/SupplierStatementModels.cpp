@@ -1,0 +1,330 @@
+#include "purchasing/SupplierStatementModels.h"
+
+#include "accounts/StatementLedger.h"
+#include "format/Json.h"
+#include "format/Money.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+QString member(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isUndefined() || v.isNull() ? QString() : Json::anyText(v);
+}
+
+QString cardDate(const QJsonObject &o, const QDate &today)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString text = member(o, "posting_date");
+    if (text.isEmpty())
+        return en.toString(today, QStringLiteral("dd MMM yyyy"));
+    const std::optional<qint64> key = SupplierStatement::dateKey(text);
+    if (!key)
+        return text;
+    return en.toString(QDate::fromJulianDay(*key / 86400000LL), QStringLiteral("dd MMM yyyy"));
+}
+
+QString ugx(double amount)
+{
+    return QStringLiteral("UGX ") + Money::formatCurrency(amount);
+}
+
+const QColor kRed(0xd3, 0x2f, 0x2f);
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kOrange(0xef, 0x6c, 0x00);
+const QColor kBlue(0x15, 0x65, 0xc0);
+const QColor kPurple(0x6a, 0x1b, 0x9a);
+
+} // namespace
+
+SupplierInvoiceListModel::SupplierInvoiceListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void SupplierInvoiceListModel::setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today)
+{
+    beginResetModel();
+    m_statement = statement;
+    m_rows = statement ? rows : QList<int>();
+    m_expanded.clear();
+    m_today = today;
+    endResetModel();
+}
+
+void SupplierInvoiceListModel::toggleExpanded(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    if (!m_expanded.remove(row))
+        m_expanded.insert(row);
+    const QModelIndex i = index(row);
+    Q_EMIT dataChanged(i, i, {ExpandedRole});
+}
+
+QJsonObject SupplierInvoiceListModel::invoiceAt(int row) const
+{
+    if (!m_statement || row < 0 || row >= m_rows.size())
+        return {};
+    return m_statement->invoices.at(m_rows.at(row));
+}
+
+int SupplierInvoiceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QString SupplierInvoiceListModel::statusChip(const QString &lowerStatus)
+{
+    if (lowerStatus == QLatin1String("paid"))
+        return QStringLiteral("PAID");
+    if (lowerStatus == QLatin1String("partly paid"))
+        return QStringLiteral("PARTIAL");
+    return QStringLiteral("UNPAID");
+}
+
+QList<QStringList> SupplierInvoiceListModel::itemRows(const QJsonObject &invoice)
+{
+    QList<QStringList> out;
+    const QJsonArray items = invoice.value(QLatin1String("items")).toArray();
+    for (const QJsonValue &v : items) {
+        const QJsonObject line = v.toObject();
+        const QString code = member(line, "item_code");
+        const QString uom = member(line, "uom");
+        const double qty = Json::number(line.value(QLatin1String("qty")));
+        out.append({code.isEmpty() ? QStringLiteral("No Item") : code, QString::number(static_cast<qint64>(std::trunc(qty))),
+                    uom.isEmpty() ? QStringLiteral("EA") : uom, Money::formatCurrency(Json::number(line.value(QLatin1String("rate")))),
+                    Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))))});
+    }
+    return out;
+}
+
+QVariant SupplierInvoiceListModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_statement || !index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QJsonObject &inv = m_statement->invoices.at(m_rows.at(index.row()));
+    const QString status = SupplierStatement::status(inv);
+    const double total = Json::number(inv.value(QLatin1String("total_amount")));
+    switch (role) {
+    case InvoiceRole:
+        return inv;
+    case Qt::DisplayRole:
+    case TitleRole: {
+        const QString name = member(inv, "invoice_name");
+        return name.isEmpty() ? QStringLiteral("No Invoice Number") : name;
+    }
+    case StatusChipRole:
+        return statusChip(status);
+    case RemarksRole:
+        return member(inv, "remarks");
+    case DateTextRole:
+        return cardDate(inv, m_today);
+    case TotalTextRole:
+        return ugx(total);
+    case OutstandingRole: {
+        if (status == QLatin1String("paid"))
+            return 0.0;
+        const double due = total - Json::number(inv.value(QLatin1String("paid_amount")));
+        return due > 0 ? due : 0.0;
+    }
+    case IsPaidRole:
+        return status == QLatin1String("paid");
+    case ItemsRole:
+        return QVariant::fromValue(itemRows(inv));
+    case ExpandedRole:
+        return m_expanded.contains(index.row());
+    default:
+        return {};
+    }
+}
+
+SupplierPaymentListModel::SupplierPaymentListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+void SupplierPaymentListModel::setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today)
+{
+    beginResetModel();
+    m_statement = statement;
+    m_rows = statement ? rows : QList<int>();
+    m_today = today;
+    endResetModel();
+}
+
+int SupplierPaymentListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant SupplierPaymentListModel::data(const QModelIndex &index, int role) const
+{
+    if (!m_statement || !index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const QJsonObject &p = m_statement->payments.at(m_rows.at(index.row()));
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: {
+        QString title = member(p, "payment_entry_name");
+        if (title.isEmpty())
+            title = member(p, "voucher_no");
+        return title.isEmpty() ? QStringLiteral("No Payment Number") : title;
+    }
+    case ParticularsRole:
+        return member(p, "particulars");
+    case DateTextRole:
+        return cardDate(p, m_today);
+    case ModeRole: {
+        const QString mode = member(p, "mode_of_payment");
+        return mode.isEmpty() ? QStringLiteral("Cash") : mode;
+    }
+    case AmountTextRole:
+        return ugx(Json::number(p.value(QLatin1String("paid_amount"))));
+    default:
+        return {};
+    }
+}
+
+SupplierLedgerModel::SupplierLedgerModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void SupplierLedgerModel::setLedger(const SupplierLedger &ledger)
+{
+    beginResetModel();
+    m_ledger = ledger;
+    m_totalDebit = ledger.totalDebit();
+    m_totalCredit = ledger.totalCredit();
+    endResetModel();
+}
+
+SupplierLedgerModel::LineKind SupplierLedgerModel::kindAt(int row) const
+{
+    if (row == 0)
+        return LineKind::Opening;
+    const int n = int(m_ledger.transactions.size());
+    if (row <= n)
+        return LineKind::Row;
+    if (n > 0 && row == n + 1)
+        return LineKind::Totals;
+    return LineKind::Closing;
+}
+
+int SupplierLedgerModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const int n = int(m_ledger.transactions.size());
+    return n > 0 ? n + 3 : 2;
+}
+
+int SupplierLedgerModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString SupplierLedgerModel::text(int row, int column) const
+{
+    const QString ugx = QStringLiteral(" UGX");
+    switch (kindAt(row)) {
+    case LineKind::Opening:
+        if (column == TypeColumn)
+            return QStringLiteral("OPENING BALANCE");
+        return column == BalanceColumn ? StatementLedger::signedBalance(m_ledger.openingBalance) + ugx : QString();
+    case LineKind::Closing:
+        if (column == TypeColumn)
+            return QStringLiteral("CLOSING BALANCE");
+        return column == BalanceColumn ? StatementLedger::signedBalance(m_ledger.closingBalance) + ugx : QString();
+    case LineKind::Totals:
+        if (column == TypeColumn)
+            return QStringLiteral("TOTALS");
+        if (column == DebitColumn)
+            return StatementLedger::formatAmount(m_totalDebit) + ugx;
+        if (column == CreditColumn)
+            return StatementLedger::formatAmount(m_totalCredit) + ugx;
+        return QString();
+    case LineKind::Row:
+        break;
+    }
+    const SupplierLedgerRow &r = m_ledger.transactions.at(row - 1);
+    switch (column) {
+    case DateColumn:
+        return StatementLedger::formatDate(r.date);
+    case TypeColumn:
+        return r.type;
+    case VoucherColumn:
+        return r.reference;
+    case DebitColumn:
+        return r.debit > 0 ? StatementLedger::formatAmount(r.debit) + ugx : QString();
+    case CreditColumn:
+        return r.credit > 0 ? StatementLedger::formatAmount(r.credit) + ugx : QString();
+    case BalanceColumn:
+        return StatementLedger::signedBalance(r.balance) + ugx;
+    default:
+        return QString();
+    }
+}
+
+QColor SupplierLedgerModel::colour(int row, int column) const
+{
+    switch (kindAt(row)) {
+    case LineKind::Opening:
+        return kBlue;
+    case LineKind::Closing:
+        return kPurple;
+    case LineKind::Totals:
+        return column == DebitColumn ? kRed : column == CreditColumn ? kGreen : QColor(Qt::black);
+    case LineKind::Row:
+        break;
+    }
+    const SupplierLedgerRow &r = m_ledger.transactions.at(row - 1);
+    if (column == TypeColumn) {
+        if (r.type.contains(QLatin1String("PURCHASE INVOICE")))
+            return kOrange;
+        if (r.type.contains(QLatin1String("PAYMENT ENTRY")))
+            return kGreen;
+    }
+    if (column == DebitColumn)
+        return kRed;
+    if (column == CreditColumn)
+        return kGreen;
+    return QColor(Qt::black);
+}
+
+QVariant SupplierLedgerModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int row = index.row();
+    const int column = index.column();
+    const LineKind kind = kindAt(row);
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(row, column);
+    case Qt::ForegroundRole:
+        return colour(row, column);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignVCenter) | int(column >= DebitColumn ? Qt::AlignRight : Qt::AlignLeft);
+    case KindRole:
+        return int(kind);
+    case BoldRole:
+        if (kind != LineKind::Row)
+            return column != DateColumn;
+        return column == VoucherColumn || column == BalanceColumn ||
+               (column == TypeColumn && m_ledger.transactions.at(row - 1).type.contains(QLatin1String("PURCHASE INVOICE")));
+    case RemarksRole: {
+        if (kind != LineKind::Row || column != VoucherColumn)
+            return QString();
+        const QString r = m_ledger.transactions.at(row - 1).remarks;
+        return r == QLatin1String("null") ? QString() : r;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant SupplierLedgerModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const headings[] = {"DATE", "VOUCHER TYPE", "VOUCHER NO / REMARKS", "DEBIT", "CREDIT", "BALANCE"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(headings[section]) : QString();
+}

@@ -1,0 +1,618 @@
+#include "purchasing/PayPurchaseInvoiceDialog.h"
+
+#include "AppContext.h"
+#include "format/Json.h"
+#include "format/Money.h"
+#include "login/LoginWidgets.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "purchasing/PaymentMethodIcons.h"
+#include "purchasing/SupplierPayment.h"
+#include "session/AuthProvider.h"
+#include "shell/BusySpinner.h"
+#include "shell/DialogAwait.h"
+#include "shell/PostingDatePicker.h"
+#include "shell/ShellIcons.h"
+#include "shell/ShellStyle.h"
+
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QColor kRed(0xd3, 0x2f, 0x2f);
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kAmberText(0xb2, 0x6a, 0x00);
+
+QString screenDate(const QDate &d)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("MMM dd, yyyy"));
+}
+
+QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent = nullptr)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(ShellStyle::font(px, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(colour)));
+    l->setWordWrap(true);
+    return l;
+}
+
+QWidget *section(const QString &title, QVBoxLayout **column)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("PaySection"));
+    box->setStyleSheet(QStringLiteral("#PaySection { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                           .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder)));
+    auto *v = new QVBoxLayout(box);
+    v->setContentsMargins(16, 14, 16, 14);
+    v->setSpacing(10);
+    if (!title.isEmpty())
+        v->addWidget(label(title, 14, QFont::DemiBold, ShellStyle::kTextDark));
+    *column = v;
+    return box;
+}
+
+QString fieldStyle()
+{
+    return QStringLiteral("QLineEdit, QPlainTextEdit { background: white; border: 1px solid %1; border-radius: 10px; "
+                          "padding: 8px 10px; color: %2; } QLineEdit:disabled, QPlainTextEdit:disabled { color: %3; }")
+        .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kTextDark), ShellStyle::rgb(ShellStyle::kMuted));
+}
+
+} // namespace
+
+PayPurchaseInvoiceDialog::PayPurchaseInvoiceDialog(QWidget *context, AppContext &ctx, Args args)
+    : BarrierDialog(context, false), m_ctx(ctx), m_args(std::move(args))
+{
+    setObjectName(QStringLiteral("PayPurchaseInvoiceDialog"));
+    const QDate today = m_ctx.clock->today();
+    m_postingDate = today;
+    m_referenceDate = today;
+
+    if (m_args.invoice && isInvoicePaid()) {
+        setCardWidth(420);
+        m_paidView = buildPaidView();
+        body()->addWidget(m_paidView);
+        return;
+    }
+
+    // The amount starts at the exact figure; the field shows it rounded.
+    if (isDirectPayment()) {
+        if (m_args.defaultAmount && *m_args.defaultAmount > 0)
+            m_amount = *m_args.defaultAmount;
+        else
+            m_amount = 0.0;
+    } else {
+        m_amount = outstandingAmount();
+    }
+    m_paymentMethods = m_args.paymentMethods;
+
+    const int width = 760;
+    setCardWidth(width);
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->setSpacing(0);
+    body()->addWidget(buildForm());
+    animateOpening(0.9, 500, QEasingCurve::OutCubic, [this, width](double scale) { setCardWidth(int(width * scale)); });
+
+    if (m_paymentMethods.isEmpty())
+        QTimer::singleShot(0, this, [this] { fetchPaymentMethods(); });
+    refresh();
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::show(QString baseUrl, QWidget *context, AppContext &ctx,
+                                             std::optional<QJsonObject> invoice, OnSuccess onSuccess,
+                                             QList<QJsonObject> paymentMethods, std::optional<QString> supplierName,
+                                             std::optional<double> defaultAmount)
+{
+    Args args{std::move(baseUrl), std::move(invoice), std::move(onSuccess), std::move(paymentMethods),
+              std::move(supplierName), defaultAmount};
+    QPointer<PayPurchaseInvoiceDialog> dialog = new PayPurchaseInvoiceDialog(context, ctx, std::move(args));
+    dialog->open();
+    const int result = co_await awaitDialog(dialog.data());
+    Q_UNUSED(result);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+bool PayPurchaseInvoiceDialog::isInvoicePaid() const
+{
+    return m_args.invoice && SupplierPayment::isInvoicePaid(*m_args.invoice);
+}
+
+double PayPurchaseInvoiceDialog::outstandingAmount() const
+{
+    return m_args.invoice ? SupplierPayment::outstandingAmount(*m_args.invoice) : 0.0;
+}
+
+QString PayPurchaseInvoiceDialog::invoiceName() const
+{
+    return m_args.invoice ? SupplierPayment::invoiceName(*m_args.invoice) : QString();
+}
+
+QString PayPurchaseInvoiceDialog::partyName() const
+{
+    return SupplierPayment::partyName(m_args.supplierName);
+}
+
+void PayPurchaseInvoiceDialog::done(int result)
+{
+    m_closed = true;
+    BarrierDialog::done(result);
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildPaidView()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("AlreadyPaidView"));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(8, 8, 8, 4);
+    v->setSpacing(12);
+    auto *mark = new QLabel;
+    mark->setPixmap(ShellStyle::tickIcon(72, kGreen));
+    mark->setAlignment(Qt::AlignCenter);
+    v->addWidget(mark);
+    QLabel *title = label(QStringLiteral("Invoice Already Paid"), 20, QFont::Bold, ShellStyle::kTextDark);
+    title->setAlignment(Qt::AlignCenter);
+    v->addWidget(title);
+    QLabel *name = label(invoiceName(), 14, QFont::Medium, ShellStyle::kTextMid);
+    name->setObjectName(QStringLiteral("PaidInvoiceName"));
+    name->setAlignment(Qt::AlignCenter);
+    v->addWidget(name);
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("PaidCloseButton"));
+    close->setMinimumHeight(44);
+    close->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    v->addWidget(close);
+    return w;
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildHeader()
+{
+    auto *header = new QFrame;
+    header->setObjectName(QStringLiteral("PayHeader"));
+    header->setStyleSheet(QStringLiteral("#PayHeader { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
+                              .arg(ShellStyle::rgb(ShellStyle::kAccent)));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 18, 16, 18);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    QLabel *title = label(isDirectPayment() ? QStringLiteral("Pay Supplier") : QStringLiteral("Pay Purchase Invoice"), 20,
+                          QFont::Bold, Qt::white);
+    title->setWordWrap(false);
+    texts->addWidget(title);
+    QLabel *chip = label(isDirectPayment() ? partyName() : invoiceName(), 12, QFont::DemiBold, Qt::white);
+    chip->setObjectName(QStringLiteral("PayHeaderChip"));
+    chip->setWordWrap(false);
+    chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 3px 10px;"));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    texts->addWidget(chip, 0, Qt::AlignLeft);
+    row->addLayout(texts);
+    row->addStretch(1);
+    m_close = new QPushButton;
+    m_close->setObjectName(QStringLiteral("PayCloseButton"));
+    m_close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 20, Qt::white));
+    m_close->setFixedSize(36, 36);
+    m_close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.15); border: none; border-radius: 18px; }"));
+    m_close->setToolTip(QStringLiteral("Close"));
+    connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    row->addWidget(m_close, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
+{
+    QVBoxLayout *v = nullptr;
+    QWidget *box = section(QString(), &v);
+    if (isDirectPayment()) {
+        v->addWidget(label(QStringLiteral("Payment to Supplier"), 14, QFont::DemiBold, ShellStyle::kTextDark));
+        if (m_args.defaultAmount && *m_args.defaultAmount > 0) {
+            QLabel *due = label(QStringLiteral("Outstanding Amount: ") + Money::ugx(*m_args.defaultAmount), 13, QFont::Medium, kRed);
+            due->setObjectName(QStringLiteral("DirectOutstandingLine"));
+            v->addWidget(due);
+        }
+    } else {
+        v->addWidget(label(QStringLiteral("Outstanding Balance"), 13, QFont::Medium, ShellStyle::kTextMid));
+        QLabel *amount = label(Money::ugx(outstandingAmount()), 28, QFont::Bold, ShellStyle::kTextDark);
+        amount->setObjectName(QStringLiteral("OutstandingBalance"));
+        v->addWidget(amount);
+        auto *line = new QFrame;
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kBorder)));
+        v->addWidget(line);
+    }
+    v->addWidget(label(QStringLiteral("Payment Amount"), 13, QFont::Medium, ShellStyle::kTextMid));
+    auto *fieldRow = new QHBoxLayout;
+    fieldRow->setSpacing(8);
+    m_amountField = new QLineEdit;
+    m_amountField->setObjectName(QStringLiteral("PaymentAmountField"));
+    m_amountField->setStyleSheet(fieldStyle());
+    m_amountField->setFont(ShellStyle::font(16, QFont::DemiBold));
+    m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *prefix = new QLabel(QStringLiteral("UGX "));
+    prefix->setFont(ShellStyle::font(16, QFont::DemiBold));
+    fieldRow->addWidget(prefix);
+    fieldRow->addWidget(m_amountField, 1);
+    if (isDirectPayment())
+        m_amountField->setPlaceholderText(QStringLiteral("0"));
+    if (m_amount && *m_amount > 0)
+        m_amountField->setText(SupplierPayment::wholeText(*m_amount));
+    m_badge = label(QString(), 11, QFont::DemiBold, Qt::white);
+    m_badge->setObjectName(QStringLiteral("AmountBadge"));
+    m_badge->setWordWrap(false);
+    fieldRow->addWidget(m_badge);
+    v->addLayout(fieldRow);
+    m_paymentLine = label(QString(), 12, QFont::Medium, kGreen);
+    m_paymentLine->setObjectName(QStringLiteral("PaymentLine"));
+    v->addWidget(m_paymentLine);
+    connect(m_amountField, &QLineEdit::textEdited, this, &PayPurchaseInvoiceDialog::updateAmount);
+    return box;
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildDateRow(const QString &text, QPushButton **button)
+{
+    auto *b = new QPushButton;
+    b->setObjectName(text == QLatin1String("Select Posting Date") ? QStringLiteral("PostingDateRow") : QStringLiteral("ReferenceDateRow"));
+    b->setIcon(QIcon(ShellStyle::calendarIcon(18, ShellStyle::kAccent)));
+    b->setMinimumHeight(44);
+    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; background: white; border: 1px solid %1; "
+                                    "border-radius: 10px; color: %2; } QPushButton:disabled { color: %3; }")
+                         .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kTextDark),
+                              ShellStyle::rgb(ShellStyle::kMuted)));
+    *button = b;
+    return b;
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildActionBar()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("PayActionBar"));
+    bar->setStyleSheet(QStringLiteral("#PayActionBar { border-top: 1px solid %1; }").arg(ShellStyle::rgb(ShellStyle::kBorder)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 14, 24, 16);
+    row->setSpacing(12);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    m_cancel->setObjectName(QStringLiteral("PayCancelButton"));
+    m_cancel->setMinimumHeight(46);
+    m_cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    m_pay = new QPushButton;
+    m_pay->setObjectName(QStringLiteral("PayButton"));
+    m_pay->setMinimumHeight(46);
+    m_pay->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    auto *payLayout = new QHBoxLayout(m_pay);
+    payLayout->setContentsMargins(0, 0, 0, 0);
+    m_paySpinner = new BusySpinner(22, Qt::white, m_pay);
+    payLayout->addWidget(m_paySpinner, 0, Qt::AlignCenter);
+    m_paySpinner->hide();
+    connect(m_pay, &QPushButton::clicked, this, [this] { processPayment(); });
+    row->addWidget(m_cancel, 1);
+    row->addWidget(m_pay, 2);
+    return bar;
+}
+
+QWidget *PayPurchaseInvoiceDialog::buildForm()
+{
+    auto *form = new QWidget;
+    auto *outer = new QVBoxLayout(form);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader());
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("PayContent"));
+    content->setStyleSheet(QStringLiteral("#PayContent { background: white; }"));
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(24, 18, 24, 18);
+    v->setSpacing(14);
+    v->addWidget(buildAmountSection());
+
+    QVBoxLayout *dateColumn = nullptr;
+    QWidget *dateBox = section(QStringLiteral("Posting Date"), &dateColumn);
+    dateColumn->addWidget(buildDateRow(QStringLiteral("Select Posting Date"), &m_postingDateButton));
+    connect(m_postingDateButton, &QPushButton::clicked, this, [this] { selectPostingDate(); });
+    v->addWidget(dateBox);
+
+    QVBoxLayout *methodColumn = nullptr;
+    m_methodsBox = section(QStringLiteral("Select Payment Method"), &methodColumn);
+    m_methodsSpinner = new BusySpinner(24, ShellStyle::kAccent);
+    methodColumn->addWidget(m_methodsSpinner, 0, Qt::AlignHCenter);
+    m_methodsMessage = label(QStringLiteral("No payment methods available"), 13, QFont::Medium, ShellStyle::kTextMid);
+    m_methodsMessage->setObjectName(QStringLiteral("NoMethodsMessage"));
+    methodColumn->addWidget(m_methodsMessage);
+    m_chipsArea = new QWidget;
+    m_chipsArea->setAttribute(Qt::WA_TranslucentBackground);
+    new FlowLayout(m_chipsArea, 10, 10);
+    methodColumn->addWidget(m_chipsArea);
+    v->addWidget(m_methodsBox);
+
+    QVBoxLayout *refColumn = nullptr;
+    m_referenceBox = section(QStringLiteral("Payment Details (Optional)"), &refColumn);
+    refColumn->addWidget(label(QStringLiteral("Reference Number"), 12, QFont::Medium, ShellStyle::kTextMid));
+    m_referenceField = new QLineEdit;
+    m_referenceField->setObjectName(QStringLiteral("ReferenceNumberField"));
+    m_referenceField->setPlaceholderText(QStringLiteral("Cheque number, transaction ID, etc."));
+    m_referenceField->setStyleSheet(fieldStyle());
+    refColumn->addWidget(m_referenceField);
+    refColumn->addWidget(label(QStringLiteral("Reference Date"), 12, QFont::Medium, ShellStyle::kTextMid));
+    refColumn->addWidget(buildDateRow(QStringLiteral("Reference Date"), &m_referenceDateButton));
+    connect(m_referenceDateButton, &QPushButton::clicked, this, [this] { selectReferenceDate(); });
+    refColumn->addWidget(label(QStringLiteral("Remarks"), 12, QFont::Medium, ShellStyle::kTextMid));
+    m_remarksField = new QPlainTextEdit;
+    m_remarksField->setObjectName(QStringLiteral("RemarksField"));
+    m_remarksField->setPlaceholderText(QStringLiteral("Add payment notes..."));
+    m_remarksField->setStyleSheet(fieldStyle());
+    m_remarksField->setFixedHeight(2 * m_remarksField->fontMetrics().lineSpacing() + 26);
+    refColumn->addWidget(m_remarksField);
+    v->addWidget(m_referenceBox);
+
+    m_errorLabel = label(QString(), 13, QFont::Medium, kRed);
+    m_errorLabel->setObjectName(QStringLiteral("PayErrorBox"));
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; padding: 10px 12px;")
+                                    .arg(ShellStyle::rgb(kRed), ShellStyle::rgba(kRed, 0.06), ShellStyle::rgba(kRed, 0.3)));
+    v->addWidget(m_errorLabel);
+    v->addStretch(1);
+    scroll->setWidget(content);
+    QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    scroll->setMinimumHeight(std::min(560, std::max(260, (host ? host->height() : 800) - 260)));
+    outer->addWidget(scroll, 1);
+    outer->addWidget(buildActionBar());
+    rebuildChips();
+    return form;
+}
+
+void PayPurchaseInvoiceDialog::rebuildChips()
+{
+    if (!m_chipsArea)
+        return;
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    for (int i = 0; i < m_paymentMethods.size(); ++i) {
+        const QString name = Json::anyText(m_paymentMethods.at(i).value(QLatin1String("name")));
+        auto *chip = new QPushButton(SupplierPayment::methodLabel(name), m_chipsArea);
+        chip->setObjectName(QStringLiteral("MethodChip"));
+        chip->setProperty("methodName", name);
+        chip->setMinimumHeight(40);
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, i] { selectMethod(i); });
+        m_chipsArea->layout()->addWidget(chip);
+        m_chips.append(chip);
+    }
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::fetchPaymentMethods()
+{
+    QPointer<PayPurchaseInvoiceDialog> self(this);
+    m_isLoadingMethods = true;
+    refresh();
+    ApiRequest req = SupplierPayment::modesRequest(m_args.baseUrl, m_ctx.auth->apiCredentials());
+    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    if (!self || m_closed)
+        co_return;
+    if (const auto methods = SupplierPayment::readPaymentMethods(reply)) {
+        m_paymentMethods = *methods;
+        rebuildChips();
+    } else {
+        qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error fetching payment methods:"
+                                          << (reply.ok() ? QStringLiteral("the answer holds no list") : reply.errorMessage);
+    }
+    m_isLoadingMethods = false;
+    refresh();
+}
+
+void PayPurchaseInvoiceDialog::updateAmount(const QString &text)
+{
+    const SupplierPayment::AmountUpdate u = SupplierPayment::updateAmount(text, isDirectPayment(), outstandingAmount());
+    m_amount = u.amount;
+    m_remainingAmount = u.remaining;
+    m_isFullPayment = u.fullPayment;
+    if (u.replaceText && m_amountField->text() != *u.replaceText)
+        m_amountField->setText(*u.replaceText);
+    refresh();
+}
+
+void PayPurchaseInvoiceDialog::selectMethod(int index)
+{
+    if (m_isProcessing || index < 0 || index >= m_paymentMethods.size())
+        return;
+    m_selectedMethod = index;
+    clearError();
+    refresh();
+}
+
+void PayPurchaseInvoiceDialog::setPostingDate(const QDate &day)
+{
+    if (day.isValid() && day <= m_ctx.clock->today())
+        m_postingDate = day;
+    refresh();
+}
+
+void PayPurchaseInvoiceDialog::setReferenceDate(const QDate &day)
+{
+    if (day.isValid() && day <= m_ctx.clock->today())
+        m_referenceDate = day;
+    refresh();
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::selectPostingDate()
+{
+    if (m_isProcessing)
+        co_return;
+    QPointer<PayPurchaseInvoiceDialog> self(this);
+    co_await showPostingDatePicker(this, *m_ctx.clock, QDateTime(m_postingDate, QTime(12, 0)), [self](const QDateTime &d) {
+        if (self)
+            self->setPostingDate(d.date());
+    });
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
+{
+    if (m_isProcessing)
+        co_return;
+    QPointer<PayPurchaseInvoiceDialog> self(this);
+    co_await showPostingDatePicker(this, *m_ctx.clock, QDateTime(m_referenceDate, QTime(12, 0)), [self](const QDateTime &d) {
+        if (self)
+            self->setReferenceDate(d.date());
+    });
+}
+
+void PayPurchaseInvoiceDialog::showError(const QString &message)
+{
+    m_errorMessage = message;
+    expireError(++m_errorSerial);
+    refresh();
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::expireError(quint64 serial)
+{
+    QPointer<PayPurchaseInvoiceDialog> self(this);
+    co_await m_ctx.clock->delay(std::chrono::seconds(5));
+    if (!self || m_errorSerial != serial)
+        co_return;
+    m_errorMessage.clear();
+    refresh();
+}
+
+void PayPurchaseInvoiceDialog::clearError()
+{
+    ++m_errorSerial;
+    m_errorMessage.clear();
+}
+
+QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
+{
+    if (m_isProcessing || m_paidView)
+        co_return;
+    if (!m_selectedMethod) {
+        showError(QStringLiteral("Please select a payment method"));
+        co_return;
+    }
+    if (!m_amount || *m_amount <= 0) {
+        showError(QStringLiteral("Please enter a valid payment amount"));
+        co_return;
+    }
+    QPointer<PayPurchaseInvoiceDialog> self(this);
+    m_isProcessing = true;
+    clearError();
+    refresh();
+
+    const bool direct = isDirectPayment();
+    const double amount = *m_amount;
+    SupplierPayment::Details d;
+    d.postingDate = m_postingDate;
+    d.modeOfPayment = Json::anyText(m_paymentMethods.at(*m_selectedMethod).value(QLatin1String("name")));
+    d.referenceNo = m_referenceField->text();
+    d.referenceDate = m_referenceDate;
+    d.remarks = m_remarksField->toPlainText();
+    d.amount = amount;
+    const QJsonObject body = direct ? SupplierPayment::directBody(partyName(), d) : SupplierPayment::invoiceBody(invoiceName(), d);
+    const char *what = direct ? "DIRECT SUPPLIER PAYMENT" : "INVOICE PAYMENT";
+    qCInfo(lcPurchasing).noquote() << "📤" << what << "PAYLOAD:" << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+
+    ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth->apiCredentials(), direct, body);
+    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    qCInfo(lcPurchasing).noquote() << "📥" << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
+    qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
+    if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "PAYMENT ERROR:" << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
+    if (!self || m_closed)
+        co_return;
+
+    const SupplierPayment::Verdict verdict = SupplierPayment::readPaymentReply(reply, direct);
+    m_isProcessing = false;
+    if (!verdict.success) {
+        showError(verdict.error);
+        co_return;
+    }
+    // Close first; the opener's callback and the notice follow.
+    Notifier *notifier = m_ctx.notifier;
+    const OnSuccess onSuccess = m_args.onSuccess;
+    done(QDialog::Accepted);
+    if (onSuccess)
+        onSuccess(amount);
+    if (notifier)
+        notifier->success(QStringLiteral("Payment of ") + Money::ugx(amount) +
+                              (direct ? QStringLiteral(" to supplier processed successfully!") : QStringLiteral(" processed successfully!")),
+                          3000);
+}
+
+void PayPurchaseInvoiceDialog::refresh()
+{
+    if (m_paidView)
+        return;
+    const double amount = m_amount.value_or(0.0);
+    // Amount badge and the line under the field.
+    if (isDirectPayment()) {
+        const bool due = m_args.defaultAmount && *m_args.defaultAmount > 0 && m_amount && *m_amount == *m_args.defaultAmount;
+        m_badge->setText(QStringLiteral("Outstanding Due"));
+        m_badge->setVisible(due);
+        m_paymentLine->setVisible(false);
+    } else {
+        m_badge->setText(QStringLiteral("Full Payment"));
+        m_badge->setVisible(m_isFullPayment && amount > 0);
+        m_paymentLine->setVisible(amount > 0);
+        if (m_isFullPayment) {
+            m_paymentLine->setText(QStringLiteral("Full payment - Outstanding will be cleared"));
+            m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kGreen)));
+        } else {
+            m_paymentLine->setText(QStringLiteral("Partial payment - ") + Money::ugx(m_remainingAmount) + QStringLiteral(" remaining"));
+            m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kAmberText)));
+        }
+    }
+    m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 4px 10px;")
+                               .arg(ShellStyle::rgb(isDirectPayment() ? kRed : kGreen)));
+
+    m_postingDateButton->setText(QStringLiteral("Select Posting Date:  ") + screenDate(m_postingDate));
+    m_postingDateButton->setEnabled(!m_isProcessing);
+
+    m_methodsSpinner->setVisible(m_isLoadingMethods);
+    m_methodsMessage->setVisible(!m_isLoadingMethods && m_paymentMethods.isEmpty());
+    m_chipsArea->setVisible(!m_isLoadingMethods && !m_paymentMethods.isEmpty());
+    for (int i = 0; i < m_chips.size(); ++i) {
+        QPushButton *chip = m_chips.at(i);
+        const QString name = chip->property("methodName").toString();
+        const SupplierPayment::MethodKind kind = SupplierPayment::methodKind(name);
+        const QColor colour = SupplierPayment::methodColor(kind);
+        const bool selected = m_selectedMethod == i;
+        chip->setEnabled(!m_isProcessing);
+        chip->setText(SupplierPayment::methodLabel(name) + (selected ? QStringLiteral("  ✓") : QString()));
+        chip->setIcon(PaymentMethodIcons::icon(kind, 18, selected ? QColor(Qt::white) : colour));
+        chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
+                                                      "border-radius: 20px; padding: 6px 16px; font-weight: 600; }")
+                                           .arg(ShellStyle::rgb(colour))
+                                     : QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
+                                                      "border-radius: 20px; padding: 6px 16px; }")
+                                           .arg(ShellStyle::rgba(colour, 0.08), ShellStyle::rgb(ShellStyle::kTextDark),
+                                                ShellStyle::rgba(colour, 0.35)));
+    }
+
+    m_referenceBox->setVisible(m_selectedMethod.has_value());
+    m_referenceField->setEnabled(!m_isProcessing);
+    m_remarksField->setEnabled(!m_isProcessing);
+    m_referenceDateButton->setEnabled(!m_isProcessing);
+    m_referenceDateButton->setText(screenDate(m_referenceDate));
+
+    m_errorLabel->setText(m_errorMessage);
+    m_errorLabel->setVisible(!m_errorMessage.isEmpty());
+
+    m_cancel->setEnabled(!m_isProcessing);
+    m_pay->setText(m_isProcessing ? QString() : QStringLiteral("Pay ") + Money::ugx(amount));
+    m_paySpinner->setVisible(m_isProcessing);
+    m_pay->setEnabled(!m_isProcessing && m_selectedMethod.has_value() && amount > 0);
+}

@@ -1,0 +1,588 @@
+#include "purchasing/SupplierStatementDialog.h"
+
+#include "AppContext.h"
+#include "format/Money.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "purchasing/PayPurchaseInvoiceDialog.h"
+#include "purchasing/StatementPreviewPage.h"
+#include "purchasing/SupplierStatementDelegates.h"
+#include "purchasing/SupplierStatementModels.h"
+#include "session/AuthProvider.h"
+#include "shell/BusySpinner.h"
+#include "shell/DateRangePicker.h"
+#include "shell/DialogAwait.h"
+#include "shell/ShellIcons.h"
+#include "shell/ShellStyle.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kRed(0xd3, 0x2f, 0x2f);
+const QColor kGreen(0x2e, 0x7d, 0x32);
+const QColor kBlue(0x15, 0x65, 0xc0);
+const QColor kOrange(0xef, 0x6c, 0x00);
+
+QString longDate(const QDateTime &d)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(d.date(), QStringLiteral("dd MMM yyyy"));
+}
+
+QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &colour)
+{
+    auto *l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(ShellStyle::font(px, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(colour)));
+    return l;
+}
+
+QFrame *panel(const QString &name)
+{
+    auto *f = new QFrame;
+    f->setObjectName(name);
+    f->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
+                         .arg(name, ShellStyle::rgb(ShellStyle::kBorder)));
+    return f;
+}
+
+QString tinted(const QColor &c)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 7px 12px; "
+                          "font-weight: 600; }")
+        .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.1), ShellStyle::rgba(c, 0.3));
+}
+
+QListView *cardList(const QString &name)
+{
+    auto *v = new QListView;
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setSelectionMode(QAbstractItemView::NoSelection);
+    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setFocusPolicy(Qt::NoFocus);
+    v->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return v;
+}
+
+} // namespace
+
+SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
+                                                 QList<QJsonObject> paymentModes)
+    : BarrierDialog(context, true), m_ctx(ctx), m_supplierName(std::move(supplierName)), m_baseUrl(std::move(baseUrl)),
+      m_paymentModes(std::move(paymentModes))
+{
+    setObjectName(QStringLiteral("SupplierStatementDialog"));
+    const QDateTime now = m_ctx.clock->now();
+    m_rangeStart = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    m_rangeEnd = now;
+
+    QWidget *host = context ? context->window() : nullptr;
+    const int height = std::max(480, (host ? host->height() : 900) * 9 / 10);
+    setCardWidth(850);
+    card()->setFixedHeight(height);
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->setSpacing(0);
+    body()->addWidget(buildHeader());
+
+    m_bodyStack = new QStackedWidget;
+    auto *loading = new QWidget;
+    auto *lv = new QVBoxLayout(loading);
+    lv->addWidget(new BusySpinner(36, kBlue), 0, Qt::AlignCenter);
+    m_bodyStack->addWidget(loading);
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("StatementEmpty"));
+    auto *ev = new QVBoxLayout(empty);
+    ev->addStretch(1);
+    auto *icon = new QLabel;
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 56, ShellStyle::kMuted));
+    icon->setAlignment(Qt::AlignCenter);
+    ev->addWidget(icon);
+    QLabel *none = label(QStringLiteral("No statement data available"), 15, QFont::DemiBold, ShellStyle::kTitleGrey);
+    none->setAlignment(Qt::AlignCenter);
+    ev->addWidget(none);
+    ev->addStretch(1);
+    m_bodyStack->addWidget(empty);
+    m_bodyStack->addWidget(buildStatementBody());
+    body()->addWidget(m_bodyStack, 1);
+    body()->addWidget(buildFooter());
+
+    animateOpening(0.5, 300, QEasingCurve::InOutCubic, [this](double scale) { setCardWidth(int(850 * scale)); });
+    redraw();
+    fetchStatement();
+}
+
+void SupplierStatementDialog::done(int result)
+{
+    m_closed = true;
+    BarrierDialog::done(result);
+}
+
+QWidget *SupplierStatementDialog::buildHeader()
+{
+    auto *header = new QFrame;
+    header->setObjectName(QStringLiteral("StatementHeader"));
+    header->setStyleSheet(QStringLiteral("#StatementHeader { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
+                              .arg(ShellStyle::rgb(ShellStyle::kAccent)));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 14, 16, 14);
+    row->setSpacing(10);
+    auto *back = new QPushButton(QStringLiteral("←"));
+    back->setObjectName(QStringLiteral("StatementBackButton"));
+    back->setFixedSize(36, 36);
+    back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 22px; }"));
+    connect(back, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    row->addWidget(back);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    titles->addWidget(label(QStringLiteral("Supplier Statement"), 19, QFont::Bold, Qt::white));
+    QLabel *chip = label(m_supplierName, 12, QFont::DemiBold, Qt::white);
+    chip->setObjectName(QStringLiteral("StatementSupplierChip"));
+    chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 2px 10px;"));
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    titles->addWidget(chip, 0, Qt::AlignLeft);
+    row->addLayout(titles);
+    row->addStretch(1);
+    m_ledgerButton = new QPushButton(QStringLiteral("View General Ledger"));
+    m_ledgerButton->setObjectName(QStringLiteral("ViewLedgerButton"));
+    m_ledgerButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: none; border-radius: 8px; "
+                                                 "padding: 8px 14px; font-weight: 600; }")
+                                      .arg(ShellStyle::rgb(ShellStyle::kAccent)));
+    connect(m_ledgerButton, &QPushButton::clicked, this, [this] { downloadStatement(); });
+    row->addWidget(m_ledgerButton);
+    m_refresh = new QPushButton;
+    m_refresh->setObjectName(QStringLiteral("StatementRefreshButton"));
+    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, Qt::white));
+    m_refresh->setFixedSize(36, 36);
+    m_refresh->setToolTip(QStringLiteral("Refresh"));
+    m_refresh->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.15); border: none; border-radius: 18px; }"));
+    connect(m_refresh, &QPushButton::clicked, this, [this] { fetchStatement(); });
+    row->addWidget(m_refresh);
+    return header;
+}
+
+QWidget *SupplierStatementDialog::buildStatementBody()
+{
+    auto *w = new QWidget;
+    w->setObjectName(QStringLiteral("StatementBody"));
+    w->setStyleSheet(QStringLiteral("#StatementBody { background: %1; }").arg(ShellStyle::rgb(ShellStyle::kPanel)));
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(18, 12, 18, 8);
+    v->setSpacing(10);
+
+    auto *period = new QHBoxLayout;
+    QLabel *supplier = label(m_supplierName, 14, QFont::DemiBold, ShellStyle::kTextDark);
+    period->addWidget(supplier, 1);
+    m_periodText = label(QString(), 12, QFont::Medium, ShellStyle::kTextMid);
+    m_periodText->setObjectName(QStringLiteral("StatementPeriod"));
+    period->addWidget(m_periodText);
+    v->addLayout(period);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    QFrame *dateCard = panel(QStringLiteral("DateCard"));
+    auto *dc = new QHBoxLayout(dateCard);
+    dc->setContentsMargins(14, 10, 10, 10);
+    auto *dcText = new QVBoxLayout;
+    dcText->addWidget(label(QStringLiteral("Date Range"), 12, QFont::Medium, ShellStyle::kTextMid));
+    m_rangeText = label(QString(), 14, QFont::DemiBold, ShellStyle::kTextDark);
+    m_rangeText->setObjectName(QStringLiteral("DateRangeText"));
+    dcText->addWidget(m_rangeText);
+    dc->addLayout(dcText, 1);
+    auto *calendar = new QPushButton;
+    calendar->setObjectName(QStringLiteral("DateRangeButton"));
+    calendar->setIcon(QIcon(ShellStyle::calendarIcon(20, kBlue)));
+    calendar->setFixedSize(40, 40);
+    calendar->setStyleSheet(tinted(kBlue));
+    connect(calendar, &QPushButton::clicked, this, [this] { selectDateRange(); });
+    dc->addWidget(calendar);
+    top->addWidget(dateCard, 1);
+
+    QFrame *searchCard = panel(QStringLiteral("SearchCard"));
+    auto *sc = new QVBoxLayout(searchCard);
+    sc->setContentsMargins(14, 10, 14, 10);
+    sc->setSpacing(6);
+    sc->addWidget(label(QStringLiteral("Search Invoices & Payments"), 12, QFont::Medium, ShellStyle::kTextMid));
+    auto *searchRow = new QHBoxLayout;
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("StatementSearchField"));
+    m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name..."));
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 8px; background: white; }")
+                                .arg(ShellStyle::rgb(ShellStyle::kBorder)));
+    searchRow->addWidget(m_search, 1);
+    m_clearSearch = new QPushButton;
+    m_clearSearch->setObjectName(QStringLiteral("ClearSearchButton"));
+    m_clearSearch->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 14, ShellStyle::kTextMid));
+    m_clearSearch->setFixedSize(28, 28);
+    m_clearSearch->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+    connect(m_clearSearch, &QPushButton::clicked, m_search, &QLineEdit::clear);
+    searchRow->addWidget(m_clearSearch);
+    sc->addLayout(searchRow);
+    m_resultsLine = label(QString(), 11, QFont::Medium, kBlue);
+    m_resultsLine->setObjectName(QStringLiteral("SearchResultsLine"));
+    sc->addWidget(m_resultsLine);
+    connect(m_search, &QLineEdit::textChanged, this, [this] { filterStatementItems(); });
+    top->addWidget(searchCard, 1);
+    v->addLayout(top);
+
+    QFrame *summary = panel(QStringLiteral("SummaryCard"));
+    auto *grid = new QGridLayout(summary);
+    grid->setContentsMargins(16, 10, 16, 10);
+    grid->setVerticalSpacing(6);
+    const QStringList labels{QStringLiteral("Balance Brought Forward"), QStringLiteral("Total Invoices"),
+                             QStringLiteral("Total Payments Made")};
+    const QList<QColor> colours{kBlue, kOrange, kGreen};
+    for (int i = 0; i < 3; ++i) {
+        grid->addWidget(label(labels[i], 13, QFont::Medium, colours[i]), i, 0);
+        QLabel *value = label(QString(), 13, QFont::DemiBold, colours[i]);
+        value->setObjectName(QStringLiteral("SummaryValue%1").arg(i));
+        grid->addWidget(value, i, 1, Qt::AlignRight);
+        m_summaryValues.append(value);
+    }
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kBorder)));
+    grid->addWidget(line, 3, 0, 1, 2);
+    m_totalLabel = label(QString(), 15, QFont::Bold, kRed);
+    m_totalLabel->setObjectName(QStringLiteral("SummaryTotalLabel"));
+    m_totalValue = label(QString(), 15, QFont::Bold, kRed);
+    m_totalValue->setObjectName(QStringLiteral("SummaryTotalValue"));
+    grid->addWidget(m_totalLabel, 4, 0);
+    grid->addWidget(m_totalValue, 4, 1, Qt::AlignRight);
+    v->addWidget(summary);
+
+    auto *tabs = new QHBoxLayout;
+    tabs->setSpacing(8);
+    m_invoiceTab = new QPushButton;
+    m_invoiceTab->setObjectName(QStringLiteral("InvoicesTab"));
+    m_paymentTab = new QPushButton;
+    m_paymentTab->setObjectName(QStringLiteral("PaymentsTab"));
+    connect(m_invoiceTab, &QPushButton::clicked, this, [this] { setCurrentTab(0); });
+    connect(m_paymentTab, &QPushButton::clicked, this, [this] { setCurrentTab(1); });
+    tabs->addWidget(m_invoiceTab, 1);
+    tabs->addWidget(m_paymentTab, 1);
+    v->addLayout(tabs);
+
+    m_listStack = new QStackedWidget;
+    m_invoiceModel = new SupplierInvoiceListModel(this);
+    m_paymentModel = new SupplierPaymentListModel(this);
+    m_invoiceView = cardList(QStringLiteral("InvoiceCards"));
+    m_invoiceView->setModel(m_invoiceModel);
+    auto *invoiceDelegate = new SupplierInvoiceCardDelegate(m_invoiceView);
+    m_invoiceView->setItemDelegate(invoiceDelegate);
+    connect(invoiceDelegate, &SupplierInvoiceCardDelegate::payNowClicked, this,
+            [this](int row) { showPayInvoiceDialog(m_invoiceModel->invoiceAt(row)); });
+    connect(invoiceDelegate, &SupplierInvoiceCardDelegate::toggleClicked, this, [this](int row) {
+        m_invoiceModel->toggleExpanded(row);
+        m_invoiceView->doItemsLayout();
+    });
+    m_paymentView = cardList(QStringLiteral("PaymentCards"));
+    m_paymentView->setModel(m_paymentModel);
+    m_paymentView->setItemDelegate(new SupplierPaymentCardDelegate(m_paymentView));
+    QLabel *noInvoices = label(QStringLiteral("No purchase invoices found"), 14, QFont::Medium, ShellStyle::kTextMid);
+    noInvoices->setObjectName(QStringLiteral("NoInvoicesMessage"));
+    noInvoices->setAlignment(Qt::AlignCenter);
+    QLabel *noPayments = label(QStringLiteral("No payments made"), 14, QFont::Medium, ShellStyle::kTextMid);
+    noPayments->setObjectName(QStringLiteral("NoPaymentsMessage"));
+    noPayments->setAlignment(Qt::AlignCenter);
+    m_listStack->addWidget(m_invoiceView);
+    m_listStack->addWidget(noInvoices);
+    m_listStack->addWidget(m_paymentView);
+    m_listStack->addWidget(noPayments);
+    v->addWidget(m_listStack, 1);
+    return w;
+}
+
+QWidget *SupplierStatementDialog::buildFooter()
+{
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("StatementFooter"));
+    bar->setStyleSheet(QStringLiteral("#StatementFooter { border-top: 1px solid %1; background: white; "
+                                      "border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")
+                           .arg(ShellStyle::rgb(ShellStyle::kBorder)));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(18, 12, 18, 14);
+    row->setSpacing(12);
+    m_payButton = new QPushButton;
+    m_payButton->setObjectName(QStringLiteral("PaySupplierButton"));
+    m_payButton->setMinimumHeight(44);
+    connect(m_payButton, &QPushButton::clicked, this, [this] { showPaySupplierDialog(); });
+    auto *close = new QPushButton(QStringLiteral("Close"));
+    close->setObjectName(QStringLiteral("StatementCloseButton"));
+    close->setMinimumHeight(44);
+    close->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    row->addWidget(m_payButton, 2);
+    row->addWidget(close, 1);
+    return bar;
+}
+
+void SupplierStatementDialog::setCurrentTab(int tab)
+{
+    m_tab = tab == 1 ? 1 : 0;
+    redraw();
+}
+
+int SupplierStatementDialog::filteredInvoiceCount() const
+{
+    return int(m_filtered.invoices.size());
+}
+
+int SupplierStatementDialog::filteredPaymentCount() const
+{
+    return int(m_filtered.payments.size());
+}
+
+QCoro::Task<> SupplierStatementDialog::fetchStatement()
+{
+    QPointer<SupplierStatementDialog> self(this);
+    const quint64 generation = ++m_loadGeneration;
+    ++m_loadsRunning;
+    m_search->clear();
+    redraw();
+    ApiRequest req = SupplierStatement::request(m_baseUrl, m_ctx.auth->apiCredentials(), m_supplierName, m_rangeStart, m_rangeEnd);
+    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    if (!self || m_closed)
+        co_return;
+    --m_loadsRunning;
+    // A newer load (another period, a refresh) has started: its answer stands.
+    if (generation != m_loadGeneration) {
+        redraw();
+        co_return;
+    }
+    QString error;
+    std::optional<SupplierStatement> loaded = SupplierStatement::read(reply, &error);
+    if (loaded) {
+        m_statement = std::move(loaded);
+        filterStatementItems();
+    } else {
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error loading statement:" << error;
+        if (m_ctx.notifier)
+            m_ctx.notifier->error(QStringLiteral("Error loading statement: ") + error, 3000);
+    }
+    redraw();
+}
+
+void SupplierStatementDialog::filterStatementItems()
+{
+    const QDate today = m_ctx.clock->today();
+    if (m_statement)
+        m_filtered = StatementSearch::run(*m_statement, m_search->text());
+    else
+        m_filtered = StatementSearch{};
+    m_invoiceModel->setRows(m_statement ? &*m_statement : nullptr, m_filtered.invoices, today);
+    m_paymentModel->setRows(m_statement ? &*m_statement : nullptr, m_filtered.payments, today);
+    redraw();
+}
+
+QCoro::Task<> SupplierStatementDialog::selectDateRange()
+{
+    QPointer<SupplierStatementDialog> self(this);
+    std::optional<std::pair<QDateTime, QDateTime>> chosen;
+    co_await showCustomDateRangePicker(this, *m_ctx.clock, m_rangeStart, m_rangeEnd,
+                                       [&chosen](const QDateTime &start, const QDateTime &end) { chosen = {start, end}; });
+    if (!self || m_closed || !chosen)
+        co_return;
+    co_await applyDateRange(chosen->first, chosen->second);
+}
+
+QCoro::Task<> SupplierStatementDialog::applyDateRange(const QDateTime &start, const QDateTime &end)
+{
+    m_rangeStart = start;
+    m_rangeEnd = end;
+    redraw();
+    co_await fetchStatement();
+}
+
+QCoro::Task<> SupplierStatementDialog::showPaySupplierDialog()
+{
+    QPointer<SupplierStatementDialog> self(this);
+    const double due = m_statement ? m_statement->amountDueToSupplier() : 0.0;
+    if (due > 0) {
+        co_await openPaymentDialog(due);
+        co_return;
+    }
+    const double outstanding = m_statement ? m_statement->outstandingAmount : 0.0;
+    const bool advance = co_await askAdvancePayment(this, m_supplierName, outstanding);
+    if (!self || m_closed || !advance)
+        co_return;
+    co_await openPaymentDialog(0.0);
+}
+
+QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
+{
+    QPointer<SupplierStatementDialog> self(this);
+    auto onSuccess = [self, amount](double posted) {
+        if (self)
+            self->afterPayment(amount, posted, false);
+    };
+    co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::nullopt, onSuccess, m_paymentModes, m_supplierName,
+                                            amount > 0 ? std::optional<double>(amount) : std::nullopt);
+}
+
+QCoro::Task<> SupplierStatementDialog::showPayInvoiceDialog(QJsonObject invoice)
+{
+    QPointer<SupplierStatementDialog> self(this);
+    auto onSuccess = [self](double posted) {
+        if (self)
+            self->afterPayment(0.0, posted, true);
+    };
+    co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::move(invoice), onSuccess, m_paymentModes);
+}
+
+QCoro::Task<> SupplierStatementDialog::afterPayment(double passedAmount, double postedAmount, bool invoice)
+{
+    QPointer<SupplierStatementDialog> self(this);
+    co_await fetchStatement();
+    if (!self || m_closed || !m_ctx.notifier)
+        co_return;
+    // The notice names what was posted, which may be less than what was due.
+    QString text;
+    if (invoice)
+        text = QStringLiteral("Payment completed successfully!");
+    else if (passedAmount > 0)
+        text = QStringLiteral("Payment of ") + Money::ugx(postedAmount) + QStringLiteral(" to supplier completed successfully!");
+    else
+        text = QStringLiteral("Advance payment to supplier completed successfully!");
+    m_ctx.notifier->success(text, 2000);
+}
+
+QCoro::Task<> SupplierStatementDialog::downloadStatement()
+{
+    if (!m_statement)
+        co_return;
+    co_await openStatementPreview(this, m_ctx, m_supplierName, m_rangeStart, m_rangeEnd, m_statement->data,
+                                  m_statement->invoices, m_statement->payments, m_share);
+}
+
+void SupplierStatementDialog::redraw()
+{
+    const bool loading = m_loadsRunning > 0;
+    m_bodyStack->setCurrentIndex(loading ? 0 : m_statement ? 2 : 1);
+    const QString range = longDate(m_rangeStart) + QStringLiteral(" - ") + longDate(m_rangeEnd);
+    m_periodText->setText(QStringLiteral("Statement Period: ") + range);
+    m_rangeText->setText(range);
+
+    const bool searching = !m_search->text().isEmpty();
+    m_clearSearch->setVisible(searching);
+    m_resultsLine->setVisible(searching);
+    m_resultsLine->setText(QString::number(m_tab == 0 ? filteredInvoiceCount() : filteredPaymentCount()) +
+                           QStringLiteral(" results found"));
+
+    const SupplierStatement empty;
+    const SupplierStatement &s = m_statement ? *m_statement : empty;
+    const double values[] = {s.balanceBroughtForward, s.grandTotalAmount, s.totalPaidAmount};
+    const QList<QColor> colours{kBlue, kOrange, kGreen};
+    for (int i = 0; i < 3; ++i) {
+        m_summaryValues[i]->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::abs(values[i])));
+        const QColor c = values[i] < 0 ? kGreen : colours[i];
+        m_summaryValues[i]->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;")
+                                              .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.1)));
+    }
+    const bool due = s.outstandingAmount < 0;
+    const double total = due ? s.amountDueToSupplier() : s.outstandingAmount;
+    const QColor tc = due ? kRed : kGreen;
+    m_totalLabel->setText(due ? QStringLiteral("Amount Due to Supplier") : QStringLiteral("Credit Balance"));
+    m_totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(tc)));
+    m_totalValue->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::abs(total)));
+    const QColor vc = total < 0 ? kGreen : tc;
+    m_totalValue->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 12px;")
+                                    .arg(ShellStyle::rgb(vc), ShellStyle::rgba(vc, 0.1)));
+
+    m_invoiceTab->setText(QStringLiteral("Purchase Invoices (%1)").arg(filteredInvoiceCount()));
+    m_paymentTab->setText(QStringLiteral("Payments Made (%1)").arg(filteredPaymentCount()));
+    const QString on = QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 9px; font-weight: 600; }")
+                           .arg(ShellStyle::rgb(ShellStyle::kAccent));
+    const QString off = QStringLiteral("QPushButton { color: %1; background: white; border: 1px solid %2; border-radius: 8px; padding: 9px; }")
+                            .arg(ShellStyle::rgb(ShellStyle::kTextMid), ShellStyle::rgb(ShellStyle::kBorder));
+    m_invoiceTab->setStyleSheet(m_tab == 0 ? on : off);
+    m_paymentTab->setStyleSheet(m_tab == 1 ? on : off);
+    if (m_tab == 0)
+        m_listStack->setCurrentIndex(filteredInvoiceCount() > 0 ? 0 : 1);
+    else
+        m_listStack->setCurrentIndex(filteredPaymentCount() > 0 ? 2 : 3);
+
+    if (s.needsPayment()) {
+        m_payButton->setText(QStringLiteral("Pay Supplier (UGX ") + Money::formatCurrency(s.amountDueToSupplier()) + u')');
+        m_payButton->setStyleSheet(ShellStyle::filledButtonStyle(kRed));
+    } else {
+        m_payButton->setText(QStringLiteral("Make Advance Payment"));
+        m_payButton->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    }
+}
+
+QCoro::Task<> showSupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
+                                          QList<QJsonObject> paymentModes)
+{
+    QPointer<SupplierStatementDialog> dialog =
+        new SupplierStatementDialog(context, ctx, std::move(supplierName), std::move(baseUrl), std::move(paymentModes));
+    dialog->open();
+    const int result = co_await awaitDialog(dialog.data());
+    Q_UNUSED(result);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<bool> askAdvancePayment(QWidget *context, QString supplierName, double outstandingAmount)
+{
+    QPointer<BarrierDialog> dialog = new BarrierDialog(context, false);
+    dialog->setObjectName(QStringLiteral("AdvancePaymentDialog"));
+    dialog->setCardWidth(400);
+    QVBoxLayout *v = dialog->body();
+    v->addWidget(label(QStringLiteral("Advance Payment"), 18, QFont::Bold, ShellStyle::kTextDark));
+    QLabel *name = label(QString(), 13, QFont::Medium, ShellStyle::kTextMid);
+    name->setText(name->fontMetrics().elidedText(supplierName, Qt::ElideRight, 350));
+    name->setObjectName(QStringLiteral("AdvanceSupplierName"));
+    v->addWidget(name);
+    v->addWidget(label(QStringLiteral("No Outstanding Invoices"), 15, QFont::DemiBold, ShellStyle::kTextDark));
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("AdvanceBox"));
+    box->setStyleSheet(QStringLiteral("#AdvanceBox { background: %1; border-radius: 10px; }").arg(ShellStyle::rgba(kBlue, 0.07)));
+    auto *bv = new QVBoxLayout(box);
+    bv->addWidget(label(QStringLiteral("All invoices are currently paid."), 13, QFont::Medium, ShellStyle::kTextDark));
+    QLabel *more = label(QStringLiteral("You can make an advance payment that will be recorded as a credit balance for future invoices."),
+                         12, QFont::Normal, ShellStyle::kTextMid);
+    more->setWordWrap(true);
+    bv->addWidget(more);
+    v->addWidget(box);
+    if (outstandingAmount > 0) {
+        QLabel *credit = label(QStringLiteral("Supplier has a credit balance of UGX ") + Money::formatCurrency(outstandingAmount), 13,
+                               QFont::DemiBold, kGreen);
+        credit->setObjectName(QStringLiteral("AdvanceCreditLine"));
+        v->addWidget(credit);
+    }
+    auto *row = new QHBoxLayout;
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("AdvanceCancelButton"));
+    cancel->setMinimumHeight(42);
+    cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    auto *go = new QPushButton(QStringLiteral("Make Advance Payment"));
+    go->setObjectName(QStringLiteral("AdvanceConfirmButton"));
+    go->setMinimumHeight(42);
+    go->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(cancel, 1);
+    row->addWidget(go, 2);
+    v->addLayout(row);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    co_return result == QDialog::Accepted;
+}

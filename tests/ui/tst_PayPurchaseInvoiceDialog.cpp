@@ -1,0 +1,297 @@
+#include "SamplePurchasing.h"
+#include "SampleSupplierStatement.h"
+#include "ShellTestEnv.h"
+#include "purchasing/PayPurchaseInvoiceDialog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kModes = QStringLiteral("payment_entry.mode_of_payment");
+const QString kDirect = QStringLiteral("payment_entry.recieve_payment_supplier");
+const QString kInvoice = QStringLiteral("stock.purchase_order.create_payment_for_purchase_invoices");
+using Answer = SampleSupplierStatement::Answer;
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QList<QJsonObject> modes()
+{
+    return {obj(R"({"name":"Cash"})"), obj(R"({"name":"Mobile Money - Kampala"})")};
+}
+
+// The seeded partly paid invoice: 420,000 of which 100,000 paid.
+QJsonObject partlyPaid()
+{
+    return obj(R"({"invoice_name":"ACC-PINV-2026-00010","supplier_name":"Kampala Wholesalers","grand_total":420000,
+                   "paid_amount":100000,"outstanding_amount":320000,"status":"Partly Paid"})");
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QList<double> posted;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Admin"));
+        window.resize(1200, 900);
+        window.show();
+    }
+    SampleSupplierStatement &sample() { return SampleSupplierStatement::of(*env.backend); }
+
+    PayPurchaseInvoiceDialog *open(std::optional<QJsonObject> invoice, QList<QJsonObject> methods = modes(),
+                                   std::optional<QString> supplier = std::nullopt, std::optional<double> amount = std::nullopt)
+    {
+        PayPurchaseInvoiceDialog::show(env.server.baseUrl(), &window, env.ctx, std::move(invoice),
+                                       [this](double a) { posted.append(a); }, std::move(methods), std::move(supplier), amount);
+        // The newest one: a closed dialog lingers until the event loop deletes it.
+        return window.findChildren<PayPurchaseInvoiceDialog *>().constLast();
+    }
+    QJsonObject lastBody(const QString &function) const
+    {
+        const auto sent = env.server.requestsTo(function);
+        return sent.isEmpty() ? QJsonObject() : sent.constLast().json();
+    }
+};
+
+// With POS_SCREENSHOTS set to a folder, keeps a picture of the window there.
+void shot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        w->window()->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    }
+}
+
+void typeAmount(PayPurchaseInvoiceDialog *d, const QString &text)
+{
+    d->amountField()->selectAll();
+    QTest::keyClicks(d->amountField(), text);
+}
+
+} // namespace
+
+class TestPayPurchaseInvoiceDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void alreadyPaid_data();
+    void alreadyPaid();
+    void methodsGivenOrFetched();
+    void partialInvoicePayment();
+    void amountRules();
+    void exactPrefillPosted();
+    void failuresStayInTheDialog_data();
+    void failuresStayInTheDialog();
+    void closedWhileProcessing();
+};
+
+void TestPayPurchaseInvoiceDialog::alreadyPaid_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("paid");
+    QTest::newRow("status paid") << QByteArray(R"({"invoice_name":"A","status":"PAID","outstanding_amount":50})") << true;
+    QTest::newRow("zero outstanding") << QByteArray(R"({"invoice_name":"B","status":"Unpaid","outstanding_amount":0})") << true;
+    QTest::newRow("no amounts") << QByteArray(R"({"invoice_name":"C","status":"Unpaid"})") << true;
+    QTest::newRow("open") << QByteArray(R"({"invoice_name":"D","status":"Unpaid","outstanding":50})") << false;
+}
+
+void TestPayPurchaseInvoiceDialog::alreadyPaid()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, paid);
+    Fixture f;
+    QPointer<PayPurchaseInvoiceDialog> d = f.open(QJsonDocument::fromJson(record).object());
+    QVERIFY(d);
+    QCOMPARE(d->isInvoicePaid(), paid);
+    QCOMPARE(d->alreadyPaidView() != nullptr, paid);
+    QCOMPARE(d->payButton() == nullptr, paid);
+    if (paid) {
+        QCOMPARE(d->findChild<QLabel *>(QStringLiteral("PaidInvoiceName"))->text(), d->invoiceName());
+        if (QTest::currentDataTag() == QByteArray("status paid")) {
+            QTest::qWait(600);
+            shot(d, "pay_already_paid");
+        }
+        QTest::mouseClick(d->findChild<QPushButton *>(QStringLiteral("PaidCloseButton")), Qt::LeftButton);
+        QTRY_VERIFY(!d);
+    } else {
+        d->reject();
+    }
+    QVERIFY(f.posted.isEmpty());
+}
+
+void TestPayPurchaseInvoiceDialog::methodsGivenOrFetched()
+{
+    Fixture f;
+    PayPurchaseInvoiceDialog *d = f.open(partlyPaid());
+    QTest::qWait(50);
+    QCOMPARE(f.env.requestsTo(kModes), 0);
+    QCOMPARE(d->paymentMethods().size(), 2);
+    QCOMPARE(d->methodChip(1)->text(), QStringLiteral("Mobile Money"));
+    d->reject();
+
+    QPointer<PayPurchaseInvoiceDialog> fetching = f.open(partlyPaid(), {});
+    QTRY_VERIFY(!fetching->paymentMethods().isEmpty());
+    QTRY_VERIFY(!fetching->isLoadingMethods());
+    QCOMPARE(f.env.requestsTo(kModes), 1);
+    QCOMPARE(f.env.server.requestsTo(kModes).constFirst().header("authorization"),
+             QByteArray("token ") + SampleBackend::kApiKey + ':' + SampleBackend::kApiSecret);
+    fetching->reject();
+}
+
+void TestPayPurchaseInvoiceDialog::partialInvoicePayment()
+{
+    Fixture f;
+    QPointer<PayPurchaseInvoiceDialog> d = f.open(partlyPaid());
+    QCOMPARE(d->amountField()->text(), QStringLiteral("320000"));
+    QVERIFY(!d->payButton()->isEnabled()); // no method yet
+    QTest::mouseClick(d->methodChip(1), Qt::LeftButton);
+    typeAmount(d, QStringLiteral("100000"));
+    QCOMPARE(d->amount().value_or(-1), 100000.0);
+    QVERIFY(!d->isFullPayment());
+    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("PaymentLine"))->text(), QStringLiteral("Partial payment - UGX 220,000 remaining"));
+    QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 100,000"));
+    QTest::qWait(600);
+    shot(d, "pay_invoice");
+    QTest::mouseClick(d->payButton(), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    QCOMPARE(f.posted, QList<double>{100000.0});
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 100,000 processed successfully!")});
+    QCOMPARE(f.env.notifier.shown().constLast().options.durationMs, 3000);
+    const QJsonObject body = f.lastBody(kInvoice);
+    QCOMPARE(body.value(QStringLiteral("purchase_invoice_name")).toString(), QStringLiteral("ACC-PINV-2026-00010"));
+    QCOMPARE(QJsonValue(body.value(QStringLiteral("payments"))),
+             QJsonValue(QJsonArray{obj(R"({"amount":100000,"mode_of_payment":"Mobile Money - Kampala",
+                                          "remarks":"Payment for purchase invoice ACC-PINV-2026-00010"})")}));
+    QCOMPARE(body.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-15"));
+    // The sample server recorded it against the invoice.
+    for (const QJsonValue &v : SamplePurchasing::of(*f.env.backend).invoices)
+        if (v[QStringLiteral("invoice_name")] == QStringLiteral("ACC-PINV-2026-00010"))
+            QCOMPARE(v[QStringLiteral("paid_amount")].toDouble(), 200000.0);
+}
+
+void TestPayPurchaseInvoiceDialog::amountRules()
+{
+    Fixture f;
+    PayPurchaseInvoiceDialog *d = f.open(partlyPaid());
+    QTest::mouseClick(d->methodChip(0), Qt::LeftButton);
+    typeAmount(d, QStringLiteral("999999"));
+    QCOMPARE(d->amountField()->text(), QStringLiteral("320000"));
+    QCOMPARE(d->amount().value_or(-1), 320000.0);
+    QVERIFY(d->isFullPayment());
+    QCOMPARE(d->findChild<QLabel *>(QStringLiteral("PaymentLine"))->text(), QStringLiteral("Full payment - Outstanding will be cleared"));
+    typeAmount(d, QStringLiteral("1,000"));
+    QCOMPARE(d->amount().value_or(-1), 0.0);
+    QVERIFY(!d->payButton()->isEnabled());
+    d->reject();
+
+    // A direct payment without a default: empty, uncapped, "Unknown Supplier".
+    PayPurchaseInvoiceDialog *direct = f.open(std::nullopt);
+    QCOMPARE(direct->amountField()->text(), QString());
+    QCOMPARE(direct->partyName(), QStringLiteral("Unknown Supplier"));
+    QVERIFY(!direct->findChild<QLabel *>(QStringLiteral("DirectOutstandingLine")));
+    QCoro::waitFor(direct->processPayment());
+    QCOMPARE(direct->errorMessage(), QStringLiteral("Please select a payment method"));
+    direct->selectMethod(0);
+    QCOMPARE(direct->errorMessage(), QString());
+    QCoro::waitFor(direct->processPayment());
+    QCOMPARE(direct->errorMessage(), QStringLiteral("Please enter a valid payment amount"));
+    f.env.clock.advance(std::chrono::seconds(6));
+    QTRY_COMPARE(direct->errorMessage(), QString());
+    typeAmount(direct, QStringLiteral("5000000"));
+    QCOMPARE(direct->amount().value_or(-1), 5000000.0);
+    direct->reject();
+}
+
+void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
+{
+    Fixture f;
+    QPointer<PayPurchaseInvoiceDialog> d = f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 1500.4);
+    QCOMPARE(d->amountField()->text(), QStringLiteral("1500"));
+    QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 1,500"));
+    QVERIFY(d->findChild<QLabel *>(QStringLiteral("AmountBadge"))->isVisibleTo(d));
+    d->selectMethod(0);
+    d->referenceField()->setText(QStringLiteral("TX-77"));
+    d->setReferenceDate(QDate(2026, 1, 12));
+    QTest::mouseClick(d->payButton(), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    QCOMPARE(QJsonValue(f.lastBody(kDirect)),
+             QJsonValue(obj(R"({"party":"Nile Breweries","party_type":"Supplier","posting_date":"2026-01-15","paid_amount":1500.4,
+                 "mode_of_payment":"Cash","reference_no":"TX-77","reference_date":"2026-01-12",
+                 "remarks":"Direct payment to supplier"})")));
+    QCOMPARE(f.posted, QList<double>{1500.4});
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500 to supplier processed successfully!")});
+}
+
+void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("error text") << int(Answer::ErrorText) << true << "Error: the posting date is in a closed period";
+    QTest::newRow("insufficient permission") << int(Answer::RefusedText) << false << "Insufficient permission for Payment Entry";
+    QTest::newRow("failed object") << int(Answer::FailedObject) << true << "Account is frozen";
+    QTest::newRow("Success without name, invoice") << int(Answer::StatusSuccessCaps) << false << "Payment failed";
+    QTest::newRow("missing") << int(Answer::Missing) << false << "Payment failed";
+    QTest::newRow("500 object") << int(Answer::ServerObject) << true << "Ledger is locked";
+    QTest::newRow("417 text") << int(Answer::ServerText) << false << "Amount exceeds the outstanding amount";
+    QTest::newRow("500 nothing") << int(Answer::ServerNothing) << true << "Server error";
+    QTest::newRow("not json") << int(Answer::NotJson) << false << "Network error. Please check your connection.";
+}
+
+void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, direct);
+    QFETCH(QString, error);
+    Fixture f;
+    f.sample().nextAnswer = Answer(answer);
+    QPointer<PayPurchaseInvoiceDialog> d =
+        direct ? f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 5000.0) : f.open(partlyPaid());
+    d->selectMethod(1);
+    d->remarksField()->setPlainText(QStringLiteral("keep me"));
+    QCoro::waitFor(d->processPayment());
+    QVERIFY(d);
+    QCOMPARE(d->errorMessage(), error);
+    QVERIFY(d->errorLabel()->isVisibleTo(d));
+    QVERIFY(!d->isProcessing());
+    QCOMPARE(d->selectedMethod(), std::optional<int>(1));
+    QCOMPARE(d->remarksField()->toPlainText(), QStringLiteral("keep me"));
+    QVERIFY(f.posted.isEmpty());
+    QVERIFY(f.env.notifier.messages().isEmpty());
+    d->reject();
+}
+
+void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
+{
+    Fixture f;
+    f.sample().answerDelayMs = 400;
+    QPointer<PayPurchaseInvoiceDialog> d = f.open(partlyPaid());
+    d->selectMethod(0);
+    QTest::mouseClick(d->payButton(), Qt::LeftButton);
+    QVERIFY(d->isProcessing());
+    QVERIFY(!d->cancelButton()->isEnabled());
+    QVERIFY(d->closeButton()->isEnabled());
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    QTRY_COMPARE(f.env.server.requestsTo(kInvoice).size(), 1);
+    QTest::qWait(700);
+    // The server recorded it, yet the closed dialog calls nobody back.
+    QVERIFY(f.posted.isEmpty());
+    QVERIFY(f.env.notifier.messages().isEmpty());
+}
+
+QTEST_MAIN(TestPayPurchaseInvoiceDialog)
+#include "tst_PayPurchaseInvoiceDialog.moc"

@@ -1,0 +1,308 @@
+#include "PdfTools.h"
+#include "SamplePurchasing.h"
+#include "SampleSupplierStatement.h"
+#include "ShellTestEnv.h"
+#include "documents/SupplierStatementPdf.h"
+#include "print/FileShareSeam.h"
+#include "purchasing/PayPurchaseInvoiceDialog.h"
+#include "purchasing/StatementPreviewPage.h"
+#include "purchasing/SupplierStatementDialog.h"
+#include "purchasing/SupplierStatementModels.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kStatement = QStringLiteral("statement.customer_balance.supplier_details_and_payments");
+const QString kSupplier = QStringLiteral("Mukwano & Sons Ltd");
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QList<QJsonObject> modes()
+{
+    return {obj(R"({"name":"Cash"})"), obj(R"({"name":"Bank Transfer"})")};
+}
+
+// Records what it is handed and answers whether the user kept the file.
+class RecordingShare final : public FileShareSeam
+{
+public:
+    QCoro::Task<bool> share(QByteArray bytes, QString fileName, QPointer<QWidget>) override
+    {
+        files.append({fileName, bytes});
+        co_return keep;
+    }
+    QList<QPair<QString, QByteArray>> files;
+    bool keep = true;
+};
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QPointer<SupplierStatementDialog> dialog;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Admin"));
+        // The supplier's invoices of this month, before the sample is first read.
+        SamplePurchasing &p = SamplePurchasing::of(*env.backend);
+        p.invoices = QJsonArray{
+            SamplePurchasing::invoice(kSupplier, QStringLiteral("PINV-0001"), QStringLiteral("2026-01-03"), 600000, 600000, QStringLiteral("Paid")),
+            SamplePurchasing::invoice(kSupplier, QStringLiteral("PINV-0002"), QStringLiteral("2026-01-10"), 1500, 0, QStringLiteral("Unpaid")),
+            SamplePurchasing::invoice(kSupplier, QStringLiteral("PINV-0003"), QStringLiteral("2026-01-12"), 500, 0, QStringLiteral("Unpaid")),
+        };
+        window.resize(1200, 900);
+        window.show();
+    }
+    ~Fixture()
+    {
+        if (dialog)
+            dialog->reject();
+    }
+    void open(const QString &supplier = kSupplier)
+    {
+        showSupplierStatementDialog(&window, env.ctx, supplier, env.server.baseUrl(), modes());
+        dialog = window.findChild<SupplierStatementDialog *>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(!dialog->isLoading());
+    }
+};
+
+QString label(QWidget *w, const char *name)
+{
+    auto *l = w->findChild<QLabel *>(QLatin1String(name));
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+// With POS_SCREENSHOTS set to a folder, keeps a picture of the window there.
+void shot(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QCoreApplication::processEvents();
+        w->window()->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    }
+}
+
+} // namespace
+
+class TestSupplierStatementDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void loadsThisMonth();
+    void searchAndTabs();
+    void latestRangeStands();
+    void failedLoadKeepsStatement();
+    void partialPaymentNamesAmountPaid();
+    void advancePayment();
+    void previewLedgerAndSave();
+};
+
+void TestSupplierStatementDialog::loadsThisMonth()
+{
+    Fixture f;
+    f.open();
+    const auto sent = f.env.server.requestsTo(kStatement);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].queryValue(QStringLiteral("supplier")), kSupplier);
+    QCOMPARE(sent[0].queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
+    QCOMPARE(sent[0].queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    QCOMPARE(sent[0].header("cookie"), QByteArray("sid=") + SampleBackend::kSessionId);
+
+    const SupplierStatement &s = *f.dialog->statement();
+    QCOMPARE(s.outstandingAmount, -2000.0);
+    QCOMPARE(f.dialog->filteredInvoiceCount(), 3);
+    SupplierInvoiceListModel *m = f.dialog->invoiceModel();
+    QCOMPARE(m->index(0).data(SupplierInvoiceListModel::TitleRole).toString(), QStringLiteral("PINV-0003"));
+    QCOMPARE(m->index(2).data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
+    QCOMPARE(label(f.dialog, "SummaryTotalLabel"), QStringLiteral("Amount Due to Supplier"));
+    QCOMPARE(label(f.dialog, "SummaryTotalValue"), QStringLiteral("UGX 2,000"));
+    QCOMPARE(f.dialog->payButton()->text(), QStringLiteral("Pay Supplier (UGX 2,000)"));
+    QCOMPARE(label(f.dialog, "StatementPeriod"), QStringLiteral("Statement Period: 01 Jan 2026 - 15 Jan 2026"));
+    f.dialog->invoiceModel()->toggleExpanded(1);
+    f.dialog->invoiceView()->doItemsLayout();
+    QTest::qWait(400);
+    shot(f.dialog, "statement");
+}
+
+void TestSupplierStatementDialog::searchAndTabs()
+{
+    Fixture f;
+    f.open();
+    f.dialog->setCurrentTab(1);
+    QTest::keyClicks(f.dialog->searchField(), QStringLiteral("  pinv-0002 "));
+    QCOMPARE(f.dialog->filteredInvoiceCount(), 1);
+    QCOMPARE(f.dialog->filteredPaymentCount(), 0);
+    QCOMPARE(label(f.dialog, "SearchResultsLine"), QStringLiteral("0 results found"));
+    QCOMPARE(f.dialog->findChild<QPushButton *>(QStringLiteral("InvoicesTab"))->text(), QStringLiteral("Purchase Invoices (1)"));
+    QCoro::waitFor(f.dialog->fetchStatement());
+    QCOMPARE(f.dialog->searchField()->text(), QString());
+    QCOMPARE(f.dialog->currentTab(), 1);
+    QCOMPARE(f.dialog->filteredPaymentCount(), 1); // the seeded payment of the paid invoice
+}
+
+void TestSupplierStatementDialog::latestRangeStands()
+{
+    Fixture f;
+    f.open();
+    // The first range answers late; the second, started after it, answers first.
+    f.env.server.onMethod("GET", kStatement, [](const FakeRequest &req) {
+        const bool december = req.queryValue(QStringLiteral("from_date")).startsWith(QLatin1String("2025-12"));
+        QJsonObject m;
+        m.insert(QStringLiteral("outstanding_amount"), december ? -111 : -222);
+        FakeResponse r = FakeResponse::message(m);
+        return december ? r.after(500) : r;
+    });
+    auto first = f.dialog->applyDateRange(QDateTime(QDate(2025, 12, 1), QTime(0, 0)), QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+    QTRY_COMPARE(f.env.server.requestsTo(kStatement).size(), 2);
+    QCoro::waitFor(f.dialog->applyDateRange(QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QDateTime(QDate(2026, 1, 9), QTime(0, 0))));
+    QCoro::waitFor(std::move(first));
+    QTRY_VERIFY(!f.dialog->isLoading());
+    QCOMPARE(f.dialog->statement()->outstandingAmount, -222.0);
+    QCOMPARE(f.dialog->rangeStart().date(), QDate(2026, 1, 2));
+    QVERIFY(f.env.notifier.messages().isEmpty());
+}
+
+void TestSupplierStatementDialog::failedLoadKeepsStatement()
+{
+    Fixture f;
+    f.open();
+    f.env.server.onMethod("GET", kStatement, [](const FakeRequest &) {
+        return FakeResponse::message(obj(R"({"outstanding_amount":"12"})"));
+    });
+    QCoro::waitFor(f.dialog->fetchStatement());
+    QVERIFY(f.env.notifier.messages().value(0).startsWith(QStringLiteral("Error loading statement: ")));
+    QCOMPARE(f.dialog->statement()->outstandingAmount, -2000.0);
+    f.env.server.onMethod("GET", kStatement, [](const FakeRequest &) { return FakeResponse::json(QJsonObject{}, 503); });
+    QCoro::waitFor(f.dialog->fetchStatement());
+    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Error loading statement: Exception: Failed to load statement: 503"));
+    QCOMPARE(f.env.notifier.shown().value(1).options.durationMs, 3000);
+}
+
+void TestSupplierStatementDialog::partialPaymentNamesAmountPaid()
+{
+    Fixture f;
+    f.open();
+    QTest::mouseClick(f.dialog->payButton(), Qt::LeftButton);
+    QPointer<PayPurchaseInvoiceDialog> pay;
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    QVERIFY(pay->isDirectPayment());
+    QCOMPARE(pay->partyName(), kSupplier);
+    QCOMPARE(pay->amountField()->text(), QStringLiteral("2000"));
+    pay->amountField()->selectAll();
+    QTest::keyClicks(pay->amountField(), QStringLiteral("1200"));
+    pay->selectMethod(1);
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
+    QCOMPARE(f.env.notifier.messages().value(0), QStringLiteral("Payment of UGX 1,200 to supplier processed successfully!"));
+    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Payment of UGX 1,200 to supplier completed successfully!"));
+    QCOMPARE(f.env.notifier.shown().value(1).options.durationMs, 2000);
+    // The reload shows the payment and what is still due.
+    QCOMPARE(f.dialog->statement()->outstandingAmount, -800.0);
+    QCOMPARE(f.dialog->filteredPaymentCount(), 2);
+    QCOMPARE(f.dialog->payButton()->text(), QStringLiteral("Pay Supplier (UGX 800)"));
+
+    // "Pay Now" on an invoice card lowers that invoice's outstanding.
+    f.env.notifier.clear();
+    QCoro::waitFor(f.dialog->fetchStatement());
+    auto payInvoice = f.dialog->showPayInvoiceDialog(f.dialog->invoiceModel()->invoiceAt(1)); // PINV-0002, 1,500
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    QCOMPARE(pay->invoiceName(), QStringLiteral("PINV-0002"));
+    QCOMPARE(pay->outstandingAmount(), 1500.0);
+    pay->selectMethod(0);
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+    QCoro::waitFor(std::move(payInvoice));
+    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
+    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Payment completed successfully!"));
+    QCOMPARE(f.dialog->invoiceModel()->index(1).data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
+}
+
+void TestSupplierStatementDialog::advancePayment()
+{
+    Fixture f;
+    SamplePurchasing::of(*f.env.backend).invoices = QJsonArray{};
+    f.open(QStringLiteral("Nile Breweries"));
+    QCOMPARE(f.dialog->payButton()->text(), QStringLiteral("Make Advance Payment"));
+    QCOMPARE(label(f.dialog, "SummaryTotalLabel"), QStringLiteral("Credit Balance"));
+    QTest::mouseClick(f.dialog->payButton(), Qt::LeftButton);
+    QPointer<QDialog> ask;
+    QTRY_VERIFY((ask = f.window.findChild<QDialog *>(QStringLiteral("AdvancePaymentDialog"))));
+    QVERIFY(!ask->findChild<QLabel *>(QStringLiteral("AdvanceCreditLine")));
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("AdvanceConfirmButton")), Qt::LeftButton);
+    QPointer<PayPurchaseInvoiceDialog> pay;
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    QCOMPARE(pay->amountField()->text(), QString());
+    pay->selectMethod(0);
+    QTest::keyClicks(pay->amountField(), QStringLiteral("50000"));
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
+    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Advance payment to supplier completed successfully!"));
+    QCOMPARE(f.dialog->statement()->outstandingAmount, 50000.0);
+}
+
+void TestSupplierStatementDialog::previewLedgerAndSave()
+{
+    Fixture f;
+    f.open();
+    const SupplierStatement s = *f.dialog->statement();
+    auto share = std::make_shared<RecordingShare>();
+    StatementPreviewPage page(f.env.ctx, kSupplier, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                              QDateTime(QDate(2026, 1, 15), QTime(10, 0)), s.data, s.invoices, s.payments);
+    page.setShareSeam(share);
+    page.resize(1100, 700);
+    page.show();
+    QCOMPARE(page.form(), StatementPreviewPage::Form::Statement);
+    shot(&page, "statement_preview");
+    if (!qEnvironmentVariable("POS_SCREENSHOTS").isEmpty()) {
+        const SupplierLedger &l = page.ledger();
+        PdfTools::write(qEnvironmentVariable("POS_SCREENSHOTS") + QStringLiteral("/statement.pdf"),
+                        QCoro::waitFor(SupplierStatementPdf(kSupplier, DateRange{QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                                                                 QDateTime(QDate(2026, 1, 15), QTime(0, 0))},
+                                                            l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments,
+                                                            l.transactions, f.env.clock)
+                                           .generate()));
+    }
+    SupplierLedgerModel *m = page.model();
+    QStringList types;
+    for (int r = 0; r < m->rowCount(); ++r)
+        types << m->index(r, SupplierLedgerModel::TypeColumn).data().toString();
+    QCOMPARE(types, (QStringList{"OPENING BALANCE", "PURCHASE INVOICE", "PAYMENT ENTRY (Cash)", "PURCHASE INVOICE", "PURCHASE INVOICE",
+                                 "TOTALS", "CLOSING BALANCE"}));
+    QCOMPARE(label(&page, "SupplierNote"), QStringLiteral("Note: You owe supplier 2,000 UGX"));
+    QCOMPARE(label(&page, "OutstandingBadge"), QStringLiteral("2,000 UGX"));
+    QCOMPARE(label(&page, "ClosingBalance"), QStringLiteral("2,000 UGX"));
+
+    share->keep = false; // the user cancels the save dialog
+    QCoro::waitFor(page.downloadStatement());
+    QCOMPARE(share->files.size(), 1);
+    QCOMPARE(share->files[0].first, QStringLiteral("Mukwano & Sons Ltd_Supplier_Statement_20260101_to_20260115.pdf"));
+    QVERIFY(share->files[0].second.startsWith("%PDF"));
+    QVERIFY(f.env.notifier.messages().isEmpty());
+    share->keep = true;
+    QCoro::waitFor(page.downloadStatement());
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("PDF generated successfully!")});
+    QVERIFY(!page.isDownloading());
+
+    // Nothing at all to print: no rows, no opening balance.
+    StatementPreviewPage empty(f.env.ctx, kSupplier, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                               QDateTime(QDate(2026, 1, 15), QTime(0, 0)), std::nullopt, {}, {});
+    empty.setShareSeam(share);
+    QCOMPARE(empty.form(), StatementPreviewPage::Form::Empty);
+    QCoro::waitFor(empty.downloadStatement());
+    QCOMPARE(share->files.size(), 2);
+}
+
+QTEST_MAIN(TestSupplierStatementDialog)
+#include "tst_SupplierStatementDialog.moc"
