@@ -1,0 +1,163 @@
+#include "transfers/StockSelectItem.h"
+
+#include "format/Json.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <algorithm>
+
+const StockSelectItem &StockSelectItem::placeholder()
+{
+    static const StockSelectItem none;
+    return none;
+}
+
+double StockSelectItem::getConversionFactor(const QString &uom) const
+{
+    if (uom == stockUom || uom.isEmpty())
+        return 1.0;
+    for (const UomDetail &d : uomDetails) {
+        if (d.uom == uom)
+            return d.conversionFactor; // the catalogue reads a factor that is not a number as 1
+    }
+    return 1.0;
+}
+
+double StockSelectItem::getStockInUom(const QString &uom) const
+{
+    if (uom == stockUom || uom.isEmpty())
+        return availableStock;
+    const double factor = getConversionFactor(uom);
+    if (factor == 0.0)
+        return 0.0;
+    return availableStock / factor;
+}
+
+QStringList StockSelectItem::availableUoms() const
+{
+    QStringList out;
+    out.append(stockUom);
+    for (const UomDetail &d : uomDetails) {
+        if (!d.uom.isEmpty() && !out.contains(d.uom))
+            out.append(d.uom);
+    }
+    return out;
+}
+
+bool StockSelectItem::hasSufficientStock(qint64 qty, const QString &uom) const
+{
+    return getStockInUom(uom) >= static_cast<double>(qty);
+}
+
+namespace StockSelectItems {
+
+QString normalizeWarehouse(const QString &name)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    QString s = name.trimmed();
+    s.replace(QStringLiteral(" - "), QStringLiteral("-"));
+    s.replace(QStringLiteral(" -"), QStringLiteral("-"));
+    s.replace(QStringLiteral("- "), QStringLiteral("-"));
+    s.replace(spaces, QStringLiteral(" "));
+    return s;
+}
+
+bool warehousesMatch(const QString &a, const QString &b)
+{
+    const QString x = normalizeWarehouse(a).toLower();
+    const QString y = normalizeWarehouse(b).toLower();
+    if (x.isEmpty() || y.isEmpty())
+        return false;
+    return x == y || x.contains(y) || y.contains(x);
+}
+
+namespace {
+
+// The stock of one item that the user may take; false with `error` when the
+// item's warehouse list cannot be read.
+bool availableStock(const ItemRecord &item, const QString &costCenter, WarehouseKey key, double *out, QString *error)
+{
+    const QJsonValue others = item.extra.value(QLatin1String("other_warehouse_stock"));
+    if (!others.isUndefined() && !others.isNull() && !others.isArray()) {
+        *error = QStringLiteral("other_warehouse_stock of item \"%1\" is not a list").arg(item.itemCode);
+        return false;
+    }
+    const QJsonArray entries = others.toArray();
+    const double own = static_cast<double>(item.stock);
+    const QLatin1String nameKey = key == WarehouseKey::WarehouseName ? QLatin1String("warehouse_name")
+                                                                      : QLatin1String("name");
+    if (!costCenter.isEmpty()) {
+        double stock = 0.0;
+        for (const QJsonValue &v : entries) {
+            const QJsonObject entry = v.toObject();
+            if (warehousesMatch(Json::anyText(entry.value(nameKey)), costCenter)) {
+                stock = Json::number(entry.value(QLatin1String("stock")));
+                break;
+            }
+        }
+        if (stock == 0.0 && own > 0.0)
+            stock = own;
+        *out = stock;
+        return true;
+    }
+    double sum = 0.0;
+    for (const QJsonValue &v : entries)
+        sum += Json::number(v.toObject().value(QLatin1String("stock")));
+    *out = sum == 0.0 ? own : sum;
+    return true;
+}
+
+} // namespace
+
+Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &costCenter, WarehouseKey key)
+{
+    Processed result;
+    QHash<QString, qsizetype> slot; // code -> index in `kept`
+    QList<StockSelectItem> kept;
+    kept.reserve(catalogue.size());
+    for (const ItemRecord &item : catalogue) {
+        if (item.itemCode.isEmpty())
+            continue;
+        double stock = 0.0;
+        if (!availableStock(item, costCenter, key, &stock, &result.error))
+            return result;
+        if (!(stock > 0.0))
+            continue;
+        StockSelectItem s;
+        s.itemCode = item.itemCode;
+        s.stockUom = item.stockUom.isEmpty() ? QStringLiteral("Nos") : item.stockUom;
+        s.availableStock = stock;
+        s.uomDetails = item.uomDetails;
+        s.uomDetails.detach(); // later changes of the catalogue never reach the form
+        s.baseUom = s.stockUom;
+        const auto at = slot.constFind(s.itemCode);
+        if (at != slot.constEnd()) {
+            kept[*at] = std::move(s);
+        } else {
+            slot.insert(s.itemCode, kept.size());
+            kept.append(std::move(s));
+        }
+    }
+    std::sort(kept.begin(), kept.end(),
+              [](const StockSelectItem &a, const StockSelectItem &b) { return a.itemCode < b.itemCode; });
+    result.ok = true;
+    result.lowerCodes.reserve(kept.size());
+    for (const StockSelectItem &s : kept)
+        result.lowerCodes.append(s.itemCode.toLower());
+    result.items = std::move(kept);
+    return result;
+}
+
+const StockSelectItem &find(const QList<StockSelectItem> &items, const QString &itemCode)
+{
+    if (itemCode.isEmpty())
+        return StockSelectItem::placeholder();
+    const auto it = std::lower_bound(items.cbegin(), items.cend(), itemCode,
+                                     [](const StockSelectItem &s, const QString &code) { return s.itemCode < code; });
+    if (it != items.cend() && it->itemCode == itemCode)
+        return *it;
+    return StockSelectItem::placeholder();
+}
+
+} // namespace StockSelectItems
