@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <algorithm>
 
 const StockSelectItem &StockSelectItem::placeholder()
@@ -54,29 +53,52 @@ namespace StockSelectItems {
 
 QString normalizeWarehouse(const QString &name)
 {
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QString s = name.trimmed();
     s.replace(QStringLiteral(" - "), QStringLiteral("-"));
     s.replace(QStringLiteral(" -"), QStringLiteral("-"));
     s.replace(QStringLiteral("- "), QStringLiteral("-"));
-    s.replace(spaces, QStringLiteral(" "));
-    return s;
+    // Each run of white space as one blank, in one pass (no pattern engine:
+    // this runs for every warehouse entry of the catalogue).
+    QString out;
+    out.reserve(s.size());
+    bool inSpace = false;
+    for (const QChar c : std::as_const(s)) {
+        if (c.isSpace()) {
+            if (!inSpace)
+                out.append(u' ');
+            inSpace = true;
+        } else {
+            out.append(c);
+            inSpace = false;
+        }
+    }
+    return out;
 }
 
-bool warehousesMatch(const QString &a, const QString &b)
+namespace {
+
+// Both names normalised and lower-cased already.
+bool normalisedMatch(const QString &x, const QString &y)
 {
-    const QString x = normalizeWarehouse(a).toLower();
-    const QString y = normalizeWarehouse(b).toLower();
     if (x.isEmpty() || y.isEmpty())
         return false;
     return x == y || x.contains(y) || y.contains(x);
+}
+
+} // namespace
+
+bool warehousesMatch(const QString &a, const QString &b)
+{
+    return normalisedMatch(normalizeWarehouse(a).toLower(), normalizeWarehouse(b).toLower());
 }
 
 namespace {
 
 // The stock of one item that the user may take; false with `error` when the
 // item's warehouse list cannot be read.
-bool availableStock(const ItemRecord &item, const QString &costCenter, WarehouseKey key, double *out, QString *error)
+// `center` is the cost centre normalised and lower-cased; `hasCenter` whether one is set.
+bool availableStock(const ItemRecord &item, bool hasCenter, const QString &center, WarehouseKey key, double *out,
+                    QString *error)
 {
     const QJsonValue others = item.extra.value(QLatin1String("other_warehouse_stock"));
     if (!others.isUndefined() && !others.isNull() && !others.isArray()) {
@@ -87,11 +109,11 @@ bool availableStock(const ItemRecord &item, const QString &costCenter, Warehouse
     const double own = static_cast<double>(item.stock);
     const QLatin1String nameKey = key == WarehouseKey::WarehouseName ? QLatin1String("warehouse_name")
                                                                       : QLatin1String("name");
-    if (!costCenter.isEmpty()) {
+    if (hasCenter) {
         double stock = 0.0;
         for (const QJsonValue &v : entries) {
             const QJsonObject entry = v.toObject();
-            if (warehousesMatch(Json::anyText(entry.value(nameKey)), costCenter)) {
+            if (normalisedMatch(normalizeWarehouse(Json::anyText(entry.value(nameKey))).toLower(), center)) {
                 stock = Json::number(entry.value(QLatin1String("stock")));
                 break;
             }
@@ -113,14 +135,16 @@ bool availableStock(const ItemRecord &item, const QString &costCenter, Warehouse
 Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &costCenter, WarehouseKey key)
 {
     Processed result;
+    const QString center = normalizeWarehouse(costCenter).toLower();
     QHash<QString, qsizetype> slot; // code -> index in `kept`
+    slot.reserve(catalogue.size());
     QList<StockSelectItem> kept;
     kept.reserve(catalogue.size());
     for (const ItemRecord &item : catalogue) {
         if (item.itemCode.isEmpty())
             continue;
         double stock = 0.0;
-        if (!availableStock(item, costCenter, key, &stock, &result.error))
+        if (!availableStock(item, !costCenter.isEmpty(), center, key, &stock, &result.error))
             return result;
         if (!(stock > 0.0))
             continue;
@@ -128,8 +152,7 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
         s.itemCode = item.itemCode;
         s.stockUom = item.stockUom.isEmpty() ? QStringLiteral("Nos") : item.stockUom;
         s.availableStock = stock;
-        s.uomDetails = item.uomDetails;
-        s.uomDetails.detach(); // later changes of the catalogue never reach the form
+        s.uomDetails = item.uomDetails; // shared until either side changes: the catalogue's changes never reach the form
         s.baseUom = s.stockUom;
         const auto at = slot.constFind(s.itemCode);
         if (at != slot.constEnd()) {

@@ -58,6 +58,8 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("DetailsBody"));
     inner->setStyleSheet(QStringLiteral("#DetailsBody { background: transparent; }"));
@@ -115,6 +117,8 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
         row->addLayout(texts, 1);
         auto *qtyBox = new QFrame(cardLine);
         qtyBox->setObjectName(QStringLiteral("QtyBox"));
+        qtyBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        qtyBox->setMinimumWidth(64);
         qtyBox->setStyleSheet(QStringLiteral("#QtyBox { background: %1; border-radius: 8px; }").arg(rgba(accent, 28)));
         auto *qtyCol = new QVBoxLayout(qtyBox);
         qtyCol->setContentsMargins(10, 4, 10, 4);

@@ -83,6 +83,25 @@ public:
     }
 };
 
+// The remove control's glyph: a bin with a lid.
+QPixmap binGlyph(int size, const QColor &color)
+{
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal s = size / 24.0;
+    p.scale(s, s);
+    p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+    p.drawPolyline(QPolygonF{QPointF(9, 6.5), QPointF(9, 4), QPointF(15, 4), QPointF(15, 6.5)});
+    p.drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7, 20), QPointF(17, 20), QPointF(18, 6.5)});
+    p.drawLine(QPointF(10, 10), QPointF(10, 16.5));
+    p.drawLine(QPointF(14, 10), QPointF(14, 16.5));
+    return pm;
+}
+
 QPushButton *stepButton(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -245,7 +264,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
 
     m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("RemoveRow"));
-    m_remove->setText(QStringLiteral("🗑"));
+    m_remove->setIcon(QIcon(binGlyph(20, kRed)));
+    m_remove->setIconSize(QSize(20, 20));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setCursor(Qt::PointingHandCursor);
     m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: none; font-size: 16px; }"));
