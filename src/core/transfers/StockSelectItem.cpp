@@ -2,9 +2,9 @@
 
 #include "format/Json.h"
 
-#include <QHash>
 #include <QJsonArray>
 #include <algorithm>
+#include <vector>
 
 const StockSelectItem &StockSelectItem::placeholder()
 {
@@ -136,8 +136,6 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
 {
     Processed result;
     const QString center = normalizeWarehouse(costCenter).toLower();
-    QHash<QString, qsizetype> slot; // code -> index in `kept`
-    slot.reserve(catalogue.size());
     QList<StockSelectItem> kept;
     kept.reserve(catalogue.size());
     for (const ItemRecord &item : catalogue) {
@@ -154,21 +152,24 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
         s.availableStock = stock;
         s.uomDetails = item.uomDetails; // shared until either side changes: the catalogue's changes never reach the form
         s.baseUom = s.stockUom;
-        const auto at = slot.constFind(s.itemCode);
-        if (at != slot.constEnd()) {
-            kept[*at] = std::move(s);
-        } else {
-            slot.insert(s.itemCode, kept.size());
-            kept.append(std::move(s));
-        }
+        kept.append(std::move(s));
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const StockSelectItem &a, const StockSelectItem &b) { return a.itemCode < b.itemCode; });
-    result.ok = true;
+    // Sorted by code through a permutation (no record is moved); of equal
+    // codes the stable order keeps the catalogue's, and the last one wins.
+    std::vector<qsizetype> order(static_cast<size_t>(kept.size()));
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&kept](qsizetype a, qsizetype b) { return kept.at(a).itemCode < kept.at(b).itemCode; });
+    result.items.reserve(kept.size());
     result.lowerCodes.reserve(kept.size());
-    for (const StockSelectItem &s : kept)
-        result.lowerCodes.append(s.itemCode.toLower());
-    result.items = std::move(kept);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + 1 < order.size() && kept.at(order[i + 1]).itemCode == kept.at(order[i]).itemCode)
+            continue;
+        result.items.append(std::move(kept[order[i]]));
+        result.lowerCodes.append(result.items.last().itemCode.toLower());
+    }
+    result.ok = true;
     return result;
 }
 

@@ -114,7 +114,8 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
             texts->addWidget(cc);
             shown << tag;
         }
-        row->addLayout(texts, 1);
+        row->addLayout(texts);
+        row->addStretch(1);
         auto *qtyBox = new QFrame(cardLine);
         qtyBox->setObjectName(QStringLiteral("QtyBox"));
         qtyBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
