@@ -1,4 +1,5 @@
 #include "SampleBackend.h"
+#include "SampleMaterialTransfers.h"
 
 #include <QDate>
 #include <QJsonArray>
@@ -80,6 +81,14 @@ SAMPLE_BACKEND_ROUTES(material_transfers)
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))
                     continue;
                 rows.append(transferRow(number, day, t));
+            }
+            // Then the transfers made on this server.
+            for (const QJsonValue &v : b->state<SampleMaterialTransfers>().made) {
+                const QDate day = QDate::fromString(v.toObject().value(QStringLiteral("posting_date")).toString(),
+                                                    QStringLiteral("yyyy-MM-dd"));
+                if ((from.isValid() && day < from) || (to.isValid() && day > to))
+                    continue;
+                rows.append(v);
             }
             QJsonObject message;
             message.insert(QStringLiteral("status"), QStringLiteral("success"));

@@ -19,8 +19,8 @@ struct MaterialTransferFetch
 };
 
 // The stock transfers of a day range from the server at the address the
-// opener gave, with the session's credentials in the token style and no
-// time-out. A value: a call keeps what it needs, so a screen may go away
+// opener gave, with the session's credentials in the token style; a read
+// gives up after 30 s. A value: a call keeps what it needs, so a screen may go away
 // while one runs.
 class MaterialTransferService
 {

@@ -2,8 +2,10 @@
 
 #include "inventory/InventoryPage.h"
 #include "shell/DialogAwait.h"
-#include "shell/ModuleUnavailable.h"
+#include "transfers/MaterialRequestDialog.h"
+#include "transfers/MaterialTransferDialog.h"
 #include "transfers/ViewMaterialRequestsDialog.h"
+#include "transfers/ViewMaterialTransfersDialog.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -12,23 +14,14 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-namespace {
-
-InventoryOpeners::Opener unavailable(const QString &module)
-{
-    return [module](QString, QWidget *context, AppContext &) { return showModuleUnavailable(context, module); };
-}
-
-} // namespace
-
 InventoryOpeners InventoryOpeners::defaults()
 {
     InventoryOpeners o;
     o.stockLedger = &showStockLedgerDialog;
     o.viewRequests = &showViewMaterialRequestsDialog;
-    o.viewTransfers = unavailable(QStringLiteral("Material Transfers"));
-    o.transfer = unavailable(QStringLiteral("Material Transfer"));
-    o.newRequest = unavailable(QStringLiteral("Material Request"));
+    o.viewTransfers = &showViewMaterialTransfersDialog;
+    o.transfer = &showMaterialTransferDialog;
+    o.newRequest = &showMaterialRequestDialog;
     return o;
 }
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -26,6 +27,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QCoro::Task<> afterClosing(QCoro::Task<> opened, std::function<void()> then)
+{
+    co_await std::move(opened);
+    then();
+}
 
 QLabel *label(const QString &text, const QString &style, QWidget *parent, const QString &name = QString())
 {
@@ -166,7 +173,16 @@ QWidget *InventoryPage::buildHeader()
     m_newRequest->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
                                                " padding: 8px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
                                                "QPushButton:hover { background: #2E5B8C; }"));
-    connect(m_newRequest, &QPushButton::clicked, this, [this] { open(m_openers.newRequest); });
+    connect(m_newRequest, &QPushButton::clicked, this, [this] {
+        if (!m_openers.newRequest)
+            return;
+        // A request made meanwhile counts in the badge once the form closes.
+        QPointer<InventoryPage> self(this);
+        afterClosing(m_openers.newRequest(m_baseUrl, this, m_app), [self] {
+            if (self)
+                self->updateHeader();
+        });
+    });
     row->addWidget(m_newRequest);
 
     m_refresh = new QToolButton(header);

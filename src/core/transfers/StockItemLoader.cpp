@@ -1,0 +1,100 @@
+#include "transfers/StockItemLoader.h"
+
+#include "catalogue/ItemFetchService.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "platform/Worker.h"
+#include "session/SessionInfo.h"
+
+namespace {
+const QString kLoadingPrefix = QStringLiteral("Error loading inventory: ");
+const QString kFetchPrefix = QStringLiteral("Error fetching items: ");
+} // namespace
+
+StockItemLoader::StockItemLoader(ItemFetchService &items, const SessionInfo &session, Notifier *notifier,
+                                 WarehouseKey key, QObject *parent)
+    : QObject(parent)
+    , m_items(items)
+    , m_session(session)
+    , m_notifier(notifier)
+    , m_key(key)
+{
+}
+
+void StockItemLoader::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    Q_EMIT changed();
+}
+
+void StockItemLoader::setStockItems(QList<StockSelectItem> items)
+{
+    m_stockItems = std::move(items);
+    m_lowerCodes.clear();
+    for (const StockSelectItem &s : std::as_const(m_stockItems))
+        m_lowerCodes.append(s.itemCode.toLower());
+    Q_EMIT changed();
+}
+
+void StockItemLoader::loadStockData()
+{
+    setLoading(true);
+    m_userCostCenter = m_session.costCenter();
+    qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Stock items for cost centre:"
+                                          << (m_userCostCenter.isEmpty() ? QStringLiteral("None") : m_userCostCenter);
+    QList<ItemRecord> cached = m_items.cachedItems();
+    if (!cached.isEmpty()) {
+        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items in the catalogue's memory:" << cached.size();
+        processItemsData(std::move(cached), kLoadingPrefix);
+        return;
+    }
+    fetchItemsFromServer();
+}
+
+QCoro::Task<> StockItemLoader::fetchItemsFromServer()
+{
+    QPointer<StockItemLoader> self(this);
+    ItemFetchService &service = m_items;
+    const SessionInfo &session = m_session;
+    QPointer<QObject> context(parent() ? parent() : this);
+    ItemFetchService::ProgressCallback ignore = [](int, int) {};
+    FetchResult result = co_await service.fetchAllItems(session, context, true, true, std::move(ignore));
+    if (!self)
+        co_return;
+    if (result.success && !result.items.isEmpty()) {
+        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items fetched:" << result.items.size();
+        co_await self->processItemsData(std::move(result.items), kFetchPrefix);
+        co_return;
+    }
+    qCWarning(lcMaterialRequests).noquote() << "🔴 Error fetching items:" << result.message;
+    self->setLoading(false);
+    if (self->m_notifier)
+        self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + result.message, 4000);
+}
+
+QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QString errorPrefix)
+{
+    QPointer<StockItemLoader> self(this);
+    const QString costCenter = m_userCostCenter;
+    const WarehouseKey key = m_key;
+    auto work = [catalogue = std::move(catalogue), costCenter, key] {
+        return StockSelectItems::processItemsData(catalogue, costCenter, key);
+    };
+    StockSelectItems::Processed done = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return;
+    if (!done.ok) {
+        qCWarning(lcMaterialRequests).noquote()
+            << (errorPrefix == kLoadingPrefix ? "🔴 Error loading stock data:" : "🔴 Error fetching items:") << done.error;
+        self->m_stockItems.clear();
+        self->m_lowerCodes.clear();
+        self->setLoading(false);
+        if (self->m_notifier)
+            self->m_notifier->error(errorPrefix + done.error, 4000);
+        co_return;
+    }
+    qCDebug(lcMaterialRequests).noquote() << LogSym::Ok << "Stock items kept:" << done.items.size();
+    self->m_stockItems = std::move(done.items);
+    self->m_lowerCodes = std::move(done.lowerCodes);
+    self->setLoading(false);
+}

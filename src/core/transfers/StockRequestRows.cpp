@@ -1,0 +1,180 @@
+#include "transfers/StockRequestRows.h"
+
+#include "format/Money.h"
+
+#include <QRegularExpression>
+
+StockRowListModel::StockRowListModel(const QList<StockSelectItem> &stockItems, bool keepsConversion, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_stockItems(stockItems)
+    , m_keepsConversion(keepsConversion)
+{
+}
+
+int StockRowListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_items.size());
+}
+
+const StockSelectItem &StockRowListModel::stockItemOf(int row) const
+{
+    return StockSelectItems::find(m_stockItems, m_items.at(row).itemCode);
+}
+
+bool StockRowListModel::isSufficient(int row) const
+{
+    const StockSelectItem &s = stockItemOf(row);
+    const MaterialRequestItem &r = m_items.at(row);
+    return !s.isPlaceholder() && s.hasSufficientStock(r.qty, r.uom);
+}
+
+QVariant StockRowListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_items.size())
+        return {};
+    const MaterialRequestItem &r = m_items.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case ItemCodeRole: return r.itemCode;
+    case QtyRole: return r.qty;
+    case UomRole: return r.uom;
+    case SufficientRole: return isSufficient(index.row());
+    case ShownStockRole: {
+        const StockSelectItem &s = stockItemOf(index.row());
+        return s.isPlaceholder() ? 0.0 : s.getStockInUom(r.uom);
+    }
+    default: break;
+    }
+    return {};
+}
+
+Qt::ItemFlags StockRowListModel::flags(const QModelIndex &index) const
+{
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+}
+
+void StockRowListModel::addNewItemRow()
+{
+    const int at = static_cast<int>(m_items.size());
+    beginInsertRows({}, at, at);
+    m_items.append(MaterialRequestItem{});
+    endInsertRows();
+    Q_EMIT rowsChanged();
+}
+
+void StockRowListModel::removeItemRow(int row)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_items.removeAt(row);
+    endRemoveRows();
+    // The rows below are renumbered.
+    if (row < m_items.size())
+        Q_EMIT dataChanged(index(row), index(static_cast<int>(m_items.size()) - 1));
+    Q_EMIT rowsChanged();
+}
+
+void StockRowListModel::updateCartItem(int row, const StockRowUpdate &u)
+{
+    if (row < 0 || row >= m_items.size())
+        return;
+    MaterialRequestItem &r = m_items[row];
+    if (u.itemCode)
+        r.itemCode = *u.itemCode;
+    if (u.uom)
+        r.uom = *u.uom;
+    if (u.qty)
+        r.qty = *u.qty;
+    if (m_keepsConversion) {
+        if (u.conversionFactor)
+            r.conversionFactor = *u.conversionFactor;
+        if (u.baseUom)
+            r.baseUom = *u.baseUom;
+    }
+    Q_EMIT dataChanged(index(row), index(row));
+    Q_EMIT rowsChanged();
+}
+
+void StockRowListModel::stockItemsChanged()
+{
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(m_items.size()) - 1));
+}
+
+QList<MaterialTransferItem> StockRowListModel::transferItems() const
+{
+    QList<MaterialTransferItem> out;
+    out.reserve(m_items.size());
+    for (const MaterialRequestItem &r : m_items)
+        out.append(MaterialTransferItem{r.itemCode, r.qty, r.uom});
+    return out;
+}
+
+int StockRowListModel::chosenCount() const
+{
+    return static_cast<int>(std::count_if(m_items.cbegin(), m_items.cend(),
+                                          [](const MaterialRequestItem &r) { return !r.itemCode.isEmpty(); }));
+}
+
+int StockRowListModel::validCount() const
+{
+    return static_cast<int>(
+        std::count_if(m_items.cbegin(), m_items.cend(), [](const MaterialRequestItem &r) { return r.isValid(); }));
+}
+
+qint64 StockRowListModel::validQuantity() const
+{
+    qint64 sum = 0;
+    for (const MaterialRequestItem &r : m_items) {
+        if (r.isValid())
+            sum += r.qty;
+    }
+    return sum;
+}
+
+std::optional<qint64> StockRowListModel::readQuantity(const QString &text)
+{
+    static const QRegularExpression whole(QStringLiteral("^\\s*\\+?\\d+\\s*$"));
+    if (!whole.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return std::nullopt;
+    return n;
+}
+
+QString StockRowListModel::stockText(double shownStock, const QString &uom)
+{
+    return QStringLiteral("Stock: ") + Money::formatCurrency(shownStock) + u' '
+        + (uom.isEmpty() ? QStringLiteral("Nos") : uom);
+}
+
+QString StockRowListModel::uomOptionText(const QString &uom, double factor)
+{
+    if (factor == 1.0)
+        return uom;
+    return uom + QStringLiteral(" (") + QString::number(factor, 'f', 2) + QStringLiteral("x)");
+}
+
+namespace StockRequestRules {
+
+std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
+                                         const QList<StockSelectItem> &stockItems)
+{
+    for (const MaterialRequestItem &r : rows) {
+        if (!r.isValid())
+            continue;
+        const StockSelectItem &s = StockSelectItems::find(stockItems, r.itemCode);
+        if (s.isPlaceholder())
+            continue;
+        const double available = s.getStockInUom(r.uom);
+        if (available < static_cast<double>(r.qty))
+            return QStringLiteral("Insufficient stock for ") + r.itemCode + QStringLiteral(". Available: ")
+                + QString::number(available, 'f', 2) + u' ' + r.uom;
+    }
+    return std::nullopt;
+}
+
+} // namespace StockRequestRules

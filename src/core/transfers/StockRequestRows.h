@@ -1,0 +1,108 @@
+#pragma once
+
+#include "transfers/StockSelectItem.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One row of the material request form.
+struct MaterialRequestItem
+{
+    QString itemCode;              // empty while no item is chosen
+    qint64 qty = 1;                // in the row's unit; never below 1
+    QString uom;                   // empty until an item is chosen
+    double conversionFactor = 1.0; // stock units in one `uom`
+    QString baseUom = QStringLiteral("Nos");
+
+    bool isValid() const { return !itemCode.isEmpty() && qty > 0; }
+};
+
+// One row of the material transfer form: no factor, no base unit.
+struct MaterialTransferItem
+{
+    QString itemCode;
+    qint64 qty = 1;
+    QString uom;
+
+    bool isValid() const { return !itemCode.isEmpty() && qty > 0; }
+};
+
+// The fields an update of a row sets; the others stay.
+struct StockRowUpdate
+{
+    std::optional<QString> itemCode;
+    std::optional<QString> uom;
+    std::optional<qint64> qty;
+    std::optional<double> conversionFactor;
+    std::optional<QString> baseUom;
+};
+
+// The item rows of a request or transfer form, tested against the form's
+// stock items. The transfer form's rows keep no factor and no base unit:
+// updates of those are ignored there.
+class StockRowListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Roles {
+        ItemCodeRole = Qt::UserRole + 1,
+        QtyRole,
+        UomRole,
+        SufficientRole, // an item is chosen and the stock covers the quantity
+        ShownStockRole, // the stock in the row's unit; 0 without an item
+    };
+
+    StockRowListModel(const QList<StockSelectItem> &stockItems, bool keepsConversion, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void addNewItemRow();
+    void removeItemRow(int row);
+    void updateCartItem(int row, const StockRowUpdate &update);
+    // The stock items changed (loaded): every row's status follows.
+    void stockItemsChanged();
+
+    const QList<MaterialRequestItem> &items() const { return m_items; }
+    QList<MaterialTransferItem> transferItems() const;
+    const MaterialRequestItem &item(int row) const { return m_items.at(row); }
+    const StockSelectItem &stockItemOf(int row) const;
+    bool isSufficient(int row) const;
+    bool keepsConversion() const { return m_keepsConversion; }
+
+    // Rows that name an item (the summary card); valid rows and their
+    // quantities, each in its own unit (the footer).
+    int chosenCount() const;
+    int validCount() const;
+    qint64 validQuantity() const;
+
+    // A quantity field's text as a quantity: a whole number above 0, else nothing.
+    static std::optional<qint64> readQuantity(const QString &text);
+    // "Stock: 3 Box"; "Nos" when the unit is empty.
+    static QString stockText(double shownStock, const QString &uom);
+    // A unit option: the unit alone at factor 1, else "Box (12.00x)".
+    static QString uomOptionText(const QString &uom, double factor);
+
+Q_SIGNALS:
+    // The rows changed in a way the footer reads.
+    void rowsChanged();
+
+private:
+    const QList<StockSelectItem> &m_stockItems;
+    bool m_keepsConversion;
+    QList<MaterialRequestItem> m_items;
+};
+
+// The checks and bodies of both forms.
+namespace StockRequestRules {
+
+// "Insufficient stock for A. Available: 2.50 Box" for the first valid row
+// above its item's stock; nothing when all pass. Rows of an item not in the
+// list pass; rows of one item are not added together.
+std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
+                                         const QList<StockSelectItem> &stockItems);
+
+} // namespace StockRequestRules

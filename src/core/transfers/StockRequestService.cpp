@@ -1,0 +1,289 @@
+#include "transfers/StockRequestService.h"
+
+#include "format/Json.h"
+#include "inventory/StockLedgerService.h"
+#include "platform/Logging.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString jsonText(const QJsonObject &o, QJsonDocument::JsonFormat format)
+{
+    return QString::fromUtf8(QJsonDocument(o).toJson(format));
+}
+
+bool present(const QJsonValue &v)
+{
+    return !v.isUndefined() && !v.isNull();
+}
+
+StockPostOutcome failure(const QString &text, int durationMs)
+{
+    return StockPostOutcome{false, text, durationMs};
+}
+
+} // namespace
+
+QJsonObject materialRequestBody(const QList<MaterialRequestItem> &rows, const QString &costCenter)
+{
+    QJsonArray items;
+    for (const MaterialRequestItem &r : rows) {
+        if (!r.isValid())
+            continue;
+        QJsonObject line;
+        line.insert(QStringLiteral("item_code"), r.itemCode);
+        line.insert(QStringLiteral("qty"), r.qty);
+        line.insert(QStringLiteral("uom"), r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom);
+        line.insert(QStringLiteral("conversion_factor"), r.conversionFactor);
+        line.insert(QStringLiteral("base_uom"), r.baseUom);
+        items.append(line);
+    }
+    QJsonObject body;
+    body.insert(QStringLiteral("items"), items);
+    body.insert(QStringLiteral("cost_center"),
+                costCenter.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(costCenter));
+    return body;
+}
+
+QJsonObject materialTransferBody(const QList<MaterialTransferItem> &rows, const QString &sourceWarehouse,
+                                 const QString &targetWarehouse, const QString &costCenter,
+                                 const QString &postingDate)
+{
+    QJsonArray items;
+    for (const MaterialTransferItem &r : rows) {
+        if (!r.isValid())
+            continue;
+        QJsonObject line;
+        line.insert(QStringLiteral("item_code"), r.itemCode);
+        line.insert(QStringLiteral("qty"), r.qty);
+        line.insert(QStringLiteral("uom"), r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom);
+        line.insert(QStringLiteral("cost_center"), costCenter);
+        items.append(line);
+    }
+    QJsonObject body;
+    body.insert(QStringLiteral("source_warehouse"), sourceWarehouse);
+    body.insert(QStringLiteral("target_warehouse"), targetWarehouse);
+    body.insert(QStringLiteral("cost_center"), costCenter);
+    body.insert(QStringLiteral("posting_date"), postingDate);
+    body.insert(QStringLiteral("items"), items);
+    return body;
+}
+
+namespace TransferWarehouses {
+
+QString costCenterOf(const QList<MaterialRequestWarehouse> &warehouses, const QString &name)
+{
+    for (const MaterialRequestWarehouse &w : warehouses) {
+        if (w.name != name)
+            continue;
+        const QString mapped = Json::anyText(w.row.value(QLatin1String("custom_cost_center")));
+        return mapped.isEmpty() ? name : mapped;
+    }
+    return name;
+}
+
+QList<MaterialRequestWarehouse> optionsExcluding(const QList<MaterialRequestWarehouse> &warehouses,
+                                                 const QString &chosenInOther)
+{
+    QList<MaterialRequestWarehouse> out;
+    for (const MaterialRequestWarehouse &w : warehouses) {
+        if (chosenInOther.isEmpty() || w.name != chosenInOther)
+            out.append(w);
+    }
+    return out;
+}
+
+QString optionCostCenterText(const MaterialRequestWarehouse &w)
+{
+    const QJsonValue v = w.row.value(QLatin1String("custom_cost_center"));
+    return QStringLiteral("Cost Center: ") + (present(v) ? Json::anyText(v) : QStringLiteral("No mapping"));
+}
+
+} // namespace TransferWarehouses
+
+namespace StockPostAnswer {
+
+QString transportFailure(const ApiReply &reply)
+{
+    QString text = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+    // The post went out: the server may have recorded it before the answer was lost.
+    if (reply.error == ApiError::Timeout || reply.error == ApiError::Connection)
+        text += QStringLiteral(" The server may have recorded it: check the list before sending it again.");
+    return text;
+}
+
+StockPostOutcome request(const ApiReply &reply)
+{
+    if (reply.error == ApiError::HttpStatus)
+        return failure(QStringLiteral("Exception: Server error: ") + QString::number(reply.httpStatus), 4000);
+    if (!reply.ok())
+        return failure(transportFailure(reply), 4000);
+    const QJsonValue message = reply.message();
+    if (message.isObject() && message.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
+        return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000};
+    const QJsonValue text = message.toObject().value(QLatin1String("message"));
+    return failure(QStringLiteral("Exception: ") + Json::anyText(text, QStringLiteral("Failed to create request")),
+                   4000);
+}
+
+QString firstServerMessage(const QJsonValue &serverMessages)
+{
+    if (!serverMessages.isString())
+        return {};
+    const QJsonDocument list = QJsonDocument::fromJson(serverMessages.toString().toUtf8());
+    if (!list.isArray())
+        return {};
+    for (const QJsonValue &entry : list.array()) {
+        const QJsonDocument one = QJsonDocument::fromJson(entry.toString().toUtf8());
+        if (!one.isObject())
+            continue;
+        const QJsonValue m = one.object().value(QLatin1String("message"));
+        if (present(m))
+            return Json::anyText(m);
+    }
+    return {};
+}
+
+StockPostOutcome transfer(const ApiReply &reply)
+{
+    const auto exception = [](const QString &text) {
+        qCWarning(lcMaterialRequests).noquote() << "🔴 Exception:" << text;
+        return failure(QStringLiteral("❌ Error: ") + text, 5000);
+    };
+    if (reply.error == ApiError::HttpStatus) {
+        QString text = QStringLiteral("Server error: ") + QString::number(reply.httpStatus);
+        bool useRaw = !reply.json.isObject();
+        if (reply.json.isObject() && reply.json.object().contains(QLatin1String("message"))) {
+            const QJsonValue message = reply.json.object().value(QLatin1String("message"));
+            if (message.isObject()) {
+                const QJsonObject m = message.toObject();
+                const QJsonValue main = m.value(QLatin1String("message"));
+                const QJsonValue detail = m.value(QLatin1String("error_detail"));
+                if (present(detail) && !detail.isString())
+                    return exception(QStringLiteral("FormatException: error_detail is not a text"));
+                if (present(main) && !main.isString()) {
+                    useRaw = true;
+                } else {
+                    if (present(main))
+                        text = main.toString();
+                    if (present(detail))
+                        text += u'\n' + detail.toString();
+                }
+            } else {
+                text = Json::anyText(message);
+            }
+        }
+        if (useRaw && !reply.text.isEmpty())
+            text = reply.text;
+        qCWarning(lcMaterialRequests).noquote() << "🔴 Server Error:" << text;
+        return failure(QStringLiteral("❌ ") + text, 8000);
+    }
+    if (!reply.ok())
+        return exception(transportFailure(reply));
+    if (!reply.json.isObject())
+        return exception(QStringLiteral("FormatException: the answer is not a JSON object"));
+    const QJsonObject answer = reply.json.object();
+    const QJsonValue message = answer.value(QLatin1String("message"));
+    if (present(message) && !message.isObject())
+        return exception(QStringLiteral("FormatException: message is not an object"));
+    const QJsonObject m = message.toObject();
+    const QJsonValue text = m.value(QLatin1String("message"));
+    if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
+        return StockPostOutcome{
+            true,
+            QStringLiteral("✅ ") + Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000};
+    const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
+    if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
+        return exception(QStringLiteral("FormatException: message or error_detail is not a text"));
+    const QString main = present(text) ? text.toString() : QStringLiteral("Failed to create transfer");
+    QString detail = firstServerMessage(answer.value(QLatin1String("_server_messages")));
+    if (detail.isEmpty())
+        detail = errorDetail.toString();
+    qCWarning(lcMaterialRequests).noquote() << "🔴 ERROR DETAILS:";
+    qCWarning(lcMaterialRequests).noquote() << "🔴 Message:" << main;
+    qCWarning(lcMaterialRequests).noquote() << "🔴 Detail:" << detail;
+    return failure(QStringLiteral("❌ ") + main + (detail.isEmpty() ? QString() : u'\n' + detail), 8000);
+}
+
+} // namespace StockPostAnswer
+
+StockRequestService::StockRequestService(ApiClient &api, const ApiSession &session, QString baseUrl)
+    : m_api(&api)
+    , m_session(&session)
+    , m_baseUrl(std::move(baseUrl))
+{
+}
+
+void StockRequestService::setTimeouts(std::chrono::milliseconds read, std::chrono::milliseconds post)
+{
+    m_read = read;
+    m_post = post;
+}
+
+QCoro::Task<StockPostOutcome> StockRequestService::createMaterialRequest(QJsonObject body) const
+{
+    qCInfo(lcMaterialRequests).noquote() << "🟡 Submitting Material Request:";
+    qCInfo(lcMaterialRequests).noquote() << "🟡 Payload:" << jsonText(body, QJsonDocument::Compact);
+    ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreateRequestFunction), std::move(body),
+                                      CredentialStyle::Basic);
+    req.baseUrl = m_baseUrl;
+    req.credentials = m_session->apiCredentials();
+    req.timeout = m_post;
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+    qCInfo(lcMaterialRequests).noquote() << "Material request answer:" << reply.httpStatus;
+    co_return StockPostAnswer::request(reply);
+}
+
+QCoro::Task<StockPostOutcome> StockRequestService::createMaterialTransfer(QJsonObject body) const
+{
+    const QString url = m_baseUrl + QStringLiteral("/api/method/") + QString::fromLatin1(kApiMethodPrefix)
+        + QString::fromLatin1(kCreateTransferFunction);
+    qCInfo(lcMaterialRequests).noquote() << "════ Material Transfer request ════\n"
+                                         << jsonText(body, QJsonDocument::Indented) << "\nURL:" << url;
+    ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreateTransferFunction), std::move(body),
+                                      CredentialStyle::Token);
+    req.baseUrl = m_baseUrl;
+    req.credentials = m_session->apiCredentials();
+    req.timeout = m_post;
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+    // The answer's body only: never its headers.
+    qCInfo(lcMaterialRequests).noquote() << "════ Material Transfer answer ════\nStatus:" << reply.httpStatus << "\n"
+                                         << (reply.json.isObject() ? jsonText(reply.json.object(), QJsonDocument::Indented)
+                                                                   : reply.text);
+    co_return StockPostAnswer::transfer(reply);
+}
+
+QCoro::Task<MaterialRequestWarehouseFetch> StockRequestService::fetchWarehouses() const
+{
+    ApiRequest req = StockLedgerService::warehousesRequest(m_baseUrl);
+    req.credentials = m_session->apiCredentials();
+    req.contentTypeJson = true;
+    req.timeout = m_read;
+    ApiClient *api = m_api;
+    const ApiReply reply = co_await api->send(std::move(req));
+    qCDebug(lcMaterialRequests).noquote() << "Warehouses answer:" << reply.httpStatus;
+    MaterialRequestWarehouseFetch out;
+    if (!reply.ok()) {
+        out.errorText = reply.error == ApiError::HttpStatus
+            ? QStringLiteral("Exception: Failed to load warehouses")
+            : (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
+        co_return out;
+    }
+    const MaterialRequestRows rows = MaterialRequestRows::of(reply.json);
+    if (!rows.ok) {
+        out.errorText = rows.error;
+        co_return out;
+    }
+    out.ok = true;
+    out.warehouses = MaterialRequestWarehouse::stockHolding(rows.rows);
+    qCDebug(lcMaterialRequests).noquote() << "Warehouses:" << out.warehouses.size();
+    for (const MaterialRequestWarehouse &w : std::as_const(out.warehouses))
+        qCDebug(lcMaterialRequests).noquote() << " " << w.name << "→"
+                                              << Json::anyText(w.row.value(QLatin1String("custom_cost_center")),
+                                                               QStringLiteral("None"));
+    co_return out;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "catalogue/ItemRecord.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A stock item that the request and transfer forms offer: the stock the user
+// may take, in the item's stock unit, and the item's units. Made once by the
+// processing below and never changed.
+struct StockSelectItem
+{
+    QString itemCode;             // empty only in the placeholder
+    QString stockUom;
+    double availableStock = 0.0;  // in stockUom; above 0 for every loaded item
+    QList<UomDetail> uomDetails;  // copied from the catalogue item
+    QString baseUom = QStringLiteral("Nos");
+
+    // The placeholder a failed look-up yields: empty code, no stock, base unit "Nos".
+    static const StockSelectItem &placeholder();
+    bool isPlaceholder() const { return itemCode.isEmpty(); }
+
+    // Stock units in one `uom`: 1 for the stock unit, an empty unit or a unit
+    // without an entry; the first matching entry's factor otherwise.
+    double getConversionFactor(const QString &uom) const;
+    // The available stock in `uom`, unrounded; 0 when the unit's factor is 0.
+    double getStockInUom(const QString &uom) const;
+    // The stock unit first, then the entries' units, no empties, no repeats.
+    QStringList availableUoms() const;
+    bool hasSufficientStock(qint64 qty, const QString &uom) const;
+};
+
+// Which name of an other-warehouse entry stands for the user's cost centre:
+// the request form compares `warehouse_name`, the transfer form `name`.
+enum class WarehouseKey { WarehouseName, Name };
+
+namespace StockSelectItems {
+
+// Trimmed; " - ", " -" and "- " closed up to "-"; runs of white space as one blank.
+QString normalizeWarehouse(const QString &name);
+// Equal, or one containing the other, after normalising and lower-casing.
+// An empty name matches nothing: it would be contained in every cost centre.
+bool warehousesMatch(const QString &a, const QString &b);
+
+struct Processed
+{
+    bool ok = false;
+    QList<StockSelectItem> items; // sorted by item code (character codes)
+    QStringList lowerCodes;       // the items' codes in lower case, in the same order (the search)
+    QString error;
+};
+
+// The stock available to `costCenter` (none or empty: every warehouse) of
+// each catalogue item; items without a code or stock are left out, a later
+// kept item of a code replaces an earlier one. Pure: may run on a worker.
+Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &costCenter, WarehouseKey key);
+
+// The first item of a sorted list with that code; the placeholder when none.
+const StockSelectItem &find(const QList<StockSelectItem> &items, const QString &itemCode);
+
+} // namespace StockSelectItems

@@ -1,0 +1,67 @@
+#include "transfers/MaterialRequestDialog.h"
+
+#include "AppContext.h"
+#include "platform/Notifier.h"
+#include "shell/DialogAwait.h"
+
+#include <QPointer>
+
+MaterialRequestDialog::MaterialRequestDialog(QString baseUrl, QWidget *context, AppContext &app)
+    : StockFormDialog(std::move(baseUrl), context, app, WarehouseKey::WarehouseName,
+                      Texts{QStringLiteral("MaterialRequestDialog"), QStringLiteral("Material Request"),
+                            QStringLiteral("Create a new material request with UOM conversion"),
+                            QStringLiteral("Request Items"),
+                            QStringLiteral("Click \"Add Item\" to add items to the request"),
+                            QStringLiteral("Submit Request")})
+{
+    // The list is processed on a worker and any download is awaited: the
+    // form is drawn meanwhile, with its progress indicator.
+    loader().loadStockData();
+}
+
+QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
+{
+    Notifier *notifier = app().notifier;
+    QList<MaterialRequestItem> valid;
+    for (const MaterialRequestItem &r : rows().items()) {
+        if (r.isValid())
+            valid.append(r);
+    }
+    if (valid.isEmpty()) {
+        if (notifier)
+            notifier->error(QStringLiteral("Please add at least one valid item to the request"), 4000);
+        co_return;
+    }
+    if (const std::optional<QString> refused = StockRequestRules::insufficientStock(valid, loader().stockItems())) {
+        if (notifier)
+            notifier->error(*refused, 4000);
+        co_return;
+    }
+    QPointer<MaterialRequestDialog> self(this);
+    setSubmitting(true);
+    QJsonObject body = materialRequestBody(valid, loader().userCostCenter());
+    const StockRequestService service = this->service();
+    const StockPostOutcome outcome = co_await service.createMaterialRequest(std::move(body));
+    // Closed meanwhile: the answer changes nothing on screen.
+    if (!self)
+        co_return;
+    if (outcome.ok) {
+        if (notifier)
+            notifier->success(outcome.text, outcome.durationMs);
+        self->setSubmitting(false);
+        self->accept();
+        co_return;
+    }
+    if (notifier)
+        notifier->error(QStringLiteral("Error: ") + outcome.text, outcome.durationMs);
+    self->setSubmitting(false);
+}
+
+QCoro::Task<> showMaterialRequestDialog(QString baseUrl, QWidget *context, AppContext &app)
+{
+    QPointer<MaterialRequestDialog> dialog = new MaterialRequestDialog(std::move(baseUrl), context, app);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog.data());
+    Q_UNUSED(result);
+    delete dialog.data();
+}

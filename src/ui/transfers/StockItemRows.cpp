@@ -1,0 +1,438 @@
+#include "transfers/StockItemRows.h"
+
+#include "catalogue/AppColors.h"
+#include "format/Money.h"
+#include "transfers/MaterialRequestStyle.h"
+#include "transfers/StockItemLoader.h"
+#include "transfers/StockRequestRows.h"
+#include "transfers/StockSuggestionModel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCompleter>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(AppColors::green);
+const QColor kRed = QColor::fromRgba(AppColors::red);
+const QColor kBorder(0xE2, 0xE8, 0xF0);
+const QColor kText(0x1F, 0x29, 0x37);
+const QColor kHint(0x6B, 0x72, 0x80);
+
+QFont sized(QFont f, int px, int weight = QFont::Normal)
+{
+    f.setPixelSize(px);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+// The suggestion panel's entries: code, stock unit, stock and units, with a
+// line between entries.
+class SuggestionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kHeight = 66;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, kHeight}; }
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        p->save();
+        const QRect r = option.rect;
+        const bool current = option.state & QStyle::State_Selected;
+        p->fillRect(r, current ? QColor(0xEF, 0xF6, 0xFF) : Qt::white);
+        if (index.data(StockSuggestionModel::PlaceholderRole).toBool()) {
+            p->setFont(sized(option.font, 13));
+            p->setPen(kHint);
+            p->drawText(r, Qt::AlignCenter, index.data().toString());
+            p->restore();
+            return;
+        }
+        const int x = r.left() + 12;
+        const int w = r.width() - 24;
+        p->setPen(kText);
+        p->setFont(sized(option.font, 14, QFont::Bold));
+        p->drawText(QRect(x, r.top() + 6, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, w));
+        p->setFont(sized(option.font, 12));
+        p->setPen(kHint);
+        const QString unit = QStringLiteral("Stock UOM: ") + index.data(StockSuggestionModel::StockUomRole).toString();
+        p->drawText(QRect(x, r.top() + 26, w, 16), Qt::AlignLeft | Qt::AlignVCenter, unit);
+        const int unitWidth = QFontMetrics(p->font()).horizontalAdvance(unit) + 14;
+        p->setPen(kGreen);
+        p->drawText(QRect(x + unitWidth, r.top() + 26, w - unitWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                    QStringLiteral("Stock: ")
+                        + Money::formatCurrency(index.data(StockSuggestionModel::AvailableStockRole).toDouble()));
+        const QString uoms = index.data(StockSuggestionModel::UomsTextRole).toString();
+        if (!uoms.isEmpty()) {
+            p->setPen(kHint);
+            p->drawText(QRect(x, r.top() + 44, w, 16), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(QStringLiteral("UOMs: ") + uoms, Qt::ElideRight, w));
+        }
+        p->setPen(kBorder);
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+        p->restore();
+    }
+};
+
+// The remove control's glyph: a bin with a lid.
+QPixmap binGlyph(int size, const QColor &color)
+{
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const qreal s = size / 24.0;
+    p.scale(s, s);
+    p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
+    p.drawPolyline(QPolygonF{QPointF(9, 6.5), QPointF(9, 4), QPointF(15, 4), QPointF(15, 6.5)});
+    p.drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7, 20), QPointF(17, 20), QPointF(18, 6.5)});
+    p.drawLine(QPointF(10, 10), QPointF(10, 16.5));
+    p.drawLine(QPointF(14, 10), QPointF(14, 16.5));
+    return pm;
+}
+
+QPushButton *stepButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setFixedSize(30, 34);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: #F1F5F9; color: #1F2937; border: 1px solid #E2E8F0;"
+                                    " border-radius: 6px; font-size: 16px; font-weight: 700; }"));
+    return b;
+}
+
+} // namespace
+
+StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &items, QWidget *parent)
+    : QWidget(parent)
+    , m_rows(rows)
+    , m_items(items)
+    , m_suggestions(new StockSuggestionModel(items, this))
+    , m_completer(new QCompleter(this))
+{
+    setObjectName(QStringLiteral("StockRowEditor"));
+    auto *line = new QHBoxLayout(this);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+
+    m_number = new QLabel(this);
+    m_number->setObjectName(QStringLiteral("RowNumber"));
+    m_number->setFixedSize(28, 28);
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setStyleSheet(QStringLiteral("QLabel { background: #1E3A5F; color: white; border-radius: 14px;"
+                                           " font-size: 12px; font-weight: 700; }"));
+    line->addWidget(m_number);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("ItemSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search item by code..."));
+    m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 16, kHint)),
+                        QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(36);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F2937; border: 1px solid #CBD5E1;"
+                                           " border-radius: 8px; padding: 2px 6px; font-size: 13px; }"));
+    auto *clear = new QAction(QStringLiteral("✕"), m_search);
+    clear->setObjectName(QStringLiteral("ClearItem"));
+    clear->setToolTip(QStringLiteral("Clear"));
+    QPixmap cross(16, 16);
+    cross.fill(Qt::transparent);
+    {
+        QPainter p(&cross);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(kHint, 1.8));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+    }
+    clear->setIcon(QIcon(cross));
+    clear->setVisible(false);
+    m_search->addAction(clear, QLineEdit::TrailingPosition);
+    connect(clear, &QAction::triggered, this, &StockRowEditor::clearItem);
+    connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString &t) { clear->setVisible(!t.isEmpty()); });
+    connect(m_search, &QLineEdit::textEdited, this, &StockRowEditor::suggest);
+    line->addWidget(m_search, 1);
+
+    // The suggestion panel: at least 400 wide, at most about 300 high.
+    auto *popup = new QListView;
+    popup->setObjectName(QStringLiteral("SuggestionPanel"));
+    popup->setUniformItemSizes(true);
+    popup->setItemDelegate(new SuggestionDelegate(popup));
+    popup->setMinimumWidth(400);
+    popup->setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #CBD5E1; }"));
+    m_completer->setModel(m_suggestions);
+    m_completer->setPopup(popup);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setMaxVisibleItems(4);
+    m_completer->setWidget(m_search);
+    connect(m_completer, qOverload<const QModelIndex &>(&QCompleter::activated), this, [this](const QModelIndex &i) {
+        const QString code = m_suggestions->codeAt(i.row());
+        if (!code.isEmpty())
+            chooseItem(code);
+    });
+
+    m_uom = new QComboBox(this);
+    m_uom->setObjectName(QStringLiteral("UomBox"));
+    m_uom->setFixedWidth(130);
+    m_uom->setMinimumHeight(34);
+    connect(m_uom, qOverload<int>(&QComboBox::activated), this, [this](int i) {
+        const QString unit = m_uom->itemData(i).toString();
+        if (unit.isEmpty() || row() < 0)
+            return;
+        const StockSelectItem &s = m_rows.stockItemOf(row());
+        StockRowUpdate u;
+        u.uom = unit;
+        u.conversionFactor = s.isPlaceholder() ? 1.0 : s.getConversionFactor(unit);
+        m_rows.updateCartItem(row(), u);
+    });
+    line->addWidget(m_uom);
+    m_fixedUom = new QLabel(QStringLiteral("Nos"), this);
+    m_fixedUom->setObjectName(QStringLiteral("FixedUom"));
+    m_fixedUom->setFixedSize(130, 34);
+    m_fixedUom->setAlignment(Qt::AlignCenter);
+    m_fixedUom->setStyleSheet(QStringLiteral("QLabel { background: #F1F5F9; color: #6B7280; border: 1px solid #E2E8F0;"
+                                             " border-radius: 8px; font-size: 13px; }"));
+    line->addWidget(m_fixedUom);
+
+    m_minus = stepButton(QStringLiteral("−"), this);
+    m_minus->setObjectName(QStringLiteral("QtyMinus"));
+    m_qty = new QLineEdit(this);
+    m_qty->setObjectName(QStringLiteral("QtyField"));
+    m_qty->setFixedSize(56, 34);
+    m_qty->setAlignment(Qt::AlignCenter);
+    m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_qty->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F2937; border: 1px solid #CBD5E1;"
+                                        " border-radius: 6px; font-size: 14px; font-weight: 600; }"));
+    m_plus = stepButton(QStringLiteral("+"), this);
+    m_plus->setObjectName(QStringLiteral("QtyPlus"));
+    connect(m_minus, &QPushButton::clicked, this, [this] {
+        if (row() < 0)
+            return;
+        const qint64 next = m_rows.item(row()).qty - 1;
+        if (next < 1)
+            return;
+        StockRowUpdate u;
+        u.qty = next;
+        m_rows.updateCartItem(row(), u);
+    });
+    connect(m_plus, &QPushButton::clicked, this, [this] {
+        if (row() < 0)
+            return;
+        StockRowUpdate u;
+        u.qty = m_rows.item(row()).qty + 1;
+        m_rows.updateCartItem(row(), u);
+    });
+    connect(m_qty, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const std::optional<qint64> qty = StockRowListModel::readQuantity(text);
+        if (!qty || row() < 0)
+            return; // left as it was; the field shows the quantity again when the row is drawn
+        StockRowUpdate u;
+        u.qty = *qty;
+        m_rows.updateCartItem(row(), u);
+    });
+    connect(m_qty, &QLineEdit::editingFinished, this, [this] {
+        if (row() >= 0)
+            showRow(m_rows.index(row()));
+    });
+    line->addWidget(m_minus);
+    line->addWidget(m_qty);
+    line->addWidget(m_plus);
+
+    auto *stockBox = new QWidget(this);
+    stockBox->setObjectName(QStringLiteral("StockBox"));
+    stockBox->setFixedWidth(150);
+    auto *stockCol = new QVBoxLayout(stockBox);
+    stockCol->setContentsMargins(8, 2, 8, 2);
+    stockCol->setSpacing(0);
+    m_stock = new QLabel(stockBox);
+    m_stock->setObjectName(QStringLiteral("StockText"));
+    m_status = new QLabel(stockBox);
+    m_status->setObjectName(QStringLiteral("StockStatus"));
+    stockCol->addWidget(m_stock);
+    stockCol->addWidget(m_status);
+    line->addWidget(stockBox);
+
+    m_remove = new QToolButton(this);
+    m_remove->setObjectName(QStringLiteral("RemoveRow"));
+    m_remove->setIcon(QIcon(binGlyph(20, kRed)));
+    m_remove->setIconSize(QSize(20, 20));
+    m_remove->setToolTip(QStringLiteral("Remove"));
+    m_remove->setCursor(Qt::PointingHandCursor);
+    m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: none; font-size: 16px; }"));
+    connect(m_remove, &QToolButton::clicked, this, [this] {
+        if (row() >= 0)
+            m_rows.removeItemRow(row());
+    });
+    line->addWidget(m_remove);
+}
+
+void StockRowEditor::suggest(const QString &typed)
+{
+    m_suggestions->setFilter(typed);
+    if (m_search->isVisible())
+        m_completer->complete();
+}
+
+void StockRowEditor::chooseItem(const QString &itemCode)
+{
+    if (row() < 0)
+        return;
+    const StockSelectItem &s = StockSelectItems::find(m_items.stockItems(), itemCode);
+    if (s.isPlaceholder())
+        return;
+    StockRowUpdate u;
+    u.itemCode = s.itemCode;
+    u.uom = s.stockUom;
+    u.conversionFactor = 1.0;
+    u.baseUom = s.baseUom;
+    const QString code = s.itemCode;
+    m_rows.updateCartItem(row(), u);
+    m_search->setText(code);
+    m_completer->popup()->hide();
+    m_search->clearFocus();
+}
+
+void StockRowEditor::clearItem()
+{
+    m_search->clear();
+    m_completer->popup()->hide();
+    if (row() < 0)
+        return;
+    StockRowUpdate u;
+    u.itemCode = QString();
+    u.uom = QString();
+    m_rows.updateCartItem(row(), u);
+}
+
+void StockRowEditor::rebuildUoms()
+{
+    const MaterialRequestItem &r = m_rows.item(row());
+    const StockSelectItem &s = m_rows.stockItemOf(row());
+    QStringList options = s.isPlaceholder() ? QStringList() : s.availableUoms();
+    if (!r.uom.isEmpty() && !options.contains(r.uom))
+        options.append(r.uom);
+    QStringList texts;
+    for (const QString &unit : std::as_const(options))
+        texts << StockRowListModel::uomOptionText(unit, s.isPlaceholder() ? 1.0 : s.getConversionFactor(unit));
+    bool same = m_uom->count() == options.size();
+    for (int i = 0; same && i < m_uom->count(); ++i)
+        same = m_uom->itemData(i).toString() == options.at(i) && m_uom->itemText(i) == texts.at(i);
+    // Refilled only when the options changed, never under a choice being made.
+    if (!same) {
+        m_uom->clear();
+        for (qsizetype i = 0; i < options.size(); ++i)
+            m_uom->addItem(texts.at(i), options.at(i));
+    }
+    const int current = r.uom.isEmpty() ? 0 : static_cast<int>(options.indexOf(r.uom));
+    m_uom->setCurrentIndex(options.isEmpty() ? -1 : std::max(0, current));
+    m_uom->setVisible(!options.isEmpty());
+    m_fixedUom->setVisible(options.isEmpty());
+}
+
+void StockRowEditor::showRow(const QModelIndex &index)
+{
+    m_index = index;
+    if (!index.isValid())
+        return;
+    const MaterialRequestItem &r = m_rows.item(index.row());
+    m_number->setText(QString::number(index.row() + 1));
+    if (!r.itemCode.isEmpty() && r.itemCode != m_search->text())
+        m_search->setText(r.itemCode);
+    const QString qtyText = QString::number(r.qty);
+    if (m_qty->text() != qtyText)
+        m_qty->setText(qtyText);
+    rebuildUoms();
+    const StockSelectItem &s = m_rows.stockItemOf(index.row());
+    const bool chosen = !s.isPlaceholder();
+    const bool sufficient = m_rows.isSufficient(index.row());
+    const QColor color = sufficient ? kGreen : kRed;
+    m_stock->setText(StockRowListModel::stockText(chosen ? s.getStockInUom(r.uom) : 0.0, r.uom));
+    m_stock->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; font-weight: 700; }").arg(color.name()));
+    m_status->setText(chosen ? (sufficient ? QStringLiteral("✅ Sufficient") : QStringLiteral("❌ Insufficient")) : QString());
+    m_status->setVisible(chosen);
+    m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(color.name()));
+    findChild<QWidget *>(QStringLiteral("StockBox"))
+        ->setStyleSheet(QStringLiteral("#StockBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                            .arg(MaterialRequestStyle::rgba(color, 20), MaterialRequestStyle::rgba(color, 90)));
+}
+
+StockRowDelegate::StockRowDelegate(StockRowListModel &rows, const StockItemLoader &items, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_rows(rows)
+    , m_items(items)
+{
+}
+
+QWidget *StockRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return new StockRowEditor(m_rows, m_items, parent);
+}
+
+void StockRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *e = qobject_cast<StockRowEditor *>(editor))
+        e->showRow(index);
+}
+
+void StockRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect.adjusted(14, 14, -14, -14));
+}
+
+void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(option.rect).adjusted(2, 4, -2, -4);
+    const bool sufficient = index.data(StockRowListModel::SufficientRole).toBool();
+    QPainterPath path;
+    path.addRoundedRect(r, 12, 12);
+    p->fillPath(path, QColor(0xF8, 0xFA, 0xFC));
+    p->setPen(QPen(sufficient ? kBorder : kRed, sufficient ? 1.0 : 1.5));
+    p->drawPath(path);
+    p->restore();
+}
+
+QSize StockRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {600, kRowHeight};
+}
+
+StockItemRowsView::StockItemRowsView(StockRowListModel &rows, const StockItemLoader &items, QWidget *parent)
+    : QListView(parent)
+    , m_rows(rows)
+{
+    setObjectName(QStringLiteral("ItemRows"));
+    setModel(&rows);
+    setItemDelegate(new StockRowDelegate(rows, items, this));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(&rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { openEditors(first, last); });
+    openEditors(0, rows.rowCount() - 1);
+}
+
+void StockItemRowsView::openEditors(int first, int last)
+{
+    for (int r = first; r <= last; ++r)
+        openPersistentEditor(m_rows.index(r));
+}
+
+StockRowEditor *StockItemRowsView::editorAt(int row) const
+{
+    return qobject_cast<StockRowEditor *>(indexWidget(m_rows.index(row)));
+}

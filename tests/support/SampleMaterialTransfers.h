@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+
+// The transfers made on the sample server, listed after its seeded ones, and
+// the failure the next transfer post answers with (tests set it).
+struct SampleMaterialTransfers
+{
+    enum class Failure {
+        None,
+        ServerMessages, // 200, status "error" and a `_server_messages` text
+        ErrorDetail,    // 200, status "error" with `error_detail`
+        Status417,      // 417 with `message.message` and `message.error_detail`
+        EmptyStatus500, // 500 with an empty body
+        NotJson,        // 502 with a body that is not JSON
+    };
+
+    QJsonArray made;
+    Failure nextFailure = Failure::None;
+};

@@ -1,0 +1,586 @@
+#include "LogCapture.h"
+#include "SampleMaterialRequests.h"
+#include "SampleMaterialTransfers.h"
+#include "ShellTestEnv.h"
+#include "inventory/InventoryDialog.h"
+#include "transfers/MaterialRequestDialog.h"
+#include "transfers/MaterialTransferDialog.h"
+#include "transfers/StockItemRows.h"
+#include "transfers/StockSuggestionModel.h"
+#include "transfers/ViewMaterialRequestsDialog.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+const QString kCreateRequest = QString::fromLatin1(StockRequestService::kCreateRequestFunction);
+const QString kCreateTransfer = QString::fromLatin1(StockRequestService::kCreateTransferFunction);
+const QString kWarehouses = QStringLiteral("stock_transfers.warehouses.get_warehouses");
+
+QJsonObject catalogueItem(const QString &code, int stock, const QJsonArray &uoms = {}, const QJsonArray &others = {})
+{
+    QJsonObject o{{"item_code", code}, {"item_name", code}, {"stock", stock}, {"stock_uom", "Nos"}, {"uom_details", uoms}};
+    if (!others.isEmpty())
+        o.insert("other_warehouse_stock", others);
+    return o;
+}
+
+QList<ItemRecord> sampleItems()
+{
+    const QJsonArray box{QJsonObject{{"uom", "Nos"}, {"conversion_factor", 1}},
+                         QJsonObject{{"uom", "Box"}, {"conversion_factor", 12}}};
+    const QJsonArray list{
+        catalogueItem("A1", 36, box), catalogueItem("SHOEBOX-1", 5), catalogueItem("box2", 3), catalogueItem("B2", 10),
+        catalogueItem("EMPTY", 0),
+        // Request form: matched by warehouse_name; transfer form: by name.
+        catalogueItem("SPLIT", 0, {},
+                      QJsonArray{QJsonObject{{"warehouse_name", "Main"}, {"name", "Store 1 - NS"}, {"stock", 7}}}),
+    };
+    QList<ItemRecord> out;
+    for (const QJsonValue &v : list)
+        out.append(ItemRecord::fromJson(v.toObject()));
+    return out;
+}
+
+FakeResponse warehouses()
+{
+    return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[
+        {"name":"All - NS","is_group":1},
+        {"name":"Stores - NS","is_group":0,"custom_cost_center":"Stores CC"},
+        {"name":"Shop - NS","is_group":0},
+        {"name":"Back - NS","is_group":0,"custom_cost_center":""},
+        {"name":"Text - NS","is_group":"0"}
+    ]}})").object());
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+
+    explicit Fixture(bool primeCatalogue = true)
+    {
+        env.signIn(QStringLiteral("Admin"));
+        if (primeCatalogue) {
+            QCoro::waitFor(env.items.cacheItems(*env.auth, sampleItems()));
+            QCoro::waitFor(env.items.loadCachedItems(*env.auth));
+        }
+        window.resize(1300, 900);
+        window.show();
+    }
+    ~Fixture()
+    {
+        for (auto *d : window.findChildren<QDialog *>())
+            d->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <typename T>
+    T *open(QCoro::Task<> (*opener)(QString, QWidget *, AppContext &))
+    {
+        opener(env.server.baseUrl(), &window, env.ctx);
+        T *form = window.findChild<T *>();
+        if (form)
+            (void)QTest::qWaitFor([form] { return !form->loadingView()->isVisible() && !form->loader().isLoading(); }, 10000);
+        return form;
+    }
+    QStringList messages() const { return env.notifier.messages(); }
+};
+
+// Types into a row's search field and clicks the suggestion `code`.
+bool choose(StockRowEditor *editor, const QString &typed, const QString &code)
+{
+    editor->searchField()->setFocus();
+    editor->searchField()->selectAll();
+    QTest::keyClicks(editor->searchField(), typed);
+    QAbstractItemView *popup = editor->completer()->popup();
+    if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+        return false;
+    for (int r = 0; r < popup->model()->rowCount(); ++r) {
+        const QModelIndex i = popup->model()->index(r, 0);
+        if (i.data().toString() == code) {
+            popup->scrollTo(i);
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(i).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+void typeQty(StockRowEditor *editor, const QString &text)
+{
+    editor->qtyField()->setFocus();
+    editor->qtyField()->selectAll();
+    QTest::keyClicks(editor->qtyField(), text);
+}
+
+} // namespace
+
+class TestStockRequestForms : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newRowIsEmptyAndRed();
+    void suggestionsSearchCodesInAnyCase();
+    void unitsChangeStockAndStatus();
+    void quantityFieldIgnoresWhatIsNotAQuantity_data();
+    void quantityFieldIgnoresWhatIsNotAQuantity();
+    void typingWithoutChoosingKeepsTheItem();
+    void removingRenumbersRows();
+    void requestChecksThenPostsTheRows();
+    void requestAnswersKeepTheFormOpen();
+    void closedRequestFormShowsNoLateAnswer();
+    void emptyCatalogueFetchesAndReportsFailure();
+    void transferWarehousesAndChoosers();
+    void transferChecksInOrderThenPosts();
+    void transferErrorTexts_data();
+    void transferErrorTexts();
+    void madeFromTheInventoryOverviewAndSeenInTheViewers();
+};
+
+void TestStockRequestForms::newRowIsEmptyAndRed()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QVERIFY(form);
+    QVERIFY(form->emptyState()->isVisible());
+    QCOMPARE(form->footerLines(), QStringList{"Total Items: 0"});
+    QVERIFY(!form->submitButton()->isEnabled());
+    QCOMPARE(form->costCenterChip()->text(), QStringLiteral("Main - NS"));
+    // EMPTY has no stock; SPLIT counts its "Main" entry by warehouse_name.
+    QCOMPARE(form->stockCountBadge()->text(), QStringLiteral("5 items"));
+    QTest::mouseClick(form->addItemButton(), Qt::LeftButton);
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(row);
+    QCOMPARE(row->numberBadge()->text(), QStringLiteral("1"));
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 0 Nos"));
+    QVERIFY(!row->statusLabel()->isVisible());
+    QVERIFY(row->fixedUomBox()->isVisible());
+    QVERIFY(!row->uomBox()->isVisible());
+    QVERIFY(!form->rows().isSufficient(0)); // painted with the red border
+    QCOMPARE(form->summaryCount()->text(), QStringLiteral("0 items"));
+    QVERIFY(!form->submitButton()->isEnabled());
+}
+
+void TestStockRequestForms::suggestionsSearchCodesInAnyCase()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    const auto codes = [row] {
+        QStringList out;
+        for (int r = 0; r < row->suggestions()->matchCount(); ++r)
+            out << row->suggestions()->codeAt(r);
+        return out;
+    };
+    row->suggest(QStringLiteral("BOX"));
+    QCOMPARE(codes(), (QStringList{"SHOEBOX-1", "box2"}));
+    row->suggest(QString());
+    QCOMPARE(codes(), (QStringList{"A1", "B2", "SHOEBOX-1", "SPLIT", "box2"}));
+    row->suggest(QStringLiteral(" a1"));
+    QCOMPARE(row->suggestions()->matchCount(), 0);
+    QCOMPARE(row->suggestions()->rowCount(), 1);
+    QCOMPARE(row->suggestions()->index(0).data().toString(), QStringLiteral("No items found"));
+    QCOMPARE(row->suggestions()->flags(row->suggestions()->index(0)), Qt::NoItemFlags);
+}
+
+void TestStockRequestForms::unitsChangeStockAndStatus()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    typeQty(row, QStringLiteral("4"));
+    QVERIFY(choose(row, QStringLiteral("a"), QStringLiteral("A1")));
+    QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("A1"));
+    QCOMPARE(form->rows().item(0).qty, 4);
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 36 Nos"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("✅ Sufficient"));
+    QVERIFY(row->uomBox()->isVisible());
+    QCOMPARE(row->uomBox()->count(), 2);
+    QCOMPARE(row->uomBox()->itemText(1), QStringLiteral("Box (12.00x)"));
+    row->uomBox()->setCurrentIndex(1);
+    Q_EMIT row->uomBox()->activated(1);
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 3 Box"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("❌ Insufficient"));
+    QCOMPARE(form->rows().item(0).qty, 4); // not converted
+    QCOMPARE(form->rows().item(0).conversionFactor, 12.0);
+    QTest::mouseClick(row->minusButton(), Qt::LeftButton);
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("✅ Sufficient"));
+    QCOMPARE(row->qtyField()->text(), QStringLiteral("3"));
+    // Minus stops at 1; plus has no upper limit.
+    for (int i = 0; i < 5; ++i)
+        QTest::mouseClick(row->minusButton(), Qt::LeftButton);
+    QCOMPARE(form->rows().item(0).qty, 1);
+    for (int i = 0; i < 100; ++i)
+        QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+    QCOMPARE(form->rows().item(0).qty, 101);
+    // Clearing empties item and unit, keeps the quantity.
+    row->clearItem();
+    QCOMPARE(form->rows().item(0).itemCode, QString());
+    QCOMPARE(form->rows().item(0).uom, QString());
+    QCOMPARE(form->rows().item(0).qty, 101);
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 0 Nos"));
+}
+
+void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("0") << "0" << qint64(2) << "2";
+    QTest::newRow("-3") << "-3" << qint64(2) << "2";
+    QTest::newRow("2.5") << "2.5" << qint64(2) << "2";
+    QTest::newRow("abc") << "abc" << qint64(2) << "2";
+    QTest::newRow("05") << "05" << qint64(5) << "5";
+}
+
+void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity()
+{
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+    QFETCH(QString, shownAfter);
+    Fixture f;
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+    typeQty(row, typed);
+    QCOMPARE(form->rows().item(0).qty, stored);
+    // Leaving the field shows the row's quantity again.
+    row->searchField()->setFocus();
+    QTRY_COMPARE(row->qtyField()->text(), shownAfter);
+}
+
+void TestStockRequestForms::typingWithoutChoosingKeepsTheItem()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(choose(row, QStringLiteral("A1"), QStringLiteral("A1")));
+    row->searchField()->setFocus();
+    row->searchField()->selectAll();
+    QTest::keyClicks(row->searchField(), QStringLiteral("B2"));
+    QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("A1"));
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 36 Nos"));
+}
+
+void TestStockRequestForms::removingRenumbersRows()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    for (int i = 0; i < 3; ++i)
+        form->addNewItemRow();
+    QVERIFY(choose(form->rowsView()->editorAt(2), QStringLiteral("b2"), QStringLiteral("B2")));
+    QTest::mouseClick(form->rowsView()->editorAt(1)->removeButton(), Qt::LeftButton);
+    QCOMPARE(form->rows().rowCount(), 2);
+    QTRY_COMPARE(form->rowsView()->editorAt(1)->numberBadge()->text(), QStringLiteral("2"));
+    QCOMPARE(form->rows().item(1).itemCode, QStringLiteral("B2"));
+    QCOMPARE(form->summaryCount()->text(), QStringLiteral("1 items"));
+    form->removeItemRow(0);
+    form->removeItemRow(0);
+    QVERIFY(form->emptyState()->isVisible());
+}
+
+void TestStockRequestForms::requestChecksThenPostsTheRows()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    form->addNewItemRow();
+    form->addNewItemRow(); // left without an item: neither counted nor sent
+    QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("A1"), QStringLiteral("A1")));
+    QVERIFY(choose(form->rowsView()->editorAt(1), QStringLiteral("spl"), QStringLiteral("SPLIT")));
+    StockRowUpdate box;
+    box.uom = QStringLiteral("Box");
+    box.conversionFactor = 12;
+    box.qty = 4;
+    form->updateCartItem(0, box);
+    QCOMPARE(form->footerLines(), (QStringList{"Total Items: 2", "Total Quantity: 5"}));
+    QVERIFY(form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QCOMPARE(f.messages().last(), QStringLiteral("Insufficient stock for A1. Available: 3.00 Box"));
+    QCOMPARE(f.env.requestsTo(kCreateRequest), 0);
+
+    StockRowUpdate three;
+    three.qty = 3;
+    form->updateCartItem(0, three); // equal to the stock: passes
+    QPointer<MaterialRequestDialog> guard(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    const FakeRequest req = f.env.server.requestsTo(kCreateRequest).at(0);
+    QVERIFY(req.header("authorization").startsWith("Basic "));
+    QCOMPARE(req.json(), QJsonDocument::fromJson(R"({"items":[
+        {"item_code":"A1","qty":3,"uom":"Box","conversion_factor":12.0,"base_uom":"Nos"},
+        {"item_code":"SPLIT","qty":1,"uom":"Nos","conversion_factor":1.0,"base_uom":"Nos"}],
+        "cost_center":"Main - NS"})").object());
+    QCOMPARE(f.messages().last(), QStringLiteral("Material Request created successfully!"));
+    QVERIFY(!f.env.notifier.shown().last().options.isError);
+}
+
+void TestStockRequestForms::requestAnswersKeepTheFormOpen()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton); // disabled: nothing
+    form->submitMaterialRequest();
+    QCOMPARE(f.messages().last(), QStringLiteral("Please add at least one valid item to the request"));
+    form->addNewItemRow();
+    QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("b2"), QStringLiteral("B2")));
+    const QList<QPair<FakeResponse, QString>> answers{
+        {FakeResponse::message(QJsonObject{{"status", "Success"}, {"message", "Nope"}}), "Error: Exception: Nope"},
+        {FakeResponse::message(QJsonObject{{"status", "error"}}), "Error: Exception: Failed to create request"},
+        {FakeResponse::raw("", "text/plain", 500), "Error: Exception: Server error: 500"},
+    };
+    for (const auto &a : answers) {
+        f.env.server.onMethod("POST", kCreateRequest, [r = a.first](const FakeRequest &) { return r; });
+        form->submitMaterialRequest();
+        QTRY_VERIFY(!form->isSubmitting());
+        QCOMPARE(f.messages().last(), a.second);
+        QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("B2"));
+        QVERIFY(form->isVisible());
+    }
+    // A post without an answer gives up and says the server may have recorded it; it is sent once.
+    f.env.server.onMethod("POST", kCreateRequest, [](const FakeRequest &) { return FakeResponse::silence(); });
+    form->service().setTimeouts(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
+    const int posts = f.env.requestsTo(kCreateRequest);
+    form->submitMaterialRequest();
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isSubmitting(), 10000);
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("Error: ")));
+    QVERIFY(f.messages().last().contains(QStringLiteral("The server may have recorded it")));
+    QCOMPARE(f.env.requestsTo(kCreateRequest), posts + 1);
+}
+
+void TestStockRequestForms::closedRequestFormShowsNoLateAnswer()
+{
+    Fixture f;
+    f.env.server.onMethod("POST", kCreateRequest, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{"status", "success"}}).after(300);
+    });
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("b2"), QStringLiteral("B2")));
+    QPointer<MaterialRequestDialog> guard(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QVERIFY(form->isSubmitting());
+    QVERIFY(!form->cancelButton()->isEnabled());
+    const qsizetype before = f.messages().size();
+    QTest::mouseClick(form->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    QTRY_COMPARE(f.env.requestsTo(kCreateRequest), 1);
+    QTest::qWait(500);
+    QCOMPARE(f.messages().size(), before);
+}
+
+void TestStockRequestForms::emptyCatalogueFetchesAndReportsFailure()
+{
+    Fixture f(false);
+    for (const char *function : {"item.get_item_count", "item.get_item_details"})
+        f.env.server.onMethod("GET", QString::fromLatin1(function),
+                              [](const FakeRequest &) { return FakeResponse::raw("", "text/plain", 500); });
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QVERIFY(form);
+    QVERIFY(form->loader().stockItems().isEmpty());
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("Failed to fetch items: ")));
+}
+
+void TestStockRequestForms::transferWarehousesAndChoosers()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    QVERIFY(form);
+    QTRY_VERIFY(!form->isLoadingWarehouses());
+    // Only the three warehouses whose is_group is the number 0, in the server's order.
+    QCOMPARE(form->sourceChooser()->count(), 3);
+    QCOMPARE(form->sourceChooser()->itemText(0), QStringLiteral("Stores - NS"));
+    QCOMPARE(form->sourceChooser()->itemData(1, Qt::UserRole + 1).toString(), QStringLiteral("Cost Center: No mapping"));
+    QCOMPARE(form->sourceChooser()->itemData(2, Qt::UserRole + 1).toString(), QStringLiteral("Cost Center: "));
+    QCOMPARE(form->sourceChooser()->currentIndex(), -1);
+    QCOMPARE(form->sourceChooser()->placeholderText(), QStringLiteral("Select Source"));
+    // SPLIT's entry counts by name in this form, not by warehouse_name.
+    QVERIFY(StockSelectItems::find(form->loader().stockItems(), "SPLIT").isPlaceholder());
+
+    Q_EMIT form->sourceChooser()->activated(1); // Shop - NS
+    QCOMPARE(form->sourceWarehouse(), std::optional<QString>("Shop - NS"));
+    QCOMPARE(form->targetChooser()->count(), 2);
+    QCOMPARE(form->targetChooser()->findData(QStringLiteral("Shop - NS")), -1);
+    QCOMPARE(form->footerLines(), (QStringList{"Total Items: 0", "Cost Center: Shop - NS"}));
+    form->setTargetWarehouse(QStringLiteral("Stores - NS"));
+    QCOMPARE(form->sourceChooser()->findData(QStringLiteral("Stores - NS")), -1);
+    QCOMPARE(form->getCostCenterFromWarehouse("Stores - NS"), QStringLiteral("Stores CC"));
+    QCOMPARE(form->getCostCenterFromWarehouse("Back - NS"), QStringLiteral("Back - NS"));
+    QCOMPARE(form->footerLines(),
+             (QStringList{"Total Items: 0", "Shop - NS → Stores - NS", "Cost Center: Shop - NS"}));
+    QVERIFY(!form->submitButton()->isEnabled()); // no valid row yet
+    QVERIFY(f.env.server.requestsTo(kWarehouses).at(0).header("authorization").startsWith("token "));
+}
+
+void TestStockRequestForms::transferChecksInOrderThenPosts()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    QTRY_VERIFY(!form->isLoadingWarehouses());
+    QCOMPARE(form->postingDate(), QStringLiteral("2026-01-15"));
+    const auto attempt = [&] {
+        form->submitMaterialTransfer();
+        return f.messages().last();
+    };
+    QCOMPARE(attempt(), QStringLiteral("Please select a source warehouse"));
+    form->setSourceWarehouse(QStringLiteral("Stores - NS"));
+    QCOMPARE(attempt(), QStringLiteral("Please select a target warehouse"));
+    form->setTargetWarehouse(QStringLiteral("Stores - NS"));
+    QCOMPARE(attempt(), QStringLiteral("Source and target warehouses cannot be the same"));
+    form->setTargetWarehouse(QStringLiteral("Shop - NS"));
+    QCOMPARE(attempt(), QStringLiteral("Please add at least one valid item to the transfer"));
+    form->addNewItemRow();
+    form->addNewItemRow();
+    QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("a1"), QStringLiteral("A1")));
+    QVERIFY(choose(form->rowsView()->editorAt(1), QStringLiteral("box2"), QStringLiteral("box2")));
+    StockRowUpdate four;
+    four.qty = 4;
+    form->updateCartItem(1, four);
+    QCOMPARE(attempt(), QStringLiteral("Insufficient stock for box2. Available: 3.00 Nos"));
+    QCOMPARE(f.env.requestsTo(kCreateTransfer), 0);
+    StockRowUpdate boxes;
+    boxes.uom = QStringLiteral("Box");
+    boxes.qty = 2;
+    form->updateCartItem(0, boxes);
+    StockRowUpdate three;
+    three.qty = 3;
+    form->updateCartItem(1, three);
+    form->setPostingDate(QDate(2026, 2, 1));
+    QPointer<MaterialTransferDialog> guard(form);
+    QVERIFY(form->submitButton()->isEnabled());
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    const FakeRequest req = f.env.server.requestsTo(kCreateTransfer).at(0);
+    QVERIFY(req.header("authorization").startsWith("token "));
+    QCOMPARE(req.json(), QJsonDocument::fromJson(R"({"source_warehouse":"Stores - NS","target_warehouse":"Shop - NS",
+        "cost_center":"Stores CC","posting_date":"2026-02-01","items":[
+        {"item_code":"A1","qty":2,"uom":"Box","cost_center":"Stores CC"},
+        {"item_code":"box2","qty":3,"uom":"Nos","cost_center":"Stores CC"}]})").object());
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("✅ Material Transfer MAT-STE-2026-")));
+}
+
+void TestStockRequestForms::transferErrorTexts_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("durationMs");
+    using F = SampleMaterialTransfers::Failure;
+    QTest::newRow("server messages") << int(F::ServerMessages)
+                                     << "❌ Could not create the transfer\nInsufficient stock in the source warehouse" << 8000;
+    QTest::newRow("error detail") << int(F::ErrorDetail) << "❌ Validation failed\nPosting date is closed" << 8000;
+    QTest::newRow("417") << int(F::Status417) << "❌ Not permitted\nThe user may not move stock from this warehouse" << 8000;
+    QTest::newRow("500 empty") << int(F::EmptyStatus500) << "❌ Server error: 500" << 8000;
+    QTest::newRow("not json") << int(F::NotJson) << "❌ <html>Bad Gateway</html>" << 8000;
+}
+
+void TestStockRequestForms::transferErrorTexts()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, text);
+    QFETCH(int, durationMs);
+    Fixture f;
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    QTRY_VERIFY(!form->isLoadingWarehouses());
+    form->setSourceWarehouse(QStringLiteral("Stores - NS"));
+    form->setTargetWarehouse(QStringLiteral("Main Store - NS"));
+    form->addNewItemRow();
+    QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("b2"), QStringLiteral("B2")));
+    f.env.backend->state<SampleMaterialTransfers>().nextFailure = SampleMaterialTransfers::Failure(failure);
+    form->submitMaterialTransfer();
+    QTRY_VERIFY(!form->isSubmitting());
+    QCOMPARE(f.messages().last(), text);
+    QCOMPARE(f.env.notifier.shown().last().options.durationMs, durationMs);
+    QVERIFY(f.env.notifier.shown().last().options.isError);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("B2"));
+    QVERIFY(form->submitButton()->isEnabled());
+}
+
+void TestStockRequestForms::madeFromTheInventoryOverviewAndSeenInTheViewers()
+{
+    LogCapture log;
+    Fixture f;
+    QCoro::waitFor(f.env.items.cacheItems(*f.env.auth, sampleItems()));
+    showInventoryDialog(f.env.server.baseUrl(), &f.window, f.env.ctx);
+    auto *overview = f.window.findChild<InventoryDialog *>();
+    QVERIFY(overview);
+    const auto button = [overview](const char *name) {
+        return overview->findChild<QPushButton *>(QString::fromLatin1(name));
+    };
+    QTRY_VERIFY(button("NewRequestButton")->isVisible());
+
+    // A request.
+    QTest::mouseClick(button("NewRequestButton"), Qt::LeftButton);
+    auto *request = f.window.findChild<MaterialRequestDialog *>();
+    QVERIFY(request);
+    QTRY_VERIFY_WITH_TIMEOUT(!request->loader().isLoading(), 10000);
+    QTest::mouseClick(request->addItemButton(), Qt::LeftButton);
+    QVERIFY(choose(request->rowsView()->editorAt(0), QStringLiteral("shoe"), QStringLiteral("SHOEBOX-1")));
+    typeQty(request->rowsView()->editorAt(0), QStringLiteral("2"));
+    QPointer<MaterialRequestDialog> requestGuard(request);
+    QTest::mouseClick(request->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!requestGuard);
+    QCOMPARE(f.messages().last(), QStringLiteral("Material Request created successfully!"));
+
+    QTest::mouseClick(button("ViewRequestsButton"), Qt::LeftButton);
+    auto *requests = f.window.findChild<ViewMaterialRequestsDialog *>();
+    QVERIFY(requests);
+    QTRY_VERIFY(!requests->isLoading());
+    QTest::keyClicks(requests->searchField(), QStringLiteral("shoebox-1"));
+    QCOMPARE(requests->countsLabel()->text(), QStringLiteral("9 total • 1 shown"));
+    requests->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A transfer.
+    QTest::mouseClick(button("TransferButton"), Qt::LeftButton);
+    auto *transfer = f.window.findChild<MaterialTransferDialog *>();
+    QVERIFY(transfer);
+    QTRY_VERIFY_WITH_TIMEOUT(!transfer->loader().isLoading() && !transfer->isLoadingWarehouses(), 10000);
+    Q_EMIT transfer->sourceChooser()->activated(0);
+    Q_EMIT transfer->targetChooser()->activated(0);
+    QCOMPARE(transfer->sourceWarehouse(), std::optional<QString>("Stores - NS"));
+    QCOMPARE(transfer->targetWarehouse(), std::optional<QString>("Main Store - NS"));
+    QTest::mouseClick(transfer->addItemButton(), Qt::LeftButton);
+    QVERIFY(choose(transfer->rowsView()->editorAt(0), QStringLiteral("a1"), QStringLiteral("A1")));
+    QPointer<MaterialTransferDialog> transferGuard(transfer);
+    QTest::mouseClick(transfer->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!transferGuard);
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("✅ ")));
+
+    QTest::mouseClick(button("ViewTransfersButton"), Qt::LeftButton);
+    auto *viewer = f.window.findChild<QDialog *>(QStringLiteral("ViewMaterialTransfersDialog"));
+    QVERIFY(viewer);
+    auto *list = viewer->findChild<QListView *>(QStringLiteral("TransferList"));
+    QTRY_VERIFY(list->isVisible());
+    bool found = false;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        found = found || list->model()->index(r, 0).data().toString().startsWith(QStringLiteral("MAT-STE-2026-001"));
+    QVERIFY(found);
+
+    // Both payloads and answers are logged, never a credential or an answer header.
+    QVERIFY(log.contains(QStringLiteral("🟡 Payload:")));
+    QVERIFY(log.contains(QStringLiteral("\"source_warehouse\": \"Stores - NS\"")));
+    QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret)}),
+             QString());
+    // Pieces of this one are ordinary words ("session"): the whole id is looked for.
+    QVERIFY(!log.contains(QString::fromLatin1(SampleBackend::kSessionId)));
+    QVERIFY(!log.text().contains(QStringLiteral("Content-Type"), Qt::CaseInsensitive));
+}
+
+QTEST_MAIN(TestStockRequestForms)
+#include "tst_StockRequestForms.moc"

@@ -1,0 +1,188 @@
+#include "ShellTestEnv.h"
+#include "transfers/MaterialTransferCardDelegate.h"
+#include "transfers/MaterialTransferDetailsDialog.h"
+#include "transfers/MaterialTransferListModel.h"
+#include "transfers/ViewMaterialTransfersDialog.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QString kList = QString::fromLatin1(MaterialTransferService::kListFunction);
+const QString kToday = QStringLiteral("15 Jan 2026 - 15 Jan 2026");
+
+QJsonObject line(const QString &code, const QJsonValue &qty, const QString &name = QString(), const QString &cc = QString())
+{
+    QJsonObject l{{"item_code", code}, {"qty", qty}, {"uom", "Nos"}, {"s_warehouse", "Stores - NS"},
+                  {"t_warehouse", "Shop - NS"}, {"cost_center", cc}};
+    if (!name.isEmpty())
+        l.insert("item_name", name);
+    return l;
+}
+
+QJsonObject transfer(const QString &name, const QString &type, const QJsonArray &lines)
+{
+    return QJsonObject{{"name", name}, {"posting_date", "2026-01-15"}, {"posting_time", "09:30:00"},
+                       {"custom_cost_center", "Main - NS"}, {"stock_entry_type", type}, {"owner", "clerk@shop.test"},
+                       {"creation", "2026-01-15 09:31:12.5"}, {"items", lines}};
+}
+
+FakeResponse answer()
+{
+    const QJsonArray data{
+        transfer("STE-1", "Material Transfer", QJsonArray{line("A", 2.9, "Apple", "Main - NS"), line("B", 1, "B"), line("C", 1.5)}),
+        transfer("STE-2", "Material Receipt", QJsonArray{line("D", 4), line("E", 5)}),
+        transfer("STE-3", "material transfer for manufacture", QJsonArray{}),
+    };
+    return FakeResponse::message(QJsonObject{{"status", "success"}, {"count", data.size()}, {"data", data}});
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QPointer<ViewMaterialTransfersDialog> viewer;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Admin"));
+        env.server.onMethod("GET", kList, [](const FakeRequest &) { return answer(); });
+        window.resize(1400, 900);
+        window.show();
+    }
+    ~Fixture()
+    {
+        if (viewer)
+            viewer->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void open()
+    {
+        showViewMaterialTransfersDialog(env.server.baseUrl(), &window, env.ctx);
+        viewer = window.findChild<ViewMaterialTransfersDialog *>();
+        QVERIFY(viewer);
+        QTRY_VERIFY(!viewer->model().isLoading());
+    }
+};
+
+} // namespace
+
+class TestViewMaterialTransfersDialog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void opensOnTodayAndCountsLines();
+    void cardsShowKindAndFurtherLines();
+    void searchNarrowsAndClears();
+    void detailsShowInformationAndLines();
+    void closedViewerIgnoresALateAnswer();
+};
+
+void TestViewMaterialTransfersDialog::opensOnTodayAndCountsLines()
+{
+    Fixture f;
+    showViewMaterialTransfersDialog(f.env.server.baseUrl(), &f.window, f.env.ctx);
+    auto *viewer = f.window.findChild<ViewMaterialTransfersDialog *>();
+    f.viewer = viewer;
+    // Before the first download ends the counts read 0.
+    QCOMPARE(viewer->countsLabel()->text(), QStringLiteral("0 total • 0 shown"));
+    QCOMPARE(viewer->rangeHeaderLabel()->text(), kToday);
+    QTRY_VERIFY(!viewer->model().isLoading());
+    const FakeRequest req = f.env.server.requestsTo(kList).at(0);
+    QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
+    QVERIFY(req.header("authorization").startsWith("token "));
+    QCOMPARE(f.env.notifier.messages().last(), QStringLiteral("Loaded 3 transfers"));
+    QCOMPARE(viewer->countsLabel()->text(), QStringLiteral("3 total • 3 shown"));
+    QCOMPARE(viewer->foundChip()->text(), QStringLiteral("3 transfers found"));
+    // Lines are counted, not quantities.
+    QCOMPARE(viewer->footerChipTexts(), (QStringList{"Total: 3", "Items: 5", kToday}));
+}
+
+void TestViewMaterialTransfersDialog::cardsShowKindAndFurtherLines()
+{
+    Fixture f;
+    f.open();
+    const QList<MaterialTransfer> &shown = f.viewer->model().filteredTransfers();
+    QCOMPARE(MaterialTransferKind::badge(shown.at(0)), QStringLiteral("TRANSFER"));
+    QCOMPARE(MaterialTransferKind::badge(shown.at(1)), QStringLiteral("RECEIVED"));
+    QCOMPARE(MaterialTransferKind::badge(shown.at(2)), QStringLiteral("TRANSFER"));
+    QCOMPARE(MaterialTransferKind::accent(shown.at(1)), QColor::fromRgba(0xFF2E7D32));
+    QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(0)), QStringLiteral("+ 1 more items"));
+    QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(1)), QString());
+    QCOMPARE(MaterialTransferCardDelegate::lineChipText(shown.at(0).items.at(0)), QStringLiteral("A (2 Nos)"));
+    QCOMPARE(MaterialTransferCardDelegate::routeText(shown.at(2)), QStringLiteral("N/A → N/A"));
+    // Cards of three lines are taller than cards of two, and those than cards without lines.
+    QListView *list = f.viewer->list();
+    const int h0 = list->visualRect(list->model()->index(0, 0)).height();
+    const int h1 = list->visualRect(list->model()->index(1, 0)).height();
+    const int h2 = list->visualRect(list->model()->index(2, 0)).height();
+    QVERIFY(h0 > h1);
+    QVERIFY(h1 > h2);
+}
+
+void TestViewMaterialTransfersDialog::searchNarrowsAndClears()
+{
+    Fixture f;
+    f.open();
+    QTest::keyClicks(f.viewer->searchField(), QStringLiteral("apple"));
+    QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("3 total • 1 shown"));
+    QCOMPARE(f.viewer->footerChipTexts().at(1), QStringLiteral("Items: 3"));
+    f.viewer->searchField()->clear();
+    QTest::keyClicks(f.viewer->searchField(), QStringLiteral("nothing like it"));
+    QVERIFY(f.viewer->emptyState()->isVisible());
+    f.viewer->searchField()->clear();
+    QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("3 total • 3 shown"));
+    QCOMPARE(f.env.requestsTo(kList), 1);
+}
+
+void TestViewMaterialTransfersDialog::detailsShowInformationAndLines()
+{
+    Fixture f;
+    f.open();
+    QListView *list = f.viewer->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    auto *details = f.window.findChild<MaterialTransferDetailsDialog *>();
+    QVERIFY(details);
+    QVERIFY(details->isVisible());
+    const auto info = details->infoRows();
+    QCOMPARE(info.at(0), qMakePair(QStringLiteral("Transfer #"), QStringLiteral("STE-1")));
+    QCOMPARE(info.at(2), qMakePair(QStringLiteral("Posting Date"), QStringLiteral("15 Jan 2026")));
+    QCOMPARE(info.at(5), qMakePair(QStringLiteral("Created"), QStringLiteral("15 Jan 2026 09:31")));
+    QCOMPARE(info.at(6), qMakePair(QStringLiteral("Source Warehouse"), QStringLiteral("Stores - NS")));
+    QCOMPARE(info.at(8), qMakePair(QStringLiteral("Total Items"), QStringLiteral("3")));
+    QCOMPARE(info.at(9), qMakePair(QStringLiteral("Total Quantity"), QStringLiteral("4"))); // 2 + 1 + 1
+    QCOMPARE(details->itemsHeading(), QStringLiteral("Items (3)"));
+    QCOMPARE(details->lineTexts().at(0), (QStringList{"A", "Apple", "CC: Main - NS", "2", "NOS"}));
+    QCOMPARE(details->lineTexts().at(1), (QStringList{"B", "1", "NOS"})); // name equals code; no cost centre
+    QTest::mouseClick(details->footerCloseButton(), Qt::LeftButton);
+    QTRY_VERIFY(!f.window.findChild<MaterialTransferDetailsDialog *>());
+    QVERIFY(f.viewer->isVisible());
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+    details = f.window.findChild<MaterialTransferDetailsDialog *>();
+    QVERIFY(details);
+    QCOMPARE(details->infoRows().at(7).second, QStringLiteral("N/A"));
+    QCOMPARE(details->itemsHeading(), QStringLiteral("Items (0)"));
+    QVERIFY(details->lineTexts().isEmpty());
+}
+
+void TestViewMaterialTransfersDialog::closedViewerIgnoresALateAnswer()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kList, [](const FakeRequest &) { return answer().after(300); });
+    const qsizetype before = f.env.notifier.messages().size();
+    showViewMaterialTransfersDialog(f.env.server.baseUrl(), &f.window, f.env.ctx);
+    QPointer<ViewMaterialTransfersDialog> viewer = f.window.findChild<ViewMaterialTransfersDialog *>();
+    QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!viewer);
+    QTest::qWait(500);
+    QCOMPARE(f.env.notifier.messages().size(), before);
+}
+
+QTEST_MAIN(TestViewMaterialTransfersDialog)
+#include "tst_ViewMaterialTransfersDialog.moc"
