@@ -59,6 +59,7 @@ ApiRequest ProcurementState::request(const QString &function) const
     req.contentTypeJson = false;
     req.baseUrl = m_baseUrl;
     req.credentials = m_services.session.apiCredentials();
+    req.timeout = kReadTimeout;
     return req;
 }
 
@@ -273,13 +274,16 @@ QCoro::Task<> ProcurementState::fetchInvoices()
             m_invoices = list;
             cacheInvoices();
             if (m_selectedInvoice) {
-                // Point the selection at the reloaded record, so a payment shows its new state.
+                // The reloaded record of the same invoice, so a payment shows its new
+                // state; none when the invoice is no longer in the list.
                 const QJsonValue name = m_selectedInvoice->value(QLatin1String("invoice_name"));
+                std::optional<PurchaseInvoiceRecord> reloaded;
                 for (const PurchaseInvoiceRecord &inv : std::as_const(m_invoices))
                     if (!name.isUndefined() && inv.value(QLatin1String("invoice_name")) == name) {
-                        m_selectedInvoice = inv;
+                        reloaded = inv;
                         break;
                     }
+                m_selectedInvoice = reloaded;
             } else {
                 const QList<PurchaseInvoiceRecord> sorted = sortedInvoices();
                 if (!sorted.isEmpty())
