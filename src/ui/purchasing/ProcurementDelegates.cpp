@@ -144,14 +144,23 @@ QSize SupplierCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
 
 void UomChipDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(p, option, QModelIndex()); // background only
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const QString text = index.data().toString().toUpper();
+    if (option.features & QStyleOptionViewItem::Alternate)
+        p->fillRect(option.rect, option.palette.alternateBase());
     const QFont f = inter(11, QFont::DemiBold);
-    const int w = std::min(QFontMetrics(f).horizontalAdvance(text) + 14, option.rect.width() - 4);
-    chip(*p, option.rect.center().x() - w / 2, option.rect.center().y() - 10,
-         QFontMetrics(f).elidedText(text, Qt::ElideRight, w - 14), kAmber);
+    const QFontMetrics fm(f);
+    const QString full = index.data().toString().toUpper();
+    const int w = std::min(fm.horizontalAdvance(full) + 16, option.rect.width() - 4);
+    const QRect r(option.rect.center().x() - w / 2, option.rect.center().y() - 10, w, 20);
+    QColor fill = kAmber;
+    fill.setAlphaF(0.14f);
+    p->setPen(Qt::NoPen);
+    p->setBrush(fill);
+    p->drawRoundedRect(r, 6, 6);
+    p->setFont(f);
+    p->setPen(kAmber);
+    p->drawText(r, Qt::AlignCenter, fm.elidedText(full, Qt::ElideRight, w - 8));
     p->restore();
 }
 

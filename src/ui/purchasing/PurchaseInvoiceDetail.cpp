@@ -82,6 +82,7 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("InvoiceDetailPanel"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
     content->setStyleSheet(QStringLiteral("background: #F8FAFC;"));
     auto *col = new QVBoxLayout(content);
