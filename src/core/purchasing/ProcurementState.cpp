@@ -144,6 +144,7 @@ QCoro::Task<> ProcurementState::loadCachedInvoices()
         co_return;
     }
     m_invoices = invoices;
+    m_sorted.reset();
     Q_EMIT changed();
 }
 
@@ -272,6 +273,7 @@ QCoro::Task<> ProcurementState::fetchInvoices()
                 }
             }
             m_invoices = list;
+            m_sorted.reset();
             cacheInvoices();
             if (m_selectedInvoice) {
                 // The reloaded record of the same invoice, so a payment shows its new
@@ -369,6 +371,7 @@ QList<QJsonObject> ProcurementState::paymentModeMaps() const
 void ProcurementState::setSearchText(const QString &text)
 {
     m_searchQuery = text.toLower();
+    m_sorted.reset();
     Q_EMIT changed();
 }
 
@@ -385,7 +388,9 @@ QList<PurchaseInvoiceRecord> ProcurementState::filteredInvoices() const
 
 QList<PurchaseInvoiceRecord> ProcurementState::sortedInvoices() const
 {
-    return PurchaseInvoice::sorted(filteredInvoices());
+    if (!m_sorted)
+        m_sorted = PurchaseInvoice::sorted(filteredInvoices());
+    return *m_sorted;
 }
 
 QList<Supplier> ProcurementState::filteredSuppliers() const

@@ -107,6 +107,8 @@ private:
     quint64 m_invoiceGeneration = 0;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
+    // The sorted list of the current invoices and search, worked out once per change of either.
+    mutable std::optional<QList<PurchaseInvoiceRecord>> m_sorted;
     QHash<QString, double> m_supplierBalances;
     std::optional<QDateTime> m_lastSupplierFetchTime;
     QList<Supplier> m_cachedSuppliers;

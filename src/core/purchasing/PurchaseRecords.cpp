@@ -170,15 +170,22 @@ namespace {
 // What the order reads of an invoice, worked out once per invoice.
 struct SortKey
 {
-    QDateTime date;
+    std::optional<qint64> date; // ms since the epoch; none when the date does not read
     std::optional<qulonglong> number;
     QString name;
 
     explicit SortKey(const PurchaseInvoiceRecord &inv)
-        : date(PurchaseInvoice::readDateTime(textOf(inv, "posting_date")))
-        , number(numberEnding(textOf(inv, "invoice_name")))
+        : number(numberEnding(textOf(inv, "invoice_name")))
         , name(textOf(inv, "invoice_name"))
     {
+        // Wall-clock order of the local date and time, without a time-zone look-up per invoice.
+        const QString text = textOf(inv, "posting_date");
+        const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+        const QDateTime t = day.isValid() ? QDateTime() : PurchaseInvoice::readDateTime(text);
+        if (day.isValid())
+            date = day.toJulianDay() * 86400000;
+        else if (t.isValid())
+            date = t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay();
     }
 };
 
@@ -186,10 +193,10 @@ struct SortKey
 // others: comparing across those groups by the name rule alone could cycle.
 int compareKeys(const SortKey &a, const SortKey &b)
 {
-    if (a.date.isValid() != b.date.isValid())
-        return a.date.isValid() ? -1 : 1;
-    if (a.date.isValid() && a.date != b.date)
-        return a.date > b.date ? -1 : 1;
+    if (a.date.has_value() != b.date.has_value())
+        return a.date ? -1 : 1;
+    if (a.date && *a.date != *b.date)
+        return *a.date > *b.date ? -1 : 1;
     if (a.number && b.number)
         return *a.number == *b.number ? 0 : (*a.number > *b.number ? -1 : 1);
     if (a.number || b.number)

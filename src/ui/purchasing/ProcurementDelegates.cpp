@@ -3,6 +3,7 @@
 #include "format/Money.h"
 #include "purchasing/ProcurementModels.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -17,12 +18,19 @@ const QColor kInk(0x1E, 0x29, 0x3B);
 const QColor kGrey(0x64, 0x74, 0x8B);
 const QColor kLine(0xE2, 0xE8, 0xF0);
 
+// Fonts are looked up once: rows are painted often.
 QFont inter(int px, QFont::Weight weight = QFont::Normal)
 {
-    QFont f(QStringLiteral("Inter"));
-    f.setPixelSize(px);
-    f.setWeight(weight);
-    return f;
+    static QHash<int, QFont> fonts;
+    const int key = px * 1000 + static_cast<int>(weight);
+    auto it = fonts.find(key);
+    if (it == fonts.end()) {
+        QFont f(QStringLiteral("Inter"));
+        f.setPixelSize(px);
+        f.setWeight(weight);
+        it = fonts.insert(key, f);
+    }
+    return *it;
 }
 
 // A tinted chip whose left edge is at `x` (or whose right edge is at `x` when `alignRight`); answers its rectangle.
