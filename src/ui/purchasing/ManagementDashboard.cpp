@@ -327,7 +327,11 @@ void ManagementDashboardContent::redraw()
     m_invoiceModel->setInvoices(s.sortedInvoices(), selectedName);
     static_cast<QStackedWidget *>(m_noInvoices->parentWidget())->setCurrentWidget(m_invoiceModel->rowCount() ? static_cast<QWidget *>(m_invoiceList)
                                                                                                               : m_noInvoices);
-    m_detail->showInvoice(selected);
+    if (selected != m_shownInvoice || !m_detailShown) { // the detail is rebuilt only when its record changed
+        m_detail->showInvoice(selected);
+        m_shownInvoice = selected;
+        m_detailShown = true;
+    }
 
     m_supplierBody->setCurrentIndex(s.isLoading() && s.suppliers().isEmpty() ? 0 : 1);
     m_supplierModel->setSuppliers(s.suppliers(), s.supplierBalances(), s.searchQuery());

@@ -2,9 +2,11 @@
 
 #include "shell/BarrierDialog.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <qcorotask.h>
 
 struct AppContext;
@@ -79,8 +81,8 @@ private:
     QLabel *m_results = nullptr;
     QListView *m_supplierList = nullptr;
     QWidget *m_noSuppliers = nullptr;
-    QString m_listedQuery;
-    bool m_listDirty = true;
+    std::optional<QJsonObject> m_shownInvoice;
+    bool m_detailShown = false;
 };
 
 // The dashboard as a modal dialog: a card of 92 % of the window's width and
