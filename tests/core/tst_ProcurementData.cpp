@@ -86,6 +86,9 @@ private Q_SLOTS:
     void supplierAndInvoiceHelpers();
     void sortOrder_data();
     void sortOrder();
+    void sortIsStrictWeakOrder();
+    void selectionAfterReload_data();
+    void selectionAfterReload();
     void openLoadsEverythingWithTokenCredentials();
     void supplierCacheRule_data();
     void supplierCacheRule();
@@ -180,8 +183,13 @@ void TestProcurementData::sortOrder_data()
                                    << QByteArray(R"({"invoice_name": "P-10", "posting_date": "2026-01-01"})") << 1;
     QTest::newRow("-2 equals -0002") << QByteArray(R"({"invoice_name": "A-2"})") << QByteArray(R"({"invoice_name": "B-0002"})") << 0;
     QTest::newRow("names as text") << QByteArray(R"({"invoice_name": "ABC"})") << QByteArray(R"({"invoice_name": "ABD"})") << 1;
-    QTest::newRow("unread date: name only") << QByteArray(R"({"invoice_name": "P-3", "posting_date": "soon"})")
-                                            << QByteArray(R"({"invoice_name": "P-2", "posting_date": "2026-01-05"})") << -1;
+    QTest::newRow("unread date after dated") << QByteArray(R"({"invoice_name": "P-3", "posting_date": "soon"})")
+                                             << QByteArray(R"({"invoice_name": "P-2", "posting_date": "2026-01-05"})") << 1;
+    QTest::newRow("absent date after dated") << QByteArray(R"({"invoice_name": "Z-9"})")
+                                             << QByteArray(R"({"invoice_name": "A-1", "posting_date": "2020-01-01"})") << 1;
+    QTest::newRow("both undated: by number") << QByteArray(R"({"invoice_name": "P-3", "posting_date": "soon"})")
+                                             << QByteArray(R"({"invoice_name": "P-12"})") << 1;
+    QTest::newRow("numbered before unnumbered") << QByteArray(R"({"invoice_name": "A-5"})") << QByteArray(R"({"invoice_name": "M"})") << -1;
 }
 
 void TestProcurementData::sortOrder()
@@ -193,6 +201,31 @@ void TestProcurementData::sortOrder()
     QCOMPARE(got < 0 ? -1 : (got > 0 ? 1 : 0), expected);
     const int back = PurchaseInvoice::compare(obj(b.constData()), obj(a.constData()));
     QCOMPARE(back < 0 ? -1 : (back > 0 ? 1 : 0), -expected);
+}
+
+// Every triple of a mixed set is ordered consistently, so a stable sort is
+// well defined: no cycle (a before b before c before a) and a transitive "equal".
+void TestProcurementData::sortIsStrictWeakOrder()
+{
+    const QList<QJsonObject> set{
+        obj(R"({"invoice_name": "Z-1", "posting_date": "2026-01-02"})"), obj(R"({"invoice_name": "A-5", "posting_date": "2026-01-02"})"),
+        obj(R"({"invoice_name": "M", "posting_date": "2026-01-02"})"),   obj(R"({"invoice_name": "AA", "posting_date": "2026-01-02"})"),
+        obj(R"({"invoice_name": "B-0002"})"),                             obj(R"({"invoice_name": "A-2", "posting_date": "never"})"),
+        obj(R"({"invoice_name": "Q"})"),                                  obj(R"({"invoice_name": "P-7", "posting_date": "2026-01-09"})"),
+        obj(R"({"posting_date": "2026-01-02"})")};
+    auto less = [](const QJsonObject &a, const QJsonObject &b) { return PurchaseInvoice::compare(a, b) < 0; };
+    for (const auto &a : set) {
+        QVERIFY(!less(a, a));
+        for (const auto &b : set)
+            for (const auto &c : set) {
+                if (less(a, b) && less(b, c))
+                    QVERIFY(less(a, c));
+                if (!less(a, b) && !less(b, a) && !less(b, c) && !less(c, b))
+                    QVERIFY(!less(a, c) && !less(c, a));
+            }
+    }
+    QCOMPARE(names(PurchaseInvoice::sorted(set)),
+             (QStringList{"P-7", "A-5", "Z-1", "M", "AA", "", "B-0002", "A-2", "Q"}));
 }
 
 void TestProcurementData::openLoadsEverythingWithTokenCredentials()
@@ -407,6 +440,48 @@ void TestProcurementData::refreshAfterPaymentReloadsSelection()
     QVERIFY(PurchaseInvoice::isPaid(*state->selectedInvoice()));
     QVERIFY(state->supplierBalances().isEmpty());
     QCOMPARE(env.server.requestsTo(kSuppliers).size(), 1); // suppliers load only at opening
+}
+
+void TestProcurementData::selectionAfterReload_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<double>("outstanding");
+    QTest::newRow("kept") << "none" << "ACC-PINV-2026-00010" << 320000.0;
+    QTest::newRow("replaced") << "paid" << "ACC-PINV-2026-00010" << 0.0;
+    QTest::newRow("gone") << "removed" << "" << 0.0;
+}
+
+void TestProcurementData::selectionAfterReload()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, selected);
+    QFETCH(double, outstanding);
+    Env env;
+    auto state = env.opened();
+    state->selectInvoice(state->sortedInvoices().at(1));
+    QCOMPARE(state->selectedInvoice()->value("invoice_name").toString(), QStringLiteral("ACC-PINV-2026-00010"));
+    auto &data = SamplePurchasing::of(*env.backend);
+    for (int i = 0; i < data.invoices.size(); ++i) {
+        QJsonObject inv = data.invoices.at(i).toObject();
+        if (inv.value("invoice_name") != QJsonValue("ACC-PINV-2026-00010"))
+            continue;
+        if (change == "removed") {
+            data.invoices.removeAt(i);
+        } else if (change == "paid") {
+            inv.insert("paid_amount", 420000);
+            inv.insert("status", "Paid");
+            data.invoices.replace(i, inv);
+        }
+        break;
+    }
+    QCoro::waitFor(state->fetchInvoices());
+    if (selected.isEmpty()) {
+        QVERIFY(!state->selectedInvoice());
+    } else {
+        QCOMPARE(state->selectedInvoice()->value("invoice_name").toString(), selected);
+        QCOMPARE(PurchaseInvoice::outstanding(*state->selectedInvoice()), outstanding);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProcurementData)

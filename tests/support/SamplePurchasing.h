@@ -22,4 +22,14 @@ struct SamplePurchasing
 
     static QJsonObject invoice(const QString &supplier, const QString &name, const QString &postingDate,
                                double grandTotal, double paidAmount, const QString &status);
+
+    // Changes of the one state that purchases and supplier payments share.
+    // Adds to what the shop owes the supplier (a new entry when it has none).
+    void addToBalance(const QString &supplier, double delta);
+    // Records a payment against an invoice: its paid amount and status, and the
+    // supplier's balance. False when no invoice has that name.
+    bool payInvoice(const QString &invoiceName, double amount);
+    // The next purchase invoice name, "ACC-PINV-<year>-<5 digits>".
+    QString nextInvoiceName(int year) const;
+    static QString statusFor(double grandTotal, double paidAmount);
 };

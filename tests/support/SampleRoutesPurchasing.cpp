@@ -2,6 +2,7 @@
 #include "SamplePurchasing.h"
 
 #include <QDate>
+#include <algorithm>
 
 namespace {
 
@@ -71,6 +72,53 @@ QJsonObject SamplePurchasing::invoice(const QString &supplier, const QString &na
     return inv;
 }
 
+void SamplePurchasing::addToBalance(const QString &supplier, double delta)
+{
+    for (int i = 0; i < balances.size(); ++i) {
+        QJsonObject b = balances.at(i).toObject();
+        if (b.value(QStringLiteral("supplier_name")).toString() == supplier) {
+            b.insert(QStringLiteral("balance"), b.value(QStringLiteral("balance")).toDouble() + delta);
+            balances.replace(i, b);
+            return;
+        }
+    }
+    balances.append(QJsonObject{{QStringLiteral("supplier_name"), supplier}, {QStringLiteral("balance"), delta}});
+}
+
+QString SamplePurchasing::statusFor(double grandTotal, double paidAmount)
+{
+    if (paidAmount <= 0)
+        return QStringLiteral("Unpaid");
+    return paidAmount >= grandTotal ? QStringLiteral("Paid") : QStringLiteral("Partly Paid");
+}
+
+bool SamplePurchasing::payInvoice(const QString &invoiceName, double amount)
+{
+    for (int i = 0; i < invoices.size(); ++i) {
+        QJsonObject inv = invoices.at(i).toObject();
+        if (inv.value(QStringLiteral("invoice_name")).toString() != invoiceName)
+            continue;
+        const double paid = inv.value(QStringLiteral("paid_amount")).toDouble() + amount;
+        const double total = inv.value(QStringLiteral("grand_total")).toDouble();
+        inv.insert(QStringLiteral("paid_amount"), paid);
+        inv.insert(QStringLiteral("status"), statusFor(total, paid));
+        invoices.replace(i, inv);
+        addToBalance(inv.value(QStringLiteral("supplier")).toString(), -amount);
+        return true;
+    }
+    return false;
+}
+
+QString SamplePurchasing::nextInvoiceName(int year) const
+{
+    int highest = 0;
+    for (const QJsonValue &v : invoices) {
+        const QString name = v.toObject().value(QStringLiteral("invoice_name")).toString();
+        highest = std::max(highest, name.section(QLatin1Char('-'), -1).toInt());
+    }
+    return QStringLiteral("ACC-PINV-%1-%2").arg(year).arg(highest + 1, 5, 10, QLatin1Char('0'));
+}
+
 SamplePurchasing &SamplePurchasing::of(SampleBackend &backend)
 {
     auto &state = backend.state<SamplePurchasing>();
@@ -83,7 +131,66 @@ SamplePurchasing &SamplePurchasing::of(SampleBackend &backend)
     return state;
 }
 
-// Suppliers, purchasable items, purchase invoices by supplier and supplier balances.
+namespace {
+
+// A recorded purchase: one invoice in the shared state, its unpaid part added
+// to the supplier's balance. Refusals take the server's shapes: an unknown
+// supplier is a validation error (417), a bad line a 200 whose message says so.
+FakeResponse createPurchaseInvoice(SamplePurchasing &s, const FakeRequest &req)
+{
+    const QJsonObject body = req.json();
+    const QString supplier = body.value(QStringLiteral("supplier")).toString();
+    if (!s.suppliers.contains(supplier))
+        return FakeResponse::json(QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("ValidationError")},
+                                              {QStringLiteral("exception"), QStringLiteral("Supplier %1 not found").arg(supplier)}},
+                                  417);
+    const QJsonArray lines = body.value(QStringLiteral("items_json")).toArray();
+    if (lines.isEmpty())
+        return FakeResponse::message(QStringLiteral("Invalid request: no items"));
+    QJsonArray items;
+    double total = 0;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject l = v.toObject();
+        const QString code = l.value(QStringLiteral("item_code")).toString();
+        const double qty = l.value(QStringLiteral("qty")).toDouble();
+        const double rate = l.value(QStringLiteral("rate")).toDouble();
+        if (!s.items.contains(code) || qty <= 0 || rate <= 0)
+            return FakeResponse::message(QStringLiteral("Invalid item line: %1").arg(code));
+        QJsonObject line;
+        line.insert(QStringLiteral("item_code"), code);
+        line.insert(QStringLiteral("item_name"), s.items.value(code).toObject().value(QStringLiteral("item_name")));
+        line.insert(QStringLiteral("qty"), qty);
+        line.insert(QStringLiteral("uom"), l.value(QStringLiteral("uom")));
+        line.insert(QStringLiteral("rate"), rate);
+        line.insert(QStringLiteral("amount"), qty * rate);
+        items.append(line);
+        total += qty * rate;
+    }
+    double paid = 0;
+    for (const QJsonValue &v : body.value(QStringLiteral("payments")).toArray())
+        paid += v.toObject().value(QStringLiteral("amount")).toDouble();
+    if (paid > total)
+        return FakeResponse::json(QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("success"), false},
+                                                                                      {QStringLiteral("error"), QStringLiteral("Paid amount exceeds the total")}}}});
+    const QString postingDate = body.value(QStringLiteral("posting_date")).toString();
+    const QDate day = QDate::fromString(postingDate, Qt::ISODate);
+    if (!day.isValid())
+        return FakeResponse::json(QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("ValidationError")}}, 417);
+    const QString name = s.nextInvoiceName(day.year());
+    QJsonObject inv = SamplePurchasing::invoice(supplier, name, postingDate, total, paid, SamplePurchasing::statusFor(total, paid));
+    inv.insert(QStringLiteral("items"), items);
+    s.invoices.append(inv);
+    s.addToBalance(supplier, total - paid);
+    QJsonObject message;
+    message.insert(QStringLiteral("status"), QStringLiteral("success"));
+    message.insert(QStringLiteral("purchase_invoice"), name);
+    return FakeResponse::message(message);
+}
+
+} // namespace
+
+// Suppliers, purchasable items, purchase invoices by supplier, supplier
+// balances, and recording a purchase invoice.
 SAMPLE_BACKEND_ROUTES(purchasing)
 {
     SampleBackend *b = &backend;
@@ -128,4 +235,9 @@ SAMPLE_BACKEND_ROUTES(purchasing)
                         message.insert(QStringLiteral("suppliers"), SamplePurchasing::of(*b).balances);
                         return FakeResponse::message(message);
                     });
+    server.onMethod("POST", QStringLiteral("stock.purchase_order.create_purchase_invoices_updated"), [b](const FakeRequest &req) {
+        if (!b->hasTokenAuth(req))
+            return SampleBackend::unauthorised();
+        return createPurchaseInvoice(SamplePurchasing::of(*b), req);
+    });
 }

@@ -49,6 +49,7 @@ struct ShellTestEnv
             qFatal("cannot listen");
         SampleBackend::Options options;
         options.extra.insert(QStringLiteral("material_requests_date"), now.date());
+        options.extra.insert(QStringLiteral("purchasing_date"), now.date());
         backend = std::make_unique<SampleBackend>(server, options);
         auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, &items);
         auth->setUserListTimeout(std::chrono::milliseconds(2000));

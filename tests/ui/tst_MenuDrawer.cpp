@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -94,7 +95,7 @@ private Q_SLOTS:
     void entriesCallTheirActions();
     void systemEntriesOpenTheirScreens();
     void withoutServerAddressNothingOpens();
-    void defaultOpenerShowsModuleNotAvailable();
+    void defaultOpenerOpensProcurementDashboard();
     void profileAndCompanyFallbacks();
     void refreshAndSavedSettingsRedrawTheHeader();
     void barrierAndEscapeClose();
@@ -217,7 +218,7 @@ void TestMenuDrawer::withoutServerAddressNothingOpens()
     QVERIFY(calls.opened.isEmpty());
 }
 
-void TestMenuDrawer::defaultOpenerShowsModuleNotAvailable()
+void TestMenuDrawer::defaultOpenerOpensProcurementDashboard()
 {
     ShellTestEnv env;
     env.signIn(QStringLiteral("Manager"));
@@ -226,14 +227,10 @@ void TestMenuDrawer::defaultOpenerShowsModuleNotAvailable()
     QPointer<MenuDrawer> menu = MenuDrawer::open(&page.window, env.ctx, 0, recordingActions(calls));
     QTest::mouseClick(menu->entry(QStringLiteral("Procurement")), Qt::LeftButton);
     QDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = visibleDialog(page.window, "ModuleUnavailableDialog")));
-    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("ModuleUnavailableText"))->text(),
-             QStringLiteral("This module is not available yet."));
-    QPushButton *ok = nullptr;
-    for (QPushButton *b : dialog->findChildren<QPushButton *>())
-        ok = b->text() == QStringLiteral("OK") ? b : ok;
-    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY((dialog = visibleDialog(page.window, "ManagementDashboard")));
     QTRY_VERIFY(!visibleDialog(page.window, "ModuleUnavailableDialog"));
+    QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("CloseButton")), Qt::LeftButton);
+    QTRY_VERIFY(!visibleDialog(page.window, "ManagementDashboard"));
     QVERIFY(menu && !menu->isClosing()); // back to the menu
 }
 

@@ -59,6 +59,7 @@ ApiRequest ProcurementState::request(const QString &function) const
     req.contentTypeJson = false;
     req.baseUrl = m_baseUrl;
     req.credentials = m_services.session.apiCredentials();
+    req.timeout = kReadTimeout;
     return req;
 }
 
@@ -143,6 +144,7 @@ QCoro::Task<> ProcurementState::loadCachedInvoices()
         co_return;
     }
     m_invoices = invoices;
+    m_sorted.reset();
     Q_EMIT changed();
 }
 
@@ -271,15 +273,19 @@ QCoro::Task<> ProcurementState::fetchInvoices()
                 }
             }
             m_invoices = list;
+            m_sorted.reset();
             cacheInvoices();
             if (m_selectedInvoice) {
-                // Point the selection at the reloaded record, so a payment shows its new state.
+                // The reloaded record of the same invoice, so a payment shows its new
+                // state; none when the invoice is no longer in the list.
                 const QJsonValue name = m_selectedInvoice->value(QLatin1String("invoice_name"));
+                std::optional<PurchaseInvoiceRecord> reloaded;
                 for (const PurchaseInvoiceRecord &inv : std::as_const(m_invoices))
                     if (!name.isUndefined() && inv.value(QLatin1String("invoice_name")) == name) {
-                        m_selectedInvoice = inv;
+                        reloaded = inv;
                         break;
                     }
+                m_selectedInvoice = reloaded;
             } else {
                 const QList<PurchaseInvoiceRecord> sorted = sortedInvoices();
                 if (!sorted.isEmpty())
@@ -365,6 +371,7 @@ QList<QJsonObject> ProcurementState::paymentModeMaps() const
 void ProcurementState::setSearchText(const QString &text)
 {
     m_searchQuery = text.toLower();
+    m_sorted.reset();
     Q_EMIT changed();
 }
 
@@ -381,7 +388,9 @@ QList<PurchaseInvoiceRecord> ProcurementState::filteredInvoices() const
 
 QList<PurchaseInvoiceRecord> ProcurementState::sortedInvoices() const
 {
-    return PurchaseInvoice::sorted(filteredInvoices());
+    if (!m_sorted)
+        m_sorted = PurchaseInvoice::sorted(filteredInvoices());
+    return *m_sorted;
 }
 
 QList<Supplier> ProcurementState::filteredSuppliers() const

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QObject>
+#include <chrono>
 #include <optional>
 #include <qcorotask.h>
 
@@ -34,6 +35,7 @@ public:
     static constexpr const char *kCachedSuppliersKey = "cached_suppliers";
     static constexpr const char *kLastSupplierFetchTimeKey = "last_supplier_fetch_time";
     static constexpr const char *kCachedInvoicesKey = "cached_purchase_invoices";
+    static constexpr std::chrono::milliseconds kReadTimeout{30000};
 
     ProcurementState(Services services, QString baseUrl, QObject *parent = nullptr);
 
@@ -105,6 +107,8 @@ private:
     quint64 m_invoiceGeneration = 0;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
+    // The sorted list of the current invoices and search, worked out once per change of either.
+    mutable std::optional<QList<PurchaseInvoiceRecord>> m_sorted;
     QHash<QString, double> m_supplierBalances;
     std::optional<QDateTime> m_lastSupplierFetchTime;
     QList<Supplier> m_cachedSuppliers;

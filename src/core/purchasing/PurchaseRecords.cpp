@@ -27,7 +27,9 @@ double amount(const QJsonObject &o, const char *key)
     return v.isDouble() ? v.toDouble() : Json::number(v);
 }
 
-QDateTime readDateTime(const QString &text)
+} // namespace
+
+QDateTime PurchaseInvoice::readDateTime(const QString &text)
 {
     QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!t.isValid())
@@ -39,6 +41,8 @@ QDateTime readDateTime(const QString &text)
     }
     return t;
 }
+
+namespace {
 
 std::optional<qulonglong> numberEnding(const QString &name)
 {
@@ -161,20 +165,51 @@ QJsonObject paymentDialogMap(const PurchaseInvoiceRecord &invoice)
     return map;
 }
 
+namespace {
+
+// What the order reads of an invoice, worked out once per invoice.
+struct SortKey
+{
+    std::optional<qint64> date; // ms since the epoch; none when the date does not read
+    std::optional<qulonglong> number;
+    QString name;
+
+    explicit SortKey(const PurchaseInvoiceRecord &inv)
+        : number(numberEnding(textOf(inv, "invoice_name")))
+        , name(textOf(inv, "invoice_name"))
+    {
+        // Wall-clock order of the local date and time, without a time-zone look-up per invoice.
+        const QString text = textOf(inv, "posting_date");
+        const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
+        const QDateTime t = day.isValid() ? QDateTime() : PurchaseInvoice::readDateTime(text);
+        if (day.isValid())
+            date = day.toJulianDay() * 86400000;
+        else if (t.isValid())
+            date = t.date().toJulianDay() * 86400000 + t.time().msecsSinceStartOfDay();
+    }
+};
+
+// Dated invoices come before undated ones, and numbered names before the
+// others: comparing across those groups by the name rule alone could cycle.
+int compareKeys(const SortKey &a, const SortKey &b)
+{
+    if (a.date.has_value() != b.date.has_value())
+        return a.date ? -1 : 1;
+    if (a.date && *a.date != *b.date)
+        return *a.date > *b.date ? -1 : 1;
+    if (a.number && b.number)
+        return *a.number == *b.number ? 0 : (*a.number > *b.number ? -1 : 1);
+    if (a.number || b.number)
+        return a.number ? -1 : 1;
+    const int c = QString::compare(a.name, b.name, Qt::CaseSensitive);
+    return c == 0 ? 0 : (c > 0 ? -1 : 1);
+}
+
+} // namespace
+
 int compare(const PurchaseInvoiceRecord &a, const PurchaseInvoiceRecord &b)
 {
-    const QDateTime da = readDateTime(textOf(a, "posting_date"));
-    const QDateTime db = readDateTime(textOf(b, "posting_date"));
-    if (da.isValid() && db.isValid() && da != db)
-        return da > db ? -1 : 1;
-    const QString na = textOf(a, "invoice_name");
-    const QString nb = textOf(b, "invoice_name");
-    const auto ea = numberEnding(na);
-    const auto eb = numberEnding(nb);
-    if (ea && eb)
-        return *ea == *eb ? 0 : (*ea > *eb ? -1 : 1);
-    const int c = QString::compare(na, nb, Qt::CaseSensitive);
-    return c == 0 ? 0 : (c > 0 ? -1 : 1);
+    return compareKeys(SortKey(a), SortKey(b));
 }
 
 QList<PurchaseInvoiceRecord> filtered(const QList<PurchaseInvoiceRecord> &invoices, const QString &lowerQuery)
@@ -193,9 +228,20 @@ QList<PurchaseInvoiceRecord> filtered(const QList<PurchaseInvoiceRecord> &invoic
 
 QList<PurchaseInvoiceRecord> sorted(QList<PurchaseInvoiceRecord> invoices)
 {
-    std::stable_sort(invoices.begin(), invoices.end(),
-                     [](const PurchaseInvoiceRecord &a, const PurchaseInvoiceRecord &b) { return compare(a, b) < 0; });
-    return invoices;
+    QList<SortKey> keys;
+    keys.reserve(invoices.size());
+    QList<int> order;
+    order.reserve(invoices.size());
+    for (int i = 0; i < invoices.size(); ++i) {
+        keys.append(SortKey(invoices.at(i)));
+        order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return compareKeys(keys.at(a), keys.at(b)) < 0; });
+    QList<PurchaseInvoiceRecord> out;
+    out.reserve(invoices.size());
+    for (int i : order)
+        out.append(invoices.at(i));
+    return out;
 }
 
 } // namespace PurchaseInvoice

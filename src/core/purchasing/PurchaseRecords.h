@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -44,12 +45,15 @@ struct PurchaseItem
 using PurchaseInvoiceRecord = QJsonObject;
 
 namespace PurchaseInvoice {
+// A posting or due date: ISO date-time or date; invalid when it does not read.
+QDateTime readDateTime(const QString &text);
 double outstanding(const PurchaseInvoiceRecord &invoice);
 bool isPaid(const PurchaseInvoiceRecord &invoice);
 // What the supplier payment dialog reads of an invoice.
 QJsonObject paymentDialogMap(const PurchaseInvoiceRecord &invoice);
-// Newer posting date first, then the larger "-<number>" ending, then the greater name.
-// Negative when `a` comes first.
+// Newer posting date first, undated invoices last; then names ending in
+// "-<number>" by the larger number, before the other names by the greater text.
+// A strict weak ordering. Negative when `a` comes first.
 int compare(const PurchaseInvoiceRecord &a, const PurchaseInvoiceRecord &b);
 QList<PurchaseInvoiceRecord> filtered(const QList<PurchaseInvoiceRecord> &invoices, const QString &lowerQuery);
 QList<PurchaseInvoiceRecord> sorted(QList<PurchaseInvoiceRecord> invoices);

@@ -1,11 +1,456 @@
 #include "purchasing/ManagementDashboard.h"
 
-#include "shell/ModuleUnavailable.h"
+#include "AppContext.h"
+#include "platform/Clock.h"
+#include "platform/Notifier.h"
+#include "purchasing/NewPurchaseScreen.h"
+#include "purchasing/ProcurementDelegates.h"
+#include "purchasing/ProcurementDoors.h"
+#include "purchasing/ProcurementModels.h"
+#include "purchasing/ProcurementState.h"
+#include "purchasing/PurchaseInvoiceDetail.h"
+#include "session/AuthProvider.h"
+#include "shell/DateRangePicker.h"
+#include "shell/DialogAwait.h"
+#include "shell/ShellIcons.h"
+
+#include <QEasingCurve>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QProgressBar *busyBar(QWidget *parent, int width)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, 6);
+    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 3px; }"
+                                      "QProgressBar::chunk { background: #1E3A5F; border-radius: 3px; }"));
+    return bar;
+}
+
+QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(name);
+    auto *v = new QVBoxLayout(w);
+    v->addStretch(1);
+    auto *icon = new QLabel(w);
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 40, QColor(0xCB, 0xD5, 0xE1)));
+    v->addWidget(icon, 0, Qt::AlignCenter);
+    v->addWidget(label(w, text, QStringLiteral("font-size: 14px; color: #64748B;")), 0, Qt::AlignCenter);
+    v->addStretch(1);
+    return w;
+}
+
+QLineEdit *searchField(QWidget *parent, const QString &hint, const QString &name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setPlaceholderText(hint);
+    e->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(0x94, 0xA3, 0xB8)), QLineEdit::LeadingPosition);
+    e->setStyleSheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid #CBD5E1;"
+                                    " border-radius: 10px; background: white; color: #1E293B; }"
+                                    "QLineEdit:focus { border: 2px solid #1E3A5F; }"));
+    return e;
+}
+
+QListView *listView(QWidget *parent, const QString &name)
+{
+    auto *v = new QListView(parent);
+    v->setObjectName(name);
+    v->setFrameShape(QFrame::NoFrame);
+    v->setUniformItemSizes(true);
+    v->setMouseTracking(true);
+    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    v->setSelectionMode(QAbstractItemView::NoSelection);
+    v->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    return v;
+}
+
+const QString kTabOn = QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 10px;"
+                                      " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 700; }");
+const QString kTabOff = QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 10px;"
+                                       " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 600; }");
+
+} // namespace
+
+ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppContext &app, std::function<void()> onUpdated,
+                                                       QWidget *parent)
+    : QWidget(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_app(app)
+    , m_onUpdated(std::move(onUpdated))
+    , m_state(new ProcurementState(ProcurementState::Services{*app.api, *app.auth, *app.prefs, *app.clock}, m_baseUrl, this))
+    , m_invoiceModel(new PurchaseInvoiceListModel(this))
+    , m_supplierModel(new SupplierRankModel(this))
+{
+    setObjectName(QStringLiteral("ManagementDashboardContent"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(buildHeader());
+
+    m_body = new QStackedWidget(this);
+    auto *loading = new QWidget(m_body);
+    auto *lc = new QVBoxLayout(loading);
+    lc->addStretch(1);
+    auto *bar = busyBar(loading, 160);
+    bar->setObjectName(QStringLiteral("LoadingIndicator"));
+    lc->addWidget(bar, 0, Qt::AlignCenter);
+    lc->addStretch(1);
+    m_body->addWidget(loading);
+
+    auto *main = new QWidget(m_body);
+    auto *mv = new QVBoxLayout(main);
+    mv->setContentsMargins(0, 12, 0, 0);
+    mv->setSpacing(10);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(20, 0, 20, 0);
+    m_purchasesTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, QColor(0x1E, 0x3A, 0x5F)),
+                                     QStringLiteral("Purchases"), main);
+    m_purchasesTab->setObjectName(QStringLiteral("PurchasesTab"));
+    m_suppliersTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Store, 16, QColor(0x1E, 0x3A, 0x5F)),
+                                     QStringLiteral("Suppliers"), main);
+    m_suppliersTab->setObjectName(QStringLiteral("SuppliersTab"));
+    for (QPushButton *b : {m_purchasesTab, m_suppliersTab}) {
+        b->setCursor(Qt::PointingHandCursor);
+        tabRow->addWidget(b);
+    }
+    tabRow->addStretch(1);
+    mv->addLayout(tabRow);
+    m_tabs = new QStackedWidget(main);
+    m_tabs->addWidget(buildPurchasesContent());
+    m_tabs->addWidget(buildSuppliersScreen());
+    mv->addWidget(m_tabs, 1);
+    m_body->addWidget(main);
+    col->addWidget(m_body, 1);
+
+    connect(m_purchasesTab, &QPushButton::clicked, this, [this] { m_state->setSelectedTab(0); });
+    connect(m_suppliersTab, &QPushButton::clicked, this, [this] { m_state->setSelectedTab(1); });
+    connect(m_state, &ProcurementState::changed, this, &ManagementDashboardContent::redraw);
+    redraw();
+}
+
+ManagementDashboardContent::~ManagementDashboardContent() = default;
+
+void ManagementDashboardContent::start()
+{
+    m_state->open(); // not awaited: the state belongs to this widget and stops at its guards
+}
+
+QWidget *ManagementDashboardContent::buildHeader()
+{
+    auto *header = new QFrame(this);
+    header->setObjectName(QStringLiteral("DashboardHeader"));
+    header->setStyleSheet(QStringLiteral("#DashboardHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
+                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 14, 20, 14);
+    row->setSpacing(10);
+    auto *icon = new QLabel(header);
+    icon->setFixedSize(42, 42);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white));
+    row->addWidget(icon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(label(header, QStringLiteral("Procurement"), QStringLiteral("font-size: 19px; font-weight: 800; color: #1E293B;")));
+    titles->addWidget(label(header, QStringLiteral("Manage purchases"), QStringLiteral("font-size: 12px; color: #64748B;")));
+    row->addLayout(titles);
+    row->addStretch(1);
+
+    const QString plain = QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 8px;"
+                                         " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }");
+    m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(0x1E, 0x3A, 0x5F)), QString(), header);
+    m_range->setObjectName(QStringLiteral("RangeButton"));
+    m_range->setCursor(Qt::PointingHandCursor);
+    m_range->setStyleSheet(plain);
+    connect(m_range, &QPushButton::clicked, this, &ManagementDashboardContent::openRangePicker);
+    row->addWidget(m_range);
+
+    m_refresh = new QToolButton(header);
+    m_refresh->setObjectName(QStringLiteral("RefreshButton"));
+    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, QColor(0x1E, 0x3A, 0x5F)));
+    m_refresh->setCursor(Qt::PointingHandCursor);
+    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #CBD5E1; border-radius: 8px; padding: 7px; }"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] {
+        if (!m_state->isLoadingInvoices())
+            m_state->fetchInvoices(); // not awaited
+    });
+    row->addWidget(m_refresh);
+    m_refreshing = busyBar(header, 34);
+    m_refreshing->setObjectName(QStringLiteral("RefreshingIndicator"));
+    row->addWidget(m_refreshing);
+
+    auto *create = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::PendingActions, 16, Qt::white),
+                                   QStringLiteral("New Purchase Invoice"), header);
+    create->setObjectName(QStringLiteral("NewPurchaseButton"));
+    create->setCursor(Qt::PointingHandCursor);
+    create->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
+                                         " padding: 9px 14px; font-family: Inter; font-size: 13px; font-weight: 700; }"));
+    connect(create, &QPushButton::clicked, this, &ManagementDashboardContent::openNewPurchase);
+    row->addWidget(create);
+
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0xE5, 0x39, 0x35)));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(229, 57, 53, 0.08); border: none; border-radius: 8px; padding: 8px; }"));
+    connect(close, &QToolButton::clicked, this, &ManagementDashboardContent::closeRequested);
+    row->addWidget(close);
+    return header;
+}
+
+QWidget *ManagementDashboardContent::buildPurchasesContent()
+{
+    auto *page = new QWidget(this);
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto *left = new QWidget(page);
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(10, 4, 10, 10);
+    m_invoiceSearch = searchField(left, QStringLiteral("Search invoices..."), QStringLiteral("InvoiceSearch"));
+    m_invoiceSearch->setClearButtonEnabled(true);
+    connect(m_invoiceSearch, &QLineEdit::textChanged, this, &ManagementDashboardContent::setSearch);
+    lv->addWidget(m_invoiceSearch);
+    auto *listStack = new QStackedWidget(left);
+    m_invoiceList = listView(listStack, QStringLiteral("InvoiceList"));
+    m_invoiceList->setModel(m_invoiceModel);
+    m_invoiceList->setItemDelegate(new InvoiceRowDelegate(m_invoiceList));
+    connect(m_invoiceList, &QListView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            m_state->selectInvoice(m_invoiceModel->invoice(index.row()));
+    });
+    listStack->addWidget(m_invoiceList);
+    m_noInvoices = emptyState(listStack, QStringLiteral("No invoices found"), QStringLiteral("NoInvoices"));
+    listStack->addWidget(m_noInvoices);
+    lv->addWidget(listStack, 1);
+    row->addWidget(left, 5);
+
+    auto *divider = new QFrame(page);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    row->addWidget(divider);
+
+    m_detail = new PurchaseInvoiceDetail(page);
+    connect(m_detail, &PurchaseInvoiceDetail::payRequested, this, &ManagementDashboardContent::showPaymentDialog);
+    row->addWidget(m_detail, 7);
+    return page;
+}
+
+QWidget *ManagementDashboardContent::buildSuppliersScreen()
+{
+    m_supplierBody = new QStackedWidget(this);
+    auto *loading = new QWidget(m_supplierBody);
+    auto *lc = new QVBoxLayout(loading);
+    lc->addStretch(1);
+    lc->addWidget(busyBar(loading, 160), 0, Qt::AlignCenter);
+    lc->addStretch(1);
+    m_supplierBody->addWidget(loading);
+
+    auto *page = new QWidget(m_supplierBody);
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(20, 4, 20, 10);
+    m_supplierSearch = searchField(page, QStringLiteral("Search suppliers..."), QStringLiteral("SupplierSearch"));
+    connect(m_supplierSearch, &QLineEdit::textChanged, this, &ManagementDashboardContent::setSearch);
+    v->addWidget(m_supplierSearch);
+    m_results = label(page, QString(), QStringLiteral("font-size: 13px; color: #64748B;"), QStringLiteral("ResultsLine"));
+    v->addWidget(m_results);
+    auto *stack = new QStackedWidget(page);
+    m_supplierList = listView(stack, QStringLiteral("SupplierList"));
+    m_supplierList->setModel(m_supplierModel);
+    m_supplierList->setItemDelegate(new SupplierCardDelegate(m_supplierList));
+    m_supplierList->setCursor(Qt::PointingHandCursor);
+    connect(m_supplierList, &QListView::clicked, this, &ManagementDashboardContent::openStatement);
+    stack->addWidget(m_supplierList);
+    m_noSuppliers = emptyState(stack, QStringLiteral("No suppliers found"), QStringLiteral("NoSuppliers"));
+    stack->addWidget(m_noSuppliers);
+    v->addWidget(stack, 1);
+    m_supplierBody->addWidget(page);
+    return m_supplierBody;
+}
+
+void ManagementDashboardContent::setSearch(const QString &text)
+{
+    for (QLineEdit *e : {m_invoiceSearch, m_supplierSearch})
+        if (e->text() != text) {
+            const QSignalBlocker block(e);
+            e->setText(text);
+        }
+    if (text.toLower() != m_state->searchQuery())
+        m_state->setSearchText(text);
+}
+
+void ManagementDashboardContent::redraw()
+{
+    const ProcurementState &s = *m_state;
+    const int tab = s.selectedTab();
+    m_range->setVisible(tab == 0);
+    m_range->setText(PurchaseInvoice::rangeLabel(s.fromDate(), s.toDate()));
+    m_refresh->setVisible(!s.isLoadingInvoices());
+    m_refreshing->setVisible(s.isLoadingInvoices());
+    m_body->setCurrentIndex(s.isLoading() && s.invoices().isEmpty() ? 0 : 1);
+    m_purchasesTab->setStyleSheet(tab == 0 ? kTabOn : kTabOff);
+    m_suppliersTab->setStyleSheet(tab == 1 ? kTabOn : kTabOff);
+    m_purchasesTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, tab == 0 ? Qt::white : QColor(0x1E, 0x3A, 0x5F)));
+    m_suppliersTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Store, 16, tab == 1 ? Qt::white : QColor(0x1E, 0x3A, 0x5F)));
+    m_tabs->setCurrentIndex(tab == 1 ? 1 : 0);
+
+    const std::optional<PurchaseInvoiceRecord> &selected = s.selectedInvoice();
+    const QString selectedName = selected ? selected->value(QLatin1String("invoice_name")).toString() : QString();
+    m_invoiceModel->setInvoices(s.sortedInvoices(), selectedName);
+    static_cast<QStackedWidget *>(m_noInvoices->parentWidget())->setCurrentWidget(m_invoiceModel->rowCount() ? static_cast<QWidget *>(m_invoiceList)
+                                                                                                              : m_noInvoices);
+    if (selected != m_shownInvoice || !m_detailShown) { // the detail is rebuilt only when its record changed
+        m_detail->showInvoice(selected);
+        m_shownInvoice = selected;
+        m_detailShown = true;
+    }
+
+    m_supplierBody->setCurrentIndex(s.isLoading() && s.suppliers().isEmpty() ? 0 : 1);
+    m_supplierModel->setSuppliers(s.suppliers(), s.supplierBalances(), s.searchQuery());
+    const int matches = m_supplierModel->rowCount();
+    m_results->setVisible(!s.searchQuery().isEmpty() && matches > 0);
+    m_results->setText(QString::number(matches) + QStringLiteral(" results found"));
+    static_cast<QStackedWidget *>(m_noSuppliers->parentWidget())->setCurrentWidget(matches ? static_cast<QWidget *>(m_supplierList)
+                                                                                           : m_noSuppliers);
+}
+
+void ManagementDashboardContent::openRangePicker()
+{
+    QPointer<ManagementDashboardContent> self(this);
+    showCustomDateRangePicker(this, *m_app.clock, m_state->fromDate(), m_state->toDate(),
+                              [self](const QDateTime &start, const QDateTime &end) {
+                                  if (self)
+                                      self->m_state->setDateRange(start, end);
+                              });
+}
+
+void ManagementDashboardContent::openNewPurchase()
+{
+    QPointer<ManagementDashboardContent> self(this);
+    showNewPurchasePopup(m_baseUrl, this, m_app, m_state->items(),
+                         [self] {
+                             if (self)
+                                 self->reloadAfter(QStringLiteral("Data refreshed successfully!"), 2000);
+                         },
+                         m_state->paymentModes(), m_state->suppliers());
+}
+
+void ManagementDashboardContent::showPaymentDialog()
+{
+    const std::optional<PurchaseInvoiceRecord> &selected = m_state->selectedInvoice();
+    if (!selected)
+        return;
+    QPointer<ManagementDashboardContent> self(this);
+    openPurchaseInvoicePayment(this, m_app, m_baseUrl, m_state->paymentModeMaps(), *selected, [self] {
+        if (self)
+            self->reloadAfter(QStringLiteral("Payment completed successfully!"), 4000);
+    });
+}
+
+void ManagementDashboardContent::openStatement(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()), {});
+}
+
+QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int durationMs)
+{
+    QPointer<ManagementDashboardContent> self(this);
+    co_await m_state->refreshData();
+    if (!self)
+        co_return;
+    if (m_onUpdated)
+        m_onUpdated();
+    if (self && m_app.notifier)
+        m_app.notifier->success(done, durationMs);
+}
+
+ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)
+    : BarrierDialog(context)
+    , m_content(new ManagementDashboardContent(std::move(baseUrl), app, std::move(onUpdated), card()))
+    , m_animation(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("ManagementDashboard"));
+    setWindowTitle(QStringLiteral("Procurement"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->setSpacing(0);
+    body()->addWidget(m_content);
+    connect(m_content, &ManagementDashboardContent::closeRequested, this, &QDialog::reject);
+    m_animation->setDuration(300);
+    m_animation->setStartValue(0.5);
+    m_animation->setEndValue(1.0);
+    m_animation->setEasingCurve(QEasingCurve::InOutCubic);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toDouble();
+        fitCard();
+    });
+    fitCard();
+}
+
+ManagementDashboard::~ManagementDashboard() = default;
+
+void ManagementDashboard::fitCard()
+{
+    const QSize area = size();
+    card()->setFixedSize(std::max(320, static_cast<int>(area.width() * 0.92 * m_scale)),
+                         std::max(240, static_cast<int>(area.height() * 0.90 * m_scale)));
+}
+
+void ManagementDashboard::resizeEvent(QResizeEvent *event)
+{
+    BarrierDialog::resizeEvent(event);
+    fitCard();
+}
+
+void ManagementDashboard::showEvent(QShowEvent *event)
+{
+    BarrierDialog::showEvent(event);
+    m_scale = 0.5;
+    fitCard();
+    m_animation->start();
+    if (!m_started) {
+        m_started = true;
+        m_content->start();
+    }
+}
 
 QCoro::Task<> showManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdate)
 {
-    Q_UNUSED(baseUrl);
-    Q_UNUSED(app);
-    Q_UNUSED(onUpdate);
-    co_await showModuleUnavailable(context, QStringLiteral("Procurement"));
+    auto *dialog = new ManagementDashboard(std::move(baseUrl), context, app, std::move(onUpdate));
+    QPointer<ManagementDashboard> guard(dialog);
+    dialog->open();
+    const int result = co_await awaitDialog(dialog);
+    Q_UNUSED(result);
+    if (guard)
+        guard->deleteLater();
 }

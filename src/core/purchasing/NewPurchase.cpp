@@ -1,0 +1,202 @@
+#include "purchasing/NewPurchase.h"
+
+#include "api/ApiClient.h"
+#include "format/Json.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+// Plain decimal reading: a comma anywhere makes the text unreadable.
+double readDecimal(const QString &text, bool *ok)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    return c.toDouble(text.trimmed(), ok);
+}
+
+} // namespace
+
+namespace NewPurchase {
+
+bool canProceedToStep2(const QList<EditablePurchaseItem> &lines)
+{
+    if (lines.isEmpty())
+        return false;
+    for (const EditablePurchaseItem &line : lines)
+        if (!line.isComplete())
+            return false;
+    return true;
+}
+
+double subtotal(const QList<EditablePurchaseItem> &lines)
+{
+    double sum = 0;
+    for (const EditablePurchaseItem &line : lines)
+        sum += line.amount;
+    return sum;
+}
+
+bool canSubmit(const PurchasePayment &payment, double subtotal)
+{
+    if (!payment.isPaid())
+        return true;
+    return payment.mode.has_value() && payment.amount > 0 && payment.amount <= subtotal;
+}
+
+bool requiresReference(const QString &mode)
+{
+    const QString m = mode.toLower();
+    for (const char *word : {"bank", "mobile", "cheque", "transfer"})
+        if (m.contains(QLatin1String(word)))
+            return true;
+    return false;
+}
+
+double readAmount(const QString &text)
+{
+    bool ok = false;
+    const double v = readDecimal(text, &ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+std::optional<double> readPositive(const QString &text)
+{
+    bool ok = false;
+    const double v = readDecimal(text, &ok);
+    if (!ok || !std::isfinite(v) || v <= 0)
+        return std::nullopt;
+    return v;
+}
+
+QString fieldText(double value)
+{
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QList<Supplier> supplierOptions(const QList<Supplier> &suppliers, const QString &search)
+{
+    if (search.isEmpty())
+        return suppliers.mid(0, 5);
+    const QString q = search.toLower();
+    QList<Supplier> out;
+    for (const Supplier &s : suppliers)
+        if (s.supplierName.toLower().contains(q))
+            out.append(s);
+    return out;
+}
+
+QJsonObject buildBody(const Supplier &supplier, const QDate &postingDate, const QList<EditablePurchaseItem> &lines,
+                      const PurchasePayment &payment)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("supplier"), supplier.name);
+    body.insert(QStringLiteral("posting_date"), postingDate.toString(QStringLiteral("yyyy-MM-dd")));
+    QJsonArray items;
+    for (const EditablePurchaseItem &line : lines) {
+        QJsonObject o;
+        o.insert(QStringLiteral("item_code"), line.itemCode);
+        o.insert(QStringLiteral("qty"), line.qty);
+        o.insert(QStringLiteral("rate"), line.rate);
+        o.insert(QStringLiteral("uom"), line.uom);
+        items.append(o);
+    }
+    body.insert(QStringLiteral("items_json"), items);
+    if (payment.isPaid()) {
+        QJsonObject p;
+        p.insert(QStringLiteral("amount"), payment.amount);
+        p.insert(QStringLiteral("mode_of_payment"), payment.mode.value_or(QString()));
+        if (payment.requiresReference && !payment.reference.isEmpty())
+            p.insert(QStringLiteral("reference_no"), payment.reference);
+        if (!payment.remarks.isEmpty())
+            p.insert(QStringLiteral("remarks"), payment.remarks);
+        body.insert(QStringLiteral("payments"), QJsonArray{p});
+    }
+    return body;
+}
+
+ApiRequest buildRequest(const QString &baseUrl, const ApiCredentials &credentials, const QJsonObject &body)
+{
+    ApiRequest req = ApiRequest::post(QString::fromLatin1(kFunction), body, CredentialStyle::Token);
+    req.baseUrl = baseUrl;
+    req.credentials = credentials;
+    req.timeout = kPostTimeout;
+    return req;
+}
+
+namespace {
+
+bool present(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
+}
+
+// The server's own words for a refusal carried in an object.
+std::optional<QString> refusalIn(const QJsonObject &o)
+{
+    for (const char *key : {"error", "exc"})
+        if (present(o, key))
+            return Json::anyText(o.value(QLatin1String(key)));
+    const QJsonValue success = o.value(QLatin1String("success"));
+    if (success.isBool() && !success.toBool())
+        return present(o, "message") ? Json::anyText(o.value(QLatin1String("message"))) : Json::anyText(QJsonValue(o));
+    return std::nullopt;
+}
+
+} // namespace
+
+PostResult readReply(const ApiReply &reply)
+{
+    PostResult out;
+    switch (reply.error) {
+    case ApiError::None:
+        break;
+    case ApiError::HttpStatus:
+        out.message = QString::fromLatin1(kStatusFailed);
+        return out;
+    case ApiError::Timeout:
+        out.message = QString::fromLatin1(kTimedOut);
+        return out;
+    default:
+        out.message = QStringLiteral("Error: ") + (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
+        return out;
+    }
+    if (!reply.json.isObject()) {
+        out.message = QStringLiteral("Error: the answer is not a JSON object");
+        return out;
+    }
+    const QJsonObject top = reply.json.object();
+    const QJsonValue message = top.value(QLatin1String("message"));
+    const bool hasMessage = !message.isUndefined() && !message.isNull();
+    const QString text = hasMessage ? Json::anyText(message) : QString();
+
+    // A refusal wins over any success word the answer also holds ("Unsuccessful").
+    std::optional<QString> refusal = refusalIn(top);
+    if (!refusal && message.isObject())
+        refusal = refusalIn(message.toObject());
+    if (!refusal) {
+        const QString lower = text.toLower();
+        for (const char *word : {"unsuccess", "fail", "error", "invalid"})
+            if (lower.contains(QLatin1String(word))) {
+                refusal = text;
+                break;
+            }
+    }
+    if (refusal) {
+        out.message = refusal->isEmpty() ? QString::fromLatin1(kUnknownError) : *refusal;
+        return out;
+    }
+    const QJsonValue status = top.value(QLatin1String("status"));
+    if ((status.isDouble() && status.toDouble() == 200) || (hasMessage && text.contains(QLatin1String("success")))) {
+        out.ok = true;
+        out.message = QString::fromLatin1(kCreated);
+        return out;
+    }
+    out.message = hasMessage ? text : QString::fromLatin1(kUnknownError);
+    return out;
+}
+
+} // namespace NewPurchase

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "purchasing/PurchaseRecords.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <optional>
+
+struct ApiReply;
+struct ApiRequest;
+struct ApiCredentials;
+
+// One line of a new purchase. `amount` is always `qty` × `rate`.
+struct EditablePurchaseItem
+{
+    QString itemCode;
+    QString itemName;
+    double qty = 1;
+    double rate = 0;
+    double amount = 0;
+    QString uom = QStringLiteral("pcs");
+    std::optional<PurchaseItem> originalItem;
+
+    bool isComplete() const { return !itemCode.isEmpty() && qty > 0 && rate > 0; }
+};
+
+// What the payment step holds.
+struct PurchasePayment
+{
+    QString status = QStringLiteral("unpaid"); // "unpaid" or "paid"
+    std::optional<QString> mode;
+    double amount = 0;
+    bool requiresReference = false;
+    QString reference;
+    QString remarks;
+
+    bool isPaid() const { return status == QLatin1String("paid"); }
+};
+
+// The rules and the post of a new purchase, free of any screen.
+namespace NewPurchase {
+
+inline constexpr std::chrono::milliseconds kPostTimeout{120000};
+inline constexpr const char *kFunction = "stock.purchase_order.create_purchase_invoices_updated";
+inline constexpr const char *kCreated = "Purchase order created successfully!";
+inline constexpr const char *kStatusFailed = "Failed to create purchase order";
+inline constexpr const char *kUnknownError = "Unknown error occurred";
+inline constexpr const char *kTimedOut =
+    "The server did not answer in time. The purchase may have been recorded: check the purchase invoices before retrying.";
+
+bool canProceedToStep2(const QList<EditablePurchaseItem> &lines);
+double subtotal(const QList<EditablePurchaseItem> &lines);
+bool canSubmit(const PurchasePayment &payment, double subtotal);
+// Bank, mobile, cheque and transfer modes take a reference number.
+bool requiresReference(const QString &mode);
+// The payment amount field: a decimal number with blanks around it; anything else is 0.
+double readAmount(const QString &text);
+// A quantity or rate field: a number above 0, else nothing.
+std::optional<double> readPositive(const QString &text);
+// How a quantity or rate field shows a line's number: the exact value, shortest form.
+QString fieldText(double value);
+// The supplier step's options: the first five for an empty search, else every name holding it.
+QList<Supplier> supplierOptions(const QList<Supplier> &suppliers, const QString &search);
+
+QJsonObject buildBody(const Supplier &supplier, const QDate &postingDate, const QList<EditablePurchaseItem> &lines,
+                      const PurchasePayment &payment);
+ApiRequest buildRequest(const QString &baseUrl, const ApiCredentials &credentials, const QJsonObject &body);
+
+struct PostResult
+{
+    bool ok = false;
+    QString message; // the notification's text
+};
+PostResult readReply(const ApiReply &reply);
+
+} // namespace NewPurchase

@@ -1,0 +1,526 @@
+#include "purchasing/NewPurchaseScreen.h"
+
+#include "AppContext.h"
+#include "api/ApiClient.h"
+#include "format/Money.h"
+#include "platform/Clock.h"
+#include "platform/Logging.h"
+#include "platform/Notifier.h"
+#include "purchasing/PurchaseItemsStep.h"
+#include "purchasing/PurchaseLinesModel.h"
+#include "session/AuthProvider.h"
+#include "shell/DialogAwait.h"
+#include "shell/ShellIcons.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+const QString kField = QStringLiteral("QLineEdit, QPlainTextEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid #CBD5E1;"
+                                      " border-radius: 10px; background: white; color: #1E293B; }"
+                                      "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #1E3A5F; }");
+const QString kCard = QStringLiteral("background: white; border: 1px solid #E2E8F0; border-radius: 12px;");
+const QString kCaption = QStringLiteral("font-size: 13px; font-weight: 600; color: #334155;");
+
+QFrame *panel(QWidget *parent, const QString &name)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, kCard));
+    return f;
+}
+
+QWidget *summaryRow(QWidget *parent, const QString &caption, QLabel **value, bool isTotal)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 3, 0, 3);
+    const QString size = isTotal ? QStringLiteral("font-size: 17px; font-weight: 800;") : QStringLiteral("font-size: 14px;");
+    h->addWidget(label(row, caption, size + QStringLiteral(" color: #475569;")));
+    h->addStretch(1);
+    *value = label(row, QString(), size + QStringLiteral(" font-weight: 700; color: #1E293B;"));
+    h->addWidget(*value);
+    return row;
+}
+
+} // namespace
+
+NewPurchaseScreen::NewPurchaseScreen(QString baseUrl, QWidget *context, AppContext &app, QList<PurchaseItem> items,
+                                     std::function<void()> onCreated, QStringList paymentModes, QList<Supplier> suppliers)
+    : BarrierDialog(context)
+    , m_baseUrl(std::move(baseUrl))
+    , m_app(app)
+    , m_items(std::move(items))
+    , m_onCreated(std::move(onCreated))
+    , m_paymentModes(std::move(paymentModes))
+    , m_suppliers(std::move(suppliers))
+    , m_lines(new PurchaseLinesModel(this))
+{
+    setObjectName(QStringLiteral("NewPurchaseScreen"));
+    setWindowTitle(QStringLiteral("New Purchase Order"));
+    body()->setContentsMargins(0, 0, 0, 0);
+    body()->setSpacing(0);
+    body()->addWidget(buildHeader());
+
+    m_steps = new QStackedWidget(card());
+    auto wrap = [this](QWidget *step) {
+        auto *scroll = new QScrollArea(m_steps);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(step);
+        return scroll;
+    };
+    m_steps->addWidget(wrap(buildSupplierStep()));
+    m_itemsStep = new PurchaseItemsStep(*m_lines, m_items, m_steps);
+    m_itemsStep->setContentsMargins(24, 16, 24, 16);
+    m_steps->addWidget(m_itemsStep);
+    m_steps->addWidget(wrap(buildPaymentStep()));
+    body()->addWidget(m_steps, 1);
+    body()->addWidget(buildFooter());
+
+    connect(m_itemsStep, &PurchaseItemsStep::refreshRequested, this, &NewPurchaseScreen::refreshItems);
+    connect(m_itemsStep, &PurchaseItemsStep::goBackRequested, this, [this] { setStep(SupplierStep); });
+    connect(m_lines, &PurchaseLinesModel::linesChanged, this, &NewPurchaseScreen::redraw);
+
+    checkItemsLoaded();
+    updateSupplierOptions(QString());
+    fitCard();
+    setStep(SupplierStep);
+}
+
+NewPurchaseScreen::~NewPurchaseScreen() = default;
+
+void NewPurchaseScreen::checkItemsLoaded()
+{
+    if (!m_items.isEmpty())
+        return;
+    qCWarning(lcPurchasing).noquote() << "⚠️ Warning: NewPurchaseScreen initialized with empty items list";
+    QPointer<NewPurchaseScreen> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self || self->m_closed)
+            return;
+        self->m_itemsError = QString::fromLatin1(kItemsLoading);
+        self->m_itemsStep->setItemsError(self->m_itemsError);
+        self->redraw();
+    });
+}
+
+void NewPurchaseScreen::refreshItems()
+{
+    if (m_app.notifier)
+        m_app.notifier->error(QString::fromLatin1(kCannotRefresh), 2000);
+}
+
+bool NewPurchaseScreen::canProceedToStep2() const
+{
+    return NewPurchase::canProceedToStep2(m_lines->lines());
+}
+
+double NewPurchaseScreen::subtotal() const
+{
+    return m_lines->subtotal();
+}
+
+bool NewPurchaseScreen::canSubmit() const
+{
+    return NewPurchase::canSubmit(m_payment, subtotal());
+}
+
+QWidget *NewPurchaseScreen::buildHeader()
+{
+    auto *header = new QFrame(card());
+    header->setObjectName(QStringLiteral("NewPurchaseHeader"));
+    header->setStyleSheet(QStringLiteral("#NewPurchaseHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
+                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    auto *col = new QVBoxLayout(header);
+    col->setContentsMargins(24, 16, 24, 12);
+    auto *top = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addWidget(label(header, QStringLiteral("New Purchase Order"), QStringLiteral("font-size: 20px; font-weight: 800; color: #1E293B;")));
+    titles->addWidget(label(header, QStringLiteral("Create a purchase order from supplier"), QStringLiteral("font-size: 13px; color: #64748B;")));
+    top->addLayout(titles, 1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("CloseButton"));
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0x47, 0x55, 0x69)));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: none; border-radius: 8px; padding: 8px; }"));
+    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    top->addWidget(close, 0, Qt::AlignTop);
+    col->addLayout(top);
+
+    auto *indicator = new QHBoxLayout;
+    indicator->setContentsMargins(40, 10, 40, 0);
+    const QStringList names{QStringLiteral("Supplier"), QStringLiteral("Items"), QStringLiteral("Payment")};
+    for (int i = 0; i < names.size(); ++i) {
+        auto *step = new QVBoxLayout;
+        step->setSpacing(4);
+        auto *circle = label(header, QString(), QString());
+        circle->setObjectName(QStringLiteral("StepCircle%1").arg(i));
+        circle->setFixedSize(36, 36);
+        circle->setAlignment(Qt::AlignCenter);
+        auto *name = label(header, names.at(i), QString(), QStringLiteral("StepLabel%1").arg(i));
+        step->addWidget(circle, 0, Qt::AlignHCenter);
+        step->addWidget(name, 0, Qt::AlignHCenter);
+        indicator->addLayout(step);
+        m_stepCircles.append(circle);
+        m_stepLabels.append(name);
+        if (i + 1 < names.size()) {
+            auto *line = new QFrame(header);
+            line->setFixedHeight(3);
+            indicator->addWidget(line, 1, Qt::AlignTop);
+            indicator->itemAt(indicator->count() - 1)->setAlignment(Qt::AlignVCenter);
+            m_connectors.append(line);
+        }
+    }
+    col->addLayout(indicator);
+    return header;
+}
+
+QWidget *NewPurchaseScreen::buildFooter()
+{
+    auto *footer = new QFrame(card());
+    footer->setObjectName(QStringLiteral("NewPurchaseFooter"));
+    footer->setStyleSheet(QStringLiteral("#NewPurchaseFooter { background: #F8FAFC; border-top: 1px solid #E2E8F0;"
+                                         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"));
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(24, 12, 24, 12);
+    m_back = new QPushButton(QStringLiteral("Back"), footer);
+    m_back->setObjectName(QStringLiteral("BackButton"));
+    m_back->setCursor(Qt::PointingHandCursor);
+    m_back->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #1E3A5F; border-radius: 10px;"
+                                         " padding: 10px 20px; font-family: Inter; font-size: 14px; font-weight: 600; }"));
+    connect(m_back, &QPushButton::clicked, this, [this] { setStep(std::max(0, m_currentStep - 1)); });
+    row->addWidget(m_back);
+    row->addStretch(1);
+    m_main = new QPushButton(footer);
+    m_main->setObjectName(QStringLiteral("MainButton"));
+    m_main->setCursor(Qt::PointingHandCursor);
+    m_main->setLayoutDirection(Qt::RightToLeft); // the arrow after the text
+    connect(m_main, &QPushButton::clicked, this, [this] {
+        if (m_currentStep < PaymentStep)
+            setStep(m_currentStep + 1);
+        else
+            submitPurchase(); // not awaited: the dialog guards itself
+    });
+    row->addWidget(m_main);
+    return footer;
+}
+
+QWidget *NewPurchaseScreen::buildSupplierStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("SupplierStep"));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(10);
+    col->addWidget(label(page, QStringLiteral("Select a Supplier"), QStringLiteral("font-size: 18px; font-weight: 700; color: #1E293B;")));
+    col->addWidget(label(page, QStringLiteral("Choose the supplier for this purchase order"), QStringLiteral("font-size: 13px; color: #64748B;")));
+    m_supplierSearch = new QLineEdit(page);
+    m_supplierSearch->setObjectName(QStringLiteral("SupplierSearch"));
+    m_supplierSearch->setPlaceholderText(QStringLiteral("Search supplier..."));
+    m_supplierSearch->setStyleSheet(kField);
+    connect(m_supplierSearch, &QLineEdit::textEdited, this, &NewPurchaseScreen::updateSupplierOptions);
+    col->addWidget(m_supplierSearch);
+    m_supplierOptions = new QListWidget(page);
+    m_supplierOptions->setObjectName(QStringLiteral("SupplierOptions"));
+    m_supplierOptions->setMaximumHeight(220);
+    m_supplierOptions->setStyleSheet(QStringLiteral("QListWidget { font-family: Inter; font-size: 14px; border: 1px solid #E2E8F0; border-radius: 10px; }"
+                                                    "QListWidget::item { padding: 9px; border-bottom: 1px solid #F1F5F9; color: #1E293B; }"
+                                                    "QListWidget::item:hover { background: #EFF4FB; }"));
+    connect(m_supplierOptions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int i = m_supplierOptions->row(item);
+        if (i < 0 || i >= m_shownOptions.size())
+            return;
+        m_selectedSupplier = m_shownOptions.at(i);
+        m_supplierSearch->setText(m_selectedSupplier->supplierName);
+        redraw();
+    });
+    col->addWidget(m_supplierOptions);
+    m_selectedCard = panel(page, QStringLiteral("SelectedSupplierCard"));
+    auto *sc = new QVBoxLayout(m_selectedCard);
+    sc->addWidget(label(m_selectedCard, QStringLiteral("Selected Supplier"), QStringLiteral("font-size: 12px; color: #16A34A; font-weight: 700;")));
+    m_selectedName = label(m_selectedCard, QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;"),
+                           QStringLiteral("SelectedSupplierName"));
+    sc->addWidget(m_selectedName);
+    col->addWidget(m_selectedCard);
+    col->addStretch(1);
+    return page;
+}
+
+void NewPurchaseScreen::updateSupplierOptions(const QString &search)
+{
+    m_shownOptions = NewPurchase::supplierOptions(m_suppliers, search);
+    m_supplierOptions->clear();
+    for (const Supplier &s : std::as_const(m_shownOptions))
+        m_supplierOptions->addItem(s.supplierName);
+}
+
+QWidget *NewPurchaseScreen::buildPaymentStep()
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("PaymentStep"));
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(24, 20, 24, 20);
+    col->setSpacing(14);
+
+    auto *summary = panel(page, QStringLiteral("OrderSummary"));
+    auto *sv = new QVBoxLayout(summary);
+    sv->setContentsMargins(18, 14, 18, 14);
+    sv->addWidget(label(summary, QStringLiteral("Order Summary"), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;")));
+    sv->addWidget(summaryRow(summary, QStringLiteral("Supplier"), &m_summarySupplier, false));
+    sv->addWidget(summaryRow(summary, QStringLiteral("Items"), &m_summaryItems, false));
+    auto *divider = new QFrame(summary);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    sv->addWidget(divider);
+    sv->addWidget(summaryRow(summary, QStringLiteral("Total Amount"), &m_summaryTotal, true));
+    m_summaryTotal->setObjectName(QStringLiteral("SummaryTotal"));
+    m_summaryItems->setObjectName(QStringLiteral("SummaryItems"));
+    col->addWidget(summary);
+
+    auto *info = panel(page, QStringLiteral("PaymentInformation"));
+    auto *iv = new QVBoxLayout(info);
+    iv->setContentsMargins(18, 14, 18, 14);
+    iv->setSpacing(8);
+    iv->addWidget(label(info, QStringLiteral("Payment Information"), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;")));
+    auto *toggle = new QHBoxLayout;
+    toggle->setSpacing(0);
+    m_unpaid = new QPushButton(QStringLiteral("Unpaid"), info);
+    m_unpaid->setObjectName(QStringLiteral("UnpaidToggle"));
+    m_paid = new QPushButton(QStringLiteral("Paid"), info);
+    m_paid->setObjectName(QStringLiteral("PaidToggle"));
+    for (QPushButton *b : {m_unpaid, m_paid}) {
+        b->setCursor(Qt::PointingHandCursor);
+        toggle->addWidget(b, 1);
+    }
+    connect(m_unpaid, &QPushButton::clicked, this, [this] { setPaymentStatus(QStringLiteral("unpaid")); });
+    connect(m_paid, &QPushButton::clicked, this, [this] { setPaymentStatus(QStringLiteral("paid")); });
+    iv->addLayout(toggle);
+
+    m_paidFields = new QWidget(info);
+    auto *pv = new QVBoxLayout(m_paidFields);
+    pv->setContentsMargins(0, 6, 0, 0);
+    pv->setSpacing(6);
+    pv->addWidget(label(m_paidFields, QStringLiteral("Select Payment Method"), kCaption));
+    m_modeChips = new QWidget(m_paidFields);
+    auto *chips = new QHBoxLayout(m_modeChips);
+    chips->setContentsMargins(0, 0, 0, 0);
+    for (const QString &mode : std::as_const(m_paymentModes)) {
+        auto *chip = new QPushButton(mode, m_modeChips);
+        chip->setObjectName(QStringLiteral("ModeChip"));
+        chip->setCursor(Qt::PointingHandCursor);
+        connect(chip, &QPushButton::clicked, this, [this, mode] { setPaymentMode(mode); });
+        chips->addWidget(chip);
+        m_modeButtons.append(chip);
+    }
+    chips->addStretch(1);
+    pv->addWidget(m_modeChips);
+    pv->addWidget(label(m_paidFields, QStringLiteral("Payment Amount"), kCaption));
+    m_amount = new QLineEdit(m_paidFields);
+    m_amount->setObjectName(QStringLiteral("AmountField"));
+    m_amount->setPlaceholderText(QStringLiteral("Enter amount"));
+    m_amount->setStyleSheet(kField);
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
+        m_payment.amount = NewPurchase::readAmount(t);
+        redraw();
+    });
+    pv->addWidget(m_amount);
+    m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), QStringLiteral("font-size: 12px; color: #DC2626;"),
+                      QStringLiteral("AmountExceeds"));
+    pv->addWidget(m_exceeds);
+    m_referenceBox = new QWidget(m_paidFields);
+    auto *rv = new QVBoxLayout(m_referenceBox);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->addWidget(label(m_referenceBox, QStringLiteral("Reference Number"), kCaption));
+    m_reference = new QLineEdit(m_referenceBox);
+    m_reference->setObjectName(QStringLiteral("ReferenceField"));
+    m_reference->setPlaceholderText(QStringLiteral("Transaction reference"));
+    m_reference->setStyleSheet(kField);
+    connect(m_reference, &QLineEdit::textChanged, this, [this](const QString &t) { m_payment.reference = t; });
+    rv->addWidget(m_reference);
+    pv->addWidget(m_referenceBox);
+    pv->addWidget(label(m_paidFields, QStringLiteral("Remarks (Optional)"), kCaption));
+    m_remarks = new QPlainTextEdit(m_paidFields);
+    m_remarks->setObjectName(QStringLiteral("RemarksField"));
+    m_remarks->setPlaceholderText(QStringLiteral("Optional remarks"));
+    m_remarks->setStyleSheet(kField);
+    m_remarks->setFixedHeight(64);
+    connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] { m_payment.remarks = m_remarks->toPlainText(); });
+    pv->addWidget(m_remarks);
+    iv->addWidget(m_paidFields);
+    col->addWidget(info);
+    col->addStretch(1);
+    return page;
+}
+
+void NewPurchaseScreen::setPaymentStatus(const QString &status)
+{
+    m_payment.status = status;
+    redraw();
+}
+
+void NewPurchaseScreen::setPaymentMode(const QString &mode)
+{
+    m_payment.mode = mode;
+    m_payment.requiresReference = NewPurchase::requiresReference(mode);
+    redraw();
+}
+
+void NewPurchaseScreen::setStep(int step)
+{
+    m_currentStep = step;
+    m_steps->setCurrentIndex(step);
+    if (step == SupplierStep) {
+        m_supplierSearch->clear();
+        updateSupplierOptions(QString());
+        m_supplierSearch->setFocus();
+    } else if (step == ItemsStep) {
+        qCInfo(lcPurchasing).noquote() << "✅ Building items step with" << m_items.size() << "items";
+    }
+    redraw();
+}
+
+void NewPurchaseScreen::redraw()
+{
+    const QString navy = QStringLiteral("#1E3A5F");
+    for (int i = 0; i < m_stepCircles.size(); ++i) {
+        const bool on = i <= m_currentStep;
+        m_stepCircles[i]->setText(i < m_currentStep ? QStringLiteral("✓") : QString::number(i + 1));
+        m_stepCircles[i]->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 700; border-radius: 18px; color: %1; background: %2;")
+                                            .arg(on ? QStringLiteral("white") : QStringLiteral("#94A3B8"),
+                                                 on ? navy : QStringLiteral("#E2E8F0")));
+        m_stepLabels[i]->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; background: transparent; color: %1; font-weight: %2;")
+                                           .arg(on ? navy : QStringLiteral("#94A3B8"), on ? QStringLiteral("700") : QStringLiteral("400")));
+    }
+    for (int i = 0; i < m_connectors.size(); ++i)
+        m_connectors[i]->setStyleSheet(QStringLiteral("background: %1;").arg(i < m_currentStep ? navy : QStringLiteral("#E2E8F0")));
+
+    m_selectedCard->setVisible(m_selectedSupplier.has_value());
+    m_selectedName->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
+
+    m_summarySupplier->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
+    m_summaryItems->setText(QString::number(m_lines->rowCount()) + QStringLiteral(" items"));
+    m_summaryTotal->setText(Money::formatCurrency(subtotal()));
+    const bool paid = m_payment.isPaid();
+    const QString seg = QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid #CBD5E1;"
+                                       " color: %1; background: %2; }");
+    m_unpaid->setStyleSheet(seg.arg(paid ? QStringLiteral("#475569") : QStringLiteral("white"), paid ? QStringLiteral("white") : QStringLiteral("#F59E0B")));
+    m_paid->setStyleSheet(seg.arg(paid ? QStringLiteral("white") : QStringLiteral("#475569"), paid ? QStringLiteral("#16A34A") : QStringLiteral("white")));
+    m_paidFields->setVisible(paid);
+    for (QPushButton *chip : std::as_const(m_modeButtons)) {
+        const bool on = m_payment.mode && *m_payment.mode == chip->text();
+        chip->setStyleSheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 13px; font-weight: 600; border-radius: 14px; padding: 6px 14px;"
+                                           " border: 1px solid %1; color: %2; background: %3; }")
+                                .arg(on ? navy : QStringLiteral("#CBD5E1"), on ? QStringLiteral("white") : QStringLiteral("#334155"),
+                                     on ? navy : QStringLiteral("white")));
+    }
+    m_exceeds->setVisible(m_payment.amount > subtotal());
+    m_referenceBox->setVisible(m_payment.requiresReference);
+
+    m_back->setVisible(m_currentStep > SupplierStep);
+    bool enabled = false;
+    QString colour = navy;
+    if (m_currentStep == SupplierStep) {
+        enabled = m_selectedSupplier.has_value();
+    } else if (m_currentStep == ItemsStep) {
+        enabled = canProceedToStep2();
+    } else {
+        enabled = canSubmit() && !m_isSubmitting;
+        if (paid)
+            colour = QStringLiteral("#16A34A");
+    }
+    m_main->setText(m_isSubmitting ? QStringLiteral("…") : (m_currentStep == PaymentStep ? QStringLiteral("Create Order") : QStringLiteral("Continue")));
+    m_main->setIcon(m_currentStep == PaymentStep || m_isSubmitting ? QIcon() : ShellIcons::icon(ShellIcons::Glyph::ArrowForward, 16, Qt::white));
+    m_main->setEnabled(enabled);
+    m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 10px 22px;"
+                                         " font-family: Inter; font-size: 14px; font-weight: 700; }"
+                                         "QPushButton:disabled { background: #CBD5E1; color: #F8FAFC; }")
+                              .arg(colour));
+}
+
+QCoro::Task<> NewPurchaseScreen::submitPurchase()
+{
+    if (!canSubmit() || m_isSubmitting || !m_selectedSupplier)
+        co_return;
+    QPointer<NewPurchaseScreen> self(this);
+    m_isSubmitting = true;
+    redraw();
+    const QJsonObject body = NewPurchase::buildBody(*m_selectedSupplier, m_app.clock->today(), m_lines->lines(), m_payment);
+    ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth->apiCredentials(), body);
+    ApiReply reply = co_await m_app.api->send(std::move(req));
+    if (!self || m_closed)
+        co_return; // closed while posting: the answer is dropped
+    const NewPurchase::PostResult result = NewPurchase::readReply(reply);
+    m_isSubmitting = false;
+    if (result.ok) {
+        qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << m_selectedSupplier->name;
+        if (m_app.notifier)
+            m_app.notifier->success(result.message, 4000);
+        std::function<void()> onCreated = m_onCreated;
+        accept();
+        if (onCreated)
+            onCreated();
+        co_return;
+    }
+    qCWarning(lcPurchasing).noquote() << LogSym::Error << "Purchase invoice not created:" << result.message;
+    if (m_app.notifier)
+        m_app.notifier->error(result.message, 4000);
+    redraw();
+}
+
+void NewPurchaseScreen::done(int result)
+{
+    m_closed = true;
+    BarrierDialog::done(result);
+}
+
+void NewPurchaseScreen::fitCard()
+{
+    const QSize area = size();
+    const bool narrow = area.width() < 800;
+    const int margin = narrow ? 16 : 32;
+    card()->setFixedSize(std::max(300, std::min(static_cast<int>(area.width() * 0.85), area.width() - 2 * margin)),
+                         std::max(300, std::min(static_cast<int>(area.height() * 0.85), area.height() - 2 * margin)));
+    m_itemsStep->setLayoutMode(purchaseLineLayoutFor(area.width()));
+}
+
+void NewPurchaseScreen::resizeEvent(QResizeEvent *event)
+{
+    BarrierDialog::resizeEvent(event);
+    fitCard();
+}
+
+QCoro::Task<> showNewPurchasePopup(QString baseUrl, QWidget *context, AppContext &app, QList<PurchaseItem> items,
+                                   std::function<void()> onCreated, QStringList paymentModes, QList<Supplier> suppliers)
+{
+    auto *dialog = new NewPurchaseScreen(std::move(baseUrl), context, app, std::move(items), std::move(onCreated),
+                                         std::move(paymentModes), std::move(suppliers));
+    QPointer<NewPurchaseScreen> guard(dialog);
+    dialog->open();
+    co_await awaitDialog(dialog);
+    if (guard)
+        guard->deleteLater();
+}

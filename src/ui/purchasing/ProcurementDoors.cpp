@@ -1,0 +1,27 @@
+#include "purchasing/ProcurementDoors.h"
+
+#include "purchasing/PayPurchaseInvoiceDialog.h"
+#include "purchasing/SupplierStatementDialog.h"
+
+#include <QWidget>
+
+void openPurchaseInvoicePayment(QWidget *parent, AppContext &app, const QString &baseUrl,
+                                const QList<QJsonObject> &paymentModes, const PurchaseInvoiceRecord &invoice,
+                                std::function<void()> onPaid)
+{
+    // The dashboard reloads on success; the amount posted is not needed there.
+    PayPurchaseInvoiceDialog::OnSuccess onSuccess = [onPaid = std::move(onPaid)](double) {
+        if (onPaid)
+            onPaid();
+    };
+    // Not awaited: the dialog closes itself and reports through the callback.
+    PayPurchaseInvoiceDialog::show(baseUrl, parent, app, paymentDialogMap(invoice), std::move(onSuccess), paymentModes);
+}
+
+void openSupplierStatement(QWidget *parent, AppContext &app, const QString &baseUrl, const QList<QJsonObject> &paymentModes,
+                           const Supplier &supplier, std::function<void()> onChanged)
+{
+    // The statement dialog reports nothing back: the dashboard neither waits for it nor reloads.
+    Q_UNUSED(onChanged);
+    showSupplierStatementDialog(parent, app, supplier.supplierName, baseUrl, paymentModes); // not awaited
+}

@@ -1,0 +1,511 @@
+#include "purchasing/PurchaseItemsStep.h"
+
+#include "format/Money.h"
+#include "platform/Logging.h"
+#include "purchasing/ProcurementDelegates.h"
+#include "purchasing/ProcurementModels.h"
+#include "purchasing/PurchaseLinesModel.h"
+#include "shell/ShellIcons.h"
+
+#include <QAbstractProxyModel>
+#include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+const QString kField = QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 6px 8px; border: 1px solid #CBD5E1;"
+                                      " border-radius: 8px; background: white; color: #1E293B; }"
+                                      "QLineEdit:focus { border: 2px solid #1E3A5F; }");
+
+QToolButton *roundButton(QWidget *parent, const QString &text, const QString &name)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setFixedSize(30, 30);
+    b->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: 1px solid #CBD5E1; border-radius: 8px;"
+                                    " font-family: Inter; font-size: 16px; font-weight: 700; color: #1E3A5F; }"));
+    return b;
+}
+
+// The amount as the shortest text that reads back as the same number, with at least one decimal.
+QString amountText(double amount)
+{
+    QString t = NewPurchase::fieldText(amount);
+    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1String("inf"))
+        && !t.contains(QLatin1String("nan")))
+        t += QStringLiteral(".0");
+    return QStringLiteral("UGX ") + t;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QLayout *child = item->layout())
+            clearLayout(child);
+        delete item;
+    }
+}
+
+} // namespace
+
+PurchaseLineLayout purchaseLineLayoutFor(int windowWidth)
+{
+    if (windowWidth >= 1200)
+        return PurchaseLineLayout::Wide;
+    return windowWidth >= 800 ? PurchaseLineLayout::Medium : PurchaseLineLayout::Narrow;
+}
+
+PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestionModel &suggestions, const QModelIndex &index,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_lines(lines)
+    , m_suggestions(suggestions)
+    , m_index(index)
+    , m_pos(label(this, QString(), QStringLiteral("font-size: 13px; font-weight: 700; color: white; background: #1E3A5F;"
+                                                  " border-radius: 13px;"), QStringLiteral("LinePosition")))
+    , m_name(label(this, QString(), QStringLiteral("font-size: 14px; font-weight: 700; color: #1E293B;"), QStringLiteral("LineItemName")))
+    , m_code(label(this, QString(), QStringLiteral("font-size: 11px; color: #1E3A5F; background: #E0E7FF; border-radius: 6px; padding: 1px 6px;"),
+                   QStringLiteral("LineItemCode")))
+    , m_selectItem(label(this, QStringLiteral("Select item"), QStringLiteral("font-size: 14px; font-style: italic; color: #94A3B8;")))
+    , m_search(new QLineEdit(this))
+    , m_completer(new QCompleter(this))
+    , m_qtyBox(new QWidget(this))
+    , m_minus(roundButton(m_qtyBox, QStringLiteral("−"), QStringLiteral("MinusButton")))
+    , m_qty(new QLineEdit(m_qtyBox))
+    , m_plus(roundButton(m_qtyBox, QStringLiteral("+"), QStringLiteral("PlusButton")))
+    , m_rate(new QLineEdit(this))
+    , m_uom(new QComboBox(this))
+    , m_amount(label(this, QString(), QStringLiteral("font-size: 13px; font-weight: 700; color: #1E3A5F; background: #EFF4FB;"
+                                                     " border-radius: 8px; padding: 6px 8px;"), QStringLiteral("LineAmount")))
+    , m_delete(new QToolButton(this))
+    , m_qtyCaption(label(this, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
+    , m_rateCaption(label(this, QStringLiteral("Rate"), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
+    , m_uomCaption(label(this, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
+    , m_amountCaption(label(this, QStringLiteral("Amount"), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
+    , m_totalCaption(label(this, QStringLiteral("Line Total"), QStringLiteral("font-size: 13px; font-weight: 600; color: #475569;")))
+    , m_lineTotal(label(this, QString(), QStringLiteral("font-size: 15px; font-weight: 800; color: #1E3A5F;"), QStringLiteral("LineTotal")))
+{
+    setObjectName(QStringLiteral("PurchaseLineEditor"));
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#PurchaseLineEditor { background: white; }"));
+    m_pos->setFixedSize(26, 26);
+    m_pos->setAlignment(Qt::AlignCenter);
+    m_name->setWordWrap(true);
+    m_name->setMaximumHeight(40);
+
+    m_search->setObjectName(QStringLiteral("ItemSearch"));
+    m_search->setPlaceholderText(QStringLiteral("Search item by name or code..."));
+    m_search->setStyleSheet(kField);
+    m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(0x94, 0xA3, 0xB8)), QLineEdit::LeadingPosition);
+    m_clear = m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(0x64, 0x74, 0x8B)), QLineEdit::TrailingPosition);
+    m_clear->setObjectName(QStringLiteral("ClearSearch"));
+    m_clear->setVisible(false);
+    m_completer->setModel(&m_suggestions);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setWidget(m_search);
+    m_completer->setMaxVisibleItems(5);
+    auto *popup = new QListView;
+    popup->setUniformItemSizes(true);
+    popup->setMinimumWidth(350);
+    popup->setMaximumHeight(300);
+    m_completer->setPopup(popup);
+    popup->setItemDelegate(new ItemSuggestionDelegate(popup));
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) {
+        m_lines.setSearchText(row(), text);
+        showSuggestions(text);
+    });
+    connect(m_clear, &QAction::triggered, this, [this] { m_lines.clearItem(row()); });
+    connect(m_completer, QOverload<const QModelIndex &>::of(&QCompleter::activated), this, [this](const QModelIndex &index) {
+        auto *proxy = qobject_cast<QAbstractProxyModel *>(m_completer->completionModel());
+        const QModelIndex source = proxy ? proxy->mapToSource(index) : index;
+        if (source.isValid() && source.row() < m_suggestions.rowCount())
+            m_lines.chooseItem(row(), m_suggestions.item(source.row()));
+    });
+
+    auto *qh = new QHBoxLayout(m_qtyBox);
+    qh->setContentsMargins(0, 0, 0, 0);
+    qh->setSpacing(4);
+    m_qty->setObjectName(QStringLiteral("QuantityField"));
+    m_qty->setAlignment(Qt::AlignCenter);
+    m_qty->setStyleSheet(kField);
+    m_qty->setMinimumWidth(56);
+    qh->addWidget(m_minus);
+    qh->addWidget(m_qty, 1);
+    qh->addWidget(m_plus);
+    connect(m_minus, &QToolButton::clicked, this, [this] { m_lines.decrement(row()); });
+    connect(m_plus, &QToolButton::clicked, this, [this] { m_lines.increment(row()); });
+    connect(m_qty, &QLineEdit::textEdited, this, [this](const QString &t) { m_lines.typeQuantity(row(), t); });
+    connect(m_qty, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
+
+    m_rate->setObjectName(QStringLiteral("RateField"));
+    m_rate->setStyleSheet(kField);
+    m_rate->setMinimumWidth(80);
+    connect(m_rate, &QLineEdit::textEdited, this, [this](const QString &t) { m_lines.typeRate(row(), t); });
+    connect(m_rate, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
+
+    m_uom->setObjectName(QStringLiteral("UnitSelector"));
+    m_uom->setMinimumWidth(80);
+    m_uom->setStyleSheet(QStringLiteral("QComboBox { font-family: Inter; font-size: 13px; padding: 5px 8px; border: 1px solid #CBD5E1;"
+                                        " border-radius: 8px; background: white; color: #1E293B; }"));
+    connect(m_uom, &QComboBox::activated, this, [this](int i) { m_lines.pickUom(row(), m_uom->itemData(i).toString()); });
+
+    m_amount->setMinimumWidth(110);
+    m_delete->setObjectName(QStringLiteral("DeleteLine"));
+    m_delete->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 16, QColor(0xDC, 0x26, 0x26)));
+    m_delete->setCursor(Qt::PointingHandCursor);
+    m_delete->setFocusPolicy(Qt::NoFocus);
+    m_delete->setStyleSheet(QStringLiteral("QToolButton { background: #FEE2E2; border: none; border-radius: 8px; padding: 6px; }"));
+    connect(m_delete, &QToolButton::clicked, this, [this] { m_lines.removeItemRow(row()); });
+
+    setLayoutMode(PurchaseLineLayout::Wide);
+}
+
+void PurchaseLineEditor::showSuggestions(const QString &text)
+{
+    m_suggestions.setSearch(text);
+    m_completer->complete(QRect(0, 0, std::max(350, m_search->width()), m_search->height()));
+}
+
+void PurchaseLineEditor::setLayoutMode(PurchaseLineLayout mode)
+{
+    m_mode = mode;
+    if (QLayout *old = layout()) {
+        clearLayout(old);
+        delete old;
+    }
+    const bool narrow = mode == PurchaseLineLayout::Narrow;
+    m_qtyCaption->setText(narrow ? QStringLiteral("Quantity") : QStringLiteral("Qty"));
+    m_uomCaption->setText(narrow ? QStringLiteral("Unit") : QStringLiteral("UOM"));
+    auto *itemBlock = new QVBoxLayout;
+    itemBlock->setSpacing(2);
+    itemBlock->addWidget(m_name);
+    itemBlock->addWidget(m_code, 0, Qt::AlignLeft);
+    if (narrow)
+        itemBlock->addWidget(m_selectItem);
+    else
+        itemBlock->addWidget(m_search);
+
+    if (mode == PurchaseLineLayout::Wide) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 6, 10, 6);
+        row->setSpacing(8);
+        row->addWidget(m_pos);
+        row->addLayout(itemBlock, 1);
+        m_qtyBox->setFixedWidth(140);
+        row->addWidget(m_qtyBox);
+        row->addWidget(m_rate);
+        row->addWidget(m_uom);
+        row->addWidget(m_amount);
+        row->addWidget(m_delete);
+    } else if (mode == PurchaseLineLayout::Medium) {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(10, 8, 10, 8);
+        auto *first = new QHBoxLayout;
+        first->addWidget(m_pos, 0, Qt::AlignTop);
+        first->addLayout(itemBlock, 1);
+        first->addWidget(m_delete, 0, Qt::AlignTop);
+        auto *second = new QHBoxLayout;
+        m_qtyBox->setFixedWidth(140);
+        for (QWidget *w : {static_cast<QWidget *>(m_qtyCaption), m_qtyBox, static_cast<QWidget *>(m_rateCaption), static_cast<QWidget *>(m_rate),
+                           static_cast<QWidget *>(m_uomCaption), static_cast<QWidget *>(m_uom), static_cast<QWidget *>(m_amountCaption),
+                           static_cast<QWidget *>(m_amount)})
+            second->addWidget(w);
+        second->addStretch(1);
+        col->addLayout(first);
+        col->addLayout(second);
+    } else {
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(10, 8, 10, 8);
+        col->setSpacing(6);
+        auto *head = new QHBoxLayout;
+        head->addWidget(m_pos, 0, Qt::AlignTop);
+        head->addLayout(itemBlock, 1);
+        head->addWidget(m_delete, 0, Qt::AlignTop);
+        col->addLayout(head);
+        col->addWidget(m_search);
+        auto *grid = new QGridLayout;
+        grid->setVerticalSpacing(2);
+        m_qtyBox->setMinimumWidth(0);
+        m_qtyBox->setMaximumWidth(QWIDGETSIZE_MAX);
+        grid->addWidget(m_qtyCaption, 0, 0);
+        grid->addWidget(m_rateCaption, 0, 1, 1, 2);
+        grid->addWidget(m_qtyBox, 1, 0);
+        grid->addWidget(m_rate, 1, 1, 1, 2);
+        grid->addWidget(m_uomCaption, 2, 0);
+        grid->addWidget(m_amountCaption, 2, 1, 1, 2);
+        grid->addWidget(m_uom, 3, 0);
+        grid->addWidget(m_amount, 3, 1, 1, 2);
+        grid->setColumnStretch(0, 1);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(2, 1);
+        col->addLayout(grid);
+        auto *foot = new QHBoxLayout;
+        foot->addWidget(m_totalCaption);
+        foot->addStretch(1);
+        foot->addWidget(m_lineTotal);
+        col->addLayout(foot);
+    }
+    for (QWidget *w : {m_qtyCaption, m_rateCaption, m_uomCaption, m_amountCaption})
+        w->setVisible(mode != PurchaseLineLayout::Wide);
+    m_totalCaption->setVisible(narrow);
+    m_lineTotal->setVisible(narrow);
+    sync();
+}
+
+void PurchaseLineEditor::sync()
+{
+    const int r = row();
+    if (r < 0 || r >= m_lines.rowCount())
+        return;
+    const EditablePurchaseItem &line = m_lines.line(r);
+    const bool hasItem = !line.itemName.isEmpty();
+    m_pos->setText(QString::number(r + 1));
+    m_name->setVisible(hasItem);
+    m_name->setText(line.itemName);
+    m_code->setVisible(hasItem && !line.itemCode.isEmpty());
+    m_code->setText(line.itemCode);
+    m_selectItem->setVisible(!hasItem && m_mode == PurchaseLineLayout::Narrow);
+    m_search->setVisible(!hasItem);
+    if (m_search->text() != m_lines.searchText(r))
+        m_search->setText(m_lines.searchText(r));
+    m_clear->setVisible(!m_lines.searchText(r).isEmpty());
+    if (m_qty->text() != m_lines.qtyText(r))
+        m_qty->setText(m_lines.qtyText(r));
+    if (m_rate->text() != m_lines.rateText(r))
+        m_rate->setText(m_lines.rateText(r));
+    const QStringList offered = m_lines.offeredUnits(r);
+    QStringList shown;
+    for (int i = 0; i < m_uom->count(); ++i)
+        shown.append(m_uom->itemData(i).toString());
+    if (shown != offered) {
+        m_uom->clear();
+        for (const QString &unit : offered)
+            if (m_uom->findData(unit) < 0)
+                m_uom->addItem(unit.toUpper(), unit);
+    }
+    m_uom->setCurrentIndex(m_uom->findData(PurchaseLinesModel::getValidUOM(line, offered)));
+    m_amount->setText(amountText(line.amount));
+    m_lineTotal->setText(amountText(line.amount));
+}
+
+PurchaseLineDelegate::PurchaseLineDelegate(PurchaseLinesModel &lines, ItemSuggestionModel &suggestions, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_lines(lines)
+    , m_suggestions(suggestions)
+{
+}
+
+void PurchaseLineDelegate::setLayoutMode(PurchaseLineLayout mode)
+{
+    m_mode = mode;
+}
+
+QWidget *PurchaseLineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    auto *editor = new PurchaseLineEditor(m_lines, m_suggestions, index, parent);
+    editor->setLayoutMode(m_mode);
+    return editor;
+}
+
+void PurchaseLineDelegate::setEditorData(QWidget *editor, const QModelIndex &) const
+{
+    if (auto *e = qobject_cast<PurchaseLineEditor *>(editor))
+        e->sync();
+}
+
+void PurchaseLineDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const
+{
+    // The editor writes to the lines as the user works.
+}
+
+void PurchaseLineDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const
+{
+    editor->setGeometry(option.rect.adjusted(0, 0, 0, -6));
+}
+
+QSize PurchaseLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const bool hasItem = index.data(PurchaseLinesModel::HasItemRole).toBool();
+    switch (m_mode) {
+    case PurchaseLineLayout::Wide: return {option.rect.width(), hasItem ? 70 : 62};
+    case PurchaseLineLayout::Medium: return {option.rect.width(), 118};
+    case PurchaseLineLayout::Narrow: return {option.rect.width(), hasItem ? 250 : 262};
+    }
+    return {};
+}
+
+void PurchaseLineDelegate::paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // The open editor is the row.
+}
+
+PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<PurchaseItem> &catalogue, QWidget *parent)
+    : QWidget(parent)
+    , m_lines(lines)
+    , m_suggestionModel(new ItemSuggestionModel(this))
+    , m_delegate(new PurchaseLineDelegate(lines, *m_suggestionModel, this))
+    , m_stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("ItemsStep"));
+    m_suggestionModel->setCatalogue(catalogue);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_stack);
+
+    // The catalogue did not load.
+    auto *errorPanel = new QWidget(m_stack);
+    errorPanel->setObjectName(QStringLiteral("ItemsErrorPanel"));
+    auto *ev = new QVBoxLayout(errorPanel);
+    ev->addStretch(1);
+    auto *icon = new QLabel(errorPanel);
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 48, QColor(0xDC, 0x26, 0x26)));
+    ev->addWidget(icon, 0, Qt::AlignCenter);
+    ev->addWidget(label(errorPanel, QStringLiteral("Unable to Load Items"), QStringLiteral("font-size: 18px; font-weight: 700; color: #1E293B;")),
+                  0, Qt::AlignCenter);
+    m_error = label(errorPanel, QString(), QStringLiteral("font-size: 14px; color: #475569;"), QStringLiteral("ItemsError"));
+    m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setMaximumWidth(400);
+    ev->addWidget(m_error, 0, Qt::AlignCenter);
+    auto *refresh = new QPushButton(QStringLiteral("Refresh Items"), errorPanel);
+    refresh->setObjectName(QStringLiteral("RefreshItems"));
+    refresh->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
+                                          " padding: 9px 16px; font-family: Inter; font-weight: 700; }"));
+    connect(refresh, &QPushButton::clicked, this, &PurchaseItemsStep::refreshRequested);
+    ev->addWidget(refresh, 0, Qt::AlignCenter);
+    auto *back = new QPushButton(QStringLiteral("Go Back"), errorPanel);
+    back->setObjectName(QStringLiteral("GoBack"));
+    back->setFlat(true);
+    back->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; border: none; font-family: Inter; font-weight: 600; padding: 6px; }"));
+    connect(back, &QPushButton::clicked, this, &PurchaseItemsStep::goBackRequested);
+    ev->addWidget(back, 0, Qt::AlignCenter);
+    ev->addStretch(1);
+    m_stack->addWidget(errorPanel);
+
+    // The lines.
+    auto *main = new QWidget(m_stack);
+    auto *mv = new QVBoxLayout(main);
+    mv->setContentsMargins(0, 0, 0, 0);
+    auto *head = new QHBoxLayout;
+    head->addWidget(label(main, QStringLiteral("Purchase Items"), QStringLiteral("font-size: 17px; font-weight: 700; color: #1E293B;")));
+    m_badge = label(main, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #1E3A5F; background: #E0E7FF;"
+                                                    " border-radius: 8px; padding: 2px 8px;"), QStringLiteral("CatalogueBadge"));
+    m_badge->setText(QString::number(catalogue.size()) + QStringLiteral(" items"));
+    head->addWidget(m_badge);
+    head->addStretch(1);
+    auto *add = new QPushButton(QStringLiteral("Add Item"), main);
+    add->setObjectName(QStringLiteral("AddItem"));
+    add->setCursor(Qt::PointingHandCursor);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
+                                      " padding: 8px 14px; font-family: Inter; font-weight: 700; }"));
+    connect(add, &QPushButton::clicked, this, [this] { m_lines.addNewItemRow(); });
+    head->addWidget(add);
+    mv->addLayout(head);
+
+    m_lineArea = new QStackedWidget(main);
+    auto *empty = new QWidget(m_lineArea);
+    auto *emv = new QVBoxLayout(empty);
+    emv->addStretch(1);
+    emv->addWidget(label(empty, QStringLiteral("No items added"), QStringLiteral("font-size: 16px; font-weight: 600; color: #475569;"),
+                         QStringLiteral("NoItemsAdded")),
+                   0, Qt::AlignCenter);
+    emv->addWidget(label(empty, QStringLiteral("Click \"Add Item\" to add purchase items"), QStringLiteral("font-size: 13px; color: #64748B;")),
+                   0, Qt::AlignCenter);
+    emv->addStretch(1);
+    m_lineArea->addWidget(empty);
+    m_view = new QListView(m_lineArea);
+    m_view->setObjectName(QStringLiteral("LinesView"));
+    m_view->setModel(&m_lines);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setStyleSheet(QStringLiteral("QListView { background: #F8FAFC; }"));
+    m_lineArea->addWidget(m_view);
+    mv->addWidget(m_lineArea, 1);
+
+    m_totalPanel = new QFrame(main);
+    m_totalPanel->setObjectName(QStringLiteral("TotalPanel"));
+    m_totalPanel->setStyleSheet(QStringLiteral("#TotalPanel { background: #EFF4FB; border-radius: 10px; }"));
+    auto *th = new QHBoxLayout(m_totalPanel);
+    th->addWidget(label(m_totalPanel, QStringLiteral("Total Amount"), QStringLiteral("font-size: 15px; font-weight: 700; color: #1E293B;")));
+    th->addStretch(1);
+    m_total = label(m_totalPanel, QString(), QStringLiteral("font-size: 18px; font-weight: 800; color: #1E3A5F;"), QStringLiteral("ItemsTotal"));
+    th->addWidget(m_total);
+    mv->addWidget(m_totalPanel);
+    m_stack->addWidget(main);
+    m_stack->setCurrentIndex(1);
+
+    connect(&m_lines, &QAbstractItemModel::rowsInserted, this, &PurchaseItemsStep::openEditors);
+    connect(&m_lines, &QAbstractItemModel::modelReset, this, &PurchaseItemsStep::openEditors);
+    connect(&m_lines, &QAbstractItemModel::rowsRemoved, this, [this] {
+        // The lines behind a removed one take their new numbers.
+        for (int r = 0; r < m_lines.rowCount(); ++r)
+            if (PurchaseLineEditor *e = editorAt(r))
+                e->sync();
+    });
+    connect(&m_lines, &PurchaseLinesModel::linesChanged, this, &PurchaseItemsStep::redraw);
+    openEditors();
+    redraw();
+}
+
+void PurchaseItemsStep::setItemsError(const std::optional<QString> &error)
+{
+    m_error->setText(error.value_or(QString()));
+    m_stack->setCurrentIndex(error ? 0 : 1);
+}
+
+void PurchaseItemsStep::setLayoutMode(PurchaseLineLayout mode)
+{
+    if (mode == m_delegate->layoutMode())
+        return;
+    m_delegate->setLayoutMode(mode);
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        if (PurchaseLineEditor *e = editorAt(r))
+            e->setLayoutMode(mode);
+    m_view->doItemsLayout();
+}
+
+PurchaseLineEditor *PurchaseItemsStep::editorAt(int row) const
+{
+    return qobject_cast<PurchaseLineEditor *>(m_view->indexWidget(m_lines.index(row)));
+}
+
+void PurchaseItemsStep::openEditors()
+{
+    for (int r = 0; r < m_lines.rowCount(); ++r)
+        if (!m_view->isPersistentEditorOpen(m_lines.index(r)))
+            m_view->openPersistentEditor(m_lines.index(r));
+}
+
+void PurchaseItemsStep::redraw()
+{
+    const bool any = m_lines.rowCount() > 0;
+    m_lineArea->setCurrentIndex(any ? 1 : 0);
+    m_totalPanel->setVisible(any);
+    m_total->setText(Money::formatCurrency(m_lines.subtotal()));
+    // Heights follow whether a line has its item.
+    m_view->doItemsLayout();
+}

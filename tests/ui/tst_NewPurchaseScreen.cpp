@@ -1,0 +1,246 @@
+// The new purchase dialog on screen: steps, line fields as typed, the three
+// line layouts, the empty catalogue and a post that outlives the dialog.
+#include "SamplePurchasing.h"
+#include "ShellTestEnv.h"
+#include "purchasing/NewPurchaseScreen.h"
+#include "purchasing/PurchaseItemsStep.h"
+#include "purchasing/PurchaseLinesModel.h"
+
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+PurchaseItem nails()
+{
+    return *PurchaseItem::fromJson(QStringLiteral("NAILS"),
+                                   QJsonDocument::fromJson(R"({"item_name": "Nails", "valuation_rate": 500,
+                                       "uom_conversion_details": [{"uom": "Nos", "conversion_factor": 1}, {"uom": "Box", "conversion_factor": 12}]})")
+                                       .object());
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    int created = 0;
+    std::unique_ptr<NewPurchaseScreen> screen;
+
+    explicit Fixture(int width = 1400, QList<PurchaseItem> items = {nails()})
+    {
+        env.signIn(QStringLiteral("Admin"));
+        window.resize(width, 900);
+        window.show();
+        screen = std::make_unique<NewPurchaseScreen>(env.server.baseUrl(), &window, env.ctx, items, [this] { ++created; },
+                                                     QStringList{"Cash", "Bank Transfer"},
+                                                     QList<Supplier>{{"Nile Breweries", "Nile Breweries"}});
+        screen->open();
+        QCoreApplication::processEvents();
+    }
+
+    void toItemsStep()
+    {
+        auto *options = child<QListWidget>(screen.get(), "SupplierOptions");
+        QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualItemRect(options->item(0)).center());
+        QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+        QCOMPARE(screen->currentStep(), 1);
+    }
+
+    PurchaseLineEditor *addLine()
+    {
+        QTest::mouseClick(child<QPushButton>(screen.get(), "AddItem"), Qt::LeftButton);
+        const int row = screen->lines().rowCount() - 1;
+        PurchaseLineEditor *e = screen->itemsStep()->editorAt(row);
+        if (e)
+            screen->lines().chooseItem(row, nails());
+        return e;
+    }
+};
+
+} // namespace
+
+class TestNewPurchaseScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void stepsAndTheMainButton();
+    void quantityTypedKeyByKey();
+    void removingTheMiddleLine();
+    void layouts_data();
+    void layouts();
+    void emptyCatalogue();
+    void closingDuringPostDropsTheAnswer();
+};
+
+void TestNewPurchaseScreen::stepsAndTheMainButton()
+{
+    Fixture f;
+    NewPurchaseScreen *s = f.screen.get();
+    QCOMPARE(s->mainButton()->text(), QStringLiteral("Continue"));
+    QVERIFY(!s->backButton()->isVisible());
+    QTest::keyClicks(child<QLineEdit>(s, "SupplierSearch"), "Nile Breweries");
+    QVERIFY(!s->mainButton()->isEnabled()); // typed, not chosen
+    f.toItemsStep();
+    QVERIFY(s->backButton()->isVisible());
+    QVERIFY(child<QLabel>(s, "NoItemsAdded")->isVisible());
+    QCOMPARE(child<QLabel>(s, "CatalogueBadge")->text(), QStringLiteral("1 items"));
+    QTest::mouseClick(child<QPushButton>(s, "AddItem"), Qt::LeftButton);
+    QVERIFY(!s->mainButton()->isEnabled()); // a line without an item
+    QCOMPARE(child<QLabel>(s, "ItemsTotal")->text(), QStringLiteral("0"));
+    s->lines().chooseItem(0, nails());
+    QVERIFY(s->mainButton()->isEnabled());
+    QTest::mouseClick(s->backButton(), Qt::LeftButton);
+    QCOMPARE(s->currentStep(), 0);
+    QVERIFY(child<QLabel>(s, "SelectedSupplierName")->isVisible()); // the choice stays
+    QTest::mouseClick(s->mainButton(), Qt::LeftButton);
+    QTest::mouseClick(s->mainButton(), Qt::LeftButton);
+    QCOMPARE(s->currentStep(), 2);
+    QCOMPARE(s->mainButton()->text(), QStringLiteral("Create Order"));
+    QVERIFY(s->mainButton()->isEnabled()); // unpaid
+    QCOMPARE(child<QLabel>(s, "SummaryItems")->text(), QStringLiteral("1 items"));
+    QTest::mouseClick(child<QPushButton>(s, "PaidToggle"), Qt::LeftButton);
+    QVERIFY(!s->mainButton()->isEnabled());
+    for (QPushButton *chip : s->findChildren<QPushButton *>("ModeChip"))
+        if (chip->text() == QStringLiteral("Bank Transfer"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(s, "ReferenceField")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(s, "AmountField"), "500");
+    QVERIFY(s->mainButton()->isEnabled()); // an empty reference is allowed
+    for (QPushButton *chip : s->findChildren<QPushButton *>("ModeChip"))
+        if (chip->text() == QStringLiteral("Cash"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    QVERIFY(!child<QLineEdit>(s, "ReferenceField")->isVisible());
+    QTest::mouseClick(child<QPushButton>(s, "UnpaidToggle"), Qt::LeftButton);
+    QVERIFY(!child<QLineEdit>(s, "AmountField")->isVisible());
+    QCOMPARE(child<QLineEdit>(s, "AmountField")->text(), QStringLiteral("500")); // kept for a return to Paid
+}
+
+void TestNewPurchaseScreen::quantityTypedKeyByKey()
+{
+    Fixture f;
+    f.toItemsStep();
+    PurchaseLineEditor *e = f.addLine();
+    QVERIFY(e);
+    QLineEdit *qty = e->quantityField();
+    QWidget *top = f.screen->window();
+    top->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(top));
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "12.5");
+    QCOMPARE(qty->text(), QStringLiteral("12.5"));
+    QCOMPARE(f.screen->lines().line(0).qty, 12.5);
+    QCOMPARE(e->amountLabel()->text(), QStringLiteral("UGX 6250.0"));
+    QTest::mouseClick(e->plusButton(), Qt::LeftButton);
+    QCOMPARE(qty->text(), QStringLiteral("13.5"));
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "abc");
+    QCOMPARE(qty->text(), QStringLiteral("abc")); // what was typed stays while typing
+    QCOMPARE(f.screen->lines().line(0).qty, 13.5);
+    e->rateField()->setFocus(); // leaving the field shows the line again
+    QCOMPARE(qty->text(), QStringLiteral("13.5"));
+    QLineEdit *rate = e->rateField();
+    rate->selectAll();
+    QTest::keyClicks(rate, "2.5");
+    QCOMPARE(rate->text(), QStringLiteral("2.5"));
+    QCOMPARE(f.screen->lines().line(0).rate, 2.5);
+}
+
+void TestNewPurchaseScreen::removingTheMiddleLine()
+{
+    Fixture f;
+    f.toItemsStep();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(f.addLine());
+    f.screen->lines().typeQuantity(2, "7");
+    QTest::mouseClick(f.screen->itemsStep()->editorAt(1)->deleteButton(), Qt::LeftButton);
+    QCOMPARE(f.screen->lines().rowCount(), 2);
+    PurchaseLineEditor *moved = f.screen->itemsStep()->editorAt(1);
+    QCOMPARE(moved->positionLabel()->text(), QStringLiteral("2"));
+    QCOMPARE(moved->quantityField()->text(), QStringLiteral("7"));
+    QCOMPARE(child<QLabel>(f.screen.get(), "ItemsTotal")->text(), QStringLiteral("4,000"));
+    QTest::mouseClick(f.screen->itemsStep()->editorAt(0)->deleteButton(), Qt::LeftButton);
+    QTest::mouseClick(f.screen->itemsStep()->editorAt(0)->deleteButton(), Qt::LeftButton);
+    QVERIFY(child<QLabel>(f.screen.get(), "NoItemsAdded")->isVisible());
+}
+
+void TestNewPurchaseScreen::layouts_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("wide") << 1400 << QStringList{};
+    QTest::newRow("medium") << 1000 << QStringList{"Qty", "Rate", "UOM", "Amount"};
+    QTest::newRow("narrow") << 760 << QStringList{"Quantity", "Rate", "Unit", "Amount", "Line Total"};
+}
+
+void TestNewPurchaseScreen::layouts()
+{
+    QFETCH(int, width);
+    QFETCH(QStringList, captions);
+    Fixture f(width);
+    f.toItemsStep();
+    PurchaseLineEditor *e = f.addLine();
+    QStringList shown;
+    for (QLabel *l : e->findChildren<QLabel *>())
+        if (l->isVisible() && QStringList{"Qty", "Quantity", "Rate", "UOM", "Unit", "Amount", "Line Total"}.contains(l->text()))
+            shown << l->text();
+    std::sort(shown.begin(), shown.end());
+    std::sort(captions.begin(), captions.end());
+    QCOMPARE(shown, captions);
+    QCOMPARE(e->unitSelector()->itemText(0), QStringLiteral("NOS"));
+}
+
+void TestNewPurchaseScreen::emptyCatalogue()
+{
+    Fixture f(1400, {});
+    f.toItemsStep();
+    QTRY_VERIFY(child<QWidget>(f.screen.get(), "ItemsErrorPanel")->isVisible());
+    QCOMPARE(child<QLabel>(f.screen.get(), "ItemsError")->text(), QStringLiteral("Items are still loading. Please wait or refresh."));
+    QTest::mouseClick(child<QPushButton>(f.screen.get(), "RefreshItems"), Qt::LeftButton);
+    QCOMPARE(f.env.notifier.messages(), QStringList{"Cannot refresh items. Please close and reopen."});
+    QVERIFY(!f.screen->mainButton()->isEnabled());
+    QTest::mouseClick(child<QPushButton>(f.screen.get(), "GoBack"), Qt::LeftButton);
+    QCOMPARE(f.screen->currentStep(), 0);
+}
+
+void TestNewPurchaseScreen::closingDuringPostDropsTheAnswer()
+{
+    Fixture f;
+    const QString post = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
+    f.env.server.onMethod("POST", post, [](const FakeRequest &) {
+        FakeResponse r = FakeResponse::message(QStringLiteral("success"));
+        r.delayMs = 300;
+        return r;
+    });
+    f.toItemsStep();
+    QVERIFY(f.addLine());
+    QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    QVERIFY(f.screen->isSubmitting());
+    QVERIFY(!f.screen->mainButton()->isEnabled());
+    f.screen->reject();
+    QTRY_COMPARE(f.env.server.requestsTo(post).size(), 1);
+    QTest::qWait(500);
+    QVERIFY(f.env.notifier.messages().isEmpty());
+    QCOMPARE(f.created, 0);
+}
+
+QTEST_MAIN(TestNewPurchaseScreen)
+#include "tst_NewPurchaseScreen.moc"

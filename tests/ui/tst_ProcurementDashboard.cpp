@@ -1,0 +1,338 @@
+// The procurement dashboard on screen, and a purchase recorded from the side
+// menu through the three steps against the sample server.
+#include "RecordingNotifier.h"
+#include "SamplePurchasing.h"
+#include "ShellTestEnv.h"
+#include "purchasing/ManagementDashboard.h"
+#include "purchasing/NewPurchaseScreen.h"
+#include "purchasing/ProcurementModels.h"
+#include "purchasing/ProcurementState.h"
+#include "purchasing/PurchaseInvoiceDetail.h"
+#include "purchasing/PurchaseItemsStep.h"
+#include "purchasing/PurchaseLinesModel.h"
+#include "shell/MenuDrawer.h"
+
+#include <QAbstractProxyModel>
+#include <QComboBox>
+#include <QCompleter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QJsonObject obj(const char *json)
+{
+    return QJsonDocument::fromJson(QByteArray(json)).object();
+}
+
+QDialog *visibleDialog(QWidget &window, const char *name)
+{
+    for (QDialog *d : window.findChildren<QDialog *>(QString::fromLatin1(name)))
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+void clickRow(QListView *view, int row)
+{
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+const QString kInvoices = QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier");
+const QString kPost = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
+
+} // namespace
+
+class TestProcurementDashboard : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void formatDate_data();
+    void formatDate();
+    void detailPanel_data();
+    void detailPanel();
+    void supplierRanking();
+    void opensOnCurrentMonthAndSelectsFirst();
+    void searchFiltersBothTabs();
+    void payAndStatementGoThroughTheDoors();
+    void purchaseFromTheMenu();
+};
+
+void TestProcurementDashboard::formatDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("date") << "2026-01-05" << "05 Jan 2026";
+    QTest::newRow("date-time") << "2026-12-31T23:10:00" << "31 Dec 2026";
+    QTest::newRow("other text") << "next week" << "next week";
+}
+
+void TestProcurementDashboard::formatDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(PurchaseInvoice::formatDate(text), shown);
+}
+
+void TestProcurementDashboard::detailPanel_data()
+{
+    QTest::addColumn<QByteArray>("invoice");
+    QTest::addColumn<bool>("outstandingShown");
+    QTest::addColumn<QString>("pay"); // empty: no pay button
+    QTest::addColumn<bool>("paidShown");
+    QTest::addColumn<QString>("due");
+    QTest::newRow("unpaid, part paid") << QByteArray(R"({"invoice_name": "PINV-1", "grand_total": 1000, "paid_amount": 400, "status": "Unpaid",
+                                                       "posting_date": "2026-01-03", "due_date": "2026-02-03"})")
+                                       << true << "Pay UGX 600" << true << "Due: 03 Feb 2026";
+    QTest::newRow("paid") << QByteArray(R"({"invoice_name": "PINV-1", "grand_total": 1000, "paid_amount": 400, "status": "Paid",
+                                          "posting_date": "2026-01-03", "due_date": "2026-02-03"})")
+                          << false << "" << true << "Due: 03 Feb 2026";
+    QTest::newRow("no due date, nothing paid") << QByteArray(R"({"invoice_name": "PINV-2", "grand_total": 500, "status": "Unpaid",
+                                                               "posting_date": "2026-01-04"})")
+                                               << true << "Pay UGX 500" << false << "Due: 04 Jan 2026";
+}
+
+void TestProcurementDashboard::detailPanel()
+{
+    QFETCH(QByteArray, invoice);
+    QFETCH(bool, outstandingShown);
+    QFETCH(QString, pay);
+    QFETCH(bool, paidShown);
+    QFETCH(QString, due);
+    PurchaseInvoiceDetail panel;
+    panel.resize(800, 700);
+    panel.show();
+    QVERIFY(child<QWidget>(&panel, "EmptyDetailPanel")->isVisible());
+    QJsonObject inv = obj(invoice.constData());
+    inv.insert("items", QJsonArray{obj(R"({"item_name": "Rice", "qty": 2.5, "rate": 1200, "amount": 3000})")});
+    panel.showInvoice(inv);
+    QCOMPARE(child<QWidget>(&panel, "OutstandingBox")->isVisible(), outstandingShown);
+    if (outstandingShown)
+        QCOMPARE(child<QLabel>(&panel, "OutstandingAmount")->text(),
+                 QStringLiteral("UGX ") + (pay.isEmpty() ? QString() : pay.mid(8)));
+    QCOMPARE(panel.payButton()->isVisible(), !pay.isEmpty());
+    if (!pay.isEmpty())
+        QCOMPARE(panel.payButton()->text(), pay);
+    QCOMPARE(child<QLabel>(&panel, "AmountPaid")->isVisible(), paidShown);
+    QCOMPARE(child<QLabel>(&panel, "DetailDue")->text(), due);
+    QCOMPARE(child<QLabel>(&panel, "LineCount")->text(), QStringLiteral("1 items"));
+    const QAbstractItemModel *lines = panel.lineTable()->model();
+    QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2")); // 2.5 truncated
+    QCOMPARE(lines->index(0, 3).data().toString(), QStringLiteral("PCS"));
+    QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("1,200"));
+    panel.showInvoice(std::nullopt);
+    QVERIFY(!panel.payButton()->isVisible());
+}
+
+void TestProcurementDashboard::supplierRanking()
+{
+    SupplierRankModel m;
+    const QList<Supplier> suppliers{{"a", "Alpha"}, {"b", "Beta"}, {"c", "Gamma"}};
+    const QHash<QString, double> balances{{"Alpha", 500}, {"Beta", -2000}, {"Gamma", 0}};
+    m.setSuppliers(suppliers, balances, {});
+    auto row = [&m](int r) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(m.index(r).data(SupplierRankModel::RankRole).toInt())
+            .arg(m.index(r).data(SupplierRankModel::NameRole).toString())
+            .arg(m.index(r).data(SupplierRankModel::BalanceRole).toDouble())
+            .arg(m.index(r).data(SupplierRankModel::PayableRole).toBool() ? "Payable" : "Credit");
+    };
+    QCOMPARE(m.rowCount(), 3);
+    QCOMPARE(row(0), QStringLiteral("1 Beta -2000 Credit"));
+    QCOMPARE(row(1), QStringLiteral("2 Alpha 500 Payable"));
+    QCOMPARE(row(2), QStringLiteral("3 Gamma 0 Credit"));
+    m.setSuppliers(suppliers, balances, "gam");
+    QCOMPARE(m.rowCount(), 1);
+    QCOMPARE(row(0), QStringLiteral("3 Gamma 0 Credit")); // keeps its place in the whole ranking
+}
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    std::unique_ptr<ManagementDashboard> dashboard;
+
+    explicit Fixture(int width = 1400)
+    {
+        env.clock.setAutoAdvance(true);
+        env.signIn(QStringLiteral("Admin"));
+        window.resize(width, 900);
+        window.show();
+    }
+
+    ManagementDashboardContent *open()
+    {
+        dashboard = std::make_unique<ManagementDashboard>(env.server.baseUrl(), &window, env.ctx, [] {});
+        dashboard->open();
+        ManagementDashboardContent *c = dashboard->content();
+        (void)QTest::qWaitFor([c] { return !c->state().isLoading() && c->invoiceModel()->rowCount() > 0; }, 5000);
+        return c;
+    }
+};
+
+void TestProcurementDashboard::opensOnCurrentMonthAndSelectsFirst()
+{
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QCOMPARE(child<QPushButton>(c, "RangeButton")->text(), QStringLiteral("01 Jan - 31 Jan"));
+    const QList<QPair<QString, QString>> query = f.env.server.requestsTo(kInvoices).first().query;
+    QVERIFY(query.contains({QStringLiteral("from_date"), QStringLiteral("2026-01-01")}));
+    QVERIFY(query.contains({QStringLiteral("to_date"), QStringLiteral("2026-01-31")}));
+    QCOMPARE(c->invoiceModel()->rowCount(), 3);
+    // The newest invoice is selected and shown.
+    QCOMPARE(c->state().selectedInvoice()->value("invoice_name").toString(), QStringLiteral("ACC-PINV-2026-00011"));
+    QVERIFY(c->invoiceModel()->index(0).data(PurchaseInvoiceListModel::SelectedRole).toBool());
+    QCOMPARE(child<QLabel>(c, "DetailName")->text(), QStringLiteral("ACC-PINV-2026-00011"));
+    clickRow(c->invoiceList(), 2);
+    QCOMPARE(child<QLabel>(c, "DetailName")->text(), QStringLiteral("ACC-PINV-2026-00009"));
+    QVERIFY(!c->detail()->payButton()->isVisible()); // paid in full
+    QVERIFY(c->invoiceModel()->index(2).data(PurchaseInvoiceListModel::SelectedRole).toBool());
+}
+
+void TestProcurementDashboard::searchFiltersBothTabs()
+{
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QTest::keyClicks(child<QLineEdit>(c, "InvoiceSearch"), "nile");
+    QCOMPARE(c->invoiceModel()->rowCount(), 1);
+    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(c, "SupplierSearch")->text(), QStringLiteral("nile"));
+    QCOMPARE(c->supplierModel()->rowCount(), 1);
+    QCOMPARE(c->supplierModel()->index(0).data(SupplierRankModel::RankRole).toInt(), 2);
+    QCOMPARE(child<QLabel>(c, "ResultsLine")->text(), QStringLiteral("1 results found"));
+    QVERIFY(!child<QPushButton>(c, "RangeButton")->isVisible());
+    child<QLineEdit>(c, "SupplierSearch")->setText("zzz");
+    QVERIFY(child<QWidget>(c, "NoSuppliers")->isVisible());
+    QVERIFY(!child<QLabel>(c, "ResultsLine")->isVisible());
+    QTest::mouseClick(child<QPushButton>(c, "PurchasesTab"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(c, "NoInvoices")->isVisible());
+    QVERIFY(child<QLabel>(c, "DetailName")->isVisible()); // the selection stays shown
+}
+
+void TestProcurementDashboard::payAndStatementGoThroughTheDoors()
+{
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    clickRow(c->invoiceList(), 1); // ACC-PINV-2026-00010, partly paid
+    QCOMPARE(c->detail()->payButton()->text(), QStringLiteral("Pay UGX 320,000"));
+    QTest::mouseClick(c->detail()->payButton(), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleDialog(f.window, "PayPurchaseInvoiceDialog")));
+    auto *amount = dialog->findChild<QLineEdit *>(QStringLiteral("PaymentAmountField"));
+    QVERIFY(amount);
+    QCOMPARE(amount->text().toDouble(), 320000.0); // the invoice's outstanding amount
+    dialog->reject();
+    QTRY_VERIFY(!visibleDialog(f.window, "PayPurchaseInvoiceDialog"));
+    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
+    clickRow(c->supplierList(), 0);
+    QTRY_VERIFY((dialog = visibleDialog(f.window, "SupplierStatementDialog")));
+    dialog->reject();
+    QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));
+}
+
+void TestProcurementDashboard::purchaseFromTheMenu()
+{
+    ShellTestEnv env;
+    env.clock.setAutoAdvance(true);
+    env.signIn(QStringLiteral("Manager"));
+    QWidget window;
+    window.resize(1400, 900);
+    window.show();
+    MenuDrawer *menu = MenuDrawer::open(&window, env.ctx, 0, MenuDrawer::Actions{});
+    QTest::mouseClick(menu->entry(QStringLiteral("Procurement")), Qt::LeftButton);
+    QDialog *dash = nullptr;
+    QTRY_VERIFY((dash = visibleDialog(window, "ManagementDashboard")));
+    auto *c = static_cast<ManagementDashboard *>(dash)->content();
+    QTRY_VERIFY_WITH_TIMEOUT(!c->state().isLoading() && c->invoiceModel()->rowCount() == 3 && !c->state().items().isEmpty(), 5000);
+    QCOMPARE(c->state().supplierBalances().value("Nile Breweries"), 264000.0);
+
+    QTest::mouseClick(child<QPushButton>(c, "NewPurchaseButton"), Qt::LeftButton);
+    QDialog *d = nullptr;
+    QTRY_VERIFY((d = visibleDialog(window, "NewPurchaseScreen")));
+    auto *screen = static_cast<NewPurchaseScreen *>(d);
+    QVERIFY(!screen->mainButton()->isEnabled());
+    auto *options = child<QListWidget>(screen, "SupplierOptions");
+    QTest::keyClicks(child<QLineEdit>(screen, "SupplierSearch"), "nile");
+    QCOMPARE(options->count(), 1);
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, {}, options->visualItemRect(options->item(0)).center());
+    QCOMPARE(screen->selectedSupplier()->name, QStringLiteral("Nile Breweries"));
+    QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+    QCOMPARE(screen->currentStep(), 1);
+    QVERIFY(!screen->mainButton()->isEnabled());
+
+    QTest::mouseClick(child<QPushButton>(screen, "AddItem"), Qt::LeftButton);
+    PurchaseLineEditor *editor = nullptr;
+    QTRY_VERIFY((editor = screen->itemsStep()->editorAt(0)));
+    QTest::keyClicks(editor->searchField(), "soda");
+    QCompleter *completer = editor->completer();
+    QTRY_VERIFY(completer->popup()->isVisible());
+    QCOMPARE(completer->completionModel()->rowCount(), 1);
+    QTest::mouseClick(completer->popup()->viewport(), Qt::LeftButton, {},
+                      completer->popup()->visualRect(completer->completionModel()->index(0, 0)).center());
+    QCOMPARE(screen->lines().line(0).itemCode, QStringLiteral("SODA-500"));
+    QCOMPARE(screen->lines().line(0).uom, QStringLiteral("bottle"));
+    editor->unitSelector()->setCurrentIndex(editor->unitSelector()->findData("crate"));
+    Q_EMIT editor->unitSelector()->activated(editor->unitSelector()->currentIndex());
+    QCOMPARE(editor->rateField()->text(), QStringLiteral("26400"));
+    QTest::mouseClick(editor->plusButton(), Qt::LeftButton);
+    QCOMPARE(editor->amountLabel()->text(), QStringLiteral("UGX 52800.0"));
+    QVERIFY(screen->mainButton()->isEnabled());
+    QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+    QCOMPARE(screen->currentStep(), 2);
+    QCOMPARE(child<QLabel>(screen, "SummaryTotal")->text(), QStringLiteral("52,800"));
+
+    QTest::mouseClick(child<QPushButton>(screen, "PaidToggle"), Qt::LeftButton);
+    QVERIFY(!screen->mainButton()->isEnabled());
+    for (QPushButton *chip : screen->findChildren<QPushButton *>("ModeChip"))
+        if (chip->text() == QStringLiteral("Cash"))
+            QTest::mouseClick(chip, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>(screen, "AmountField"), "60000");
+    QVERIFY(child<QLabel>(screen, "AmountExceeds")->isVisible());
+    QVERIFY(!screen->mainButton()->isEnabled());
+    child<QLineEdit>(screen, "AmountField")->setText("20000");
+    QVERIFY(screen->mainButton()->isEnabled());
+    QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleDialog(window, "NewPurchaseScreen"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")), 5000);
+    QVERIFY(env.notifier.messages().contains(QStringLiteral("Purchase order created successfully!")));
+    QCOMPARE(env.server.requestsTo(kPost).size(), 1);
+    const QJsonObject body = env.server.requestsTo(kPost).first().json();
+    QCOMPARE(body.value("supplier").toString(), QStringLiteral("Nile Breweries"));
+    QCOMPARE(body.value("posting_date").toString(), QStringLiteral("2026-01-15"));
+    QCOMPARE(body.value("items_json").toArray(),
+             QJsonDocument::fromJson(R"([{"item_code": "SODA-500", "qty": 2, "rate": 26400, "uom": "crate"}])").array());
+    QCOMPARE(body.value("payments").toArray(),
+             QJsonDocument::fromJson(R"([{"amount": 20000, "mode_of_payment": "Cash"}])").array());
+
+    // The reloaded dashboard shows the new invoice and the supplier's new balance.
+    QCOMPARE(c->invoiceModel()->rowCount(), 4);
+    QCOMPARE(c->invoiceModel()->index(0).data(PurchaseInvoiceListModel::NameRole).toString(), QStringLiteral("ACC-PINV-2026-00012"));
+    QCOMPARE(c->state().supplierBalances().value("Nile Breweries"), 264000.0 + 52800 - 20000);
+    clickRow(c->invoiceList(), 0);
+    QCOMPARE(c->detail()->payButton()->text(), QStringLiteral("Pay UGX 32,800"));
+    QTest::mouseClick(child<QToolButton>(c, "CloseButton"), Qt::LeftButton);
+    QTRY_VERIFY(!visibleDialog(window, "ManagementDashboard"));
+}
+
+QTEST_MAIN(TestProcurementDashboard)
+#include "tst_ProcurementDashboard.moc"
