@@ -73,6 +73,7 @@ private Q_SLOTS:
     void retryOfAnEntryThatLeftIsNotPosted();
     void acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses();
     void queuingFailsCleanlyWhenTheStoreRefuses();
+    void storeSignalFiringAgainDoesNotDisturbAWait();
 
     void manualRetry();
     void manualRetryOffline();
@@ -375,6 +376,28 @@ void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()
     QCOMPARE(queued->value(QLatin1String("timestamp")).toInteger(), env.clock.nowMs());
     QVERIFY(queued->value(QLatin1String("error")).isNull());
     QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1002")});
+}
+
+void TestPendingQueue::storeSignalFiringAgainDoesNotDisturbAWait()
+{
+    // Waiters wait for their own write: notifications of the store firing
+    // twice in one turn resume nothing (a freed waiter would be resumed).
+    Env env;
+    std::optional<std::optional<QJsonObject>> queued;
+    auto save = [&]() -> QCoro::Task<> {
+        PendingQueue &q = *env.queue;
+        queued = co_await q.saveToPendingTransactions(queuedSale(QStringLiteral("1001")));
+    };
+    QCoro::Task<> task = save();
+    Q_EMIT env.queue->storeWritten(99, false);
+    Q_EMIT env.queue->storeWritten(99, false);
+    QTRY_VERIFY(queued.has_value());
+    QVERIFY(queued->has_value());
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1001")});
+    Q_EMIT env.queue->storeWritten(100, true);
+    Q_EMIT env.queue->storeWritten(100, true);
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    QTest::qWait(20);
 }
 
 // ---------------------------------------------------------------- single operations

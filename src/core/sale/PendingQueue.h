@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -212,6 +213,10 @@ private:
     quint64 m_version = 0;        // of m_entries; each change adds one
     quint64 m_storedVersion = 0;  // what the store holds
     bool m_writing = false;
+    // The write under way: settles once, with whether the store took it.
+    // Waiters wait for this, never for storeWritten, which fires again.
+    QFuture<bool> m_writeDone;
+    quint64 m_writeVersion = 0;
     bool m_dirty = false;         // the last write was refused
     quint64 m_refusedWrites = 0;
     QSet<QString> m_inFlight;
