@@ -25,7 +25,7 @@ void PosState::appendHeldTransaction(HeldTransaction held)
 
 std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int position)
 {
-    if (position < 0 || position >= m_heldTransactions.size())
+    if (m_cartLocked || position < 0 || position >= m_heldTransactions.size())
         return std::nullopt;
     HeldTransaction held = m_heldTransactions.takeAt(position);
 
@@ -47,6 +47,7 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     }
     m_invoiceDiscount = held.invoiceDiscount;
     rebuildCartQuantities();
+    m_cartPendingId = m_cartItems.isEmpty() ? QString() : held.pendingId;
     rebuildHeldQuantities();
     updateStockCounts();
     Q_EMIT allItemsChanged();

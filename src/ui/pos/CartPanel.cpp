@@ -141,6 +141,14 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     connect(delegate, &CartLineDelegate::controlClicked, this, &CartPanel::onControl);
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
+    // The sale being posted cannot change: the lines and "Clear" wait, greyed.
+    auto applyLock = [this](bool locked) {
+        m_list->setEnabled(!locked);
+        m_clearAll->setEnabled(!locked);
+        m_list->setToolTip(locked ? QStringLiteral("Processing the sale…") : QString());
+    };
+    connect(&m_state, &PosState::cartLockChanged, this, applyLock);
+    applyLock(m_state.isCartLocked());
     refresh();
 }
 
