@@ -1,7 +1,9 @@
 #include "SaleTestEnv.h"
 
+#include "catalogue/ItemListModel.h"
 #include "sale/BarcodeScanHandler.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -345,6 +347,8 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
     QVERIFY(env.add(QStringLiteral("RICE-1"), 1));
     QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    ItemListModel grid(*env.state);
+    QSignalSpy repainted(&grid, &QAbstractItemModel::dataChanged);
     env.answerPanelWithCash(10000);
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
     QTRY_COMPARE(env.server.requestsTo(function()).size(), 1);
@@ -362,12 +366,17 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
     QCOMPARE(env.state->cartItems().size(), 1);
     QCOMPARE(env.state->heldTransactions().size(), 1);
 
+    repainted.clear();
     const CheckoutOutcome out = QCoro::waitFor(running);
     QCOMPARE(out.kind, accepted ? Kind::Posted : Kind::Parked);
     QVERIFY(!env.state->isCartLocked());
     QVERIFY(env.state->isCartEmpty());
     QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    // The grid's card loses its cart badge (and is told so).
+    QVERIFY(!repainted.isEmpty());
+    for (int row = 0; row < grid.rowCount(); ++row)
+        QCOMPARE(grid.data(grid.index(row, 0), ItemListModel::CartQuantityRole).toLongLong(), 0);
     if (!accepted) {
         // The parked sale is the posted one, line for line.
         QCOMPARE(env.state->heldTransactions().size(), 2);

@@ -302,12 +302,14 @@ QCoro::Task<std::optional<QJsonObject>> PendingQueue::saveToPendingTransactions(
     BusyGuard busy(this);
     m_entries.append(makeEntry(PendingTransaction::encode(record)));
     ++m_readable;
+    m_unstored.insert(id);
     Q_EMIT entryInserted(m_readable - 1, record);
     publish();
     const quint64 version = changed();
     const bool stored = co_await flushed(version);
     if (!self)
         co_return std::nullopt;
+    m_unstored.remove(id);
     if (!stored) {
         // Not stored, so not queued: the checkout keeps the cart, and a later
         // write must not bring this entry in behind the cashier's back.
@@ -515,7 +517,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     break;
                 }
                 const std::optional<QJsonObject> current = record(id);
-                if (!current || m_inFlight.contains(id)) {
+                if (!current || m_inFlight.contains(id) || m_unstored.contains(id)) {
                     ++summary.skipped;
                     continue;
                 }
@@ -602,7 +604,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         publish();
         co_return result;
     }
-    if (m_inFlight.contains(id)) {
+    if (m_inFlight.contains(id) || m_unstored.contains(id)) {
         result.outcome = RetryResult::Outcome::Busy;
         co_return result;
     }

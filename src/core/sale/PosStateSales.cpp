@@ -11,6 +11,8 @@ QList<CartItem> PosState::takeCartAfterSale()
     m_invoiceDiscount = 0.0;
     rebuildCartQuantities();
     updateStockCounts();
+    // The cards of the sold items drop their cart badges.
+    Q_EMIT allItemsChanged();
     Q_EMIT cartChanged();
     return lines;
 }
