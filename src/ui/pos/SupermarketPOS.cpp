@@ -11,6 +11,7 @@
 #include "format/Money.h"
 #include "platform/Clock.h"
 #include "platform/Connectivity.h"
+#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "platform/Worker.h"
@@ -244,6 +245,15 @@ void SupermarketPOS::checkUserAndLoadData()
 
 void SupermarketPOS::initConnectivityListener()
 {
+    // The shop's server answering again (a server on the shop's network can
+    // come back while the machine's own connection never went away): the
+    // queued sales go out by themselves.
+    if (m_ctx.probe) {
+        connect(&m_ctx.probe->reachability(), &Reachability::changed, this, [this](bool reachable) {
+            if (reachable)
+                runReconnectSync(++m_reconnectGeneration);
+        });
+    }
     if (!m_ctx.connectivity)
         return;
     connect(m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
