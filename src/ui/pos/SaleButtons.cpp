@@ -159,7 +159,8 @@ void CartSaleButtons::refresh()
     m_load->setIcon(loadIcon(m_loadBadge));
     m_load->setIconSize(QSize(m_loadBadge.isEmpty() ? 20 : 34, 20));
     m_load->setToolTip(held > 0 ? QStringLiteral("%1 held").arg(held) : QString());
-    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"));
+    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"
+                                         "QPushButton:disabled { color: #CBD5E1; }"));
 
     // While a checkout processes, the cart is the sale being posted: no Hold, no Load.
     const bool busy = m_sales.isProcessingCheckout() || m_state.isCartLocked();
