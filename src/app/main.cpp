@@ -1,6 +1,7 @@
 // Composition root: builds the stores, the services and the window, nothing else.
 #include "AppContext.h"
 #include "api/ApiClient.h"
+#include "api/ServerPingProbe.h"
 #include "app/MainWindow.h"
 #include "app/MyApp.h"
 #include "app/RootShell.h"
@@ -9,7 +10,6 @@
 #include "customers/CustomerDataService.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
-#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "platform/Settings.h"
 #include "platform/SystemConnectivity.h"
@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     ApiClient api(nam, clock);
     SystemConnectivity connectivity;
     ServerAddressFile addressFile(paths, clock);
-    HostLookupProbe probe(settings);
+    ServerPingProbe probe(api);
     PendingQueue pendingQueue(prefs, api, probe, clock);
     DesktopUrlLauncher urls;
     DesktopHaptics haptics;
@@ -166,6 +166,16 @@ int main(int argc, char **argv)
         window.resize(1280, 800);
         QTimer::singleShot(0, &window, [&window] { window.showReady(); });
     }
+
+    // The title bar and the side menu show the probe's last answer: asked
+    // now and then, besides every checkout and sync.
+    QTimer reachabilityTimer;
+    reachabilityTimer.setInterval(std::chrono::seconds(30));
+    QObject::connect(&reachabilityTimer, &QTimer::timeout, &window, [&probe, &auth] {
+        if (!auth.apiBaseUrl().isEmpty())
+            probe.checkInternetConnection();
+    });
+    reachabilityTimer.start();
 
     const int rc = app.exec();
     // The pages go before the services they hold references to.

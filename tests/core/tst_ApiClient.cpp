@@ -33,6 +33,8 @@ private Q_SLOTS:
     void noStyleSendsNoCredentials();
     void addressQueryAndNoCache();
     void jsonBodyIsPosted();
+    void postIsNeverSentTwice_data();
+    void postIsNeverSentTwice();
     void decodesByCharset_data();
     void decodesByCharset();
     void onlyStatus200IsAnAnswer_data();
@@ -147,6 +149,39 @@ void TestApiClient::jsonBodyIsPosted()
     QVERIFY(r.ok());
     QCOMPARE(r.messageObject().value("echo").toObject().value("name").toString(), QStringLiteral("Nakato Sérène"));
     QCOMPARE(m_server->requests().last().method, QByteArray("POST"));
+}
+
+void TestApiClient::postIsNeverSentTwice_data()
+{
+    QTest::addColumn<bool>("keptAlive");
+    QTest::addColumn<int>("dropAfterMs");
+    QTest::newRow("fresh connection") << false << 0;
+    QTest::newRow("kept-alive connection") << true << 0;
+    QTest::newRow("kept-alive, dropped while working") << true << 80;
+}
+
+void TestApiClient::postIsNeverSentTwice()
+{
+    // The server reads the whole body, then closes the connection without an
+    // answer: the network stack must not post it again on a new connection.
+    QFETCH(bool, keptAlive);
+    QFETCH(int, dropAfterMs);
+    m_server->onMethod("POST", "t.save", [dropAfterMs](const FakeRequest &) { return FakeResponse::drop().after(dropAfterMs); });
+    if (keptAlive) {
+        QVERIFY(call(ApiRequest::get("t.echo")).ok());
+        QVERIFY(call(ApiRequest::post("t.echo2", QJsonObject{{"warm", 1}})).error == ApiError::HttpStatus);
+    }
+    const ApiReply r = call(ApiRequest::post("t.save", QJsonObject{{"pendingId", "INV-1"}, {"qty", 3}}));
+    QTest::qWait(200); // a re-send would arrive within this time
+    QCOMPARE(m_server->requestsTo("t.save").size(), 1);
+    QCOMPARE(m_server->requestsTo("t.save").first().json().value("pendingId").toString(), QStringLiteral("INV-1"));
+    QCOMPARE(r.error, ApiError::Connection);
+    QCOMPARE(r.httpStatus, 0);
+
+    // The next post on the same client goes out normally, once.
+    m_server->onMethod("POST", "t.save", [](const FakeRequest &) { return FakeResponse::message("ok"); });
+    QVERIFY(call(ApiRequest::post("t.save", QJsonObject{{"pendingId", "INV-2"}})).ok());
+    QCOMPARE(m_server->requestsTo("t.save").size(), 2);
 }
 
 void TestApiClient::decodesByCharset_data()

@@ -1,5 +1,9 @@
 #include "SaleTestEnv.h"
 
+#include "catalogue/ItemListModel.h"
+#include "sale/BarcodeScanHandler.h"
+
+#include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -39,6 +43,11 @@ private Q_SLOTS:
     void panelIsOpenedWithTheCart();
     void oneCheckoutAtATime();
     void parkedSaleComesBackAndGoesThrough();
+    void cartIsLockedWhileTheSaleIsPosted_data();
+    void cartIsLockedWhileTheSaleIsPosted();
+    void closedDuringThePostIsFoundInHeldSales();
+    void saleNotPostedWhenItCannotBeStoredFirst();
+    void queuedSalesLowerTheStockAfterAReload();
     void printFailureDoesNotUndoTheSale();
 };
 
@@ -74,7 +83,7 @@ void TestCheckoutFlow::outcomes_data()
     QTest::newRow("refused: parked")
         << true << Server::Refuses << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
         << QStringLiteral("Insufficient Stock: 5.0 units of \"Sugar 1kg\" are needed in warehouse \"Stores - NX\" to "
-                          "complete this transaction.")
+                          "complete this transaction. The sale was kept in Held sales.")
         << true << QList<double>{} << true << 1 << 0 << 0;
     QTest::newRow("transport error: parked")
         << true << Server::Drops << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
@@ -167,8 +176,14 @@ void TestCheckoutFlow::outcomes()
     }
     case Kind::Parked: {
         const HeldTransaction &h = env.state->heldTransactions().first();
-        QCOMPARE(h.error, out.message);
+        // The card keeps the server's text; the cashier is told where the sale went.
+        QCOMPARE(h.error + QStringLiteral(" The sale was kept in Held sales."), out.message);
         QVERIFY(!h.error.isEmpty());
+        if (server == Server::Drops) {
+            // Read by the server, never answered: sent once, and said so.
+            QCOMPARE(env.server.requestsTo(function()).size(), 1);
+            QCOMPARE(h.error, QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+        }
         QCOMPARE(h.pendingId, out.pendingId);
         QCOMPARE(h.customer, grace);
         QCOMPARE(h.total, 10000.0);
@@ -297,6 +312,150 @@ void TestCheckoutFlow::parkedSaleComesBackAndGoesThrough()
     QCOMPARE(out.kind, Kind::Posted);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
     QVERIFY(env.state->heldTransactions().isEmpty());
+    // The retry is the same sale: the server sees one identity (and remarks) twice.
+    const QList<FakeRequest> posts = env.server.requestsTo(function());
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE(posts.at(1).json().value("pendingId").toString(), posts.at(0).json().value("pendingId").toString());
+    QCOMPARE(posts.at(1).json().value("remarks").toString(), posts.at(0).json().value("remarks").toString());
+    QCOMPARE(out.pendingId, posts.at(0).json().value("pendingId").toString());
+    // The next cart is a new sale.
+    QVERIFY(env.state->cartPendingId().isEmpty());
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    env.answerPanelWithCash(5000);
+    env.clock.advance(std::chrono::seconds(5));
+    QVERIFY(QCoro::waitFor(env.flow->checkout()).pendingId != out.pendingId);
+}
+
+void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("accepted") << true;
+    QTest::newRow("refused") << false;
+}
+
+void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
+{
+    QFETCH(bool, accepted);
+    Env env;
+    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) {
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
+        if (!accepted)
+            m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
+        return FakeResponse::message(m).after(300);
+    });
+    QVERIFY(env.add(QStringLiteral("RICE-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    ItemListModel grid(*env.state);
+    QSignalSpy repainted(&grid, &QAbstractItemModel::dataChanged);
+    env.answerPanelWithCash(10000);
+    QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
+    QTRY_COMPARE(env.server.requestsTo(function()).size(), 1);
+
+    // The next customer's items, Clear, Hold, Load and scanning all wait.
+    QVERIFY(env.state->isCartLocked());
+    QVERIFY(!env.add(QStringLiteral("SODA-1"), 1));
+    QVERIFY(!env.state->increaseQuantity(0));
+    QVERIFY(!env.state->removeFromCart(0));
+    env.state->clearCart();
+    QVERIFY(!env.held->holdTransaction(customer(QStringLiteral("B")), false));
+    QVERIFY(!env.held->loadHeldTransaction(0));
+    BarcodeScanHandler scanner(*env.state, &env.notifier);
+    QCOMPARE(scanner.handleBarcodeScan(QStringLiteral("SODA-1")).outcome, BarcodeScanHandler::Outcome::Refused);
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+
+    repainted.clear();
+    const CheckoutOutcome out = QCoro::waitFor(running);
+    QCOMPARE(out.kind, accepted ? Kind::Posted : Kind::Parked);
+    QVERIFY(!env.state->isCartLocked());
+    QVERIFY(env.state->isCartEmpty());
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    // The grid's card loses its cart badge (and is told so).
+    QVERIFY(!repainted.isEmpty());
+    for (int row = 0; row < grid.rowCount(); ++row)
+        QCOMPARE(grid.data(grid.index(row, 0), ItemListModel::CartQuantityRole).toLongLong(), 0);
+    if (!accepted) {
+        // The parked sale is the posted one, line for line.
+        QCOMPARE(env.state->heldTransactions().size(), 2);
+        const HeldTransaction &parked = env.state->heldTransactions().last();
+        QCOMPARE(parked.items.size(), 1);
+        QCOMPARE(parked.items.first().item.itemCode, QStringLiteral("SUG-1"));
+        QCOMPARE(parked.items.first().quantity, 2);
+        QCOMPARE(parked.pendingId, out.pendingId);
+        QCOMPARE(out.message, QStringLiteral("Stock of Sugar is not enough The sale was kept in Held sales."));
+    }
+}
+
+void TestCheckoutFlow::closedDuringThePostIsFoundInHeldSales()
+{
+    // The server stores the sale, but the screen is gone before the answer.
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) {
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        return FakeResponse::message(m).after(200);
+    });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
+    QTRY_COMPARE(env.server.requestsTo(function()).size(), 1);
+    QCOMPARE(env.queue->invoices().postsInFlight().size(), 1);
+    const QString id = env.server.requestsTo(function()).first().json().value("pendingId").toString();
+    QVERIFY(env.queue->invoices().postsInFlight().first().startsWith(id));
+    env.flow.reset();
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+
+    // The next start.
+    PosState state(&env.notifier);
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
+    QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
+    const HeldTransaction h = state.heldTransactions().first();
+    QCOMPARE(h.error, QString::fromLatin1(HeldSales::kClosedDuringPost));
+    QCOMPARE(h.pendingId, id);
+    QCOMPARE(h.items.size(), 1);
+    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
+    // Loaded and checked out again, it goes under the same id.
+    QVERIFY(held.loadHeldTransaction(0));
+    QCOMPARE(state.cartPendingId(), id);
+}
+
+void TestCheckoutFlow::saleNotPostedWhenItCannotBeStoredFirst()
+{
+    Env env;
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(HeldSales::kStoreKey));
+    QVERIFY(breaker.breakIt());
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(out.kind, Kind::Failed);
+    QCOMPARE(out.message, QStringLiteral("An error occurred: ") + QString::fromLatin1(PendingQueue::kSaveFailed));
+    QVERIFY(env.server.requestsTo(function()).isEmpty());
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QVERIFY(!env.state->isCartLocked());
+    QVERIFY(!env.flow->isProcessingCheckout());
+}
+
+void TestCheckoutFlow::queuedSalesLowerTheStockAfterAReload()
+{
+    Env env;
+    env.probe.setOnline(false);
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 2, 1)); // two crates: 48 bottles
+    env.answerPanelWithCash(44000);
+    QCOMPARE(QCoro::waitFor(env.flow->checkout()).kind, Kind::Queued);
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480 - 48);
+    // A catalogue reload brings the server's stock, which has not seen the sale.
+    env.state->setQueuedSaleLines(env.queue->records());
+    env.state->setItems(catalogue());
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480 - 48);
+    // Once synced, the queue is empty and the server's stock is the truth.
+    env.queue->acceptPosted(env.queue->records().first().value("pendingId").toString());
+    env.state->setQueuedSaleLines(env.queue->records());
+    env.state->setItems(catalogue());
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
 }
 
 void TestCheckoutFlow::printFailureDoesNotUndoTheSale()

@@ -23,6 +23,10 @@ private Q_SLOTS:
     void storedCustomerName_data();
     void storedCustomerName();
     void parkedSaleKeepsItsErrorInMemoryOnly();
+    void refusedStoreWriteIsAFailure_data();
+    void refusedStoreWriteIsAFailure();
+    void heldSaleKeepsItsIdThroughEveryRetry();
+    void postInProgressIsStoredUntilItSettles();
     void loadGivesTheCartsStockBack();
     void clearAllGivesStockBack();
     void clearAllWhenTheStoreRefuses();
@@ -145,6 +149,95 @@ void TestHeldSales::parkedSaleKeepsItsErrorInMemoryOnly()
     QVERIFY(!o.contains(QLatin1String("error")));
     QCOMPARE(o.value(QLatin1String("total")).toDouble(), 8000.0);
     QVERIFY(o.value(QLatin1String("isCreditSale")).toBool());
+}
+
+void TestHeldSales::refusedStoreWriteIsAFailure_data()
+{
+    QTest::addColumn<bool>("park");
+    QTest::newRow("hold") << false;
+    QTest::newRow("park") << true;
+}
+
+void TestHeldSales::refusedStoreWriteIsAFailure()
+{
+    QFETCH(bool, park);
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), kKey);
+    QVERIFY(breaker.breakIt());
+    if (park) {
+        // A post about to start is never sent when it cannot be stored first.
+        HeldTransaction sale;
+        sale.items = env.state->cartItems();
+        sale.pendingId = QStringLiteral("1768467600000");
+        QVERIFY(!env.held->recordPostStarting(sale));
+        QVERIFY(!env.held->isPosting(sale.pendingId));
+    } else {
+        QVERIFY(!env.held->holdTransaction(customer(QStringLiteral("A")), false));
+        QCOMPARE(env.notifier.messages().constLast(), QString::fromLatin1(HeldSales::kHoldFailed));
+        for (const QString &m : env.notifier.messages())
+            QVERIFY(!m.contains(QLatin1String("successfully")));
+    }
+    // The cart is kept, with its stock.
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    QVERIFY(env.state->heldTransactions().isEmpty());
+    QVERIFY(storedList(env).isEmpty());
+}
+
+void TestHeldSales::heldSaleKeepsItsIdThroughEveryRetry()
+{
+    Env env;
+    const QString id = QStringLiteral("1768467600000");
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(env.held->saveCurrentCartToHeldTransactions(QStringLiteral("Server error: 502"), 10000,
+                                                        customer(QStringLiteral("A")), false, id));
+    QCOMPARE(storedList(env).first().toObject().value(QLatin1String("pendingId")).toString(), id);
+
+    // A restart, a load, a hold, another restart, a load: still the same sale.
+    for (int round = 0; round < 2; ++round) {
+        PosState state(&env.notifier);
+        state.setItems(catalogue());
+        HeldSales held(state, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
+        QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
+        QCOMPARE(state.heldTransactions().first().pendingId, id);
+        QVERIFY(held.loadHeldTransaction(0));
+        QCOMPARE(state.cartPendingId(), id);
+        QVERIFY(held.holdTransaction(customer(QStringLiteral("A")), false));
+        QCOMPARE(state.heldTransactions().first().pendingId, id);
+    }
+    // An emptied cart forgets it: what comes next is a new sale.
+    PosState state(&env.notifier);
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
+    QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
+    QVERIFY(held.loadHeldTransaction(0));
+    QCOMPARE(state.cartPendingId(), id);
+    QVERIFY(state.removeFromCart(0));
+    const ItemRecord sugar = state.items().at(state.indexOfItem(QStringLiteral("SUG-1")));
+    QVERIFY(state.addToCart(sugar, sugar.uomDetails.first(), 1));
+    QVERIFY(state.cartPendingId().isEmpty());
+}
+
+void TestHeldSales::postInProgressIsStoredUntilItSettles()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    HeldTransaction sale;
+    sale.items = env.state->cartItems();
+    sale.total = 10000;
+    sale.customer = customer(QStringLiteral("Nakato Grace"));
+    sale.pendingId = QStringLiteral("1768467600000");
+    QVERIFY(env.held->recordPostStarting(sale));
+    // Stored, not shown in this session (the cart still holds it).
+    QVERIFY(env.state->heldTransactions().isEmpty());
+    QCOMPARE(storedList(env).size(), 1);
+    const QJsonObject o = storedList(env).first().toObject();
+    QCOMPARE(o.value(QLatin1String("error")).toString(), QString::fromLatin1(HeldSales::kClosedDuringPost));
+    QCOMPARE(o.value(QLatin1String("pendingId")).toString(), sale.pendingId);
+
+    QVERIFY(env.held->recordPostSettled(sale.pendingId));
+    QVERIFY(storedList(env).isEmpty());
 }
 
 void TestHeldSales::loadGivesTheCartsStockBack()

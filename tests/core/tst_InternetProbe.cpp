@@ -1,8 +1,15 @@
+#include "FakeServer.h"
+#include "FixedSession.h"
+#include "ManualClock.h"
 #include "TestProfile.h"
+#include "api/ApiClient.h"
+#include "api/ServerPingProbe.h"
 #include "platform/InternetProbe.h"
 #include "platform/Settings.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 #include <qcorotask.h>
@@ -18,6 +25,8 @@ private Q_SLOTS:
     void silentResolverCountsAsOffline();
     void looksUpTheConfiguredHost();
     void resolvesLocalhostForReal();
+    void serverPing_data();
+    void serverPing();
 };
 
 void TestInternetProbe::answers_data()
@@ -88,6 +97,47 @@ void TestInternetProbe::resolvesLocalhostForReal()
     Settings settings(profile.prefs.get());
     HostLookupProbe probe(settings);
     QVERIFY(QCoro::waitFor(probe.checkInternetConnection()));
+}
+
+void TestInternetProbe::serverPing_data()
+{
+    // "Online" is the configured server answering its ping (no public name needed).
+    QTest::addColumn<int>("answer"); // 0: silent, -1: connection dropped, else a status
+    QTest::addColumn<bool>("online");
+    QTest::newRow("answers") << 200 << true;
+    QTest::newRow("silent") << 0 << false;
+    QTest::newRow("drops the connection") << -1 << false;
+    QTest::newRow("gateway error") << 502 << false;
+}
+
+void TestInternetProbe::serverPing()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, online);
+    QCOMPARE(ServerPingProbe::kTimeout, std::chrono::milliseconds(5000));
+    FakeServer server;
+    QVERIFY(server.listen());
+    server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [answer](const FakeRequest &) {
+        if (answer == 0)
+            return FakeResponse::silence();
+        if (answer < 0)
+            return FakeResponse::drop();
+        return FakeResponse::message(QStringLiteral("pong"), answer);
+    });
+    QNetworkAccessManager nam;
+    ManualClock clock;
+    FixedSession session;
+    session.base = server.baseUrl();
+    session.creds = {QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("sid")};
+    ApiClient api(nam, clock, &session);
+    ServerPingProbe probe(api, 300ms);
+    QSignalSpy changed(&probe.reachability(), &Reachability::changed);
+    QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), online);
+    QCOMPARE(probe.reachability().isOnline(), online);
+    QCOMPARE(changed.size(), online ? 0 : 1);
+    const QList<FakeRequest> pings = server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath));
+    QVERIFY(!pings.isEmpty()); // a dropped GET may be tried again by the network stack
+    QVERIFY(!pings.first().hasHeader("authorization")); // unauthenticated
 }
 
 QTEST_GUILESS_MAIN(TestInternetProbe)

@@ -73,6 +73,9 @@ private Q_SLOTS:
     void retryOfAnEntryThatLeftIsNotPosted();
     void acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses();
     void queuingFailsCleanlyWhenTheStoreRefuses();
+    void storeSignalFiringAgainDoesNotDisturbAWait();
+    void saleIsPostedOnlyOnceStored_data();
+    void saleIsPostedOnlyOnceStored();
 
     void manualRetry();
     void manualRetryOffline();
@@ -375,6 +378,63 @@ void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()
     QCOMPARE(queued->value(QLatin1String("timestamp")).toInteger(), env.clock.nowMs());
     QVERIFY(queued->value(QLatin1String("error")).isNull());
     QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1002")});
+}
+
+void TestPendingQueue::storeSignalFiringAgainDoesNotDisturbAWait()
+{
+    // Waiters wait for their own write: notifications of the store firing
+    // twice in one turn resume nothing (a freed waiter would be resumed).
+    Env env;
+    std::optional<std::optional<QJsonObject>> queued;
+    auto save = [&]() -> QCoro::Task<> {
+        PendingQueue &q = *env.queue;
+        queued = co_await q.saveToPendingTransactions(queuedSale(QStringLiteral("1001")));
+    };
+    QCoro::Task<> task = save();
+    Q_EMIT env.queue->storeWritten(99, false);
+    Q_EMIT env.queue->storeWritten(99, false);
+    QTRY_VERIFY(queued.has_value());
+    QVERIFY(queued->has_value());
+    QCOMPARE(env.storedIds(), QStringList{QStringLiteral("1001")});
+    Q_EMIT env.queue->storeWritten(100, true);
+    Q_EMIT env.queue->storeWritten(100, true);
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    QTest::qWait(20);
+}
+
+void TestPendingQueue::saleIsPostedOnlyOnceStored_data()
+{
+    QTest::addColumn<bool>("storeWorks");
+    QTest::newRow("store refuses") << false;
+    QTest::newRow("store works") << true;
+}
+
+void TestPendingQueue::saleIsPostedOnlyOnceStored()
+{
+    // A run and a retry that start while a new sale is being written leave it
+    // alone: when the store refuses it, the checkout keeps the cart, and a
+    // post made meanwhile would reach the server twice with the next checkout.
+    QFETCH(bool, storeWorks);
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(PendingTransaction::kStoreKey));
+    if (!storeWorks)
+        QVERIFY(breaker.breakIt());
+    const QJsonObject sale = queuedSale(QStringLiteral("1001"));
+    QCoro::Task<std::optional<QJsonObject>> save = env.queue->saveToPendingTransactions(sale);
+    QCoro::Task<PendingSyncSummary> run = env.queue->syncPendingTransactions();
+    QCoro::Task<PendingRetryResult> retry = env.queue->retryPendingTransaction(sale);
+    const std::optional<QJsonObject> queued = QCoro::waitFor(save);
+    QCoro::waitFor(run);
+    QCoro::waitFor(retry);
+    QCOMPARE(queued.has_value(), storeWorks);
+    QVERIFY(env.postedIds().isEmpty());
+    QCOMPARE(env.queue->count(), storeWorks ? 1 : 0);
+    if (storeWorks) {
+        // Stored now: the next run posts it, once.
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+        QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
+    }
 }
 
 // ---------------------------------------------------------------- single operations

@@ -204,9 +204,16 @@ struct Env
                          QString::fromLatin1(SampleBackend::kSessionId)};
         api = std::make_unique<ApiClient>(nam, clock, &session);
         makeQueue();
+        makeScreen();
+    }
+
+    // The selling screen: catalogue, held sales (read from the store) and the flow.
+    void makeScreen()
+    {
         state = std::make_unique<PosState>(&notifier);
         state->setItems(catalogue());
         held = std::make_unique<HeldSales>(*state, *profile.prefs, clock, &notifier, [this] { return defaultCustomer; });
+        held->loadHeldTransactionsFromPrefs({});
         flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, probe, clock, &notifier);
         CheckoutFlow::Screen screen;
         screen.selectedCustomer = [this] { return selectedCustomer; };
@@ -229,6 +236,18 @@ struct Env
             panelRequests.append(r);
             co_return panelAnswer;
         });
+    }
+
+    // The program stops (whatever is in flight is abandoned) and starts again
+    // over the same stores.
+    void restart()
+    {
+        flow.reset();
+        held.reset();
+        state.reset();
+        (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
+        makeQueue();
+        makeScreen();
     }
 
     ~Env()

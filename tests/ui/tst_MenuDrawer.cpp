@@ -248,7 +248,7 @@ void TestMenuDrawer::profileAndCompanyFallbacks()
     QCOMPARE(v.userName, QStringLiteral("User"));
     QCOMPARE(v.avatarLetter, QStringLiteral("U"));
     QVERIFY(menu->footerText().contains(QStringLiteral("UGX")));
-    QVERIFY(menu->footerText().contains(QStringLiteral("v4.0")));
+    QVERIFY(menu->footerText().contains(QStringLiteral("v" POS_VERSION)));
     QVERIFY(menu->footerText().contains(QStringLiteral("2026 ") + MenuEntries::placeholderCompanyName()));
     QVERIFY(!menu->hasSystemSection());
 

@@ -185,7 +185,21 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
         r.remarks = request.invoiceId;
         co_return r;
     });
+    // A slow answer: while the sale posts, the cart's buttons wait, visibly.
+    env.server.onMethod("POST", SaleTest::function(), [](const FakeRequest &) {
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        return FakeResponse::message(m).after(400);
+    });
     QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_VERIFY(!env.server.requestsTo(SaleTest::function()).isEmpty());
+    QVERIFY(state.isCartLocked());
+    QVERIFY(!row->checkoutButton()->isEnabled());
+    QCOMPARE(row->checkoutButton()->text(), QStringLiteral("Processing…"));
+    QVERIFY(!row->holdButton()->isEnabled());
+    QVERIFY(!row->loadButton()->isEnabled());
+    if (!qEnvironmentVariableIsEmpty("POS_SHOT_DIR"))
+        screen->grab().save(qEnvironmentVariable("POS_SHOT_DIR") + QStringLiteral("/busy-checkout.png"));
     QTRY_VERIFY(state.isCartEmpty());
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
     const QJsonObject body = env.server.requestsTo(SaleTest::function()).constLast().json();

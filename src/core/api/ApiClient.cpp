@@ -3,12 +3,14 @@
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <cstring>
 #include <qcoronetworkreply.h>
 
 ApiRequest ApiRequest::get(QString function, CredentialStyle style)
@@ -115,6 +117,41 @@ ApiError transportError(QNetworkReply::NetworkError e)
     }
 }
 
+// The body of a request that is sent once. Qt's HTTP channel silently sends a
+// request again when the connection closes before the answer arrives; it can
+// only do so by rewinding the body. This device cannot be rewound, so such a
+// re-send ends in ContentReSendError instead of posting the sale twice.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray data)
+        : m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return (m_data.size() - m_pos) + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_pos >= m_data.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min<qint64>(max, m_data.size() - m_pos);
+        if (n <= 0)
+            return -1;
+        std::memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
 } // namespace
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
@@ -175,7 +212,18 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     const QByteArray payload = request.body ? QJsonDocument(*request.body).toJson(QJsonDocument::Compact) : QByteArray();
     qCDebug(lcApi).noquote() << "➡️" << request.verb << url.toString(QUrl::RemoveQuery);
 
-    QNetworkReply *reply = m_nam.sendCustomRequest(nr, request.verb, payload);
+    QNetworkReply *reply = nullptr;
+    if (request.verb == "GET" || request.verb == "HEAD") {
+        reply = m_nam.sendCustomRequest(nr, request.verb, payload);
+    } else {
+        // Anything that may change data on the server goes out once per call:
+        // an unbuffered, non-rewindable body with its length given up front.
+        nr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        nr.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+        auto *body = new OneShotBody(payload);
+        reply = m_nam.sendCustomRequest(nr, request.verb, body);
+        body->setParent(reply);
+    }
     bool timedOut = false;
     bool cancelled = false;
     QTimer timer;
@@ -207,7 +255,10 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     out.body = reply->readAll();
     const QNetworkReply::NetworkError netError = reply->error();
-    const QString netErrorString = reply->errorString();
+    // A re-send refused by the one-shot body: the connection closed before the answer.
+    const QString netErrorString = netError == QNetworkReply::ContentReSendError
+        ? QStringLiteral("Connection closed before the server answered")
+        : reply->errorString();
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     reply->deleteLater();
 

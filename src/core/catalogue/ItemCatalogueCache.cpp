@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/FreedMemory.h"
 #include "platform/Logging.h"
+#include "platform/SignalWait.h"
 #include "platform/Worker.h"
 #include "storage/PreferenceStore.h"
 
@@ -279,7 +280,7 @@ ItemCatalogueCache::ItemCatalogueCache(PreferenceStore &prefs, const Clock &cloc
 QCoro::Task<> ItemCatalogueCache::acquire()
 {
     while (m_busy)
-        co_await qCoro(this, &ItemCatalogueCache::queueFree);
+        co_await nextEmission(this, &ItemCatalogueCache::queueFree);
     m_busy = true;
 }
 

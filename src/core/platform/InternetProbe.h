@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -7,17 +8,42 @@
 
 class Settings;
 
-// Decides whether the internet can be reached right now, by looking up the
-// configured probe host name. A look-up that fails or does not answer in time
-// counts as offline.
+// The probe's last answer: the one "online" that the title bar, the side menu
+// and the checkout share.
+class Reachability : public QObject
+{
+    Q_OBJECT
+public:
+    bool isOnline() const { return m_online; }
+    void report(bool online)
+    {
+        if (m_online == online)
+            return;
+        m_online = online;
+        Q_EMIT changed(online);
+    }
+Q_SIGNALS:
+    void changed(bool online);
+
+private:
+    bool m_online = true;
+};
+
+// Decides whether the shop's server can be reached right now. An answer that
+// fails or does not come in time counts as offline.
 class InternetProbe
 {
 public:
     virtual ~InternetProbe() = default;
     virtual QCoro::Task<bool> checkInternetConnection() = 0;
+    Reachability &reachability() { return m_reachability; }
+
+protected:
+    Reachability m_reachability;
 };
 
-// The system's host-name resolver (QHostInfo), limited in time.
+// The system's host-name resolver (QHostInfo), limited in time: tells whether
+// a public name resolves, not whether the shop's server answers.
 class HostLookupProbe final : public InternetProbe
 {
 public:

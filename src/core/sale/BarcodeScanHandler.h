@@ -38,6 +38,8 @@ public:
         QString message;    // the notification shown
     };
 
+    static constexpr const char *kCartLocked = "Please wait: the sale is being processed.";
+
     explicit BarcodeScanHandler(PosState &state, Notifier *notifier = nullptr, QObject *parent = nullptr);
 
     const BarcodeIndex &index() const { return m_index; }

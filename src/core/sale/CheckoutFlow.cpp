@@ -68,6 +68,8 @@ void CheckoutFlow::setProcessing(bool on)
     if (m_isProcessingCheckout == on)
         return;
     m_isProcessingCheckout = on;
+    // The cart is the sale being processed: nothing changes it meanwhile.
+    m_state.setCartLocked(on);
     Q_EMIT processingChanged(on);
 }
 
@@ -84,7 +86,8 @@ QList<QJsonObject> CheckoutFlow::panelLines(const QList<CartItem> &cart)
 }
 
 CheckoutPrintRequest CheckoutFlow::printRequest(const QJsonObject &record, const QString &pendingId,
-                                                const QJsonArray &payments, double total, double tendered) const
+                                                const QJsonArray &payments, double total, double tendered,
+                                                const QList<CartItem> &lines) const
 {
     CheckoutPrintRequest print;
     print.record = record;
@@ -92,12 +95,13 @@ CheckoutPrintRequest CheckoutFlow::printRequest(const QJsonObject &record, const
     print.payments = payments;
     print.total = total;
     print.tendered = tendered;
-    print.cart = m_state.cartItems();
+    print.cart = lines;
     return print;
 }
 
 void CheckoutFlow::clearCartAfterCheckout()
 {
+    // Only the sale's own lines were in the cart: it was locked meanwhile.
     m_state.takeCartAfterSale();
     m_isCreditSale = false;
     m_paymentEntries.clear();
@@ -123,7 +127,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::checkout()
         co_return outcome;
     }
 
-    const QString pendingId = m_queue.newPendingId();
+    // A sale back from the held sales keeps the identity it was posted under.
+    const QString kept = m_state.cartPendingId();
+    const QString pendingId = kept.isEmpty() ? m_queue.newPendingId() : kept;
     CheckoutPanelRequest request;
     request.cartItems = panelLines(m_state.cartItems());
     request.totalAmount = m_state.calculateTotal();
@@ -171,9 +177,11 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     m_isCreditSale = result.isCreditSale;
     m_paymentEntries = result.paymentEntries;
 
+    // The sale is these lines, as posted: the cart is locked until the end.
+    const QList<CartItem> lines = m_state.cartItems();
     const double total = m_state.calculateTotal();
     const QString currentUser = m_screen.currentUser ? m_screen.currentUser() : QString();
-    const CheckoutInput input = CheckoutInput::fromCheckout(pendingId, result, m_state.cartItems(), total,
+    const CheckoutInput input = CheckoutInput::fromCheckout(pendingId, result, lines, total,
                                                             m_state.invoiceDiscount(), currentUser);
     QJsonObject record = CheckoutData::build(input);
     const double change = CheckoutData::changeDue(input);
@@ -182,11 +190,29 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     const QJsonObject customer = input.customer;
     outcome.change = change;
 
+    HeldTransaction sale;
+    sale.items = lines;
+    sale.total = total;
+    sale.customer = customer;
+    sale.isCreditSale = m_isCreditSale;
+    sale.invoiceDiscount = m_state.invoiceDiscount();
+    sale.pendingId = pendingId;
+    sale.checkoutData = record;
+
     const bool online = co_await m_probe.checkInternetConnection();
     if (!self)
         co_return outcome;
 
     if (online) {
+        // Stored before it is sent: a close or crash during the post leaves it
+        // among the held sales, never lost.
+        if (!m_held.recordPostStarting(sale)) {
+            outcome.message = QStringLiteral("An error occurred: ") + QString::fromLatin1(PendingQueue::kSaveFailed);
+            notifyError(outcome.message, 3000);
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "not posted: it could not be stored first";
+            setProcessing(false);
+            co_return outcome;
+        }
         InvoicePostResult posted = co_await m_queue.invoices().postInvoiceToAPI(record);
         if (!self) {
             qCWarning(lcPos).noquote() << LogSym::Warn << "Sale" << pendingId << "settled after its screen closed:"
@@ -194,6 +220,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             co_return outcome;
         }
         if (posted.ok) {
+            m_held.recordPostSettled(pendingId);
             record = posted.record;
             outcome.record = record;
             // The same sale may wait in the queue (never in practice): it is posted now.
@@ -201,7 +228,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             if (change > 0.0 && m_showChange && shown())
                 m_showChange(change);
             if (m_print) {
-                CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount);
+                CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
                 PrintReceipt printer = m_print;
                 outcome.printed = co_await printer(std::move(print));
                 if (!self)
@@ -213,17 +240,23 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             clearCartAfterCheckout();
             outcome.kind = CheckoutOutcome::Kind::Posted;
         } else {
-            const QString message = cleanedPostError(posted.error);
-            m_held.saveCurrentCartToHeldTransactions(message, total, customer, m_isCreditSale, pendingId, record);
+            const QString error = cleanedPostError(posted.error);
+            sale.error = error;
+            const bool stored = m_held.parkSale(sale);
+            m_state.takeCartAfterSale();
             m_isCreditSale = false;
             m_paymentEntries.clear();
             if (m_screen.cartCleared)
                 m_screen.cartCleared();
+            const QString message = error + (stored ? QStringLiteral(" The sale was kept in Held sales.")
+                                                    : QStringLiteral(" The sale was kept in Held sales until the "
+                                                                     "program closes: it could not be saved on this "
+                                                                     "computer."));
             notifySticky(message);
             outcome.message = message;
             outcome.record = record;
             outcome.kind = CheckoutOutcome::Kind::Parked;
-            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << message;
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << error;
         }
     } else {
         std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(record);
@@ -239,7 +272,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         record = *queued;
         outcome.record = record;
         if (m_print) {
-            CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount);
+            CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
             PrintReceipt printer = m_print;
             outcome.printed = co_await printer(std::move(print));
             if (!self)

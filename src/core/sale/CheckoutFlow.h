@@ -132,7 +132,7 @@ private:
     void clearCartAfterCheckout();
     // What the receipt printer is handed for a sale just posted or queued.
     CheckoutPrintRequest printRequest(const QJsonObject &record, const QString &pendingId, const QJsonArray &payments,
-                                      double total, double tendered) const;
+                                      double total, double tendered, const QList<CartItem> &lines) const;
 
     PosState &m_state;
     PendingQueue &m_queue;

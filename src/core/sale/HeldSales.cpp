@@ -132,6 +132,8 @@ QJsonArray HeldSales::savedList(const QList<HeldTransaction> &held) const
     QJsonArray list;
     for (const HeldTransaction &h : held)
         list.append(savedForm(h, defaultCustomer, now));
+    for (const HeldTransaction &h : m_posting)
+        list.append(savedForm(h, defaultCustomer, now));
     for (const QJsonValue &kept : m_unreadable)
         list.append(kept);
     return list;
@@ -175,6 +177,8 @@ bool HeldSales::saveHeldTransactionsToPrefs()
 
 bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSale)
 {
+    if (m_state.isCartLocked())
+        return false;
     if (m_state.isCartEmpty()) {
         notifyError(QStringLiteral("Your cart is empty!"), 2000);
         return false;
@@ -185,14 +189,23 @@ bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSa
     held.isCreditSale = isHeldCreditSale;
     held.invoiceDiscount = m_state.invoiceDiscount();
     held.timestamp = m_clock.nowMs();
-    held.items = m_state.takeCartAfterSale();
+    held.pendingId = m_state.cartPendingId();
+    held.items = m_state.cartItems();
+    // Stored first: a sale announced as held must still be there after a restart.
+    ensureLoaded();
+    QList<HeldTransaction> all = m_state.heldTransactions();
+    all.append(held);
+    if (!write(savedList(all))) {
+        notifyError(QString::fromLatin1(kHoldFailed), 4000);
+        return false;
+    }
+    m_state.takeCartAfterSale();
     m_state.appendHeldTransaction(std::move(held));
-    saveHeldTransactionsToPrefs();
     notifySuccess(QStringLiteral("Transaction held successfully"), 2000);
     return true;
 }
 
-void HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double total, const QJsonObject &customer,
+bool HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double total, const QJsonObject &customer,
                                                   bool isCreditSale, const QString &pendingId,
                                                   const QJsonObject &checkoutData)
 {
@@ -202,14 +215,62 @@ void HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double
     held.isCreditSale = isCreditSale;
     held.invoiceDiscount = m_state.invoiceDiscount();
     held.error = message;
-    held.timestamp = m_clock.nowMs();
     held.pendingId = pendingId;
     held.checkoutData = checkoutData;
     held.items = m_state.takeCartAfterSale();
+    return parkSale(std::move(held));
+}
+
+bool HeldSales::parkSale(HeldTransaction held)
+{
+    ensureLoaded();
+    held.timestamp = m_clock.nowMs();
     for (CartItem &line : held.items)
         line.extra.insert(QStringLiteral("print_name"), printName(line.item));
+    for (int i = m_posting.size() - 1; i >= 0; --i)
+        if (!held.pendingId.isEmpty() && m_posting.at(i).pendingId == held.pendingId)
+            m_posting.removeAt(i);
     m_state.appendHeldTransaction(std::move(held));
-    saveHeldTransactionsToPrefs();
+    return saveHeldTransactionsToPrefs();
+}
+
+bool HeldSales::recordPostStarting(HeldTransaction sale)
+{
+    ensureLoaded();
+    sale.error = QString::fromLatin1(kClosedDuringPost);
+    sale.errorStored = true;
+    if (sale.timestamp <= 0)
+        sale.timestamp = m_clock.nowMs();
+    for (CartItem &line : sale.items)
+        line.extra.insert(QStringLiteral("print_name"), printName(line.item));
+    m_posting.append(std::move(sale));
+    if (!saveHeldTransactionsToPrefs()) {
+        m_posting.removeLast();
+        return false;
+    }
+    return true;
+}
+
+bool HeldSales::recordPostSettled(const QString &pendingId)
+{
+    bool removed = false;
+    for (int i = m_posting.size() - 1; i >= 0; --i) {
+        if (m_posting.at(i).pendingId == pendingId) {
+            m_posting.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return true;
+    return saveHeldTransactionsToPrefs();
+}
+
+bool HeldSales::isPosting(const QString &pendingId) const
+{
+    for (const HeldTransaction &h : m_posting)
+        if (h.pendingId == pendingId)
+            return true;
+    return false;
 }
 
 std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)

@@ -45,14 +45,36 @@ public:
     // when the store refuses; the stored value then stays as it was.
     bool saveHeldTransactionsToPrefs();
 
-    // "Hold": the cart becomes a held sale, keeping its stock. False, with
-    // "Your cart is empty!", when there is nothing to hold.
+    static constexpr const char *kClosedDuringPost =
+        "The program closed while this sale was being posted. It may have been recorded: check the sales records "
+        "before retrying.";
+    static constexpr const char *kHoldFailed = "The sale could not be held: it could not be saved on this computer.";
+
+    // "Hold": the cart becomes a held sale, keeping its stock and its pending
+    // id. False, with "Your cart is empty!", when there is nothing to hold;
+    // false, with the cart kept, when the cart is locked by a checkout or the
+    // store refuses the write.
     bool holdTransaction(const QJsonObject &customer, bool isHeldCreditSale);
     // Parks the cart after a failed post, with the cleaned error; the cart is
-    // emptied (its stock stays taken).
-    void saveCurrentCartToHeldTransactions(const QString &message, double total, const QJsonObject &customer,
+    // emptied (its stock stays taken). False when the store refused the write
+    // (the sale is then held in memory only).
+    bool saveCurrentCartToHeldTransactions(const QString &message, double total, const QJsonObject &customer,
                                            bool isCreditSale, const QString &pendingId = {},
                                            const QJsonObject &checkoutData = {});
+    // Parks a sale whose post failed, built from the posted lines; a record
+    // of the post in progress (below) with its id is replaced by it. The cart
+    // is not touched.
+    bool parkSale(HeldTransaction sale);
+
+    // Before a post starts: the sale is written to the store among the held
+    // sales, with kClosedDuringPost, so that a close, sign-out or crash before
+    // the answer finds it there at the next start. Not shown in this session.
+    // False when the store refuses (the sale must not be posted then).
+    bool recordPostStarting(HeldTransaction sale);
+    // The post settled and the sale went elsewhere (posted or queued): its
+    // record leaves the store. False when the store refused.
+    bool recordPostSettled(const QString &pendingId);
+    bool isPosting(const QString &pendingId) const;
     // Loads the held sale at `position` into the cart and answers it (its
     // customer, credit flag and discount are the screen's to take over).
     std::optional<HeldTransaction> loadHeldTransaction(int position);
@@ -83,4 +105,5 @@ private:
     QJsonArray m_unreadable;         // stored entries that could not be read
     std::optional<QString> m_unparsable; // a stored text that was no JSON list
     bool m_loaded = false;               // the store has been read
+    QList<HeldTransaction> m_posting;    // sales whose post is under way
 };

@@ -11,6 +11,7 @@ const QString kInvoiceDiscount = QStringLiteral("invoice_discount");
 const QString kTimestamp = QStringLiteral("timestamp");
 const QString kError = QStringLiteral("error");
 const QString kCustomerName = QStringLiteral("customer_name");
+const QString kPendingId = QStringLiteral("pendingId");
 } // namespace
 
 HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
@@ -31,6 +32,8 @@ HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
     h.invoiceDiscount = Json::number(o.value(kInvoiceDiscount));
     h.timestamp = Json::integer(o.value(kTimestamp));
     h.error = Json::text(o.value(kError));
+    h.errorStored = !h.error.isEmpty();
+    h.pendingId = Json::text(o.value(kPendingId));
     return h;
 }
 
@@ -48,6 +51,10 @@ QJsonObject HeldTransaction::toJson(const QString &defaultCustomer) const
     o.insert(kIsCreditSale, isCreditSale);
     o.insert(kInvoiceDiscount, invoiceDiscount);
     o.insert(kTimestamp, timestamp);
+    if (!pendingId.isEmpty())
+        o.insert(kPendingId, pendingId);
+    if (errorStored && !error.isEmpty())
+        o.insert(kError, error);
     return o;
 }
 

@@ -17,10 +17,13 @@ struct HeldTransaction
     bool isCreditSale = false;
     double invoiceDiscount = 0.0;
     qint64 timestamp = 0;  // epoch milliseconds when held or parked
-    QString error;         // parked sales only; never stored
-    // Parked sales only, never stored: the sale's identity and record as the
-    // failed post sent them.
+    QString error;         // parked sales only; stored only with errorStored
+    // A message that must survive a restart (a sale whose post never settled).
+    bool errorStored = false;
+    // The sale's identity once it has been offered to the server: every retry
+    // posts it under the same id. Stored.
     QString pendingId;
+    // Parked sales only, never stored: the record as the failed post sent it.
     QJsonObject checkoutData;
 
     bool isParked() const { return !error.isEmpty(); }

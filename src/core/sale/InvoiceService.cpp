@@ -6,6 +6,7 @@
 #include "sale/ErrorText.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -147,6 +148,11 @@ InvoicePostResult parse(const ApiReply &reply)
         out.error = QString::fromLatin1(kTimedOut);
         out.mayHaveBeenRecorded = true;
         return out;
+    case ApiError::Connection:
+        // Sent, perhaps read and stored, but no answer came back.
+        out.error = QString::fromLatin1(kLostAnswer);
+        out.mayHaveBeenRecorded = true;
+        return out;
     default:
         out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
         return out;
@@ -190,7 +196,12 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
 
     ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), record, CredentialStyle::Basic);
     request.timeout = m_timeout;
+    const QPair<QString, QString> entry{pendingId, Json::text(record.value(QLatin1String("customer_name")))};
+    m_inFlight.append(entry);
+    QPointer<InvoiceService> self(this);
     ApiReply reply = co_await m_api.send(std::move(request));
+    if (self)
+        self->m_inFlight.removeOne(entry);
 
     InvoicePostResult result = InvoiceAnswer::parse(reply);
     result.record = record;
@@ -202,4 +213,12 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
                                 << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
     co_return result;
+}
+
+QStringList InvoiceService::postsInFlight() const
+{
+    QStringList out;
+    for (const auto &[id, customer] : m_inFlight)
+        out.append(customer.isEmpty() ? id : id + QStringLiteral(" (") + customer + u')');
+    return out;
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <optional>
 #include <qcorotask.h>
@@ -47,6 +48,9 @@ namespace InvoiceAnswer {
 
 inline constexpr const char *kInvalidResponse = "Server returned an invalid response";
 inline constexpr const char *kUnexpectedFormat = "Unexpected response format from server";
+inline constexpr const char *kLostAnswer =
+    "The connection closed before the server answered. The invoice may have been recorded: check the sales records "
+    "before retrying.";
 inline constexpr const char *kTimedOut =
     "The server did not answer in time. The invoice may have been recorded: check the sales records before retrying.";
 
@@ -77,7 +81,12 @@ public:
 
     QCoro::Task<InvoicePostResult> postInvoiceToAPI(QJsonObject record);
 
+    // Sales whose post has not settled yet, as "<pendingId> (<customer>)":
+    // signing out or closing the program first asks about them.
+    QStringList postsInFlight() const;
+
 private:
     ApiClient &m_api;
+    QList<QPair<QString, QString>> m_inFlight; // pendingId, customer name
     std::chrono::milliseconds m_timeout = kPostTimeout;
 };

@@ -10,8 +10,8 @@
 #include "storage/PreferenceStore.h"
 
 #include <QPointer>
-#include <qcorosignal.h>
-#include <tuple>
+#include <QPromise>
+#include <qcorofuture.h>
 
 namespace {
 const QString kStoreKey = QString::fromLatin1(PendingTransaction::kStoreKey);
@@ -127,16 +127,25 @@ QCoro::Task<> PendingQueue::writeBehind()
         texts.reserve(m_entries.size());
         for (const Entry &e : std::as_const(m_entries))
             texts.append(e.text);
+        QPromise<bool> done;
+        done.start();
+        m_writeDone = done.future();
+        m_writeVersion = version;
         PreferenceStore &prefs = m_prefs;
         const bool ok = co_await prefs.setStringListAsync(kStoreKey, std::move(texts));
-        if (!self)
+        if (!self) {
+            done.addResult(false);
+            done.finish();
             co_return;
+        }
         if (!ok) {
             // Tried again with the next change, or by whoever waits for it.
             m_dirty = true;
             ++m_refusedWrites;
             m_writing = false;
             qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the pending transactions could not be stored";
+            done.addResult(false);
+            done.finish();
             Q_EMIT storeWritten(version, false);
             co_return;
         }
@@ -144,11 +153,13 @@ QCoro::Task<> PendingQueue::writeBehind()
         m_storedVersion = version;
         // Done before telling the waiters, so that a change they make starts
         // a writer of its own rather than finding this one about to stop.
-        const bool done = m_storedVersion == m_version;
-        if (done)
+        const bool finished = m_storedVersion == m_version;
+        if (finished)
             m_writing = false;
+        done.addResult(true);
+        done.finish();
         Q_EMIT storeWritten(version, true);
-        if (done || !self)
+        if (finished || !self)
             co_return;
     }
     m_writing = false;
@@ -165,10 +176,12 @@ QCoro::Task<bool> PendingQueue::flushed(quint64 version)
             if (!m_writing)
                 co_return m_storedVersion >= version;
         }
-        const std::optional<std::tuple<quint64, bool>> written = co_await qCoro(this, &PendingQueue::storeWritten);
-        if (!self || !written)
+        QFuture<bool> write = m_writeDone;
+        const quint64 writeVersion = m_writeVersion;
+        const bool ok = co_await write;
+        if (!self)
             co_return false;
-        if (!std::get<1>(*written) && std::get<0>(*written) >= version)
+        if (!ok && writeVersion >= version)
             co_return false;
     }
     co_return static_cast<bool>(self);
@@ -289,12 +302,14 @@ QCoro::Task<std::optional<QJsonObject>> PendingQueue::saveToPendingTransactions(
     BusyGuard busy(this);
     m_entries.append(makeEntry(PendingTransaction::encode(record)));
     ++m_readable;
+    m_unstored.insert(id);
     Q_EMIT entryInserted(m_readable - 1, record);
     publish();
     const quint64 version = changed();
     const bool stored = co_await flushed(version);
     if (!self)
         co_return std::nullopt;
+    m_unstored.remove(id);
     if (!stored) {
         // Not stored, so not queued: the checkout keeps the cart, and a later
         // write must not bring this entry in behind the cashier's back.
@@ -502,7 +517,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     break;
                 }
                 const std::optional<QJsonObject> current = record(id);
-                if (!current || m_inFlight.contains(id)) {
+                if (!current || m_inFlight.contains(id) || m_unstored.contains(id)) {
                     ++summary.skipped;
                     continue;
                 }
@@ -589,7 +604,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         publish();
         co_return result;
     }
-    if (m_inFlight.contains(id)) {
+    if (m_inFlight.contains(id) || m_unstored.contains(id)) {
         result.outcome = RetryResult::Outcome::Busy;
         co_return result;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/Notifier.h"
 
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -85,7 +86,8 @@ struct PendingRetryResult
 //   can read it, even when the store then refuses the write (the write is
 //   retried with the next change);
 // - queuing a sale and deleting one complete only once the store holds the
-//   change; when it refuses, the change is undone and reported.
+//   change; when it refuses, the change is undone and reported;
+// - a sale is posted (by a run or a retry) only once the store holds it.
 //
 // Stored texts that are not JSON objects are kept as they are: never posted,
 // never matched, never shown.
@@ -212,9 +214,16 @@ private:
     quint64 m_version = 0;        // of m_entries; each change adds one
     quint64 m_storedVersion = 0;  // what the store holds
     bool m_writing = false;
+    // The write under way: settles once, with whether the store took it.
+    // Waiters wait for this, never for storeWritten, which fires again.
+    QFuture<bool> m_writeDone;
+    quint64 m_writeVersion = 0;
     bool m_dirty = false;         // the last write was refused
     quint64 m_refusedWrites = 0;
     QSet<QString> m_inFlight;
+    // Queued sales whose first write is not confirmed yet: never posted, for
+    // the store may still refuse them and the checkout then keeps the cart.
+    QSet<QString> m_unstored;
     bool m_isSyncing = false;
     int m_busy = 0;
     bool m_releaseWhenIdle = false;

@@ -1,9 +1,11 @@
 #include "sale/PosState.h"
 
+#include "format/Json.h"
 #include "platform/FreedMemory.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 
+#include <QJsonArray>
 #include <QSet>
 #include <algorithm>
 
@@ -105,6 +107,28 @@ void PosState::adjustStockForCartAndHeld()
         for (const CartItem &line : h.items)
             if (line.hasItem && line.hasUom && line.wholeQuantity && line.item.isStockItem)
                 count(line);
+    // A queued line names its unit; the factor is the catalogue's for it.
+    for (const QJsonObject &record : std::as_const(m_queuedSales)) {
+        const QJsonArray lines = record.value(QLatin1String("items")).toArray();
+        for (const QJsonValue &v : lines) {
+            const QJsonObject o = v.toObject();
+            const int idx = indexOfItem(Json::text(o.value(QLatin1String("item_code"))));
+            if (idx < 0 || !m_items.at(idx).isStockItem)
+                continue;
+            const QString uom = Json::text(o.value(QLatin1String("uom")));
+            for (const UomDetail &u : m_items.at(idx).uomDetails) {
+                if (u.uom == uom) {
+                    CartItem line;
+                    line.item.itemCode = m_items.at(idx).itemCode;
+                    line.uom = u;
+                    line.quantity = Json::integer(o.value(QLatin1String("qty")));
+                    if (line.quantity > 0)
+                        count(line);
+                    break;
+                }
+            }
+        }
+    }
     if (held.isEmpty())
         return;
 
@@ -183,6 +207,8 @@ void PosState::cartLineChanged(int index)
 
 bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 quantity)
 {
+    if (m_cartLocked)
+        return false;
     // A line of no (or fewer than no) units would sell nothing or put stock back.
     if (quantity < 1)
         return false;
@@ -237,6 +263,8 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
 
 bool PosState::increaseQuantity(int lineIndex)
 {
+    if (m_cartLocked)
+        return false;
     if (lineIndex < 0 || lineIndex >= m_cartItems.size())
         return false;
     CartItem &line = m_cartItems[lineIndex];
@@ -258,6 +286,8 @@ bool PosState::increaseQuantity(int lineIndex)
 
 bool PosState::decreaseQuantity(int lineIndex)
 {
+    if (m_cartLocked)
+        return false;
     if (lineIndex < 0 || lineIndex >= m_cartItems.size())
         return false;
     CartItem &line = m_cartItems[lineIndex];
@@ -276,6 +306,8 @@ bool PosState::decreaseQuantity(int lineIndex)
 
 bool PosState::removeFromCart(int lineIndex)
 {
+    if (m_cartLocked)
+        return false;
     if (lineIndex < 0 || lineIndex >= m_cartItems.size())
         return false;
     const CartItem line = m_cartItems.takeAt(lineIndex);
@@ -293,6 +325,8 @@ bool PosState::removeFromCart(int lineIndex)
 bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QString &oldUom, const UomDetail &uom,
                               qint64 quantity, double rate)
 {
+    if (m_cartLocked)
+        return false;
     if (lineIndex < 0 || lineIndex >= m_cartItems.size() || quantity < 1 || rate <= 0.0)
         return false;
     if (!m_cartItems.at(lineIndex).isSameLine(itemCode, oldUom))
@@ -325,7 +359,7 @@ bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QStr
 
 void PosState::clearCart()
 {
-    if (m_cartItems.isEmpty())
+    if (m_cartLocked || m_cartItems.isEmpty())
         return;
     QList<int> touched;
     while (!m_cartItems.isEmpty()) {
@@ -358,6 +392,8 @@ double PosState::calculateTotal() const
 
 void PosState::setInvoiceDiscount(double d)
 {
+    if (m_cartLocked)
+        return;
     m_invoiceDiscount = d;
     Q_EMIT cartChanged();
 }
@@ -382,6 +418,21 @@ void PosState::rebuildCartQuantities()
     m_cartQtyByCode.clear();
     for (const CartItem &line : std::as_const(m_cartItems))
         m_cartQtyByCode[line.item.itemCode] += line.quantity;
+    if (m_cartItems.isEmpty())
+        m_cartPendingId.clear();
+}
+
+void PosState::setCartLocked(bool locked)
+{
+    if (m_cartLocked == locked)
+        return;
+    m_cartLocked = locked;
+    Q_EMIT cartLockChanged(locked);
+}
+
+void PosState::setQueuedSaleLines(QList<QJsonObject> records)
+{
+    m_queuedSales = std::move(records);
 }
 
 // ---------------------------------------------------------------- held sales
@@ -417,6 +468,8 @@ void PosState::reset()
     m_cartQtyByCode.clear();
     m_heldQtyByCode.clear();
     m_invoiceDiscount = 0.0;
+    m_cartPendingId.clear();
+    m_queuedSales.clear();
     clearItems();
     Q_EMIT cartChanged();
     Q_EMIT heldTransactionsChanged();

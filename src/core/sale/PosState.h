@@ -6,6 +6,7 @@
 #include "sale/HeldTransaction.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -73,6 +74,19 @@ public:
     double invoiceDiscount() const { return m_invoiceDiscount; }
     void setInvoiceDiscount(double d);
 
+    // While a checkout processes the cart is the sale being posted: every
+    // change of it (lines, discount, clearing, loading a held sale) is refused.
+    void setCartLocked(bool locked);
+    bool isCartLocked() const { return m_cartLocked; }
+    // The identity of the sale in the cart when it came back from the held
+    // sales (empty for a new cart): a retry posts it under the same id. It is
+    // forgotten once the cart is empty.
+    QString cartPendingId() const { return m_cartPendingId; }
+    // The lines of queued sales (`items` of their records: item_code, uom,
+    // qty): the recount after a load subtracts them from the server's stock
+    // like the held sales, for the server has not seen them yet.
+    void setQueuedSaleLines(QList<QJsonObject> records);
+
     // Sum of the cart quantities of an item (any unit), and the held quantity
     // the item card shows (per held sale, its first line of the item).
     qint64 cartQuantityOf(const QString &itemCode) const { return m_cartQtyByCode.value(itemCode, 0); }
@@ -110,6 +124,7 @@ Q_SIGNALS:
     void itemChanged(int index);       // stock or badge of one catalogue record
     void allItemsChanged();            // stock or badges of many records
     void cartChanged();
+    void cartLockChanged(bool locked);
     void heldTransactionsChanged();
     void countsChanged();
     void categoriesChanged();
@@ -142,4 +157,7 @@ private:
 
     QList<HeldTransaction> m_heldTransactions;
     QHash<QString, qint64> m_heldQtyByCode;
+    QList<QJsonObject> m_queuedSales;
+    bool m_cartLocked = false;
+    QString m_cartPendingId;
 };

@@ -11,6 +11,8 @@ QList<CartItem> PosState::takeCartAfterSale()
     m_invoiceDiscount = 0.0;
     rebuildCartQuantities();
     updateStockCounts();
+    // The cards of the sold items drop their cart badges.
+    Q_EMIT allItemsChanged();
     Q_EMIT cartChanged();
     return lines;
 }
@@ -25,7 +27,7 @@ void PosState::appendHeldTransaction(HeldTransaction held)
 
 std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int position)
 {
-    if (position < 0 || position >= m_heldTransactions.size())
+    if (m_cartLocked || position < 0 || position >= m_heldTransactions.size())
         return std::nullopt;
     HeldTransaction held = m_heldTransactions.takeAt(position);
 
@@ -47,6 +49,7 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     }
     m_invoiceDiscount = held.invoiceDiscount;
     rebuildCartQuantities();
+    m_cartPendingId = m_cartItems.isEmpty() ? QString() : held.pendingId;
     rebuildHeldQuantities();
     updateStockCounts();
     Q_EMIT allItemsChanged();

@@ -1,4 +1,5 @@
 #include "session/AuthProvider.h"
+#include "platform/SignalWait.h"
 
 #include "api/ApiClient.h"
 #include "catalogue/ItemFetchService.h"
@@ -12,7 +13,6 @@
 
 #include <QJsonDocument>
 #include <QPointer>
-#include <qcorosignal.h>
 
 namespace {
 
@@ -145,7 +145,7 @@ QCoro::Task<> AuthProvider::waitUntilRestored()
 {
     if (m_restored)
         co_return;
-    co_await qCoro(this, &AuthProvider::restoredChanged);
+    co_await nextEmission(this, &AuthProvider::restoredChanged);
 }
 
 QCoro::Task<> AuthProvider::loadBaseUrlAndTokens()

@@ -30,7 +30,8 @@ inline constexpr QRgb kSkyBlue = 0xFF0284C7;
 inline constexpr QRgb kSteelBlue = 0xFF2E5B8C;
 inline constexpr QRgb kRed = 0xFFE53935;
 
-inline constexpr const char *kMenuVersion = "v4.0";
+// One version for the whole program, from the build.
+inline constexpr const char *kMenuVersion = "v" POS_VERSION;
 inline constexpr qint64 kStockLedgerLookBackSeconds = 2592000; // 30 days
 
 // "POS Dashboard" (active), "Sales Report" (badge = pending sales when 1 or

@@ -1,4 +1,5 @@
 #include "inventory/StockLedgerDialog.h"
+#include "platform/SignalWait.h"
 
 #include "AppContext.h"
 #include "inventory/StockLedgerDelegate.h"
@@ -31,7 +32,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 namespace {
 
@@ -617,7 +617,7 @@ QCoro::Task<> showStockLedgerDialog(QString baseUrl, QWidget *context, AppContex
     auto *dialog = new StockLedgerPage(context, app, std::move(baseUrl), std::move(options));
     QPointer<StockLedgerPage> guard(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await nextEmission(dialog, &QDialog::finished);
     if (guard)
         guard->deleteLater();
 }

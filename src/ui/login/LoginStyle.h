@@ -22,7 +22,7 @@ inline const QColor kPageBottom{0xEE, 0xF2, 0xF7};
 
 inline QString versionLabel()
 {
-    return QStringLiteral("v6.1.1");
+    return QStringLiteral("v" POS_VERSION);
 }
 
 inline QString rgb(const QColor &c)

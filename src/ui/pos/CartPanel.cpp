@@ -66,7 +66,8 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     m_clearAll->setObjectName(QStringLiteral("CartClearAll"));
     m_clearAll->setFlat(true);
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; font-weight: 600; padding: 4px 8px; border: none; }"));
+    m_clearAll->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; font-weight: 600; padding: 4px 8px; border: none; }"
+                                             "QPushButton:disabled { color: #CBD5E1; }"));
 
     const QFont titleFont = scaled(font(), 1.2);
 
@@ -141,6 +142,15 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     connect(delegate, &CartLineDelegate::controlClicked, this, &CartPanel::onControl);
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
+    // The sale being posted cannot change: the lines and "Clear" wait, greyed.
+    auto applyLock = [this](bool locked) {
+        m_list->setEnabled(!locked);
+        m_clearAll->setEnabled(!locked);
+
+        m_list->setToolTip(locked ? QStringLiteral("Processing the sale…") : QString());
+    };
+    connect(&m_state, &PosState::cartLockChanged, this, applyLock);
+    applyLock(m_state.isCartLocked());
     refresh();
 }
 

@@ -104,7 +104,9 @@ int HeldTransactionCard::heightFor(const HeldTransaction &held, const QFont &fon
 
 QSize HeldTransactionCard::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width() : 480;
+    const int width = option.rect.width() > 0 ? option.rect.width()
+        : m_viewport && m_viewport->width() > 0 ? m_viewport->width()
+                                                : 480;
     if (index.row() >= m_state.heldTransactions().size())
         return {width, 0};
     return {width, heightFor(m_state.heldTransactions().at(index.row()), option.font, width)};
@@ -229,7 +231,12 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
 
         const int nameLeft = square.right() + 10;
         const int nameWidth = std::max(40, row.right() - rightWidth - 10 - nameLeft);
-        const QString code = line.item.itemCode.isEmpty() ? QStringLiteral("Unknown Item") : line.item.itemCode;
+        // The item's name where it is known, as the cart shows it.
+        const QString printName = line.extra.value(QLatin1String("print_name")).toString();
+        const QString code = !line.item.itemName.isEmpty() ? line.item.itemName
+            : !printName.isEmpty()                         ? printName
+            : !line.item.itemCode.isEmpty()                ? line.item.itemCode
+                                                           : QStringLiteral("Unknown Item");
         const QString uom = line.uom.uom.isEmpty() ? QStringLiteral("PCS") : line.uom.uom;
         p->setPen(c.text);
         p->drawText(QRect(nameLeft, row.top() + 4, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
@@ -310,6 +317,7 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_list->setObjectName(QStringLiteral("HeldList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
+    m_cards->setViewport(m_list->viewport());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);

@@ -3,6 +3,7 @@
 #include "pos/SaleColors.h"
 #include "shell/BarrierDialog.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <qcorotask.h>
@@ -25,6 +26,9 @@ class HeldTransactionCard : public QStyledItemDelegate
 public:
     explicit HeldTransactionCard(const PosState &state, QObject *parent = nullptr);
     void setColors(const SaleColors &colors) { m_colors = colors; }
+    // The view's viewport: card heights follow its real width, so wrapped
+    // error texts never push the button out of the card.
+    void setViewport(QWidget *viewport) { m_viewport = viewport; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -47,6 +51,7 @@ private:
 
     const PosState &m_state;
     SaleColors m_colors = SaleColors::light();
+    QPointer<QWidget> m_viewport;
 };
 
 // "Held Transactions": the held sales with their load buttons, "Clear All"

@@ -147,6 +147,7 @@ CartSaleButtons::CartSaleButtons(SaleCompletion &sales, PosState &state, QWidget
     connect(&state, &PosState::cartChanged, this, &CartSaleButtons::refresh);
     connect(&state, &PosState::heldTransactionsChanged, this, &CartSaleButtons::refresh);
     connect(&sales, &SaleCompletion::processingChanged, this, &CartSaleButtons::refresh);
+    connect(&state, &PosState::cartLockChanged, this, &CartSaleButtons::refresh);
     refresh();
 }
 
@@ -158,17 +159,20 @@ void CartSaleButtons::refresh()
     m_load->setIcon(loadIcon(m_loadBadge));
     m_load->setIconSize(QSize(m_loadBadge.isEmpty() ? 20 : 34, 20));
     m_load->setToolTip(held > 0 ? QStringLiteral("%1 held").arg(held) : QString());
-    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"));
+    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"
+                                         "QPushButton:disabled { color: #CBD5E1; }"));
 
-    const bool hasLines = !m_state.isCartEmpty();
+    // While a checkout processes, the cart is the sale being posted: no Hold, no Load.
+    const bool busy = m_sales.isProcessingCheckout() || m_state.isCartLocked();
+    m_load->setEnabled(!busy);
+    const bool hasLines = !m_state.isCartEmpty() && !busy;
     m_hold->setEnabled(hasLines);
     m_hold->setStyleSheet(hasLines ? buttonStyle(QStringLiteral("#F5A623"), QStringLiteral("white"))
                                    : buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8")));
 
-    const bool busy = m_sales.isProcessingCheckout();
     const bool credit = !busy && m_sales.flow() && m_sales.flow()->isCreditSale();
     m_checkout->setEnabled(!busy);
-    m_checkout->setText(busy ? QStringLiteral("🔒 Disabled") : credit ? QStringLiteral("Credit") : QStringLiteral("Checkout"));
+    m_checkout->setText(busy ? QStringLiteral("Processing…") : credit ? QStringLiteral("Credit") : QStringLiteral("Checkout"));
     m_checkout->setStyleSheet(busy     ? buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8"))
                               : credit ? buttonStyle(QStringLiteral("#1E3A5F"), QStringLiteral("white"))
                                        : buttonStyle(QStringLiteral("#2E7D32"), QStringLiteral("white")));

@@ -170,6 +170,18 @@ void SaleCompletion::setPrintDialog(PrintDialogSeam *dialog)
     m_printer = std::make_unique<DialogDocumentPrinter>(*dialog, m_screenWidget.data());
     m_printing = new ReceiptPrinting(*m_printer, *m_ctx.notifier, *m_ctx.company, *m_ctx.auth, *m_ctx.clock,
                                      m_screenWidget.data());
+    // The receipt names the sales person as the preview does: by full name.
+    QPointer<AuthProvider> auth = m_ctx.auth;
+    m_printing->setPersonName([auth](const QString &user) -> QString {
+        if (!auth)
+            return user;
+        if (user == auth->user() && !auth->fullName().isEmpty())
+            return auth->fullName();
+        for (const CachedUser &u : auth->cachedUsers())
+            if (u.name == user && !u.fullName.isEmpty())
+                return u.fullName;
+        return user;
+    });
     QPointer<PendingQueue> queue = m_queue;
     m_printing->setUpdateTransactionInPrefs([queue](QJsonObject record) -> QCoro::Task<bool> {
         // Only the count is written, over the entry as it is now.

@@ -11,6 +11,7 @@
 #include "format/Money.h"
 #include "platform/Clock.h"
 #include "platform/Connectivity.h"
+#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "platform/Worker.h"
@@ -30,6 +31,8 @@
 #include "sale/HeldTransaction.h"
 #include "sale/PosState.h"
 #include "session/AuthProvider.h"
+#include "sale/PendingQueue.h"
+#include "shell/PostInFlightGuard.h"
 #include "shell/ConfirmationDialog.h"
 #include "shell/DialogAwait.h"
 #include "storage/PreferenceStore.h"
@@ -242,6 +245,15 @@ void SupermarketPOS::checkUserAndLoadData()
 
 void SupermarketPOS::initConnectivityListener()
 {
+    // The shop's server answering again (a server on the shop's network can
+    // come back while the machine's own connection never went away): the
+    // queued sales go out by themselves.
+    if (m_ctx.probe) {
+        connect(&m_ctx.probe->reachability(), &Reachability::changed, this, [this](bool reachable) {
+            if (reachable)
+                runReconnectSync(++m_reconnectGeneration);
+        });
+    }
     if (!m_ctx.connectivity)
         return;
     connect(m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
@@ -325,6 +337,9 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
     if (ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
         co_return false;
     self->m_appliedTicket = ticket;
+    // Queued sales have taken their stock although the server has not seen them yet.
+    if (self->m_ctx.pendingQueue)
+        self->m_state->setQueuedSaleLines(self->m_ctx.pendingQueue->records());
     self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
     co_return true;
 }
@@ -502,6 +517,9 @@ QCoro::Task<> SupermarketPOS::logout()
 {
     QPointer<SupermarketPOS> self(this);
     AppContext &ctx = m_ctx;
+    const bool go = co_await confirmLeavingPostsInFlight(this, ctx, QStringLiteral("sign out"));
+    if (!self || !go)
+        co_return;
     if (ctx.auth) {
         AuthProvider &auth = *ctx.auth;
         co_await auth.logout();

@@ -1,4 +1,5 @@
 #include "shell/ConfirmationDialog.h"
+#include "platform/SignalWait.h"
 
 #include "shell/DialogAwait.h"
 #include "shell/ShellStyle.h"
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 namespace {
 
@@ -160,7 +160,7 @@ QCoro::Task<bool> ConfirmationDialog::show(QWidget *context, QString message)
     overlay->show();
     overlay->raise();
     overlay->setFocus(Qt::PopupFocusReason);
-    const int result = co_await qCoro(relay, &DialogRelay::closed);
+    const auto closed = co_await nextEmission(relay, &DialogRelay::closed);
     relay->deleteLater();
-    co_return result != 0;
+    co_return closed && std::get<0>(*closed) != 0;
 }

@@ -2,10 +2,12 @@
 
 #include "AppContext.h"
 #include "platform/Clock.h"
+#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "session/AuthProvider.h"
 #include "session/PermissionHelper.h"
 #include "shell/BarrierDialog.h"
+#include "shell/PostInFlightGuard.h"
 #include "shell/ShellIcons.h"
 #include "shell/TitleBarParts.h"
 #include "transfers/PendingRequestCounter.h"
@@ -84,6 +86,8 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     build();
 
     connect(m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
+    if (m_ctx.probe)
+        connect(&m_ctx.probe->reachability(), &Reachability::changed, this, &CustomPosAppBar::redraw);
     connect(m_counter, &PendingRequestCounter::changed, this, &CustomPosAppBar::redraw);
 
     initWindowState();
@@ -165,7 +169,7 @@ void CustomPosAppBar::build()
         m_close = new WindowButton(WindowButton::Kind::Close, this);
         connect(m_minimise, &QAbstractButton::clicked, this, [this] { window()->showMinimized(); });
         connect(m_maximise, &QAbstractButton::clicked, this, &CustomPosAppBar::toggleMaximise);
-        connect(m_close, &QAbstractButton::clicked, this, [this] { window()->close(); });
+        connect(m_close, &QAbstractButton::clicked, this, [this] { requestClose(); });
         row->addWidget(m_minimise);
         row->addWidget(m_maximise);
         row->addWidget(m_close);
@@ -183,7 +187,9 @@ void CustomPosAppBar::redraw()
     m_bubble->setState(m_counter->requestCount(), m_counter->isLoading());
     m_bubble->setVisible(m_counter->isAdmin() && signedIn);
 
-    m_statusDot->setColor(RolePresentation::statusDotColor(signedIn, auth.isOnline()));
+    // Online is the shop's server answering, as the checkout finds it.
+    const bool online = auth.isOnline() && (!m_ctx.probe || m_ctx.probe->reachability().isOnline());
+    m_statusDot->setColor(RolePresentation::statusDotColor(signedIn, online));
     if (signedIn) {
         m_greeting->setText(getGreeting() + QStringLiteral(", ") + RolePresentation::firstName(auth.fullName(), auth.user()));
         m_greeting->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 700; color: #1E293B;"));
@@ -386,6 +392,13 @@ QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
     m_loggingOut = true;
     QPointer<CustomPosAppBar> self(this);
     AuthProvider &auth = *m_ctx.auth;
+    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, QStringLiteral("sign out"));
+    if (!self)
+        co_return;
+    if (!go) {
+        m_loggingOut = false;
+        co_return;
+    }
     qCInfo(lcAppBar).noquote() << LogSym::Start << "Signing out from the title bar";
     co_await auth.logout();
     if (!self)
@@ -575,4 +588,12 @@ QAbstractButton *CustomPosAppBar::maximiseButton() const
 QAbstractButton *CustomPosAppBar::closeButton() const
 {
     return m_close;
+}
+
+QCoro::Task<> CustomPosAppBar::requestClose()
+{
+    QPointer<CustomPosAppBar> self(this);
+    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, QStringLiteral("close the program"));
+    if (self && go)
+        self->window()->close();
 }

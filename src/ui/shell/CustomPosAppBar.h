@@ -35,7 +35,7 @@ public:
     using Navigate = std::function<void(const QString &route)>;
 
     static constexpr int kHeight = 48;
-    static constexpr const char *kVersion = "v6.1.1";
+    static constexpr const char *kVersion = "v" POS_VERSION;
 
     // `navigate` replaces the current page (sign-out goes to "/login").
     explicit CustomPosAppBar(AppContext &ctx, Navigate navigate = {}, QWidget *parent = nullptr);
@@ -84,6 +84,7 @@ private:
     void toggleMaximise();
 
     void showLogoutDialog();
+    QCoro::Task<> requestClose();
     QCoro::Task<> confirmLogout(QPointer<QDialog> dialog);
     void showCountInfoDialog();
     void openMaterialRequestsDialog();

@@ -1,7 +1,7 @@
 #include "shell/DialogAwait.h"
+#include "platform/SignalWait.h"
 
 #include <QDialog>
-#include <qcorosignal.h>
 
 QCoro::Task<int> awaitDialog(QDialog *dialog)
 {
@@ -9,7 +9,7 @@ QCoro::Task<int> awaitDialog(QDialog *dialog)
     QObject::connect(dialog, &QDialog::finished, relay, &DialogRelay::closed);
     QObject::connect(
         dialog, &QObject::destroyed, relay, [relay] { Q_EMIT relay->closed(QDialog::Rejected); }, Qt::QueuedConnection);
-    const int result = co_await qCoro(relay, &DialogRelay::closed);
+    const auto closed = co_await nextEmission(relay, &DialogRelay::closed);
     relay->deleteLater();
-    co_return result;
+    co_return closed ? std::get<0>(*closed) : int(QDialog::Rejected);
 }

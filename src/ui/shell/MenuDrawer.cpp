@@ -6,6 +6,7 @@
 #include "company/CompanySettingsPopup.h"
 #include "inventory/InventoryDialog.h"
 #include "platform/Clock.h"
+#include "platform/InternetProbe.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "purchasing/ManagementDashboard.h"
@@ -500,12 +501,18 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
+    // The probe's last answer: the shop's server answered (or not).
+    const bool reachable = !m_ctx.probe || m_ctx.probe->reachability().isOnline();
+    const QColor stateColour = reachable ? QColor(0x2E, 0x7D, 0x32) : QColor(0xE5, 0x39, 0x35);
     auto *online = new QLabel(footer);
-    online->setPixmap(dotPixmap(QColor(0x2E, 0x7D, 0x32), 8, true));
+    online->setPixmap(dotPixmap(stateColour, 8, true));
     row->addWidget(online);
-    // Fixed label: it does not follow the connection.
-    row->addWidget(plainLabel(QStringLiteral("Online"),
-                              QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #2E7D32;"), footer));
+    auto *stateLabel = plainLabel(reachable ? QStringLiteral("Online") : QStringLiteral("Offline"),
+                                  QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: %1;")
+                                      .arg(stateColour.name()),
+                                  footer);
+    stateLabel->setObjectName(QStringLiteral("FooterOnline"));
+    row->addWidget(stateLabel);
     const QPixmap small = dotPixmap(QColor(0xCB, 0xD5, 0xE1), 4, false);
     auto *dot1 = new QLabel(footer);
     dot1->setPixmap(small);
@@ -668,8 +675,9 @@ QString MenuDrawer::footerText() const
         return {};
     auto *currency = m_body->findChild<QLabel *>(QStringLiteral("FooterCurrency"));
     auto *copyright = m_body->findChild<QLabel *>(QStringLiteral("FooterCopyright"));
-    return QStringLiteral("Online · %1 · %2 · %3")
-        .arg(currency ? currency->text() : QString(), QString::fromLatin1(MenuEntries::kMenuVersion),
+    auto *state = m_body->findChild<QLabel *>(QStringLiteral("FooterOnline"));
+    return QStringLiteral("%1 · %2 · %3 · %4")
+        .arg(state ? state->text() : QString(), currency ? currency->text() : QString(), QString::fromLatin1(MenuEntries::kMenuVersion),
              copyright ? copyright->text() : QString());
 }
 

@@ -1,4 +1,5 @@
 #include "shell/ModuleUnavailable.h"
+#include "platform/SignalWait.h"
 
 #include "shell/BarrierDialog.h"
 #include "shell/ShellIcons.h"
@@ -8,7 +9,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int panelWidth)
 {
@@ -49,7 +49,7 @@ QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int pa
 
     QPointer<BarrierDialog> guard(dialog);
     dialog->open();
-    co_await qCoro(dialog, &QDialog::finished);
+    co_await nextEmission(dialog, &QDialog::finished);
     if (guard)
         guard->deleteLater();
 }

@@ -1,0 +1,27 @@
+#include "api/ServerPingProbe.h"
+
+#include "api/ApiClient.h"
+#include "platform/Logging.h"
+
+ServerPingProbe::ServerPingProbe(ApiClient &api, std::chrono::milliseconds timeout)
+    : m_api(api)
+    , m_timeout(timeout)
+{
+}
+
+QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
+{
+    ApiRequest request = ApiRequest::get(QString(), CredentialStyle::None);
+    request.rawPath = QString::fromLatin1(kPath);
+    request.contentTypeJson = false;
+    request.expectJson = false;
+    request.timeout = m_timeout;
+    ApiClient &api = m_api;
+    const ApiReply reply = co_await api.send(std::move(request));
+    const bool online = reply.httpStatus == 200 && reply.error == ApiError::None;
+    if (!online)
+        qCInfo(lcInvoice).noquote() << LogSym::Warn << "Server probe: no answer from the server ("
+                                    << reply.errorMessage << ")";
+    m_reachability.report(online);
+    co_return online;
+}
