@@ -401,8 +401,8 @@ QCoro::Task<> CustomerStatementPreviewPage::downloadStatement()
         // The share goes on even when the page closes meanwhile.
         std::shared_ptr<FileShareSeam> share = m_share;
         QPointer<QWidget> parent(self ? window() : nullptr);
-        co_await share->share(std::move(bytes), std::move(fileName), parent);
-        if (self && notifier) {
+        const bool kept = co_await share->share(std::move(bytes), std::move(fileName), parent);
+        if (kept && self && notifier) {
             Notifier::Options ok;
             ok.isError = false;
             notifier->show(QStringLiteral("PDF generated successfully!"), ok);

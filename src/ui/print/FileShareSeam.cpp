@@ -19,7 +19,7 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
-QCoro::Task<> SaveFileDialogShare::share(QByteArray bytes, QString fileName, QPointer<QWidget> parent)
+QCoro::Task<bool> SaveFileDialogShare::share(QByteArray bytes, QString fileName, QPointer<QWidget> parent)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QPointer<QFileDialog> dialog = new QFileDialog(parent, QStringLiteral("Save PDF"), QDir(folder).filePath(fileName),
@@ -30,12 +30,13 @@ QCoro::Task<> SaveFileDialogShare::share(QByteArray bytes, QString fileName, QPo
     dialog->open();
     const int result = co_await awaitDialog(dialog);
     if (!dialog)
-        co_return;
+        co_return false;
     const QStringList chosen = dialog->selectedFiles();
     dialog->deleteLater();
     if (result != QDialog::Accepted || chosen.isEmpty())
-        co_return;
+        co_return false;
     QString error;
     if (!writeFileAtomically(chosen.constFirst(), bytes, &error))
         throw std::runtime_error(error.toStdString());
+    co_return true;
 }

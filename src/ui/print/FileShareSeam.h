@@ -12,9 +12,10 @@ class FileShareSeam
 {
 public:
     virtual ~FileShareSeam() = default;
-    // Completes once the user is done with it (a cancelled save is not an
-    // error); throws std::runtime_error when the file could not be written.
-    virtual QCoro::Task<> share(QByteArray bytes, QString fileName, QPointer<QWidget> parent) = 0;
+    // Completes once the user is done with it, answering whether the file was
+    // kept (false: the user cancelled, which is not an error); throws
+    // std::runtime_error when the file could not be written.
+    virtual QCoro::Task<bool> share(QByteArray bytes, QString fileName, QPointer<QWidget> parent) = 0;
 };
 
 // A save-file dialog, opened with open() and awaited, suggesting `fileName` in
@@ -22,7 +23,7 @@ public:
 class SaveFileDialogShare final : public FileShareSeam
 {
 public:
-    QCoro::Task<> share(QByteArray bytes, QString fileName, QPointer<QWidget> parent) override;
+    QCoro::Task<bool> share(QByteArray bytes, QString fileName, QPointer<QWidget> parent) override;
 };
 
 // Writes `bytes` to `path` atomically; on failure gives false and the reason.
