@@ -111,6 +111,7 @@ QCoro::Task<> SalesWorkspace::fetchPaymentModes()
 void SalesWorkspace::failLoad(const QString &error)
 {
     qCWarning(lcInvoices).noquote() << "🔴 Error fetching combined data:" << error;
+    m_lastLoadSucceeded = false;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -122,7 +123,8 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     QPointer<SalesWorkspace> self(this);
     const QDate from = m_fromDate.date();
     const QDate to = m_toDate.date();
-    const auto superseded = [&] { return !self || !isCurrentRange(from, to); };
+    const quint64 request = ++m_loadRequest;
+    const auto superseded = [&] { return !self || request != m_loadRequest || !isCurrentRange(from, to); };
 
     m_isLoading = true;
     Q_EMIT changed();
@@ -147,6 +149,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     qCInfo(lcInvoices).noquote() << LogSym::Info << "Owner summary status:" << report.httpStatus;
 
+    m_lastLoadSucceeded = false;
     if (report.error == ApiError::HttpStatus) {
         m_isLoading = false;
         m_isRefreshing = false;
@@ -204,6 +207,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     applyFilters();
     calculateSummaryData();
     calculateRangeTotals();
+    m_lastLoadSucceeded = true;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();

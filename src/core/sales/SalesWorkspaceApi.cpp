@@ -11,6 +11,7 @@ ApiRequest SalesWorkspaceApi::request(const char *function, const QDate &from, c
 {
     ApiRequest req = ApiRequest::get(QString::fromLatin1(function), CredentialStyle::Basic);
     req.contentTypeJson = true;
+    req.timeout = kReadTimeout;
     if (from.isValid())
         req.withQuery(QStringLiteral("from_date"), day(from));
     if (to.isValid())

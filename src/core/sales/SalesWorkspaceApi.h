@@ -4,10 +4,11 @@
 
 #include <QDate>
 #include <QString>
+#include <chrono>
 #include <qcorotask.h>
 
 // The server functions the sales workspace reads. Every call uses the
-// session's Basic-style credentials, a JSON content type and no time-out.
+// session's Basic-style credentials, a JSON content type and a 30 s time-out.
 class SalesWorkspaceApi
 {
 public:
@@ -16,6 +17,8 @@ public:
     static constexpr const char *kOwnerSummary = "reports.combined_user_report.get_owner_summary_update";
     static constexpr const char *kExcessCash = "journal_entry.fetch_excess_cash";
     static constexpr const char *kBackdated = "reports.combined_user_report.created_to_with_diff_posting_date";
+
+    static constexpr std::chrono::milliseconds kReadTimeout{30000};
 
     explicit SalesWorkspaceApi(ApiClient &api)
         : m_api(api)
