@@ -5,11 +5,13 @@
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "platform/Worker.h"
 #include "sales/SalesStatus.h"
 #include "session/AuthProvider.h"
 #include "session/PermissionHelper.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace {
@@ -27,6 +29,49 @@ QString failureText(const ApiReply &reply)
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
     return reply.errorMessage;
+}
+
+// What a worker makes of the owner summary answer.
+struct ReportReading
+{
+    enum class Kind { Ok, NotJson, ServerError, NoData, NotAMap };
+    Kind kind = Kind::Ok;
+    QString serverText;
+    SalesAttribution attribution;
+};
+
+ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &userCenters,
+                         const SalesOrderedMap<double> &excessCashByUser)
+{
+    ReportReading out;
+    QJsonParseError perr{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
+    if (perr.error != QJsonParseError::NoError || doc.isNull()) {
+        out.kind = ReportReading::Kind::NotJson;
+        return out;
+    }
+    const QJsonValue messageValue = doc.isObject() ? doc.object().value(QLatin1String("message"))
+                                                   : QJsonValue(QJsonValue::Undefined);
+    const QJsonObject message = messageValue.toObject();
+    const QString status = Json::text(message.value(QLatin1String("status")));
+    if (messageValue.isObject() && status == QLatin1String("error")) {
+        const QJsonValue text = message.value(QLatin1String("message"));
+        out.kind = ReportReading::Kind::ServerError;
+        out.serverText = text.isNull() || text.isUndefined() ? QStringLiteral("Unknown database error")
+                                                             : Json::anyText(text);
+        return out;
+    }
+    const QJsonValue data = message.value(QLatin1String("data"));
+    if (!messageValue.isObject() || status != QLatin1String("success") || data.isNull() || data.isUndefined()) {
+        out.kind = ReportReading::Kind::NoData;
+        return out;
+    }
+    if (!data.isObject()) {
+        out.kind = ReportReading::Kind::NotAMap;
+        return out;
+    }
+    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser);
+    return out;
 }
 
 } // namespace
@@ -162,13 +207,21 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     }
 
-    const QJsonValue messageValue = report.message();
-    const QJsonObject message = messageValue.toObject();
-    const QString status = Json::text(message.value(QLatin1String("status")));
-    if (messageValue.isObject() && status == QLatin1String("error")) {
-        const QJsonValue text = message.value(QLatin1String("message"));
-        const QString serverText = text.isNull() || text.isUndefined() ? QStringLiteral("Unknown database error")
-                                                                       : Json::anyText(text);
+    // Reading the answer and crediting every record is the heavy part of a
+    // busy month: it runs on a worker, the screen stays responsive.
+    QByteArray body = report.body;
+    const QHash<QString, QString> centres = userCenters;
+    const SalesOrderedMap<double> excess = m_excess.byUser;
+    auto work = [body = std::move(body), centres, excess]() { return readReport(body, centres, excess); };
+    ReportReading reading = co_await runInWorker(std::move(work));
+    if (superseded())
+        co_return;
+
+    if (reading.kind == ReportReading::Kind::NotJson) {
+        failLoad(apiErrorText(ApiError::NotJson));
+        co_return;
+    }
+    if (reading.kind == ReportReading::Kind::ServerError) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
         m_isLoading = false;
@@ -177,12 +230,10 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         Notifier::Options options;
         options.durationMs = 10000;
         options.sticky = true;
-        m_notifier.show(QStringLiteral("Server Error: ") + serverText, options);
+        m_notifier.show(QStringLiteral("Server Error: ") + reading.serverText, options);
         co_return;
     }
-
-    const QJsonValue data = message.value(QLatin1String("data"));
-    if (!messageValue.isObject() || status != QLatin1String("success") || data.isNull() || data.isUndefined()) {
+    if (reading.kind == ReportReading::Kind::NoData) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
         m_isLoading = false;
@@ -191,12 +242,12 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         m_notifier.error(QStringLiteral("No data found or invalid response structure"));
         co_return;
     }
-    if (!data.isObject()) {
+    if (reading.kind == ReportReading::Kind::NotAMap) {
         failLoad(QStringLiteral("the report data is not a map of users"));
         co_return;
     }
 
-    SalesAttribution attribution = SalesRecords::attribute(data.toObject(), userCenters, m_excess.byUser);
+    SalesAttribution &attribution = reading.attribution;
     m_invoicesByUser = std::move(attribution.invoicesByUser);
     m_paymentsByUser = std::move(attribution.paymentsByUser);
     m_expensesByUser = std::move(attribution.expensesByUser);

@@ -25,3 +25,11 @@ QCoro::Task<ApiReply> SalesWorkspaceApi::get(const char *function, QDate from, Q
     ApiReply reply = co_await m_api.send(std::move(req));
     co_return reply;
 }
+
+QCoro::Task<ApiReply> SalesWorkspaceApi::ownerSummary(QDate from, QDate to)
+{
+    ApiRequest req = request(kOwnerSummary, from, to);
+    req.expectJson = false;
+    ApiReply reply = co_await m_api.send(std::move(req));
+    co_return reply;
+}

@@ -32,7 +32,9 @@ public:
 
     QCoro::Task<ApiReply> paymentModes() { return get(kPaymentModes); }
     QCoro::Task<ApiReply> enabledUsers() { return get(kEnabledUsers); }
-    QCoro::Task<ApiReply> ownerSummary(QDate from, QDate to) { return get(kOwnerSummary, from, to); }
+    // The answer of 200 comes back unread (`body` only): it can be large, so
+    // the caller reads it off the user-interface thread.
+    QCoro::Task<ApiReply> ownerSummary(QDate from, QDate to);
     QCoro::Task<ApiReply> excessCash(QDate from, QDate to) { return get(kExcessCash, from, to); }
     QCoro::Task<ApiReply> backdatedSales(QDate from, QDate to) { return get(kBackdated, from, to); }
 
