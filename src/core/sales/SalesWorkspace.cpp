@@ -38,10 +38,11 @@ struct ReportReading
     Kind kind = Kind::Ok;
     QString serverText;
     SalesAttribution attribution;
+    QHash<QString, SalesRecordList> returnsByInvoice;
 };
 
 ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &userCenters,
-                         const SalesOrderedMap<double> &excessCashByUser)
+                         const SalesOrderedMap<double> &excessCashByUser, const QDateTime &now)
 {
     ReportReading out;
     QJsonParseError perr{};
@@ -71,6 +72,9 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
         return out;
     }
     out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser);
+    out.returnsByInvoice = SalesStatus::processInvoiceStatuses(out.attribution.invoicesByUser,
+                                                               out.attribution.paymentsByUser,
+                                                               out.attribution.userSummaries, now);
     return out;
 }
 
@@ -212,7 +216,8 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     QByteArray body = report.body;
     const QHash<QString, QString> centres = userCenters;
     const SalesOrderedMap<double> excess = m_excess.byUser;
-    auto work = [body = std::move(body), centres, excess]() { return readReport(body, centres, excess); };
+    const QDateTime now = m_clock.now();
+    auto work = [body = std::move(body), centres, excess, now]() { return readReport(body, centres, excess, now); };
     ReportReading reading = co_await runInWorker(std::move(work));
     if (superseded())
         co_return;
@@ -253,7 +258,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     m_expensesByUser = std::move(attribution.expensesByUser);
     m_userSummaries = std::move(attribution.userSummaries);
     m_costCenterSummaries = std::move(attribution.costCenterSummaries);
-    processInvoiceStatuses();
+    m_returnsByInvoice = std::move(reading.returnsByInvoice);
     buildScopeLists();
     applyFilters();
     calculateSummaryData();
@@ -355,12 +360,6 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
     }
     m_backdatedCount = count;
     Q_EMIT changed();
-}
-
-void SalesWorkspace::processInvoiceStatuses()
-{
-    m_returnsByInvoice =
-        SalesStatus::processInvoiceStatuses(m_invoicesByUser, m_paymentsByUser, m_userSummaries, m_clock.now());
 }
 
 void SalesWorkspace::applyFilters()

@@ -49,7 +49,6 @@ public:
     QCoro::Task<> fetchCombinedData();
     QCoro::Task<> fetchBackdatedCount();
     QCoro::Task<> fetchExcessCash();
-    void processInvoiceStatuses();
     void applyFilters();
     void calculateSummaryData();
     void calculateRangeTotals();
