@@ -6,6 +6,7 @@
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "platform/Worker.h"
+#include "sales/SalesFilters.h"
 #include "sales/SalesStatus.h"
 #include "session/AuthProvider.h"
 #include "session/PermissionHelper.h"
@@ -39,10 +40,24 @@ struct ReportReading
     QString serverText;
     SalesAttribution attribution;
     QHash<QString, SalesRecordList> returnsByInvoice;
+    SalesRecordList allInvoices; // of the view's scope
+    SalesRecordList allPayments;
+    std::optional<std::pair<SalesRecordList, SalesRecordList>> filtered; // invoices, payments
+};
+
+// The scope and the filters of the screen when the load started.
+struct ReportView
+{
+    bool team = false;
+    QString userEmail;
+    QString status;
+    QString query;
+    QDateTime from;
+    QDateTime to;
 };
 
 ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &userCenters,
-                         const SalesOrderedMap<double> &excessCashByUser, const QDateTime &now)
+                         const SalesOrderedMap<double> &excessCashByUser, const QDateTime &now, const ReportView &view)
 {
     ReportReading out;
     QJsonParseError perr{};
@@ -75,6 +90,17 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
     out.returnsByInvoice = SalesStatus::processInvoiceStatuses(out.attribution.invoicesByUser,
                                                                out.attribution.paymentsByUser,
                                                                out.attribution.userSummaries, now);
+    if (view.team) {
+        out.allInvoices = SalesFilters::concatenated(out.attribution.invoicesByUser);
+        out.allPayments = SalesFilters::concatenated(out.attribution.paymentsByUser);
+    } else {
+        out.allInvoices = out.attribution.invoicesByUser.value(view.userEmail);
+        out.allPayments = out.attribution.paymentsByUser.value(view.userEmail);
+    }
+    if (view.status != QLatin1String(SalesFilters::kBackdated))
+        out.filtered = std::pair(
+            SalesFilters::filterInvoices(out.allInvoices, view.status, view.query, view.from, view.to),
+            SalesFilters::filterPayments(out.allPayments, view.query, view.from, view.to));
     return out;
 }
 
@@ -217,7 +243,10 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     const QHash<QString, QString> centres = userCenters;
     const SalesOrderedMap<double> excess = m_excess.byUser;
     const QDateTime now = m_clock.now();
-    auto work = [body = std::move(body), centres, excess, now]() { return readReport(body, centres, excess, now); };
+    const ReportView view{isTeamView(), m_userEmail, m_selectedStatus, m_searchQuery, m_fromDate, m_toDate};
+    auto work = [body = std::move(body), centres, excess, now, view]() {
+        return readReport(body, centres, excess, now, view);
+    };
     ReportReading reading = co_await runInWorker(std::move(work));
     if (superseded())
         co_return;
@@ -259,8 +288,18 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     m_userSummaries = std::move(attribution.userSummaries);
     m_costCenterSummaries = std::move(attribution.costCenterSummaries);
     m_returnsByInvoice = std::move(reading.returnsByInvoice);
-    buildScopeLists();
-    applyFilters();
+    const bool sameView = view.team == isTeamView() && view.status == m_selectedStatus && view.query == m_searchQuery
+        && view.from == m_fromDate && view.to == m_toDate;
+    if (sameView && reading.filtered) {
+        // Scoped and filtered on the worker with the screen's own choices.
+        m_allInvoices = std::move(reading.allInvoices);
+        m_allPayments = std::move(reading.allPayments);
+        m_filteredInvoices = std::move(reading.filtered->first);
+        m_filteredPayments = std::move(reading.filtered->second);
+    } else {
+        buildScopeLists();
+        applyFilters();
+    }
     calculateSummaryData();
     calculateRangeTotals();
     m_lastLoadSucceeded = true;
