@@ -485,6 +485,9 @@ void TestSalesWorkspace::latestRequestOfTheSameRangeStands()
     QVERIFY(!ws.isRefreshing());
     QVERIFY(ws.lastLoadSucceeded());
     QCOMPARE(names(ws.allInvoices()), QStringList{"NEW"});
+
+    // No read of the workspace waits for ever on a silent server.
+    QCOMPARE(SalesWorkspaceApi::request(SalesWorkspaceApi::kOwnerSummary).timeout, std::chrono::milliseconds(30000));
 }
 
 void TestSalesWorkspace::closingDuringLoad()
