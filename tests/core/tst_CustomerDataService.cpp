@@ -377,7 +377,7 @@ void TestCustomerDataService::secondRefreshReturnsAtOnce()
 
     QCoro::Task<> second = m_service->fetchCustomerBalances(m_session);
     QVERIFY(second.isReady());
-    QCoro::Task<> forced = m_service->forceFetchBalancesOnly(m_session);
+    QCoro::Task<bool> forced = m_service->forceFetchBalancesOnly(m_session);
     QVERIFY(forced.isReady());
     QCOMPARE(pageRequests().size(), 1);
 

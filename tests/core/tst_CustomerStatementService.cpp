@@ -52,6 +52,7 @@ private Q_SLOTS:
     void postsAPayment();
     void paymentReplies_data();
     void paymentReplies();
+    void paymentWithoutAnswerMayBeRecorded();
     void updatesOneBalanceAfterPayment();
 
 private:
@@ -248,10 +249,14 @@ void TestCustomerStatementService::paymentReplies_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("replyStatus");
+    QTest::addColumn<QString>("replyMessage");
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<QString>("error");
-    QTest::newRow("lower-case success") << 0 << "success" << false << "";
-    QTest::newRow("417") << 417 << "Success" << false
+    QTest::newRow("lower-case success") << 0 << "success" << "" << false << "The server did not confirm the payment";
+    QTest::newRow("refused with the server's words")
+        << 0 << "Failed" << "<p>Customer <b>Okello Traders</b> is frozen &amp; cannot pay</p>" << false
+        << "Customer Okello Traders is frozen & cannot pay";
+    QTest::newRow("417") << 417 << "Success" << "" << false
                          << "Exception: Failed to process payment: Payment could not be booked";
 }
 
@@ -259,15 +264,33 @@ void TestCustomerStatementService::paymentReplies()
 {
     QFETCH(int, status);
     QFETCH(QString, replyStatus);
+    QFETCH(QString, replyMessage);
     QFETCH(bool, accepted);
     QFETCH(QString, error);
     sampleCustomers(*m_backend).add(QStringLiteral("Okello Traders"), 9000.0);
     sampleStatement(*m_backend).failStatus = status;
     sampleStatement(*m_backend).replyStatus = replyStatus;
+    sampleStatement(*m_backend).replyMessage = replyMessage;
     const CustomerAccountsService::PaymentPost post = QCoro::waitFor(
         m_service->postPayment(QStringLiteral("Cash"), 10, QStringLiteral("Okello Traders"), QStringLiteral("r")));
     QCOMPARE(post.accepted, accepted);
     QCOMPARE(post.error.value_or(QString()), error);
+    QVERIFY(!post.mayBeRecorded);
+}
+
+void TestCustomerStatementService::paymentWithoutAnswerMayBeRecorded()
+{
+    QCOMPARE(CustomerAccountsService::kPaymentTimeout, std::chrono::milliseconds(120000));
+    m_server->onMethod("POST", kReceive, [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_service->setPaymentTimeout(std::chrono::milliseconds(300));
+    const CustomerAccountsService::PaymentPost post = QCoro::waitFor(
+        m_service->postPayment(QStringLiteral("Cash"), 10, QStringLiteral("Okello Traders"), QString()));
+    QVERIFY(!post.accepted);
+    QVERIFY(post.mayBeRecorded);
+    QCOMPARE(post.error.value_or(QString()),
+             QStringLiteral("The server did not answer in time. The payment may have been recorded: check the "
+                            "customer's statement before retrying."));
+    QCOMPARE(m_server->requestsTo(kReceive).size(), 1); // posted once, never again by itself
 }
 
 void TestCustomerStatementService::updatesOneBalanceAfterPayment()

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void createCustomerFailures();
     void paymentAnswers_data();
     void paymentAnswers();
+    void timeoutsAndLostAnswers();
     void postPaymentAgainstSampleBackend();
     void invalidPaymentSendsNothing();
 
@@ -435,6 +436,27 @@ void TestReceivePayment::paymentAnswers()
     QCOMPARE(m_service->selectedCustomer().has_value(), !recorded);
     QCOMPARE(m_service->selectedPaymentMode().value_or(QString()), QStringLiteral("Cash"));
     QVERIFY(!m_service->isProcessingPayment());
+}
+
+void TestReceivePayment::timeoutsAndLostAnswers()
+{
+    using std::chrono::milliseconds;
+    const ApiCredentials creds;
+    const QString base = m_server->baseUrl();
+    QCOMPARE(ReceivePaymentService::customersRequest(base, creds).timeout, milliseconds(30000));
+    QCOMPARE(ReceivePaymentService::createCustomerRequest(base, creds, "A", "1", {}).timeout, milliseconds(120000));
+    QCOMPARE(ReceivePaymentService::receivePaymentRequest(base, creds, "Cash", 1, "A", {}).timeout, milliseconds(120000));
+
+    // The connection drops after the payment went out: the server may have booked it.
+    selectFirst();
+    m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
+    m_server->onMethod("POST", "payment_entry.recieve_payment", [](const FakeRequest &) { return FakeResponse::drop(); });
+    const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
+    QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Failed);
+    QCOMPARE(m_notifier.messages(),
+             QStringList{QStringLiteral("Error processing payment: The connection was lost before the server answered. "
+                                        "The payment may have been recorded: check the customer's statement before "
+                                        "retrying.")});
 }
 
 void TestReceivePayment::postPaymentAgainstSampleBackend()

@@ -211,15 +211,27 @@ void TestSalesRecordActions::paymentFromTheDialog()
     QCOMPARE(env.reports(), before + 2); // once after the post, once more from the dialog's callback
     QCOMPARE(env.serverSale(QStringLiteral("ACC-SINV-2026-10002")).value("paid_amount").toDouble(), 55000.0);
 
-    // A refused payment is reported twice and answered as done: the dialog closes.
+    // A refused payment is answered, not shown here: the dialog shows it once
+    // and stays open.
     env.notifier.clear();
     before = env.reports();
     answer = QCoro::waitFor(env.actions->payFromDialog(QStringLiteral("ACC-SINV-2026-10002"), QStringLiteral("Cash"),
                                                        1e9, QString()));
-    QVERIFY(!answer);
-    QCOMPARE(env.notifier.messages(), (QStringList{"Error creating payment: Exception: Failed to create payment",
-                                                   "Error: Exception: Failed to create payment"}));
+    QCOMPARE(answer, std::optional<QString>("Exception: Failed to create payment"));
+    QVERIFY(env.notifier.messages().isEmpty());
     QCOMPARE(env.reports(), before);
+
+    // A payment that got no answer may have been booked.
+    QCOMPARE(SalesRecordActions::kPostTimeout, std::chrono::milliseconds(120000));
+    env.server.onMethod("POST", QString::fromLatin1(SalesRecordActions::kCreatePayment),
+                        [](const FakeRequest &) { return FakeResponse::silence(); });
+    env.actions->setPostTimeout(std::chrono::milliseconds(300));
+    const int posts = env.server.requestsTo(QString::fromLatin1(SalesRecordActions::kCreatePayment)).size();
+    answer = QCoro::waitFor(env.actions->payFromDialog(QStringLiteral("ACC-SINV-2026-10002"), QStringLiteral("Cash"),
+                                                       100.0, QString()));
+    QCOMPARE(answer, std::optional<QString>("The server did not answer in time. The payment may have been recorded: "
+                                            "check the sales records before retrying."));
+    QCOMPARE(env.server.requestsTo(QString::fromLatin1(SalesRecordActions::kCreatePayment)).size(), posts + 1);
 }
 
 void TestSalesRecordActions::returnChecks_data()
@@ -234,6 +246,8 @@ void TestSalesRecordActions::returnChecks_data()
     QTest::newRow("all returned")
         << QString(R"({"items":[{"qty":2,"returned_qty":2},{"qty":1,"returned_qty":3}]})") << "No items available for return";
     QTest::newRow("no items") << QString("{}") << "No items available for return";
+    QTest::newRow("only part of a unit left")
+        << QString(R"({"items":[{"qty":2.5,"returned_qty":2}]})") << "No items available for return";
     QTest::newRow("items not a list") << QString(R"({"items":"x"})") << "No items available for return";
     QTest::newRow("returnable") << QString(R"({"status":"Paid",%1})").arg(items) << QString();
     QTest::newRow("missing returned_qty") << QString(R"({"items":[{"qty":"3"}]})") << QString();
@@ -261,9 +275,9 @@ void TestSalesRecordActions::taxRows_data()
     QTest::addColumn<QString>("invoice");
     QTest::addColumn<QString>("rows"); // rate/tax/gross/net per row, ";" between rows
     QTest::newRow("no fiscal data") << R"({"grand_total":500})" << "";
-    QTest::newRow("fallback from FDN") << R"({"grand_total":500,"fiscal_document_number":"FDN1"})" << "0.18/90/500/410";
+    QTest::newRow("fallback from FDN") << R"({"grand_total":500,"fiscal_document_number":"FDN1"})" << "0.18/76.27/500/423.73";
     QTest::newRow("fallback from empty antifake")
-        << R"({"grand_total":"1000","antifake_code":""})" << "0.18/180/1000/820";
+        << R"({"grand_total":"1000","antifake_code":""})" << "0.18/152.54/1000/847.46";
     QTest::newRow("goods by rate")
         << R"({"main_content":"{\"goodsDetails\":[{\"taxRate\":\"0.18\",\"total\":\"100\",\"tax\":\"18\"},)"
            R"({\"taxRate\":\"0\",\"total\":50,\"tax\":0},{\"taxRate\":\"0.18\",\"total\":100,\"tax\":18}]}"})"
@@ -272,11 +286,11 @@ void TestSalesRecordActions::taxRows_data()
         << R"({"grand_total":500,"main_content":{"summary":{"taxAmount":0,"grossAmount":0}}})" << "";
     QTest::newRow("summary zero, antifake")
         << R"({"grand_total":500,"antifake_code":"AF","main_content":{"summary":{"taxAmount":0,"grossAmount":0}}})"
-        << "0.18/90/500/410";
+        << "0.18/76.27/500/423.73";
     QTest::newRow("summary") << R"({"main_content":{"summary":{"taxAmount":"9","grossAmount":"59","netAmount":"50"}}})"
                              << "0.18/9/59/50";
     QTest::newRow("unreadable content falls back")
-        << R"({"grand_total":100,"fiscal_document_number":"F","main_content":"{not json"})" << "0.18/18/100/82";
+        << R"({"grand_total":100,"fiscal_document_number":"F","main_content":"{not json"})" << "0.18/15.25/100/84.75";
 }
 
 void TestSalesRecordActions::taxRows()

@@ -43,7 +43,10 @@ void TestSalesReturnRules::rowsFromInvoice_data()
         << QList<double>{0.0, 0.0, 0.0} << false;
     QTest::newRow("fraction, text quantity")
         << invoiceWithItems(R"([{"item_code":"A","qty":2.5},{"item_code":"B","qty":"4","returned_qty":1}])")
-        << QList<double>{2.5, 3.0} << true;
+        << QList<double>{2.0, 3.0} << true;
+    QTest::newRow("less than a whole unit left")
+        << invoiceWithItems(R"([{"item_code":"A","qty":0.5},{"item_code":"B","qty":3,"returned_qty":2.25}])")
+        << QList<double>{0.0, 0.0} << false;
 }
 
 void TestSalesReturnRules::rowsFromInvoice()
@@ -71,20 +74,20 @@ void TestSalesReturnRules::stepsStayWithinBounds()
         s.changeQuantity(0, +1);
     QCOMPARE(s.rows().at(0).qty, 3.0);
 
-    // A fractional bound is reached exactly by the last step: 1, 2, 2.5.
+    // Whole units only: 2.5 left stops at 2, never a fraction.
     QList<double> steps;
     for (int i = 0; i < 4; ++i) {
         s.changeQuantity(1, +1);
         steps << s.rows().at(1).qty;
     }
-    QCOMPARE(steps, (QList<double>{1.0, 2.0, 2.5, 2.5}));
+    QCOMPARE(steps, (QList<double>{1.0, 2.0, 2.0, 2.0}));
     s.changeQuantity(1, -1);
-    QCOMPARE(s.rows().at(1).qty, 1.5);
+    QCOMPARE(s.rows().at(1).qty, 1.0);
 
     s.changeQuantity(7, +1); // no such row
     s.changeQuantity(-1, +1);
     QCOMPARE(s.selectedCount(), 2);
-    QCOMPARE(s.totalReturnAmount(), 3 * 10.0 + 1.5 * 4.0);
+    QCOMPARE(s.totalReturnAmount(), 3 * 10.0 + 1 * 4.0);
 }
 
 void TestSalesReturnRules::returnAllAndClearAll()
@@ -127,8 +130,14 @@ void TestSalesReturnRules::returnLines()
     // Whole numbers on the wire, not reals.
     QCOMPARE(QJsonDocument(lines.at(0).toObject()).toJson(QJsonDocument::Compact),
              QByteArray(R"({"item_code":"A","qty":2,"rate":1999})"));
-    // Half a unit (D) is selected but cannot be sent as a return line.
-    QCOMPARE(s.selectedCount(), 4);
+    // Half a unit (D) is not offered; what is shown is what is posted.
+    QCOMPARE(s.rows().at(3).qty, 0.0);
+    QCOMPARE(s.selectedCount(), 3);
+    double posted = 0.0;
+    for (const QJsonValue &v : lines)
+        posted += v.toObject().value("qty").toDouble() * v.toObject().value("rate").toDouble();
+    QCOMPARE(s.totalReturnAmount(), posted);
+    QCOMPARE(posted, 2 * 1999.0 + 500.0 + 60.0);
 }
 
 QTEST_GUILESS_MAIN(TestSalesReturnRules)

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void periodFigures();
     void names_data();
     void names();
+    void avatarInitial();
     void handedOverUsers();
     void invoiceTone_data();
     void invoiceTone();
@@ -173,6 +174,8 @@ void TestSalesSummary::names_data()
                                << "Ann Mukasa" << "ann@shop.test";
     QTest::newRow("empty full name stays") << R"({"email": "ann@shop.test", "full_name": ""})" << "" << ""
                                            << "ann@shop.test";
+    QTest::newRow("blank full name") << R"({"email": "ann@shop.test", "full_name": "  "})" << "  " << "  "
+                                     << "ann@shop.test";
     QTest::newRow("e-mail before the at sign") << R"({"email": "bob@shop.test"})" << "bob" << "bob" << "bob@shop.test";
     QTest::newRow("e-mail without at sign") << R"({"email": "Cashier One"})" << "Cashier One" << "Cashier One"
                                             << "Cashier One";
@@ -188,6 +191,15 @@ void TestSalesSummary::names()
     QTEST(SalesSummary::displayName(u), "display");
     QTEST(SalesSummary::detailsName(u), "details");
     QTEST(SalesSummary::userKey(u), "key");
+}
+
+void TestSalesSummary::avatarInitial()
+{
+    // An empty or blank display name never leaves the avatar blank.
+    QCOMPARE(SalesSummary::avatarInitial(QString()), QStringLiteral("?"));
+    QCOMPARE(SalesSummary::avatarInitial(QStringLiteral("  ")), QStringLiteral("?"));
+    QCOMPARE(SalesSummary::avatarInitial(QStringLiteral("ann Mukasa")), QStringLiteral("A"));
+    QCOMPARE(SalesSummary::avatarInitial(QStringLiteral(" émile")), QStringLiteral("É"));
 }
 
 void TestSalesSummary::handedOverUsers()

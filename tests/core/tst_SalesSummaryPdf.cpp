@@ -51,7 +51,7 @@ private Q_SLOTS:
     void ownViewPage();
     void ownViewWithoutInvoices();
     void teamViewEndsWithUserTable();
-    void longListStaysOnOnePage();
+    void longListContinuesOnFurtherPages();
 
 private:
     // Writes the document; pdftotext's lines (blanks collapsed), the page count and size.
@@ -93,8 +93,8 @@ void TestSalesSummaryPdf::ownViewPage()
           QStringLiteral("SINV-0002 Unknown 06 Jan 2025 Return UGX -500"),
           QStringLiteral("N/A Walk-in N/A Unknown UGX 1,234,567")})
         QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
-    QCOMPARE(doc.omittedRows(), 0);
-    QVERIFY(!all.contains(QStringLiteral("more rows")));
+    QCOMPARE(doc.pageCount(), 1);
+    QCOMPARE(lines.last(), QStringLiteral("Page 1 of 1"));
 }
 
 void TestSalesSummaryPdf::ownViewWithoutInvoices()
@@ -115,18 +115,19 @@ void TestSalesSummaryPdf::teamViewEndsWithUserTable()
     const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("team.pdf"));
     const QString all = lines.join(u'\n');
     QVERIFY2(lines.contains(QStringLiteral("bob 1 UGX 12,000 UGX 12,000 UGX 0 100.0%")), qPrintable(all));
-    QVERIFY(lines.last().startsWith(QStringLiteral("bob ")));
+    QCOMPARE(lines.last(), QStringLiteral("Page 1 of 1"));
+    QVERIFY(lines.at(lines.size() - 2).startsWith(QStringLiteral("bob ")));
     QVERIFY(!all.contains(QStringLiteral("Invoice No")));
     QVERIFY(!all.contains(QStringLiteral("SINV-0100")));
 
     // No users: the header row alone and zero figures.
     in.users.clear();
     const QStringList none = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("none.pdf"));
-    QCOMPARE(none.last(), QStringLiteral("User Invoices Total Sales Paid Credit Payment %"));
+    QCOMPARE(none.at(none.size() - 2), QStringLiteral("User Invoices Total Sales Paid Credit Payment %"));
     QVERIFY2(none.join(u'\n').count(QStringLiteral("UGX 0")) == 3, qPrintable(none.join(u'\n')));
 }
 
-void TestSalesSummaryPdf::longListStaysOnOnePage()
+void TestSalesSummaryPdf::longListContinuesOnFurtherPages()
 {
     QList<QJsonObject> invoices;
     for (int i = 1; i <= 120; ++i) {
@@ -138,14 +139,24 @@ void TestSalesSummaryPdf::longListStaysOnOnePage()
     int pages = 0;
     const SalesSummaryDocument doc(ownView(invoices), kGenerated);
     const QStringList lines = textOf(doc, QStringLiteral("long.pdf"), &pages);
-    QCOMPARE(pages, 1);
-    QVERIFY(doc.omittedRows() > 0);
-    QVERIFY(doc.omittedRows() < 120);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    QCOMPARE(doc.pageCount(), pages);
     const QString all = lines.join(u'\n');
-    QVERIFY(all.contains(QStringLiteral("SINV-0001")));
-    QVERIFY(!all.contains(QStringLiteral("SINV-0120")));
-    QVERIFY2(lines.last() == QStringLiteral("%1 more rows could not be shown on this one-page report.").arg(doc.omittedRows()),
-             qPrintable(lines.last()));
+    // Every row is printed once, in order.
+    int last = 0;
+    for (int i = 1; i <= 120; ++i) {
+        const QString name = QStringLiteral("SINV-%1").arg(i, 4, 10, QLatin1Char('0'));
+        QCOMPARE(all.count(name + u' '), 1);
+        const int at = int(all.indexOf(name));
+        QVERIFY(at > last);
+        last = at;
+    }
+    // Each page says where it stands; a continued table repeats its header.
+    for (int n = 1; n <= pages; ++n)
+        QVERIFY2(lines.contains(QStringLiteral("Page %1 of %2").arg(n).arg(pages)), qPrintable(all));
+    QCOMPARE(lines.last(), QStringLiteral("Page %1 of %1").arg(pages));
+    QCOMPARE(all.count(QStringLiteral("Invoice No Customer Date Status Amount")), pages);
+    QVERIFY(!all.contains(QStringLiteral("could not be shown")));
 }
 
 QTEST_MAIN(TestSalesSummaryPdf)

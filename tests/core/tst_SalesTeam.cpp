@@ -238,6 +238,21 @@ void TestSalesTeam::search()
     // Only the listed users are searched.
     QCOMPARE(names(TeamRules::searchInvoices({ben}, byUser, QStringLiteral("inv-"), now)), (QStringList{"INV-3", "INV-4"}));
     QVERIFY(TeamRules::searchInvoices({ana, ben}, byUser, QStringLiteral("zzz"), now).isEmpty());
+
+    // Unreadable dates go last, in listed order, wherever they sit in the lists.
+    SalesRecordsByUser mixed;
+    mixed[kAna] = {
+        rec({{"name", "BAD-1"}, {"customer", "Kato"}, {"posting_date", "soon"}}),
+        rec({{"name", "OLD"}, {"customer", "Kato"}, {"posting_date", "2026-01-01"}}),
+        rec({{"name", "BAD-2"}, {"customer", "Kato"}, {"posting_date", "13/13/2026"}}),
+        rec({{"name", "NEW"}, {"customer", "Kato"}, {"posting_date", "2026-03-01"}}),
+    };
+    mixed[kBen] = {
+        rec({{"name", "MID"}, {"customer", "Kato"}, {"posting_date", "2026-02-01"}}),
+        rec({{"name", "BAD-3"}, {"customer", "Kato"}, {"posting_date", ""}}),
+    };
+    QCOMPARE(names(TeamRules::searchInvoices({ana, ben}, mixed, QStringLiteral("kato"), now)),
+             (QStringList{"NEW", "MID", "OLD", "BAD-1", "BAD-2", "BAD-3"}));
 }
 
 QTEST_GUILESS_MAIN(TestSalesTeam)

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void statusSearchAndBackdated();
     void clearFiltersAndViewSwitch();
     void latestRangeStands();
+    void latestRequestOfTheSameRangeStands();
     void closingDuringLoad();
     void noSecretsInLog();
 };
@@ -456,6 +457,37 @@ void TestSalesWorkspace::latestRangeStands()
     QTest::qWait(100);
     QVERIFY(!ws.isLoading());
     QCOMPARE(names(ws.allInvoices()), QStringList{"DAY"});
+}
+
+void TestSalesWorkspace::latestRequestOfTheSameRangeStands()
+{
+    Env env;
+    env.open(Env::identity(kDemo, QString()));
+    SalesWorkspace &ws = *env.ws;
+
+    // Two reloads of the same day: the first answer is older and slower.
+    int asked = 0;
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), [&asked](const FakeRequest &) {
+        const bool first = ++asked == 1;
+        QJsonObject sale{{"name", first ? "OLD" : "NEW"}, {"grand_total", 10}, {"posting_date", "2026-01-15"}};
+        QJsonObject entry{{"total_sales", 10}, {"sales", QJsonArray{sale}}};
+        QJsonObject message{{"status", "success"}, {"data", QJsonObject{{kDemo, entry}}}};
+        FakeResponse r = FakeResponse::message(message);
+        return first ? r.after(300) : r;
+    });
+    ws.refresh();
+    QVERIFY(QTest::qWaitFor([&] { return asked == 1; }, 3000));
+    ws.refresh();
+    QVERIFY(QTest::qWaitFor([&] { return asked == 2; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return env.server.inFlight() == 0; }, 5000));
+    QTest::qWait(100);
+    QVERIFY(!ws.isLoading());
+    QVERIFY(!ws.isRefreshing());
+    QVERIFY(ws.lastLoadSucceeded());
+    QCOMPARE(names(ws.allInvoices()), QStringList{"NEW"});
+
+    // No read of the workspace waits for ever on a silent server.
+    QCOMPARE(SalesWorkspaceApi::request(SalesWorkspaceApi::kOwnerSummary).timeout, std::chrono::milliseconds(30000));
 }
 
 void TestSalesWorkspace::closingDuringLoad()

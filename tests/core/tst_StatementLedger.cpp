@@ -158,7 +158,9 @@ void TestStatementLedger::fileName()
     QCOMPARE(StatementLedger::fileName(QStringLiteral("Zed Kiosk"), start, end),
              QStringLiteral("Zed Kiosk_Customer_Statement_20250101_to_20250131.pdf"));
     QCOMPARE(StatementLedger::fileName(QStringLiteral("../a\\b:c*?\"<>|"), start, end),
-             QStringLiteral(".._a_b_c_______Customer_Statement_20250101_to_20250131.pdf"));
+             QStringLiteral("_a_b_c_______Customer_Statement_20250101_to_20250131.pdf"));
+    QCOMPARE(StatementLedger::fileName(QStringLiteral(".hidden"), start, end),
+             QStringLiteral("hidden_Customer_Statement_20250101_to_20250131.pdf"));
 }
 
 QTEST_GUILESS_MAIN(TestStatementLedger)

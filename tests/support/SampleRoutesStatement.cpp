@@ -35,6 +35,8 @@ SAMPLE_BACKEND_ROUTES(statement)
         QJsonObject message;
         message.insert(QStringLiteral("status"), state.replyStatus);
         message.insert(QStringLiteral("payment_entry"), name);
+        if (!state.replyMessage.isEmpty())
+            message.insert(QStringLiteral("message"), state.replyMessage);
         FakeResponse r = FakeResponse::message(message);
         r.delayMs = state.delayMs;
         return r;

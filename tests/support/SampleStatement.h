@@ -15,6 +15,7 @@ struct SampleStatementState
     QList<QJsonObject> receivedBodies; // every payment request body, in order
     int failStatus = 0;                // above 0: answer this status and book nothing
     QString replyStatus = QStringLiteral("Success");
+    QString replyMessage;              // added as message.message when not empty
     QDate paymentDate;                 // the booking date; today when not set
     int delayMs = 0;
 };

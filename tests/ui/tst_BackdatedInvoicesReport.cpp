@@ -64,7 +64,7 @@ private Q_SLOTS:
     void layouts_data();
     void layouts();
     void tilesOpenAndCardsOpenTheDetail();
-    void detailActionsAreRefusedNotFaked();
+    void detailOffersNoActions();
     void errorsAndRetry();
     void refreshShowsLoadingAndDisablesItself();
     void closingWhileFetchingIsHarmless();
@@ -190,7 +190,7 @@ void TestBackdatedInvoicesReport::tilesOpenAndCardsOpenTheDetail()
     d->reject();
 }
 
-void TestBackdatedInvoicesReport::detailActionsAreRefusedNotFaked()
+void TestBackdatedInvoicesReport::detailOffersNoActions()
 {
     sampleSalesRecords(*m_env->backend).users[QStringLiteral("amina@shop.test")].sales = {
         sale(QStringLiteral("A1"), QStringLiteral("Main"), 1000)};
@@ -203,15 +203,11 @@ void TestBackdatedInvoicesReport::detailActionsAreRefusedNotFaked()
     QTRY_VERIFY((popup = m_window->findChild<InvoiceDetailPopup *>()));
     QCOMPARE(popup->invoice().value(QLatin1String("name")).toString(), QStringLiteral("A1"));
 
-    // Printing from the report is refused with a reason, not reported as done.
-    auto *print = popup->findChild<QPushButton *>(QStringLiteral("PrintButton"));
-    QVERIFY(print);
-    const qsizetype before = m_env->notifier.shown().size();
-    print->click();
-    QTRY_VERIFY(!popup->isProcessing());
-    QCOMPARE(m_env->notifier.shown().size(), before + 1);
-    QVERIFY(m_env->notifier.shown().last().options.isError);
-    QVERIFY(m_env->notifier.messages().last().contains(QStringLiteral("not available")));
+    // The report only inspects: no action button that could only refuse.
+    for (const char *name : {"VoidButton", "PayNowButton", "PrintButton", "ReturnButton"})
+        QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(name)), name);
+    QVERIFY(!popup->findChild<QWidget *>(QStringLiteral("ActionsCard")));
+    QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("CloseButton")));
     popup->reject();
     d->reject();
 }

@@ -96,13 +96,16 @@ private Q_SLOTS:
     void openerShowsThePanelUntilClosed();
     void opensWithTheServiceCustomers();
     void openingWithoutCustomersFetches();
-    void refreshWithServerDownEndsEmpty();
+    void refreshWithServerDownKeepsTheList();
+    void secondPressWhileRefreshingDoesNothing();
     void closingDuringRefreshStaysQuiet();
     void statementOfTheWeek();
     void failedStatementThenRefresh();
+    void secondCustomerTappedWinsOverALateFirstAnswer();
     void receivesAPayment();
     void refusedPaymentKeepsTheDialogOpen();
     void dismissedWhilePostingStillUpdates();
+    void unconfirmedPaymentsAreTold();
     void reprintsAPaymentReceipt();
 };
 
@@ -169,18 +172,51 @@ void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
     QVERIFY(dialog.customerList()->isVisible());
 }
 
-void TestCustomerBalancesDialog::refreshWithServerDownEndsEmpty()
+void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()
+{
+    Env env;
+    env.preload();
+    const std::optional<QString> stored = env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey));
+    QVERIFY(stored);
+    const double abbey = env.customers.balances().value(QStringLiteral("Abbey Stores"));
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    env.server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::drop(); });
+    QCoro::waitFor(dialog.refreshCustomerList());
+    QVERIFY(!dialog.isRefreshing());
+    QCOMPARE(names(dialog.allCustomers()),
+             (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel"), QStringLiteral("Zed Kiosk")}));
+    QCOMPARE(dialog.filteredCustomers().size(), 3);
+    QCOMPARE(env.customers.customers().size(), 3);
+    QCOMPARE(env.customers.balances().value(QStringLiteral("Abbey Stores")), abbey);
+    QCOMPARE(env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)), stored);
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY(env.notifier.messages().constFirst().startsWith(QStringLiteral("Error refreshing customers: ")));
+    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Customer list refreshed")));
+}
+
+void TestCustomerBalancesDialog::secondPressWhileRefreshingDoesNothing()
 {
     Env env;
     env.preload();
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
-    env.server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::drop(); });
-    QCoro::waitFor(dialog.refreshCustomerList());
-    QVERIFY(dialog.allCustomers().isEmpty());
+    const int pagesBefore = env.requestsTo(kPages);
+    // A balance changes on the server; the new list replaces the old one whole.
+    const double abbey = env.customers.balances().value(QStringLiteral("Abbey Stores"));
+    for (SampleCustomer &c : sampleCustomers(*env.backend).customers)
+        if (c.customerName == QStringLiteral("Abbey Stores"))
+            c.openingBalance += 20000.0;
+    QCoro::Task<> first = dialog.refreshCustomerList();
+    QVERIFY(dialog.isRefreshing());
+    QCoro::waitFor(dialog.refreshCustomerList()); // returns at once
+    QVERIFY(dialog.isRefreshing());
+    QCoro::waitFor(std::move(first));
     QVERIFY(!dialog.isRefreshing());
+    QCOMPARE(env.requestsTo(kPages) - pagesBefore, 1);
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Customer list refreshed")});
-    QVERIFY(!env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)));
+    QCOMPARE(dialog.allCustomers().constFirst().partyName, QStringLiteral("Abbey Stores"));
+    QCOMPARE(dialog.allCustomers().constFirst().balance, abbey + 20000.0);
 }
 
 void TestCustomerBalancesDialog::closingDuringRefreshStaysQuiet()
@@ -273,13 +309,39 @@ void TestCustomerBalancesDialog::failedStatementThenRefresh()
     QCoro::waitFor(dialog.onCustomerTap(env.customers.customers().last()));
     QVERIFY(!dialog.statementMessage());
     QVERIFY(dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
+    // A refresh that fails again announces no success.
     QCoro::waitFor(dialog.refreshStatement());
-    QCOMPARE(env.notifier.messages(),
-             (QStringList{QStringLiteral("Error loading statement: Exception: Failed to load statement: 500"),
-                          QStringLiteral("Error loading statement: Exception: Failed to load statement: 500"),
-                          QStringLiteral("Statement refreshed")}));
+    const QString failed = QStringLiteral("Error loading statement: Exception: Failed to load statement: 500");
+    QCOMPARE(env.notifier.messages(), (QStringList{failed, failed}));
+    QVERIFY(!dialog.statementMessage());
+    // Once the server answers, the refresh loads and says so.
+    sampleCustomers(*env.backend).failingStatements.clear();
+    QCoro::waitFor(dialog.refreshStatement());
+    QVERIFY(dialog.statementMessage());
+    QCOMPARE(env.notifier.messages(), (QStringList{failed, failed, QStringLiteral("Statement refreshed")}));
     // Closing while nothing is loaded: the ledger action does nothing.
     dialog.downloadCustomerStatement();
+}
+
+void TestCustomerBalancesDialog::secondCustomerTappedWinsOverALateFirstAnswer()
+{
+    Env env;
+    env.preload();
+    sampleCustomers(*env.backend).statementDelayMs.insert(QStringLiteral("Abbey Stores"), 600);
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    const QList<CustomerBalanceEntry> list = env.customers.customers();
+    QCOMPARE(list.first().partyName, QStringLiteral("Abbey Stores"));
+    QCoro::Task<> first = dialog.onCustomerTap(list.first());
+    QCoro::waitFor(dialog.onCustomerTap(list.last())); // Zed Kiosk answers at once
+    QCOMPARE(dialog.headerChip(), QStringLiteral("Zed Kiosk"));
+    QVERIFY(dialog.statementMessage());
+    QCOMPARE(dialog.visibleInvoices().size(), 0);
+    QCoro::waitFor(std::move(first)); // Abbey's answer arrives late and is dropped
+    QCOMPARE(dialog.headerChip(), QStringLiteral("Zed Kiosk"));
+    QVERIFY(!dialog.isLoadingStatement());
+    QCOMPARE(dialog.visibleInvoices().size(), 0);
+    QCOMPARE(dialog.visiblePayments().size(), 0);
 }
 
 void TestCustomerBalancesDialog::receivesAPayment()
@@ -379,6 +441,44 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     QVERIFY(env.notifier.messages().isEmpty());
 }
 
+void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
+{
+    Env env;
+    env.preload();
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().last()));
+
+    // A reply other than "Success": the server's own words, the dialog stays.
+    sampleStatement(*env.backend).replyStatus = QStringLiteral("Failed");
+    sampleStatement(*env.backend).replyMessage = QStringLiteral("<b>Zed Kiosk</b> is on hold");
+    dialog->showReceivePaymentDialog();
+    QPointer<ReceivePaymentDialog> pay = waitForChild<ReceivePaymentDialog>(&window);
+    QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
+    pay->amountField()->setText(QStringLiteral("200"));
+    pay->confirmButton()->click();
+    QVERIFY(QTest::qWaitFor([&] { return !pay->isProcessing(); }, 5000));
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Error processing payment: Zed Kiosk is on hold")});
+    QVERIFY(pay->isVisible());
+    QCOMPARE(pay->amountField()->text(), QStringLiteral("200"));
+
+    // A refusal that arrives after the dialog was dismissed is still told,
+    // with the customer and the amount.
+    sampleStatement(*env.backend).failStatus = 417;
+    sampleStatement(*env.backend).delayMs = 300;
+    pay->amountField()->setText(QStringLiteral("2500"));
+    pay->confirmButton()->click();
+    QVERIFY(pay->isProcessing());
+    pay->reject();
+    QVERIFY(QTest::qWaitFor([&] { return pay.isNull(); }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() == 2; }, 5000));
+    QCOMPARE(env.notifier.messages().last(),
+             QStringLiteral("Payment of UGX 2,500 from Zed Kiosk failed: Exception: Failed to process payment: "
+                            "Payment could not be booked"));
+}
+
 void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
 {
     Env env;
@@ -418,6 +518,23 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
     QCoro::waitFor(dialog->printExistingPayment(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores")));
     QCOMPARE(env.notifier.messages(),
              QStringList{QStringLiteral("Error printing receipt: Exception: Print failed: no paper")});
+
+    // A payment without a readable date prints "N/A", never the moment of reprinting.
+    printer->answer = PrintOutcome::done();
+    for (const QJsonValue &date : {QJsonValue(QJsonValue::Undefined), QJsonValue(QStringLiteral("someday"))}) {
+        QJsonObject payment = dialog->visiblePayments().first();
+        payment.remove(QStringLiteral("posting_date"));
+        if (!date.isUndefined())
+            payment.insert(QStringLiteral("posting_date"), date);
+        printer->printed.clear();
+        QCoro::waitFor(dialog->printExistingPayment(payment, QStringLiteral("Abbey Stores")));
+        QCOMPARE(printer->printed.size(), 1);
+        const QString undated = printer->printed.first().join(u'\n');
+        QVERIFY2(undated.contains(QStringLiteral("Date:\nN/A\n")), qPrintable(undated));
+        // Only the "Printed:" line carries the moment of reprinting.
+        QCOMPARE(undated.count(QStringLiteral("15/01/2026")), 1);
+        QVERIFY(undated.contains(QStringLiteral("Printed: 15/01/2026")));
+    }
 }
 
 QTEST_MAIN(TestCustomerBalancesDialog)

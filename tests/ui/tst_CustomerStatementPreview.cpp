@@ -37,10 +37,11 @@ public:
         co_await m_clock.delay(1s);
         if (!failWith.isEmpty())
             throw std::runtime_error(failWith.toStdString());
-        co_return true;
+        co_return !cancel;
     }
     QList<QPair<QString, QByteArray>> files;
     QString failWith;
+    bool cancel = false; // the user closes the save dialog
 
 private:
     ManualClock &m_clock;
@@ -176,6 +177,18 @@ void TestCustomerStatementPreview::downloadSavesAndReports()
     env.clock.advance(1s);
     QCoro::waitFor(std::move(run));
     QCOMPARE(env.share->files.size(), 2);
+
+    // A cancelled save reports nothing; a leading dot leaves the file name.
+    env.notifier.clear();
+    env.share->cancel = true;
+    auto hidden = env.page(parse(kStatement), QStringLiteral(".Zed Kiosk"));
+    QCoro::Task<> cancelled = hidden->downloadStatement();
+    env.clock.advance(1s);
+    QCoro::waitFor(std::move(cancelled));
+    QCOMPARE(env.share->files.size(), 3);
+    QVERIFY(!env.share->files.at(2).first.startsWith(u'.'));
+    QVERIFY(env.notifier.messages().isEmpty());
+    QVERIFY(!hidden->isDownloading());
 }
 
 void TestCustomerStatementPreview::downloadFailureAndClosing()

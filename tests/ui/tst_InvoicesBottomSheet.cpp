@@ -2,6 +2,7 @@
 #include "ShellTestEnv.h"
 #include "documents/DocumentPrinter.h"
 #include "invoices/InvoiceDetailPopup.h"
+#include "invoices/PayNowDialog.h"
 #include "pos/PosLayoutRules.h"
 #include "reports/BackdatedInvoicesDialog.h"
 #include "sales/InvoicesBottomSheet.h"
@@ -37,6 +38,7 @@ private Q_SLOTS:
     void invoiceTapOpensDetailAndReprints();
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
+    void refusedPaymentKeepsThePayNowDialog();
 };
 
 namespace {
@@ -299,6 +301,18 @@ void TestInvoicesBottomSheet::refreshNotifies()
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")));
     QCOMPARE(env.reports(), 2);
     QVERIFY(env.sheet->refreshButton()->isVisible());
+
+    // A refresh that fails tells the failure, never a success.
+    env.server.onMethod("GET", QStringLiteral("reports.combined_user_report.get_owner_summary_update"),
+                        [](const FakeRequest &) { return FakeResponse::drop(); });
+    env.notifier.clear();
+    QTest::mouseClick(env.sheet->refreshButton(), Qt::LeftButton);
+    QVERIFY(env.settle(3));
+    QTRY_VERIFY(!env.ws().isRefreshing());
+    QTRY_COMPARE(env.notifier.messages().size(), 1);
+    QTest::qWait(20);
+    QVERIFY(env.notifier.messages().constFirst().startsWith(QStringLiteral("Error fetching data: ")));
+    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")));
 }
 
 void TestInvoicesBottomSheet::layoutFollowsTheBodyWidth()
@@ -421,6 +435,35 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
+}
+
+void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
+{
+    Env env;
+    QVERIFY(env.settle());
+    env.server.onMethod("POST", QStringLiteral("payment_entry.create_payment"),
+                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    env.notifier.clear();
+    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+    PayNowDialog *pay = nullptr;
+    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
+    pay->selectPaymentMode(QStringLiteral("Mobile Money"));
+    pay->amountField()->setText(QStringLiteral("5000"));
+    pay->referenceField()->setText(QStringLiteral("MM-77"));
+    const int reports = env.reports();
+    pay->confirmButton()->click();
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
+    QTRY_VERIFY(!pay->isProcessing());
+    QVERIFY(pay->isVisible());
+    QCOMPARE(pay->amountField()->text(), QStringLiteral("5000"));
+    QCOMPARE(pay->referenceField()->text(), QStringLiteral("MM-77"));
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment failed: Exception: Failed to create payment")});
+    QCOMPARE(env.reports(), reports); // nothing was booked, nothing reloads
+    pay->cancelButton()->click();
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

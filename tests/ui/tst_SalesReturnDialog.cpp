@@ -95,6 +95,8 @@ void TestSalesReturnDialog::emptyView_data()
     QTest::addColumn<QJsonObject>("invoice");
     QTest::newRow("no items") << invoice(R"({"name":"X"})");
     QTest::newRow("all returned") << invoice(R"({"name":"X","items":[{"item_code":"A","qty":2,"returned_qty":2},{"item_code":"B","qty":1,"returned_qty":4}]})");
+    QTest::newRow("less than a whole unit left")
+        << invoice(R"({"name":"X","items":[{"item_code":"A","qty":0.5},{"item_code":"B","qty":3,"returned_qty":2.5}]})");
 }
 
 void TestSalesReturnDialog::emptyView()
@@ -146,13 +148,14 @@ void TestSalesReturnDialog::choosingQuantities()
     QCOMPARE(oil->nameLabel()->text(), QStringLiteral("Unknown Item"));
     QVERIFY(!oil->batchChip()); // an empty batch number shows no chip
     QCOMPARE(oil->maxChip()->text(), QStringLiteral("Max: 2"));
-    click(oil->plusButton(), 3);
-    QCOMPARE(dialog.selection().rows().at(2).qty, 2.5);
+    click(oil->plusButton(), 3); // whole units: stops at 2
+    QCOMPARE(dialog.selection().rows().at(2).qty, 2.0);
     QCOMPARE(oil->qtyLabel()->text(), QStringLiteral("2"));
-    QCOMPARE(oil->subtotalLabel()->text(), QStringLiteral("UGX 250"));
+    QVERIFY(!oil->plusButton()->isEnabled());
+    QCOMPARE(oil->subtotalLabel()->text(), QStringLiteral("UGX 200"));
 
     QCOMPARE(dialog.selectedCountLabel()->text(), QStringLiteral("2"));
-    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("UGX 6,250")); // 3 x 1999.99 + 250
+    QCOMPARE(dialog.totalLabel()->text(), QStringLiteral("UGX 6,197")); // 3 x 1999 + 2 x 100, as posted
     QVERIFY(dialog.processButton()->isEnabled());
 
     click(dialog.clearAllButton());

@@ -3,6 +3,7 @@
 #include "accounts/CustomerStatement.h"
 #include "customers/CustomerDataService.h"
 #include "format/Json.h"
+#include "invoices/PostFailure.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 
@@ -101,6 +102,7 @@ QCoro::Task<CustomerAccountsService::PaymentOptions> CustomerAccountsService::fe
 {
     ApiRequest request = ApiRequest::get(kModesFunction);
     request.contentTypeJson = false;
+    request.timeout = kModesTimeout;
     ApiReply reply = co_await m_api.send(std::move(request));
 
     PaymentOptions out;
@@ -165,18 +167,22 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
                                                                                       QString party, QString remarks)
 {
     QJsonObject body = paymentBody(mode, amount, party, remarks);
-    // No time-out: a payment the server may still book must not look failed
-    // and be posted a second time.
     ApiRequest request = ApiRequest::post(kReceiveFunction, std::move(body));
+    request.timeout = m_paymentTimeout;
     ApiReply reply = co_await m_api.send(std::move(request));
 
     PaymentPost out;
     const bool success2xx = reply.ok() || (reply.error == ApiError::HttpStatus && reply.httpStatus >= 200
                                            && reply.httpStatus <= 299);
     if (!success2xx) {
-        out.error = reply.error == ApiError::HttpStatus
-            ? exception(QStringLiteral("Failed to process payment: ") + reply.text)
-            : reply.errorMessage;
+        if (PostFailure::mayBeRecorded(reply.error)) {
+            out.mayBeRecorded = true;
+            out.error = PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        } else {
+            out.error = reply.error == ApiError::HttpStatus
+                ? exception(QStringLiteral("Failed to process payment: ") + reply.text)
+                : reply.errorMessage;
+        }
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error processing payment:" << *out.error;
         co_return out;
     }
@@ -184,12 +190,25 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
         out.error = apiErrorText(ApiError::NotJson);
         co_return out;
     }
-    const QJsonValue status = reply.messageObject().value(QLatin1String("status"));
-    out.accepted = reply.message().isObject() && status.isString() && status.toString() == QLatin1String("Success");
-    if (out.accepted)
+    const QJsonValue message = reply.message();
+    const QJsonValue status = message.toObject().value(QLatin1String("status"));
+    out.accepted = message.isObject() && status.isString() && status.toString() == QLatin1String("Success");
+    if (out.accepted) {
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Payment received from" << party;
-    else
-        qCWarning(lcCustomers).noquote() << LogSym::Warn << "The server did not accept the payment of" << party;
+        co_return out;
+    }
+    // The server's own words, so that the cashier knows why.
+    QString said;
+    if (message.isObject()) {
+        const QJsonValue text = message.toObject().value(QLatin1String("message"));
+        said = text.isString() ? text.toString() : QString();
+    } else if (message.isString()) {
+        said = message.toString();
+    }
+    said = PostFailure::plainText(said);
+    out.error = said.isEmpty() ? QStringLiteral("The server did not confirm the payment") : said;
+    qCWarning(lcCustomers).noquote() << LogSym::Warn << "The server did not accept the payment of" << party << ":"
+                                     << *out.error;
     co_return out;
 }
 

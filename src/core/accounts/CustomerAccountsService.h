@@ -23,6 +23,8 @@ class CustomerAccountsService
 public:
     static constexpr std::chrono::milliseconds kStatementTimeout{30000};
     static constexpr std::chrono::milliseconds kBalanceTimeout{15000};
+    static constexpr std::chrono::milliseconds kModesTimeout{30000};
+    static constexpr std::chrono::milliseconds kPaymentTimeout{120000};
 
     CustomerAccountsService(ApiClient &api, const Clock &clock);
 
@@ -57,10 +59,12 @@ public:
     struct PaymentPost
     {
         bool accepted = false;        // message.status "Success"
-        std::optional<QString> error; // shown as "Error processing payment: " + error
+        std::optional<QString> error; // shown as "Error processing payment: " + error; set whenever not accepted
+        bool mayBeRecorded = false;   // timed out or lost its answer: the server may have booked it
     };
     static QJsonObject paymentBody(const QString &mode, double amount, const QString &party, const QString &remarks);
     QCoro::Task<PaymentPost> postPayment(QString mode, double amount, QString party, QString remarks);
+    void setPaymentTimeout(std::chrono::milliseconds timeout) { m_paymentTimeout = timeout; }
 
     // The customer's balance since 2020-01-01: nothing on another status or any
     // error (logged).
@@ -77,4 +81,5 @@ public:
 private:
     ApiClient &m_api;
     const Clock &m_clock;
+    std::chrono::milliseconds m_paymentTimeout = kPaymentTimeout;
 };

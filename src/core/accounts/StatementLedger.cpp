@@ -175,6 +175,9 @@ QString StatementLedger::fileName(const QString &partyName, const QDateTime &sta
         const bool bad = c.unicode() < 0x20 || QStringLiteral("<>:\"/\\|?*").contains(c);
         party.append(bad ? QChar(u'_') : c);
     }
+    // A leading dot would hide the file on most desktops.
+    while (party.startsWith(u'.'))
+        party.remove(0, 1);
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     return party + QStringLiteral("_Customer_Statement_") + en.toString(start.date(), QStringLiteral("yyyyMMdd")) +
            QStringLiteral("_to_") + en.toString(end.date(), QStringLiteral("yyyyMMdd")) + QStringLiteral(".pdf");

@@ -100,11 +100,14 @@ QCoro::Task<> CustomerDataService::fetchCustomerBalances(const SessionInfo &prov
     co_await forceFetchBalancesOnly(provider);
 }
 
-QCoro::Task<> CustomerDataService::forceFetchBalancesOnly(const SessionInfo &provider)
+QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo &provider)
 {
-    if (m_isLoading)
-        co_return;
+    if (m_isLoading) {
+        m_lastRefreshError = QStringLiteral("A refresh is already running");
+        co_return false;
+    }
     m_isLoading = true;
+    m_lastRefreshError.reset();
     notifyListeners();
     qCInfo(lcCustomers).noquote() << LogSym::Start << "Fetching customer balances";
 
@@ -114,22 +117,29 @@ QCoro::Task<> CustomerDataService::forceFetchBalancesOnly(const SessionInfo &pro
     QString error;
     std::optional<QList<CustomerBalanceEntry>> names = co_await fetchCustomerNamesOnly(endpoint, alive, &error);
     if (!*alive)
-        co_return;
+        co_return false;
 
+    bool replaced = false;
     if (!names) {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error fetching balances:" << error;
+        m_lastRefreshError = error;
     } else if (names->isEmpty()) {
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "No customers came from the server";
+        m_lastRefreshError = QStringLiteral("No customers came from the server");
     } else {
         QList<CustomerBalanceEntry> fetched = co_await fetchBalancesForCustomers(endpoint, std::move(*names), alive);
         if (!*alive)
-            co_return;
-        m_customers = sortCustomersByBalance(std::move(fetched));
-        for (const CustomerBalanceEntry &e : std::as_const(m_customers))
+            co_return false;
+        // One step: the list, the balances and the stored copy change together.
+        QMap<QString, double> balances = m_balances;
+        for (const CustomerBalanceEntry &e : std::as_const(fetched))
             if (!e.partyName.isEmpty())
-                m_balances.insert(e.partyName, e.balance);
+                balances.insert(e.partyName, e.balance);
+        m_customers = sortCustomersByBalance(std::move(fetched));
+        m_balances = std::move(balances);
         saveToCache();
         m_lastFetchTime = m_clock.now();
+        replaced = true;
         notifyListeners();
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Fetched" << m_customers.size() << "customers," << m_balances.size()
                                       << "balances";
@@ -137,6 +147,7 @@ QCoro::Task<> CustomerDataService::forceFetchBalancesOnly(const SessionInfo &pro
 
     m_isLoading = false;
     notifyListeners();
+    co_return replaced;
 }
 
 QCoro::Task<std::optional<QList<CustomerBalanceEntry>>>
@@ -285,7 +296,6 @@ QCoro::Task<CustomerBalanceEntry> CustomerDataService::fetchOneBalance(Endpoint 
     if (reply.ok()) {
         QString error;
         if (const std::optional<double> balance = balanceFromStatement(reply.message(), &error)) {
-            m_balances.insert(name, *balance);
             out.balance = *balance;
             co_return out;
         }

@@ -44,8 +44,12 @@ public:
     // Runs a refresh and waits for it, unless one is already running: then it
     // returns at once. Never fails to its caller; failures are logged.
     QCoro::Task<> fetchCustomerBalances(const SessionInfo &provider);
-    // The refresh itself; does nothing while one runs.
-    QCoro::Task<> forceFetchBalancesOnly(const SessionInfo &provider);
+    // The refresh itself; does nothing while one runs (answers false then).
+    // The customers, the balances and the stored copy are kept until a complete
+    // new list has arrived, then replaced in one step. Answers whether that
+    // happened; the reason otherwise is lastRefreshError().
+    QCoro::Task<bool> forceFetchBalancesOnly(const SessionInfo &provider);
+    std::optional<QString> lastRefreshError() const { return m_lastRefreshError; }
 
     // Replaces the customers and the balances with the stored copy.
     void loadFromCache();
@@ -122,6 +126,7 @@ private:
     QMap<QString, double> m_balances;
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastFetchTime;
+    std::optional<QString> m_lastRefreshError;
     // Cleared when the service goes away, so that a refresh still running stops
     // at its next step instead of touching a destroyed object.
     Alive m_alive = std::make_shared<bool>(true);

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPicture>
+#include <functional>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -52,23 +54,31 @@ struct Column
     Qt::Alignment align;
 };
 
-// Draws tables row by row while they fit above `bottom`; a row that does not
-// fit, and everything after it, is counted instead of drawn.
+// Draws tables row by row down the page; a row that does not fit above
+// `bottom` goes to a new page, under the table's header row drawn again.
 class PageFlow
 {
 public:
-    PageFlow(QPainter &p, double width, double bottom) : m_p(p), m_width(width), m_bottom(bottom) {}
+    PageFlow(QPainter &p, double width, double bottom, std::function<void()> breakPage)
+        : m_p(p), m_width(width), m_bottom(bottom), m_break(std::move(breakPage))
+    {
+    }
 
     double y = 0.0;
-    int omitted = 0;
-    bool full() const { return omitted > 0; }
 
-    // Room for a block of `height` (keeping `reserve` below it free).
-    bool fits(double height, double reserve = 0.0) const { return !full() && y + height + reserve <= m_bottom; }
+    bool fits(double height) const { return y + height <= m_bottom; }
+    // Moves to a new page unless `height` fits here (or the page is still empty).
+    void ensure(double height)
+    {
+        if (!fits(height) && y > 0.0) {
+            m_break();
+            y = 0.0;
+        }
+    }
 
     // `rows` cells per row; header cells bold 11 centred on `headerFill`.
-    // `reserveAfter` keeps room for the closing note while more rows follow.
-    void table(const QList<Column> &columns, const QColor &headerFill, const QList<QStringList> &rows, double reserveAfter)
+    void table(const QList<Column> &columns, const QColor &headerFill, const QList<QStringList> &rows,
+               double keepWithHeader = 0.0)
     {
         // Each column as wide as its widest text, then all scaled together to
         // the page width (narrow pages wrap the longest texts).
@@ -97,31 +107,38 @@ public:
         for (const Column &c : columns)
             bodyAlign << c.align;
 
-        if (!row(widths, headers, headerAlign, font(11, true), headerFill, rows.isEmpty() ? 0.0 : reserveAfter)) {
-            omitted += int(rows.size());
-            return;
-        }
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const bool last = i + 1 == rows.size();
-            if (!row(widths, rows.at(i), bodyAlign, font(10, false), QColor(), last ? 0.0 : reserveAfter)) {
-                omitted += int(rows.size() - i);
-                return;
+        const QFont headerFont = font(11, true);
+        const QFont bodyFont = font(10, false);
+        const double headerH = rowHeight(widths, headers, headerAlign, headerFont);
+        // The header never stands alone at the foot of a page.
+        const double firstH = rows.isEmpty() ? 0.0 : rowHeight(widths, rows.constFirst(), bodyAlign, bodyFont);
+        ensure(keepWithHeader + headerH + firstH);
+        y += keepWithHeader;
+        row(widths, headers, headerAlign, headerFont, headerFill, headerH);
+        for (const QStringList &cells : rows) {
+            const double h = rowHeight(widths, cells, bodyAlign, bodyFont);
+            if (!fits(h)) {
+                m_break();
+                y = 0.0;
+                row(widths, headers, headerAlign, headerFont, headerFill, headerH);
             }
+            row(widths, cells, bodyAlign, bodyFont, QColor(), h);
         }
     }
 
 private:
-    bool row(const QList<double> &widths, const QStringList &cells, const QList<Qt::Alignment> &align, const QFont &f,
-             const QColor &fill, double reserve)
+    static double rowHeight(const QList<double> &widths, const QStringList &cells, const QList<Qt::Alignment> &align,
+                            const QFont &f)
     {
-        if (full())
-            return false;
         double h = 0.0;
         for (qsizetype i = 0; i < cells.size(); ++i)
             h = std::max(h, textHeight(f, widths.at(i) - 2 * kCellPad, cells.at(i), align.at(i)));
-        h += 2 * kCellPad;
-        if (!fits(h, reserve))
-            return false;
+        return h + 2 * kCellPad;
+    }
+
+    void row(const QList<double> &widths, const QStringList &cells, const QList<Qt::Alignment> &align, const QFont &f,
+             const QColor &fill, double h)
+    {
         double x = 0.0;
         for (qsizetype i = 0; i < cells.size(); ++i) {
             const QRectF box(x, y, widths.at(i), h);
@@ -134,12 +151,12 @@ private:
             x += widths.at(i);
         }
         y += h;
-        return true;
     }
 
     QPainter &m_p;
     double m_width;
     double m_bottom;
+    std::function<void()> m_break;
 };
 
 } // namespace
@@ -171,17 +188,30 @@ QString SalesSummaryDocument::invoiceDate(const QJsonValue &postingDate)
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(d, QStringLiteral("dd MMM yyyy"));
 }
 
-void SalesSummaryDocument::paint(QPainter &p) const
+int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int pageCount) const
 {
     const QSizeF page = pageLayout().pageSize().size(QPageSize::Point);
     const double width = page.width() - 2 * kMarginPt;
-    const double bottom = page.height() - 2 * kMarginPt;
+    const double pageBottom = page.height() - 2 * kMarginPt;
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const SalesSummaryOverallTotals overall = SalesSummary::calculateOverallTotals(m_inputs.users, m_inputs.invoicesByUser);
 
-    PageFlow flow(p, width, bottom);
-    const QFont noteFont = font(9, false);
-    const double noteHeight = 10.0 + QFontMetricsF(noteFont).height();
+    // "Page n of m" at the foot of every page, under the content.
+    const QFont footFont = font(9, false);
+    const double footH = QFontMetricsF(footFont).height();
+    const double bottom = pageBottom - footH - 10.0;
+    int pageNo = 1;
+    const auto foot = [&] {
+        if (pageCount > 0)
+            drawText(p, QRectF(0, pageBottom - footH, width, footH), footFont, kDarkGrey,
+                     QStringLiteral("Page %1 of %2").arg(pageNo).arg(pageCount), Qt::AlignHCenter);
+    };
+    PageFlow flow(p, width, bottom, [&] {
+        foot();
+        if (device)
+            device->newPage();
+        ++pageNo;
+    });
 
     // Title, period line and the blue rule.
     const QFont titleFont = font(24, true);
@@ -250,7 +280,7 @@ void SalesSummaryDocument::paint(QPainter &p) const
         {QStringLiteral("Total Sales"), 0.25, Qt::AlignRight}, {QStringLiteral("Paid"), 0.25, Qt::AlignRight},
         {QStringLiteral("Credit"), 0.25, Qt::AlignRight},      {QStringLiteral("Payment %"), 0.2, Qt::AlignHCenter},
     };
-    flow.table(userColumns, kPaleBlue, userRows, noteHeight);
+    flow.table(userColumns, kPaleBlue, userRows);
 
     // The own view lists each user's invoices.
     if (!m_inputs.isTeamView && !m_inputs.users.isEmpty()) {
@@ -273,23 +303,18 @@ void SalesSummaryDocument::paint(QPainter &p) const
                              SalesSummary::formatCurrency(Json::number(inv.value(QStringLiteral("grand_total"))))});
             const QString line = QStringLiteral("User: ") + SalesSummary::detailsName(user);
             const double lineH = textHeight(userFont, width, line);
-            if (!flow.fits(15 + lineH + 8, noteHeight)) {
-                flow.omitted += int(rows.size());
-                continue;
-            }
-            flow.y += 15;
+            // The user's line stays with the start of the table.
+            flow.ensure(15 + lineH + 8 + 60);
+            if (flow.y > 0.0)
+                flow.y += 15;
             drawText(p, QRectF(0, flow.y, width, lineH), userFont, kBlue, line);
             flow.y += lineH + 8;
-            flow.table(invoiceColumns, kHeaderGrey, rows, noteHeight);
+            flow.table(invoiceColumns, kHeaderGrey, rows);
         }
     }
 
-    m_omittedRows = flow.omitted;
-    if (flow.omitted > 0) {
-        const QString note = QStringLiteral("%1 more rows could not be shown on this one-page report.").arg(flow.omitted);
-        drawText(p, QRectF(0, std::min(flow.y, bottom - noteHeight) + 10, width, noteHeight - 10), noteFont, kDarkGrey,
-                 note);
-    }
+    foot();
+    return pageNo;
 }
 
 bool SalesSummaryDocument::paintOn(QPagedPaintDevice &device, QString *error) const
@@ -307,7 +332,14 @@ bool SalesSummaryDocument::paintOn(QPagedPaintDevice &device, QString *error) co
     // Wherever the device starts its painting area, the content keeps 2 cm from the paper's edge.
     painter.translate(kMarginPt - paintRect.left(), kMarginPt - paintRect.top());
     painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter);
+    // A dry run counts the pages, so that every page can say "Page n of m".
+    int pages = 0;
+    {
+        QPicture dry;
+        QPainter counter(&dry);
+        pages = paint(counter, nullptr, 0);
+    }
+    m_pageCount = paint(painter, &device, pages);
     if (!painter.end()) {
         if (error)
             *error = QStringLiteral("The document could not be finished");

@@ -10,11 +10,11 @@
 class QPagedPaintDevice;
 class QPainter;
 
-// The sales summary as one A4 portrait page with 2 cm margins: the title, the
+// The sales summary on A4 portrait pages with 2 cm margins: the title, the
 // period and the time it was made, the four overall figures, a table with a
-// row per user and, in the own view, a table of each user's invoices. It is
-// always one page: rows that do not fit above the lower margin are left out
-// and a closing line says how many were.
+// row per user and, in the own view, a table of each user's invoices. Rows
+// that do not fit go on to further pages (a table's header row repeated), and
+// every page ends with "Page n of m".
 class SalesSummaryDocument
 {
 public:
@@ -29,8 +29,8 @@ public:
     bool paintOn(QPagedPaintDevice &device, QString *error = nullptr) const;
     // The finished PDF file; empty when it could not be painted.
     QByteArray toPdf() const;
-    // Table rows that did not fit on the page (known after painting).
-    int omittedRows() const { return m_omittedRows; }
+    // The pages of the last painting.
+    int pageCount() const { return m_pageCount; }
 
     // "Jan 05, 2025".
     static QString periodDate(const QDateTime &dt);
@@ -39,9 +39,11 @@ public:
     static QString invoiceDate(const QJsonValue &postingDate);
 
 private:
-    void paint(QPainter &painter) const;
+    // Paints every page (a new page of `device` at each break; none given: a
+    // dry run) and answers how many there were. `pageCount` 0: no page footers.
+    int paint(QPainter &painter, QPagedPaintDevice *device, int pageCount) const;
 
     SalesSummaryInputs m_inputs;
     QDateTime m_generatedAt;
-    mutable int m_omittedRows = 0;
+    mutable int m_pageCount = 0;
 };

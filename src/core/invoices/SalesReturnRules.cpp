@@ -20,9 +20,14 @@ SalesReturnSelection::SalesReturnSelection(const QJsonObject &invoice)
         row.rate = Json::number(item.value(QStringLiteral("rate")));
         row.batchNo = item.value(QStringLiteral("batch_no"));
         const double left = row.originalQty - row.returnedQty;
-        row.maxReturnable = left > 0.0 ? left : 0.0;
+        row.maxReturnable = left >= 1.0 ? std::floor(left) : 0.0;
         m_rows.append(row);
     }
+}
+
+double ReturnItemRow::subtotal() const
+{
+    return std::trunc(qty) * std::trunc(rate);
 }
 
 bool SalesReturnSelection::hasReturnableItems() const

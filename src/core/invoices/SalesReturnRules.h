@@ -7,6 +7,9 @@
 
 // One invoice item as the sales return dialog offers it: what was sold, what
 // came back already and how much this return takes (0 <= qty <= maxReturnable).
+// Returns are made in whole units: maxReturnable is the whole units left, so
+// qty never holds a fraction, and a line with less than one unit left is not
+// returnable.
 struct ReturnItemRow
 {
     QJsonValue itemCode;     // the item's item_code, unchanged
@@ -19,7 +22,8 @@ struct ReturnItemRow
     double maxReturnable = 0.0;
 
     bool isReturnable() const { return maxReturnable > 0.0; }
-    double subtotal() const { return qty * rate; }
+    // What the return line posts: whole units at the rate cut to a whole number.
+    double subtotal() const;
 };
 
 // The choice of a sales return: one row per item of the invoice, in the

@@ -55,6 +55,12 @@ QString displayName(const QJsonObject &user)
     return QStringLiteral("Unknown");
 }
 
+QString avatarInitial(const QString &displayName)
+{
+    const QString name = displayName.trimmed();
+    return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
+}
+
 QString detailsName(const QJsonObject &user)
 {
     if (present(user, QStringLiteral("full_name")))

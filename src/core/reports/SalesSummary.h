@@ -61,6 +61,9 @@ QString userKey(const QJsonObject &user);
 // `full_name` when present (even empty); else the e-mail before its first at
 // sign; else "Unknown".
 QString displayName(const QJsonObject &user);
+// The avatar letter: the first character of the display name in capitals, "?"
+// when the name is empty or blank.
+QString avatarInitial(const QString &displayName);
 // The name of the printed invoice table's "User: " line: `full_name`, else
 // the e-mail before its first at sign (empty without either).
 QString detailsName(const QJsonObject &user);

@@ -1,6 +1,7 @@
 #include "sales/ReceivePaymentService.h"
 
 #include "format/Json.h"
+#include "invoices/PostFailure.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "pos/PaymentModeService.h"
@@ -31,7 +32,8 @@ ApiRequest withSession(ApiRequest request, const QString &baseUrl, const ApiCred
     request.baseUrl = baseUrl;
     request.credentials = credentials;
     request.contentTypeJson = true;
-    request.timeout = ReceivePaymentService::kTimeout;
+    request.timeout = request.verb == "POST" ? std::chrono::milliseconds(ReceivePaymentService::kPostTimeout)
+                                             : std::chrono::milliseconds(ReceivePaymentService::kTimeout);
     return request;
 }
 } // namespace
@@ -141,7 +143,9 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
 {
     PaymentAnswer answer;
     if (reply.httpStatus == 0) {
-        answer.error = transportText(reply);
+        answer.error = PostFailure::mayBeRecorded(reply.error)
+            ? PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"))
+            : transportText(reply);
         return answer;
     }
     if (reply.httpStatus < 200 || reply.httpStatus > 299) {
@@ -281,7 +285,9 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
         outcome = CreateOutcome::Refused;
     } else {
-        const QString error = transportText(reply);
+        const QString error = PostFailure::mayBeRecorded(reply.error)
+            ? PostFailure::text(reply.error, QStringLiteral("customer"), QStringLiteral("the customer list"))
+            : transportText(reply);
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error creating customer:" << error;
         m_notifier.error(QStringLiteral("Error creating customer: ") + error, kErrorMs);
     }

@@ -24,7 +24,8 @@ class ReceivePaymentService : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::seconds kTimeout{30};
+    static constexpr std::chrono::seconds kTimeout{30};      // reads
+    static constexpr std::chrono::seconds kPostTimeout{120}; // a new customer, a payment
 
     // Outcome of reading one answer: the value, or the text of the failure as
     // it follows a notification's lead text.

@@ -2,6 +2,7 @@
 
 #include "format/Json.h"
 #include "invoices/InvoiceFigures.h"
+#include "invoices/PostFailure.h"
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
@@ -125,18 +126,22 @@ void SalesRecordActions::notifyError(const QString &text)
 }
 
 QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString refusal, QString successText,
-                                                  QString failureLead)
+                                                  QString failureLead, QString what)
 {
     QPointer<SalesRecordActions> self(this);
     const QString function = request.function;
+    request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
     ApiReply reply = co_await m_api.send(std::move(request));
     if (!self)
         co_return ActionError(QStringLiteral("Exception: the sales workspace was closed"));
-    const ActionError failure = failureOf(reply, refusal);
+    ActionError failure = failureOf(reply, refusal);
+    if (failure && PostFailure::mayBeRecorded(reply.error))
+        failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
-        notifyError(failureLead + *failure);
+        if (!failureLead.isEmpty())
+            notifyError(failureLead + *failure);
         co_return failure;
     }
     qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";
@@ -151,7 +156,7 @@ QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceNa
     ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create sales return"),
                                     QStringLiteral("Return processed successfully!"),
-                                    QStringLiteral("Error creating return: "));
+                                    QStringLiteral("Error creating return: "), QStringLiteral("return"));
     co_return out;
 }
 
@@ -161,7 +166,7 @@ QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, 
     ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
                                     QStringLiteral("Payment successful!"),
-                                    QStringLiteral("Error creating payment: "));
+                                    QStringLiteral("Error creating payment: "), QStringLiteral("payment"));
     co_return out;
 }
 
@@ -170,7 +175,7 @@ QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
     ApiRequest req = cancelRequest(invoiceName);
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to cancel invoice"),
                                     QStringLiteral("Invoice cancelled successfully!"),
-                                    QStringLiteral("Error cancelling invoice: "));
+                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"));
     co_return out;
 }
 
@@ -186,13 +191,15 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
                                                            QString remarks)
 {
     QPointer<SalesRecordActions> self(this);
-    const ActionError failure = co_await createPayment(std::move(invoiceName), std::move(mode), std::move(remarks),
-                                                       amount);
+    ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
+    const ActionError failure = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
+                                              QStringLiteral("Payment successful!"), QString(),
+                                              QStringLiteral("payment"));
     if (!self)
         co_return std::nullopt;
     if (failure) {
-        notifyError(QStringLiteral("Error: ") + *failure);
-        co_return std::nullopt;
+        qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in payment:" << *failure;
+        co_return failure; // the dialog shows it and keeps the entries
     }
     if (m_workspace)
         co_await m_workspace->fetchCombinedData();
@@ -209,8 +216,9 @@ std::optional<QString> SalesRecordActions::returnRefusal(const QJsonObject &invo
     if (items.isArray()) {
         for (const QJsonValue &v : items.toArray()) {
             const QJsonObject item = v.toObject();
+            // Returns are made in whole units.
             if (Json::number(item.value(QLatin1String("qty"))) - Json::number(item.value(QLatin1String("returned_qty")))
-                > 0.0)
+                >= 1.0)
                 return std::nullopt;
         }
     }
@@ -252,12 +260,13 @@ std::optional<QList<TaxDetail>> SalesRecordActions::taxRows(const QJsonObject &i
     const InvoiceFigures::EfrisData efris = InvoiceFigures::parseEfrisData(invoice);
     QList<TaxDetail> rows = InvoiceFigures::taxDetails(efris);
     if (rows.isEmpty() && (presentText(invoice, "fiscal_document_number") || presentText(invoice, "antifake_code"))) {
+        // The grand total includes the VAT, as in every other tax row of the receipt.
         const double gross = SalesRecords::toDouble(invoice.value(QLatin1String("grand_total")));
         TaxDetail row;
         row.taxRate = 0.18;
-        row.taxAmount = gross * 0.18;
+        row.taxAmount = std::round(gross * 18.0 / 118.0 * 100.0) / 100.0;
         row.grossAmount = gross;
-        row.netAmount = gross - row.taxAmount;
+        row.netAmount = std::round((gross - row.taxAmount) * 100.0) / 100.0;
         row.taxCategory = QStringLiteral("Standard");
         rows.append(row);
     }

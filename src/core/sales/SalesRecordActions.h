@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 #include <qcorotask.h>
 
@@ -22,10 +23,11 @@ class SalesWorkspace;
 
 // The actions on one record of the sales workspace that change documents on
 // the server (void, return, payment) and the reprint of an invoice's receipt.
-// Each change is posted in the Basic style without a time-out; only HTTP 200
+// Each change is posted in the Basic style with a 120 s time-out; only HTTP 200
 // counts as done (the body is not read), and every success reloads the
-// workspace. Failures are shown and answered to the caller, which passes them
-// on to the dialog that started the action.
+// workspace. Failures are answered to the caller, which passes them on to the
+// dialog that started the action; a post whose answer never came says the
+// server may have recorded it.
 class SalesRecordActions : public QObject
 {
     Q_OBJECT
@@ -58,10 +60,13 @@ public:
 
     // The return dialog's callback: a failure is logged and handed back.
     QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines);
-    // The pay-now dialog's callback: pays, reloads once more, and reports a
-    // failure itself ("Error: ..."); it never answers a failure, so the
-    // dialog closes either way.
+    // The pay-now dialog's callback: pays and reloads once more. A failure is
+    // not shown here but answered, so that the dialog stays open with the
+    // reason and the cashier's entries.
     QCoro::Task<ActionError> payFromDialog(QString invoiceName, QString mode, double amount, QString remarks);
+
+    static constexpr std::chrono::milliseconds kPostTimeout{120000};
+    void setPostTimeout(std::chrono::milliseconds timeout) { m_postTimeout = timeout; }
 
     // --- checks before a dialog opens ---------------------------------------
     // Why no return dialog opens for this invoice, or nothing when it may.
@@ -84,11 +89,14 @@ public:
                                                          QString *error = nullptr);
 
 private:
-    QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead);
+    // An empty `failureLead` leaves the failure to the caller to show.
+    QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead,
+                                  QString what);
     void notifyError(const QString &text);
 
     ApiClient &m_api;
     const Clock &m_clock;
     Notifier &m_notifier;
     QPointer<SalesWorkspace> m_workspace;
+    std::chrono::milliseconds m_postTimeout = kPostTimeout;
 };

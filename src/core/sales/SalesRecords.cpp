@@ -32,8 +32,28 @@ QString customUser(const QJsonObject &sale)
 
 // The user a customer payment is credited to: the report user, unless one of
 // its invoice references points at a sale credited to somebody else.
-QString paymentReceiver(const QString &reportUser, const QJsonObject &payment, const QJsonObject &data,
-                        const QStringList &users)
+// For every invoice name, per report user in report order: the custom user of
+// that user's first sale of the name (empty when none is set). Built once, so
+// that a payment's references are looked up instead of scanning every sale.
+using CreditIndex = QHash<QString, QList<std::pair<int, QString>>>;
+
+CreditIndex creditIndex(const QList<QJsonObject> &entries)
+{
+    CreditIndex index;
+    for (int u = 0; u < entries.size(); ++u) {
+        for (const QJsonValue &saleValue : listOf(entries.at(u), "sales")) {
+            const QJsonObject sale = saleValue.toObject();
+            QList<std::pair<int, QString>> &credits = index[textOf(sale, "name")];
+            if (credits.isEmpty() || credits.constLast().first != u)
+                credits.append({u, customUser(sale)});
+        }
+    }
+    return index;
+}
+
+// The user a payment is credited to: the custom user of the first sales
+// invoice it references that credits someone other than the report user.
+QString paymentReceiver(const QString &reportUser, const QJsonObject &payment, const CreditIndex &index)
 {
     const QJsonArray refs = listOf(payment, "references");
     for (const QJsonValue &refValue : refs) {
@@ -43,21 +63,12 @@ QString paymentReceiver(const QString &reportUser, const QJsonObject &payment, c
         const QString invoiceName = textOf(ref, "reference_name");
         if (invoiceName.isEmpty())
             continue;
-        for (const QString &user : users) {
-            const QJsonArray sales = listOf(data.value(user).toObject(), "sales");
-            QString receiver = reportUser;
-            for (const QJsonValue &saleValue : sales) {
-                const QJsonObject sale = saleValue.toObject();
-                if (textOf(sale, "name") != invoiceName)
-                    continue;
-                const QString credited = customUser(sale);
-                if (!credited.isEmpty())
-                    receiver = credited;
-                break;
-            }
-            if (receiver != reportUser)
-                return receiver;
-        }
+        const auto found = index.constFind(invoiceName);
+        if (found == index.constEnd())
+            continue;
+        for (const auto &[user, credited] : *found)
+            if (!credited.isEmpty() && credited != reportUser)
+                return credited;
     }
     return reportUser;
 }
@@ -224,11 +235,17 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
 {
     SalesAttribution out;
     const QStringList users = data.keys();
+    QList<QJsonObject> entries;
+    entries.reserve(users.size());
+    for (const QString &user : users)
+        entries.append(data.value(user).toObject());
+    const CreditIndex credits = creditIndex(entries);
     // receiver of every payment, by report user, in list order
     QHash<QString, QStringList> receivers;
 
-    for (const QString &user : users) {
-        const QJsonObject entry = data.value(user).toObject();
+    for (qsizetype u = 0; u < users.size(); ++u) {
+        const QString &user = users.at(u);
+        const QJsonObject &entry = entries.at(u);
         out.invoicesByUser[user];
         out.paymentsByUser[user];
         out.expensesByUser[user];
@@ -253,7 +270,7 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
         QStringList &paymentReceivers = receivers[user];
         for (const QJsonValue &paymentValue : listOf(entry, "payments")) {
             QJsonObject payment = paymentValue.toObject();
-            const QString receiver = paymentReceiver(user, payment, data, users);
+            const QString receiver = paymentReceiver(user, payment, credits);
             paymentReceivers.append(receiver);
             payment.insert(QStringLiteral("original_owner"), user);
             payment.insert(QStringLiteral("actual_owner"), receiver);
@@ -271,8 +288,9 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
 
     // What left each report user, and what arrived at each receiving user.
     SalesOrderedMap<MovedTotals> movedIn;
-    for (const QString &user : users) {
-        const QJsonObject entry = data.value(user).toObject();
+    for (qsizetype u = 0; u < users.size(); ++u) {
+        const QString &user = users.at(u);
+        const QJsonObject &entry = entries.at(u);
         MovedTotals movedOut;
         for (const QJsonValue &saleValue : listOf(entry, "sales")) {
             const QJsonObject sale = saleValue.toObject();

@@ -5,11 +5,14 @@
 #include "platform/Clock.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
+#include "platform/Worker.h"
+#include "sales/SalesFilters.h"
 #include "sales/SalesStatus.h"
 #include "session/AuthProvider.h"
 #include "session/PermissionHelper.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 
 namespace {
@@ -27,6 +30,78 @@ QString failureText(const ApiReply &reply)
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
     return reply.errorMessage;
+}
+
+// What a worker makes of the owner summary answer.
+struct ReportReading
+{
+    enum class Kind { Ok, NotJson, ServerError, NoData, NotAMap };
+    Kind kind = Kind::Ok;
+    QString serverText;
+    SalesAttribution attribution;
+    QHash<QString, SalesRecordList> returnsByInvoice;
+    SalesRecordList allInvoices; // of the view's scope
+    SalesRecordList allPayments;
+    std::optional<std::pair<SalesRecordList, SalesRecordList>> filtered; // invoices, payments
+};
+
+// The scope and the filters of the screen when the load started.
+struct ReportView
+{
+    bool team = false;
+    QString userEmail;
+    QString status;
+    QString query;
+    QDateTime from;
+    QDateTime to;
+};
+
+ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &userCenters,
+                         const SalesOrderedMap<double> &excessCashByUser, const QDateTime &now, const ReportView &view)
+{
+    ReportReading out;
+    QJsonParseError perr{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
+    if (perr.error != QJsonParseError::NoError || doc.isNull()) {
+        out.kind = ReportReading::Kind::NotJson;
+        return out;
+    }
+    const QJsonValue messageValue = doc.isObject() ? doc.object().value(QLatin1String("message"))
+                                                   : QJsonValue(QJsonValue::Undefined);
+    const QJsonObject message = messageValue.toObject();
+    const QString status = Json::text(message.value(QLatin1String("status")));
+    if (messageValue.isObject() && status == QLatin1String("error")) {
+        const QJsonValue text = message.value(QLatin1String("message"));
+        out.kind = ReportReading::Kind::ServerError;
+        out.serverText = text.isNull() || text.isUndefined() ? QStringLiteral("Unknown database error")
+                                                             : Json::anyText(text);
+        return out;
+    }
+    const QJsonValue data = message.value(QLatin1String("data"));
+    if (!messageValue.isObject() || status != QLatin1String("success") || data.isNull() || data.isUndefined()) {
+        out.kind = ReportReading::Kind::NoData;
+        return out;
+    }
+    if (!data.isObject()) {
+        out.kind = ReportReading::Kind::NotAMap;
+        return out;
+    }
+    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser);
+    out.returnsByInvoice = SalesStatus::processInvoiceStatuses(out.attribution.invoicesByUser,
+                                                               out.attribution.paymentsByUser,
+                                                               out.attribution.userSummaries, now);
+    if (view.team) {
+        out.allInvoices = SalesFilters::concatenated(out.attribution.invoicesByUser);
+        out.allPayments = SalesFilters::concatenated(out.attribution.paymentsByUser);
+    } else {
+        out.allInvoices = out.attribution.invoicesByUser.value(view.userEmail);
+        out.allPayments = out.attribution.paymentsByUser.value(view.userEmail);
+    }
+    if (view.status != QLatin1String(SalesFilters::kBackdated))
+        out.filtered = std::pair(
+            SalesFilters::filterInvoices(out.allInvoices, view.status, view.query, view.from, view.to),
+            SalesFilters::filterPayments(out.allPayments, view.query, view.from, view.to));
+    return out;
 }
 
 } // namespace
@@ -111,6 +186,7 @@ QCoro::Task<> SalesWorkspace::fetchPaymentModes()
 void SalesWorkspace::failLoad(const QString &error)
 {
     qCWarning(lcInvoices).noquote() << "🔴 Error fetching combined data:" << error;
+    m_lastLoadSucceeded = false;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -122,7 +198,8 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     QPointer<SalesWorkspace> self(this);
     const QDate from = m_fromDate.date();
     const QDate to = m_toDate.date();
-    const auto superseded = [&] { return !self || !isCurrentRange(from, to); };
+    const quint64 request = ++m_loadRequest;
+    const auto superseded = [&] { return !self || request != m_loadRequest || !isCurrentRange(from, to); };
 
     m_isLoading = true;
     Q_EMIT changed();
@@ -147,6 +224,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     qCInfo(lcInvoices).noquote() << LogSym::Info << "Owner summary status:" << report.httpStatus;
 
+    m_lastLoadSucceeded = false;
     if (report.error == ApiError::HttpStatus) {
         m_isLoading = false;
         m_isRefreshing = false;
@@ -159,13 +237,25 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         co_return;
     }
 
-    const QJsonValue messageValue = report.message();
-    const QJsonObject message = messageValue.toObject();
-    const QString status = Json::text(message.value(QLatin1String("status")));
-    if (messageValue.isObject() && status == QLatin1String("error")) {
-        const QJsonValue text = message.value(QLatin1String("message"));
-        const QString serverText = text.isNull() || text.isUndefined() ? QStringLiteral("Unknown database error")
-                                                                       : Json::anyText(text);
+    // Reading the answer and crediting every record is the heavy part of a
+    // busy month: it runs on a worker, the screen stays responsive.
+    QByteArray body = report.body;
+    const QHash<QString, QString> centres = userCenters;
+    const SalesOrderedMap<double> excess = m_excess.byUser;
+    const QDateTime now = m_clock.now();
+    const ReportView view{isTeamView(), m_userEmail, m_selectedStatus, m_searchQuery, m_fromDate, m_toDate};
+    auto work = [body = std::move(body), centres, excess, now, view]() {
+        return readReport(body, centres, excess, now, view);
+    };
+    ReportReading reading = co_await runInWorker(std::move(work));
+    if (superseded())
+        co_return;
+
+    if (reading.kind == ReportReading::Kind::NotJson) {
+        failLoad(apiErrorText(ApiError::NotJson));
+        co_return;
+    }
+    if (reading.kind == ReportReading::Kind::ServerError) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
         m_isLoading = false;
@@ -174,12 +264,10 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         Notifier::Options options;
         options.durationMs = 10000;
         options.sticky = true;
-        m_notifier.show(QStringLiteral("Server Error: ") + serverText, options);
+        m_notifier.show(QStringLiteral("Server Error: ") + reading.serverText, options);
         co_return;
     }
-
-    const QJsonValue data = message.value(QLatin1String("data"));
-    if (!messageValue.isObject() || status != QLatin1String("success") || data.isNull() || data.isUndefined()) {
+    if (reading.kind == ReportReading::Kind::NoData) {
         m_filteredInvoices.clear();
         m_filteredPayments.clear();
         m_isLoading = false;
@@ -188,22 +276,33 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         m_notifier.error(QStringLiteral("No data found or invalid response structure"));
         co_return;
     }
-    if (!data.isObject()) {
+    if (reading.kind == ReportReading::Kind::NotAMap) {
         failLoad(QStringLiteral("the report data is not a map of users"));
         co_return;
     }
 
-    SalesAttribution attribution = SalesRecords::attribute(data.toObject(), userCenters, m_excess.byUser);
+    SalesAttribution &attribution = reading.attribution;
     m_invoicesByUser = std::move(attribution.invoicesByUser);
     m_paymentsByUser = std::move(attribution.paymentsByUser);
     m_expensesByUser = std::move(attribution.expensesByUser);
     m_userSummaries = std::move(attribution.userSummaries);
     m_costCenterSummaries = std::move(attribution.costCenterSummaries);
-    processInvoiceStatuses();
-    buildScopeLists();
-    applyFilters();
+    m_returnsByInvoice = std::move(reading.returnsByInvoice);
+    const bool sameView = view.team == isTeamView() && view.status == m_selectedStatus && view.query == m_searchQuery
+        && view.from == m_fromDate && view.to == m_toDate;
+    if (sameView && reading.filtered) {
+        // Scoped and filtered on the worker with the screen's own choices.
+        m_allInvoices = std::move(reading.allInvoices);
+        m_allPayments = std::move(reading.allPayments);
+        m_filteredInvoices = std::move(reading.filtered->first);
+        m_filteredPayments = std::move(reading.filtered->second);
+    } else {
+        buildScopeLists();
+        applyFilters();
+    }
     calculateSummaryData();
     calculateRangeTotals();
+    m_lastLoadSucceeded = true;
     m_isLoading = false;
     m_isRefreshing = false;
     Q_EMIT changed();
@@ -300,12 +399,6 @@ QCoro::Task<> SalesWorkspace::fetchBackdatedCount()
     }
     m_backdatedCount = count;
     Q_EMIT changed();
-}
-
-void SalesWorkspace::processInvoiceStatuses()
-{
-    m_returnsByInvoice =
-        SalesStatus::processInvoiceStatuses(m_invoicesByUser, m_paymentsByUser, m_userSummaries, m_clock.now());
 }
 
 void SalesWorkspace::applyFilters()

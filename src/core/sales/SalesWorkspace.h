@@ -49,7 +49,6 @@ public:
     QCoro::Task<> fetchCombinedData();
     QCoro::Task<> fetchBackdatedCount();
     QCoro::Task<> fetchExcessCash();
-    void processInvoiceStatuses();
     void applyFilters();
     void calculateSummaryData();
     void calculateRangeTotals();
@@ -93,6 +92,8 @@ public:
     QDateTime toDate() const { return m_toDate; }
     bool isLoading() const { return m_isLoading; }
     bool isRefreshing() const { return m_isRefreshing; }
+    // Whether the latest finished load of the records succeeded.
+    bool lastLoadSucceeded() const { return m_lastLoadSucceeded; }
     QString userEmail() const { return m_userEmail; }
     QString userFullName() const { return m_userFullName; }
     QString userCostCenter() const { return m_userCostCenter; }
@@ -155,6 +156,10 @@ private:
     QDateTime m_toDate;
     bool m_isLoading = false;
     bool m_isRefreshing = false;
+    bool m_lastLoadSucceeded = false;
+    // Counts the loads started: only the latest may change the records, even
+    // when an older one asked for the same range.
+    quint64 m_loadRequest = 0;
     QString m_userEmail;
     QString m_userFullName;
     QString m_userCostCenter;

@@ -11,6 +11,7 @@ ApiRequest SalesWorkspaceApi::request(const char *function, const QDate &from, c
 {
     ApiRequest req = ApiRequest::get(QString::fromLatin1(function), CredentialStyle::Basic);
     req.contentTypeJson = true;
+    req.timeout = kReadTimeout;
     if (from.isValid())
         req.withQuery(QStringLiteral("from_date"), day(from));
     if (to.isValid())
@@ -21,6 +22,14 @@ ApiRequest SalesWorkspaceApi::request(const char *function, const QDate &from, c
 QCoro::Task<ApiReply> SalesWorkspaceApi::get(const char *function, QDate from, QDate to)
 {
     ApiRequest req = request(function, from, to);
+    ApiReply reply = co_await m_api.send(std::move(req));
+    co_return reply;
+}
+
+QCoro::Task<ApiReply> SalesWorkspaceApi::ownerSummary(QDate from, QDate to)
+{
+    ApiRequest req = request(kOwnerSummary, from, to);
+    req.expectJson = false;
     ApiReply reply = co_await m_api.send(std::move(req));
     co_return reply;
 }

@@ -4,10 +4,11 @@
 
 #include <QDate>
 #include <QString>
+#include <chrono>
 #include <qcorotask.h>
 
 // The server functions the sales workspace reads. Every call uses the
-// session's Basic-style credentials, a JSON content type and no time-out.
+// session's Basic-style credentials, a JSON content type and a 30 s time-out.
 class SalesWorkspaceApi
 {
 public:
@@ -16,6 +17,8 @@ public:
     static constexpr const char *kOwnerSummary = "reports.combined_user_report.get_owner_summary_update";
     static constexpr const char *kExcessCash = "journal_entry.fetch_excess_cash";
     static constexpr const char *kBackdated = "reports.combined_user_report.created_to_with_diff_posting_date";
+
+    static constexpr std::chrono::milliseconds kReadTimeout{30000};
 
     explicit SalesWorkspaceApi(ApiClient &api)
         : m_api(api)
@@ -29,7 +32,9 @@ public:
 
     QCoro::Task<ApiReply> paymentModes() { return get(kPaymentModes); }
     QCoro::Task<ApiReply> enabledUsers() { return get(kEnabledUsers); }
-    QCoro::Task<ApiReply> ownerSummary(QDate from, QDate to) { return get(kOwnerSummary, from, to); }
+    // The answer of 200 comes back unread (`body` only): it can be large, so
+    // the caller reads it off the user-interface thread.
+    QCoro::Task<ApiReply> ownerSummary(QDate from, QDate to);
     QCoro::Task<ApiReply> excessCash(QDate from, QDate to) { return get(kExcessCash, from, to); }
     QCoro::Task<ApiReply> backdatedSales(QDate from, QDate to) { return get(kBackdated, from, to); }
 

@@ -200,9 +200,12 @@ SalesRecordList searchInvoices(const QList<UserSummary> &users, const SalesRecor
             matches.append({invoice, missing ? std::optional<QDateTime>(now) : SalesRecords::parseLocalDateTime(date)});
         }
     }
-    // An unreadable date counts as equal to anything: the stable sort leaves it in place.
+    // Newest first; invoices whose date cannot be read come last, in their
+    // listed order (a strict weak ordering, so the sort stays well defined).
     std::stable_sort(matches.begin(), matches.end(), [](const Match &a, const Match &b) {
-        return a.moment && b.moment && *a.moment > *b.moment;
+        if (a.moment && b.moment)
+            return *a.moment > *b.moment;
+        return a.moment.has_value() && !b.moment.has_value();
     });
     SalesRecordList out;
     out.reserve(matches.size());

@@ -347,6 +347,9 @@ void CustomerBalancesDialog::searchCustomers(const QString &text)
 
 QCoro::Task<> CustomerBalancesDialog::refreshCustomerList()
 {
+    // One refresh at a time; a refresh the service already runs counts too.
+    if (m_isRefreshing || m_dataService.isLoading())
+        co_return;
     QPointer<CustomerBalancesDialog> self(this);
     m_isRefreshing = true;
     redraw();
@@ -357,16 +360,22 @@ QCoro::Task<> CustomerBalancesDialog::refreshCustomerList()
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error refreshing customers:" << error;
         notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
     } else {
-        service.clearCache();
-        co_await service.fetchCustomerBalances(*m_ctx.auth);
+        // The shown list and the stored copy stay until a complete new list
+        // has arrived; the service replaces them in one step.
+        const bool replaced = co_await service.forceFetchBalancesOnly(*m_ctx.auth);
         if (!self)
             co_return;
-        m_allCustomers = service.customers();
-        m_filteredCustomers = m_allCustomers;
-        m_loadedCustomers = m_allCustomers;
-        m_lastFetchTime = service.lastFetchTime();
-        m_hasLoadedData = true;
-        notifier->success(QStringLiteral("Customer list refreshed"), 2000);
+        if (replaced) {
+            m_allCustomers = service.customers();
+            m_filteredCustomers = m_allCustomers;
+            m_loadedCustomers = m_allCustomers;
+            m_lastFetchTime = service.lastFetchTime();
+            m_hasLoadedData = true;
+            notifier->success(QStringLiteral("Customer list refreshed"), 2000);
+        } else {
+            const QString error = service.lastRefreshError().value_or(QStringLiteral("Unknown error"));
+            notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
+        }
     }
     m_isRefreshing = false;
     redraw();
@@ -458,7 +467,7 @@ QCoro::Task<> CustomerBalancesDialog::onCustomerTap(CustomerBalanceEntry entry)
     co_await fetchCustomerStatement(entry.partyName);
 }
 
-QCoro::Task<> CustomerBalancesDialog::fetchCustomerStatement(QString customer)
+QCoro::Task<bool> CustomerBalancesDialog::fetchCustomerStatement(QString customer)
 {
     QPointer<CustomerBalancesDialog> self(this);
     const quint64 load = ++m_statementLoad;
@@ -473,7 +482,7 @@ QCoro::Task<> CustomerBalancesDialog::fetchCustomerStatement(QString customer)
     const QDateTime end = m_selectedEnd;
     CustomerAccountsService::StatementLoad result = co_await accounts.fetchStatement(customer, start, end);
     if (!self || load != m_statementLoad)
-        co_return; // closed, or a later load owns the screen now
+        co_return false; // closed, or a later load owns the screen now
     if (result.message)
         m_statementMessage = result.message;
     if (result.ok()) {
@@ -486,6 +495,7 @@ QCoro::Task<> CustomerBalancesDialog::fetchCustomerStatement(QString customer)
     }
     m_isLoadingStatement = false;
     redraw();
+    co_return result.ok();
 }
 
 void CustomerBalancesDialog::filterStatementItems()
@@ -532,8 +542,8 @@ QCoro::Task<> CustomerBalancesDialog::refreshStatement()
     redraw();
     const QString party = m_selectedCustomer->partyName;
     Notifier *notifier = m_ctx.notifier;
-    co_await fetchCustomerStatement(party);
-    if (self)
+    const bool loaded = co_await fetchCustomerStatement(party);
+    if (self && loaded)
         notifier->success(QStringLiteral("Statement refreshed"), 2000);
 }
 
@@ -633,7 +643,8 @@ QCoro::Task<> CustomerBalancesDialog::printExistingPayment(QJsonObject payment, 
     const QString fullName = m_ctx.auth ? m_ctx.auth->fullName() : QString();
     receipt.receivedBy = fullName.isNull() ? QStringLiteral("Unknown") : fullName;
     const std::optional<QDateTime> posted = CustomerStatement::readPostingDate(textOf(payment, "posting_date"));
-    receipt.date = kUs.toString(posted.value_or(now), QStringLiteral("dd/MM/yyyy HH:mm"));
+    // A reprint shows when the payment was made, never when it was reprinted.
+    receipt.date = posted ? kUs.toString(*posted, QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("N/A");
     receipt.amount = CustomerStatement::amountOf(payment, "paid_amount");
     const QString mode = textOf(payment, "mode_of_payment");
     receipt.modeOfPayment = mode.isEmpty() ? QStringLiteral("Cash") : mode;

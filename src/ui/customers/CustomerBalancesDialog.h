@@ -81,7 +81,8 @@ private:
     void onDataUpdated();
     bool isCacheValid() const;
     void searchCustomers(const QString &text);
-    QCoro::Task<> fetchCustomerStatement(QString customer);
+    // Answers whether this load succeeded and still owns the screen.
+    QCoro::Task<bool> fetchCustomerStatement(QString customer);
     void filterStatementItems();
     QCoro::Task<> updateSingleCustomerBalance(QString party);
     void clearStatementLists();

@@ -1,5 +1,6 @@
 #include "customers/ReceivePaymentDialog.h"
 
+#include "format/Money.h"
 #include "platform/Logging.h"
 #include "platform/Notifier.h"
 #include "shell/ShellStyle.h"
@@ -40,12 +41,16 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
             dialog->accept();
         co_return;
     }
-    if (!dialog)
-        co_return;
-    // A reply that is not an acceptance is reported too, so that the cashier
-    // does not take silence for a booked payment.
     const QString error = post.error.value_or(QStringLiteral("The server did not confirm the payment"));
-    notifier->error(QStringLiteral("Error processing payment: ") + error, 3000);
+    if (!dialog) {
+        // The dialog is gone, but the cashier must still learn that this
+        // payment was not booked (or may not have been).
+        notifier->error(QStringLiteral("Payment of %1 from %2 failed: %3")
+                            .arg(Money::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party, error),
+                        6000);
+        co_return;
+    }
+    notifier->error(QStringLiteral("Error processing payment: ") + error, post.mayBeRecorded ? 6000 : 3000);
 }
 
 } // namespace

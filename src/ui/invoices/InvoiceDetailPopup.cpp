@@ -141,7 +141,10 @@ QWidget *InvoiceDetailPopup::buildBody()
 
 QWidget *InvoiceDetailPopup::buildActions(QWidget *parent)
 {
-    const InvoiceDetail::Flags f = InvoiceDetail::flags(m_invoice, m_returns, m_currentUserEmail);
+    InvoiceDetail::Flags f = InvoiceDetail::flags(m_invoice, m_returns, m_currentUserEmail);
+    // An action the opener does not offer gets no button.
+    f.canVoid = f.canVoid && m_callbacks.onCancel;
+    f.canReturn = f.canReturn && m_callbacks.onReturn;
     if (f.isReturn || !(f.canVoid || f.canReturn))
         return nullptr;
     QWidget *box = InvoiceDetail::card(QStringLiteral("Actions"), parent);
@@ -172,7 +175,7 @@ QWidget *InvoiceDetailPopup::buildFooter()
     h->setContentsMargins(16, 12, 16, 14);
     h->setSpacing(10);
     const InvoiceDetail::Flags f = InvoiceDetail::flags(m_invoice, m_returns, m_currentUserEmail);
-    if (f.canPay) {
+    if (f.canPay && m_callbacks.onPayNow) {
         QPushButton *pay = button(QStringLiteral("Pay Now"), QStringLiteral("PayNowButton"),
                                   InvoiceDetail::filledStyle(kGreen), footer);
         connect(pay, &QPushButton::clicked, this, [this] { handlePayNow(); });
@@ -185,11 +188,14 @@ QWidget *InvoiceDetailPopup::buildFooter()
                                 footer);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 1);
-    QPushButton *print = button(QStringLiteral("Print"), QStringLiteral("PrintButton"),
-                                InvoiceDetail::filledStyle(kNavy), footer);
-    connect(print, &QPushButton::clicked, this, [this] { handlePrint(); });
-    h->addWidget(print, 1);
-    m_footerButtons << close << print;
+    m_footerButtons << close;
+    if (m_callbacks.onPrint) {
+        QPushButton *print = button(QStringLiteral("Print"), QStringLiteral("PrintButton"),
+                                    InvoiceDetail::filledStyle(kNavy), footer);
+        connect(print, &QPushButton::clicked, this, [this] { handlePrint(); });
+        h->addWidget(print, 1);
+        m_footerButtons << print;
+    }
     return footer;
 }
 

@@ -48,19 +48,6 @@ QString costCentersAffected(int count)
     return QString::number(count) + QStringLiteral(" cost centers affected");
 }
 
-// From this report the invoice is only inspected: actions that would change
-// it are refused with a reason instead of pretending they were done.
-const QString kNotHere = QStringLiteral("This action is not available from the backdated invoices report");
-
-// `notifier` set: the refusal is shown here (the popup reports only a failed payment itself).
-QCoro::Task<InvoiceActionOutcome> refused(QString what, QString name, Notifier *notifier)
-{
-    qCInfo(lcReports).noquote() << LogSym::Info << what << "requested from the backdated report for" << name;
-    if (notifier)
-        notifier->error(kNotHere, 3000);
-    co_return InvoiceActionOutcome::failure(kNotHere);
-}
-
 } // namespace
 
 CreatedOnReportDialog::CreatedOnReportDialog(QWidget *context, AppContext &app, QDate fromDate, QDate toDate,
@@ -353,21 +340,8 @@ QCoro::Task<> CreatedOnReportDialog::openInvoiceDetail(QJsonObject row)
         if (report)
             report->fetchBackdatedInvoices();
     };
-    callbacks.onCancel = [&app](QString name) {
-        return refused(QStringLiteral("Void"), std::move(name), app.notifier);
-    };
-    callbacks.onPayNow = [](QString name, double) -> std::optional<QCoro::Task<InvoiceActionOutcome>> {
-        return refused(QStringLiteral("Payment"), std::move(name), nullptr);
-    };
-    callbacks.onPrint = [&app](QJsonObject invoice) {
-        return refused(QStringLiteral("Print"), invoice.value(QLatin1String("name")).toString(), app.notifier);
-    };
-    callbacks.onReturn = [&app](QJsonObject invoice) {
-        qCInfo(lcReports).noquote() << LogSym::Info << "Return requested from the backdated report for"
-                                    << invoice.value(QLatin1String("name")).toString();
-        if (app.notifier)
-            app.notifier->error(kNotHere, 3000);
-    };
+    // From this report the invoice is only inspected: no void, payment, print
+    // or return is offered, so the popup shows none of those buttons.
     callbacks.onViewPayment = [&app, self](QJsonObject payment) {
         if (!self)
             return;

@@ -1,5 +1,7 @@
 #include "reports/SalesSummarySheetDelegate.h"
 
+#include "reports/SalesSummary.h"
+
 #include "catalogue/AppColors.h"
 #include "format/Json.h"
 #include "reports/SalesSummaryBreakdownModel.h"
@@ -66,7 +68,7 @@ void paintCard(QPainter &p, const QRectF &area, const SalesSummaryBreakdownModel
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(kNavy.red(), kNavy.green(), kNavy.blue(), 30));
     p.drawEllipse(avatar);
-    text(p, avatar, ShellStyle::font(16, QFont::Bold), kNavy, name.left(1).toUpper(), Qt::AlignCenter);
+    text(p, avatar, ShellStyle::font(16, QFont::Bold), kNavy, SalesSummary::avatarInitial(name), Qt::AlignCenter);
 
     const QRectF indicator(inner.right() - 24, inner.top() + 8, 24, 24);
     WorkspaceIcons::paint(p, open ? WorkspaceIcons::Glyph::ExpandLess : WorkspaceIcons::Glyph::ExpandMore, indicator,

@@ -287,8 +287,9 @@ void InvoicesBottomSheet::redraw()
 
     if (m_awaitingRefresh && !ws.isRefreshing()) {
         m_awaitingRefresh = false;
-        // Shown whatever the outcome: a failed load reports itself.
-        m_app.notifier->success(QStringLiteral("Data refreshed successfully!"), 2000);
+        // Only after a load that succeeded: a failed load reports itself.
+        if (ws.lastLoadSucceeded())
+            m_app.notifier->success(QStringLiteral("Data refreshed successfully!"), 2000);
     }
 }
 
@@ -420,7 +421,7 @@ QCoro::Task<> InvoicesBottomSheet::openPayNowDialog(QString invoiceName, double 
 {
     QPointer<SalesRecordActions> actions(m_actions);
     PayNowDialog::OnPay onPay = [actions, invoiceName](QString mode, double amount, QString remarks, QDate) {
-        // The callback reports a failure itself; the dialog then closes.
+        // A failure comes back to the dialog, which shows it and stays open.
         return actions ? actions->payFromDialog(invoiceName, std::move(mode), amount, std::move(remarks))
                        : settled(std::nullopt);
     };

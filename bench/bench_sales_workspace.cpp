@@ -1,0 +1,136 @@
+// Opening the sales workspace on a busy month: 5,000 invoices, 3,000 payments
+// that reference an invoice, 40 users in 8 cost centres. Measures the
+// attribution alone, and the real sheet against a local server: from the
+// moment the owner summary is answered to the drawn workspace, and the
+// longest stall of the user-interface thread meanwhile (a 1 ms ticker).
+//
+//   build/<release>/bench_sales_workspace
+#include "BusySalesMonth.h"
+#include "ShellTestEnv.h"
+#include "sales/InvoicesBottomSheet.h"
+#include "sales/SalesRecords.h"
+#include "sales/SalesWorkspace.h"
+#include "sales/SalesWorkspaceApi.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kInvoices = 5000;
+constexpr int kPayments = 3000;
+constexpr int kUsers = 40;
+constexpr int kCentres = 8;
+constexpr int kRuns = 7;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+void benchAttribution(const BusySalesMonth &month)
+{
+    std::vector<double> parse;
+    std::vector<double> attribute;
+    const QByteArray answer = month.answer();
+    for (int run = 0; run < kRuns; ++run) {
+        QElapsedTimer t;
+        t.start();
+        const QJsonDocument doc = QJsonDocument::fromJson(answer);
+        parse.push_back(double(t.nsecsElapsed()) / 1e6);
+        const QJsonObject data = doc.object().value(QLatin1String("message")).toObject().value(QLatin1String("data")).toObject();
+        t.restart();
+        const SalesAttribution a = SalesRecords::attribute(data, month.userCentres, SalesOrderedMap<double>());
+        attribute.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (a.userSummaries.isEmpty())
+            std::printf("no users?\n");
+    }
+    std::printf("answer: %.1f MB\n", double(answer.size()) / 1e6);
+    std::printf("parse (worker):       median %7.1f ms\n", median(parse));
+    std::printf("attribution (worker): median %7.1f ms  (target <= 30 ms)\n", median(attribute));
+}
+
+void benchScreen(const BusySalesMonth &month)
+{
+    std::vector<double> drawn;
+    std::vector<double> stalls;
+    const QByteArray answer = month.answer();
+    QJsonArray users;
+    for (auto it = month.userCentres.cbegin(); it != month.userCentres.cend(); ++it)
+        users.append(QJsonObject{{"name", it.key()}, {"enabled", 1}, {"cost_center", it.value()}});
+
+    for (int run = 0; run < kRuns; ++run) {
+        ShellTestEnv env;
+        env.signIn(QStringLiteral("Admin"));
+        QElapsedTimer clock;
+        qint64 answeredAt = -1;
+        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
+                            [&](const FakeRequest &) {
+                                answeredAt = clock.isValid() ? clock.nsecsElapsed() : -1;
+                                return FakeResponse::raw(answer, "application/json");
+                            });
+        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
+                            [&](const FakeRequest &) { return FakeResponse::message(users); });
+
+        QWidget window;
+        window.resize(1600, 900);
+        window.show();
+        clock.start();
+        // The longest gap between ticks while the answer is being turned into the screen.
+        qint64 lastTick = clock.nsecsElapsed();
+        qint64 longest = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (answeredAt >= 0)
+                longest = std::max(longest, now - lastTick);
+            lastTick = now;
+        });
+        ticker.start();
+
+        InvoicesBottomSheet sheet(env.ctx, &window, 1100);
+        sheet.open();
+        QElapsedTimer guard;
+        guard.start();
+        while ((answeredAt < 0 || sheet.workspace().isLoading() || sheet.workspace().allInvoices().isEmpty())
+               && guard.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(); // the deferred redraw
+        const QPixmap shot = sheet.grab();
+        const qint64 done = clock.nsecsElapsed();
+        ticker.stop();
+        longest = std::max(longest, done - lastTick);
+        if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
+            std::printf("run %d: the workspace did not load (%lld invoices)\n", run,
+                        static_cast<long long>(sheet.workspace().allInvoices().size()));
+        drawn.push_back(double(done - answeredAt) / 1e6);
+        stalls.push_back(double(longest) / 1e6);
+        sheet.close();
+    }
+    std::printf("answer to drawn workspace: median %7.1f ms  (target <= 150 ms)\n", median(drawn));
+    std::printf("longest UI-thread stall:   median %7.1f ms, worst %.1f ms  (target <= 16 ms)\n", median(stalls),
+                *std::max_element(stalls.begin(), stalls.end()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;*.warning=false");
+    QApplication app(argc, argv);
+    const BusySalesMonth month = makeBusySalesMonth(kInvoices, kPayments, kUsers, kCentres);
+    benchAttribution(month);
+    benchScreen(month);
+    return 0;
+}
