@@ -3,6 +3,8 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleSalesRecords.h"
+#include "format/JsonMemberOrder.h"
+#include "sales/ExcessCash.h"
 #include "expenses/ExcessCashJournal.h"
 #include "expenses/ExcessCashPost.h"
 
@@ -22,6 +24,8 @@ QJsonObject row(const QString &account, const QJsonValue &center = QJsonValue::U
         r.insert(QStringLiteral("cost_center"), center);
     return r;
 }
+
+using OrderMap = QHash<QString, QStringList>;
 
 QJsonObject parse(const char *json)
 {
@@ -45,12 +49,18 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void transportFailures();
+    void silentServerTimesOut();
+    void startingDate_data();
+    void startingDate();
 
     void costCenter_data();
     void costCenter();
     void formatDate_data();
     void formatDate();
     void detailsFallbacksAndRows();
+    void accountsMapInTheServersOrder();
+    void memberOrderReader_data();
+    void memberOrderReader();
 
 private:
     ExcessCashPost::Outcome post(double amount, QDate day)
@@ -212,6 +222,40 @@ void TestExcessCashPost::transportFailures()
     QVERIFY(dropped.notificationText().size() > 12);
 }
 
+void TestExcessCashPost::silentServerTimesOut()
+{
+    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
+                       [](const FakeRequest &) { return FakeResponse::silence(); });
+    QElapsedTimer t;
+    t.start();
+    const ExcessCashPost::Outcome r =
+        QCoro::waitFor(ExcessCashPost::post(*m_api, 50, QDate(2026, 1, 15), std::chrono::milliseconds(300)));
+    QVERIFY(t.elapsed() < 5000);
+    QCOMPARE(r.kind, ExcessCashPost::Outcome::Kind::Failed);
+    QVERIFY(r.timedOut);
+    QCOMPARE(r.notificationText(), QStringLiteral("❌ The server did not answer in time. The excess cash may have been "
+                                                  "recorded: check the excess-cash entries before retrying."));
+    QCOMPARE(m_server->requestsTo(QStringLiteral("journal_entry.post_excess_cash")).size(), 1);
+}
+
+void TestExcessCashPost::startingDate_data()
+{
+    QTest::addColumn<QDateTime>("initial");
+    QTest::addColumn<QDateTime>("start");
+    const QDateTime now(QDate(2026, 1, 15), QTime(10, 0));
+    QTest::newRow("earlier day kept") << QDateTime(QDate(2026, 1, 10), QTime(9, 0)) << QDateTime(QDate(2026, 1, 10), QTime(9, 0));
+    QTest::newRow("later today kept") << QDateTime(QDate(2026, 1, 15), QTime(23, 0)) << QDateTime(QDate(2026, 1, 15), QTime(23, 0));
+    QTest::newRow("tomorrow becomes now") << QDateTime(QDate(2026, 1, 16), QTime(0, 0)) << now;
+    QTest::newRow("none becomes now") << QDateTime() << now;
+}
+
+void TestExcessCashPost::startingDate()
+{
+    QFETCH(QDateTime, initial);
+    QFETCH(QDateTime, start);
+    QCOMPARE(ExcessCashPost::startingDate(initial, QDateTime(QDate(2026, 1, 15), QTime(10, 0))), start);
+}
+
 void TestExcessCashPost::costCenter_data()
 {
     QTest::addColumn<QJsonValue>("accounts");
@@ -316,6 +360,57 @@ void TestExcessCashPost::detailsFallbacksAndRows()
         ExcessCashJournal::read(parse(R"({"accounts": {"r": {"account": "Sales", "cost_center": "Branch A"}}})"));
     QCOMPARE(m.costCenter, QStringLiteral("Branch A"));
     QVERIFY(m.accounts.isEmpty());
+}
+
+void TestExcessCashPost::accountsMapInTheServersOrder()
+{
+    // The server writes the rows' keys out of alphabetical order: "zeta" first.
+    // Sorted, "alpha" would come first and name another cost centre.
+    const QByteArray body = R"({"message": {"success": true, "total_records": 2, "groups": [
+        {"user": "a@x", "total_excess_cash": 300, "entries": [
+            {"name": "ACC-JV-1", "amount": 100, "accounts": {
+                "zeta": {"account": "Till Cash - KV", "cost_center": ""},
+                "alpha": {"account": "Sales - KV", "cost_center": "Branch A"}}},
+            {"name": "ACC-JV-2", "amount": 200, "accounts": {
+                "b\u0022x": {"account": "Debtors - KV"},
+                "a": {"account": "Cash In Hand"},
+                "0": {"account": "Sales", "cost_center": "Branch Z"}}}]}]}})";
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    QVERIFY(doc.isObject());
+    std::optional<ExcessCashResult> result = ExcessCash::parse(doc.object().value(QLatin1String("message")), std::nullopt);
+    QVERIFY(result);
+    QCOMPARE(result->entries.size(), 2);
+    // Without the server's order the sorted keys pick the wrong row.
+    QCOMPARE(ExcessCashJournal::read(result->entries.at(0)).costCenter, QStringLiteral("Branch A"));
+    ExcessCashJournal::keepAccountsOrder(result->entries, body);
+    QCOMPARE(ExcessCashJournal::read(result->entries.at(0)).costCenter, QStringLiteral("Till"));
+    QCOMPARE(ExcessCashJournal::read(result->entries.at(1)).costCenter, QStringLiteral("Cash In Hand"));
+    QVERIFY(ExcessCashJournal::read(result->entries.at(0)).accounts.isEmpty()); // a map shows no account rows
+}
+
+void TestExcessCashPost::memberOrderReader_data()
+{
+    using Map = OrderMap;
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<Map>("orders");
+    QTest::newRow("nested and escaped")
+        << QByteArray(R"( [ {"accounts": {"c": 1, "a\n": [ {"accounts": {"q":1}} ], "b": {"x": "}"}}, "name": "J\u00e9"} ] )")
+        << Map{{QString::fromUtf8("J\xc3\xa9"), {QStringLiteral("c"), QStringLiteral("a\n"), QStringLiteral("b")}}};
+    QTest::newRow("list rows and no name are skipped")
+        << QByteArray(R"({"a": {"name": "L", "accounts": [1]}, "b": {"accounts": {"k": 1}}})") << Map{};
+    QTest::newRow("empty map") << QByteArray(R"({"name": "E", "accounts": {}})") << Map{{QStringLiteral("E"), {}}};
+    QTest::newRow("a name met twice is dropped")
+        << QByteArray(R"([{"name": "D", "accounts": {"b": 1, "a": 2}}, {"name": "D", "accounts": {"a": 1}}])") << Map{};
+    QTest::newRow("truncated") << QByteArray(R"({"name": "T", "accounts": {"b": 1, "a": )") << Map{};
+    QTest::newRow("trailing garbage") << QByteArray(R"({"name": "G", "accounts": {"b": 1}} x)") << Map{};
+    QTest::newRow("too deep") << QByteArray(300, '[') + QByteArray(300, ']') << Map{};
+}
+
+void TestExcessCashPost::memberOrderReader()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(OrderMap, orders);
+    QCOMPARE(JsonMemberOrder::keysByOwner(json, QStringLiteral("accounts"), QStringLiteral("name")), orders);
 }
 
 QTEST_GUILESS_MAIN(TestExcessCashPost)

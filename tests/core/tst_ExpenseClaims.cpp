@@ -120,9 +120,17 @@ void TestExpenseClaims::editing()
 {
     QCOMPARE(editAmountText(1500.75), QStringLiteral("1501"));
     QCOMPARE(editAmountText(2.5), QStringLiteral("3"));
-    QCOMPARE(editedAmount(QStringLiteral("1501")), 1501.0);
-    QCOMPARE(editedAmount(QString()), 0.0);
-    QCOMPARE(editedAmount(QStringLiteral("12abc")), 0.0);
+    // "Save" applies the rule of a new line: nothing below or at 0 is kept.
+    QCOMPARE(editedAmount(QStringLiteral("1501")).value_or(0), 1501.0);
+    QCOMPARE(editedAmount(QStringLiteral(" 1500.75 ")).value_or(0), 1500.75);
+    QVERIFY(!editedAmount(QString()).has_value());
+    QVERIFY(!editedAmount(QStringLiteral("0")));
+    QVERIFY(!editedAmount(QStringLiteral("-5")));
+    QVERIFY(!editedAmount(QStringLiteral("1,000")));
+    QVERIFY(!editedAmount(QStringLiteral("12abc")));
+    QVERIFY(!firstInvalidLine({{QStringLiteral("A"), 5, {}}, {QStringLiteral("B"), 1, {}}}));
+    QVERIFY(firstInvalidLine({{QStringLiteral("A"), 5, {}}, {QStringLiteral("B"), 0, {}}}) == 1);
+    QVERIFY(firstInvalidLine({{QStringLiteral("A"), -5, {}}}) == 0);
 }
 
 void TestExpenseClaims::postBodyAndReference()

@@ -30,6 +30,9 @@ private Q_SLOTS:
     void postReplies();
     void postedExpenses();
     void postedFilterAndTotals();
+    void postedFilterWithoutFullName();
+    void silentServer();
+    void lineOfZeroOrLessIsNeverPosted();
     void postedFailures_data();
     void postedFailures();
 
@@ -125,7 +128,7 @@ void TestExpenseService::postAgainstTheSampleServer()
 
     // The new claim is listed under its posting date.
     const auto listed = QCoro::waitFor(m_service->fetchPostedExpenses(
-        QStringLiteral("2026-01-05"), QStringLiteral("2026-01-05"), QString::fromLatin1(SampleBackend::kDemoFullName)));
+        QStringLiteral("2026-01-05"), QStringLiteral("2026-01-05"), QString::fromLatin1(SampleBackend::kDemoFullName), QString()));
     QCOMPARE(listed.kind, ExpenseService::PostedResult::Kind::Loaded);
     QCOMPARE(listed.expenses.size(), 1);
     QCOMPARE(listed.expenses.first().name, QStringLiteral("HR-EXP-2026-00004"));
@@ -144,8 +147,11 @@ void TestExpenseService::postReplies_data()
                                        << int(K::Refused) << "ValidationError: closed period";
     QTest::newRow("403 nothing") << 403 << QByteArray(R"({"x":1})") << int(K::Refused) << "Unknown error occurred";
     QTest::newRow("500 not JSON") << 500 << QByteArray("Internal error") << int(K::Failed) << "";
-    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Failed) << "";
-    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Failed) << "";
+    // 200 is a posted claim whatever the body: reading it as a failure would
+    // invite posting the claim twice.
+    QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Posted) << "N/A";
+    QTest::newRow("200 empty body") << 200 << QByteArray() << int(K::Posted) << "N/A";
+    QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Posted) << "N/A";
 }
 
 void TestExpenseService::postReplies()
@@ -170,7 +176,7 @@ void TestExpenseService::postReplies()
 void TestExpenseService::postedExpenses()
 {
     const auto r = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"),
-                                                                 QString::fromLatin1(SampleBackend::kDemoFullName)));
+                                                                 QString::fromLatin1(SampleBackend::kDemoFullName), QString()));
     QCOMPARE(r.kind, ExpenseService::PostedResult::Kind::Loaded);
     QCOMPARE(r.expenses.size(), 2); // the other employee's claim is not listed
     const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
@@ -195,7 +201,7 @@ void TestExpenseService::postedFilterAndTotals()
         r.httpStatus = 200;
         r.json = QJsonDocument::fromJson(body);
         r.isJson = true;
-        return ExpenseService::readPostedExpenses(r, fullName);
+        return ExpenseService::readPostedExpenses(r, fullName, QStringLiteral("Jane@Shop"));
     };
     const auto names = [](const ExpenseService::PostedResult &r) {
         QStringList out;
@@ -209,11 +215,69 @@ void TestExpenseService::postedFilterAndTotals()
     QCOMPARE(jane.expenses.at(1).grandTotal, 3000.0);
     // Containment, not equality: "Achieng" matches three claims' names or owners.
     QCOMPARE(names(reply(QStringLiteral("Achieng"))), (QStringList{"A", "B", "C"}));
-    const auto everyone = reply(QString());
-    QCOMPARE(names(everyone), (QStringList{"A", "B", "C", "D"}));
-    QCOMPARE(everyone.expenses.at(1).grandTotal, 0.0);
-    QCOMPARE(everyone.expenses.at(3).date, QString());
-    QVERIFY(everyone.expenses.at(3).items.isEmpty());
+    const auto anyone = reply(QStringLiteral("e"));
+    QCOMPARE(names(anyone), (QStringList{"A", "B", "C", "D"}));
+    QCOMPARE(anyone.expenses.at(1).grandTotal, 0.0);
+    QCOMPARE(anyone.expenses.at(3).date, QString());
+    QVERIFY(anyone.expenses.at(3).items.isEmpty());
+}
+
+void TestExpenseService::postedFilterWithoutFullName()
+{
+    // Without a full name only the user's own claims (owner = their e-mail,
+    // in any letter case) pass, never the whole branch's answer.
+    const QByteArray body = R"({"message":[
+        {"name":"A","employee_name":"Jane","owner":"jane@shop"},
+        {"name":"B","employee_name":"Peter","owner":"peter@shop"},
+        {"name":"C","employee_name":"","owner":"JANE@SHOP"},
+        {"name":"D","employee_name":"jane@shop","owner":"jane@shop.other"},
+        {"name":"E"}]})";
+    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", 200); });
+    const auto names = [](const ExpenseService::PostedResult &r) {
+        QStringList out;
+        for (const PostedExpense &e : r.expenses)
+            out << e.name;
+        return out;
+    };
+    const auto mine = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"),
+                                                                    QStringLiteral("2026-01-15"), QString(),
+                                                                    QStringLiteral("jane@shop")));
+    QCOMPARE(mine.kind, ExpenseService::PostedResult::Kind::Loaded);
+    QCOMPARE(names(mine), (QStringList{"A", "C"}));
+    const auto nobody = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"),
+                                                                      QStringLiteral("2026-01-15"), QString(), QString()));
+    QCOMPARE(nobody.kind, ExpenseService::PostedResult::Kind::Loaded);
+    QVERIFY(nobody.expenses.isEmpty());
+}
+
+void TestExpenseService::silentServer()
+{
+    QCOMPARE(CallTimeouts::kRead, std::chrono::milliseconds(30000));
+    QCOMPARE(CallTimeouts::kPost, std::chrono::milliseconds(120000));
+    for (const char *fn : {ExpenseService::kClaimTypesFunction, ExpenseService::kCreateFunction,
+                           ExpenseService::kBranchExpensesFunction}) {
+        m_server->onMethod(QString::fromLatin1(fn) == QLatin1String(ExpenseService::kCreateFunction) ? "POST" : "GET",
+                           QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+    }
+    m_service->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
+
+    // The claim types fall back to the built-in list.
+    QCOMPARE(QCoro::waitFor(m_service->fetchClaimTypes()), ExpenseClaims::defaultClaimTypeNames());
+
+    const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 10, QStringLiteral("x")}};
+    const auto post = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("E")));
+    QCOMPARE(post.kind, ExpenseService::PostResult::Kind::Failed);
+    QVERIFY(post.timedOut);
+    QCOMPARE(post.error, QStringLiteral("The server did not answer in time. The claim may have been recorded: check "
+                                        "the posted expenses before retrying."));
+    QCOMPARE(m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
+
+    const auto listed = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"),
+                                                                      QStringLiteral("2026-01-15"), QStringLiteral("x"),
+                                                                      QString()));
+    QCOMPARE(listed.kind, ExpenseService::PostedResult::Kind::Failed);
+    QCOMPARE(listed.error, apiErrorText(ApiError::Timeout));
 }
 
 void TestExpenseService::postedFailures_data()
@@ -240,12 +304,25 @@ void TestExpenseService::postedFailures()
     m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
                        [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const auto r = QCoro::waitFor(
-        m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"), QString()));
+        m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"), QStringLiteral("a"),
+                                       QString()));
     QCOMPARE(int(r.kind), kind);
     QVERIFY(r.expenses.isEmpty());
     QCOMPARE(r.httpStatus, status);
     if (kind == int(ExpenseService::PostedResult::Kind::Failed))
         QVERIFY(!r.error.isEmpty());
+}
+
+void TestExpenseService::lineOfZeroOrLessIsNeverPosted()
+{
+    for (double bad : {0.0, -5.0}) {
+        const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 1500, QStringLiteral("a")},
+                                       {QStringLiteral("Fuel"), bad, QStringLiteral("b")}};
+        const auto r = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("E")));
+        QVERIFY(!r.posted());
+        QCOMPARE(r.error, QStringLiteral("Please enter a valid amount"));
+    }
+    QVERIFY(m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestExpenseService)

@@ -376,6 +376,7 @@ void TestInventoryState::requestCountFailuresGiveZero_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html>");
     QTest::newRow("status 403") << 403 << QByteArray(R"({"message":{"data":[]}})");
     QTest::newRow("no message") << 200 << QByteArray(R"({})");
+    QTest::newRow("silent server") << 0 << QByteArray();
 }
 
 void TestInventoryState::requestCountFailuresGiveZero()
@@ -383,11 +384,12 @@ void TestInventoryState::requestCountFailuresGiveZero()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     Env env;
-    env.server.onMethod("GET", kRequests,
-                        [&](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    env.server.onMethod("GET", kRequests, [&](const FakeRequest &) {
+        return status == 0 ? FakeResponse::silence() : FakeResponse::raw(body, "application/json", status);
+    });
     ApiCredentials creds = env.session.creds;
-    QCOMPARE(QCoro::waitFor(InventoryRequestCount::getMaterialRequestCountForDate(*env.api, env.server.baseUrl(), creds,
-                                                                                  env.clock.today())),
+    QCOMPARE(QCoro::waitFor(InventoryRequestCount::getMaterialRequestCountForDate(
+                 *env.api, env.server.baseUrl(), creds, env.clock.today(), std::chrono::milliseconds(300))),
              0);
 }
 

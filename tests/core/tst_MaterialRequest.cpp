@@ -83,6 +83,7 @@ private Q_SLOTS:
     void actionOutcomes_data();
     void actionOutcomes();
     void sampleBackendApprovesAndStops();
+    void silentServerTimesOut();
 };
 
 void TestMaterialRequest::statusRules_data()
@@ -513,6 +514,35 @@ void TestMaterialRequest::sampleBackendApprovesAndStops()
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
                            QString::fromLatin1(SampleBackend::kSessionId)}),
              QString());
+}
+
+void TestMaterialRequest::silentServerTimesOut()
+{
+    Server s;
+    for (const char *fn : {MaterialRequestService::kListFunction, "stock_transfers.warehouses.get_warehouses"})
+        s.server.onMethod("GET", QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+    for (const char *fn : {MaterialRequestService::kApproveFunction, MaterialRequestService::kStopFunction})
+        s.server.onMethod("POST", QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+    MaterialRequestService service = s.service();
+    service.setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
+
+    const MaterialRequestFetch list = QCoro::waitFor(service.fetchMaterialRequests(QDate(2026, 12, 1), QDate(2026, 12, 13), kNow));
+    QVERIFY(!list.ok);
+    QCOMPARE(list.errorText, apiErrorText(ApiError::Timeout));
+    const MaterialRequestWarehouseFetch warehouses = QCoro::waitFor(service.fetchWarehouses());
+    QVERIFY(!warehouses.ok);
+    QCOMPARE(warehouses.errorText, apiErrorText(ApiError::Timeout));
+
+    const MaterialRequestOutcome approved = QCoro::waitFor(service.approveRequest(QJsonObject{{"material_request", "MR-1"}}));
+    QVERIFY(!approved.ok);
+    QCOMPARE(approved.errorText, QStringLiteral("The server did not answer in time. The approval may have been recorded: "
+                                                "check the material requests before retrying."));
+    const MaterialRequestOutcome stopped = QCoro::waitFor(service.stopRequest(QStringLiteral("MR-1")));
+    QVERIFY(!stopped.ok);
+    QCOMPARE(stopped.errorText, QStringLiteral("The server did not answer in time. The stop may have been recorded: "
+                                               "check the material requests before retrying."));
+    QCOMPARE(s.server.requestsTo(QString::fromLatin1(MaterialRequestService::kApproveFunction)).size(), 1);
+    QCOMPARE(s.server.requestsTo(QString::fromLatin1(MaterialRequestService::kStopFunction)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestMaterialRequest)

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void latestDownloadWins();
     void goneModelDropsTheAnswer();
     void sampleBackendListsTheRange();
+    void silentServerTimesOut();
 };
 
 void TestMaterialTransfer::readsRecordsWithDefaults()
@@ -347,6 +348,18 @@ void TestMaterialTransfer::sampleBackendListsTheRange()
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.transferAt(2)->totalQuantity(), 34);
     QCOMPARE(model.transferAt(2)->formattedCreation().right(5), QStringLiteral("16:05"));
+}
+
+void TestMaterialTransfer::silentServerTimesOut()
+{
+    Server s;
+    s.server.onMethod("GET", kFunction, [](const FakeRequest &) { return FakeResponse::silence(); });
+    MaterialTransferService service = s.service();
+    service.setReadTimeout(std::chrono::milliseconds(300));
+    const MaterialTransferFetch got =
+        QCoro::waitFor(service.fetchMaterialTransfers(QDate(2026, 1, 1), QDate(2026, 1, 15), s.clock.now()));
+    QVERIFY(!got.ok);
+    QCOMPARE(got.errorText, apiErrorText(ApiError::Timeout));
 }
 
 QTEST_GUILESS_MAIN(TestMaterialTransfer)

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void closingDuringAPostShowsNothing();
     void pickedDateIsPosted();
     void narrowWindow();
+    void futureDateIsNeverPosted();
+    void silentServerEndsThePost();
     void detailsPopup();
     void detailsPopupWithoutAccountRows();
 
@@ -188,6 +190,57 @@ void TestExcessCashDialogs::pickedDateIsPosted()
     QCOMPARE(posted, 1);
     QCOMPARE(m_env->server.requestsTo(kPost).first().json().value(QLatin1String("posting_date")).toString(),
              QStringLiteral("2026-01-03"));
+}
+
+void TestExcessCashDialogs::futureDateIsNeverPosted()
+{
+    // The opener hands a day after today: the dialog starts on today.
+    QCoro::Task<> task;
+    int posted = 0;
+    PostExcessCashDialog *dialog = openPost(task, &posted, QDateTime(QDate(2026, 1, 20), QTime(9, 0)));
+    QCOMPARE(dialog->selectedDate(), m_env->clock.now());
+    QCOMPARE(dialog->dateLabel()->text(), QStringLiteral("Thursday, January 15, 2026"));
+
+    // Whatever sets a later day, the post refuses it and sends nothing.
+    dialog->setSelectedDate(QDateTime(QDate(2026, 1, 16), QTime(0, 0)));
+    dialog->amountField()->setText(QStringLiteral("700"));
+    QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QCOMPARE(messages(), QStringList{QStringLiteral("Future dates are not allowed. Posting date must be today or earlier.")});
+    QVERIFY(m_env->notifier.shown().first().options.isError);
+    QVERIFY(!dialog->isPosting());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_env->requestsTo(kPost), 0);
+
+    // Today itself is posted.
+    m_env->notifier.clear();
+    dialog->setSelectedDate(QDateTime(QDate(2026, 1, 15), QTime(23, 59)));
+    QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+    QCOMPARE(posted, 1);
+    QCOMPARE(m_env->server.requestsTo(kPost).first().json().value(QLatin1String("posting_date")).toString(),
+             QStringLiteral("2026-01-15"));
+}
+
+void TestExcessCashDialogs::silentServerEndsThePost()
+{
+    m_env->server.onMethod("POST", kPost, [](const FakeRequest &) { return FakeResponse::silence(); });
+    int posted = 0;
+    QCoro::Task<> task = showPostExcessCashDialog(m_window.get(), m_env->ctx, QDateTime(), [&posted] { ++posted; },
+                                                  std::chrono::milliseconds(300));
+    auto *dialog = m_window->findChild<PostExcessCashDialog *>();
+    QVERIFY(dialog);
+    dialog->amountField()->setText(QStringLiteral("700"));
+    QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QVERIFY(dialog->isPosting());
+    QTRY_VERIFY(!dialog->isPosting());
+    QCOMPARE(messages(), QStringList{QStringLiteral("❌ The server did not answer in time. The excess cash may have been "
+                                                    "recorded: check the excess-cash entries before retrying.")});
+    QVERIFY(m_env->notifier.shown().first().options.isError);
+    QVERIFY(dialog->isVisible() && dialog->postButton()->isEnabled());
+    QCOMPARE(dialog->amountField()->text(), QStringLiteral("700"));
+    QCOMPARE(posted, 0);
+    dialog->reject();
+    QTRY_VERIFY(task.isReady());
 }
 
 void TestExcessCashDialogs::narrowWindow()

@@ -82,12 +82,18 @@ private Q_SLOTS:
     void refusedPostKeepsTheLines_data();
     void refusedPostKeepsTheLines();
     void replyAfterCloseChangesNothing();
+    void editedLineAmount_data();
+    void editedLineAmount();
+    void okWithUnreadableBodyIsPosted();
+    void latestRangeStands();
+    void silentServerEndsEverySpinner();
     void viewTabNarrowCardsPanelAndPrint();
     void viewTabFetchFailure();
     void datePickersAndWideSelection();
 
 private:
-    ExpenseBottomSheet *openSheet(int windowWidth = 1500);
+    ExpenseBottomSheet *openSheet(int windowWidth = 1500, CallTimeouts::Limits timeouts = {});
+    void addOneLine(ExpenseAddTab *add, const QString &amount = QStringLiteral("100"));
     QStringList messages() const { return m_env->notifier.messages(); }
 
     QTemporaryDir m_dir;
@@ -119,12 +125,20 @@ void TestExpenseBottomSheet::cleanup()
     m_env.reset();
 }
 
-ExpenseBottomSheet *TestExpenseBottomSheet::openSheet(int windowWidth)
+void TestExpenseBottomSheet::addOneLine(ExpenseAddTab *add, const QString &amount)
+{
+    add->pickClaimType(QStringLiteral("Lunch"));
+    add->amountField()->setText(amount);
+    add->descriptionField()->setPlainText(QStringLiteral("x"));
+    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+}
+
+ExpenseBottomSheet *TestExpenseBottomSheet::openSheet(int windowWidth, CallTimeouts::Limits timeouts)
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(windowWidth, 900);
     m_window->show();
-    m_sheet = new ExpenseBottomSheet(m_env->ctx, m_window.get());
+    m_sheet = new ExpenseBottomSheet(m_env->ctx, m_window.get(), timeouts);
     m_sheet->setPrintDialog(&m_print);
     m_sheet->open();
     if (!QTest::qWaitFor([this] { return !m_sheet->isLoadingClaimTypes() && !m_sheet->isLoadingPosted(); }, 5000))
@@ -350,6 +364,137 @@ void TestExpenseBottomSheet::replyAfterCloseChangesNothing()
     QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
     QVERIFY(messages().isEmpty());
     QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+}
+
+void TestExpenseBottomSheet::editedLineAmount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored"); // 0: refused, the line stays open
+    QTest::newRow("cleared") << QString() << 0.0;
+    QTest::newRow("zero") << QStringLiteral("0") << 0.0;
+    QTest::newRow("negative") << QStringLiteral("-5") << 0.0;
+    QTest::newRow("thousands separator") << QStringLiteral("1,000") << 0.0;
+    QTest::newRow("decimal") << QStringLiteral("1500.75") << 1500.75;
+}
+
+void TestExpenseBottomSheet::editedLineAmount()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    addOneLine(add, QStringLiteral("700"));
+    QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine0")));
+    QTest::mouseClick(child<QWidget>(add, QStringLiteral("ExpenseLine0")), Qt::LeftButton);
+    QTRY_VERIFY(child<QLineEdit>(add, QStringLiteral("EditAmount")));
+    QLineEdit *amount = child<QLineEdit>(add, QStringLiteral("EditAmount"));
+    amount->setText(typed);
+    child<QTextEdit>(add, QStringLiteral("EditDescription"))->setPlainText(QStringLiteral("changed"));
+    m_env->notifier.clear();
+    QTest::mouseClick(child<QPushButton>(add, QStringLiteral("SaveLine")), Qt::LeftButton);
+    if (stored > 0) {
+        QVERIFY(!add->editingIndex());
+        QCOMPARE(add->expenseItems().at(0).amount, stored);
+        QCOMPARE(add->expenseItems().at(0).description, QStringLiteral("changed"));
+        QVERIFY(messages().isEmpty());
+        return;
+    }
+    QCOMPARE(messages(), QStringList{QStringLiteral("Please enter a valid amount")});
+    QVERIFY(m_env->notifier.shown().first().options.isError);
+    QCOMPARE(m_env->notifier.shown().first().options.durationMs, 2000);
+    QVERIFY(add->editingIndex() == 0); // still open, with what was typed
+    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), typed);
+    QCOMPARE(add->expenseItems().at(0), (ExpenseItem{QStringLiteral("Lunch"), 700, QStringLiteral("x")}));
+}
+
+void TestExpenseBottomSheet::okWithUnreadableBodyIsPosted()
+{
+    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction), [](const FakeRequest &) {
+        return FakeResponse::raw("<html>saved</html>", "text/html", 200);
+    });
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    addOneLine(add);
+    m_env->notifier.clear();
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isSubmitting());
+    QCOMPARE(messages().value(0), QStringLiteral("Expenses posted successfully!"));
+    QVERIFY(!m_env->notifier.shown().first().options.isError);
+    QVERIFY(add->expenseItems().isEmpty());
+    QTRY_VERIFY(child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+    // A second press has nothing to post twice.
+    QVERIFY(!add->submitButton());
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
+}
+
+void TestExpenseBottomSheet::latestRangeStands()
+{
+    // The answer for today comes late; the month's answer comes at once and must stay.
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                           [](const FakeRequest &req) {
+                               const bool today = req.queryValue(QStringLiteral("from_date")) == QLatin1String("2026-01-15");
+                               const QJsonObject claim{{QStringLiteral("name"), today ? "TODAY" : "MONTH"},
+                                                       {QStringLiteral("employee_name"), SampleBackend::kDemoFullName},
+                                                       {QStringLiteral("grand_total"), 10}};
+                               FakeResponse r = FakeResponse::message(QJsonArray{claim});
+                               return today ? r.after(700) : r;
+                           });
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1500, 900);
+    m_window->show();
+    m_sheet = new ExpenseBottomSheet(m_env->ctx, m_window.get());
+    m_sheet->open();
+    QTRY_VERIFY(!m_sheet->isLoadingClaimTypes());
+    QTest::mouseClick(m_sheet->tabButton(1), Qt::LeftButton);
+    QVERIFY(m_sheet->isLoadingPosted());
+    QTest::mouseClick(child<QWidget>(m_sheet->viewTab(), QStringLiteral("ToDateBox")), Qt::LeftButton);
+    QTRY_VERIFY(m_window->findChild<CustomDateRangePicker *>());
+    auto *range = m_window->findChild<CustomDateRangePicker *>();
+    QTest::mouseClick(range->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QCOMPARE(m_sheet->fromDate(), QStringLiteral("2026-01-01"));
+    QTRY_COMPARE(m_sheet->postedExpenses().size(), 1);
+    QCOMPARE(m_sheet->postedExpenses().first().name, QStringLiteral("MONTH"));
+    QVERIFY(!m_sheet->isLoadingPosted());
+    // The late answers of today's range arrive and change nothing.
+    QTest::qWait(1200);
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).size(), 3);
+    QCOMPARE(m_sheet->postedExpenses().size(), 1);
+    QCOMPARE(m_sheet->postedExpenses().first().name, QStringLiteral("MONTH"));
+    QVERIFY(!m_sheet->isLoadingPosted());
+    QVERIFY(messages().isEmpty());
+}
+
+void TestExpenseBottomSheet::silentServerEndsEverySpinner()
+{
+    for (const char *fn : {ExpenseService::kClaimTypesFunction, ExpenseService::kBranchExpensesFunction})
+        m_env->server.onMethod("GET", QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(1500, 900);
+    m_window->show();
+    m_sheet = new ExpenseBottomSheet(m_env->ctx, m_window.get(), {std::chrono::milliseconds(300), std::chrono::milliseconds(400)});
+    m_sheet->open();
+    QVERIFY(m_sheet->isLoadingClaimTypes());
+    // The claim types fall back to the built-in list; the posted list reports the time-out.
+    QTRY_VERIFY(!m_sheet->isLoadingClaimTypes());
+    QCOMPARE(m_sheet->addTab()->claimTypes(), ExpenseClaims::defaultClaimTypeNames());
+    QTRY_VERIFY(!m_sheet->isLoadingPosted());
+    QTRY_VERIFY(messages().contains(QStringLiteral("Error fetching expenses: The server did not answer in time.")));
+
+    ExpenseAddTab *add = m_sheet->addTab();
+    addOneLine(add);
+    m_env->notifier.clear();
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QVERIFY(m_sheet->isSubmitting());
+    QVERIFY(!add->submitButton()->isEnabled());
+    QTRY_VERIFY(!m_sheet->isSubmitting());
+    QCOMPARE(messages(), QStringList{QStringLiteral("The server did not answer in time. The claim may have been "
+                                                    "recorded: check the posted expenses before retrying.")});
+    QVERIFY(m_env->notifier.shown().first().options.sticky);
+    QCOMPARE(add->expenseItems().size(), 1);
+    QVERIFY(add->submitButton()->isEnabled());
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
 }
 
 void TestExpenseBottomSheet::viewTabNarrowCardsPanelAndPrint()

@@ -105,6 +105,9 @@ private Q_SLOTS:
     void emptyStateResetsFilters();
     void pasteAndDateRange();
     void closeEndsTheScreen();
+    void resetInAnItemLedger_data();
+    void resetInAnItemLedger();
+    void silentServerEndsTheSpinners();
 };
 
 void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
@@ -356,6 +359,74 @@ void TestStockLedgerDialog::closeEndsTheScreen()
     f.env.notifier.clear();
     QTest::qWait(250);
     QVERIFY(f.env.notifier.shown().isEmpty());
+}
+
+void TestStockLedgerDialog::resetInAnItemLedger_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("manager keeps the item") << QStringLiteral("Manager") << true;
+    QTest::newRow("administrator sees the whole ledger") << QStringLiteral("Admin") << false;
+}
+
+void TestStockLedgerDialog::resetInAnItemLedger()
+{
+    QFETCH(QString, userType);
+    QFETCH(bool, kept);
+    Fixture f;
+    f.env.signIn(userType);
+    const QString code = f.ledger().movements.at(3).toObject().value(QStringLiteral("item_code")).toString();
+    StockLedgerOptions options;
+    options.initialItemCode = code;
+    QVERIFY(f.open(options));
+    StockLedgerPage *page = f.page;
+    QTest::keyClicks(page->voucherNoField(), QStringLiteral("STE"));
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 2);
+    QTRY_VERIFY(f.settled());
+
+    QTest::mouseClick(page->resetButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 3);
+    QTRY_VERIFY(f.settled());
+    const FakeRequest reset = f.lastLedgerRequest();
+    QVERIFY(!reset.hasQuery(QStringLiteral("voucher_no")));
+    QCOMPARE(page->voucherNoField()->text(), QString());
+    if (!kept) {
+        QVERIFY(!reset.hasQuery(QStringLiteral("item_code")));
+        QCOMPARE(page->itemSearchField()->text(), QString());
+        return;
+    }
+    QCOMPARE(reset.queryValue(QStringLiteral("item_code")), code);
+    QCOMPARE(page->itemSearchField()->text(), code);
+    const auto onlyTheItem = [page, code] {
+        const auto rows = page->state()->displayedEntries();
+        return !rows.isEmpty() && std::all_of(rows.cbegin(), rows.cend(), [&](const StockLedgerEntry &e) {
+            return e.itemCode == code;
+        });
+    };
+    QTRY_VERIFY(onlyTheItem());
+
+    // Emptying the item field and applying does not lift the item either.
+    page->itemSearchField()->clear();
+    QTest::mouseClick(page->applyButton(), Qt::LeftButton);
+    QTRY_COMPARE(f.env.requestsTo(kLedger), 4);
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("item_code")), code);
+}
+
+void TestStockLedgerDialog::silentServerEndsTheSpinners()
+{
+    Fixture f;
+    for (const QString &fn : {kLedger, QStringLiteral("stock_transfers.warehouses.get_warehouses")})
+        f.env.server.onMethod("GET", fn, [](const FakeRequest &) { return FakeResponse::silence(); });
+    StockLedgerOptions options;
+    options.readTimeout = 300ms;
+    f.task = showStockLedgerDialog(f.env.server.baseUrl(), &f.host.window, f.env.ctx, options);
+    f.page = f.host.window.findChild<StockLedgerPage *>();
+    QVERIFY(f.page);
+    QVERIFY(f.page->state()->isLoading());
+    QTRY_VERIFY(f.settled());
+    QTRY_VERIFY(f.env.notifier.messages().contains(
+        QStringLiteral("Error loading stock ledger: The server did not answer in time.")));
 }
 
 QTEST_MAIN(TestStockLedgerDialog)

@@ -110,6 +110,8 @@ private Q_SLOTS:
     void approvalFailuresKeepTheDialogOpen();
     void linesOfOneItemCodeShareTheirField();
     void stoppingClosesBothDialogsAndReloads();
+    void onlyAnAdministratorApprovesOrStops();
+    void silentServerEndsTheSpinner();
 };
 
 void TestViewMaterialRequestsDialog::opensOnTodayAndCountsEverywhere()
@@ -418,6 +420,48 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
     QTRY_COMPARE(f.lists(), listsBefore + 1);
     QTRY_VERIFY(!f.viewer->isRefreshing());
     QCOMPARE(f.viewer->model().groupCount(MaterialRequestGroup::Stopped), 2);
+}
+
+void TestViewMaterialRequestsDialog::onlyAnAdministratorApprovesOrStops()
+{
+    // A manager who reaches the viewer (the title bar's counter, the inventory
+    // overview) sees the requests but no action.
+    Fixture f;
+    f.env.signIn(QStringLiteral("Manager"));
+    f.open();
+    MaterialRequestDetailsDialog *details = f.openCard(QStringLiteral("Pending"));
+    QVERIFY(details);
+    QVERIFY(details->request().canApprove() && details->request().canStop());
+    QVERIFY(!details->approveButton());
+    QVERIFY(!details->stopButton());
+    QVERIFY(!details->mayAct());
+    // Asking for the dialogs anyway opens neither.
+    details->showApproveDialog();
+    details->showStopDialog();
+    QTest::qWait(50);
+    QVERIFY(!f.visible<MaterialRequestApproveDialog>());
+    QVERIFY(!f.visible<MaterialRequestStopDialog>());
+    details->reject();
+    QTRY_VERIFY(!f.visibleDetails());
+
+    // The same request for an administrator offers both.
+    f.env.signIn(QStringLiteral("Admin"));
+    details = f.openCard(QStringLiteral("Pending"));
+    QVERIFY(details);
+    QVERIFY(details->approveButton() && details->stopButton());
+}
+
+void TestViewMaterialRequestsDialog::silentServerEndsTheSpinner()
+{
+    Fixture f;
+    f.env.server.onMethod("GET", kList, [](const FakeRequest &) { return FakeResponse::silence(); });
+    auto *viewer = new ViewMaterialRequestsDialog(f.env.server.baseUrl(), &f.window, f.env.ctx,
+                                                  {std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+    f.viewer = viewer;
+    viewer->open();
+    QVERIFY(viewer->isLoading());
+    QTRY_VERIFY(!viewer->isLoading());
+    QCOMPARE(f.messages(), QStringList{QStringLiteral("Error loading requests: The server did not answer in time.")});
 }
 
 QTEST_MAIN(TestViewMaterialRequestsDialog)

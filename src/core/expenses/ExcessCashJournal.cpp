@@ -1,10 +1,12 @@
 #include "expenses/ExcessCashJournal.h"
 
 #include "format/Json.h"
+#include "format/JsonMemberOrder.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QLocale>
+#include <QSet>
 
 namespace ExcessCashJournal {
 
@@ -22,16 +24,46 @@ QString textOr(const QJsonValue &v, const QString &fallback)
 
 } // namespace
 
-QString extractCostCenter(const QJsonValue &accounts)
+void keepAccountsOrder(QList<QJsonObject> &entries, const QByteArray &body)
+{
+    bool anyMap = false;
+    for (const QJsonObject &e : std::as_const(entries))
+        anyMap = anyMap || e.value(QLatin1String("accounts")).isObject();
+    if (!anyMap)
+        return;
+    const QHash<QString, QStringList> orders =
+        JsonMemberOrder::keysByOwner(body, QStringLiteral("accounts"), QStringLiteral("name"));
+    for (QJsonObject &e : entries) {
+        if (!e.value(QLatin1String("accounts")).isObject())
+            continue;
+        const auto it = orders.constFind(e.value(QLatin1String("name")).toString());
+        if (it != orders.constEnd())
+            e.insert(QLatin1String(kAccountsOrder), QJsonArray::fromStringList(*it));
+    }
+}
+
+QString extractCostCenter(const QJsonValue &accounts, const QJsonArray &mapOrder)
 {
     QList<QJsonValue> rows;
     if (accounts.isArray()) {
         for (const QJsonValue &row : accounts.toArray())
             rows.append(row);
     } else if (accounts.isObject()) {
+        // The server's order first; QJsonObject's own (sorted) order only for
+        // keys it did not tell.
         const QJsonObject map = accounts.toObject();
-        for (auto it = map.begin(); it != map.end(); ++it)
-            rows.append(it.value());
+        QSet<QString> seen;
+        for (const QJsonValue &key : mapOrder) {
+            const QString k = key.toString();
+            if (map.contains(k) && !seen.contains(k)) {
+                seen.insert(k);
+                rows.append(map.value(k));
+            }
+        }
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!seen.contains(it.key()))
+                rows.append(it.value());
+        }
     } else {
         return QStringLiteral("N/A");
     }
@@ -76,7 +108,7 @@ Details read(const QJsonObject &entry)
     d.journalEntry = textOr(name, QStringLiteral("N/A"));
     d.amount = Json::number(entry.value(QLatin1String("amount")));
     const QJsonValue accounts = entry.value(QLatin1String("accounts"));
-    d.costCenter = extractCostCenter(accounts);
+    d.costCenter = extractCostCenter(accounts, entry.value(QLatin1String(kAccountsOrder)).toArray());
     d.postedBy = textOr(entry.value(QLatin1String("owner")), QStringLiteral("Unknown"));
     d.postingDate = formatDate(entry.value(QLatin1String("posting_date")));
     if (!accounts.isArray())

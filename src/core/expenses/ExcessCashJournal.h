@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -16,12 +18,20 @@ namespace ExcessCashJournal {
 // currency word (the workspace hands its own).
 using CurrencyFormatter = std::function<QString(const QJsonValue &)>;
 
+// The member of an entry that holds the keys of an `accounts` map in the order
+// the server sent them (a list of texts), set by keepAccountsOrder.
+inline constexpr const char *kAccountsOrder = "accounts_order";
+
+// Notes, in each entry whose `accounts` is a map, the order in which the
+// server's answer `body` wrote that map's keys (entries are matched by name).
+void keepAccountsOrder(QList<QJsonObject> &entries, const QByteArray &body);
+
 // The cost centre named by the account rows (a list of row maps, or a map
-// whose values are row maps): the first non-empty `cost_center`, unless an
-// earlier row's account holding "Cash" stops the scan; that account then
-// gives the name, its " Cash - KV" and " - KV" parts removed. "N/A" when
-// nothing qualifies.
-QString extractCostCenter(const QJsonValue &accounts);
+// whose values are row maps, scanned in `mapOrder` — the server's order —
+// then any other keys): the first non-empty `cost_center`, unless an earlier
+// row's account holding "Cash" stops the scan; that account then gives the
+// name, its " Cash - KV" and " - KV" parts removed. "N/A" when nothing qualifies.
+QString extractCostCenter(const QJsonValue &accounts, const QJsonArray &mapOrder = {});
 
 // An ISO-8601 date or date-time as "dd MMM yyyy"; unreadable text unchanged;
 // missing or null "N/A".

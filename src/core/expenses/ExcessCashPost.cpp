@@ -25,6 +25,13 @@ AmountCheck checkAmount(const QString &typed)
     return out;
 }
 
+QDateTime startingDate(const QDateTime &initial, const QDateTime &now)
+{
+    if (!initial.isValid() || isFuture(initial.date(), now.date()))
+        return now;
+    return initial;
+}
+
 QJsonObject body(double amount, const QDate &postingDate)
 {
     QJsonObject b;
@@ -49,6 +56,8 @@ QString Outcome::notificationText() const
     case Kind::ServerError:
         return QStringLiteral("❌ Server error: ") + QString::number(httpStatus);
     case Kind::Failed:
+        if (timedOut)
+            return QStringLiteral("❌ ") + error;
         break;
     }
     return QStringLiteral("❌ Error: ") + error;
@@ -58,6 +67,11 @@ Outcome readReply(const ApiReply &reply)
 {
     Outcome out;
     out.httpStatus = reply.httpStatus;
+    if (reply.error == ApiError::Timeout) {
+        out.timedOut = true;
+        out.error = QString::fromUtf8(kTimedOut);
+        return out;
+    }
     if (reply.error == ApiError::NoBaseUrl) {
         // The session's own failure: shown in its exception form.
         out.error = QStringLiteral("Exception: ") + reply.errorMessage;
@@ -89,10 +103,11 @@ Outcome readReply(const ApiReply &reply)
     return out;
 }
 
-QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate)
+QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate, std::chrono::milliseconds timeout)
 {
     const QJsonObject payload = body(amount, postingDate);
     ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), payload, CredentialStyle::Basic);
+    request.withTimeout(timeout);
     qCInfo(lcExpenses).noquote() << LogSym::Start << "Posting excess cash for"
                                  << postingDate.toString(QStringLiteral("yyyy-MM-dd"));
     const ApiReply reply = co_await api.send(std::move(request));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -17,6 +18,15 @@ inline constexpr const char *kFunction = "journal_entry.post_excess_cash";
 
 inline constexpr const char *kAmountMissing = "Please enter the excess cash amount";
 inline constexpr const char *kAmountInvalid = "Please enter a valid positive amount";
+inline constexpr const char *kFutureDate = "Future dates are not allowed. Posting date must be today or earlier.";
+inline constexpr const char *kTimedOut = "The server did not answer in time. The excess cash may have been recorded: "
+                                         "check the excess-cash entries before retrying.";
+
+// The posting date a dialog starts on: the opener's date, or `now` when it
+// gives none or a day after today (a future date is never posted).
+QDateTime startingDate(const QDateTime &initial, const QDateTime &now);
+// A day after `today` cannot be posted.
+inline bool isFuture(const QDate &postingDate, const QDate &today) { return postingDate > today; }
 
 // The typed amount, trimmed and read as a real number; on refusal `error`
 // holds the notification text.
@@ -48,6 +58,7 @@ struct Outcome
     QJsonValue amount;    // Posted: message.amount as sent
     int httpStatus = 0;
     QString error; // Refused: the server's text; Failed: the error's text
+    bool timedOut = false; // Failed: no answer in time; the entry may have been booked
 
     bool posted() const { return kind == Kind::Posted; }
     // The notification text of this outcome.
@@ -58,7 +69,8 @@ struct Outcome
 
 Outcome readReply(const ApiReply &reply);
 
-// Sends the post (Basic credentials, no time-out) and reads its answer.
-QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate);
+// Sends the post (Basic credentials, given up after `timeout`) and reads its answer.
+QCoro::Task<Outcome> post(ApiClient &api, double amount, QDate postingDate,
+                          std::chrono::milliseconds timeout = CallTimeouts::kPost);
 
 } // namespace ExcessCashPost

@@ -177,7 +177,7 @@ NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, c
         return out;
     const std::optional<double> amount = parseAmount(amountText);
     if (!amount || !(*amount > 0.0)) {
-        out.error = QStringLiteral("Please enter a valid amount");
+        out.error = QString::fromLatin1(kInvalidAmount);
         return out;
     }
     out.item = ExpenseItem{claimType, *amount, description};
@@ -189,9 +189,21 @@ QString editAmountText(double amount)
     return QString::number(std::round(amount), 'f', 0);
 }
 
-double editedAmount(const QString &text)
+std::optional<double> editedAmount(const QString &text)
 {
-    return parseAmount(text).value_or(0.0);
+    const std::optional<double> amount = parseAmount(text);
+    if (!amount || !(*amount > 0.0))
+        return std::nullopt;
+    return amount;
+}
+
+std::optional<int> firstInvalidLine(const QList<ExpenseItem> &items)
+{
+    for (int i = 0; i < items.size(); ++i) {
+        if (!(items.at(i).amount > 0.0))
+            return i;
+    }
+    return std::nullopt;
 }
 
 double totalOf(const QList<ExpenseItem> &items)

@@ -92,8 +92,14 @@ NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, c
 
 // The amount field of a line opened for editing: the amount rounded to a whole number.
 QString editAmountText(double amount);
-// "Save" of an opened line: the typed amount, 0 when it is not a number.
-double editedAmount(const QString &text);
+// "Save" of an opened line: the typed amount under the rule of a new line (a
+// decimal number above 0); nothing when it breaks that rule, and the line
+// then stays open.
+std::optional<double> editedAmount(const QString &text);
+// The position of the first line whose amount is not above 0, if any: such a
+// line is never posted (it would lower the claim's total).
+std::optional<int> firstInvalidLine(const QList<ExpenseItem> &items);
+inline constexpr const char *kInvalidAmount = "Please enter a valid amount";
 
 // Sum of the amounts in list order, from 0.
 double totalOf(const QList<ExpenseItem> &items);

@@ -24,6 +24,7 @@ bool transportFailed(const ApiReply &reply)
 QCoro::Task<std::optional<QStringList>> ExpenseService::fetchClaimTypes()
 {
     ApiRequest request = ApiRequest::get(QString::fromLatin1(kClaimTypesFunction), CredentialStyle::Basic);
+    request.withTimeout(m_timeouts.read);
     const ApiReply reply = co_await m_api.send(std::move(request));
     std::optional<QStringList> types = readClaimTypes(reply);
     co_return types;
@@ -61,8 +62,15 @@ std::optional<QStringList> ExpenseService::readClaimTypes(const ApiReply &reply)
 QCoro::Task<ExpenseService::PostResult> ExpenseService::postExpenses(QList<ExpenseItem> items, QString postingDate,
                                                                      QString referenceNo)
 {
+    if (ExpenseClaims::firstInvalidLine(items)) {
+        // A line of 0 or less would lower grand_total: such a claim is never sent.
+        PostResult refused;
+        refused.error = QString::fromLatin1(ExpenseClaims::kInvalidAmount);
+        co_return refused;
+    }
     const QJsonObject body = ExpenseClaims::postBody(items, postingDate, referenceNo);
     ApiRequest request = ApiRequest::post(QString::fromLatin1(kCreateFunction), body, CredentialStyle::Basic);
+    request.withTimeout(m_timeouts.post);
     qCInfo(lcExpenses).noquote() << LogSym::Start << "Posting" << items.size() << "expense lines," << referenceNo;
     const ApiReply reply = co_await m_api.send(std::move(request));
     PostResult result = readPostReply(reply);
@@ -76,37 +84,45 @@ QCoro::Task<ExpenseService::PostResult> ExpenseService::postExpenses(QList<Expen
 ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
 {
     PostResult out;
+    if (reply.error == ApiError::Timeout) {
+        out.timedOut = true;
+        out.error = QString::fromLatin1(kPostTimedOut);
+        return out;
+    }
     if (transportFailed(reply)) {
         out.error = reply.errorMessage;
+        return out;
+    }
+    // HTTP 200 means the claim was created, whatever the body holds: reading
+    // it as a failure would invite posting the same claim twice.
+    if (reply.httpStatus == 200) {
+        out.kind = PostResult::Kind::Posted;
+        const QJsonValue name = reply.messageObject().value(QLatin1String("name"));
+        out.expenseNumber = name.isUndefined() || name.isNull() ? QStringLiteral("N/A") : Json::anyText(name);
         return out;
     }
     if (!reply.isJson || !reply.json.isObject()) {
         out.error = QStringLiteral("The server's answer could not be read (HTTP %1).").arg(reply.httpStatus);
         return out;
     }
-    const QJsonObject answer = reply.object();
-    if (reply.httpStatus != 200) {
-        out.kind = PostResult::Kind::Refused;
-        out.error = ExpenseClaims::postErrorText(answer);
-        return out;
-    }
-    out.kind = PostResult::Kind::Posted;
-    const QJsonValue name = reply.messageObject().value(QLatin1String("name"));
-    out.expenseNumber = name.isUndefined() || name.isNull() ? QStringLiteral("N/A") : Json::anyText(name);
+    out.kind = PostResult::Kind::Refused;
+    out.error = ExpenseClaims::postErrorText(reply.object());
     return out;
 }
 
 QCoro::Task<ExpenseService::PostedResult> ExpenseService::fetchPostedExpenses(QString fromDate, QString toDate,
-                                                                              QString fullName)
+                                                                              QString fullName, QString userEmail)
 {
     ApiRequest request = ApiRequest::get(QString::fromLatin1(kBranchExpensesFunction), CredentialStyle::Basic);
     request.withQuery(QStringLiteral("from_date"), fromDate).withQuery(QStringLiteral("to_date"), toDate);
+    request.withTimeout(m_timeouts.read);
     const ApiReply reply = co_await m_api.send(std::move(request));
-    PostedResult result = readPostedExpenses(reply, fullName);
+    PostedResult result = readPostedExpenses(reply, fullName, userEmail);
     co_return result;
 }
 
-ExpenseService::PostedResult ExpenseService::readPostedExpenses(const ApiReply &reply, const QString &fullName)
+ExpenseService::PostedResult ExpenseService::readPostedExpenses(const ApiReply &reply, const QString &fullName,
+                                                                  const QString &userEmail)
 {
     PostedResult out;
     out.httpStatus = reply.httpStatus;
@@ -140,7 +156,7 @@ ExpenseService::PostedResult ExpenseService::readPostedExpenses(const ApiReply &
             out.error = error;
             return out;
         }
-        if (e->belongsTo(fullName))
+        if (e->belongsTo(fullName, userEmail))
             out.expenses.append(*e);
     }
     out.kind = PostedResult::Kind::Loaded;

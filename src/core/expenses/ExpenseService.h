@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 #include "expenses/ExpenseClaims.h"
 #include "expenses/PostedExpense.h"
 
@@ -10,8 +11,8 @@
 #include <optional>
 #include <qcorotask.h>
 
-// The expense server functions (Basic style, no time-out) and the pure readers
-// of their answers.
+// The expense server functions (Basic style; reads give up after 30 s, the post
+// after 120 s) and the pure readers of their answers.
 class ExpenseService
 {
 public:
@@ -19,7 +20,12 @@ public:
     static constexpr const char *kCreateFunction = "post_expenses.create_self_expense";
     static constexpr const char *kBranchExpensesFunction = "reports.branch_expenses.get_branch_expenses";
 
+    static constexpr const char *kPostTimedOut =
+        "The server did not answer in time. The claim may have been recorded: check the posted expenses before retrying.";
+
     explicit ExpenseService(ApiClient &api);
+
+    void setTimeouts(CallTimeouts::Limits limits) { m_timeouts = limits; }
 
     // The claim-type names; nothing when the list is to stay as it was (a status
     // other than 200, a `message` that is not a list); the built-in names when
@@ -32,6 +38,7 @@ public:
         enum class Kind { Posted, Refused, Failed } kind = Kind::Failed;
         QString expenseNumber; // Posted: message.name, "N/A" when none
         QString error;         // Refused: the server's text; Failed: a description
+        bool timedOut = false; // Failed: no answer in time; the claim may have been recorded
         bool posted() const { return kind == Kind::Posted; }
     };
     QCoro::Task<PostResult> postExpenses(QList<ExpenseItem> items, QString postingDate, QString referenceNo);
@@ -44,10 +51,13 @@ public:
         int httpStatus = 0;
         QString error; // Failed: a description
     };
-    // The claims of the range (dates as "yyyy-MM-dd") that belong to `fullName`.
-    QCoro::Task<PostedResult> fetchPostedExpenses(QString fromDate, QString toDate, QString fullName);
-    static PostedResult readPostedExpenses(const ApiReply &reply, const QString &fullName);
+    // The claims of the range (dates as "yyyy-MM-dd") that belong to the user
+    // (PostedExpense::belongsTo).
+    QCoro::Task<PostedResult> fetchPostedExpenses(QString fromDate, QString toDate, QString fullName,
+                                                  QString userEmail);
+    static PostedResult readPostedExpenses(const ApiReply &reply, const QString &fullName, const QString &userEmail);
 
 private:
     ApiClient &m_api;
+    CallTimeouts::Limits m_timeouts;
 };

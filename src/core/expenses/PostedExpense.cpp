@@ -77,8 +77,10 @@ std::optional<PostedExpense> PostedExpense::fromJson(const QJsonObject &json, QS
     return e;
 }
 
-bool PostedExpense::belongsTo(const QString &fullName) const
+bool PostedExpense::belongsTo(const QString &fullName, const QString &userEmail) const
 {
+    if (fullName.isEmpty())
+        return !userEmail.isEmpty() && owner.compare(userEmail, Qt::CaseInsensitive) == 0;
     const QString needle = fullName.toLower();
     return employeeName.toLower().contains(needle) || owner.toLower().contains(needle);
 }

@@ -26,8 +26,9 @@ struct PostedExpense
     static std::optional<PostedExpense> fromJson(const QJsonObject &json, QString *error = nullptr);
 
     // The employee name or the owner, lower-cased, contains the lower-cased
-    // full name (an empty full name lets every claim pass).
-    bool belongsTo(const QString &fullName) const;
+    // full name. Without a full name only the claims the signed-in user owns
+    // pass (the owner equals their e-mail), never the whole branch's answer.
+    bool belongsTo(const QString &fullName, const QString &userEmail) const;
 };
 
 // An item card's fields: the claim type ("Unknown Type" when missing), the

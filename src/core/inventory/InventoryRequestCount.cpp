@@ -46,13 +46,15 @@ QString InventoryRequestCount::badgeText(int count)
 }
 
 QCoro::Task<int> InventoryRequestCount::getMaterialRequestCountForDate(ApiClient &api, QString baseUrl,
-                                                                       ApiCredentials credentials, QDate date)
+                                                                       ApiCredentials credentials, QDate date,
+                                                                       std::chrono::milliseconds timeout)
 {
     const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
     ApiRequest req = ApiRequest::get(QString::fromLatin1(kFunction), CredentialStyle::Token);
     req.baseUrl = baseUrl;
     req.credentials = credentials;
     req.contentTypeJson = true;
+    req.timeout = timeout;
 
     ApiReply reply = co_await api.send(std::move(req));
     if (reply.error == ApiError::HttpStatus)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 
 #include <QDate>
 #include <QJsonDocument>
@@ -27,8 +28,10 @@ Parsed countPendingOn(const QJsonDocument &answer, const QString &day);
 // The badge of "View Requests": none for 0 (or less), the number up to 99, then "99+".
 QString badgeText(int count);
 
-// Asks the server at `baseUrl` (token-style credentials, no time-out) and
-// answers the count; never fails: anything but a usable answer gives 0.
-QCoro::Task<int> getMaterialRequestCountForDate(ApiClient &api, QString baseUrl, ApiCredentials credentials, QDate date);
+// Asks the server at `baseUrl` (token-style credentials, given up after
+// `timeout`) and answers the count; never fails: anything but a usable answer
+// (a silent server included) gives 0.
+QCoro::Task<int> getMaterialRequestCountForDate(ApiClient &api, QString baseUrl, ApiCredentials credentials, QDate date,
+                                                std::chrono::milliseconds timeout = CallTimeouts::kRead);
 
 } // namespace InventoryRequestCount

@@ -28,6 +28,7 @@ ApiRequest StockLedgerService::movementsRequest(const QString &baseUrl, const St
     addWhenSet(req, "warehouse", filters.warehouse);
     addWhenSet(req, "voucher_type", filters.voucherType);
     addWhenSet(req, "voucher_no", filters.voucherNo);
+    req.withTimeout(CallTimeouts::kRead);
     return req;
 }
 
@@ -35,6 +36,7 @@ ApiRequest StockLedgerService::warehousesRequest(const QString &baseUrl)
 {
     ApiRequest req = ApiRequest::get(QString::fromLatin1(kWarehousesFunction), CredentialStyle::Token);
     req.baseUrl = baseUrl;
+    req.withTimeout(CallTimeouts::kRead);
     return req;
 }
 
@@ -42,6 +44,7 @@ QCoro::Task<StockLedgerFetch> StockLedgerService::getStockLedgerMovements(QStrin
                                                                          std::shared_ptr<ApiCancel> cancel)
 {
     ApiRequest req = movementsRequest(baseUrl, filters);
+    req.withTimeout(m_readTimeout);
     req.cancel = std::move(cancel);
     const ApiReply reply = co_await m_api.send(std::move(req));
     StockLedgerFetch out;
@@ -62,6 +65,7 @@ QCoro::Task<StockLedgerFetch> StockLedgerService::getStockLedgerMovements(QStrin
 QCoro::Task<WarehouseFetch> StockLedgerService::getWarehouses(QString baseUrl, std::shared_ptr<ApiCancel> cancel)
 {
     ApiRequest req = warehousesRequest(baseUrl);
+    req.withTimeout(m_readTimeout);
     req.cancel = std::move(cancel);
     const ApiReply reply = co_await m_api.send(std::move(req));
     WarehouseFetch out;

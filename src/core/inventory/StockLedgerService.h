@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 #include "inventory/StockLedgerEntry.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ struct WarehouseFetch
 };
 
 // The stock ledger's two server functions. Both use the token credentials of
-// the session, the base URL the opener gives, and no time-out. The warehouse
+// the session, the base URL the opener gives, and give up after 30 s. The warehouse
 // list serves every screen that offers warehouses.
 class StockLedgerService
 {
@@ -50,6 +51,8 @@ public:
     {
     }
 
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
+
     static ApiRequest movementsRequest(const QString &baseUrl, const StockLedgerFilters &filters);
     static ApiRequest warehousesRequest(const QString &baseUrl);
 
@@ -59,4 +62,5 @@ public:
 
 private:
     ApiClient &m_api;
+    std::chrono::milliseconds m_readTimeout = CallTimeouts::kRead;
 };

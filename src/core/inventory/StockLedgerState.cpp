@@ -59,10 +59,13 @@ StockLedgerState::StockLedgerState(Services services, QString baseUrl, StockLedg
     , m_baseUrl(std::move(baseUrl))
     , m_cancel(std::make_shared<ApiCancel>())
 {
+    m_service.setReadTimeout(options.readTimeout);
     const QDateTime now = m_clock.now();
     m_fromDate = options.fromDate.value_or(now.addSecs(-kLookBackSeconds));
     m_toDate = options.toDate.value_or(now);
     m_itemCodeFilter = options.initialItemCode.value_or(QString());
+    if (options.keepItem)
+        m_keptItem = m_itemCodeFilter;
     m_itemCodeController = m_itemCodeFilter;
     m_itemSearchText = m_itemCodeFilter;
 }
@@ -92,7 +95,8 @@ StockLedgerFilters StockLedgerState::appliedFilters() const
     StockLedgerFilters f;
     f.fromDate = m_fromDate;
     f.toDate = m_toDate;
-    f.itemCode = m_itemCodeFilter;
+    // A held ledger never leaves its item, whatever the fields say.
+    f.itemCode = m_keptItem.isEmpty() ? m_itemCodeFilter : m_keptItem;
     f.warehouse = m_warehouseFilter;
     f.voucherType = m_voucherTypeFilter;
     f.voucherNo = m_voucherNoFilter;
@@ -215,12 +219,13 @@ QCoro::Task<> StockLedgerState::applyFilters()
 
 QCoro::Task<> StockLedgerState::resetFilters()
 {
-    m_itemCodeController.clear();
-    m_itemSearchText.clear();
+    // A held ledger keeps its item: Reset clears the other filters.
+    m_itemCodeController = m_keptItem;
+    m_itemSearchText = m_keptItem;
     m_voucherNoText.clear();
     m_selectedWarehouse.reset();
     m_selectedVoucherType.reset();
-    m_itemCodeFilter.clear();
+    m_itemCodeFilter = m_keptItem;
     m_warehouseFilter.clear();
     m_voucherTypeFilter.clear();
     m_voucherNoFilter.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CallTimeouts.h"
 #include "inventory/StockLedgerEntry.h"
 #include "inventory/StockLedgerFormat.h"
 #include "inventory/StockLedgerModel.h"
@@ -25,6 +26,11 @@ struct StockLedgerOptions
     std::optional<QDateTime> fromDate;
     std::optional<QString> initialItemCode;
     std::optional<QDateTime> toDate;
+    // The ledger stays on `initialItemCode` whatever the filters do (a user
+    // who may see only that item's movements: Reset clears the other filters).
+    bool keepItem = false;
+    // How long each call waits for the server.
+    std::chrono::milliseconds readTimeout = CallTimeouts::kRead;
 };
 
 // The stock ledger's state: the applied filters and the controls that Apply
@@ -84,6 +90,8 @@ public:
     void setShowFilters(bool show);
 
     QString baseUrl() const { return m_baseUrl; }
+    // The item every fetch is held to; empty when the ledger is not held.
+    QString keptItem() const { return m_keptItem; }
     StockLedgerModel *model() { return &m_model; }
     const QList<StockLedgerEntry> &allEntries() const { return m_allEntries; }
     const QList<StockLedgerEntry> &displayedEntries() const { return m_displayedEntries; }
@@ -128,6 +136,7 @@ private:
     Clock &m_clock;
     Notifier &m_notifier;
     QString m_baseUrl;
+    QString m_keptItem;
     std::shared_ptr<ApiCancel> m_cancel;
     bool m_closed = false;
     quint64 m_fetchSeq = 0;         // the newest fetch; older replies are dropped

@@ -48,7 +48,8 @@ QJsonObject entryFromServer(const QJsonObject &serverEntry, const QString &user)
     e.insert(QStringLiteral("amount"), Json::number(serverEntry.value(QLatin1String("amount"))));
     const QJsonValue accounts = serverEntry.value(QLatin1String("accounts"));
     const QJsonArray rows = accounts.isArray() ? accounts.toArray() : QJsonArray();
-    e.insert(QStringLiteral("accounts"), rows);
+    // Rows sent as a map stay a map: the journal detail scans its values.
+    e.insert(QStringLiteral("accounts"), accounts.isObject() ? accounts : QJsonValue(rows));
     QString center = kUnknown;
     for (const QJsonValue &row : rows) {
         const QString c = Json::text(row.toObject().value(QLatin1String("cost_center")));

@@ -1,5 +1,6 @@
 #include "sales/SalesWorkspace.h"
 
+#include "expenses/ExcessCashJournal.h"
 #include "format/DateRanges.h"
 #include "format/Json.h"
 #include "platform/Clock.h"
@@ -359,6 +360,8 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
     std::optional<ExcessCashResult> result = ExcessCash::parse(reply.message(), ownUser);
     if (!result)
         co_return;
+    // QJsonObject sorts keys: rows sent as a map keep the server's order.
+    ExcessCashJournal::keepAccountsOrder(result->entries, reply.body);
     m_excess = std::move(*result);
     qCInfo(lcInvoices).noquote() << "📊 Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
                                  << "| entries:" << m_excess.entries.size();

@@ -19,9 +19,13 @@ QString failureText(const ApiReply &reply, const QString &statusMessage)
 }
 
 // An action's answer: status 200 and message.status exactly "success".
-MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback)
+MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const char *timedOut)
 {
     MaterialRequestOutcome out;
+    if (reply.error == ApiError::Timeout) {
+        out.errorText = QString::fromLatin1(timedOut);
+        return out;
+    }
     if (!reply.ok()) {
         out.errorText = failureText(reply, fallback);
         return out;
@@ -70,20 +74,20 @@ MaterialRequestService::MaterialRequestService(ApiClient &api, const ApiSession 
 {
 }
 
-ApiRequest MaterialRequestService::prepared(ApiRequest req) const
+ApiRequest MaterialRequestService::prepared(ApiRequest req, std::chrono::milliseconds timeout) const
 {
     req.style = CredentialStyle::Token;
     req.baseUrl = m_baseUrl;
     req.credentials = m_session->apiCredentials();
     req.contentTypeJson = true;
-    req.timeout = std::chrono::milliseconds(0);
+    req.timeout = timeout;
     return req;
 }
 
 QCoro::Task<MaterialRequestFetch> MaterialRequestService::fetchMaterialRequests(QDate from, QDate to,
                                                                                QDateTime now) const
 {
-    ApiRequest req = prepared(ApiRequest::get(QString::fromLatin1(kListFunction)));
+    ApiRequest req = prepared(ApiRequest::get(QString::fromLatin1(kListFunction)), m_timeouts.read);
     req.query.append(qMakePair(QStringLiteral("from_date"), from.toString(QStringLiteral("yyyy-MM-dd"))));
     req.query.append(qMakePair(QStringLiteral("to_date"), to.toString(QStringLiteral("yyyy-MM-dd"))));
     ApiClient *api = m_api;
@@ -106,7 +110,7 @@ QCoro::Task<MaterialRequestFetch> MaterialRequestService::fetchMaterialRequests(
 
 QCoro::Task<MaterialRequestWarehouseFetch> MaterialRequestService::fetchWarehouses() const
 {
-    ApiRequest req = prepared(StockLedgerService::warehousesRequest(m_baseUrl));
+    ApiRequest req = prepared(StockLedgerService::warehousesRequest(m_baseUrl), m_timeouts.read);
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
 
@@ -127,18 +131,18 @@ QCoro::Task<MaterialRequestWarehouseFetch> MaterialRequestService::fetchWarehous
 
 QCoro::Task<MaterialRequestOutcome> MaterialRequestService::approveRequest(QJsonObject body) const
 {
-    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kApproveFunction), std::move(body)));
+    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kApproveFunction), std::move(body)), m_timeouts.post);
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
-    co_return actionOutcome(reply, QStringLiteral("Failed to approve request"));
+    co_return actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut);
 }
 
 QCoro::Task<MaterialRequestOutcome> MaterialRequestService::stopRequest(QString materialRequestName) const
 {
     QJsonObject body;
     body.insert(QStringLiteral("material_request_name"), materialRequestName);
-    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kStopFunction), std::move(body)));
+    ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kStopFunction), std::move(body)), m_timeouts.post);
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
-    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"));
+    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"), kStopTimedOut);
 }

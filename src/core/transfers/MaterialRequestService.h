@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 #include "transfers/MaterialRequest.h"
 
 #include <QDate>
@@ -45,7 +46,8 @@ struct MaterialRequestOutcome
 };
 
 // The material-request calls of the server at the address the opener gave,
-// with the session's credentials in the token style and no time-out. A value:
+// with the session's credentials in the token style; reads give up after 30 s,
+// the approval and the stop after 120 s (saying they may have been recorded). A value:
 // each call keeps what it needs, so a screen may go away while one runs.
 class MaterialRequestService
 {
@@ -55,7 +57,14 @@ public:
         "stock_transfers.material_transfer.create_material_transfer_from_request";
     static constexpr const char *kStopFunction = "stock.material_transfer.stop_material_request";
 
+    static constexpr const char *kApproveTimedOut = "The server did not answer in time. The approval may have been "
+                                                    "recorded: check the material requests before retrying.";
+    static constexpr const char *kStopTimedOut = "The server did not answer in time. The stop may have been "
+                                                 "recorded: check the material requests before retrying.";
+
     MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl);
+
+    void setTimeouts(CallTimeouts::Limits limits) { m_timeouts = limits; }
 
     const QString &baseUrl() const { return m_baseUrl; }
 
@@ -67,9 +76,10 @@ public:
     QCoro::Task<MaterialRequestOutcome> stopRequest(QString materialRequestName) const;
 
 private:
-    ApiRequest prepared(ApiRequest req) const;
+    ApiRequest prepared(ApiRequest req, std::chrono::milliseconds timeout) const;
 
     ApiClient *m_api;
     const ApiSession *m_session;
     QString m_baseUrl;
+    CallTimeouts::Limits m_timeouts;
 };

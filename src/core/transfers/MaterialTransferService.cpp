@@ -18,7 +18,7 @@ QCoro::Task<MaterialTransferFetch> MaterialTransferService::fetchMaterialTransfe
     req.baseUrl = m_baseUrl;
     req.credentials = m_session->apiCredentials();
     req.contentTypeJson = true;
-    req.timeout = std::chrono::milliseconds(30000); // a read never waits forever
+    req.timeout = m_readTimeout;
     req.query.append(qMakePair(QStringLiteral("from_date"), fromText));
     req.query.append(qMakePair(QStringLiteral("to_date"), toText));
     qCDebug(lcMaterialRequests).noquote() << LogSym::Start << "Fetching material transfers" << fromText << "to"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiClient.h"
+#include "api/CallTimeouts.h"
 #include "transfers/MaterialTransfer.h"
 
 #include <QDate>
@@ -19,7 +20,7 @@ struct MaterialTransferFetch
 };
 
 // The stock transfers of a day range from the server at the address the
-// opener gave, with the session's credentials in the token style; a read
+// opener gave, with the session's credentials in the token style; the list
 // gives up after 30 s. A value: a call keeps what it needs, so a screen may go away
 // while one runs.
 class MaterialTransferService
@@ -30,6 +31,7 @@ public:
     MaterialTransferService(ApiClient &api, const ApiSession &session, QString baseUrl);
 
     const QString &baseUrl() const { return m_baseUrl; }
+    void setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeout = timeout; }
 
     // Only the calendar days are sent; `now` dates records without a date.
     QCoro::Task<MaterialTransferFetch> fetchMaterialTransfers(QDate from, QDate to, QDateTime now) const;
@@ -38,4 +40,5 @@ private:
     ApiClient *m_api;
     const ApiSession *m_session;
     QString m_baseUrl;
+    std::chrono::milliseconds m_readTimeout = CallTimeouts::kRead;
 };

@@ -46,11 +46,12 @@ QLabel *ExcessCashUi::controlTile(Control control, const QColor &colour, int siz
 }
 
 PostExcessCashDialog::PostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate,
-                                           std::function<void()> onPosted)
+                                           std::function<void()> onPosted, std::chrono::milliseconds postTimeout)
     : PickerDialog(context)
     , m_app(app)
     , m_onPosted(std::move(onPosted))
-    , m_selectedDate(initialDate.isValid() ? std::move(initialDate) : app.clock->now())
+    , m_postTimeout(postTimeout)
+    , m_selectedDate(ExcessCashPost::startingDate(initialDate, app.clock->now()))
 {
     setObjectName(QStringLiteral("PostExcessCashDialog"));
     // An answer that arrives once the dialog has closed changes nothing.
@@ -151,7 +152,7 @@ void PostExcessCashDialog::build()
     warn->setPixmap(ShellStyle::warningIcon(18, ShellStyle::kAmber));
     warn->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     noteRow->addWidget(warn, 0, Qt::AlignTop);
-    QLabel *noteText = ExpenseUi::label(QStringLiteral("Future dates are not allowed. Posting date must be today or earlier."), 12,
+    QLabel *noteText = ExpenseUi::label(QString::fromUtf8(ExcessCashPost::kFutureDate), 12,
                              QFont::Medium, kAmberText, note);
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);
@@ -235,12 +236,16 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
         notifier.error(check.error, 3000);
         co_return;
     }
+    if (ExcessCashPost::isFuture(m_selectedDate.date(), m_app.clock->today())) {
+        notifier.error(QString::fromUtf8(ExcessCashPost::kFutureDate), 3000);
+        co_return;
+    }
 
     m_isPosting = true;
     refresh();
     const double amount = *check.amount;
     const QDate postingDate = m_selectedDate.date();
-    const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(*m_app.api, amount, postingDate);
+    const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(*m_app.api, amount, postingDate, m_postTimeout);
     if (!self)
         co_return;
     if (!m_open) {
@@ -266,10 +271,10 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
 }
 
 QCoro::Task<> showPostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate,
-                                       std::function<void()> onPosted)
+                                       std::function<void()> onPosted, std::chrono::milliseconds postTimeout)
 {
     QPointer<PostExcessCashDialog> dialog =
-        new PostExcessCashDialog(context, app, std::move(initialDate), std::move(onPosted));
+        new PostExcessCashDialog(context, app, std::move(initialDate), std::move(onPosted), postTimeout);
     dialog->open();
     co_await awaitDialog(dialog.data());
     if (dialog)

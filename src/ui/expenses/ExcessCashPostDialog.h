@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/CallTimeouts.h"
 #include "expenses/ExpenseIcons.h"
 #include "shell/PickerDialog.h"
 
@@ -27,7 +28,10 @@ class PostExcessCashDialog : public PickerDialog
 {
     Q_OBJECT
 public:
-    PostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate, std::function<void()> onPosted);
+    // A future `initialDate` starts the dialog on today. `postTimeout`: how long
+    // the post waits for the server.
+    PostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate, std::function<void()> onPosted,
+                         std::chrono::milliseconds postTimeout = CallTimeouts::kPost);
 
     QDateTime selectedDate() const { return m_selectedDate; }
     bool isPosting() const { return m_isPosting; }
@@ -53,6 +57,7 @@ private:
 
     AppContext &m_app;
     std::function<void()> m_onPosted;
+    std::chrono::milliseconds m_postTimeout;
     QDateTime m_selectedDate;
     bool m_isPosting = false;
     bool m_open = true;
@@ -69,4 +74,5 @@ private:
 // Opens the dialog over `context`'s window (a click outside closes it) and
 // completes when it has closed.
 QCoro::Task<> showPostExcessCashDialog(QWidget *context, AppContext &app, QDateTime initialDate,
-                                       std::function<void()> onPosted);
+                                       std::function<void()> onPosted,
+                                       std::chrono::milliseconds postTimeout = CallTimeouts::kPost);

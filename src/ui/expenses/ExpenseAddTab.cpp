@@ -274,8 +274,14 @@ void ExpenseAddTab::saveLine(int index, const QString &amountText, const QString
 {
     if (index < 0 || index >= m_expenseItems.size())
         return;
+    const std::optional<double> amount = ExpenseClaims::editedAmount(amountText);
+    if (!amount) {
+        // The line stays open with what was typed, so that it can be put right.
+        Q_EMIT notice(QString::fromLatin1(ExpenseClaims::kInvalidAmount), true);
+        return;
+    }
     const ExpenseItem old = m_expenseItems.at(index);
-    m_expenseItems[index] = ExpenseItem{old.claimType, ExpenseClaims::editedAmount(amountText), description};
+    m_expenseItems[index] = ExpenseItem{old.claimType, *amount, description};
     closeLine();
 }
 

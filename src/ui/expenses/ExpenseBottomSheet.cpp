@@ -46,12 +46,13 @@ QString tabStyle(bool selected)
 
 } // namespace
 
-ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor)
+ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTimeouts::Limits timeouts)
     : SideSheet(anchor)
     , m_app(app)
     , m_service(*app.api)
     , m_printDialog(std::make_shared<SystemPrintDialog>())
 {
+    m_service.setTimeouts(timeouts);
     setObjectName(QStringLiteral("ExpenseBottomSheet"));
     const int windowWidth = host() ? host()->width() : 1280;
     m_sheetWidth = PosLayout::expensePanelWidth(windowWidth);
@@ -300,6 +301,13 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     }
     if (m_isSubmitting)
         co_return;
+    if (ExpenseClaims::firstInvalidLine(items)) {
+        // A line of 0 or less would lower the claim's total: it is never posted.
+        Notifier::Options o;
+        o.durationMs = 2000;
+        m_app.notifier->show(QString::fromLatin1(ExpenseClaims::kInvalidAmount), o);
+        co_return;
+    }
     m_isSubmitting = true;
     m_addTab->setSubmitting(true);
 
@@ -324,7 +332,8 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     } else {
         Notifier::Options o;
         o.sticky = true;
-        const QString prefix = result.kind == ExpenseService::PostResult::Kind::Refused
+        const QString prefix = result.timedOut ? QString()
+            : result.kind == ExpenseService::PostResult::Kind::Refused
             ? QStringLiteral("Failed to submit expenses: ")
             : QStringLiteral("Error posting expenses: ");
         m_app.notifier->show(prefix + result.error, o);
@@ -343,12 +352,18 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     QPointer<ExpenseBottomSheet> self(this);
     if (m_closed)
         co_return;
+    const quint64 seq = ++m_postedFetchSeq;
     m_isLoadingPosted = true;
     refreshBody();
     const QString fullName = m_app.auth ? m_app.auth->fullName() : QString();
+    const QString userEmail = m_app.auth ? m_app.auth->user() : QString();
     const ExpenseService::PostedResult result =
-        co_await m_service.fetchPostedExpenses(m_fromDateController, m_toDateController, fullName);
+        co_await m_service.fetchPostedExpenses(m_fromDateController, m_toDateController, fullName, userEmail);
     if (!self || self->m_closed)
+        co_return;
+    // A later fetch has started (another range, a reload): its answer stands,
+    // and it ends the loading indicator.
+    if (seq != m_postedFetchSeq)
         co_return;
 
     using Kind = ExpenseService::PostedResult::Kind;

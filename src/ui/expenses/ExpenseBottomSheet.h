@@ -33,11 +33,13 @@ class ExpenseBottomSheet : public SideSheet
     Q_OBJECT
 public:
     // `anchor` is any widget of the window; the width is fixed for the sheet's life.
-    ExpenseBottomSheet(AppContext &app, QWidget *anchor);
+    // `timeouts`: how long the sheet's calls wait for the server.
+    ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTimeouts::Limits timeouts = {});
     ~ExpenseBottomSheet() override;
 
     // The print dialog receipts go through (tests answer it); none: the system's.
     void setPrintDialog(PrintDialogSeam *dialog);
+
 
     int sheetWidth() const { return m_sheetWidth; }
     int selectedTab() const { return m_selectedTab; }
@@ -94,6 +96,9 @@ private:
     bool m_isSubmitting = false;
     bool m_isLoadingClaimTypes = false;
     bool m_isLoadingPosted = false;
+    // Numbers the posted-expense fetches: only the latest one's answer is
+    // shown, so the list always matches the range in the date boxes.
+    quint64 m_postedFetchSeq = 0;
     QList<PostedExpense> m_postedExpenses;
     int m_selectedTab = 0;
     std::optional<PostedExpense> m_selectedExpense;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Notifier.h"
 #include "session/AuthProvider.h"
+#include "session/PermissionHelper.h"
 #include "shell/DateRangePicker.h"
 #include "shell/ShellIcons.h"
 #include "style/Fonts.h"
@@ -133,6 +134,10 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     setObjectName(QStringLiteral("StockLedgerPage"));
     setWindowTitle(QStringLiteral("Stock Ledger"));
     StockLedgerState::Services services{*app.api, *app.auth, *app.prefs, *app.clock, *app.notifier};
+    // Opened for one item, only an administrator may leave it: anyone else
+    // sees that item's movements and no other.
+    if (options.initialItemCode && !options.initialItemCode->isEmpty() && !PermissionHelper::isAdmin(*app.auth))
+        options.keepItem = true;
     m_state = new StockLedgerState(services, std::move(baseUrl), std::move(options), this);
 
     if (layout())

@@ -1,6 +1,9 @@
 #include "transfers/MaterialRequestDetailsDialog.h"
 
+#include "AppContext.h"
 #include "catalogue/AppColors.h"
+#include "session/AuthProvider.h"
+#include "session/PermissionHelper.h"
 #include "transfers/MaterialRequestApproveDialog.h"
 #include "transfers/MaterialRequestStopDialog.h"
 
@@ -236,7 +239,9 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     m_lines->setFixedHeight(static_cast<int>(m_request.items.size()) * kLineHeight + 4);
     col->addWidget(m_lines);
 
-    if (m_request.canApprove() || m_request.canStop()) {
+    // Approving and stopping are an administrator's; checked here, whoever
+    // reached the viewer.
+    if (mayAct() && (m_request.canApprove() || m_request.canStop())) {
         auto *actions = new QHBoxLayout;
         if (m_request.canApprove()) {
             m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), MaterialRequestGlyphs::Role::Approve,
@@ -301,12 +306,21 @@ MaterialRequestActionDone MaterialRequestDetailsDialog::actionDone()
     return done;
 }
 
+bool MaterialRequestDetailsDialog::mayAct() const
+{
+    return m_ctx.app && m_ctx.app->auth && PermissionHelper::isAdmin(*m_ctx.app->auth);
+}
+
 void MaterialRequestDetailsDialog::showApproveDialog()
 {
+    if (!mayAct() || !m_request.canApprove())
+        return;
     openOwned(new MaterialRequestApproveDialog(this, m_ctx, m_request, actionDone()));
 }
 
 void MaterialRequestDetailsDialog::showStopDialog()
 {
+    if (!mayAct() || !m_request.canStop())
+        return;
     openOwned(new MaterialRequestStopDialog(this, m_ctx, m_request, actionDone()));
 }

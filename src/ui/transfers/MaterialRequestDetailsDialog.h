@@ -48,6 +48,8 @@ public:
     // The value label of a summary row ("Request #", "Total Quantity", …).
     QLabel *infoValue(const QString &label) const;
 
+    // Only an administrator approves or stops a request.
+    bool mayAct() const;
     void showApproveDialog();
     void showStopDialog();
 

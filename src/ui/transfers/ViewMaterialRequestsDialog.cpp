@@ -74,7 +74,8 @@ const ApiSession &sessionOf(AppContext &app)
 
 } // namespace
 
-ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget *context, AppContext &app)
+ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget *context, AppContext &app,
+                                                       CallTimeouts::Limits timeouts)
     : BarrierDialog(context, true)
     , m_app(app)
     , m_ctx{&app, MaterialRequestService(*app.api, sessionOf(app), std::move(baseUrl)),
@@ -83,6 +84,7 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
     , m_cards(new MaterialRequestCardDelegate(*m_model, this))
 {
     setObjectName(QStringLiteral("ViewMaterialRequestsDialog"));
+    m_ctx.service.setTimeouts(timeouts);
     const MaterialRequestColors &c = m_ctx.colors;
     m_cards->setColors(c);
     MaterialRequestScreens::styleCard(card(), c);

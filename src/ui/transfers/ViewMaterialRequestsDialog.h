@@ -27,7 +27,8 @@ class ViewMaterialRequestsDialog : public BarrierDialog
 {
     Q_OBJECT
 public:
-    ViewMaterialRequestsDialog(QString baseUrl, QWidget *context, AppContext &app);
+    // `timeouts`: how long its calls wait for the server.
+    ViewMaterialRequestsDialog(QString baseUrl, QWidget *context, AppContext &app, CallTimeouts::Limits timeouts = {});
     ~ViewMaterialRequestsDialog() override;
 
     // Loads the list of the current range, then filters; reports its own failures.
