@@ -210,8 +210,8 @@ void TestBackdatedInvoicesReport::detailActionsAreRefusedNotFaked()
     print->click();
     QTRY_VERIFY(!popup->isProcessing());
     QCOMPARE(m_env->notifier.shown().size(), before + 1);
-    QVERIFY(m_env->notifier.shown().last().options.isError);
-    QVERIFY(m_env->notifier.messages().last().contains(QStringLiteral("not available")));
+    QVERIFY(m_env->notifier.lastShown().options.isError);
+    QVERIFY(m_env->notifier.lastMessage().contains(QStringLiteral("not available")));
     popup->reject();
     d->reject();
 }
