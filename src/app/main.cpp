@@ -161,6 +161,12 @@ int main(int argc, char **argv)
     });
     window.setContent(myApp);
     myApp->start();
+    // A replaced or read-only settings store is told once, and stays until closed.
+    if (const std::optional<QString> notice = prefs.takeStartupNotice()) {
+        Notifier::Options sticky;
+        sticky.sticky = true;
+        notifier.show(*notice, sticky);
+    }
     if (!windowReady) {
         // Without the display's size the window still has to appear.
         window.resize(1280, 800);

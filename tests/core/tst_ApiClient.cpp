@@ -41,6 +41,9 @@ private Q_SLOTS:
     void onlyStatus200IsAnAnswer();
     void credentialsNeverFollowRedirectElsewhere();
     void bodyNotJsonIsTyped();
+    void oversizedAnswerIsRefused_data();
+    void oversizedAnswerIsRefused();
+    void answerReadInPiecesIsWhole();
     void silentServerTimesOut();
     void refusedConnectionIsTyped();
     void missingBaseUrl();
@@ -261,6 +264,78 @@ void TestApiClient::bodyNotJsonIsTyped()
     QCOMPARE(r.error, ApiError::NotJson);
     QCOMPARE(r.httpStatus, 200);
     QVERIFY(!r.errorMessage.isEmpty());
+}
+
+namespace {
+
+// Peak and current resident memory of this process, in bytes.
+qint64 statusBytes(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+void TestApiClient::oversizedAnswerIsRefused_data()
+{
+    QTest::addColumn<bool>("declared");
+    QTest::addColumn<qint64>("maxGrowth"); // of the process's peak memory
+    // Refused from its headers: nothing of the body is kept.
+    QTest::newRow("300 MB with its length declared") << true << qint64(64) * 1024 * 1024;
+    // Counted as it arrives and refused once past the cap.
+    QTest::newRow("300 MB until the connection closes") << false << kMaxAnswerBytes + qint64(48) * 1024 * 1024;
+}
+
+void TestApiClient::oversizedAnswerIsRefused()
+{
+    QFETCH(bool, declared);
+    QFETCH(qint64, maxGrowth);
+    const qint64 size = qint64(300) * 1024 * 1024;
+    m_server->onMethod("GET", "t.huge", [size, declared](const FakeRequest &) {
+        return FakeResponse::stream("{\"message\": [1, 2, 3], ", size, declared);
+    });
+    QFile clear(QStringLiteral("/proc/self/clear_refs")); // "5" starts the peak afresh
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    const qint64 before = statusBytes("VmRSS:");
+    const ApiReply r = call(ApiRequest::get("t.huge"));
+    const qint64 peak = statusBytes("VmHWM:");
+    QCOMPARE(r.error, ApiError::TooLarge);
+    QCOMPARE(r.errorMessage, QStringLiteral("The server's answer was too large to read (over 256 MB)."));
+    QVERIFY(r.body.isEmpty());
+    QVERIFY(!r.isJson);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed memory in quarantine: no figure there.)
+    QVERIFY2(peak - before < maxGrowth, qPrintable(QStringLiteral("grew by %1 MB").arg((peak - before) >> 20)));
+#else
+    Q_UNUSED(maxGrowth);
+    Q_UNUSED(peak);
+    Q_UNUSED(before);
+#endif
+    // The client still works afterwards.
+    QCOMPARE(call(ApiRequest::get("t.echo")).message().toString(), QStringLiteral("ok"));
+}
+
+void TestApiClient::answerReadInPiecesIsWhole()
+{
+    // An answer well under the cap arrives in many pieces and is put together whole.
+    const QByteArray pattern = "0123456789abcdef";
+    const qint64 size = qint64(3) * 1024 * 1024 + 7;
+    m_server->onMethod("GET", "t.big", [&](const FakeRequest &) { return FakeResponse::stream(pattern, size, false); });
+    ApiRequest req = ApiRequest::get("t.big");
+    req.expectJson = false;
+    const ApiReply r = call(req);
+    QCOMPARE(r.error, ApiError::None);
+    QCOMPARE(r.body.size(), size);
+    QCOMPARE(r.body.left(32), pattern + pattern);
+    QCOMPARE(r.body.right(7), pattern.left(7)); // 1 MB pieces of the pattern: 3 MB + 7 ends where the pattern starts
 }
 
 void TestApiClient::silentServerTimesOut()

@@ -354,7 +354,7 @@ void TestAuthProvider::userListUsesTokenStyle()
     env.useServer();
     QCoro::waitFor(env.auth->setTokens(demoTokens())); // fetches the list itself
     QCOMPARE(env.userRequests(), 1);
-    const FakeRequest req = env.server.requestsTo(QStringLiteral("user.get_enabled_users")).constFirst();
+    const FakeRequest req = env.server.firstRequestTo(QStringLiteral("user.get_enabled_users"));
     QCOMPARE(req.method, QByteArray("GET"));
     QCOMPARE(req.header("authorization"), QByteArray("token ") + kKey.toUtf8() + ':' + kSecret.toUtf8());
     QCOMPARE(req.header("cookie"), QByteArray("sid=") + kSid.toUtf8());

@@ -172,9 +172,9 @@ void TestBarcodeScan::handleBarcodeScan()
     QCOMPARE(r.outcome, outcome);
     QCOMPARE(r.message, message);
     QCOMPARE(notifier.shown().size(), 1);
-    QCOMPARE(notifier.shown().first().message, message);
-    QCOMPARE(notifier.shown().first().options.isError, isError);
-    QCOMPARE(notifier.shown().first().options.durationMs, durationMs);
+    QCOMPARE(notifier.firstShown().message, message);
+    QCOMPARE(notifier.firstShown().options.isError, isError);
+    QCOMPARE(notifier.firstShown().options.durationMs, durationMs);
     QCOMPARE(describeCart(state), cart);
     const QString stockCode = stockOf.section(u'=', 0, 0);
     QCOMPARE(state.items().at(state.indexOfItem(stockCode)).stock, stockOf.section(u'=', 1).toLongLong());

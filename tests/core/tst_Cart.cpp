@@ -197,7 +197,7 @@ void TestCart::stockMoves()
     QCOMPARE(describeLines(s), expectedLines);
     QCOMPARE(notifier.messages().value(notifier.messages().size() - 1), expectedMessage);
     if (!expectedMessage.isEmpty())
-        QVERIFY(notifier.shown().constLast().options.isError);
+        QVERIFY(notifier.lastShown().options.isError);
     // The other item never moves; every line's record shows the shelf's stock.
     QCOMPARE(s.items().at(s.indexOfItem(QStringLiteral("TEA"))).stock, qint64(40));
     for (const CartItem &l : s.cartItems()) {
@@ -424,7 +424,9 @@ void TestCart::maxQuantityForUom_data()
 
     QTest::newRow("25 in boxes of 12") << 12.0 << qint64(25) << qint64(2) << true;
     QTest::newRow("11 in boxes of 12") << 12.0 << qint64(11) << qint64(0) << false;
-    QTest::newRow("factor 0") << 0.0 << qint64(25) << qint64(0) << true;
+    QTest::newRow("factor 0") << 0.0 << qint64(25) << qint64(0) << false;
+    QTest::newRow("negative factor") << -5.0 << qint64(25) << qint64(0) << false;
+    QTest::newRow("factor beyond a whole number") << 1e22 << qint64(25) << qint64(0) << false;
     QTest::newRow("whole part of the factor") << 2.9 << qint64(5) << qint64(2) << true;
     QTest::newRow("negative stock") << 12.0 << qint64(-13) << qint64(-1) << false;
 }

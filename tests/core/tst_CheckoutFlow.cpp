@@ -146,8 +146,8 @@ void TestCheckoutFlow::outcomes()
     QCOMPARE(out.pendingId.size(), 13);
     if (!message.isEmpty())
         QCOMPARE(out.message, message);
-    QCOMPARE(env.notifier.shown().constLast().message, out.message);
-    QCOMPARE(env.notifier.shown().constLast().options.isError, messageIsError);
+    QCOMPARE(env.notifier.lastShown().message, out.message);
+    QCOMPARE(env.notifier.lastShown().options.isError, messageIsError);
     QCOMPARE(env.changeShown, changeDialog);
     QCOMPARE(env.state->isCartEmpty(), cartCleared);
     QCOMPARE(env.cartClearedCalls, cartCleared ? 1 : 0);
@@ -160,7 +160,7 @@ void TestCheckoutFlow::outcomes()
 
     switch (kind) {
     case Kind::Posted: {
-        const QJsonObject body = env.server.requestsTo(function()).constLast().json();
+        const QJsonObject body = env.server.lastRequestTo(function()).json();
         QCOMPARE(body.value(QLatin1String("pendingId")).toString(), out.pendingId);
         const bool credit = paid == 0.0;
         QCOMPARE(body.value(QLatin1String("is_credit_sale")).toBool(), credit);
@@ -189,7 +189,7 @@ void TestCheckoutFlow::outcomes()
         QCOMPARE(h.total, 10000.0);
         QCOMPARE(h.items.size(), 1);
         // The error stays on screen until closed.
-        QVERIFY(env.notifier.shown().constLast().options.sticky);
+        QVERIFY(env.notifier.lastShown().options.sticky);
         QCOMPARE(env.queue->count(), 0); // a failed post is never queued
         break;
     }
@@ -237,7 +237,7 @@ void TestCheckoutFlow::refusedBeforeThePanel()
     const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
     QCOMPARE(out.kind, Kind::Refused);
     QCOMPARE(env.notifier.messages(), QStringList{message});
-    QCOMPARE(env.notifier.shown().first().options.durationMs, 2000);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 2000);
     QVERIFY(env.panelRequests.isEmpty());
 }
 

@@ -269,7 +269,7 @@ void TestCompanyInfo::refreshStoresThenPublishes()
     QCOMPARE(c.domain, QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
 
     QCOMPARE(m_notifier.shown().size(), 1);
-    const auto shown = m_notifier.shown().first();
+    const auto shown = m_notifier.firstShown();
     QCOMPARE(shown.message, QStringLiteral("✓ Company information refreshed successfully!\nCompany: Nuvex Demo Supermarket Ltd"));
     QCOMPARE(shown.options.isError, false);
     QCOMPARE(shown.options.durationMs, 3000);
@@ -337,9 +337,9 @@ void TestCompanyInfo::refreshOutcomes()
     QCOMPARE(int(r.status), expectedStatus);
     QCOMPARE(r.failed(), expectedStatus == int(CompanyRefreshResult::Status::Failed));
     QCOMPARE(m_notifier.messages().size(), 1);
-    QVERIFY2(m_notifier.messages().first().startsWith(expectedNotice), qPrintable(m_notifier.messages().first()));
-    QCOMPARE(m_notifier.shown().first().options.isError, true);
-    QCOMPARE(m_notifier.shown().first().options.durationMs, 3000);
+    QVERIFY2(m_notifier.firstMessage().startsWith(expectedNotice), qPrintable(m_notifier.firstMessage()));
+    QCOMPARE(m_notifier.firstShown().options.isError, true);
+    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
     // Nothing is stored.
     QCOMPARE(m_holder->currentCompany().companyName, QStringLiteral("Kept"));
     QCOMPARE(QCoro::waitFor(m_db->loadCompanyInfo()).value("company_name").toString(), QStringLiteral("Kept"));

@@ -415,7 +415,7 @@ void TestCompanySettings::loadEditSaveReadBackStore()
     QCOMPARE(form.companyName, QLatin1String(SampleCompanyState::kCompanyName));
     QCOMPARE(form.defaultCustomer, QLatin1String(SampleCompanyState::kDefaultCustomer));
     QCOMPARE(form.docInfo.size(), 2);
-    const FakeRequest load = m_env->server.requestsTo(kFunction).last();
+    const FakeRequest load = m_env->server.lastRequestTo(kFunction);
     QCOMPARE(load.method, QByteArray("GET"));
     QVERIFY(m_env->backend->hasBasicAuth(load));
     QCOMPARE(load.header("content-type"), QByteArray("application/json"));
@@ -522,7 +522,7 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
     QCOMPARE(m_env->notifier.shown().at(1).options.durationMs, 6000);
     QCOMPARE(m_env->notifier.shown().at(2).options.durationMs, 5000);
     // No read-back, nothing stored.
-    QCOMPARE(m_env->server.requestsTo(kFunction).last().method, QByteArray("POST"));
+    QCOMPARE(m_env->server.lastRequestTo(kFunction).method, QByteArray("POST"));
     QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
 
     // 200 without message.
@@ -531,9 +531,9 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
     const CompanySettings::SaveResult noMessage =
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
     QCOMPARE(noMessage.status, CompanySettings::SaveResult::Status::Failed);
-    QCOMPARE(m_env->notifier.messages().last(),
+    QCOMPARE(m_env->notifier.lastMessage(),
              QStringLiteral("❌ Failed to update: Exception: Invalid response from server - missing \"message\" key"));
-    QVERIFY(!m_env->notifier.shown().first().options.isError);
+    QVERIFY(!m_env->notifier.firstShown().options.isError);
 }
 
 void TestCompanySettings::readBackFailureStoresNothing()
@@ -548,8 +548,8 @@ void TestCompanySettings::readBackFailureStoresNothing()
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), edited.saveBody(), saveContext()));
     QCOMPARE(r.status, CompanySettings::SaveResult::Status::ReadBackFailed);
     QVERIFY(!r.stored());
-    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("⚠️ Update succeeded but failed to fetch latest data"));
-    QCOMPARE(m_env->notifier.shown().last().options.durationMs, 4000);
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("⚠️ Update succeeded but failed to fetch latest data"));
+    QCOMPARE(m_env->notifier.lastShown().options.durationMs, 4000);
     QCOMPARE(m_env->backend->state<SampleCompanyState>().record.value("slogan").toString(), QStringLiteral("Changed"));
     QVERIFY(m_env->company.currentCompany().slogan != QStringLiteral("Changed"));
     QCOMPARE(sessionNotified.size(), 0);
@@ -568,9 +568,9 @@ void TestCompanySettings::serverChangingShowHeaderWarnsButStores()
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
     QCOMPARE(r.status, CompanySettings::SaveResult::Status::SavedWithWarning);
     QVERIFY(r.stored());
-    QCOMPARE(m_env->notifier.messages().last(),
+    QCOMPARE(m_env->notifier.lastMessage(),
              QStringLiteral("⚠️ Update completed but may have issues!\nShow Header Sent: Yes\nShow Header Saved: yes\nCheck server logs."));
-    QVERIFY(m_env->notifier.shown().last().options.isError);
+    QVERIFY(m_env->notifier.lastShown().options.isError);
     QCOMPARE(m_env->company.currentCompany().showHeader, QStringLiteral("yes"));
 }
 
@@ -593,7 +593,7 @@ void TestCompanySettings::customerListRequest()
         QCoro::waitFor(CompanySettings::fetchCustomers(m_env->api, &m_env->notifier, {}));
     QCOMPARE(list.status, CompanySettings::CustomerList::Status::Loaded);
     QCOMPARE(list.customers.size(), 240);
-    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(CompanySettings::kCustomersFunction)).last();
+    const FakeRequest req = m_env->server.lastRequestTo(QString::fromLatin1(CompanySettings::kCustomersFunction));
     QCOMPARE(req.method, QByteArray("GET"));
     QCOMPARE(req.queryValue("limit"), QStringLiteral("1000"));
     QCOMPARE(req.queryValue("offset"), QStringLiteral("0"));
@@ -635,7 +635,7 @@ void TestCompanySettings::customerListFailures()
     } else {
         QCOMPARE(list.status, CompanySettings::CustomerList::Status::Failed);
         QCOMPARE(m_env->notifier.messages(), QStringList{notice});
-        QCOMPARE(m_env->notifier.shown().first().options.durationMs, 3000);
+        QCOMPARE(m_env->notifier.firstShown().options.durationMs, 3000);
     }
     // Once the dialog has closed, a failure shows nothing.
     m_env->notifier.clear();

@@ -116,7 +116,7 @@ void TestCustomerStatementService::loadsTheStatementOfAPeriod()
     QVERIFY(load.message);
     QCOMPARE(CustomerStatement::outstanding(*load.message), 1000.0 - 300 + 5000 - 1200);
 
-    const FakeRequest req = m_server->requestsTo(kStatement).last();
+    const FakeRequest req = m_server->lastRequestTo(kStatement);
     QCOMPARE(req.queryValue(QStringLiteral("customer")), QStringLiteral("Mama & Sons Ltd"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-12"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-18"));
@@ -235,7 +235,7 @@ void TestCustomerStatementService::postsAPayment()
         m_service->postPayment(QStringLiteral("Cash"), 1500, c.customerName, QString()));
     QVERIFY(post.accepted);
     QVERIFY(!post.error);
-    const FakeRequest req = m_server->requestsTo(kReceive).last();
+    const FakeRequest req = m_server->lastRequestTo(kReceive);
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
     const QJsonObject body = req.json();
     QCOMPARE(body.value(QStringLiteral("mode_of_payment")).toString(), QStringLiteral("Cash"));
@@ -301,7 +301,7 @@ void TestCustomerStatementService::updatesOneBalanceAfterPayment()
 
     const std::optional<double> balance = QCoro::waitFor(m_service->fetchHistoryBalance(QStringLiteral("A & B Shop")));
     QCOMPARE(balance.value_or(-1), 2500.0);
-    const FakeRequest req = m_server->requestsTo(kStatement).last();
+    const FakeRequest req = m_server->lastRequestTo(kStatement);
     QCOMPARE(req.queryValue(QStringLiteral("customer")), QStringLiteral("A & B Shop"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2020-01-01"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-14"));

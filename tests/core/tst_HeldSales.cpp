@@ -45,7 +45,7 @@ void TestHeldSales::savedFormRoundTrip()
     const double total = env.state->calculateTotal();
     const QJsonObject grace = customer(QStringLiteral("Nakato Grace"));
     QVERIFY(env.held->holdTransaction(grace, true));
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Transaction held successfully"));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Transaction held successfully"));
     QVERIFY(env.state->isCartEmpty());
     QCOMPARE(env.state->invoiceDiscount(), 0.0);
     // Holding keeps the stock taken.
@@ -254,7 +254,7 @@ void TestHeldSales::loadGivesTheCartsStockBack()
     QCOMPARE(env.state->cartItems().size(), 1);
     QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SUG-1"));
     QCOMPARE(env.state->cartItems().first().item.stock, 496);
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Transaction loaded successfully"));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Transaction loaded successfully"));
     QVERIFY(!env.held->loadHeldTransaction(0)); // nothing left there
 }
 
@@ -264,7 +264,11 @@ void TestHeldSales::clearAllGivesStockBack()
     QVERIFY(env.add(QStringLiteral("SODA-1"), 2, 1));
     QVERIFY(env.add(QStringLiteral("BAG-1"), 5)); // not a stock item: nothing was taken
     QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
-    QVERIFY(env.add(QStringLiteral("RICE-1"), 3, 1)); // a half unit: factor 0.5 is 0 whole units
+    // A half unit: factor 0.5 is 0 whole units, which would sell without
+    // lowering the stock, so the unit cannot be sold at all.
+    const qint64 riceBefore = env.stockOf(QStringLiteral("RICE-1"));
+    QVERIFY(!env.add(QStringLiteral("RICE-1"), 3, 1));
+    QCOMPARE(env.stockOf(QStringLiteral("RICE-1")), riceBefore);
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.held->saveCurrentCartToHeldTransactions(QStringLiteral("x"), 1, {}, false);
     const qint64 rice = env.stockOf(QStringLiteral("RICE-1"));
@@ -288,7 +292,7 @@ void TestHeldSales::clearAllWhenTheStoreRefuses()
     QVERIFY(breaker.breakIt());
     QString error;
     QVERIFY(!env.held->clearAllHeldTransactions(&error));
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Error clearing transactions: ") + error);
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Error clearing transactions: ") + error);
     // Nothing given back, nothing dropped: memory and store still agree.
     QCOMPARE(env.state->heldTransactions().size(), 1);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);

@@ -161,8 +161,8 @@ void TestInventoryState::loadFailureShowsErrorAndEmptyScreen()
     Env env; // nothing in memory and nothing on the server
     QCoro::waitFor(env.state->loadItems());
     QCOMPARE(env.notifier.messages(), QStringList{"Error loading data: Exception: Failed to load items"});
-    QCOMPARE(env.notifier.shown().first().options.durationMs, 4000);
-    QVERIFY(env.notifier.shown().first().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
+    QVERIFY(env.notifier.firstShown().options.isError);
     QVERIFY(!env.state->isLoading());
     QCOMPARE(env.state->totalItems(), 0);
     QVERIFY(!env.state->selectedItem());
@@ -174,7 +174,7 @@ void TestInventoryState::loadFailureShowsErrorAndEmptyScreen()
     bad.inMemory(QJsonArray{item(QStringLiteral("A"), 3), broken});
     QCoro::waitFor(bad.state->loadItems());
     QCOMPARE(bad.notifier.messages().size(), 1);
-    QVERIFY(bad.notifier.messages().first().startsWith(QStringLiteral("Error loading data: ")));
+    QVERIFY(bad.notifier.firstMessage().startsWith(QStringLiteral("Error loading data: ")));
     QCOMPARE(bad.state->totalItems(), 0);
 }
 
@@ -291,8 +291,8 @@ void TestInventoryState::refreshKeepsFilterAndStartsAtFirstPage()
     QCOMPARE(env.state->totalItems(), 31);
     QVERIFY(!env.state->isRefreshing());
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Inventory refreshed successfully")));
-    QCOMPARE(env.notifier.shown().last().options.durationMs, 2000);
-    QVERIFY(!env.notifier.shown().last().options.isError);
+    QCOMPARE(env.notifier.lastShown().options.durationMs, 2000);
+    QVERIFY(!env.notifier.lastShown().options.isError);
 }
 
 void TestInventoryState::refreshFailureKeepsPreviousContent()

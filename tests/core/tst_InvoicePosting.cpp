@@ -239,7 +239,7 @@ void TestInvoicePosting::sampleBackendFiscalData()
     // session's Basic credentials and session id.
     QCOMPARE(posted.body.value("pendingId").toString(), "1768467600002");
     QCOMPARE(posted.body.value("invoiceAmount").toInt(), 11800);
-    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(InvoiceService::kFunction)).last();
+    const FakeRequest req = m_server->lastRequestTo(QString::fromLatin1(InvoiceService::kFunction));
     QCOMPARE(req.method, QByteArray("POST"));
     QVERIFY(m_backend->hasBasicAuth(req));
     QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));

@@ -184,7 +184,7 @@ void TestItemFetchService::pagesGoInPairsOf500()
     QCOMPARE(QSet<qint64>(offsets.begin(), offsets.begin() + 2), (QSet<qint64>{0, 500}));
     QCOMPARE(offsets.at(2), 1000);
     QCOMPARE(env.server.maxInFlight(), 2);
-    const FakeRequest first = env.server.requestsTo(kDetails).first();
+    const FakeRequest first = env.server.firstRequestTo(kDetails);
     QVERIFY(first.hasQuery(QStringLiteral("_")));
     QVERIFY(env.backend->hasBasicAuth(first));
     QCOMPARE(first.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
@@ -196,7 +196,7 @@ void TestItemFetchService::pagesGoInPairsOf500()
     QCOMPARE(events.size(), 3);
     QCOMPARE(events.last().at(0).value<FetchProgress>().message, QStringLiteral("Fetched 1.2K/1.2K items"));
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Fetching items from server...")));
-    QVERIFY(env.notifier.messages().last().startsWith(QStringLiteral("Loaded 1234 items in ")));
+    QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Loaded 1234 items in ")));
 
     // Stored whole; the record of the download is gone.
     QCOMPARE(env.stored().size(), 1234);
@@ -250,7 +250,7 @@ void TestItemFetchService::retryPolicy()
     QCOMPARE(qint64(env.clock.totalDelayed().count()), waitedMs);
     if (!success) {
         QVERIFY(r.items.isEmpty()); // nothing stored yet, nothing in memory
-        const auto shown = env.notifier.shown().last();
+        const auto shown = env.notifier.lastShown();
         QCOMPARE(shown.message, message);
         QVERIFY(shown.options.isError);
         QCOMPARE(shown.options.durationMs, 4000);
@@ -505,7 +505,7 @@ void TestItemFetchService::interruptedDownloadResumesExactlyTheMissingPages()
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.first().at(0).value<FetchProgress>().message, QStringLiteral("Resumed: 600/2.6K items"));
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Resuming fetch from 4 completed batches...")));
-    QVERIFY(env.notifier.messages().last().startsWith(QStringLiteral("Resumed and loaded 2600 items in ")));
+    QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Resumed and loaded 2600 items in ")));
     QCOMPARE(env.codes(env.stored()), env.sampleCodes(2600));
     QVERIFY(!env.service->isFetchPartiallyComplete(env.session));
     QVERIFY(env.profile.prefs->keys().filter(QStringLiteral("fetched_page_")).isEmpty());
@@ -658,7 +658,7 @@ void TestItemFetchService::resumeWithoutRecordStartsFresh()
     const FetchResult r = env.resume();
     QVERIFY(r.success);
     QCOMPARE(r.items.size(), 900);
-    QCOMPARE(env.notifier.messages().first(), QStringLiteral("No partial fetch found. Starting fresh..."));
+    QCOMPARE(env.notifier.firstMessage(), QStringLiteral("No partial fetch found. Starting fresh..."));
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)

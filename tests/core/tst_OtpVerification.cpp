@@ -230,7 +230,7 @@ void TestOtpVerification::verifyBody()
     QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("why")));
     const Otp::Outcome out = QCoro::waitFor(Otp::verifyCode(*m_api, body));
     QVERIFY2(out.succeeded(), qPrintable(out.errorText));
-    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(Otp::kVerifyFunction)).last();
+    const FakeRequest req = m_server->lastRequestTo(QString::fromLatin1(Otp::kVerifyFunction));
     QCOMPARE(req.method, QByteArray("POST"));
     QCOMPARE(req.json(), expected);
     QCOMPARE(req.header("accept"), QByteArray("application/json"));

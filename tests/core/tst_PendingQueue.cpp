@@ -151,8 +151,8 @@ void TestPendingQueue::run()
 
     QCOMPARE(int(summary.outcome), outcome);
     QCOMPARE(messages(env.notifier), expectedMessages);
-    QCOMPARE(env.notifier.shown().constLast().options.isError, summaryIsError);
-    QCOMPARE(env.notifier.shown().constLast().options.durationMs, 5000);
+    QCOMPARE(env.notifier.lastShown().options.isError, summaryIsError);
+    QCOMPARE(env.notifier.lastShown().options.durationMs, 5000);
     QVERIFY(!env.queue->isSyncing());
     QCOMPARE(env.storedIds(), remaining);
     QCOMPARE(summary.failed, online ? int(refused.size()) : 0);
@@ -459,7 +459,7 @@ void TestPendingQueue::manualRetry()
     QCOMPARE(int(r.outcome), int(RetryOutcome::Failed));
     QCOMPARE(r.error, QStringLiteral("Exception: No stock"));
     // The body went out as "pending", error null, count raised.
-    const QJsonObject body = env.server.requestsTo(function()).last().json();
+    const QJsonObject body = env.server.lastRequestTo(function()).json();
     QCOMPARE(body.value(QLatin1String("state")).toString(), QStringLiteral("pending"));
     QVERIFY(body.value(QLatin1String("error")).isNull());
     QCOMPARE(body.value(QLatin1String("retry_count")).toInteger(), 3);

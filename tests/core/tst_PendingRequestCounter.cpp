@@ -182,7 +182,7 @@ void TestPendingRequestCounter::sameDayParametersAndHeaders()
     QCOMPARE(counter->rangeStart(), QDateTime(QDate(2025, 3, 14), QTime(0, 0, 0)));
     QCOMPARE(counter->rangeEnd(), QDateTime(QDate(2025, 3, 14), QTime(23, 59, 59)));
 
-    const FakeRequest req = m_server->requestsTo(kFunction).first();
+    const FakeRequest req = m_server->firstRequestTo(kFunction);
     QCOMPARE(req.method, QByteArray("GET"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2025-03-14"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2025-03-14"));
@@ -208,7 +208,7 @@ void TestPendingRequestCounter::keepsCountingTheStartDayAfterMidnight()
     QCOMPARE(requestCount(), 1);
     m_clock->advance(1min); // 00:10 on the 15th
     QTRY_COMPARE(requestCount(), 2);
-    const FakeRequest tick = m_server->requestsTo(kFunction).last();
+    const FakeRequest tick = m_server->lastRequestTo(kFunction);
     QCOMPARE(tick.queryValue(QStringLiteral("from_date")), QStringLiteral("2025-03-14"));
     QCOMPARE(tick.queryValue(QStringLiteral("to_date")), QStringLiteral("2025-03-14"));
 }

@@ -253,7 +253,7 @@ void TestProcurementData::openLoadsEverythingWithTokenCredentials()
         QCOMPARE(reqs.first().header("Authorization"), expectedAuth);
         QCOMPARE(reqs.first().header("Cookie"), QByteArray("sid=") + SampleBackend::kSessionId);
     }
-    const FakeRequest inv = env.server.requestsTo(kInvoices).first();
+    const FakeRequest inv = env.server.firstRequestTo(kInvoices);
     QCOMPARE(inv.queryValue("from_date"), QStringLiteral("2026-01-01"));
     QCOMPARE(inv.queryValue("to_date"), QStringLiteral("2026-01-31"));
 

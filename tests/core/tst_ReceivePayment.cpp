@@ -287,8 +287,8 @@ void TestReceivePayment::customerAnswers()
         QVERIFY(m_notifier.shown().isEmpty());
     } else {
         QCOMPARE(m_notifier.messages(), QStringList{notice});
-        QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
-        QVERIFY(m_notifier.shown().constFirst().options.isError);
+        QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
+        QVERIFY(m_notifier.firstShown().options.isError);
     }
 }
 
@@ -345,7 +345,7 @@ void TestReceivePayment::createCustomer()
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary"), QStringLiteral("  "), QString())),
              ReceivePaymentService::CreateOutcome::Invalid);
     QCOMPARE(m_notifier.messages(), QStringList{"Name and Number are required."});
-    QCOMPARE(m_notifier.shown().constLast().options.durationMs, 2000);
+    QCOMPARE(m_notifier.lastShown().options.durationMs, 2000);
     QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 0);
 
     // A second press while the first runs is ignored.
@@ -359,7 +359,7 @@ void TestReceivePayment::createCustomer()
     QVERIFY(!m_service->isCreatingCustomer());
     QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 1);
     QCOMPARE(m_notifier.messages(), QStringList{"Customer created successfully!"});
-    QVERIFY(!m_notifier.shown().constFirst().options.isError);
+    QVERIFY(!m_notifier.firstShown().options.isError);
 
     // The list is loaded again and shown whole; nothing is selected.
     QCOMPARE(namesOf(m_service->filteredCustomers()), (QStringList{"Existing One", "Mary Apio"}));
@@ -383,9 +383,9 @@ void TestReceivePayment::createCustomerFailures()
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
              ReceivePaymentService::CreateOutcome::Failed);
     QCOMPARE(m_notifier.messages().size(), 1);
-    QVERIFY2(m_notifier.messages().constFirst().startsWith("Error creating customer: The connection"),
-             qPrintable(m_notifier.messages().constFirst()));
-    QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
+    QVERIFY2(m_notifier.firstMessage().startsWith("Error creating customer: The connection"),
+             qPrintable(m_notifier.firstMessage()));
+    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
     QVERIFY(!m_service->isCreatingCustomer());
     // A body that is not JSON still counts as created: only the status is read.
     m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
@@ -430,8 +430,8 @@ void TestReceivePayment::paymentAnswers()
     const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
     QCOMPARE(result.outcome, recorded ? ReceivePaymentService::PaymentOutcome::Posted : ReceivePaymentService::PaymentOutcome::Failed);
     QCOMPARE(m_notifier.messages(), QStringList{notice});
-    QCOMPARE(m_notifier.shown().constFirst().options.isError, !recorded);
-    QCOMPARE(m_notifier.shown().constFirst().options.durationMs, 3000);
+    QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
+    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
     // Success forgets the customer; a failure keeps everything for another try.
     QCOMPARE(m_service->selectedCustomer().has_value(), !recorded);
     QCOMPARE(m_service->selectedPaymentMode().value_or(QString()), QStringLiteral("Cash"));
@@ -482,7 +482,7 @@ void TestReceivePayment::postPaymentAgainstSampleBackend()
     QCOMPARE(state.find(id)->payments.size(), before + 1);
     QCOMPARE(state.find(id)->payments.constLast().paidAmount, 2500.0);
     QCOMPARE(m_notifier.shown().size(), 1);
-    QVERIFY(!m_notifier.shown().constFirst().options.isError);
+    QVERIFY(!m_notifier.firstShown().options.isError);
     QVERIFY(log.contains("Payment processing started..."));
     QVERIFY(log.contains("Payment processing completed. _isProcessingPayment set to false."));
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),

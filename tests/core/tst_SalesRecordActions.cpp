@@ -62,7 +62,7 @@ struct Env : SampleServerMachine
         ws.reset();
     }
     int reports() const { return server.requestsTo(QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary)).size(); }
-    FakeRequest last(const char *function) const { return server.requestsTo(QString::fromLatin1(function)).constLast(); }
+    FakeRequest last(const char *function) const { return server.lastRequestTo(QString::fromLatin1(function)); }
     QJsonObject serverSale(const QString &name)
     {
         for (const auto &user : sampleSalesRecords(backend).users)
@@ -106,8 +106,8 @@ void TestSalesRecordActions::voidPostsAndReloads()
     QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
     QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"});
-    QVERIFY(!env.notifier.shown().constFirst().options.isError);
-    QCOMPARE(env.notifier.shown().constFirst().options.durationMs, 4000);
+    QVERIFY(!env.notifier.firstShown().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     // Waited for the reload, which shows the voided invoice.
     QCOMPARE(env.reports(), before + 1);
     QCOMPARE(env.serverSale(QStringLiteral("ACC-SINV-2026-10002")).value("status").toString(), QStringLiteral("Cancelled"));
@@ -153,8 +153,8 @@ void TestSalesRecordActions::refusals()
     }
     QCOMPARE(failure, std::optional<QString>(error));
     QCOMPARE(env.notifier.messages(), QStringList{shown});
-    QVERIFY(env.notifier.shown().constFirst().options.isError);
-    QCOMPARE(env.notifier.shown().constFirst().options.durationMs, 4000);
+    QVERIFY(env.notifier.firstShown().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     QCOMPARE(env.reports(), before); // nothing reloaded
 }
 

@@ -287,7 +287,7 @@ void TestSalesWorkspace::reportFailures()
     QVERIFY(!ws.isRefreshing());
 
     QCOMPARE(env.notifier.shown().size(), 1);
-    const RecordingNotifier::Shown shown = env.notifier.shown().constFirst();
+    const RecordingNotifier::Shown shown = env.notifier.firstShown();
     QVERIFY2(shown.message.startsWith(notice), qPrintable(shown.message));
     QVERIFY(shown.options.isError);
     QCOMPARE(shown.options.sticky, sticky);
@@ -402,7 +402,7 @@ void TestSalesWorkspace::clearFiltersAndViewSwitch()
     ws.applyQuickRange(SalesQuickRange::Month);
     QCOMPARE(ws.fromDate(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     QVERIFY(env.settle(2));
-    QCOMPARE(env.server.requestsTo(QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary)).last().queryValue("from_date"),
+    QCOMPARE(env.server.lastRequestTo(QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary)).queryValue("from_date"),
              QStringLiteral("2026-01-01"));
 
     ws.filterInvoices(QStringLiteral("Paid"));
@@ -412,7 +412,7 @@ void TestSalesWorkspace::clearFiltersAndViewSwitch()
     const int excessBefore = env.requests(SalesWorkspaceApi::kExcessCash);
     ws.clearFilters();
     QCOMPARE(env.notifier.messages(), QStringList{"Filters cleared successfully"});
-    QVERIFY(!env.notifier.shown().constFirst().options.isError);
+    QVERIFY(!env.notifier.firstShown().options.isError);
     QCOMPARE(ws.selectedStatus(), QStringLiteral("All"));
     QVERIFY(ws.searchQuery().isEmpty());
     QCOMPARE(cleared.count(), 1);

@@ -65,7 +65,7 @@ struct Env
         return state;
     }
 
-    FakeRequest lastLedgerRequest() const { return server.requestsTo(kLedger).constLast(); }
+    FakeRequest lastLedgerRequest() const { return server.lastRequestTo(kLedger); }
     int ledgerRequests() const { return server.requestsTo(kLedger).size(); }
 
     void cacheItems(const QString &user, int n, const QString &namePrefix = QStringLiteral("Sugar"))
@@ -121,8 +121,8 @@ void TestStockLedgerState::openingFromMenuAndForAnItem()
     QVERIFY(!req.hasQuery(QStringLiteral("item_code")));
     QCOMPARE(fromMenu->warehouses(), QStringList({QStringLiteral("Entebbe Shop - NS"), QStringLiteral("Kampala Branch - NS"),
                                                   QStringLiteral("Main Store - NS"), QStringLiteral("Stores - NS")}));
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Loaded %1 entries").arg(fromMenu->allEntries().size()));
-    QCOMPARE(env.notifier.shown().constLast().options.isError, false);
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Loaded %1 entries").arg(fromMenu->allEntries().size()));
+    QCOMPARE(env.notifier.lastShown().options.isError, false);
 
     const QString code = env.ledger().movements.at(0).toObject().value(QStringLiteral("item_code")).toString();
     StockLedgerOptions forItem;
@@ -165,7 +165,7 @@ void TestStockLedgerState::requestCarriesFiltersInOrderWithTokenCredentials()
     QCOMPARE(req.header("authorization"), QByteArray("token sample-api-key:sample-api-secret"));
     QCOMPARE(req.header("cookie"), QByteArray("sid=sample-session-id"));
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
-    const FakeRequest wh = env.server.requestsTo(kWarehouses).constLast();
+    const FakeRequest wh = env.server.lastRequestTo(kWarehouses);
     QVERIFY(wh.query.isEmpty());
     QCOMPARE(wh.header("authorization"), QByteArray("token sample-api-key:sample-api-secret"));
 }

@@ -96,6 +96,16 @@ FakeResponse FakeResponse::raw(QByteArray body, QByteArray contentType, int stat
     return r;
 }
 
+FakeResponse FakeResponse::stream(QByteArray pattern, qint64 size, bool declareLength)
+{
+    FakeResponse r;
+    r.body = std::move(pattern);
+    r.streamSize = size;
+    r.streamDeclaresLength = declareLength;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    return r;
+}
+
 FakeResponse FakeResponse::silence()
 {
     FakeResponse r;
@@ -263,6 +273,33 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
+void FakeServer::streamBody(QPointer<QTcpSocket> socket, QByteArray head, const FakeResponse &response)
+{
+    if (response.streamDeclaresLength)
+        head += "Content-Length: " + QByteArray::number(response.streamSize) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    // One megabyte of the pattern, written again and again while the socket drains.
+    QByteArray piece;
+    const QByteArray pattern = response.body.isEmpty() ? QByteArray(" ") : response.body;
+    while (piece.size() < 1024 * 1024)
+        piece += pattern;
+    auto left = std::make_shared<qint64>(response.streamSize);
+    auto pump = [socket, piece, left] {
+        while (socket && *left > 0 && socket->bytesToWrite() < 4 * 1024 * 1024) {
+            const qint64 n = std::min<qint64>(*left, piece.size());
+            socket->write(piece.constData(), n);
+            *left -= n;
+        }
+        if (socket && *left == 0) {
+            *left = -1;
+            socket->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+    pump();
+}
+
 void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeResponse &response, bool keepAlive)
 {
     if (response.silent)
@@ -277,6 +314,10 @@ void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeResponse &respon
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
+    if (response.streamSize >= 0) {
+        streamBody(socket, out, response);
+        return;
+    }
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";

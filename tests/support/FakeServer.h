@@ -39,6 +39,11 @@ struct FakeResponse
     int delayMs = 0;
     bool silent = false;         // never answer (the client must time out)
     bool dropConnection = false; // close the connection without an answer
+    // A body of `streamSize` bytes made of `body` repeated, written piece by
+    // piece as the client reads it (never held whole); without a declared
+    // length it ends when the connection closes.
+    qint64 streamSize = -1;
+    bool streamDeclaresLength = true;
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     // {"message": value}
@@ -46,6 +51,7 @@ struct FakeResponse
     static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
     static FakeResponse silence();
     static FakeResponse drop();
+    static FakeResponse stream(QByteArray pattern, qint64 size, bool declareLength);
     FakeResponse &after(int ms)
     {
         delayMs = ms;
@@ -80,6 +86,17 @@ public:
 
     QList<FakeRequest> requests() const { return m_requests; }
     QList<FakeRequest> requestsTo(const QString &pathOrFunction) const;
+    // The first and last of them, or an empty request when there was none.
+    FakeRequest firstRequestTo(const QString &pathOrFunction) const
+    {
+        const QList<FakeRequest> all = requestsTo(pathOrFunction);
+        return all.isEmpty() ? FakeRequest{} : all.constFirst();
+    }
+    FakeRequest lastRequestTo(const QString &pathOrFunction) const
+    {
+        const QList<FakeRequest> all = requestsTo(pathOrFunction);
+        return all.isEmpty() ? FakeRequest{} : all.constLast();
+    }
     void clearRequests() { m_requests.clear(); }
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
@@ -95,6 +112,7 @@ private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
     void respond(QPointer<QTcpSocket> socket, const FakeResponse &response, bool keepAlive);
+    void streamBody(QPointer<QTcpSocket> socket, QByteArray head, const FakeResponse &response);
 
     QTcpServer *m_server = nullptr;
     bool m_https = false;

@@ -24,6 +24,12 @@ public:
             out << s.message;
         return out;
     }
+    // The first and last shown, or an empty one when nothing was: a check on
+    // them fails instead of reading past an empty list.
+    Shown firstShown() const { return m_shown.isEmpty() ? Shown{} : m_shown.constFirst(); }
+    Shown lastShown() const { return m_shown.isEmpty() ? Shown{} : m_shown.constLast(); }
+    QString firstMessage() const { return firstShown().message; }
+    QString lastMessage() const { return lastShown().message; }
     void clear() { m_shown.clear(); }
 
 private:

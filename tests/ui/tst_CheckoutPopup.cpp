@@ -390,8 +390,8 @@ void TestCheckoutPopup::noEmailOpensNoCodePage()
     QTest::mouseClick(popup->otpCard()->requestButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
     QVERIFY(!m_window->findChild<OTPVerificationPage *>());
-    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("User email not found. Please login again."));
-    QVERIFY(m_env->notifier.shown().last().options.isError);
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("User email not found. Please login again."));
+    QVERIFY(m_env->notifier.lastShown().options.isError);
     QCOMPARE(m_env->requestsTo(QString::fromLatin1(Otp::kCreateFunction)), 0);
     QVERIFY(!popup->form().isDateAuthorized());
     QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);

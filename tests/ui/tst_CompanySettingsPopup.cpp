@@ -205,7 +205,7 @@ void TestCompanySettingsPopup::editSaveReadBackStoreAndClose()
     QCOMPARE(m_env->company.currentCompany().customCompanyFullName, QStringLiteral("Nuvex Fresh"));
     QCOMPARE(m_env->company.currentCompany().defaultCustomer, QStringLiteral("Okello Peter"));
     QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()).value("slogan").toString(), QStringLiteral("See you again"));
-    QVERIFY(m_env->notifier.messages().last().startsWith(QStringLiteral("✓ Company updated successfully!")));
+    QVERIFY(m_env->notifier.lastMessage().startsWith(QStringLiteral("✓ Company updated successfully!")));
     QTRY_VERIFY(guard.isNull());
 }
 
@@ -267,7 +267,7 @@ void TestCompanySettingsPopup::documentTitlesInTheDialog()
     editor->clear();
     QTest::keyClicks(editor, QStringLiteral("   "));
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("Title cannot be empty"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("Title cannot be empty"));
     QVERIFY(dialog->isVisible());
     QCOMPARE(list->titleEditor(), editor);
     editor->clear();
@@ -287,12 +287,12 @@ void TestCompanySettingsPopup::documentTitlesInTheDialog()
     QVERIFY(confirm);
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("removeConfirm")), Qt::LeftButton);
     QTRY_COMPARE(list->entries().size(), 2);
-    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("🗑️ Removed \"sales invoice\" - Will be deleted on save"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("🗑️ Removed \"sales invoice\" - Will be deleted on save"));
     QCOMPARE(list->editor().editingIndex(), std::optional<int>(1));
     QTRY_VERIFY(list->titleEditor());
     QCOMPARE(list->titleEditor()->text(), QStringLiteral(" GRN "));
     QTest::keyClick(list->titleEditor(), Qt::Key_Return);
-    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("✓ Title updated successfully"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("✓ Title updated successfully"));
 
     const QJsonArray docs = dialog->form().saveBody().value("doc_info").toArray();
     QCOMPARE(docs, (QJsonArray{QJsonObject{{"document", "Delivery Note"}, {"title", "DN"}},

@@ -154,7 +154,7 @@ void TestCustomPosAppBar::rolePresentation()
         // The sample day holds three pending requests (Pending, pending, PENDING).
         QTRY_VERIFY(bar->isRequestBubbleShown() && !bar->counter().isLoading());
         QCOMPARE(bar->requestBubbleText(), QStringLiteral("3"));
-        const FakeRequest req = env.server.requestsTo(kCounterFunction).first();
+        const FakeRequest req = env.server.firstRequestTo(kCounterFunction);
         QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
         QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
         QCOMPARE(env.requestsTo(kCounterFunction), 1);

@@ -247,7 +247,7 @@ void TestCustomerBalancesDialog::statementOfTheWeek()
     QVERIFY(QTest::qWaitFor([&] { return !dialog.isLoadingStatement(); }, 5000));
     QCOMPARE(dialog.headerTitle(), QStringLiteral("Customer Statement"));
     QCOMPARE(dialog.headerChip(), QStringLiteral("Abbey Stores"));
-    const FakeRequest req = env.server.requestsTo(kStatement).last();
+    const FakeRequest req = env.server.lastRequestTo(kStatement);
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-12"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-18"));
     QCOMPARE(dialog.visibleInvoices().size(), 1);
@@ -285,7 +285,7 @@ void TestCustomerBalancesDialog::statementOfTheWeek()
     picker->findChild<QPushButton *>(QStringLiteral("chip_ThisMonth"))->click();
     picker->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
     QCoro::waitFor(std::move(pick));
-    const FakeRequest monthReq = env.server.requestsTo(kStatement).last();
+    const FakeRequest monthReq = env.server.lastRequestTo(kStatement);
     QCOMPARE(monthReq.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
     QCOMPARE(monthReq.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
     QVERIFY(dialog.statementMessage());
@@ -375,7 +375,7 @@ void TestCustomerBalancesDialog::receivesAPayment()
     pay->confirmButton()->click();
     QVERIFY(pay->isProcessing());
     QVERIFY(QTest::qWaitFor([&] { return window.findChild<ReceivePaymentDialog *>() == nullptr; }, 5000));
-    const QJsonObject body = env.server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).last().json();
+    const QJsonObject body = env.server.lastRequestTo(QStringLiteral("payment_entry.recieve_payment")).json();
     QCOMPARE(body.value(QStringLiteral("party")).toString(), QStringLiteral("Zed Kiosk"));
     QCOMPARE(body.value(QStringLiteral("paid_amount")).toDouble(), 4200.0);
 

@@ -44,6 +44,7 @@ private Q_SLOTS:
 private:
     PostExcessCashDialog *openPost(QCoro::Task<> &task, int *posted, const QDateTime &initial);
     QStringList messages() const { return m_env->notifier.messages(); }
+    QString lastMessage() const { return m_env->notifier.lastMessage(); }
 
     std::unique_ptr<ShellTestEnv> m_env;
     std::unique_ptr<QWidget> m_window;
@@ -95,8 +96,8 @@ void TestExcessCashDialogs::postsAndClosesAfterOnPosted()
         dialog->amountField()->setText(typed);
         QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
         QCOMPARE(messages(), QStringList{message});
-        QCOMPARE(m_env->notifier.shown().first().options.durationMs, 3000);
-        QVERIFY(m_env->notifier.shown().first().options.isError);
+        QCOMPARE(m_env->notifier.firstShown().options.durationMs, 3000);
+        QVERIFY(m_env->notifier.firstShown().options.isError);
     }
     QCOMPARE(m_env->requestsTo(kPost), 0);
 
@@ -111,9 +112,9 @@ void TestExcessCashDialogs::postsAndClosesAfterOnPosted()
     QCOMPARE(posted, 1);
     QCOMPARE(messages(),
              QStringList{QStringLiteral("✅ Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 25,000")});
-    QVERIFY(!m_env->notifier.shown().first().options.isError);
-    QCOMPARE(m_env->notifier.shown().first().options.durationMs, 5000);
-    const QJsonObject body = m_env->server.requestsTo(kPost).first().json();
+    QVERIFY(!m_env->notifier.firstShown().options.isError);
+    QCOMPARE(m_env->notifier.firstShown().options.durationMs, 5000);
+    const QJsonObject body = m_env->server.firstRequestTo(kPost).json();
     QCOMPARE(body, parse(R"({"excess_cash": 25000, "posting_date": "2026-01-10"})"));
 }
 
@@ -135,12 +136,12 @@ void TestExcessCashDialogs::refusalsKeepTheDialogOpen()
     QTRY_VERIFY(!dialog->isPosting());
     QCOMPARE(m_env->requestsTo(kPost), 1);
     QCOMPARE(messages(), QStringList{QStringLiteral("❌ Period is closed")});
-    QCOMPARE(m_env->notifier.shown().first().options.durationMs, 4000);
+    QCOMPARE(m_env->notifier.firstShown().options.durationMs, 4000);
 
     status = 502;
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isPosting());
-    QCOMPARE(messages().last(), QStringLiteral("❌ Server error: 502"));
+    QCOMPARE(lastMessage(), QStringLiteral("❌ Server error: 502"));
 
     QVERIFY(dialog->isVisible() && !task.isReady());
     QCOMPARE(dialog->amountField()->text(), QStringLiteral("1000.50"));
@@ -188,7 +189,7 @@ void TestExcessCashDialogs::pickedDateIsPosted()
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
     QCOMPARE(posted, 1);
-    QCOMPARE(m_env->server.requestsTo(kPost).first().json().value(QLatin1String("posting_date")).toString(),
+    QCOMPARE(m_env->server.firstRequestTo(kPost).json().value(QLatin1String("posting_date")).toString(),
              QStringLiteral("2026-01-03"));
 }
 

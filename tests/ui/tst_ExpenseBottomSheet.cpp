@@ -95,6 +95,7 @@ private:
     ExpenseBottomSheet *openSheet(int windowWidth = 1500, CallTimeouts::Limits timeouts = {});
     void addOneLine(ExpenseAddTab *add, const QString &amount = QStringLiteral("100"));
     QStringList messages() const { return m_env->notifier.messages(); }
+    QString lastMessage() const { return m_env->notifier.lastMessage(); }
 
     QTemporaryDir m_dir;
     std::unique_ptr<ShellTestEnv> m_env;
@@ -228,7 +229,7 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     ExpenseBottomSheet *sheet = openSheet();
     ExpenseAddTab *add = sheet->addTab();
     QTest::mouseClick(add->addButton(), Qt::LeftButton);
-    QCOMPARE(messages().last(), QStringLiteral("Please select a claim type"));
+    QCOMPARE(lastMessage(), QStringLiteral("Please select a claim type"));
 
     const auto addLine = [&](const QString &search, const QString &amount, const QString &description) {
         add->searchField()->setText(search);
@@ -238,12 +239,12 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
         QTest::mouseClick(add->addButton(), Qt::LeftButton);
     };
     addLine(QStringLiteral("water"), QStringLiteral("1500.75"), QStringLiteral("Tank refill"));
-    QCOMPARE(messages().last(), QStringLiteral("Expense item added successfully"));
+    QCOMPARE(lastMessage(), QStringLiteral("Expense item added successfully"));
     QVERIFY(add->pickedClaimType().isEmpty());
     QVERIFY(add->searchField()->text().isEmpty());
     addLine(QStringLiteral("lunch"), QStringLiteral("2250.5"), QStringLiteral("Team"));
     addLine(QStringLiteral("airtime"), QStringLiteral("abc"), QStringLiteral("Calls"));
-    QCOMPARE(messages().last(), QStringLiteral("Please enter a valid amount"));
+    QCOMPARE(lastMessage(), QStringLiteral("Please enter a valid amount"));
     add->amountField()->setText(QStringLiteral("700"));
     QTest::mouseClick(add->addButton(), Qt::LeftButton);
     QCOMPARE(add->expenseItems().size(), 3);
@@ -277,7 +278,7 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     QTest::mouseClick(add->submitButton(), Qt::LeftButton);
     QVERIFY(sheet->isSubmitting());
     QTRY_VERIFY(!sheet->isSubmitting());
-    QCOMPARE(messages().last().left(29), QStringLiteral("Expenses posted successfully!"));
+    QCOMPARE(lastMessage().left(29), QStringLiteral("Expenses posted successfully!"));
     const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
     QCOMPARE(sent.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-05"));
     QCOMPARE(sent.value(QStringLiteral("reference_no")).toString(), QStringLiteral("EXP-20260115143005"));
@@ -335,7 +336,7 @@ void TestExpenseBottomSheet::refusedPostKeepsTheLines()
     QTest::mouseClick(add->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isSubmitting());
     QCOMPARE(m_env->notifier.shown().size(), 1);
-    const auto shown = m_env->notifier.shown().first();
+    const auto shown = m_env->notifier.firstShown();
     QVERIFY2(shown.message.startsWith(message), qPrintable(shown.message));
     QVERIFY(shown.options.sticky && shown.options.isError);
     QCOMPARE(add->expenseItems().size(), 1);
@@ -547,7 +548,7 @@ void TestExpenseBottomSheet::viewTabFetchFailure()
     QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isLoadingPosted());
     QCOMPARE(messages(), QStringList{QStringLiteral("Failed to fetch expenses: 500")});
-    QCOMPARE(m_env->notifier.shown().first().options.durationMs, 3000);
+    QCOMPARE(m_env->notifier.firstShown().options.durationMs, 3000);
     QCOMPARE(sheet->postedExpenses().size(), 2); // kept
     QCOMPARE(sheet->selectedExpense()->name, before);
 
@@ -556,7 +557,7 @@ void TestExpenseBottomSheet::viewTabFetchFailure()
     });
     QTest::mouseClick(sheet->viewTab()->reloadButton(), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isLoadingPosted());
-    QVERIFY(messages().last().startsWith(QStringLiteral("Error fetching expenses: ")));
+    QVERIFY(lastMessage().startsWith(QStringLiteral("Error fetching expenses: ")));
     QCOMPARE(sheet->postedExpenses().size(), 2);
 }
 

@@ -375,7 +375,7 @@ void TestInventoryDialog::emptyCatalogueShowsEmptyStates()
     Fixture f(QStringLiteral("manager"), QJsonArray{});
     QTRY_VERIFY(f.loaded());
     QTRY_COMPARE(f.env.notifier.messages().size(), 1);
-    QVERIFY(f.env.notifier.messages().first().startsWith(QStringLiteral("Error loading data: ")));
+    QVERIFY(f.env.notifier.firstMessage().startsWith(QStringLiteral("Error loading data: ")));
     QVERIFY(f.shown(QStringLiteral("EmptyListState")));
     QCOMPARE(f.text(QStringLiteral("EmptyDetailTitle")), QStringLiteral("Select an item"));
     QVERIFY(f.shown(QStringLiteral("EmptyDetailTitle")));

@@ -431,7 +431,7 @@ void TestInvoiceDetailPopup::voidConfirmsThenClosesOnlyOnSuccess()
     QCOMPARE(opener.refreshes, voided ? 1 : 0);
     if (voided) {
         QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Invoice voided successfully")});
-        QVERIFY(!m_notifier.shown().first().options.isError);
+        QVERIFY(!m_notifier.firstShown().options.isError);
     } else {
         QVERIFY(m_notifier.messages().isEmpty());
         QVERIFY(!popup->isProcessing() && button(popup, "PrintButton")->isEnabled());
@@ -485,7 +485,7 @@ void TestInvoiceDetailPopup::payNowClosesAndReports()
     QCOMPARE(opener.payments.first().second, 12345.0);
     QCOMPARE(m_notifier.messages(), messages);
     if (answer == 2)
-        QVERIFY(m_notifier.shown().first().options.isError);
+        QVERIFY(m_notifier.firstShown().options.isError);
     QCOMPARE(opener.refreshes, refreshes);
 }
 

@@ -423,7 +423,7 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
 
     QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);
-    QCOMPARE(env.server.requestsTo(QStringLiteral("invoice.cancel_invoice")).constFirst().queryValue(QStringLiteral("name")),
+    QCOMPARE(env.server.firstRequestTo(QStringLiteral("invoice.cancel_invoice")).queryValue(QStringLiteral("name")),
              QStringLiteral("ACC-SINV-2026-10002"));
     QTRY_COMPARE(env.notifier.messages(),
                  (QStringList{"Invoice cancelled successfully!", "Invoice voided successfully"}));

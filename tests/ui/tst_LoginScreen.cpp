@@ -220,9 +220,9 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
     QCOMPARE(env.addressFile.load().value_or(QString()), server.baseUrl());
     QCOMPARE(env.auth->baseUrl(), server.baseUrl());
     QCOMPARE(env.company.currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
-    QCOMPARE(env.notifier.messages().last(),
+    QCOMPARE(env.notifier.lastMessage(),
              QStringLiteral("✓ Server configured!\nCompany: ") + QLatin1String(SampleCompanyState::kCompanyName));
-    QVERIFY(!env.notifier.shown().last().options.isError);
+    QVERIFY(!env.notifier.lastShown().options.isError);
 
     // The check and the company fetch carried no credentials.
     const auto ping = server.requestsTo(QStringLiteral("/api/method/ping"));
@@ -331,8 +331,8 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
     QCOMPARE(labelText(screen, "baseUrlError"), text);
     QVERIFY(screen->serverCard()->field()->errorState());
     QCOMPARE(env.notifier.messages(), QStringList{text});
-    QVERIFY(env.notifier.shown().first().options.isError);
-    QCOMPARE(env.notifier.shown().first().options.durationMs, 4000);
+    QVERIFY(env.notifier.firstShown().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     QCOMPARE(env.haptics.impacts, 1);
 
     // Idle again, the card still there, nothing stored.
@@ -454,7 +454,7 @@ void TestLoginScreen::signInFailure()
     QCOMPARE(labelText(screen, onPassword ? "passwordError" : "usernameError"), text);
     QCOMPARE(labelText(screen, onPassword ? "usernameError" : "passwordError"), QString());
     QCOMPARE(env.notifier.messages(), QStringList{text});
-    QVERIFY(env.notifier.shown().first().options.isError);
+    QVERIFY(env.notifier.firstShown().options.isError);
     QVERIFY(card->signInButton()->isEnabled());
     QCOMPARE(card->usernameField()->text(), QStringLiteral("cashier@shop.com"));
     QCOMPARE(card->passwordField()->text(), QStringLiteral("pw-1"));
@@ -566,8 +566,8 @@ void TestLoginScreen::signInRequest()
     QCOMPARE(env.profile.prefs->getString(RememberedIdentifiers::kSavedUsernameKey).value_or(QString()), sentUser);
     QCOMPARE(env.profile.prefs->getStringList(RememberedIdentifiers::kSavedCredentialsKey).value_or(QStringList()),
              QStringList{sentUser + u'|' + type});
-    QCOMPARE(env.notifier.messages().last(), QStringLiteral("Login successful! Welcome back, Jane Doe."));
-    QVERIFY(!env.notifier.shown().last().options.isError);
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Login successful! Welcome back, Jane Doe."));
+    QVERIFY(!env.notifier.lastShown().options.isError);
 
     // No secret in the log or in the preference store.
     const QStringList secrets{apiKey, apiSecret, sid, password.trimmed().isEmpty() ? QString() : password};
@@ -827,7 +827,7 @@ void TestLoginScreen::endToEndThroughMyApp()
     QCOMPARE(env.auth->fullName(), QLatin1String(SampleBackend::kDemoFullName));
     QCOMPARE(env.auth->sidToken(), QLatin1String(SampleBackend::kSessionId));
     QCOMPARE(env.company.currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
-    QCOMPARE(env.notifier.messages().last(),
+    QCOMPARE(env.notifier.lastMessage(),
              QStringLiteral("Login successful! Welcome back, ") + QLatin1String(SampleBackend::kDemoFullName) + u'.');
 }
 

@@ -213,8 +213,8 @@ void TestMenuDrawer::withoutServerAddressNothingOpens()
     QTest::mouseClick(menu->entry(QStringLiteral("Inventory")), Qt::LeftButton);
     QTRY_COMPARE(env.notifier.messages(),
                  QStringList{"Error opening inventory: Base URL not configured. Please set up server URL first."});
-    QCOMPARE(env.notifier.shown().first().options.durationMs, 3000);
-    QVERIFY(env.notifier.shown().first().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 3000);
+    QVERIFY(env.notifier.firstShown().options.isError);
     QVERIFY(calls.opened.isEmpty());
 }
 
@@ -274,9 +274,9 @@ void TestMenuDrawer::refreshAndSavedSettingsRedrawTheHeader()
 
     QTest::mouseClick(menu->refreshButton(), Qt::LeftButton);
     QTRY_COMPARE(menu->currentView().companyName, QString::fromLatin1(SampleCompanyState::kCompanyName));
-    QCOMPARE(env.notifier.messages().first(), QStringLiteral("Refreshing company information..."));
-    QVERIFY(!env.notifier.shown().first().options.isError);
-    QCOMPARE(env.notifier.shown().first().options.durationMs, 2000);
+    QCOMPARE(env.notifier.firstMessage(), QStringLiteral("Refreshing company information..."));
+    QVERIFY(!env.notifier.firstShown().options.isError);
+    QCOMPARE(env.notifier.firstShown().options.durationMs, 2000);
     QTRY_VERIFY(authChanged.size() >= 1); // the session's listeners (the title bar) redraw too
 
     // A save in the company settings: the header follows without reopening.

@@ -227,7 +227,7 @@ void TestPayNowDialog::failureStaysOpenThenSuccessClosesOnlyTheDialog()
     QVERIFY(dialog->confirmSpinner()->isHidden());
     QCOMPARE(dialog->amountField()->text(), QStringLiteral("1200"));
     QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Payment failed: Failed to create payment")});
-    QVERIFY(m_notifier.shown().first().options.isError);
+    QVERIFY(m_notifier.firstShown().options.isError);
 
     action.answer.reset();
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);

@@ -290,7 +290,7 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
              QStringLiteral("Attempt 3"));
     QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
     QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
-    const RecordingNotifier::Shown shown = s.env.notifier.shown().constLast();
+    const RecordingNotifier::Shown shown = s.env.notifier.lastShown();
     QCOMPARE(shown.message, QStringLiteral("Exception: Customer is disabled"));
     QVERIFY(shown.options.sticky);
     QVERIFY(shown.options.onRetry);
@@ -402,7 +402,7 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
              QStringLiteral("This action cannot be undone. 1 transactions will be permanently deleted."));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
     QTRY_VERIFY(!s.find<HeldTransactionsDialog>(QStringLiteral("HeldTransactionsDialog")));
-    QCOMPARE(s.env.notifier.messages().constLast(), QStringLiteral("All held transactions cleared successfully"));
+    QCOMPARE(s.env.notifier.lastMessage(), QStringLiteral("All held transactions cleared successfully"));
     QCOMPARE(s.env.stockOf(QStringLiteral("SUG-1")), 500);
 
     d = s.completion->showHeldTransactions();

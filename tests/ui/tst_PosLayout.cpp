@@ -250,7 +250,7 @@ void TestPosLayout::pickCustomerAndFillCartByClicks()
     QTest::mouseClick(screen->customerPanel()->refreshButton(), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !env.notifier.messages().isEmpty(); }, 5000));
     QVERIFY(!env.notifier.messages().contains(QStringLiteral("Customer list refreshed!")));
-    QVERIFY(env.notifier.shown().constLast().options.isError);
+    QVERIFY(env.notifier.lastShown().options.isError);
     QVERIFY(screen->customers().customers().size() > 20);
 }
 
@@ -371,7 +371,7 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
     env.notifier.clear();
     QTest::mouseClick(refresh, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(done); }, 10000));
-    QCOMPARE(env.notifier.messages().first(), QStringLiteral("Refreshing items and customers..."));
+    QCOMPARE(env.notifier.firstMessage(), QStringLiteral("Refreshing items and customers..."));
 
     // The customer load fails: it reports that, and the refresh does not claim success.
     env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
@@ -385,7 +385,7 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
         10000));
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() >= 3; }, 5000));
     QVERIFY(!env.notifier.messages().contains(done));
-    QVERIFY(env.notifier.shown().constLast().options.isError);
+    QVERIFY(env.notifier.lastShown().options.isError);
 }
 
 QTEST_MAIN(TestPosLayout)

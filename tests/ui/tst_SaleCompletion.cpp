@@ -202,7 +202,7 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
         screen->grab().save(qEnvironmentVariable("POS_SHOT_DIR") + QStringLiteral("/busy-checkout.png"));
     QTRY_VERIFY(state.isCartEmpty());
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
-    const QJsonObject body = env.server.requestsTo(SaleTest::function()).constLast().json();
+    const QJsonObject body = env.server.lastRequestTo(SaleTest::function()).json();
     QCOMPARE(body.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
     QCOMPARE(body.value(QLatin1String("invoiceAmount")).toDouble(), total);
     QTRY_VERIFY(screen->findChild<QDialog *>(QStringLiteral("ChangeDialog")));

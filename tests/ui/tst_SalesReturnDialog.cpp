@@ -202,9 +202,9 @@ void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
     QCOMPARE(dialog.processButton()->text(), QStringLiteral("Process Return"));
     QVERIFY(dialog.processSpinner()->isHidden());
     QCOMPARE(m_notifier.shown().size(), 1);
-    QCOMPARE(m_notifier.shown().first().message, QStringLiteral("Failed to create sales return"));
-    QVERIFY(m_notifier.shown().first().options.isError);
-    QCOMPARE(m_notifier.shown().first().options.durationMs, 4000);
+    QCOMPARE(m_notifier.firstShown().message, QStringLiteral("Failed to create sales return"));
+    QVERIFY(m_notifier.firstShown().options.isError);
+    QCOMPARE(m_notifier.firstShown().options.durationMs, 4000);
     QCOMPARE(action.successes, 0);
 
     // The retry sends the same lines and closes on success.
@@ -218,8 +218,8 @@ void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(action.successes, 1);
     QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Return processed successfully")});
-    QVERIFY(!m_notifier.shown().first().options.isError);
-    QCOMPARE(m_notifier.shown().first().options.durationMs, 3000);
+    QVERIFY(!m_notifier.firstShown().options.isError);
+    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
     QVERIFY(m_window->isVisible());
 }
 

@@ -291,9 +291,9 @@ void TestSalesSummarySheet::failedPrintIsReported()
     QVERIFY(!sheet.isPrinting());
     QVERIFY(sheet.findChild<QPushButton *>(QStringLiteral("PrintReportButton"))->isEnabled());
     QCOMPARE(m_notifier.messages().size(), 1);
-    QVERIFY2(m_notifier.messages().first().startsWith(QStringLiteral("Print failed: ")),
-             qPrintable(m_notifier.messages().first()));
-    QVERIFY(m_notifier.shown().first().options.isError);
+    QVERIFY2(m_notifier.firstMessage().startsWith(QStringLiteral("Print failed: ")),
+             qPrintable(m_notifier.firstMessage()));
+    QVERIFY(m_notifier.firstShown().options.isError);
 }
 
 QTEST_MAIN(TestSalesSummarySheet)

@@ -65,7 +65,7 @@ struct Fixture
         return !s->isLoading() && !s->isLoadingMore() && !s->isLoadingWarehouses() && page->isVisible();
     }
 
-    FakeRequest lastLedgerRequest() const { return env.server.requestsTo(kLedger).constLast(); }
+    FakeRequest lastLedgerRequest() const { return env.server.lastRequestTo(kLedger); }
 
     // The centre of a cell of the table, in viewport coordinates.
     QPoint cell(int row, int column) const
@@ -197,7 +197,7 @@ void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
     f.env.notifier.clear();
     f.clickCell(2, StockLedgerModel::VoucherNoColumn);
     QCOMPARE(f.env.notifier.messages(), QStringList({QStringLiteral("Opening voucher: SINV-1")}));
-    QVERIFY(!f.env.notifier.shown().constFirst().options.isError);
+    QVERIFY(!f.env.notifier.firstShown().options.isError);
     QCOMPARE(f.env.server.requests().size(), requests);
     QVERIFY(page->isVisible());
 }

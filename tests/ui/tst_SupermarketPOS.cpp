@@ -355,7 +355,7 @@ void TestSupermarketPOS::addingByClicks()
     // A third bale does not fit into the 6 kg left.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("RICE")));
     QCOMPARE(state.cartItems().at(0).quantity, qint64(2));
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("⚠️ Cannot add 1 Bale. Only 6 Kg available."));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("⚠️ Cannot add 1 Bale. Only 6 Kg available."));
 
     // A sold-out card does nothing; a non-stock item sells whatever its stock.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("SOLD")));
@@ -503,7 +503,7 @@ void TestSupermarketPOS::signOut()
     QVERIFY(!env.auth->isLoggedIn());
     QVERIFY(screen->state().items().isEmpty());
     QVERIFY(screen->state().heldTransactions().isEmpty());
-    QCOMPARE(env.notifier.messages().constLast(), QStringLiteral("Logged out successfully"));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Logged out successfully"));
     // The stored held sales stay for the next start; the user's catalogue cache goes.
     QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()), held);
     QVERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));

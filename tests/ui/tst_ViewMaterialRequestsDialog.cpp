@@ -124,7 +124,7 @@ void TestViewMaterialRequestsDialog::opensOnTodayAndCountsEverywhere()
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
     QVERIFY(req.header("authorization").startsWith("token "));
     QCOMPARE(g.viewer->rangeHeaderLabel()->text(), kToday);
-    QCOMPARE(g.messages().last(), QStringLiteral("Loaded 8 requests"));
+    QCOMPARE(g.lastMessage(), QStringLiteral("Loaded 8 requests"));
     QCOMPARE(g.viewer->countsLabel()->text(), QStringLiteral("8 total • 8 shown"));
     QCOMPARE(g.viewer->foundChip()->text(), QStringLiteral("8 requests found"));
     // Partially Ordered sits in Other, which has no chip.
@@ -163,7 +163,7 @@ void TestViewMaterialRequestsDialog::failedRefreshKeepsTheCardsAndCollapsedSecti
     QTest::mouseClick(f.viewer->refreshButton(), Qt::LeftButton); // ignored while refreshing
     QTRY_VERIFY(!f.viewer->isRefreshing());
     QCOMPARE(f.lists(), 2);
-    QCOMPARE(f.messages().last(), QStringLiteral("Error loading requests: Exception: Failed to load material requests"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Error loading requests: Exception: Failed to load material requests"));
     QCOMPARE(f.viewer->countsLabel()->text(), QStringLiteral("8 total • 8 shown"));
     QCOMPARE(f.viewer->model().rowCount(), rows);
     QVERIFY(!f.viewer->model().isExpanded(MaterialRequestGroup::Pending));
@@ -173,7 +173,7 @@ void TestViewMaterialRequestsDialog::failedRefreshKeepsTheCardsAndCollapsedSecti
         return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[{"name":"X","items":[{"qty":"5"}]}]}})").object());
     });
     QCoro::waitFor(f.viewer->refreshRequests());
-    QVERIFY(f.messages().last().startsWith(QStringLiteral("Error loading requests: ")));
+    QVERIFY(f.lastMessage().startsWith(QStringLiteral("Error loading requests: ")));
     QCOMPARE(f.viewer->model().loadedRequests().size(), 8);
 }
 
@@ -195,7 +195,7 @@ void TestViewMaterialRequestsDialog::rangePickerRelabelsAndFetches()
     QCOMPARE(f.viewer->rangeChip()->text(), label);
     QCOMPARE(f.viewer->footerChipTexts().last(), label);
     QTRY_VERIFY(!f.viewer->isLoading());
-    const FakeRequest req = f.env.server.requestsTo(kList).last();
+    const FakeRequest req = f.env.server.lastRequestTo(kList);
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-01"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
     QCOMPARE(f.viewer->model().loadedRequests().size(), 10);
@@ -280,7 +280,7 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     QCOMPARE(field->text(), QStringLiteral("1")); // never above what was asked
     field->clear();
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
-    QCOMPARE(f.messages().last(), QStringLiteral("Quantity for %1 must be greater than 0").arg(request.items.at(0).itemCode));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Quantity for %1 must be greater than 0").arg(request.items.at(0).itemCode));
     QCOMPARE(f.env.requestsTo(kApprove), 0);
 
     QTest::keyClicks(field, QStringLiteral("1"));
@@ -314,10 +314,10 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     MaterialRequestApproveDialog *approve = nullptr;
     QTRY_VERIFY((approve = f.visible<MaterialRequestApproveDialog>()));
     QTRY_VERIFY(!approve->isLoading());
-    QCOMPARE(f.messages().last(), QStringLiteral("Error loading warehouses: Exception: Failed to load warehouses"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Error loading warehouses: Exception: Failed to load warehouses"));
     QCOMPARE(approve->warehouseBox()->count(), 0);
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
-    QCOMPARE(f.messages().last(), QStringLiteral("Please select a source warehouse"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Please select a source warehouse"));
     approve->reject();
 
     // A refusal by the server: both dialogs stay, the button works again.
@@ -331,7 +331,7 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     QTRY_VERIFY(!approve->isLoading());
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
     QTRY_VERIFY(!approve->isSubmitting());
-    QCOMPARE(f.messages().last(), QStringLiteral("Error approving request: Exception: Not enough stock"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Error approving request: Exception: Not enough stock"));
     QVERIFY(approve->isVisible());
     QVERIFY(details->isVisible());
     QVERIFY(approve->approveButton()->isEnabled());
@@ -368,7 +368,7 @@ void TestViewMaterialRequestsDialog::linesOfOneItemCodeShareTheirField()
     QTest::keyClicks(fields.at(0), QStringLiteral("4")); // within the first line's 5
     QCOMPARE(fields.at(2)->text(), QStringLiteral("4"));
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
-    QCOMPARE(f.messages().last(), QStringLiteral("Quantity for A cannot exceed 3"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Quantity for A cannot exceed 3"));
     fields.at(2)->clear();
     QTest::keyClicks(fields.at(2), QStringLiteral("9")); // above the third line's 3
     QCOMPARE(fields.at(2)->text(), QStringLiteral("3"));
@@ -402,7 +402,7 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
     QTest::mouseClick(stop->cancelButton(), Qt::LeftButton); // blocked while busy
     QVERIFY(stop->isVisible());
     QTRY_VERIFY(!stop->isBusy());
-    QCOMPARE(f.messages().last(), QStringLiteral("Error stopping request: Exception: Failed to stop request"));
+    QCOMPARE(f.lastMessage(), QStringLiteral("Error stopping request: Exception: Failed to stop request"));
     QVERIFY(details->isVisible());
 
     SampleBackend *backend = f.env.backend.get();
@@ -416,7 +416,7 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
     QTRY_VERIFY(!f.visible<MaterialRequestStopDialog>());
     QVERIFY(!f.visibleDetails());
     QVERIFY(f.messages().contains(QStringLiteral("Request stopped successfully!")));
-    QCOMPARE(f.env.server.requestsTo(kStop).last().json().value(QStringLiteral("material_request_name")).toString(), name);
+    QCOMPARE(f.env.server.lastRequestTo(kStop).json().value(QStringLiteral("material_request_name")).toString(), name);
     QTRY_COMPARE(f.lists(), listsBefore + 1);
     QTRY_VERIFY(!f.viewer->isRefreshing());
     QCOMPARE(f.viewer->model().groupCount(MaterialRequestGroup::Stopped), 2);

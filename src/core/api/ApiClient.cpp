@@ -45,6 +45,7 @@ QString apiErrorText(ApiError e)
     case ApiError::HttpStatus: return QStringLiteral("The server answered with an error.");
     case ApiError::NotJson: return QStringLiteral("The server's answer could not be read.");
     case ApiError::Cancelled: return QStringLiteral("The request was cancelled.");
+    case ApiError::TooLarge: return QStringLiteral("The server's answer was too large to read (over 256 MB).");
     }
     return {};
 }
@@ -235,6 +236,34 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         });
         timer.start(request.timeout);
     }
+    // The body is taken as it arrives and counted, so that an oversized answer
+    // is refused as soon as it passes the cap instead of being held whole.
+    // A bounded buffer holds the network back until readyRead has taken what came.
+    reply->setReadBufferSize(qint64(4) * 1024 * 1024);
+    QList<QByteArray> pieces;
+    qint64 received = 0;
+    bool tooLarge = false;
+    const auto refuseTooLarge = [&tooLarge, &pieces, reply] {
+        tooLarge = true;
+        pieces.clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseTooLarge] {
+        bool ok = false;
+        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && declared > kMaxAnswerBytes)
+            refuseTooLarge();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &pieces, &received, &tooLarge, refuseTooLarge] {
+        if (tooLarge)
+            return;
+        QByteArray piece = reply->readAll();
+        received += piece.size();
+        if (received > kMaxAnswerBytes)
+            refuseTooLarge();
+        else
+            pieces.append(std::move(piece));
+    });
     QMetaObject::Connection cancelConn;
     if (request.cancel) {
         if (request.cancel->isCancelled()) {
@@ -253,7 +282,24 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     QObject::disconnect(cancelConn);
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    out.body = reply->readAll();
+    if (!tooLarge) {
+        QByteArray rest = reply->readAll();
+        received += rest.size();
+        if (received > kMaxAnswerBytes) {
+            tooLarge = true;
+            pieces.clear();
+        } else {
+            pieces.append(std::move(rest));
+        }
+    }
+    if (pieces.size() == 1) {
+        out.body = std::move(pieces.first());
+    } else if (!pieces.isEmpty()) {
+        out.body.reserve(received);
+        for (const QByteArray &piece : std::as_const(pieces))
+            out.body.append(piece);
+    }
+    pieces.clear();
     const QNetworkReply::NetworkError netError = reply->error();
     // A re-send refused by the one-shot body: the connection closed before the answer.
     const QString netErrorString = netError == QNetworkReply::ContentReSendError
@@ -262,6 +308,14 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     const QByteArray contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     reply->deleteLater();
 
+    if (tooLarge) {
+        out.body.clear();
+        out.error = ApiError::TooLarge;
+        out.errorMessage = apiErrorText(ApiError::TooLarge);
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered with more than"
+                                   << kMaxAnswerBytes << "bytes; refused";
+        co_return out;
+    }
     if (timedOut) {
         out.error = ApiError::Timeout;
         out.errorMessage = apiErrorText(ApiError::Timeout);

@@ -107,7 +107,12 @@ enum class ApiError {
     HttpStatus, // an answer whose status is not 200
     NotJson,    // status 200 but the body is not JSON
     Cancelled,
+    TooLarge,   // the answer passed kMaxAnswerBytes and was not read further
 };
+
+// The largest answer read: far above the largest real ones (a month of sales
+// records, a catalogue page), far below what would exhaust the computer.
+inline constexpr qint64 kMaxAnswerBytes = qint64(256) * 1024 * 1024;
 
 struct ApiReply
 {

@@ -34,7 +34,8 @@ UomDetail UomDetail::fromJson(const QJsonObject &o)
         if (key == kUom)
             u.uom = Json::text(v);
         else if (key == kFactor)
-            u.conversionFactor = v.isNull() ? 1.0 : Json::number(v, 1.0);
+            // Sent but not a number: 0, so that the unit cannot be sold.
+            u.conversionFactor = v.isNull() ? 1.0 : Json::number(v, 0.0);
         else if (key == kPrice)
             u.price = Json::number(v);
         else if (key == kBarcode)
@@ -111,27 +112,18 @@ ItemRecord ItemRecord::fromJson(const QJsonObject &o)
 
 std::optional<qint64> ItemRecord::readStock(const QJsonValue &v)
 {
-    const auto whole = [](double d) -> std::optional<qint64> {
-        if (!std::isfinite(d) || std::abs(d) >= 9.2e18)
-            return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
-    };
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9.0e15)
-            return v.toInteger();
-        return whole(d);
-    }
+    if (v.isDouble())
+        return Whole::fromReal(v.toDouble());
     if (!v.isString())
         return std::nullopt;
     const QString s = v.toString().trimmed();
     bool ok = false;
     if (s.contains(u'.')) {
         const double d = s.toDouble(&ok);
-        return ok ? whole(d) : std::nullopt;
+        return ok ? Whole::fromReal(d) : std::nullopt;
     }
     const qint64 n = s.toLongLong(&ok);
-    return ok ? std::optional<qint64>(n) : std::nullopt;
+    return ok && n >= -Whole::kLimit && n <= Whole::kLimit ? std::optional<qint64>(n) : std::nullopt;
 }
 
 QJsonObject ItemRecord::toJson() const

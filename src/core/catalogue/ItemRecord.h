@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/Whole.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -18,8 +20,10 @@ struct UomDetail
     double standardPrice = 0.0;    // the list price when isCustomRate
     QJsonObject extra;             // any other key, kept as the server sent it
 
-    // The factor as the whole number the stock accounting uses.
-    qint64 factor() const { return static_cast<qint64>(conversionFactor); }
+    // The factor as the whole number the stock accounting uses; 0 when it is
+    // unreadable. A unit whose factor is 0 or less cannot be sold.
+    qint64 factor() const { return Whole::fromReal(conversionFactor).value_or(0); }
+    bool isSellableUnit() const { return factor() > 0; }
 
     static UomDetail fromJson(const QJsonObject &o);
     QJsonObject toJson() const;

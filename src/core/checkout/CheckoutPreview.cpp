@@ -6,6 +6,7 @@
 #include "documents/PrintInvoice.h"
 #include "format/Json.h"
 #include "format/Money.h"
+#include "format/Whole.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -64,9 +65,7 @@ PreviewLine readLine(const QJsonObject &o)
 
 QString wholePart(double quantity)
 {
-    if (!std::isfinite(quantity))
-        return QStringLiteral("0");
-    return QString::number(static_cast<qint64>(std::trunc(quantity)));
+    return QString::number(Whole::fromReal(quantity).value_or(0));
 }
 
 QString customerText(const CheckoutForm &form)

@@ -2,6 +2,7 @@
 
 #include "format/Money.h"
 #include "platform/Logging.h"
+#include "format/Whole.h"
 
 #include <QLocale>
 #include <cmath>
@@ -18,7 +19,7 @@ const QLocale &enUs()
 
 QString wholeQuantity(double q)
 {
-    return QString::number(static_cast<qint64>(std::trunc(q)));
+    return QString::number(Whole::fromReal(q).value_or(0));
 }
 
 QString percent(double rate)

@@ -1,5 +1,7 @@
 #include "format/Json.h"
 
+#include "format/Whole.h"
+
 #include <QJsonDocument>
 #include <cmath>
 
@@ -19,6 +21,12 @@ double number(const QJsonValue &v, double fallback)
     return fallback;
 }
 
+double wholeRangeNumber(const QJsonValue &v, double fallback)
+{
+    const double d = number(v, fallback);
+    return Whole::fromReal(d) ? d : fallback;
+}
+
 qint64 integer(const QJsonValue &v, qint64 fallback)
 {
     if (!v.isDouble() && !v.isString())
@@ -26,7 +34,7 @@ qint64 integer(const QJsonValue &v, qint64 fallback)
     const double d = number(v, std::nan(""));
     if (std::isnan(d))
         return fallback;
-    return static_cast<qint64>(std::llround(d));
+    return Whole::fromReal(std::round(d)).value_or(fallback);
 }
 
 QString text(const QJsonValue &v, const QString &fallback)

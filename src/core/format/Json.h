@@ -11,6 +11,10 @@
 namespace Json {
 
 double number(const QJsonValue &v, double fallback = 0.0);
+// number(), but a value beyond ±Whole::kLimit also gives the fallback: for
+// quantities and rates that are later made whole.
+double wholeRangeNumber(const QJsonValue &v, double fallback = 0.0);
+// Rounded to the nearest whole number; beyond Whole::kLimit gives the fallback.
 qint64 integer(const QJsonValue &v, qint64 fallback = 0);
 // A text member; numbers are written without a trailing ".0"; null, missing,
 // objects and lists give the fallback.

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueIndex.h"
 #include "format/Json.h"
 #include "format/Money.h"
+#include "format/Whole.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -53,7 +54,7 @@ bool convert(const ItemRecord &r, StockItem *out, QString *error)
             const QJsonObject o = entry.toObject();
             const QString name = Json::anyText(o.value(QLatin1String("warehouse_name")));
             double qty = 0.0;
-            if (!strictNumber(o.value(QLatin1String("stock")), &qty)) {
+            if (!strictNumber(o.value(QLatin1String("stock")), &qty) || !Whole::fromReal(qty)) {
                 *error = QStringLiteral("stock of warehouse \"%1\" for item \"%2\" is not a number").arg(name, r.itemCode);
                 return false;
             }
@@ -177,7 +178,8 @@ std::shared_ptr<const InventorySnapshot> InventorySnapshot::build(const QList<It
             ++snap->lowStockCount;
         const double total = s.totalQuantity();
         snap->totalSellingValue += total * s.price;
-        snap->totalQuantity += static_cast<qint64>(std::trunc(total));
+        const double limit = static_cast<double>(Whole::kLimit);
+        snap->totalQuantity = Whole::plus(snap->totalQuantity, *Whole::fromReal(std::clamp(total, -limit, limit)));
         if (!s.itemGroup.isEmpty())
             groups.insert(s.itemGroup);
     }

@@ -15,9 +15,9 @@ SalesReturnSelection::SalesReturnSelection(const QJsonObject &invoice)
         ReturnItemRow row;
         row.itemCode = item.value(QStringLiteral("item_code"));
         row.itemName = item.value(QStringLiteral("item_name"));
-        row.originalQty = Json::number(item.value(QStringLiteral("qty")));
-        row.returnedQty = Json::number(item.value(QStringLiteral("returned_qty")));
-        row.rate = Json::number(item.value(QStringLiteral("rate")));
+        row.originalQty = Json::wholeRangeNumber(item.value(QStringLiteral("qty")));
+        row.returnedQty = Json::wholeRangeNumber(item.value(QStringLiteral("returned_qty")));
+        row.rate = Json::wholeRangeNumber(item.value(QStringLiteral("rate")));
         row.batchNo = item.value(QStringLiteral("batch_no"));
         const double left = row.originalQty - row.returnedQty;
         row.maxReturnable = left >= 1.0 ? std::floor(left) : 0.0;

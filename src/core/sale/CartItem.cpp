@@ -27,8 +27,9 @@ CartItem CartItem::fromJson(const QJsonObject &o)
 
     const QJsonValue q = o.value(kQuantity);
     const double qd = Json::number(q, 0.0);
-    c.wholeQuantity = std::trunc(qd) == qd;
-    c.quantity = static_cast<qint64>(std::trunc(qd));
+    const std::optional<qint64> whole = Whole::fromReal(qd);
+    c.wholeQuantity = whole && std::trunc(qd) == qd;
+    c.quantity = whole.value_or(0);
 
     c.discountAmount = Json::number(o.value(kDiscountAmount), 0.0);
     c.discountedRate = o.contains(kDiscountedRate) && !o.value(kDiscountedRate).isNull()

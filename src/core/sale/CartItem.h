@@ -24,12 +24,12 @@ struct CartItem
     // What a stored line lacked; such lines are kept but never count against stock.
     bool hasItem = true;
     bool hasUom = true;
-    bool wholeQuantity = true; // false when the stored quantity had a fraction
+    bool wholeQuantity = true; // false when the stored quantity had a fraction or was unreadable
 
     QString itemCode() const { return item.itemCode; }
     QString uomName() const { return uom.uom; }
     // Stock units this line holds: quantity times the whole conversion factor.
-    qint64 stockUnits() const { return quantity * uom.factor(); }
+    qint64 stockUnits() const { return Whole::times(quantity, uom.factor()); }
     bool isSameLine(const QString &code, const QString &uomName) const
     {
         return item.itemCode == code && uom.uom == uomName;

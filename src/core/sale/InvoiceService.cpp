@@ -155,6 +155,8 @@ InvoicePostResult parse(const ApiReply &reply)
         return out;
     default:
         out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+        // The server answered (so it may have recorded the sale), but the answer was not read.
+        out.mayHaveBeenRecorded = reply.error == ApiError::TooLarge;
         return out;
     }
 

@@ -93,7 +93,7 @@ void PosState::adjustStockForCartAndHeld()
         QList<UnitSum> &units = held[line.item.itemCode];
         for (UnitSum &u : units) {
             if (u.uom == line.uom.uom) {
-                u.quantity += line.quantity;
+                u.quantity = Whole::plus(u.quantity, line.quantity);
                 u.factor = line.uom.factor(); // a later line of the same unit wins
                 return;
             }
@@ -144,7 +144,7 @@ void PosState::adjustStockForCartAndHeld()
         for (const UomDetail &u : r.uomDetails)
             for (const UnitSum &s : it.value())
                 if (s.uom == u.uom)
-                    sum += s.factor * s.quantity;
+                    sum = Whole::plus(sum, Whole::times(s.factor, s.quantity));
         if (sum >= 1) {
             const qint64 left = std::max<qint64>(0, r.stock - sum);
             m_items[i].stock = left;
@@ -214,13 +214,15 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
         return false;
     const bool isStock = item.isStockItem;
     const qint64 factor = uom.factor();
+    if (!refuseUnsellableUnit(uom))
+        return false;
     if (isStock) {
         const qint64 stock = item.stock;
         if (stock == 0) {
             notifyError(QStringLiteral("❌ \"%1\" is out of stock!").arg(item.itemName), 2000);
             return false;
         }
-        if (stock < factor * quantity) {
+        if (stock < Whole::times(factor, quantity)) {
             notifyError(QStringLiteral("⚠️ Cannot add %1 %2. Only %3 %4 available.")
                             .arg(quantity)
                             .arg(uom.uom)
@@ -234,7 +236,7 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
     const int index = indexOfItem(item.itemCode);
     const ItemRecord &catalogueItem = index >= 0 ? m_items.at(index) : item;
     const double rate = uom.price;
-    const qint64 newStock = catalogueItem.stock - factor * quantity;
+    const qint64 newStock = catalogueItem.stock - Whole::times(factor, quantity);
 
     auto line = std::find_if(m_cartItems.begin(), m_cartItems.end(),
                              [&](const CartItem &c) { return c.isSameLine(item.itemCode, uom.uom); });
@@ -250,7 +252,7 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
         c.totalPrice = rate * static_cast<double>(quantity);
         m_cartItems.append(std::move(c));
     } else {
-        line->quantity += quantity;
+        line->quantity = Whole::plus(line->quantity, quantity);
         line->discountedRate = rate;
         line->uom = uom;
         line->totalPrice = rate * static_cast<double>(line->quantity);
@@ -259,6 +261,15 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
         setStock(index, item.itemCode, newStock);
     cartLineChanged(index);
     return true;
+}
+
+bool PosState::refuseUnsellableUnit(const UomDetail &uom)
+{
+    if (uom.isSellableUnit())
+        return true;
+    // 0 would sell without lowering the stock and a negative factor would raise it.
+    notifyError(QStringLiteral("⚠️ %1 cannot be sold: its conversion factor is not valid.").arg(uom.uom), 3000);
+    return false;
 }
 
 bool PosState::increaseQuantity(int lineIndex)
@@ -272,6 +283,8 @@ bool PosState::increaseQuantity(int lineIndex)
     const int index = indexOfItem(line.item.itemCode);
     const qint64 stock = shelfStock(index, line);
     const bool isStock = line.item.isStockItem;
+    if (!refuseUnsellableUnit(line.uom))
+        return false;
     if (isStock && stock < factor) {
         notifyError(QStringLiteral("Cannot add more than available stock: %1").arg(stock), 2000);
         return false;
@@ -314,7 +327,7 @@ bool PosState::removeFromCart(int lineIndex)
     const int index = indexOfItem(line.item.itemCode);
     if (line.item.isStockItem) {
         const qint64 stock = shelfStock(index, line);
-        setStock(index, line.item.itemCode, stock + line.stockUnits());
+        setStock(index, line.item.itemCode, Whole::plus(stock, line.stockUnits()));
     }
     if (m_cartItems.isEmpty())
         m_invoiceDiscount = 0.0;
@@ -338,7 +351,9 @@ bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QStr
     const int index = indexOfItem(itemCode);
     const bool isStock = line.item.isStockItem;
     const qint64 shelf = shelfStock(index, line);
-    const qint64 difference = line.stockUnits() - quantity * uom.factor();
+    if (!refuseUnsellableUnit(uom))
+        return false;
+    const qint64 difference = line.stockUnits() - Whole::times(quantity, uom.factor());
     if (isStock && shelf + difference < 0) {
         notifyError(QStringLiteral("⚠️ Cannot change the line: only %1 %2 available.")
                         .arg(shelf + line.stockUnits())
@@ -367,7 +382,7 @@ void PosState::clearCart()
         const int index = indexOfItem(line.item.itemCode);
         if (line.item.isStockItem) {
             const qint64 stock = shelfStock(index, line);
-            setStock(index, line.item.itemCode, stock + line.stockUnits());
+            setStock(index, line.item.itemCode, Whole::plus(stock, line.stockUnits()));
         }
         if (index >= 0)
             touched.append(index);
@@ -405,19 +420,23 @@ qint64 PosState::getMaxQuantityForUOM(const UomDetail &uom, qint64 stock)
         qCWarning(lcPos).noquote() << LogSym::Warn << "Warning: conversion_factor is 0 for UOM:" << uom.uom;
         return 0;
     }
+    if (factor < 0)
+        return 0;
     return stock / factor;
 }
 
 bool PosState::isUOMAllowed(const UomDetail &uom, qint64 stock)
 {
-    return stock >= uom.factor();
+    return uom.isSellableUnit() && stock >= uom.factor();
 }
 
 void PosState::rebuildCartQuantities()
 {
     m_cartQtyByCode.clear();
-    for (const CartItem &line : std::as_const(m_cartItems))
-        m_cartQtyByCode[line.item.itemCode] += line.quantity;
+    for (const CartItem &line : std::as_const(m_cartItems)) {
+        qint64 &sum = m_cartQtyByCode[line.item.itemCode];
+        sum = Whole::plus(sum, line.quantity);
+    }
     if (m_cartItems.isEmpty())
         m_cartPendingId.clear();
 }
@@ -448,7 +467,8 @@ void PosState::rebuildHeldQuantities()
             if (seen.contains(code))
                 continue;
             seen.insert(code);
-            m_heldQtyByCode[code] += line.quantity;
+            qint64 &sum = m_heldQtyByCode[code];
+            sum = Whole::plus(sum, line.quantity);
         }
     }
 }

@@ -142,6 +142,8 @@ private:
     void rebuildCartQuantities();
     void rebuildHeldQuantities();
     void notifyError(const QString &message, int durationMs);
+    // True when the unit can be sold; otherwise tells the cashier and answers false.
+    bool refuseUnsellableUnit(const UomDetail &uom);
 
     Notifier *m_notifier;
 

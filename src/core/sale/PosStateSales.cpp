@@ -37,7 +37,7 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
             continue;
         const int index = indexOfItem(line.item.itemCode);
         const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
-        setStock(index, line.item.itemCode, stock + line.stockUnits());
+        setStock(index, line.item.itemCode, Whole::plus(stock, line.stockUnits()));
     }
 
     // The held lines took their stock when they were held.
@@ -68,7 +68,7 @@ void PosState::clearHeldTransactionsGivingStockBack()
             // Only what was taken comes back: a stock item of the catalogue.
             if (index < 0 || !m_items.at(index).isStockItem)
                 continue;
-            setStock(index, line.item.itemCode, m_items.at(index).stock + line.quantity * line.uom.factor());
+            setStock(index, line.item.itemCode, Whole::plus(m_items.at(index).stock, line.stockUnits()));
         }
     }
     m_heldTransactions.clear();

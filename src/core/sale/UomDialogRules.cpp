@@ -70,7 +70,7 @@ UomDialogRules UomDialogRules::forCartLine(const QList<CartItem> &cart, int line
     r.m_itemCode = line.item.itemCode;
     r.m_itemName = line.item.itemName;
     r.m_isStockItem = line.item.isStockItem;
-    r.m_lineUnits = line.quantity * line.uom.factor();
+    r.m_lineUnits = line.stockUnits();
     r.m_availableStock = shelfStock + r.m_lineUnits;
     r.m_offered = pricedUnits(line.item);
     for (int i = 0; i < cart.size(); ++i)
@@ -177,7 +177,7 @@ std::optional<qint64> UomDialogRules::maxQuantity() const
 
 bool UomDialogRules::isSellable(const UomDetail &unit) const
 {
-    return unit.price > 0.0 && (!m_isStockItem || PosState::isUOMAllowed(unit, m_availableStock));
+    return unit.price > 0.0 && unit.isSellableUnit() && (!m_isStockItem || PosState::isUOMAllowed(unit, m_availableStock));
 }
 
 bool UomDialogRules::isSelectedSellable() const

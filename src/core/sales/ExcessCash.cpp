@@ -2,6 +2,7 @@
 
 #include "format/Json.h"
 #include "platform/Logging.h"
+#include "format/Whole.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -76,11 +77,11 @@ std::optional<ExcessCashResult> parse(const QJsonValue &messageValue, const std:
     const QJsonValue records = message.value(QLatin1String("total_records"));
     if (!records.isUndefined() && !records.isNull()) {
         const double n = records.toDouble(std::nan(""));
-        if (!records.isDouble() || std::floor(n) != n) {
+        if (!records.isDouble() || std::floor(n) != n || !Whole::fromReal(n)) {
             qCWarning(lcInvoices).noquote() << "📊 Error fetching excess cash: total_records is not a whole number";
             return std::nullopt;
         }
-        out.recordCount = static_cast<qint64>(n);
+        out.recordCount = *Whole::fromReal(n);
     }
 
     QHash<QString, QSet<QString>> counted;

@@ -8,6 +8,7 @@
 #include "platform/Notifier.h"
 #include "sales/SalesRecords.h"
 #include "sales/SalesWorkspace.h"
+#include "format/Whole.h"
 
 #include <cmath>
 
@@ -15,10 +16,10 @@ namespace {
 
 constexpr int kNoticeMs = 4000;
 
-// A whole number with the fraction dropped (toward zero).
+// A whole number with the fraction dropped (toward zero); unreadable gives 0.
 qint64 whole(const QJsonValue &v)
 {
-    return static_cast<qint64>(std::trunc(Json::number(v)));
+    return Whole::fromReal(Json::number(v)).value_or(0);
 }
 
 // The text form of a member, or nothing when it is missing or null (an

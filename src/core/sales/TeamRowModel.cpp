@@ -3,6 +3,7 @@
 #include "sales/SalesFilters.h"
 #include "sales/SalesWorkspace.h"
 #include "sales/TeamRules.h"
+#include "format/Whole.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ QString initial(const QString &name)
 
 QString wholePercent(double percent)
 {
-    return QString::number(static_cast<qint64>(std::round(percent)));
+    return QString::number(Whole::fromReal(std::round(percent)).value_or(0));
 }
 
 TeamRow recordRow(TeamRow::Kind kind, const QJsonObject &record, int level)

@@ -33,7 +33,25 @@ public:
     PreferenceStore &operator=(const PreferenceStore &) = delete;
 
     bool isOpen() const { return m_open; }
+    // Opened from a location this user cannot write to: reads work, every write is refused.
+    bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_filePath; }
+
+    // What opening had to do with a damaged file: it was moved aside to
+    // `damagedCopy` (never deleted) and the `recoveredKeys` that could still be
+    // read were written into a fresh store.
+    struct Recovery
+    {
+        QString damagedCopy;
+        QStringList recoveredKeys;
+    };
+    std::optional<Recovery> recovery() const { return m_recovery; }
+
+    // What the user must be told at start about this store, once: that a
+    // damaged store was replaced (kept in the store until taken, so a crash
+    // before it was shown does not lose it), or that offline sales cannot be
+    // kept because the store is read-only or could not be opened.
+    std::optional<QString> takeStartupNotice();
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
@@ -65,10 +83,13 @@ public:
     QCoro::Task<bool> applyAsync(Batch batch);
 
 private:
+    void recoverDamagedFile();
     std::optional<QString> read(const QString &key, QChar type) const;
     bool write(const QString &key, QChar type, const QString &value);
 
     QString m_filePath;
     QString m_connection;
     bool m_open = false;
+    bool m_readOnly = false;
+    std::optional<Recovery> m_recovery;
 };

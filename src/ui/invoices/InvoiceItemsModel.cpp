@@ -3,6 +3,7 @@
 #include "format/Json.h"
 #include "invoices/InvoiceFigures.h"
 #include "sales/SalesRecords.h"
+#include "format/Whole.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -46,8 +47,7 @@ QVariant InvoiceItemsModel::data(const QModelIndex &index, int role) const
     case Item: return textOr("item_name", QStringLiteral("Unknown"));
     case Qty: {
         // Quantities are whole numbers on screen: the fraction is cut off.
-        const double qty = std::trunc(SalesRecords::toDouble(item.value(QLatin1String("qty"))));
-        return QString::number(static_cast<qint64>(qty));
+        return QString::number(Whole::fromReal(SalesRecords::toDouble(item.value(QLatin1String("qty")))).value_or(0));
     }
     case Uom: return textOr("uom", QStringLiteral("PCS"));
     case Price: return QStringLiteral("UGX ") + InvoiceFigures::formatCurrency(item.value(QLatin1String("rate")));

@@ -2,6 +2,7 @@
 
 #include "format/Json.h"
 #include "sales/SalesRecords.h"
+#include "format/Whole.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -339,7 +340,7 @@ void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, boo
         p.setFont(font(11, QFont::DemiBold));
         p.setPen(color);
         p.drawText(QRect(int(track.left()), top + kLine3, 90, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(std::llround(f.percentage)) + QStringLiteral("%"));
+                   QString::number(Whole::fromReal(std::round(f.percentage)).value_or(0)) + QStringLiteral("%"));
     }
     chevron(p, card, card.center().y());
     p.restore();

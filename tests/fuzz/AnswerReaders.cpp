@@ -1,0 +1,220 @@
+#include "AnswerReaders.h"
+
+#include "api/ApiClient.h"
+#include "catalogue/ItemCatalogueJson.h"
+#include "catalogue/ItemRecord.h"
+#include "company/CompanyInfo.h"
+#include "customers/CustomerBalanceEntry.h"
+#include "customers/CustomerRecord.h"
+#include "expenses/ExcessCashPost.h"
+#include "expenses/ExpenseService.h"
+#include "expenses/PostedExpense.h"
+#include "inventory/InventoryRequestCount.h"
+#include "inventory/InventoryStock.h"
+#include "inventory/StockLedgerEntry.h"
+#include "invoices/InvoiceFigures.h"
+#include "invoices/SalesReturnRules.h"
+#include "login/SignInReply.h"
+#include "purchasing/PurchaseRecords.h"
+#include "reports/BackdatedInvoices.h"
+#include "sale/CartItem.h"
+#include "sale/HeldTransaction.h"
+#include "sale/InvoiceService.h"
+#include "sale/PosState.h"
+#include "sale/TaxDetail.h"
+#include "sales/ExcessCash.h"
+#include "sales/SalesRecordActions.h"
+#include "sales/SalesRecords.h"
+#include "session/CachedUser.h"
+#include "transfers/MaterialRequest.h"
+#include "transfers/MaterialTransfer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// The answer as ApiClient hands it to a reader: status 200, decoded, parsed.
+ApiReply replyOf(const QByteArray &body)
+{
+    ApiReply r;
+    r.httpStatus = 200;
+    r.body = body;
+    r.text = ApiClient::decodeBody(body, QByteArrayLiteral("application/json; charset=utf-8"));
+    QJsonParseError err{};
+    r.json = QJsonDocument::fromJson(r.text.toUtf8(), &err);
+    r.isJson = err.error == QJsonParseError::NoError && !r.json.isNull();
+    if (!r.isJson) {
+        r.error = ApiError::NotJson;
+        r.errorMessage = apiErrorText(ApiError::NotJson);
+    }
+    return r;
+}
+
+// The records of a list answer: `message` as a list, or `message.data`.
+QList<QJsonObject> recordsOf(const ApiReply &r)
+{
+    QJsonValue list = r.message();
+    if (list.isObject())
+        list = list.toObject().value(QLatin1String("data"));
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : list.toArray())
+        out.append(v.toObject());
+    return out;
+}
+
+// Uses a value so that the reading cannot be optimised away.
+template <typename T>
+void keep(const T &value)
+{
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+using Reader = std::function<void(const ApiReply &)>;
+
+const std::vector<Reader> &readers()
+{
+    static const std::vector<Reader> all = {
+        // 0: the catalogue page, through the fast decoder and the plain one.
+        [](const ApiReply &r) {
+            keep(ItemCatalogueJson::decode(r.body));
+            for (const auto &range : ItemCatalogueJson::splitTopLevel(r.body, 3))
+                keep(ItemCatalogueJson::decodeRange(r.body, range));
+        },
+        // 1: catalogue records into the till's stock accounting and the inventory.
+        [](const ApiReply &r) {
+            QList<ItemRecord> items;
+            for (const QJsonObject &o : recordsOf(r))
+                items.append(ItemRecord::fromJson(o));
+            PosState state;
+            state.setItems(items);
+            for (const ItemRecord &item : items) {
+                for (const UomDetail &u : item.uomDetails) {
+                    keep(PosState::getMaxQuantityForUOM(u, item.stock));
+                    state.addToCart(item, u, 2);
+                }
+            }
+            state.increaseQuantity(0);
+            state.clearCart();
+            keep(ItemRecord::fromJson(items.value(0).toJson()));
+            QString error;
+            keep(InventorySnapshot::build(items, &error));
+        },
+        // 2: held sales as stored, counted against the catalogue they name.
+        [](const ApiReply &r) {
+            QList<HeldTransaction> held;
+            QList<ItemRecord> items;
+            for (const QJsonObject &o : recordsOf(r)) {
+                held.append(HeldTransaction::fromJson(o));
+                for (const CartItem &line : held.constLast().items)
+                    items.append(line.item);
+            }
+            PosState state;
+            state.setItems(items);
+            state.setHeldTransactions(held);
+            keep(state.items());
+        },
+        // 3: the excess-cash answer, for everyone and for one user.
+        [](const ApiReply &r) {
+            keep(ExcessCash::parse(r.message(), std::nullopt));
+            keep(ExcessCash::parse(r.message(), QStringLiteral("demo@nuvex.test")));
+        },
+        // 4: the sales records report and its users.
+        [](const ApiReply &r) {
+            const QHash<QString, QString> centres = SalesRecords::userCostCenters(r.message());
+            keep(SalesRecords::attribute(r.messageObject(), centres, {}));
+            keep(SalesRecords::attribute(r.messageObject().value(QLatin1String("data")).toObject(), centres, {}));
+        },
+        // 5: an invoice for a sales return and its lines.
+        [](const ApiReply &r) {
+            const QJsonObject invoice = r.messageObject();
+            SalesReturnSelection selection(invoice);
+            selection.returnAll();
+            keep(selection.returnLines());
+            keep(selection.totalReturnAmount());
+            for (const QJsonValue &line : invoice.value(QLatin1String("items")).toArray())
+                keep(SalesRecordActions::returnLine(line.toObject()));
+            keep(InvoiceFigures::parseEfrisData(invoice));
+        },
+        // 6: the answer to a posted sale.
+        [](const ApiReply &r) { keep(InvoiceAnswer::parse(r)); },
+        // 7: the sign-in answer.
+        [](const ApiReply &r) { keep(parseSignInReply(r, QStringLiteral("demo@nuvex.test"))); },
+        // 8: stock ledger movements and warehouses.
+        [](const ApiReply &r) {
+            QString error;
+            keep(StockLedgerParse::movements(r.message(), &error));
+            keep(StockLedgerParse::warehouses(r.message(), &error));
+        },
+        // 9: backdated invoices.
+        [](const ApiReply &r) {
+            keep(Backdated::readAnswer(r, std::nullopt));
+            keep(Backdated::readAnswer(r, QStringLiteral("demo@nuvex.test")));
+        },
+        // 10: customers and their balances.
+        [](const ApiReply &r) {
+            for (const QJsonObject &o : recordsOf(r)) {
+                keep(CustomerRecord::fromJson(o));
+                keep(CustomerBalanceEntry::fromJson(o));
+            }
+        },
+        // 11: the company record.
+        [](const ApiReply &r) { keep(CompanyInfo::fromJson(r.messageObject()).toJson()); },
+        // 12: material requests and transfers.
+        [](const ApiReply &r) {
+            QString error;
+            for (const QJsonObject &o : recordsOf(r)) {
+                keep(MaterialRequestLine::fromJson(o, &error));
+                keep(MaterialTransferLine::fromJson(o, &error));
+                for (const QJsonValue &line : o.value(QLatin1String("items")).toArray()) {
+                    keep(MaterialRequestLine::fromJson(line.toObject(), &error));
+                    keep(MaterialTransferLine::fromJson(line.toObject(), &error));
+                }
+            }
+        },
+        // 13: expenses: posting, the posted list, excess cash posting.
+        [](const ApiReply &r) {
+            keep(ExpenseService::readPostReply(r));
+            keep(ExpenseService::readPostedExpenses(r, QStringLiteral("Demo Cashier")));
+            keep(ExpenseService::readClaimTypes(r));
+            keep(ExcessCashPost::readReply(r));
+            QString error;
+            for (const QJsonObject &o : recordsOf(r))
+                keep(PostedExpense::fromJson(o, &error));
+        },
+        // 14: users, suppliers, taxes and receipt lines.
+        [](const ApiReply &r) {
+            for (const QJsonObject &o : recordsOf(r)) {
+                keep(CachedUser::fromServer(o));
+                keep(CachedUser::fromJson(o));
+                keep(Supplier::fromJson(o));
+                keep(TaxDetail::fromJson(o));
+                keep(CartItem::fromJson(o));
+            }
+        },
+        // 15: the pending material-request count.
+        [](const ApiReply &r) { keep(InventoryRequestCount::countPendingOn(r.json, QStringLiteral("2026-02-03"))); },
+    };
+    return all;
+}
+
+} // namespace
+
+int answerReaderCount()
+{
+    return int(readers().size());
+}
+
+int feedAnswerReaders(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const auto &all = readers();
+    const Reader &reader = all[data[0] % all.size()];
+    const QByteArray body(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    reader(replyOf(body));
+    return 0;
+}
