@@ -18,36 +18,36 @@ const QString kReason = QStringLiteral("Backdating request for invoice 00042");
 const QString kEmail = QStringLiteral("demo@nuvex.test");
 
 // Opens the page the way the checkout does and keeps what it reports.
-// What the page reported lives apart from the test's stack: when a check
-// fails and the test returns early, the page's flow still ends later and
-// writes here.
-struct Reported
-{
-    int verifiedCalls = 0;
-    std::optional<bool> result;
-};
-
 struct Opened
 {
-    std::shared_ptr<Reported> reported = std::make_shared<Reported>();
-    int &verifiedCalls = reported->verifiedCalls;
-    std::optional<bool> &result = reported->result;
     QWidget window;
+    int verifiedCalls = 0;
+    std::optional<bool> result;
     QPointer<OTPVerificationPage> page;
 
     explicit Opened(AppContext &ctx)
     {
         window.resize(1000, 700);
         window.show();
-        run(&window, ctx, reported);
+        run(ctx);
         page = window.findChild<OTPVerificationPage *>();
     }
 
-    static QCoro::Task<> run(QWidget *window, AppContext &ctx, std::shared_ptr<Reported> reported)
+    // A check that failed returns early: the page's flow must end while this
+    // object still exists, since it writes its outcome here.
+    ~Opened()
     {
-        const std::optional<bool> outcome =
-            co_await showOTPVerificationPage(window, ctx, kReason, kEmail, [reported] { ++reported->verifiedCalls; });
-        reported->result = outcome;
+        if (result)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(page.data()))
+            dialog->reject();
+        if (!QTest::qWaitFor([this] { return result.has_value(); }, 5000))
+            qFatal("the one-time-code page's flow did not end");
+    }
+
+    QCoro::Task<> run(AppContext &ctx)
+    {
+        result = co_await showOTPVerificationPage(&window, ctx, kReason, kEmail, [this] { ++verifiedCalls; });
     }
 };
 
@@ -102,7 +102,7 @@ void TestOTPVerificationPage::asksForACodeOnOpenAndCountsDown()
     QCOMPARE(creates.size(), 1);
     QCOMPARE(creates.first().json().value(QStringLiteral("reason")).toString(), kReason);
     QCOMPARE(page->successMessage(), QStringLiteral("✅ OTP sent successfully! Enter the code to verify."));
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("OTP sent successfully to your registered phone number"));
+    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("OTP sent successfully to your registered phone number"));
 
     QCOMPARE(page->resendButton()->text(), QStringLiteral("Resend in 60s"));
     QVERIFY(!page->resendButton()->isEnabled());
@@ -147,7 +147,7 @@ void TestOTPVerificationPage::verifiedCodeAuthorisesOnceAfterHalfASecond()
                                {QStringLiteral("date"), QStringLiteral("2026-02-03")},
                                {QStringLiteral("otp_code"), QStringLiteral("123456")}};
     QCOMPARE(verifies.first().json(), expected);
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("OTP verified successfully! Date selection authorized."));
+    QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("OTP verified successfully! Date selection authorized."));
 
     // The success text stays for 500 ms before the page closes with true.
     m_env->clock.advance(499ms);
@@ -191,8 +191,8 @@ void TestOTPVerificationPage::unsuccessfulAnswerNeverAuthorises()
     QTRY_VERIFY(!page->isVerifying());
     QCOMPARE(page->errorMessage(), shown);
     QCOMPARE(page->successMessage(), QString());
-    QCOMPARE(m_env->notifier.lastShown().message, shown);
-    QVERIFY(m_env->notifier.lastShown().options.isError);
+    QCOMPARE(m_env->notifier.shown().last().message, shown);
+    QVERIFY(m_env->notifier.shown().last().options.isError);
     QCOMPARE(page->codeField()->text(), QStringLiteral("123456"));
 
     m_env->clock.advance(2s);
@@ -217,7 +217,7 @@ void TestOTPVerificationPage::blankCodeSendsNothing()
     QTest::keyClicks(page->codeField(), QStringLiteral("   "));
     QTest::mouseClick(page->verifyButton(), Qt::LeftButton);
     QCOMPARE(page->errorMessage(), QStringLiteral("Please enter the OTP code"));
-    QCOMPARE(m_env->notifier.lastShown().options.durationMs, 3000);
+    QCOMPARE(m_env->notifier.shown().last().options.durationMs, 3000);
     QCoreApplication::processEvents();
     QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(Otp::kVerifyFunction)).size(), 0);
     page->closeButton()->click();
@@ -235,7 +235,7 @@ void TestOTPVerificationPage::failedRequestLeavesResendLocked()
     OTPVerificationPage *page = opened.page;
     QTRY_VERIFY(!page->isRequesting());
     QCOMPARE(page->errorMessage(), QStringLiteral("SMS gateway down"));
-    QCOMPARE(m_env->notifier.lastShown().options.durationMs, 4000);
+    QCOMPARE(m_env->notifier.shown().last().options.durationMs, 4000);
     QCOMPARE(page->resendButton()->text(), QStringLiteral("Resend in 60s"));
     m_env->clock.advance(120s);
     QVERIFY(!page->resendButton()->isEnabled());

@@ -95,23 +95,10 @@ void TestReceivePaymentBottomSheet::init()
 
 void TestReceivePaymentBottomSheet::cleanup()
 {
-    if (m_task) {
-        // A failed check may leave any dialog open (a picker over the sheet, or
-        // the sheet before it was found): close whatever is shown until the flow
-        // ends, and give up loudly rather than wait for ever.
-        const bool ended = QTest::qWaitFor(
-            [this] {
-                const auto tops = QApplication::topLevelWidgets();
-                for (QWidget *w : tops)
-                    if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible())
-                        d->reject();
-                return m_task->isReady();
-            },
-            10000);
-        if (!ended)
-            qFatal("cleanup: the payment sheet's flow did not end");
+    if (m_dialog)
+        m_dialog->reject();
+    if (m_task)
         QCoro::waitFor(std::move(*m_task));
-    }
     m_task.reset();
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -215,7 +202,7 @@ void TestReceivePaymentBottomSheet::chooseCustomerAndPostBankTransfer()
     const SampleCustomer *c = sampleCustomers(*m_env->backend).find(party);
     QCOMPARE(c->payments.constLast().paidAmount, 2500.0);
     QCOMPARE(m_env->notifier.shown().size(), 1);
-    QVERIFY(!m_env->notifier.firstShown().options.isError);
+    QVERIFY(!m_env->notifier.shown().constFirst().options.isError);
 }
 
 void TestReceivePaymentBottomSheet::clearingKeepsTheLastMatches()
@@ -254,7 +241,7 @@ void TestReceivePaymentBottomSheet::createCustomerFromTheSearch()
     QTest::mouseClick(dialog->createButton(), Qt::LeftButton);
     // Closed once the customer exists (and deleted by the sheet).
     QTRY_VERIFY(!dialog || !dialog->isVisible());
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("Customer created successfully!"));
+    QCOMPARE(m_env->notifier.messages().constLast(), QStringLiteral("Customer created successfully!"));
     const QList<FakeRequest> creates = m_env->server.requestsTo(QStringLiteral("customer.create_customer"));
     QCOMPARE(creates.size(), 1);
     QVERIFY(creates.constFirst().json().value("email_id").isNull());
