@@ -66,7 +66,18 @@ private slots:
     void wholeConversion_data();
     void wholeConversion();
     void saturatingArithmetic();
-    void factorMakesUnitUnsellable_data() { addOutsideValues(); }
+    void factorMakesUnitUnsellable_data()
+    {
+        // A factor that is not a number at all reads as 1, as it always has;
+        // a number the stock accounting cannot use makes the unit unsellable.
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("1e22") << QByteArray("1e22");
+        QTest::newRow("5e18") << QByteArray("5e18");
+        QTest::newRow("1e300") << QByteArray("1e300");
+        QTest::newRow("-5") << QByteArray("-5");
+        QTest::newRow("0") << QByteArray("0");
+        QTest::newRow("0.5") << QByteArray("0.5");
+    }
     void factorMakesUnitUnsellable();
     void sellableFactorStillSells();
     void largeFactorTimesQuantityIsRefused();
@@ -155,6 +166,9 @@ void TestOutsideNumbers::sellableFactorStillSells()
     s.setItems({ItemRecord::fromJson(rice(value("\"4\"")))});
     QVERIFY(s.addToCart(s.items().at(0), s.items().at(0).uomDetails.at(1), 2));
     QCOMPARE(s.items().at(0).stock, qint64(2));
+    // Text that is no number, NaN included, is the unit factor of 1.
+    for (const char *text : {"\"NaN\"", "\"abc\"", "\"inf\""})
+        QCOMPARE(ItemRecord::fromJson(rice(value(text))).uomDetails.at(1).factor(), qint64(1));
 }
 
 void TestOutsideNumbers::largeFactorTimesQuantityIsRefused()

@@ -178,7 +178,7 @@ const std::vector<Reader> &readers()
         // 13: expenses: posting, the posted list, excess cash posting.
         [](const ApiReply &r) {
             keep(ExpenseService::readPostReply(r));
-            keep(ExpenseService::readPostedExpenses(r, QStringLiteral("Demo Cashier")));
+            keep(ExpenseService::readPostedExpenses(r, QStringLiteral("Demo Cashier"), QStringLiteral("cashier@example.com")));
             keep(ExpenseService::readClaimTypes(r));
             keep(ExcessCashPost::readReply(r));
             QString error;

@@ -61,6 +61,7 @@ struct Fixture
             QTRY_VERIFY(!viewer->isLoading());
     }
     int lists() const { return env.requestsTo(kList); }
+    QString lastMessage() const { return env.notifier.lastMessage(); }
     // Taps the card of the first shown request whose status is `status`.
     MaterialRequestDetailsDialog *openCard(const QString &status)
     {

@@ -34,8 +34,9 @@ UomDetail UomDetail::fromJson(const QJsonObject &o)
         if (key == kUom)
             u.uom = Json::text(v);
         else if (key == kFactor)
-            // Sent but not a number: 0, so that the unit cannot be sold.
-            u.conversionFactor = v.isNull() ? 1.0 : Json::number(v, 0.0);
+            // Not a number: 1, as the forms read it too. A number the stock
+            // accounting cannot hold makes the unit unsellable (see factor()).
+            u.conversionFactor = v.isNull() ? 1.0 : Json::number(v, 1.0);
         else if (key == kPrice)
             u.price = Json::number(v);
         else if (key == kBarcode)

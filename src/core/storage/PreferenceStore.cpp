@@ -502,8 +502,9 @@ QCoro::Task<std::optional<QByteArray>> PreferenceStore::getUtf8Async(const QStri
     if (!m_open)
         co_return std::nullopt;
     const QString file = m_filePath;
-    auto work = [file, key]() {
-        return withWorkerConnection(file, [&key](QSqlDatabase db) {
+    const bool readOnly = m_readOnly;
+    auto work = [file, readOnly, key]() {
+        return withWorkerConnection(file, readOnly, [&key](QSqlDatabase db) {
             std::optional<QByteArray> out;
             readUtf8On(db, {key}, [&out](qsizetype, QByteArray bytes) { out = std::move(bytes); });
             return out;
@@ -518,9 +519,10 @@ QCoro::Task<QList<QByteArray>> PreferenceStore::getUtf8ListAsync(QStringList key
     if (!m_open)
         co_return QList<QByteArray>(keys.size());
     const QString file = m_filePath;
-    auto work = [file, keys = std::move(keys)]() {
+    const bool readOnly = m_readOnly;
+    auto work = [file, readOnly, keys = std::move(keys)]() {
         QList<QByteArray> out(keys.size());
-        withWorkerConnection(file, [&](QSqlDatabase db) {
+        withWorkerConnection(file, readOnly, [&](QSqlDatabase db) {
             readUtf8On(db, keys, [&out](qsizetype i, QByteArray bytes) { out[i] = std::move(bytes); });
             return true;
         });
@@ -535,9 +537,10 @@ QCoro::Task<QByteArray> PreferenceStore::getJoinedUtf8Async(QStringList keys) co
     if (!m_open)
         co_return QByteArray();
     const QString file = m_filePath;
-    auto work = [file, keys = std::move(keys)]() {
+    const bool readOnly = m_readOnly;
+    auto work = [file, readOnly, keys = std::move(keys)]() {
         QByteArray out;
-        withWorkerConnection(file, [&](QSqlDatabase db) {
+        withWorkerConnection(file, readOnly, [&](QSqlDatabase db) {
             QSqlQuery size(db);
             size.prepare(QStringLiteral("SELECT length(CAST(value AS BLOB)) FROM prefs WHERE key = ?"));
             qsizetype total = 0;

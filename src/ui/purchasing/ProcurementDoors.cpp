@@ -15,7 +15,7 @@ void openPurchaseInvoicePayment(QWidget *parent, AppContext &app, const QString 
             onPaid();
     };
     // Not awaited: the dialog closes itself and reports through the callback.
-    PayPurchaseInvoiceDialog::show(baseUrl, parent, app, paymentDialogMap(invoice), std::move(onSuccess), paymentModes);
+    PayPurchaseInvoiceDialog::show(baseUrl, parent, app, PurchaseInvoice::paymentDialogMap(invoice), std::move(onSuccess), paymentModes);
 }
 
 void openSupplierStatement(QWidget *parent, AppContext &app, const QString &baseUrl, const QList<QJsonObject> &paymentModes,
