@@ -5,7 +5,10 @@
 #include "sales/ReceivePaymentService.h"
 #include "shell/BarrierDialog.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QDeadlineTimer>
+#include <QDialog>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -95,10 +98,26 @@ void TestReceivePaymentBottomSheet::init()
 
 void TestReceivePaymentBottomSheet::cleanup()
 {
-    if (m_dialog)
-        m_dialog->reject();
-    if (m_task)
-        QCoro::waitFor(std::move(*m_task));
+    // Close the sheet and whatever it opened, but never wait forever: a check
+    // that failed may have left the sheet unable to close.
+    QDeadlineTimer deadline(10000);
+    while (m_task && !m_task->isReady() && !deadline.hasExpired()) {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d != m_dialog)
+                d->reject();
+        }
+        if (m_dialog)
+            m_dialog->reject();
+        QTest::qWait(20);
+    }
+    if (m_task && !m_task->isReady()) {
+        // Destroying a suspended wait would resume nothing; leave it to the process end.
+        new QCoro::Task<>(std::move(*m_task));
+        m_task.reset();
+        (void)m_window.release();
+        (void)m_env.release();
+        QFAIL("The sheet did not close within 10 s");
+    }
     m_task.reset();
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
