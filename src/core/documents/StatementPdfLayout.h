@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/AppColors.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -17,10 +19,10 @@ class QPagedPaintDevice;
 namespace StatementPdfLayout {
 
 inline constexpr double kMargin = 20.0;
-inline const QColor kGrey(0x75, 0x75, 0x75);
-inline const QColor kBorderGrey(0x9e, 0x9e, 0x9e);
-inline const QColor kHeaderFill(0xe0, 0xe0, 0xe0);
-inline const QColor kTotalsFill(0xf5, 0xf5, 0xf5);
+inline const QColor kGrey(AppColors::grey600);
+inline const QColor kBorderGrey(AppColors::grey500);
+inline const QColor kHeaderFill(AppColors::grey300);
+inline const QColor kTotalsFill(AppColors::grey100);
 
 // The bundled document face (DocumentFonts) at `size` points.
 QFont font(int size, bool bold = false);

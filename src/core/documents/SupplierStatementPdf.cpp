@@ -1,6 +1,7 @@
 #include "documents/SupplierStatementPdf.h"
 
 #include "accounts/StatementLedger.h"
+#include "catalogue/AppColors.h"
 #include "documents/StatementPdfLayout.h"
 #include "platform/Clock.h"
 
@@ -8,8 +9,8 @@ using namespace StatementPdfLayout;
 
 namespace {
 
-const QColor kNoteRed(0xd3, 0x2f, 0x2f);
-const QColor kNoteGreen(0x38, 0x8e, 0x3c);
+const QColor kNoteRed(AppColors::red700);
+const QColor kNoteGreen(AppColors::green700);
 
 Text balanceNote(double closingBalance)
 {

@@ -15,8 +15,7 @@
 
 // Waits for the next emission of a signal that may fire more than once.
 //
-// `co_await qCoro(obj, &Class::signal)` must not be used for such signals:
-// when the signal fires twice before the waiting coroutine has resumed, QCoro
+// QCoro's own signal wait is unsafe for such signals: when the signal fires twice before the waiting coroutine has resumed, QCoro
 // 0.8 resumes it a second time from the second queued call, after the
 // coroutine may have finished and its frame been freed. Here the first
 // emission settles a promise (later ones are ignored) and the coroutine is

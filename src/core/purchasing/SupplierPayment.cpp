@@ -1,6 +1,7 @@
 #include "purchasing/SupplierPayment.h"
 
 #include "format/Json.h"
+#include "catalogue/AppColors.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -245,18 +246,18 @@ QColor methodColor(MethodKind kind)
 {
     switch (kind) {
     case MethodKind::Cash:
-        return QColor(0x2e, 0x7d, 0x32);
+        return QColor(AppColors::green);
     case MethodKind::Bank:
-        return QColor(0x1a, 0x23, 0x7e);
+        return QColor(AppColors::indigo900);
     case MethodKind::Mobile:
-        return QColor(0x03, 0x9b, 0xe5);
+        return QColor(AppColors::lightBlue);
     case MethodKind::Card:
-        return QColor(0xff, 0xa0, 0x00);
+        return QColor(AppColors::amberDark);
     case MethodKind::Cheque:
     case MethodKind::General:
         break;
     }
-    return QColor(0x46, 0x82, 0xb4);
+    return QColor(AppColors::steelBlue);
 }
 
 QString methodLabel(const QString &name)

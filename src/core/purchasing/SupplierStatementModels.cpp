@@ -3,6 +3,7 @@
 #include "accounts/StatementLedger.h"
 #include "format/Json.h"
 #include "format/Money.h"
+#include "catalogue/AppColors.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -34,11 +35,11 @@ QString ugx(double amount)
     return QStringLiteral("UGX ") + Money::formatCurrency(amount);
 }
 
-const QColor kRed(0xd3, 0x2f, 0x2f);
-const QColor kGreen(0x2e, 0x7d, 0x32);
-const QColor kOrange(0xef, 0x6c, 0x00);
-const QColor kBlue(0x15, 0x65, 0xc0);
-const QColor kPurple(0x6a, 0x1b, 0x9a);
+const QColor kRed(AppColors::red700);
+const QColor kGreen(AppColors::green);
+const QColor kOrange(AppColors::orange800);
+const QColor kBlue(AppColors::blue800);
+const QColor kPurple(AppColors::purple800);
 
 } // namespace
 

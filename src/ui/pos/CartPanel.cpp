@@ -3,6 +3,7 @@
 #include "format/Money.h"
 #include "sale/CartListModel.h"
 #include "sale/PosState.h"
+#include "style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,13 +67,13 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     m_clearAll->setObjectName(QStringLiteral("CartClearAll"));
     m_clearAll->setFlat(true);
     m_clearAll->setCursor(Qt::PointingHandCursor);
-    m_clearAll->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; font-weight: 600; padding: 4px 8px; border: none; }"
-                                             "QPushButton:disabled { color: #CBD5E1; }"));
+    m_clearAll->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @red; font-weight: 600; padding: 4px 8px; border: none; }"
+                                             "QPushButton:disabled { color: @slate300; }")));
 
     const QFont titleFont = scaled(font(), 1.2);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(cartPixmap(22, QColor(0x1E, 0x3A, 0x5F)));
+    icon->setPixmap(cartPixmap(22, QColor(Palette::navy)));
     auto *title = new QLabel(QStringLiteral("Your Shopping Cart"), this);
     title->setFont(titleFont);
     m_header = new QHBoxLayout;
@@ -84,10 +85,10 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
 
     auto *divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setStyleSheet(QStringLiteral("color: #E2E8F0;"));
+    divider->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate200;")));
 
     auto *heading = new QLabel(QStringLiteral("ITEMS"), this);
-    heading->setStyleSheet(QStringLiteral("color: #64748B; font-size: 11px; font-weight: 600; letter-spacing: 1px;"));
+    heading->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500; font-size: 11px; font-weight: 600; letter-spacing: 1px;")));
     m_itemsHeading = heading;
 
     // The empty cart says so instead of showing an empty list.
@@ -96,13 +97,13 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(m_empty);
     auto *emptyIcon = new QLabel(m_empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setPixmap(cartPixmap(64, QColor(0x94, 0xA3, 0xB8)));
+    emptyIcon->setPixmap(cartPixmap(64, QColor(Palette::slate400)));
     auto *emptyTitle = new QLabel(QStringLiteral("Your cart is empty"), m_empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
-    emptyTitle->setStyleSheet(QStringLiteral("color: #0F172A; font-size: 16px; font-weight: 600;"));
+    emptyTitle->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate900; font-size: 16px; font-weight: 600;")));
     auto *emptyHint = new QLabel(QStringLiteral("Add some products to get started"), m_empty);
     emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setStyleSheet(QStringLiteral("color: #64748B;"));
+    emptyHint->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500;")));
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(emptyIcon);
     emptyLayout->addWidget(emptyTitle);
@@ -112,7 +113,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     m_subtotalBar = new QWidget(this);
     m_subtotalBar->setObjectName(QStringLiteral("CartSubtotal"));
     m_subtotalBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_subtotalBar->setStyleSheet(QStringLiteral("#CartSubtotal { background: #F1F8E9; border-radius: 6px; }"));
+    m_subtotalBar->setStyleSheet(Palette::sheet(QStringLiteral("#CartSubtotal { background: @lime50; border-radius: 6px; }")));
     auto *subtotalRow = new QHBoxLayout(m_subtotalBar);
     subtotalRow->setContentsMargins(12, 8, 12, 8);
     auto *subtotalLabel = new QLabel(QStringLiteral("Subtotal:"), m_subtotalBar);
@@ -122,7 +123,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     m_total->setObjectName(QStringLiteral("CartTotal"));
     m_total->setTextFormat(Qt::PlainText);
     m_total->setFont(subtotalFont);
-    m_total->setStyleSheet(QStringLiteral("color: #2E7D32;"));
+    m_total->setStyleSheet(Palette::sheet(QStringLiteral("color: @green800;")));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     subtotalRow->addWidget(subtotalLabel);
     subtotalRow->addStretch(1);

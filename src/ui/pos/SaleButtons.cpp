@@ -2,6 +2,7 @@
 
 #include "pos/SaleCompletion.h"
 #include "sale/PosState.h"
+#include "style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -9,8 +10,8 @@
 #include <QPushButton>
 
 namespace {
-const QColor kOrange(0xE6, 0x51, 0x00);
-const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kOrange(Palette::orange900);
+const QColor kRed(Palette::red);
 
 QString buttonStyle(const QString &background, const QString &colour)
 {
@@ -29,7 +30,7 @@ QIcon loadIcon(const QString &badge)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor navy(0x1E, 0x3A, 0x5F);
+    const QColor navy(Palette::navy);
     p.setPen(QPen(navy, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(QList<QPointF>{{3, 11}, {3, 17}, {15, 17}, {15, 11}});
     p.drawLine(QPointF(9, 3), QPointF(9, 13));
@@ -159,21 +160,21 @@ void CartSaleButtons::refresh()
     m_load->setIcon(loadIcon(m_loadBadge));
     m_load->setIconSize(QSize(m_loadBadge.isEmpty() ? 20 : 34, 20));
     m_load->setToolTip(held > 0 ? QStringLiteral("%1 held").arg(held) : QString());
-    m_load->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; font-weight: 600; padding: 4px 8px; border: none; }"
-                                         "QPushButton:disabled { color: #CBD5E1; }"));
+    m_load->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @navy; font-weight: 600; padding: 4px 8px; border: none; }"
+                                         "QPushButton:disabled { color: @slate300; }")));
 
     // While a checkout processes, the cart is the sale being posted: no Hold, no Load.
     const bool busy = m_sales.isProcessingCheckout() || m_state.isCartLocked();
     m_load->setEnabled(!busy);
     const bool hasLines = !m_state.isCartEmpty() && !busy;
     m_hold->setEnabled(hasLines);
-    m_hold->setStyleSheet(hasLines ? buttonStyle(QStringLiteral("#F5A623"), QStringLiteral("white"))
-                                   : buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8")));
+    m_hold->setStyleSheet(hasLines ? buttonStyle(Palette::sheet(QStringLiteral("@amber")), QStringLiteral("white"))
+                                   : buttonStyle(Palette::sheet(QStringLiteral("@slate200")), Palette::sheet(QStringLiteral("@slate400"))));
 
     const bool credit = !busy && m_sales.flow() && m_sales.flow()->isCreditSale();
     m_checkout->setEnabled(!busy);
     m_checkout->setText(busy ? QStringLiteral("Processing…") : credit ? QStringLiteral("Credit") : QStringLiteral("Checkout"));
-    m_checkout->setStyleSheet(busy     ? buttonStyle(QStringLiteral("#E2E8F0"), QStringLiteral("#94A3B8"))
-                              : credit ? buttonStyle(QStringLiteral("#1E3A5F"), QStringLiteral("white"))
-                                       : buttonStyle(QStringLiteral("#2E7D32"), QStringLiteral("white")));
+    m_checkout->setStyleSheet(busy     ? buttonStyle(Palette::sheet(QStringLiteral("@slate200")), Palette::sheet(QStringLiteral("@slate400")))
+                              : credit ? buttonStyle(Palette::sheet(QStringLiteral("@navy")), QStringLiteral("white"))
+                                       : buttonStyle(Palette::sheet(QStringLiteral("@green800")), QStringLiteral("white")));
 }

@@ -13,6 +13,7 @@
 #include "shell/DateRangePicker.h"
 #include "shell/DialogAwait.h"
 #include "shell/ShellIcons.h"
+#include "style/Palette.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -46,8 +47,8 @@ QProgressBar *busyBar(QWidget *parent, int width)
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(width, 6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: #1E3A5F; border-radius: 3px; }"));
+    bar->setStyleSheet(Palette::sheet(QStringLiteral("QProgressBar { background: @slate200; border: none; border-radius: 3px; }"
+                                      "QProgressBar::chunk { background: @navy; border-radius: 3px; }")));
     return bar;
 }
 
@@ -58,9 +59,9 @@ QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
     auto *v = new QVBoxLayout(w);
     v->addStretch(1);
     auto *icon = new QLabel(w);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 40, QColor(0xCB, 0xD5, 0xE1)));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 40, QColor(Palette::slate300)));
     v->addWidget(icon, 0, Qt::AlignCenter);
-    v->addWidget(label(w, text, QStringLiteral("font-size: 14px; color: #64748B;")), 0, Qt::AlignCenter);
+    v->addWidget(label(w, text, Palette::sheet(QStringLiteral("font-size: 14px; color: @slate500;"))), 0, Qt::AlignCenter);
     v->addStretch(1);
     return w;
 }
@@ -70,10 +71,10 @@ QLineEdit *searchField(QWidget *parent, const QString &hint, const QString &name
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setPlaceholderText(hint);
-    e->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(0x94, 0xA3, 0xB8)), QLineEdit::LeadingPosition);
-    e->setStyleSheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid #CBD5E1;"
-                                    " border-radius: 10px; background: white; color: #1E293B; }"
-                                    "QLineEdit:focus { border: 2px solid #1E3A5F; }"));
+    e->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    e->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
+                                    " border-radius: 10px; background: white; color: @slate800; }"
+                                    "QLineEdit:focus { border: 2px solid @navy; }")));
     return e;
 }
 
@@ -90,10 +91,10 @@ QListView *listView(QWidget *parent, const QString &name)
     return v;
 }
 
-const QString kTabOn = QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 10px;"
-                                      " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 700; }");
-const QString kTabOff = QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 10px;"
-                                       " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 600; }");
+const QString kTabOn = Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 10px;"
+                                      " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 700; }"));
+const QString kTabOff = Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @slate300; border-radius: 10px;"
+                                       " padding: 9px 18px; font-family: Inter; font-size: 14px; font-weight: 600; }"));
 
 } // namespace
 
@@ -129,10 +130,10 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     mv->setSpacing(10);
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 0, 20, 0);
-    m_purchasesTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, QColor(0x1E, 0x3A, 0x5F)),
+    m_purchasesTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, QColor(Palette::navy)),
                                      QStringLiteral("Purchases"), main);
     m_purchasesTab->setObjectName(QStringLiteral("PurchasesTab"));
-    m_suppliersTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Store, 16, QColor(0x1E, 0x3A, 0x5F)),
+    m_suppliersTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Store, 16, QColor(Palette::navy)),
                                      QStringLiteral("Suppliers"), main);
     m_suppliersTab->setObjectName(QStringLiteral("SuppliersTab"));
     for (QPushButton *b : {m_purchasesTab, m_suppliersTab}) {
@@ -165,27 +166,27 @@ QWidget *ManagementDashboardContent::buildHeader()
 {
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("DashboardHeader"));
-    header->setStyleSheet(QStringLiteral("#DashboardHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    header->setStyleSheet(Palette::sheet(QStringLiteral("#DashboardHeader { background: @slate50; border-bottom: 1px solid @slate200;"
+                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(10);
     auto *icon = new QLabel(header);
     icon->setFixedSize(42, 42);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
+    icon->setStyleSheet(Palette::sheet(QStringLiteral("background: @navy; border-radius: 10px;")));
     icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("Procurement"), QStringLiteral("font-size: 19px; font-weight: 800; color: #1E293B;")));
-    titles->addWidget(label(header, QStringLiteral("Manage purchases"), QStringLiteral("font-size: 12px; color: #64748B;")));
+    titles->addWidget(label(header, QStringLiteral("Procurement"), Palette::sheet(QStringLiteral("font-size: 19px; font-weight: 800; color: @slate800;"))));
+    titles->addWidget(label(header, QStringLiteral("Manage purchases"), Palette::sheet(QStringLiteral("font-size: 12px; color: @slate500;"))));
     row->addLayout(titles);
     row->addStretch(1);
 
-    const QString plain = QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 8px;"
-                                         " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }");
-    m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(0x1E, 0x3A, 0x5F)), QString(), header);
+    const QString plain = Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @slate300; border-radius: 8px;"
+                                         " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }"));
+    m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(Palette::navy)), QString(), header);
     m_range->setObjectName(QStringLiteral("RangeButton"));
     m_range->setCursor(Qt::PointingHandCursor);
     m_range->setStyleSheet(plain);
@@ -194,9 +195,9 @@ QWidget *ManagementDashboardContent::buildHeader()
 
     m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, QColor(0x1E, 0x3A, 0x5F)));
+    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #CBD5E1; border-radius: 8px; padding: 7px; }"));
+    m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: white; border: 1px solid @slate300; border-radius: 8px; padding: 7px; }")));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isLoadingInvoices())
             m_state->fetchInvoices(); // not awaited
@@ -210,16 +211,16 @@ QWidget *ManagementDashboardContent::buildHeader()
                                    QStringLiteral("New Purchase Invoice"), header);
     create->setObjectName(QStringLiteral("NewPurchaseButton"));
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
-                                         " padding: 9px 14px; font-family: Inter; font-size: 13px; font-weight: 700; }"));
+    create->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 8px;"
+                                         " padding: 9px 14px; font-family: Inter; font-size: 13px; font-weight: 700; }")));
     connect(create, &QPushButton::clicked, this, &ManagementDashboardContent::openNewPurchase);
     row->addWidget(create);
 
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("CloseButton"));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0xE5, 0x39, 0x35)));
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::red)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(229, 57, 53, 0.08); border: none; border-radius: 8px; padding: 8px; }"));
+    close->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @red/0.08; border: none; border-radius: 8px; padding: 8px; }")));
     connect(close, &QToolButton::clicked, this, &ManagementDashboardContent::closeRequested);
     row->addWidget(close);
     return header;
@@ -255,7 +256,7 @@ QWidget *ManagementDashboardContent::buildPurchasesContent()
 
     auto *divider = new QFrame(page);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
     row->addWidget(divider);
 
     m_detail = new PurchaseInvoiceDetail(page);
@@ -280,7 +281,7 @@ QWidget *ManagementDashboardContent::buildSuppliersScreen()
     m_supplierSearch = searchField(page, QStringLiteral("Search suppliers..."), QStringLiteral("SupplierSearch"));
     connect(m_supplierSearch, &QLineEdit::textChanged, this, &ManagementDashboardContent::setSearch);
     v->addWidget(m_supplierSearch);
-    m_results = label(page, QString(), QStringLiteral("font-size: 13px; color: #64748B;"), QStringLiteral("ResultsLine"));
+    m_results = label(page, QString(), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;")), QStringLiteral("ResultsLine"));
     v->addWidget(m_results);
     auto *stack = new QStackedWidget(page);
     m_supplierList = listView(stack, QStringLiteral("SupplierList"));
@@ -318,8 +319,8 @@ void ManagementDashboardContent::redraw()
     m_body->setCurrentIndex(s.isLoading() && s.invoices().isEmpty() ? 0 : 1);
     m_purchasesTab->setStyleSheet(tab == 0 ? kTabOn : kTabOff);
     m_suppliersTab->setStyleSheet(tab == 1 ? kTabOn : kTabOff);
-    m_purchasesTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, tab == 0 ? Qt::white : QColor(0x1E, 0x3A, 0x5F)));
-    m_suppliersTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Store, 16, tab == 1 ? Qt::white : QColor(0x1E, 0x3A, 0x5F)));
+    m_purchasesTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, tab == 0 ? Qt::white : QColor(Palette::navy)));
+    m_suppliersTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Store, 16, tab == 1 ? Qt::white : QColor(Palette::navy)));
     m_tabs->setCurrentIndex(tab == 1 ? 1 : 0);
 
     const std::optional<PurchaseInvoiceRecord> &selected = s.selectedInvoice();

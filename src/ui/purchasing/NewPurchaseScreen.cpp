@@ -11,6 +11,7 @@
 #include "session/AuthProvider.h"
 #include "shell/DialogAwait.h"
 #include "shell/ShellIcons.h"
+#include "style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,11 +39,11 @@ QLabel *label(QWidget *parent, const QString &text, const QString &style, const 
     return l;
 }
 
-const QString kField = QStringLiteral("QLineEdit, QPlainTextEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid #CBD5E1;"
-                                      " border-radius: 10px; background: white; color: #1E293B; }"
-                                      "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid #1E3A5F; }");
-const QString kCard = QStringLiteral("background: white; border: 1px solid #E2E8F0; border-radius: 12px;");
-const QString kCaption = QStringLiteral("font-size: 13px; font-weight: 600; color: #334155;");
+const QString kField = Palette::sheet(QStringLiteral("QLineEdit, QPlainTextEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
+                                      " border-radius: 10px; background: white; color: @slate800; }"
+                                      "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid @navy; }"));
+const QString kCard = Palette::sheet(QStringLiteral("background: white; border: 1px solid @slate200; border-radius: 12px;"));
+const QString kCaption = Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 600; color: @slate700;"));
 
 QFrame *panel(QWidget *parent, const QString &name)
 {
@@ -58,9 +59,9 @@ QWidget *summaryRow(QWidget *parent, const QString &caption, QLabel **value, boo
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 3, 0, 3);
     const QString size = isTotal ? QStringLiteral("font-size: 17px; font-weight: 800;") : QStringLiteral("font-size: 14px;");
-    h->addWidget(label(row, caption, size + QStringLiteral(" color: #475569;")));
+    h->addWidget(label(row, caption, size + Palette::sheet(QStringLiteral(" color: @slate600;"))));
     h->addStretch(1);
-    *value = label(row, QString(), size + QStringLiteral(" font-weight: 700; color: #1E293B;"));
+    *value = label(row, QString(), size + Palette::sheet(QStringLiteral(" font-weight: 700; color: @slate800;")));
     h->addWidget(*value);
     return row;
 }
@@ -152,21 +153,21 @@ QWidget *NewPurchaseScreen::buildHeader()
 {
     auto *header = new QFrame(card());
     header->setObjectName(QStringLiteral("NewPurchaseHeader"));
-    header->setStyleSheet(QStringLiteral("#NewPurchaseHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
+    header->setStyleSheet(Palette::sheet(QStringLiteral("#NewPurchaseHeader { background: @slate50; border-bottom: 1px solid @slate200;"
+                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
     auto *col = new QVBoxLayout(header);
     col->setContentsMargins(24, 16, 24, 12);
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("New Purchase Order"), QStringLiteral("font-size: 20px; font-weight: 800; color: #1E293B;")));
-    titles->addWidget(label(header, QStringLiteral("Create a purchase order from supplier"), QStringLiteral("font-size: 13px; color: #64748B;")));
+    titles->addWidget(label(header, QStringLiteral("New Purchase Order"), Palette::sheet(QStringLiteral("font-size: 20px; font-weight: 800; color: @slate800;"))));
+    titles->addWidget(label(header, QStringLiteral("Create a purchase order from supplier"), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;"))));
     top->addLayout(titles, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("CloseButton"));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0x47, 0x55, 0x69)));
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::slate600)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: none; border-radius: 8px; padding: 8px; }"));
+    close->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @slate100; border: none; border-radius: 8px; padding: 8px; }")));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     top->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(top);
@@ -203,15 +204,15 @@ QWidget *NewPurchaseScreen::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("NewPurchaseFooter"));
-    footer->setStyleSheet(QStringLiteral("#NewPurchaseFooter { background: #F8FAFC; border-top: 1px solid #E2E8F0;"
-                                         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"));
+    footer->setStyleSheet(Palette::sheet(QStringLiteral("#NewPurchaseFooter { background: @slate50; border-top: 1px solid @slate200;"
+                                         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(24, 12, 24, 12);
     m_back = new QPushButton(QStringLiteral("Back"), footer);
     m_back->setObjectName(QStringLiteral("BackButton"));
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #1E3A5F; border-radius: 10px;"
-                                         " padding: 10px 20px; font-family: Inter; font-size: 14px; font-weight: 600; }"));
+    m_back->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @navy; border-radius: 10px;"
+                                         " padding: 10px 20px; font-family: Inter; font-size: 14px; font-weight: 600; }")));
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(std::max(0, m_currentStep - 1)); });
     row->addWidget(m_back);
     row->addStretch(1);
@@ -236,8 +237,8 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);
-    col->addWidget(label(page, QStringLiteral("Select a Supplier"), QStringLiteral("font-size: 18px; font-weight: 700; color: #1E293B;")));
-    col->addWidget(label(page, QStringLiteral("Choose the supplier for this purchase order"), QStringLiteral("font-size: 13px; color: #64748B;")));
+    col->addWidget(label(page, QStringLiteral("Select a Supplier"), Palette::sheet(QStringLiteral("font-size: 18px; font-weight: 700; color: @slate800;"))));
+    col->addWidget(label(page, QStringLiteral("Choose the supplier for this purchase order"), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;"))));
     m_supplierSearch = new QLineEdit(page);
     m_supplierSearch->setObjectName(QStringLiteral("SupplierSearch"));
     m_supplierSearch->setPlaceholderText(QStringLiteral("Search supplier..."));
@@ -247,9 +248,9 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     m_supplierOptions = new QListWidget(page);
     m_supplierOptions->setObjectName(QStringLiteral("SupplierOptions"));
     m_supplierOptions->setMaximumHeight(220);
-    m_supplierOptions->setStyleSheet(QStringLiteral("QListWidget { font-family: Inter; font-size: 14px; border: 1px solid #E2E8F0; border-radius: 10px; }"
-                                                    "QListWidget::item { padding: 9px; border-bottom: 1px solid #F1F5F9; color: #1E293B; }"
-                                                    "QListWidget::item:hover { background: #EFF4FB; }"));
+    m_supplierOptions->setStyleSheet(Palette::sheet(QStringLiteral("QListWidget { font-family: Inter; font-size: 14px; border: 1px solid @slate200; border-radius: 10px; }"
+                                                    "QListWidget::item { padding: 9px; border-bottom: 1px solid @slate100; color: @slate800; }"
+                                                    "QListWidget::item:hover { background: @navyTint; }")));
     connect(m_supplierOptions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int i = m_supplierOptions->row(item);
         if (i < 0 || i >= m_shownOptions.size())
@@ -261,8 +262,8 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     col->addWidget(m_supplierOptions);
     m_selectedCard = panel(page, QStringLiteral("SelectedSupplierCard"));
     auto *sc = new QVBoxLayout(m_selectedCard);
-    sc->addWidget(label(m_selectedCard, QStringLiteral("Selected Supplier"), QStringLiteral("font-size: 12px; color: #16A34A; font-weight: 700;")));
-    m_selectedName = label(m_selectedCard, QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;"),
+    sc->addWidget(label(m_selectedCard, QStringLiteral("Selected Supplier"), Palette::sheet(QStringLiteral("font-size: 12px; color: @green600; font-weight: 700;"))));
+    m_selectedName = label(m_selectedCard, QString(), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;")),
                            QStringLiteral("SelectedSupplierName"));
     sc->addWidget(m_selectedName);
     col->addWidget(m_selectedCard);
@@ -289,12 +290,12 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     auto *summary = panel(page, QStringLiteral("OrderSummary"));
     auto *sv = new QVBoxLayout(summary);
     sv->setContentsMargins(18, 14, 18, 14);
-    sv->addWidget(label(summary, QStringLiteral("Order Summary"), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;")));
+    sv->addWidget(label(summary, QStringLiteral("Order Summary"), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;"))));
     sv->addWidget(summaryRow(summary, QStringLiteral("Supplier"), &m_summarySupplier, false));
     sv->addWidget(summaryRow(summary, QStringLiteral("Items"), &m_summaryItems, false));
     auto *divider = new QFrame(summary);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
     sv->addWidget(divider);
     sv->addWidget(summaryRow(summary, QStringLiteral("Total Amount"), &m_summaryTotal, true));
     m_summaryTotal->setObjectName(QStringLiteral("SummaryTotal"));
@@ -305,7 +306,7 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     auto *iv = new QVBoxLayout(info);
     iv->setContentsMargins(18, 14, 18, 14);
     iv->setSpacing(8);
-    iv->addWidget(label(info, QStringLiteral("Payment Information"), QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;")));
+    iv->addWidget(label(info, QStringLiteral("Payment Information"), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;"))));
     auto *toggle = new QHBoxLayout;
     toggle->setSpacing(0);
     m_unpaid = new QPushButton(QStringLiteral("Unpaid"), info);
@@ -348,7 +349,7 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
         redraw();
     });
     pv->addWidget(m_amount);
-    m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), QStringLiteral("font-size: 12px; color: #DC2626;"),
+    m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), Palette::sheet(QStringLiteral("font-size: 12px; color: @red600;")),
                       QStringLiteral("AmountExceeds"));
     pv->addWidget(m_exceeds);
     m_referenceBox = new QWidget(m_paidFields);
@@ -405,18 +406,18 @@ void NewPurchaseScreen::setStep(int step)
 
 void NewPurchaseScreen::redraw()
 {
-    const QString navy = QStringLiteral("#1E3A5F");
+    const QString navy = Palette::sheet(QStringLiteral("@navy"));
     for (int i = 0; i < m_stepCircles.size(); ++i) {
         const bool on = i <= m_currentStep;
         m_stepCircles[i]->setText(i < m_currentStep ? QStringLiteral("✓") : QString::number(i + 1));
         m_stepCircles[i]->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 700; border-radius: 18px; color: %1; background: %2;")
-                                            .arg(on ? QStringLiteral("white") : QStringLiteral("#94A3B8"),
-                                                 on ? navy : QStringLiteral("#E2E8F0")));
+                                            .arg(on ? QStringLiteral("white") : Palette::sheet(QStringLiteral("@slate400")),
+                                                 on ? navy : Palette::sheet(QStringLiteral("@slate200"))));
         m_stepLabels[i]->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; background: transparent; color: %1; font-weight: %2;")
-                                           .arg(on ? navy : QStringLiteral("#94A3B8"), on ? QStringLiteral("700") : QStringLiteral("400")));
+                                           .arg(on ? navy : Palette::sheet(QStringLiteral("@slate400")), on ? QStringLiteral("700") : QStringLiteral("400")));
     }
     for (int i = 0; i < m_connectors.size(); ++i)
-        m_connectors[i]->setStyleSheet(QStringLiteral("background: %1;").arg(i < m_currentStep ? navy : QStringLiteral("#E2E8F0")));
+        m_connectors[i]->setStyleSheet(QStringLiteral("background: %1;").arg(i < m_currentStep ? navy : Palette::sheet(QStringLiteral("@slate200"))));
 
     m_selectedCard->setVisible(m_selectedSupplier.has_value());
     m_selectedName->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
@@ -425,16 +426,16 @@ void NewPurchaseScreen::redraw()
     m_summaryItems->setText(QString::number(m_lines->rowCount()) + QStringLiteral(" items"));
     m_summaryTotal->setText(Money::formatCurrency(subtotal()));
     const bool paid = m_payment.isPaid();
-    const QString seg = QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid #CBD5E1;"
-                                       " color: %1; background: %2; }");
-    m_unpaid->setStyleSheet(seg.arg(paid ? QStringLiteral("#475569") : QStringLiteral("white"), paid ? QStringLiteral("white") : QStringLiteral("#F59E0B")));
-    m_paid->setStyleSheet(seg.arg(paid ? QStringLiteral("white") : QStringLiteral("#475569"), paid ? QStringLiteral("#16A34A") : QStringLiteral("white")));
+    const QString seg = Palette::sheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid @slate300;"
+                                       " color: %1; background: %2; }"));
+    m_unpaid->setStyleSheet(seg.arg(paid ? Palette::sheet(QStringLiteral("@slate600")) : QStringLiteral("white"), paid ? QStringLiteral("white") : Palette::sheet(QStringLiteral("@amber500"))));
+    m_paid->setStyleSheet(seg.arg(paid ? QStringLiteral("white") : Palette::sheet(QStringLiteral("@slate600")), paid ? Palette::sheet(QStringLiteral("@green600")) : QStringLiteral("white")));
     m_paidFields->setVisible(paid);
     for (QPushButton *chip : std::as_const(m_modeButtons)) {
         const bool on = m_payment.mode && *m_payment.mode == chip->text();
         chip->setStyleSheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 13px; font-weight: 600; border-radius: 14px; padding: 6px 14px;"
                                            " border: 1px solid %1; color: %2; background: %3; }")
-                                .arg(on ? navy : QStringLiteral("#CBD5E1"), on ? QStringLiteral("white") : QStringLiteral("#334155"),
+                                .arg(on ? navy : Palette::sheet(QStringLiteral("@slate300")), on ? QStringLiteral("white") : Palette::sheet(QStringLiteral("@slate700")),
                                      on ? navy : QStringLiteral("white")));
     }
     m_exceeds->setVisible(m_payment.amount > subtotal());
@@ -450,14 +451,14 @@ void NewPurchaseScreen::redraw()
     } else {
         enabled = canSubmit() && !m_isSubmitting;
         if (paid)
-            colour = QStringLiteral("#16A34A");
+            colour = Palette::sheet(QStringLiteral("@green600"));
     }
     m_main->setText(m_isSubmitting ? QStringLiteral("…") : (m_currentStep == PaymentStep ? QStringLiteral("Create Order") : QStringLiteral("Continue")));
     m_main->setIcon(m_currentStep == PaymentStep || m_isSubmitting ? QIcon() : ShellIcons::icon(ShellIcons::Glyph::ArrowForward, 16, Qt::white));
     m_main->setEnabled(enabled);
-    m_main->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 10px 22px;"
+    m_main->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 10px 22px;"
                                          " font-family: Inter; font-size: 14px; font-weight: 700; }"
-                                         "QPushButton:disabled { background: #CBD5E1; color: #F8FAFC; }")
+                                         "QPushButton:disabled { background: @slate300; color: @slate50; }"))
                               .arg(colour));
 }
 

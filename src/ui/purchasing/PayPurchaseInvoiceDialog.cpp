@@ -15,6 +15,7 @@
 #include "shell/PostingDatePicker.h"
 #include "shell/ShellIcons.h"
 #include "shell/ShellStyle.h"
+#include "style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -31,9 +32,9 @@
 
 namespace {
 
-const QColor kRed(0xd3, 0x2f, 0x2f);
-const QColor kGreen(0x2e, 0x7d, 0x32);
-const QColor kAmberText(0xb2, 0x6a, 0x00);
+const QColor kRed(Palette::red700);
+const QColor kGreen(Palette::green800);
+const QColor kAmberText(Palette::ochre);
 
 QString screenDate(const QDate &d)
 {
@@ -196,7 +197,7 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
     QLabel *chip = label(isDirectPayment() ? partyName() : invoiceName(), 12, QFont::DemiBold, Qt::white);
     chip->setObjectName(QStringLiteral("PayHeaderChip"));
     chip->setWordWrap(false);
-    chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 3px 10px;"));
+    chip->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @white/0.18; border-radius: 10px; padding: 3px 10px;")));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     texts->addWidget(chip, 0, Qt::AlignLeft);
     row->addLayout(texts);
@@ -205,7 +206,7 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
     m_close->setObjectName(QStringLiteral("PayCloseButton"));
     m_close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 20, Qt::white));
     m_close->setFixedSize(36, 36);
-    m_close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.15); border: none; border-radius: 18px; }"));
+    m_close->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.15; border: none; border-radius: 18px; }")));
     m_close->setToolTip(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     row->addWidget(m_close, 0, Qt::AlignTop);

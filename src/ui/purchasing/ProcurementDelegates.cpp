@@ -2,6 +2,7 @@
 
 #include "format/Money.h"
 #include "purchasing/ProcurementModels.h"
+#include "style/Palette.h"
 
 #include <QHash>
 #include <QPainter>
@@ -10,13 +11,13 @@
 
 namespace {
 
-const QColor kNavy(0x1E, 0x3A, 0x5F);
-const QColor kGreen(0x16, 0xA3, 0x4A);
-const QColor kRed(0xDC, 0x26, 0x26);
-const QColor kAmber(0xD9, 0x77, 0x06);
-const QColor kInk(0x1E, 0x29, 0x3B);
-const QColor kGrey(0x64, 0x74, 0x8B);
-const QColor kLine(0xE2, 0xE8, 0xF0);
+const QColor kNavy(Palette::navy);
+const QColor kGreen(Palette::green600);
+const QColor kRed(Palette::red600);
+const QColor kAmber(Palette::amber600);
+const QColor kInk(Palette::slate800);
+const QColor kGrey(Palette::slate500);
+const QColor kLine(Palette::slate200);
 
 // Fonts are looked up once: rows are painted often.
 QFont inter(int px, QFont::Weight weight = QFont::Normal)
@@ -65,7 +66,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setRenderHint(QPainter::Antialiasing);
     const bool selected = index.data(PurchaseInvoiceListModel::SelectedRole).toBool();
     const QRect r = option.rect.adjusted(10, 4, -10, -4);
-    card(*p, r, selected ? kNavy : kLine, selected ? 2.0 : 1.0, selected ? QColor(0xEF, 0xF4, 0xFB) : Qt::white);
+    card(*p, r, selected ? kNavy : kLine, selected ? 2.0 : 1.0, selected ? QColor(Palette::navyTint) : Qt::white);
     const bool paid = index.data(PurchaseInvoiceListModel::PaidRole).toBool();
     p->setPen(Qt::NoPen);
     p->setBrush(paid ? kGreen : kRed);
@@ -104,11 +105,11 @@ void SupplierCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const int rank = index.data(SupplierRankModel::RankRole).toInt();
-    static const QColor medals[] = {QColor(0xD4, 0xA0, 0x17), QColor(0x9C, 0xA3, 0xAF), QColor(0xCD, 0x7F, 0x32)};
+    static const QColor medals[] = {QColor(Palette::gold), QColor(Palette::gray400), QColor(Palette::bronze)};
     const QColor rankColor = rank >= 1 && rank <= 3 ? medals[rank - 1] : kNavy;
     const QRect r = option.rect.adjusted(12, 5, -12, -5);
     const bool hover = option.state & QStyle::State_MouseOver;
-    card(*p, r, rank <= 3 ? rankColor : kLine, rank <= 3 ? 2.0 : 1.0, hover ? QColor(0xF8, 0xFA, 0xFC) : Qt::white);
+    card(*p, r, rank <= 3 ? rankColor : kLine, rank <= 3 ? 2.0 : 1.0, hover ? QColor(Palette::slate50) : Qt::white);
 
     const QRect badge(r.left() + 14, r.center().y() - 18, 36, 36);
     p->setPen(Qt::NoPen);
@@ -177,7 +178,7 @@ void ItemSuggestionDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
-    p->fillRect(r, (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ? QColor(0xEF, 0xF4, 0xFB) : Qt::white);
+    p->fillRect(r, (option.state & (QStyle::State_Selected | QStyle::State_MouseOver)) ? QColor(Palette::navyTint) : Qt::white);
     p->setPen(kLine);
     p->drawLine(r.bottomLeft(), r.bottomRight());
     p->setFont(inter(13, QFont::DemiBold));

@@ -5,6 +5,7 @@
 #include "purchasing/ProcurementDelegates.h"
 #include "purchasing/ProcurementModels.h"
 #include "shell/ShellIcons.h"
+#include "style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ QWidget *amountRow(QWidget *parent, const QString &caption, QLabel **value, cons
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
-    h->addWidget(label(row, QStringLiteral("font-size: 14px; color: #475569;")));
+    h->addWidget(label(row, Palette::sheet(QStringLiteral("font-size: 14px; color: @slate600;"))));
     static_cast<QLabel *>(h->itemAt(0)->widget())->setText(caption);
     h->addStretch(1);
     *value = label(row, valueStyle);
@@ -66,12 +67,12 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     auto *ev = new QVBoxLayout(empty);
     ev->addStretch(1);
     auto *icon = new QLabel(empty);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::PendingActions, 64, QColor(0xCB, 0xD5, 0xE1)));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::PendingActions, 64, QColor(Palette::slate300)));
     ev->addWidget(icon, 0, Qt::AlignCenter);
-    auto *t1 = label(empty, QStringLiteral("font-size: 17px; font-weight: 700; color: #334155;"));
+    auto *t1 = label(empty, Palette::sheet(QStringLiteral("font-size: 17px; font-weight: 700; color: @slate700;")));
     t1->setText(QStringLiteral("Select an invoice"));
     ev->addWidget(t1, 0, Qt::AlignCenter);
-    auto *t2 = label(empty, QStringLiteral("font-size: 13px; color: #64748B;"));
+    auto *t2 = label(empty, Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;")));
     t2->setText(QStringLiteral("Choose an invoice from the list to view details"));
     ev->addWidget(t2, 0, Qt::AlignCenter);
     ev->addStretch(1);
@@ -84,23 +85,23 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget(m_scroll);
-    content->setStyleSheet(QStringLiteral("background: #F8FAFC;"));
+    content->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate50;")));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 80);
     col->setSpacing(14);
 
     auto *summary = new QFrame(content);
     summary->setObjectName(QStringLiteral("SummaryCard"));
-    summary->setStyleSheet(QStringLiteral("#SummaryCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    summary->setStyleSheet(Palette::sheet(QStringLiteral("#SummaryCard { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *sh = new QHBoxLayout(summary);
     sh->setContentsMargins(18, 16, 18, 16);
     auto *sv = new QVBoxLayout;
-    m_name = label(summary, QStringLiteral("font-size: 22px; font-weight: 800; color: #1E293B;"), QStringLiteral("DetailName"));
+    m_name = label(summary, Palette::sheet(QStringLiteral("font-size: 22px; font-weight: 800; color: @slate800;")), QStringLiteral("DetailName"));
     m_name->setWordWrap(true);
-    m_supplier = label(summary, QStringLiteral("font-size: 14px; color: #334155;"), QStringLiteral("DetailSupplier"));
+    m_supplier = label(summary, Palette::sheet(QStringLiteral("font-size: 14px; color: @slate700;")), QStringLiteral("DetailSupplier"));
     auto *dates = new QHBoxLayout;
-    m_posted = label(summary, QStringLiteral("font-size: 13px; color: #64748B;"), QStringLiteral("DetailPosted"));
-    auto *dot = label(summary, QStringLiteral("font-size: 13px; color: #CBD5E1;"));
+    m_posted = label(summary, Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;")), QStringLiteral("DetailPosted"));
+    auto *dot = label(summary, Palette::sheet(QStringLiteral("font-size: 13px; color: @slate300;")));
     dot->setText(QStringLiteral("•"));
     m_due = label(summary, QString(), QStringLiteral("DetailDue"));
     dates->addWidget(m_posted);
@@ -117,22 +118,22 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
 
     auto *amounts = new QFrame(content);
     amounts->setObjectName(QStringLiteral("AmountsCard"));
-    amounts->setStyleSheet(QStringLiteral("#AmountsCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    amounts->setStyleSheet(Palette::sheet(QStringLiteral("#AmountsCard { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *av = new QVBoxLayout(amounts);
     av->setContentsMargins(18, 12, 18, 12);
     av->addWidget(amountRow(amounts, QStringLiteral("Invoice Total"), &m_total,
-                            QStringLiteral("font-size: 15px; font-weight: 700; color: #1E293B;")));
+                            Palette::sheet(QStringLiteral("font-size: 15px; font-weight: 700; color: @slate800;"))));
     m_total->setObjectName(QStringLiteral("InvoiceTotal"));
-    m_paidRow = amountRow(amounts, QStringLiteral("Amount Paid"), &m_paid, QStringLiteral("font-size: 15px; font-weight: 700; color: #16A34A;"));
+    m_paidRow = amountRow(amounts, QStringLiteral("Amount Paid"), &m_paid, Palette::sheet(QStringLiteral("font-size: 15px; font-weight: 700; color: @green600;")));
     m_paid->setObjectName(QStringLiteral("AmountPaid"));
     av->addWidget(m_paidRow);
     m_outstandingBox = new QFrame(amounts);
     m_outstandingBox->setObjectName(QStringLiteral("OutstandingBox"));
-    m_outstandingBox->setStyleSheet(QStringLiteral("#OutstandingBox { background: #FFFBEB; border: 1px solid #FCD34D; border-radius: 10px; }"));
+    m_outstandingBox->setStyleSheet(Palette::sheet(QStringLiteral("#OutstandingBox { background: @amber50; border: 1px solid @amber300; border-radius: 10px; }")));
     auto *ob = new QHBoxLayout(m_outstandingBox);
-    auto *oc = label(m_outstandingBox, QStringLiteral("font-size: 14px; font-weight: 600; color: #B45309;"));
+    auto *oc = label(m_outstandingBox, Palette::sheet(QStringLiteral("font-size: 14px; font-weight: 600; color: @amber700;")));
     oc->setText(QStringLiteral("Outstanding Balance"));
-    m_outstanding = label(m_outstandingBox, QStringLiteral("font-size: 16px; font-weight: 800; color: #B45309;"), QStringLiteral("OutstandingAmount"));
+    m_outstanding = label(m_outstandingBox, Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 800; color: @amber700;")), QStringLiteral("OutstandingAmount"));
     ob->addWidget(oc);
     ob->addStretch(1);
     ob->addWidget(m_outstanding);
@@ -140,9 +141,9 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     col->addWidget(amounts);
 
     auto *linesHead = new QHBoxLayout;
-    auto *lt = label(content, QStringLiteral("font-size: 16px; font-weight: 700; color: #1E293B;"));
+    auto *lt = label(content, Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;")));
     lt->setText(QStringLiteral("Line Items"));
-    m_lineCount = label(content, QStringLiteral("font-size: 11px; font-weight: 600; color: #1E3A5F; background: #E0E7FF; border-radius: 8px; padding: 2px 8px;"),
+    m_lineCount = label(content, Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @navy; background: @indigo100; border-radius: 8px; padding: 2px 8px;")),
                         QStringLiteral("LineCount"));
     linesHead->addWidget(lt);
     linesHead->addWidget(m_lineCount);
@@ -166,12 +167,12 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     auto *header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(InvoiceLinesModel::Item, QHeaderView::Stretch);
-    m_table->setStyleSheet(QStringLiteral("QTableView { font-family: Inter; font-size: 13px; background: white; alternate-background-color: #F8FAFC;"
-                                          " border: 1px solid #E2E8F0; border-radius: 10px; color: #1E293B; }"
-                                          "QHeaderView::section { font-family: Inter; font-size: 11px; font-weight: 700; color: #64748B;"
-                                          " background: #F1F5F9; border: none; padding: 8px; }"));
+    m_table->setStyleSheet(Palette::sheet(QStringLiteral("QTableView { font-family: Inter; font-size: 13px; background: white; alternate-background-color: @slate50;"
+                                          " border: 1px solid @slate200; border-radius: 10px; color: @slate800; }"
+                                          "QHeaderView::section { font-family: Inter; font-size: 11px; font-weight: 700; color: @slate500;"
+                                          " background: @slate100; border: none; padding: 8px; }")));
     col->addWidget(m_table);
-    m_noItems = label(content, QStringLiteral("font-size: 13px; color: #64748B; padding: 16px;"), QStringLiteral("NoItemsFound"));
+    m_noItems = label(content, Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500; padding: 16px;")), QStringLiteral("NoItemsFound"));
     static_cast<QLabel *>(m_noItems)->setText(QStringLiteral("No items found"));
     col->addWidget(m_noItems, 0, Qt::AlignHCenter);
     col->addStretch(1);
@@ -181,9 +182,9 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     m_pay->setObjectName(QStringLiteral("PayButton"));
     m_pay->setCursor(Qt::PointingHandCursor);
     m_pay->setIcon(ShellIcons::icon(ShellIcons::Glyph::Expenses, 18, Qt::white));
-    m_pay->setStyleSheet(QStringLiteral("QPushButton { background: #F59E0B; color: white; border: none; border-radius: 22px;"
+    m_pay->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @amber500; color: white; border: none; border-radius: 22px;"
                                         " padding: 12px 22px; font-family: Inter; font-size: 14px; font-weight: 700; }"
-                                        "QPushButton:hover { background: #D97706; }"));
+                                        "QPushButton:hover { background: @amber600; }")));
     m_pay->hide();
     connect(m_pay, &QPushButton::clicked, this, &PurchaseInvoiceDetail::payRequested);
     showInvoice(std::nullopt);
@@ -210,12 +211,12 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
     m_posted->setText(QStringLiteral("Posted: ") + PurchaseInvoice::formatDate(posted));
     m_due->setText(QStringLiteral("Due: ") + PurchaseInvoice::formatDate(due));
     m_due->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; font-size: 13px; color: %1;")
-                             .arg(owes ? QStringLiteral("#D97706") : QStringLiteral("#64748B")));
+                             .arg(owes ? Palette::sheet(QStringLiteral("@amber600")) : Palette::sheet(QStringLiteral("@slate500"))));
     m_status->setText(QStringLiteral("● ") + textOf(inv, "status").toUpper());
     m_status->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 700; border-radius: 10px; padding: 4px 10px;"
                                            " color: %1; background: %2;")
-                                .arg(paid ? QStringLiteral("#16A34A") : QStringLiteral("#DC2626"),
-                                     paid ? QStringLiteral("#DCFCE7") : QStringLiteral("#FEE2E2")));
+                                .arg(paid ? Palette::sheet(QStringLiteral("@green600")) : Palette::sheet(QStringLiteral("@red600")),
+                                     paid ? Palette::sheet(QStringLiteral("@green100")) : Palette::sheet(QStringLiteral("@red100"))));
     m_total->setText(Money::ugx(Json::number(inv.value(QLatin1String("grand_total")))));
     const double paidAmount = Json::number(inv.value(QLatin1String("paid_amount")));
     m_paidRow->setVisible(paidAmount > 0);

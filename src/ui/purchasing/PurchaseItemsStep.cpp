@@ -6,6 +6,7 @@
 #include "purchasing/ProcurementModels.h"
 #include "purchasing/PurchaseLinesModel.h"
 #include "shell/ShellIcons.h"
+#include "style/Palette.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -32,9 +33,9 @@ QLabel *label(QWidget *parent, const QString &text, const QString &style, const 
     return l;
 }
 
-const QString kField = QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 6px 8px; border: 1px solid #CBD5E1;"
-                                      " border-radius: 8px; background: white; color: #1E293B; }"
-                                      "QLineEdit:focus { border: 2px solid #1E3A5F; }");
+const QString kField = Palette::sheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 6px 8px; border: 1px solid @slate300;"
+                                      " border-radius: 8px; background: white; color: @slate800; }"
+                                      "QLineEdit:focus { border: 2px solid @navy; }"));
 
 QToolButton *roundButton(QWidget *parent, const QString &text, const QString &name)
 {
@@ -44,8 +45,8 @@ QToolButton *roundButton(QWidget *parent, const QString &text, const QString &na
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(30, 30);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: 1px solid #CBD5E1; border-radius: 8px;"
-                                    " font-family: Inter; font-size: 16px; font-weight: 700; color: #1E3A5F; }"));
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @slate100; border: 1px solid @slate300; border-radius: 8px;"
+                                    " font-family: Inter; font-size: 16px; font-weight: 700; color: @navy; }")));
     return b;
 }
 
@@ -83,12 +84,12 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     , m_lines(lines)
     , m_suggestions(suggestions)
     , m_index(index)
-    , m_pos(label(this, QString(), QStringLiteral("font-size: 13px; font-weight: 700; color: white; background: #1E3A5F;"
-                                                  " border-radius: 13px;"), QStringLiteral("LinePosition")))
-    , m_name(label(this, QString(), QStringLiteral("font-size: 14px; font-weight: 700; color: #1E293B;"), QStringLiteral("LineItemName")))
-    , m_code(label(this, QString(), QStringLiteral("font-size: 11px; color: #1E3A5F; background: #E0E7FF; border-radius: 6px; padding: 1px 6px;"),
+    , m_pos(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 700; color: white; background: @navy;"
+                                                  " border-radius: 13px;")), QStringLiteral("LinePosition")))
+    , m_name(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 14px; font-weight: 700; color: @slate800;")), QStringLiteral("LineItemName")))
+    , m_code(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 11px; color: @navy; background: @indigo100; border-radius: 6px; padding: 1px 6px;")),
                    QStringLiteral("LineItemCode")))
-    , m_selectItem(label(this, QStringLiteral("Select item"), QStringLiteral("font-size: 14px; font-style: italic; color: #94A3B8;")))
+    , m_selectItem(label(this, QStringLiteral("Select item"), Palette::sheet(QStringLiteral("font-size: 14px; font-style: italic; color: @slate400;"))))
     , m_search(new QLineEdit(this))
     , m_completer(new QCompleter(this))
     , m_qtyBox(new QWidget(this))
@@ -97,15 +98,15 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     , m_plus(roundButton(m_qtyBox, QStringLiteral("+"), QStringLiteral("PlusButton")))
     , m_rate(new QLineEdit(this))
     , m_uom(new QComboBox(this))
-    , m_amount(label(this, QString(), QStringLiteral("font-size: 13px; font-weight: 700; color: #1E3A5F; background: #EFF4FB;"
-                                                     " border-radius: 8px; padding: 6px 8px;"), QStringLiteral("LineAmount")))
+    , m_amount(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 700; color: @navy; background: @navyTint;"
+                                                     " border-radius: 8px; padding: 6px 8px;")), QStringLiteral("LineAmount")))
     , m_delete(new QToolButton(this))
-    , m_qtyCaption(label(this, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
-    , m_rateCaption(label(this, QStringLiteral("Rate"), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
-    , m_uomCaption(label(this, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
-    , m_amountCaption(label(this, QStringLiteral("Amount"), QStringLiteral("font-size: 11px; font-weight: 600; color: #64748B;")))
-    , m_totalCaption(label(this, QStringLiteral("Line Total"), QStringLiteral("font-size: 13px; font-weight: 600; color: #475569;")))
-    , m_lineTotal(label(this, QString(), QStringLiteral("font-size: 15px; font-weight: 800; color: #1E3A5F;"), QStringLiteral("LineTotal")))
+    , m_qtyCaption(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @slate500;"))))
+    , m_rateCaption(label(this, QStringLiteral("Rate"), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @slate500;"))))
+    , m_uomCaption(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @slate500;"))))
+    , m_amountCaption(label(this, QStringLiteral("Amount"), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @slate500;"))))
+    , m_totalCaption(label(this, QStringLiteral("Line Total"), Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 600; color: @slate600;"))))
+    , m_lineTotal(label(this, QString(), Palette::sheet(QStringLiteral("font-size: 15px; font-weight: 800; color: @navy;")), QStringLiteral("LineTotal")))
 {
     setObjectName(QStringLiteral("PurchaseLineEditor"));
     setAutoFillBackground(true);
@@ -118,8 +119,8 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     m_search->setObjectName(QStringLiteral("ItemSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search item by name or code..."));
     m_search->setStyleSheet(kField);
-    m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(0x94, 0xA3, 0xB8)), QLineEdit::LeadingPosition);
-    m_clear = m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(0x64, 0x74, 0x8B)), QLineEdit::TrailingPosition);
+    m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    m_clear = m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(Palette::slate500)), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("ClearSearch"));
     m_clear->setVisible(false);
     m_completer->setModel(&m_suggestions);
@@ -167,16 +168,16 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
 
     m_uom->setObjectName(QStringLiteral("UnitSelector"));
     m_uom->setMinimumWidth(80);
-    m_uom->setStyleSheet(QStringLiteral("QComboBox { font-family: Inter; font-size: 13px; padding: 5px 8px; border: 1px solid #CBD5E1;"
-                                        " border-radius: 8px; background: white; color: #1E293B; }"));
+    m_uom->setStyleSheet(Palette::sheet(QStringLiteral("QComboBox { font-family: Inter; font-size: 13px; padding: 5px 8px; border: 1px solid @slate300;"
+                                        " border-radius: 8px; background: white; color: @slate800; }")));
     connect(m_uom, &QComboBox::activated, this, [this](int i) { m_lines.pickUom(row(), m_uom->itemData(i).toString()); });
 
     m_amount->setMinimumWidth(110);
     m_delete->setObjectName(QStringLiteral("DeleteLine"));
-    m_delete->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 16, QColor(0xDC, 0x26, 0x26)));
+    m_delete->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 16, QColor(Palette::red600)));
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setFocusPolicy(Qt::NoFocus);
-    m_delete->setStyleSheet(QStringLiteral("QToolButton { background: #FEE2E2; border: none; border-radius: 8px; padding: 6px; }"));
+    m_delete->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @red100; border: none; border-radius: 8px; padding: 6px; }")));
     connect(m_delete, &QToolButton::clicked, this, [this] { m_lines.removeItemRow(row()); });
 
     setLayoutMode(PurchaseLineLayout::Wide);
@@ -380,25 +381,25 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     auto *ev = new QVBoxLayout(errorPanel);
     ev->addStretch(1);
     auto *icon = new QLabel(errorPanel);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 48, QColor(0xDC, 0x26, 0x26)));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 48, QColor(Palette::red600)));
     ev->addWidget(icon, 0, Qt::AlignCenter);
-    ev->addWidget(label(errorPanel, QStringLiteral("Unable to Load Items"), QStringLiteral("font-size: 18px; font-weight: 700; color: #1E293B;")),
+    ev->addWidget(label(errorPanel, QStringLiteral("Unable to Load Items"), Palette::sheet(QStringLiteral("font-size: 18px; font-weight: 700; color: @slate800;"))),
                   0, Qt::AlignCenter);
-    m_error = label(errorPanel, QString(), QStringLiteral("font-size: 14px; color: #475569;"), QStringLiteral("ItemsError"));
+    m_error = label(errorPanel, QString(), Palette::sheet(QStringLiteral("font-size: 14px; color: @slate600;")), QStringLiteral("ItemsError"));
     m_error->setWordWrap(true);
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setMaximumWidth(400);
     ev->addWidget(m_error, 0, Qt::AlignCenter);
     auto *refresh = new QPushButton(QStringLiteral("Refresh Items"), errorPanel);
     refresh->setObjectName(QStringLiteral("RefreshItems"));
-    refresh->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
-                                          " padding: 9px 16px; font-family: Inter; font-weight: 700; }"));
+    refresh->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 8px;"
+                                          " padding: 9px 16px; font-family: Inter; font-weight: 700; }")));
     connect(refresh, &QPushButton::clicked, this, &PurchaseItemsStep::refreshRequested);
     ev->addWidget(refresh, 0, Qt::AlignCenter);
     auto *back = new QPushButton(QStringLiteral("Go Back"), errorPanel);
     back->setObjectName(QStringLiteral("GoBack"));
     back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton { color: #1E3A5F; border: none; font-family: Inter; font-weight: 600; padding: 6px; }"));
+    back->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @navy; border: none; font-family: Inter; font-weight: 600; padding: 6px; }")));
     connect(back, &QPushButton::clicked, this, &PurchaseItemsStep::goBackRequested);
     ev->addWidget(back, 0, Qt::AlignCenter);
     ev->addStretch(1);
@@ -409,17 +410,17 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     auto *mv = new QVBoxLayout(main);
     mv->setContentsMargins(0, 0, 0, 0);
     auto *head = new QHBoxLayout;
-    head->addWidget(label(main, QStringLiteral("Purchase Items"), QStringLiteral("font-size: 17px; font-weight: 700; color: #1E293B;")));
-    m_badge = label(main, QString(), QStringLiteral("font-size: 11px; font-weight: 600; color: #1E3A5F; background: #E0E7FF;"
-                                                    " border-radius: 8px; padding: 2px 8px;"), QStringLiteral("CatalogueBadge"));
+    head->addWidget(label(main, QStringLiteral("Purchase Items"), Palette::sheet(QStringLiteral("font-size: 17px; font-weight: 700; color: @slate800;"))));
+    m_badge = label(main, QString(), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @navy; background: @indigo100;"
+                                                    " border-radius: 8px; padding: 2px 8px;")), QStringLiteral("CatalogueBadge"));
     m_badge->setText(QString::number(catalogue.size()) + QStringLiteral(" items"));
     head->addWidget(m_badge);
     head->addStretch(1);
     auto *add = new QPushButton(QStringLiteral("Add Item"), main);
     add->setObjectName(QStringLiteral("AddItem"));
     add->setCursor(Qt::PointingHandCursor);
-    add->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
-                                      " padding: 8px 14px; font-family: Inter; font-weight: 700; }"));
+    add->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 8px;"
+                                      " padding: 8px 14px; font-family: Inter; font-weight: 700; }")));
     connect(add, &QPushButton::clicked, this, [this] { m_lines.addNewItemRow(); });
     head->addWidget(add);
     mv->addLayout(head);
@@ -428,10 +429,10 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     auto *empty = new QWidget(m_lineArea);
     auto *emv = new QVBoxLayout(empty);
     emv->addStretch(1);
-    emv->addWidget(label(empty, QStringLiteral("No items added"), QStringLiteral("font-size: 16px; font-weight: 600; color: #475569;"),
+    emv->addWidget(label(empty, QStringLiteral("No items added"), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 600; color: @slate600;")),
                          QStringLiteral("NoItemsAdded")),
                    0, Qt::AlignCenter);
-    emv->addWidget(label(empty, QStringLiteral("Click \"Add Item\" to add purchase items"), QStringLiteral("font-size: 13px; color: #64748B;")),
+    emv->addWidget(label(empty, QStringLiteral("Click \"Add Item\" to add purchase items"), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;"))),
                    0, Qt::AlignCenter);
     emv->addStretch(1);
     m_lineArea->addWidget(empty);
@@ -442,17 +443,17 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: #F8FAFC; }"));
+    m_view->setStyleSheet(Palette::sheet(QStringLiteral("QListView { background: @slate50; }")));
     m_lineArea->addWidget(m_view);
     mv->addWidget(m_lineArea, 1);
 
     m_totalPanel = new QFrame(main);
     m_totalPanel->setObjectName(QStringLiteral("TotalPanel"));
-    m_totalPanel->setStyleSheet(QStringLiteral("#TotalPanel { background: #EFF4FB; border-radius: 10px; }"));
+    m_totalPanel->setStyleSheet(Palette::sheet(QStringLiteral("#TotalPanel { background: @navyTint; border-radius: 10px; }")));
     auto *th = new QHBoxLayout(m_totalPanel);
-    th->addWidget(label(m_totalPanel, QStringLiteral("Total Amount"), QStringLiteral("font-size: 15px; font-weight: 700; color: #1E293B;")));
+    th->addWidget(label(m_totalPanel, QStringLiteral("Total Amount"), Palette::sheet(QStringLiteral("font-size: 15px; font-weight: 700; color: @slate800;"))));
     th->addStretch(1);
-    m_total = label(m_totalPanel, QString(), QStringLiteral("font-size: 18px; font-weight: 800; color: #1E3A5F;"), QStringLiteral("ItemsTotal"));
+    m_total = label(m_totalPanel, QString(), Palette::sheet(QStringLiteral("font-size: 18px; font-weight: 800; color: @navy;")), QStringLiteral("ItemsTotal"));
     th->addWidget(m_total);
     mv->addWidget(m_totalPanel);
     m_stack->addWidget(main);

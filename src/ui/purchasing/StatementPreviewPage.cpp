@@ -12,6 +12,7 @@
 #include "shell/DialogAwait.h"
 #include "shell/ShellIcons.h"
 #include "shell/ShellStyle.h"
+#include "style/Palette.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -31,14 +32,14 @@
 
 namespace {
 
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-const QColor kBlue(0x15, 0x65, 0xC0);
-const QColor kPurple(0x7B, 0x1F, 0xA2);
-const QColor kOpeningFill(0xE3, 0xF2, 0xFD);
-const QColor kTotalsFill(0xF1, 0xF5, 0xF9);
-const QColor kClosingFill(0xF3, 0xE5, 0xF5);
+const QColor kRed(Palette::red700);
+const QColor kGreen(Palette::green800);
+const QColor kOrange(Palette::orange800);
+const QColor kBlue(Palette::blue800);
+const QColor kPurple(Palette::purple700);
+const QColor kOpeningFill(Palette::blue100);
+const QColor kTotalsFill(Palette::slate100);
+const QColor kClosingFill(Palette::purple50);
 
 using Kind = SupplierLedgerModel::LineKind;
 
@@ -301,6 +302,8 @@ QWidget *StatementPreviewPage::buildStatement()
     const int widths[] = {100, 180, 280, 150, 150, 150};
     for (int c = 0; c < SupplierLedgerModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
+    // The description takes whatever width the dialog has beyond the figures.
+    m_table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; background: white; }"
                                           "QHeaderView::section { background: %2; color: %3; font-weight: 700; padding: 8px 10px;"
                                           " border: none; border-bottom: 1px solid %1; }")

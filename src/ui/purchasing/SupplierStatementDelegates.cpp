@@ -2,6 +2,7 @@
 
 #include "purchasing/SupplierStatementModels.h"
 #include "shell/ShellStyle.h"
+#include "style/Palette.h"
 
 #include <QEvent>
 #include <algorithm>
@@ -18,10 +19,10 @@ constexpr int kPad = 14;     // inside a card
 constexpr int kLine = 22;    // one text line
 constexpr int kItemRow = 24; // one row of the items table
 
-const QColor kRed(0xd3, 0x2f, 0x2f);
-const QColor kGreen(0x2e, 0x7d, 0x32);
-const QColor kOrange(0xef, 0x6c, 0x00);
-const QColor kBlue(0x15, 0x65, 0xc0);
+const QColor kRed(Palette::red700);
+const QColor kGreen(Palette::green800);
+const QColor kOrange(Palette::orange800);
+const QColor kBlue(Palette::blue800);
 
 struct CardLayout
 {

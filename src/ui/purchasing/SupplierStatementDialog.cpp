@@ -15,6 +15,7 @@
 #include "shell/DialogAwait.h"
 #include "shell/ShellIcons.h"
 #include "shell/ShellStyle.h"
+#include "style/Palette.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -32,10 +33,10 @@
 
 namespace {
 
-const QColor kRed(0xd3, 0x2f, 0x2f);
-const QColor kGreen(0x2e, 0x7d, 0x32);
-const QColor kBlue(0x15, 0x65, 0xc0);
-const QColor kOrange(0xef, 0x6c, 0x00);
+const QColor kRed(Palette::red700);
+const QColor kGreen(Palette::green800);
+const QColor kBlue(Palette::blue800);
+const QColor kOrange(Palette::orange800);
 
 QString longDate(const QDateTime &d)
 {
@@ -153,7 +154,7 @@ QWidget *SupplierStatementDialog::buildHeader()
     titles->addWidget(label(QStringLiteral("Supplier Statement"), 19, QFont::Bold, Qt::white));
     QLabel *chip = label(m_supplierName, 12, QFont::DemiBold, Qt::white);
     chip->setObjectName(QStringLiteral("StatementSupplierChip"));
-    chip->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 2px 10px;"));
+    chip->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @white/0.18; border-radius: 10px; padding: 2px 10px;")));
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     titles->addWidget(chip, 0, Qt::AlignLeft);
     row->addLayout(titles);
@@ -170,7 +171,7 @@ QWidget *SupplierStatementDialog::buildHeader()
     m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, Qt::white));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.15); border: none; border-radius: 18px; }"));
+    m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.15; border: none; border-radius: 18px; }")));
     connect(m_refresh, &QPushButton::clicked, this, [this] { fetchStatement(); });
     row->addWidget(m_refresh);
     return header;

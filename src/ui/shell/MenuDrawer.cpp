@@ -14,6 +14,7 @@
 #include "session/PermissionHelper.h"
 #include "shell/MenuParts.h"
 #include "shell/ShellIcons.h"
+#include "style/Palette.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -54,7 +55,7 @@ QFrame *card(QWidget *parent)
 {
     auto *frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("MenuCard"));
-    frame->setStyleSheet(QStringLiteral("#MenuCard { background: white; border: 1px solid #E6EBF1; border-radius: 16px; }"));
+    frame->setStyleSheet(Palette::sheet(QStringLiteral("#MenuCard { background: white; border: 1px solid @mist; border-radius: 16px; }")));
     return frame;
 }
 
@@ -69,8 +70,8 @@ QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
 QLabel *sectionTitle(const QString &text, QWidget *parent)
 {
     auto *label = plainLabel(text,
-                             QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 700; color: #94A3B8;"
-                                            " letter-spacing: 1.2px; padding: 14px 16px 6px 16px;"),
+                             Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 700; color: @slate400;"
+                                            " letter-spacing: 1.2px; padding: 14px 16px 6px 16px;")),
                              parent);
     return label;
 }
@@ -151,7 +152,7 @@ MenuDrawer::MenuDrawer(AppContext &ctx, int pendingCount, Actions actions, QWidg
     setFocusPolicy(Qt::StrongFocus);
     m_panel->setObjectName(QStringLiteral("MenuDrawerPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#MenuDrawerPanel { background: #F4F6FA; }"));
+    m_panel->setStyleSheet(Palette::sheet(QStringLiteral("#MenuDrawerPanel { background: @paper; }")));
     m_panel->setFixedWidth(kWidth);
     m_panelLayout->setContentsMargins(0, 0, 0, 0);
     m_panelLayout->setSpacing(0);
@@ -303,16 +304,16 @@ void MenuDrawer::redraw()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral(
+    m_scroll->setStyleSheet(Palette::sheet(QStringLiteral(
         "QScrollArea { background: transparent; }"
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 4px 2px 4px 0; }"
-        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 3px; min-height: 40px; }"
-        "QScrollBar::handle:vertical:hover { background: #94A3B8; }"
+        "QScrollBar::handle:vertical { background: @slate300; border-radius: 3px; min-height: 40px; }"
+        "QScrollBar::handle:vertical:hover { background: @slate400; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("MenuContent"));
-    content->setStyleSheet(QStringLiteral("#MenuContent { background: #F4F6FA; }"));
+    content->setStyleSheet(Palette::sheet(QStringLiteral("#MenuContent { background: @paper; }")));
     auto *list = new QVBoxLayout(content);
     list->setContentsMargins(16, 16, 16, 12);
     list->setSpacing(14);
@@ -335,16 +336,16 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
 {
     auto *header = new QFrame(parent);
     header->setObjectName(QStringLiteral("MenuHeader"));
-    header->setStyleSheet(QStringLiteral("#MenuHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
-                                         " stop:0 #1E3A5F, stop:1 #0F2440); }"));
+    header->setStyleSheet(Palette::sheet(QStringLiteral("#MenuHeader { background: qlineargradient(x1:0, y1:0, x2:1, y2:1,"
+                                         " stop:0 @navy, stop:1 @navyDark); }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 22, 14, 20);
     row->setSpacing(14);
 
     auto *badge = plainLabel(m_view.badgeLetter,
-                             QStringLiteral("background: rgba(255, 255, 255, 0.16); border: 1px solid rgba(255, 255, 255, 0.28);"
+                             Palette::sheet(QStringLiteral("background: @white/0.16; border: 1px solid @white/0.28;"
                                             " border-radius: 14px; color: white; font-family: Inter; font-size: 24px;"
-                                            " font-weight: 800;"),
+                                            " font-weight: 800;")),
                              header);
     badge->setObjectName(QStringLiteral("CompanyBadge"));
     badge->setFixedSize(56, 56);
@@ -375,8 +376,8 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
     refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, Qt::white));
     refresh->setIconSize(QSize(18, 18));
     refresh->setFixedSize(34, 34);
-    refresh->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255, 255, 255, 0.12); border: none; border-radius: 10px; }"
-                                          "QToolButton:hover { background: rgba(255, 255, 255, 0.24); }"));
+    refresh->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @white/0.12; border: none; border-radius: 10px; }"
+                                          "QToolButton:hover { background: @white/0.24; }")));
     connect(refresh, &QToolButton::clicked, this, [this] { refreshCompanyData(); });
     row->addWidget(refresh, 0, Qt::AlignTop);
     return header;
@@ -405,12 +406,12 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
     auto *lineRow = new QHBoxLayout;
     lineRow->setSpacing(6);
     auto *mailIcon = new QLabel(profile);
-    mailIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Email, 13, QColor(0x94, 0xA3, 0xB8)));
+    mailIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Email, 13, QColor(Palette::slate400)));
     lineRow->addWidget(mailIcon);
     auto *line = new ElidedLabel(m_view.userLine, 1, profile);
     line->setObjectName(QStringLiteral("ProfileLine"));
     line->setFont(uiFont(12));
-    line->setColor(QColor(0x64, 0x74, 0x8B));
+    line->setColor(QColor(Palette::slate500));
     lineRow->addWidget(line, 1);
     texts->addLayout(lineRow);
     QColor tint = QColor::fromRgba(role.color);
@@ -495,7 +496,7 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
     col->setSpacing(10);
     auto *divider = new QFrame(footer);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
     col->addWidget(divider);
 
     auto *row = new QHBoxLayout;
@@ -503,7 +504,7 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
     row->addStretch(1);
     // The probe's last answer: the shop's server answered (or not).
     const bool reachable = !m_ctx.probe || m_ctx.probe->reachability().isOnline();
-    const QColor stateColour = reachable ? QColor(0x2E, 0x7D, 0x32) : QColor(0xE5, 0x39, 0x35);
+    const QColor stateColour = reachable ? QColor(Palette::green800) : QColor(Palette::red);
     auto *online = new QLabel(footer);
     online->setPixmap(dotPixmap(stateColour, 8, true));
     row->addWidget(online);
@@ -513,20 +514,20 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
                                   footer);
     stateLabel->setObjectName(QStringLiteral("FooterOnline"));
     row->addWidget(stateLabel);
-    const QPixmap small = dotPixmap(QColor(0xCB, 0xD5, 0xE1), 4, false);
+    const QPixmap small = dotPixmap(QColor(Palette::slate300), 4, false);
     auto *dot1 = new QLabel(footer);
     dot1->setPixmap(small);
     row->addWidget(dot1);
     auto *currency = plainLabel(m_view.currency,
-                                QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #475569;"), footer);
+                                Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: @slate600;")), footer);
     currency->setObjectName(QStringLiteral("FooterCurrency"));
     row->addWidget(currency);
     auto *dot2 = new QLabel(footer);
     dot2->setPixmap(small);
     row->addWidget(dot2);
     auto *version = plainLabel(QString::fromLatin1(MenuEntries::kMenuVersion),
-                               QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 700; color: #1E3A5F;"
-                                              " background: rgba(30, 58, 95, 0.10); border-radius: 8px; padding: 2px 8px;"),
+                               Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 700; color: @navy;"
+                                              " background: @navy/0.10; border-radius: 8px; padding: 2px 8px;")),
                                footer);
     row->addWidget(version);
     row->addStretch(1);
@@ -534,7 +535,7 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
 
     const int year = m_ctx.clock ? m_ctx.clock->now().date().year() : QDate::currentDate().year();
     auto *copyright = plainLabel(QStringLiteral("© %1 ").arg(year) + m_view.companyName,
-                                 QStringLiteral("font-family: Inter; font-size: 11px; color: #94A3B8;"), footer);
+                                 Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate400;")), footer);
     copyright->setObjectName(QStringLiteral("FooterCopyright"));
     copyright->setAlignment(Qt::AlignCenter);
     col->addWidget(copyright);

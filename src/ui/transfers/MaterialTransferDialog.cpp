@@ -6,6 +6,7 @@
 #include "platform/Notifier.h"
 #include "shell/DialogAwait.h"
 #include "transfers/MaterialRequestStyle.h"
+#include "style/Palette.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -23,11 +24,11 @@ using namespace MaterialRequestStyle;
 
 namespace {
 
-const QColor kBlue(0x02, 0x84, 0xC7);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kNeutral(0x94, 0xA3, 0xB8);
-const QColor kText(0x1F, 0x29, 0x37);
-const QColor kHint(0x6B, 0x72, 0x80);
+const QColor kBlue(Palette::sky);
+const QColor kGreen(Palette::green800);
+const QColor kNeutral(Palette::slate400);
+const QColor kText(Palette::gray800);
+const QColor kHint(Palette::gray500);
 constexpr int kCostCenterRole = Qt::UserRole + 1;
 
 // A warehouse option: its name and, in small type, its cost centre.
@@ -39,7 +40,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         p->save();
-        p->fillRect(option.rect, (option.state & QStyle::State_Selected) ? QColor(0xEF, 0xF6, 0xFF) : Qt::white);
+        p->fillRect(option.rect, (option.state & QStyle::State_Selected) ? QColor(Palette::blue50) : Qt::white);
         QFont f = option.font;
         f.setPixelSize(13);
         f.setWeight(QFont::DemiBold);
@@ -71,9 +72,9 @@ public:
         m_calendar->setMaximumDate(QDate(2030, 1, 1));
         m_calendar->setSelectedDate(today);
         m_calendar->setGridVisible(false);
-        m_calendar->setStyleSheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: #1E3A5F; }"
-                                                 "QCalendarWidget QAbstractItemView { selection-background-color: #1E3A5F;"
-                                                 " background: white; color: #1F2937; }"));
+        m_calendar->setStyleSheet(Palette::sheet(QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar { background: @navy; }"
+                                                 "QCalendarWidget QAbstractItemView { selection-background-color: @navy;"
+                                                 " background: white; color: @gray800; }")));
         body()->addWidget(m_calendar);
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, card());
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -115,8 +116,8 @@ QFrame *MaterialTransferDialog::warehouseBox(const QString &labelText, const QSt
     c->setPlaceholderText(hint);
     c->setItemDelegate(new WarehouseOptionDelegate(c));
     c->setMinimumHeight(30);
-    c->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; color: #1F2937; font-size: 14px;"
-                                    " font-weight: 600; }"));
+    c->setStyleSheet(Palette::sheet(QStringLiteral("QComboBox { border: none; background: transparent; color: @gray800; font-size: 14px;"
+                                    " font-weight: 600; }")));
     col->addWidget(c);
     *combo = c;
     return box;
@@ -144,7 +145,7 @@ QWidget *MaterialTransferDialog::buildChoosers()
     auto *dateBox = new QFrame(row);
     dateBox->setObjectName(QStringLiteral("DateBox"));
     dateBox->setFixedWidth(160);
-    dateBox->setStyleSheet(QStringLiteral("#DateBox { border: 1px solid #CBD5E1; border-radius: 10px; }"));
+    dateBox->setStyleSheet(Palette::sheet(QStringLiteral("#DateBox { border: 1px solid @slate300; border-radius: 10px; }")));
     auto *dateCol = new QVBoxLayout(dateBox);
     dateCol->setContentsMargins(12, 6, 12, 6);
     dateCol->setSpacing(2);
@@ -153,8 +154,8 @@ QWidget *MaterialTransferDialog::buildChoosers()
     m_dateButton->setObjectName(QStringLiteral("PostingDateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
     m_dateButton->setIcon(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 16, kText)));
-    m_dateButton->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; color: #1F2937;"
-                                               " font-size: 13px; font-weight: 600; }"));
+    m_dateButton->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { border: none; text-align: left; color: @gray800;"
+                                               " font-size: 13px; font-weight: 600; }")));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { selectDate(); });
     dateCol->addWidget(m_dateButton);
     layout->addWidget(dateBox);

@@ -8,6 +8,7 @@
 #include "transfers/MaterialRequestScreens.h"
 #include "transfers/MaterialRequestStyle.h"
 #include "transfers/StockItemRows.h"
+#include "style/Palette.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -23,8 +24,8 @@ using namespace MaterialRequestStyle;
 namespace {
 
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kText(0x1F, 0x29, 0x37);
-const QColor kHint(0x6B, 0x72, 0x80);
+const QColor kText(Palette::gray800);
+const QColor kHint(Palette::gray500);
 
 const ApiSession &apiSessionOf(AppContext &app)
 {
@@ -42,8 +43,8 @@ QLabel *badge(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("QLabel { color: #1E3A5F; background: rgba(30, 58, 95, 0.10); border-radius: 9px;"
-                                    " padding: 2px 8px; font-size: 11px; font-weight: 600; }"));
+    l->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { color: @navy; background: @navy/0.10; border-radius: 9px;"
+                                    " padding: 2px 8px; font-size: 11px; font-weight: 600; }")));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
 }
@@ -149,7 +150,7 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
 
     auto *panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("RowsPanel"));
-    panel->setStyleSheet(QStringLiteral("#RowsPanel { border: 1px solid #E2E8F0; border-radius: 12px; background: white; }"));
+    panel->setStyleSheet(Palette::sheet(QStringLiteral("#RowsPanel { border: 1px solid @slate200; border-radius: 12px; background: white; }")));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(6, 6, 6, 6);
     m_rowsStack = new QStackedWidget(panel);
@@ -160,7 +161,7 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
     auto *emptyCol = new QVBoxLayout(m_empty);
     emptyCol->addStretch(1);
     auto *emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 64, QColor(0xCB, 0xD5, 0xE1)));
+    emptyIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 64, QColor(Palette::slate300)));
     emptyCol->addWidget(emptyIcon, 0, Qt::AlignCenter);
     QLabel *none = label(QStringLiteral("No items added"), 16, 600, kHint, m_empty);
     none->setAlignment(Qt::AlignCenter);
@@ -175,7 +176,7 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
 
     m_summary = new QFrame(m_content);
     m_summary->setObjectName(QStringLiteral("SummaryCard"));
-    m_summary->setStyleSheet(QStringLiteral("#SummaryCard { background: #F1F5F9; border-radius: 10px; }"));
+    m_summary->setStyleSheet(Palette::sheet(QStringLiteral("#SummaryCard { background: @slate100; border-radius: 10px; }")));
     auto *summaryRow = new QHBoxLayout(m_summary);
     summaryRow->setContentsMargins(14, 8, 14, 8);
     summaryRow->addWidget(label(QStringLiteral("Total Items"), 13, 600, kText, m_summary));
@@ -197,7 +198,7 @@ QWidget *StockFormDialog::buildFooter(const Texts &texts)
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("FormFooter"));
-    footer->setStyleSheet(QStringLiteral("#FormFooter { border-top: 1px solid #E2E8F0; }"));
+    footer->setStyleSheet(Palette::sheet(QStringLiteral("#FormFooter { border-top: 1px solid @slate200; }")));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(4, 10, 4, 0);
     m_footerLines = new QVBoxLayout;
@@ -206,7 +207,7 @@ QWidget *StockFormDialog::buildFooter(const Texts &texts)
     m_cancel = new QPushButton(QStringLiteral("Cancel"), footer);
     m_cancel->setObjectName(QStringLiteral("CancelButton"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(MaterialRequestScreens::outlinedStyle(kText, QColor(0xCB, 0xD5, 0xE1)));
+    m_cancel->setStyleSheet(MaterialRequestScreens::outlinedStyle(kText, QColor(Palette::slate300)));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(m_cancel);
     m_submit = MaterialRequestScreens::actionButton(texts.submitLabel, MaterialRequestGlyphs::Role::Approve, kNavy, footer);

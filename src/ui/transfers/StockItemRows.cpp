@@ -6,6 +6,7 @@
 #include "transfers/StockItemLoader.h"
 #include "transfers/StockRequestRows.h"
 #include "transfers/StockSuggestionModel.h"
+#include "style/Palette.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -23,9 +24,9 @@ namespace {
 
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kBorder(0xE2, 0xE8, 0xF0);
-const QColor kText(0x1F, 0x29, 0x37);
-const QColor kHint(0x6B, 0x72, 0x80);
+const QColor kBorder(Palette::slate200);
+const QColor kText(Palette::gray800);
+const QColor kHint(Palette::gray500);
 
 QFont sized(QFont f, int px, int weight = QFont::Normal)
 {
@@ -48,7 +49,7 @@ public:
         p->save();
         const QRect r = option.rect;
         const bool current = option.state & QStyle::State_Selected;
-        p->fillRect(r, current ? QColor(0xEF, 0xF6, 0xFF) : Qt::white);
+        p->fillRect(r, current ? QColor(Palette::blue50) : Qt::white);
         if (index.data(StockSuggestionModel::PlaceholderRole).toBool()) {
             p->setFont(sized(option.font, 13));
             p->setPen(kHint);
@@ -108,8 +109,8 @@ QPushButton *stepButton(const QString &text, QWidget *parent)
     b->setFixedSize(30, 34);
     b->setCursor(Qt::PointingHandCursor);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: #F1F5F9; color: #1F2937; border: 1px solid #E2E8F0;"
-                                    " border-radius: 6px; font-size: 16px; font-weight: 700; }"));
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @slate100; color: @gray800; border: 1px solid @slate200;"
+                                    " border-radius: 6px; font-size: 16px; font-weight: 700; }")));
     return b;
 }
 
@@ -131,8 +132,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_number->setObjectName(QStringLiteral("RowNumber"));
     m_number->setFixedSize(28, 28);
     m_number->setAlignment(Qt::AlignCenter);
-    m_number->setStyleSheet(QStringLiteral("QLabel { background: #1E3A5F; color: white; border-radius: 14px;"
-                                           " font-size: 12px; font-weight: 700; }"));
+    m_number->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { background: @navy; color: white; border-radius: 14px;"
+                                           " font-size: 12px; font-weight: 700; }")));
     line->addWidget(m_number);
 
     m_search = new QLineEdit(this);
@@ -141,8 +142,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 16, kHint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(36);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F2937; border: 1px solid #CBD5E1;"
-                                           " border-radius: 8px; padding: 2px 6px; font-size: 13px; }"));
+    m_search->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: white; color: @gray800; border: 1px solid @slate300;"
+                                           " border-radius: 8px; padding: 2px 6px; font-size: 13px; }")));
     auto *clear = new QAction(QStringLiteral("✕"), m_search);
     clear->setObjectName(QStringLiteral("ClearItem"));
     clear->setToolTip(QStringLiteral("Clear"));
@@ -169,7 +170,7 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     popup->setUniformItemSizes(true);
     popup->setItemDelegate(new SuggestionDelegate(popup));
     popup->setMinimumWidth(400);
-    popup->setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #CBD5E1; }"));
+    popup->setStyleSheet(Palette::sheet(QStringLiteral("QListView { background: white; border: 1px solid @slate300; }")));
     m_completer->setModel(m_suggestions);
     m_completer->setPopup(popup);
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
@@ -200,8 +201,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_fixedUom->setObjectName(QStringLiteral("FixedUom"));
     m_fixedUom->setFixedSize(130, 34);
     m_fixedUom->setAlignment(Qt::AlignCenter);
-    m_fixedUom->setStyleSheet(QStringLiteral("QLabel { background: #F1F5F9; color: #6B7280; border: 1px solid #E2E8F0;"
-                                             " border-radius: 8px; font-size: 13px; }"));
+    m_fixedUom->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { background: @slate100; color: @gray500; border: 1px solid @slate200;"
+                                             " border-radius: 8px; font-size: 13px; }")));
     line->addWidget(m_fixedUom);
 
     m_minus = stepButton(QStringLiteral("−"), this);
@@ -211,8 +212,8 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_qty->setFixedSize(56, 34);
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_qty->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: #1F2937; border: 1px solid #CBD5E1;"
-                                        " border-radius: 6px; font-size: 14px; font-weight: 600; }"));
+    m_qty->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: white; color: @gray800; border: 1px solid @slate300;"
+                                        " border-radius: 6px; font-size: 14px; font-weight: 600; }")));
     m_plus = stepButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("QtyPlus"));
     connect(m_minus, &QPushButton::clicked, this, [this] {
@@ -268,7 +269,7 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_remove->setIconSize(QSize(20, 20));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setCursor(Qt::PointingHandCursor);
-    m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: none; font-size: 16px; }"));
+    m_remove->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { color: @red; border: none; font-size: 16px; }")));
     connect(m_remove, &QToolButton::clicked, this, [this] {
         if (row() >= 0)
             m_rows.removeItemRow(row());
@@ -397,7 +398,7 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const bool sufficient = index.data(StockRowListModel::SufficientRole).toBool();
     QPainterPath path;
     path.addRoundedRect(r, 12, 12);
-    p->fillPath(path, QColor(0xF8, 0xFA, 0xFC));
+    p->fillPath(path, QColor(Palette::slate50));
     p->setPen(QPen(sufficient ? kBorder : kRed, sufficient ? 1.0 : 1.5));
     p->drawPath(path);
     p->restore();

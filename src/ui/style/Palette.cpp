@@ -1,0 +1,59 @@
+#include "Palette.h"
+
+#include <QRegularExpression>
+
+namespace Palette {
+namespace {
+
+struct Named
+{
+    const char *name;
+    QRgb rgb;
+};
+
+constexpr Named kNamed[] = {
+    {"white", white},         {"black", black},         {"navy", navy},           {"navyTint", navyTint},
+    {"slate50", slate50},     {"slate100", slate100},   {"slate200", slate200},   {"slate300", slate300},
+    {"slate400", slate400},   {"slate500", slate500},   {"slate600", slate600},   {"slate700", slate700},
+    {"slate800", slate800},   {"slate900", slate900},   {"gray400", gray400},     {"gray500", gray500},
+    {"gray800", gray800},     {"green100", green100},   {"green600", green600},   {"red100", red100},
+    {"red", red},             {"red600", red600},       {"amber50", amber50},     {"amber300", amber300},
+    {"amber500", amber500},   {"amber600", amber600},   {"amber700", amber700},   {"indigo100", indigo100},
+    {"blue50", blue50},       {"gold", gold},           {"bronze", bronze},
+    {"sky", sky}, {"navyDark", navyDark}, {"blue800", blue800}, {"green800", green800}, {"purple700", purple700}, {"ochre", ochre}, {"red700", red700}, {"blue100", blue100}, {"orange900", orange900}, {"mist", mist}, {"orange800", orange800}, {"lime50", lime50}, {"purple50", purple50}, {"paper", paper}, {"amber", amber},
+};
+
+const Named *find(QStringView name)
+{
+    for (const Named &n : kNamed)
+        if (name == QLatin1String(n.name))
+            return &n;
+    return nullptr;
+}
+
+} // namespace
+
+QString sheet(const QString &css)
+{
+    static const QRegularExpression token(QStringLiteral("@([A-Za-z][A-Za-z0-9]*)(?:/([0-9.]+))?"));
+    QString out;
+    out.reserve(css.size());
+    qsizetype last = 0;
+    for (QRegularExpressionMatchIterator it = token.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const Named *n = find(m.capturedView(1));
+        if (!n)
+            continue;
+        out += QStringView(css).mid(last, m.capturedStart() - last);
+        const QColor c = QColor::fromRgb(n->rgb);
+        if (m.capturedLength(2) > 0)
+            out += QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(m.captured(2));
+        else
+            out += c.name(QColor::HexRgb).toUpper();
+        last = m.capturedEnd();
+    }
+    out += QStringView(css).mid(last);
+    return out;
+}
+
+} // namespace Palette
