@@ -37,6 +37,17 @@ qint64 integer(const QJsonValue &v, qint64 fallback)
     return Whole::fromReal(std::round(d)).value_or(fallback);
 }
 
+bool present(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
+}
+
+QString memberText(const QJsonObject &o, const char *key)
+{
+    return text(o.value(QLatin1String(key)));
+}
+
 QString text(const QJsonValue &v, const QString &fallback)
 {
     if (v.isString())

@@ -20,6 +20,10 @@ qint64 integer(const QJsonValue &v, qint64 fallback = 0);
 // objects and lists give the fallback.
 QString text(const QJsonValue &v, const QString &fallback = {});
 bool boolean(const QJsonValue &v, bool fallback = false);
+// Whether an object holds a member `key` that is not null.
+bool present(const QJsonObject &o, const char *key);
+// The text of member `key` as text() reads it.
+QString memberText(const QJsonObject &o, const char *key);
 // Any value as text: texts as they are, numbers and flags as text() writes
 // them, objects and lists as compact JSON; null and missing give the fallback.
 QString anyText(const QJsonValue &v, const QString &fallback = {});

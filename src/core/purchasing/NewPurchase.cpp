@@ -128,21 +128,15 @@ ApiRequest buildRequest(const QString &baseUrl, const ApiCredentials &credential
 
 namespace {
 
-bool present(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return !v.isUndefined() && !v.isNull();
-}
-
 // The server's own words for a refusal carried in an object.
 std::optional<QString> refusalIn(const QJsonObject &o)
 {
     for (const char *key : {"error", "exc"})
-        if (present(o, key))
+        if (Json::present(o, key))
             return Json::anyText(o.value(QLatin1String(key)));
     const QJsonValue success = o.value(QLatin1String("success"));
     if (success.isBool() && !success.toBool())
-        return present(o, "message") ? Json::anyText(o.value(QLatin1String("message"))) : Json::anyText(QJsonValue(o));
+        return Json::present(o, "message") ? Json::anyText(o.value(QLatin1String("message"))) : Json::anyText(QJsonValue(o));
     return std::nullopt;
 }
 

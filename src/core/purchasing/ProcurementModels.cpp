@@ -11,18 +11,6 @@
 
 namespace {
 
-QString textOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : Json::text(v);
-}
-
-bool present(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return !v.isUndefined() && !v.isNull();
-}
-
 const QLocale &english()
 {
     static const QLocale l(QLocale::English, QLocale::UnitedStates);
@@ -61,12 +49,12 @@ QVariant PurchaseInvoiceListModel::data(const QModelIndex &index, int role) cons
     const PurchaseInvoiceRecord &inv = m_invoices.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole: return textOf(inv, "invoice_name");
-    case SupplierRole: return present(inv, "supplier_name") ? textOf(inv, "supplier_name") : QStringLiteral("Unknown");
+    case NameRole: return Json::memberText(inv, "invoice_name");
+    case SupplierRole: return Json::present(inv, "supplier_name") ? Json::memberText(inv, "supplier_name") : QStringLiteral("Unknown");
     case TotalRole: return Json::number(inv.value(QLatin1String("grand_total")));
-    case DateRole: return PurchaseInvoice::formatDate(textOf(inv, "posting_date"));
+    case DateRole: return PurchaseInvoice::formatDate(Json::memberText(inv, "posting_date"));
     case PaidRole: return PurchaseInvoice::isPaid(inv);
-    case SelectedRole: return !m_selected.isNull() && textOf(inv, "invoice_name") == m_selected;
+    case SelectedRole: return !m_selected.isNull() && Json::memberText(inv, "invoice_name") == m_selected;
     default: return {};
     }
 }
@@ -95,19 +83,19 @@ QVariant InvoiceLinesModel::data(const QModelIndex &index, int role) const
         return {};
     const QJsonObject &line = m_lines.at(index.row());
     if (role == CodeRole)
-        return textOf(line, "item_code");
+        return Json::memberText(line, "item_code");
     if (role == Qt::TextAlignmentRole)
         return index.column() == Item ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Number: return QString::number(index.row() + 1);
-    case Item: return present(line, "item_name") ? textOf(line, "item_name") : QStringLiteral("Unknown");
+    case Item: return Json::present(line, "item_name") ? Json::memberText(line, "item_name") : QStringLiteral("Unknown");
     case Qty: {
         const double q = std::trunc(Json::number(line.value(QLatin1String("qty"))));
         return QString::number(static_cast<qint64>(q));
     }
-    case Uom: return present(line, "uom") ? textOf(line, "uom") : QStringLiteral("PCS");
+    case Uom: return Json::present(line, "uom") ? Json::memberText(line, "uom") : QStringLiteral("PCS");
     case Price: return Money::formatCurrency(Json::number(line.value(QLatin1String("rate"))));
     case Total: return Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))));
     default: return {};

@@ -9,18 +9,6 @@
 
 namespace {
 
-QString textOf(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : Json::text(v);
-}
-
-bool present(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return !v.isUndefined() && !v.isNull();
-}
-
 double amount(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
@@ -62,8 +50,8 @@ std::optional<qulonglong> numberEnding(const QString &name)
 Supplier Supplier::fromJson(const QJsonObject &json)
 {
     Supplier s;
-    s.name = textOf(json, "name");
-    s.supplierName = present(json, "supplier_name") ? textOf(json, "supplier_name") : s.name;
+    s.name = Json::memberText(json, "name");
+    s.supplierName = Json::present(json, "supplier_name") ? Json::memberText(json, "supplier_name") : s.name;
     return s;
 }
 
@@ -87,10 +75,10 @@ std::optional<PurchaseItem> PurchaseItem::fromJson(const QString &code, const QJ
     const QJsonObject json = value.toObject();
     PurchaseItem item;
     item.itemCode = code;
-    item.itemName = present(json, "item_name") ? textOf(json, "item_name") : code;
-    if (present(json, "valuation_rate")) {
+    item.itemName = Json::present(json, "item_name") ? Json::memberText(json, "item_name") : code;
+    if (Json::present(json, "valuation_rate")) {
         bool ok = false;
-        const double rate = textOf(json, "valuation_rate").toDouble(&ok);
+        const double rate = Json::memberText(json, "valuation_rate").toDouble(&ok);
         item.valuationRate = ok ? rate : 0;
     }
     item.uom = QStringLiteral("pcs");
@@ -101,9 +89,9 @@ std::optional<PurchaseItem> PurchaseItem::fromJson(const QString &code, const QJ
                 return fail(QStringLiteral("a unit of item %1 is not an object").arg(code));
             const QJsonObject e = entry.toObject();
             UomConversion c;
-            c.uom = textOf(e, "uom");
+            c.uom = Json::memberText(e, "uom");
             const QJsonValue factor = e.value(QLatin1String("conversion_factor"));
-            if (present(e, "conversion_factor")) {
+            if (Json::present(e, "conversion_factor")) {
                 if (!factor.isDouble())
                     return fail(QStringLiteral("the conversion factor of %1 of item %2 is not a number").arg(c.uom, code));
                 c.conversionFactor = static_cast<int>(std::clamp(factor.toDouble(), -2147483648.0, 2147483647.0));
@@ -147,13 +135,13 @@ double outstanding(const PurchaseInvoiceRecord &invoice)
 
 bool isPaid(const PurchaseInvoiceRecord &invoice)
 {
-    return present(invoice, "status") && textOf(invoice, "status").compare(QLatin1String("paid"), Qt::CaseInsensitive) == 0;
+    return Json::present(invoice, "status") && Json::memberText(invoice, "status").compare(QLatin1String("paid"), Qt::CaseInsensitive) == 0;
 }
 
 QJsonObject paymentDialogMap(const PurchaseInvoiceRecord &invoice)
 {
     auto textOrNull = [&invoice](const char *key) {
-        return present(invoice, key) ? QJsonValue(textOf(invoice, key)) : QJsonValue(QJsonValue::Null);
+        return Json::present(invoice, key) ? QJsonValue(Json::memberText(invoice, key)) : QJsonValue(QJsonValue::Null);
     };
     QJsonObject map;
     map.insert(QStringLiteral("invoice_name"), textOrNull("invoice_name"));
@@ -175,11 +163,11 @@ struct SortKey
     QString name;
 
     explicit SortKey(const PurchaseInvoiceRecord &inv)
-        : number(numberEnding(textOf(inv, "invoice_name")))
-        , name(textOf(inv, "invoice_name"))
+        : number(numberEnding(Json::memberText(inv, "invoice_name")))
+        , name(Json::memberText(inv, "invoice_name"))
     {
         // Wall-clock order of the local date and time, without a time-zone look-up per invoice.
-        const QString text = textOf(inv, "posting_date");
+        const QString text = Json::memberText(inv, "posting_date");
         const QDate day = text.size() == 10 ? QDate::fromString(text, Qt::ISODate) : QDate();
         const QDateTime t = day.isValid() ? QDateTime() : PurchaseInvoice::readDateTime(text);
         if (day.isValid())
@@ -218,8 +206,8 @@ QList<PurchaseInvoiceRecord> filtered(const QList<PurchaseInvoiceRecord> &invoic
         return invoices;
     QList<PurchaseInvoiceRecord> out;
     for (const PurchaseInvoiceRecord &inv : invoices) {
-        const bool hit = (present(inv, "invoice_name") && textOf(inv, "invoice_name").toLower().contains(lowerQuery))
-                         || (present(inv, "supplier_name") && textOf(inv, "supplier_name").toLower().contains(lowerQuery));
+        const bool hit = (Json::present(inv, "invoice_name") && Json::memberText(inv, "invoice_name").toLower().contains(lowerQuery))
+                         || (Json::present(inv, "supplier_name") && Json::memberText(inv, "supplier_name").toLower().contains(lowerQuery));
         if (hit)
             out.append(inv);
     }
