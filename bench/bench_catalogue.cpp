@@ -6,11 +6,11 @@
 #include "FixedSession.h"
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "catalogue/ItemFetchService.h"
-#include "platform/Clock.h"
-#include "storage/PreferenceStore.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/platform/Clock.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

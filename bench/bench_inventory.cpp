@@ -6,11 +6,11 @@
 #include "ManualClock.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "inventory/InventoryItemDelegate.h"
-#include "inventory/InventoryListModel.h"
-#include "inventory/InventoryState.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "ui/inventory/InventoryItemDelegate.h"
+#include "core/inventory/InventoryListModel.h"
+#include "core/inventory/InventoryState.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

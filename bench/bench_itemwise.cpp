@@ -3,8 +3,8 @@
 // and searched as the screen does on each click or key press.
 //
 //   build/<release>/bench_itemwise
-#include "reports/ItemwiseReport.h"
-#include "reports/ItemwiseSales.h"
+#include "core/reports/ItemwiseReport.h"
+#include "core/reports/ItemwiseSales.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,11 +6,11 @@
 //   QT_QPA_PLATFORM=offscreen build/<folder>/bench_procurement [--invoices 5000] [--items 20000]
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
-#include "purchasing/ManagementDashboard.h"
-#include "purchasing/ProcurementModels.h"
-#include "purchasing/ProcurementState.h"
-#include "purchasing/PurchaseItemsStep.h"
-#include "purchasing/PurchaseLinesModel.h"
+#include "ui/purchasing/ManagementDashboard.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "core/purchasing/ProcurementState.h"
+#include "ui/purchasing/PurchaseItemsStep.h"
+#include "core/purchasing/PurchaseLinesModel.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -9,10 +9,10 @@
 #include "SampleBackend.h"
 #include "SampleInvoices.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "platform/Clock.h"
-#include "sale/PendingQueue.h"
-#include "sale/PendingTransaction.h"
+#include "core/api/ApiClient.h"
+#include "core/platform/Clock.h"
+#include "core/pos/PendingQueue.h"
+#include "core/pos/PendingTransaction.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

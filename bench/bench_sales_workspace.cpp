@@ -7,10 +7,10 @@
 //   build/<release>/bench_sales_workspace
 #include "BusySalesMonth.h"
 #include "ShellTestEnv.h"
-#include "sales/InvoicesBottomSheet.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/SalesWorkspaceApi.h"
+#include "ui/sales/InvoicesBottomSheet.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesWorkspace.h"
+#include "core/sales/SalesWorkspaceApi.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

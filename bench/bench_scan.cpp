@@ -9,11 +9,11 @@
 // to 100 lines.
 #include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
-#include "catalogue/BarcodeIndex.h"
-#include "catalogue/ItemListModel.h"
-#include "sale/BarcodeScanHandler.h"
-#include "sale/CartListModel.h"
-#include "sale/PosState.h"
+#include "core/catalogue/BarcodeIndex.h"
+#include "core/pos/ItemListModel.h"
+#include "core/pos/BarcodeScanHandler.h"
+#include "core/pos/CartListModel.h"
+#include "core/pos/PosState.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -7,13 +7,13 @@
 #include "ManualClock.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "platform/Worker.h"
-#include "transfers/MaterialTransferCardDelegate.h"
-#include "transfers/MaterialTransferListModel.h"
-#include "transfers/StockItemLoader.h"
-#include "transfers/StockSuggestionModel.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/platform/Worker.h"
+#include "ui/transfers/MaterialTransferCardDelegate.h"
+#include "core/transfers/MaterialTransferListModel.h"
+#include "core/transfers/StockItemLoader.h"
+#include "core/transfers/StockSuggestionModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

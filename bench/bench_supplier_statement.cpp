@@ -4,11 +4,11 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/<folder>/bench_supplier_statement [--rows 2000]
 #include "ManualClock.h"
-#include "documents/SupplierStatementPdf.h"
-#include "purchasing/SupplierLedger.h"
-#include "purchasing/SupplierStatement.h"
-#include "purchasing/SupplierStatementDelegates.h"
-#include "purchasing/SupplierStatementModels.h"
+#include "core/documents/SupplierStatementPdf.h"
+#include "core/purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierStatement.h"
+#include "ui/purchasing/SupplierStatementDelegates.h"
+#include "core/purchasing/SupplierStatementModels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
-#include "api/ApiClient.h"
+#include "core/api/ApiClient.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -6,11 +6,11 @@
 #include "SampleBackend.h"
 #include "SampleServerMachine.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "platform/SystemConnectivity.h"
-#include "session/AuthProvider.h"
-#include "storage/ServerAddressFile.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/platform/SystemConnectivity.h"
+#include "core/session/AuthProvider.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,9 +4,9 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleSalesRecords.h"
-#include "api/ApiClient.h"
-#include "reports/BackdatedInvoices.h"
-#include "reports/BackdatedInvoicesReport.h"
+#include "core/api/ApiClient.h"
+#include "core/reports/BackdatedInvoices.h"
+#include "core/reports/BackdatedInvoicesReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "RecordingNotifier.h"
-#include "catalogue/BarcodeIndex.h"
-#include "sale/BarcodeScanHandler.h"
-#include "sale/PosState.h"
+#include "core/catalogue/BarcodeIndex.h"
+#include "core/pos/BarcodeScanHandler.h"
+#include "core/pos/PosState.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "RecordingNotifier.h"
-#include "sale/HeldTransaction.h"
-#include "sale/PosState.h"
+#include "core/pos/HeldTransaction.h"
+#include "core/pos/PosState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "sale/CheckoutData.h"
+#include "core/pos/CheckoutData.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "SaleTestEnv.h"
 
-#include "catalogue/ItemListModel.h"
-#include "sale/BarcodeScanHandler.h"
+#include "core/pos/ItemListModel.h"
+#include "core/pos/BarcodeScanHandler.h"
 
 #include <QSignalSpy>
 #include <QtTest>

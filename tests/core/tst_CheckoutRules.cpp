@@ -1,10 +1,10 @@
 #include "ManualClock.h"
-#include "checkout/CheckoutForm.h"
-#include "checkout/CheckoutPreview.h"
-#include "checkout/CheckoutRules.h"
-#include "checkout/SalesPerson.h"
-#include "company/CompanyInfo.h"
-#include "session/CachedUser.h"
+#include "core/pos/CheckoutForm.h"
+#include "core/pos/CheckoutPreview.h"
+#include "core/pos/CheckoutRules.h"
+#include "core/pos/SalesPerson.h"
+#include "core/company/CompanyInfo.h"
+#include "core/session/CachedUser.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

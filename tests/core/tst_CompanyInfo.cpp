@@ -6,11 +6,11 @@
 #include "SampleBackend.h"
 #include "SampleCompany.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "company/CompanyFetch.h"
-#include "company/CompanyHolder.h"
-#include "company/CompanyInfo.h"
-#include "storage/DatabaseHelper.h"
+#include "core/api/ApiClient.h"
+#include "core/company/CompanyFetch.h"
+#include "core/company/CompanyHolder.h"
+#include "core/company/CompanyInfo.h"
+#include "core/storage/DatabaseHelper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "SampleCompany.h"
 #include "SampleCustomers.h"
 #include "ShellTestEnv.h"
-#include "company/CompanyFetch.h"
-#include "company/CompanySettingsForm.h"
-#include "company/CompanySettingsService.h"
-#include "company/CustomerSuggestionModel.h"
-#include "company/DocumentTitleEditor.h"
+#include "core/company/CompanyFetch.h"
+#include "core/company/CompanySettingsForm.h"
+#include "core/company/CompanySettingsService.h"
+#include "core/company/CustomerSuggestionModel.h"
+#include "core/company/DocumentTitleEditor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 #include "SampleBackend.h"
 #include "SampleCustomers.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "customers/CustomerDataService.h"
+#include "core/api/ApiClient.h"
+#include "core/customers/CustomerDataService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "documents/CustomerStatementPdf.h"
+#include "core/documents/CustomerStatementPdf.h"
 
 #include "PdfTools.h"
 

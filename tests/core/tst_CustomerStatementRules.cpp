@@ -1,5 +1,5 @@
-#include "accounts/AccountsListModels.h"
-#include "accounts/CustomerStatement.h"
+#include "core/accounts/AccountsListModels.h"
+#include "core/accounts/CustomerStatement.h"
 
 #include <QJsonArray>
 #include <QtTest>

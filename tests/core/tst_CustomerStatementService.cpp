@@ -5,10 +5,10 @@
 #include "SampleCustomers.h"
 #include "SampleStatement.h"
 #include "TestProfile.h"
-#include "accounts/CustomerAccountsService.h"
-#include "accounts/CustomerStatement.h"
-#include "api/ApiClient.h"
-#include "customers/CustomerDataService.h"
+#include "core/accounts/CustomerAccountsService.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/api/ApiClient.h"
+#include "core/customers/CustomerDataService.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

@@ -1,8 +1,8 @@
 #include "LogCapture.h"
 #include "ManualClock.h"
-#include "company/CompanyHolder.h"
-#include "platform/AppPaths.h"
-#include "storage/DatabaseHelper.h"
+#include "core/company/CompanyHolder.h"
+#include "core/platform/AppPaths.h"
+#include "core/storage/DatabaseHelper.h"
 
 #include <QDir>
 #include <QFile>

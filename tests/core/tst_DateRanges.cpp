@@ -1,5 +1,5 @@
 #include "ManualClock.h"
-#include "format/DateRanges.h"
+#include "core/format/DateRanges.h"
 
 #include <QtTest>
 

@@ -3,10 +3,10 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleSalesRecords.h"
-#include "format/JsonMemberOrder.h"
-#include "sales/ExcessCash.h"
-#include "expenses/ExcessCashJournal.h"
-#include "expenses/ExcessCashPost.h"
+#include "core/format/JsonMemberOrder.h"
+#include "core/sales/ExcessCash.h"
+#include "core/expenses/ExcessCashJournal.h"
+#include "core/expenses/ExcessCashPost.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

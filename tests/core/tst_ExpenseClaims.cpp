@@ -1,5 +1,5 @@
-#include "catalogue/AppColors.h"
-#include "expenses/ExpenseClaims.h"
+#include "core/catalogue/AppColors.h"
+#include "core/expenses/ExpenseClaims.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "expenses/ExpenseReceipt.h"
+#include "core/expenses/ExpenseReceipt.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

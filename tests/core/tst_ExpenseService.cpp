@@ -4,7 +4,7 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleExpenses.h"
-#include "expenses/ExpenseService.h"
+#include "core/expenses/ExpenseService.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

@@ -2,10 +2,10 @@
 #include "FixedSession.h"
 #include "ManualClock.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "api/ServerPingProbe.h"
-#include "platform/InternetProbe.h"
-#include "platform/Settings.h"
+#include "core/api/ApiClient.h"
+#include "core/api/ServerPingProbe.h"
+#include "core/platform/InternetProbe.h"
+#include "core/storage/Settings.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>

@@ -7,11 +7,11 @@
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "inventory/InventoryListModel.h"
-#include "inventory/InventoryRequestCount.h"
-#include "inventory/InventoryState.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/inventory/InventoryListModel.h"
+#include "core/inventory/InventoryRequestCount.h"
+#include "core/inventory/InventoryState.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

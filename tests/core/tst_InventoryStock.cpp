@@ -1,5 +1,5 @@
 // Conversion of the catalogue into stock records, levels, counters and search.
-#include "inventory/InventoryStock.h"
+#include "core/inventory/InventoryStock.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "LogCapture.h"
-#include "format/Json.h"
-#include "invoices/InvoiceFigures.h"
+#include "core/format/Json.h"
+#include "core/sales/InvoiceFigures.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

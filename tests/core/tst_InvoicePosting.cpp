@@ -5,10 +5,10 @@
 #include "SampleBackend.h"
 #include "SampleInvoices.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "format/Json.h"
-#include "sale/ErrorText.h"
-#include "sale/InvoiceService.h"
+#include "core/api/ApiClient.h"
+#include "core/format/Json.h"
+#include "core/pos/ErrorText.h"
+#include "core/pos/InvoiceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "ManualClock.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "catalogue/ItemCatalogueJson.h"
-#include "catalogue/ItemFetchService.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemCatalogueJson.h"
+#include "core/catalogue/ItemFetchService.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "catalogue/ItemFetchService.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchService.h"
 
 #include <QHash>
 #include <QNetworkAccessManager>

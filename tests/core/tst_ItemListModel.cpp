@@ -1,7 +1,7 @@
-#include "catalogue/Categories.h"
-#include "catalogue/ItemListModel.h"
-#include "catalogue/PictureAddress.h"
-#include "sale/PosState.h"
+#include "core/catalogue/Categories.h"
+#include "core/pos/ItemListModel.h"
+#include "core/catalogue/PictureAddress.h"
+#include "core/pos/PosState.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "reports/ItemwiseReport.h"
-#include "reports/ItemwiseSales.h"
-#include "reports/ItemwiseSalesModel.h"
+#include "core/reports/ItemwiseReport.h"
+#include "core/reports/ItemwiseSales.h"
+#include "core/reports/ItemwiseSalesModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "storage/CredentialStore.h"
+#include "core/storage/CredentialStore.h"
 
 #include <QUuid>
 #include <QtTest>

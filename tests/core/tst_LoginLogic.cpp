@@ -1,6 +1,6 @@
-#include "api/ApiClient.h"
-#include "login/LoginRules.h"
-#include "login/SignInReply.h"
+#include "core/api/ApiClient.h"
+#include "core/login/LoginRules.h"
+#include "core/login/SignInReply.h"
 
 #include <QJsonDocument>
 #include <QtTest>

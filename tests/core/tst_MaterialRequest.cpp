@@ -4,11 +4,11 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
-#include "api/ApiClient.h"
-#include "transfers/MaterialRequest.h"
-#include "transfers/MaterialRequestApproval.h"
-#include "transfers/MaterialRequestListModel.h"
-#include "transfers/MaterialRequestService.h"
+#include "core/api/ApiClient.h"
+#include "core/transfers/MaterialRequest.h"
+#include "core/transfers/MaterialRequestApproval.h"
+#include "core/transfers/MaterialRequestListModel.h"
+#include "core/transfers/MaterialRequestService.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

@@ -4,10 +4,10 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
-#include "api/ApiClient.h"
-#include "transfers/MaterialTransfer.h"
-#include "transfers/MaterialTransferListModel.h"
-#include "transfers/MaterialTransferService.h"
+#include "core/api/ApiClient.h"
+#include "core/transfers/MaterialTransfer.h"
+#include "core/transfers/MaterialTransferListModel.h"
+#include "core/transfers/MaterialTransferService.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

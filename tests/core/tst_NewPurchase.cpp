@@ -1,8 +1,8 @@
 // The rules, the post body, the answer reading and the line editing of a new purchase.
-#include "api/ApiClient.h"
-#include "purchasing/NewPurchase.h"
-#include "purchasing/ProcurementModels.h"
-#include "purchasing/PurchaseLinesModel.h"
+#include "core/api/ApiClient.h"
+#include "core/purchasing/NewPurchase.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "core/purchasing/PurchaseLinesModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "ManualClock.h"
-#include "platform/NotificationQueue.h"
+#include "core/platform/NotificationQueue.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -4,8 +4,8 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleOtp.h"
-#include "otp/OtpService.h"
-#include "otp/ResendCountdown.h"
+#include "core/otp/OtpService.h"
+#include "core/otp/ResendCountdown.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

@@ -2,15 +2,15 @@
 // what a whole number holds, NaN text and negative or zero factors must be
 // read as unreadable values, never turned into garbage integers.
 #include "RecordingNotifier.h"
-#include "catalogue/ItemRecord.h"
-#include "format/Json.h"
-#include "format/Whole.h"
-#include "inventory/InventoryStock.h"
-#include "invoices/SalesReturnRules.h"
-#include "sale/HeldTransaction.h"
-#include "sale/PosState.h"
-#include "sales/ExcessCash.h"
-#include "sales/SalesRecordActions.h"
+#include "core/catalogue/ItemRecord.h"
+#include "core/format/Json.h"
+#include "core/format/Whole.h"
+#include "core/inventory/InventoryStock.h"
+#include "core/sales/SalesReturnRules.h"
+#include "core/pos/HeldTransaction.h"
+#include "core/pos/PosState.h"
+#include "core/sales/ExcessCash.h"
+#include "core/sales/SalesRecordActions.h"
 
 #include <QJsonArray>
 #include <cmath>

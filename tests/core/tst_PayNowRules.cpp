@@ -1,4 +1,4 @@
-#include "invoices/PayNowRules.h"
+#include "core/sales/PayNowRules.h"
 
 #include <QtTest>
 

@@ -4,8 +4,8 @@
 #include "ManualClock.h"
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
-#include "api/ApiClient.h"
-#include "transfers/PendingRequestCounter.h"
+#include "core/api/ApiClient.h"
+#include "core/transfers/PendingRequestCounter.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>

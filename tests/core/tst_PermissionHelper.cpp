@@ -2,10 +2,10 @@
 #include "ManualClock.h"
 #include "MemoryCredentialStore.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "session/AuthProvider.h"
-#include "session/PermissionHelper.h"
-#include "storage/ServerAddressFile.h"
+#include "core/api/ApiClient.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/PermissionHelper.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QNetworkAccessManager>
 #include <QtTest>

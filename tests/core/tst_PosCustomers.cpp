@@ -4,10 +4,10 @@
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "pos/PaymentModeService.h"
-#include "pos/PosCustomerService.h"
-#include "storage/PreferenceStore.h"
+#include "core/api/ApiClient.h"
+#include "core/pos/PaymentModeService.h"
+#include "core/pos/PosCustomerService.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "pos/PosLayoutRules.h"
+#include "core/pos/PosLayoutRules.h"
 
 #include <QJsonObject>
 #include <QtTest>

@@ -4,7 +4,7 @@
 #include "SampleBackend.h"
 #include "SamplePurchasing.h"
 #include "TestProfile.h"
-#include "purchasing/ProcurementState.h"
+#include "core/purchasing/ProcurementState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "documents/PrintInvoice.h"
-#include "documents/PrintReceipt.h"
-#include "sale/ReceiptPrintData.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/documents/PrintReceipt.h"
+#include "core/pos/ReceiptPrintData.h"
 
 #include <QJsonArray>
 #include <QtTest>

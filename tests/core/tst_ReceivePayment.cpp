@@ -5,9 +5,9 @@
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
 #include "SampleCustomers.h"
-#include "api/ApiClient.h"
-#include "sales/ReceivePaymentForm.h"
-#include "sales/ReceivePaymentService.h"
+#include "core/api/ApiClient.h"
+#include "core/sales/ReceivePaymentForm.h"
+#include "core/sales/ReceivePaymentService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

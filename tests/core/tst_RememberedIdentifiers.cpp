@@ -1,5 +1,5 @@
 #include "TestProfile.h"
-#include "login/RememberedIdentifiers.h"
+#include "core/login/RememberedIdentifiers.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "BusySalesMonth.h"
-#include "sales/SalesRecords.h"
+#include "core/sales/SalesRecords.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
 #include "SampleServerMachine.h"
-#include "sales/SalesRecordActions.h"
-#include "sales/SalesWorkspace.h"
+#include "core/sales/SalesRecordActions.h"
+#include "core/sales/SalesWorkspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "sales/SalesRecordListModel.h"
+#include "core/sales/SalesRecordListModel.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "invoices/SalesReturnRules.h"
+#include "core/sales/SalesReturnRules.h"
 
 #include <QJsonDocument>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "reports/SalesSummary.h"
+#include "core/reports/SalesSummary.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "documents/SalesSummaryDocument.h"
+#include "core/documents/SalesSummaryDocument.h"
 
 #include "PdfTools.h"
 

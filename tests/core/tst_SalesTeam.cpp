@@ -1,4 +1,4 @@
-#include "sales/TeamRules.h"
+#include "core/sales/TeamRules.h"
 
 #include <QJsonArray>
 #include <QtTest>

@@ -3,7 +3,7 @@
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
 #include "SampleServerMachine.h"
-#include "sales/SalesWorkspace.h"
+#include "core/sales/SalesWorkspace.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

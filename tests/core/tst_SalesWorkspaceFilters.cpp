@@ -1,5 +1,5 @@
-#include "sales/SalesFilters.h"
-#include "sales/SalesStatus.h"
+#include "core/sales/SalesFilters.h"
+#include "core/sales/SalesStatus.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

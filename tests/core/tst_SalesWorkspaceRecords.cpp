@@ -1,7 +1,7 @@
-#include "format/Json.h"
-#include "sales/ExcessCash.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesStatus.h"
+#include "core/format/Json.h"
+#include "core/sales/ExcessCash.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesStatus.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

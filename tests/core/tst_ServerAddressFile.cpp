@@ -1,6 +1,6 @@
 #include "ManualClock.h"
-#include "platform/AppPaths.h"
-#include "storage/ServerAddressFile.h"
+#include "core/platform/AppPaths.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
-#include "shell/MenuEntries.h"
-#include "shell/RolePresentation.h"
+#include "core/shell/MenuEntries.h"
+#include "core/shell/RolePresentation.h"
 
 #include <QtTest>
 

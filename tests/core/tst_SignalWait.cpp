@@ -1,4 +1,4 @@
-#include "platform/SignalWait.h"
+#include "core/platform/SignalWait.h"
 
 #include <QtTest>
 #include <qcorotask.h>

@@ -1,4 +1,4 @@
-#include "accounts/StatementLedger.h"
+#include "core/accounts/StatementLedger.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

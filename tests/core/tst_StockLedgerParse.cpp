@@ -1,6 +1,6 @@
-#include "inventory/StockLedgerEntry.h"
-#include "inventory/StockLedgerFormat.h"
-#include "inventory/StockLedgerModel.h"
+#include "core/inventory/StockLedgerEntry.h"
+#include "core/inventory/StockLedgerFormat.h"
+#include "core/inventory/StockLedgerModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,8 +6,8 @@
 #include "SampleBackend.h"
 #include "SampleStockLedger.h"
 #include "TestProfile.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "inventory/StockLedgerState.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/inventory/StockLedgerState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

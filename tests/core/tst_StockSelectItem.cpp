@@ -1,6 +1,6 @@
-#include "transfers/StockRequestRows.h"
-#include "transfers/StockRequestService.h"
-#include "transfers/StockSelectItem.h"
+#include "core/transfers/StockRequestRows.h"
+#include "core/transfers/StockRequestService.h"
+#include "core/transfers/StockSelectItem.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierPayment.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "FakeServer.h"
 #include "ManualClock.h"
-#include "purchasing/SupplierLedger.h"
-#include "purchasing/SupplierStatement.h"
-#include "purchasing/SupplierStatementModels.h"
+#include "core/purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierStatement.h"
+#include "core/purchasing/SupplierStatementModels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "documents/SupplierStatementPdf.h"
+#include "core/documents/SupplierStatementPdf.h"
 
 #include "ManualClock.h"
 #include "PdfTools.h"

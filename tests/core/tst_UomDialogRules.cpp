@@ -1,6 +1,6 @@
 #include "RecordingNotifier.h"
-#include "sale/PosState.h"
-#include "sale/UomDialogRules.h"
+#include "core/pos/PosState.h"
+#include "core/pos/UomDialogRules.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

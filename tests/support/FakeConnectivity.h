@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Connectivity.h"
+#include "core/platform/Connectivity.h"
 
 // A connectivity monitor that tests set by hand; every setConnected() is a
 // change event of the system monitor.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InternetProbe.h"
+#include "core/platform/InternetProbe.h"
 
 // Answers what the test sets, and counts the checks.
 class FakeInternetProbe final : public InternetProbe

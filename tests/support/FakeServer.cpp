@@ -1,6 +1,6 @@
 #include "FakeServer.h"
 
-#include "api/ApiClient.h"
+#include "core/api/ApiClient.h"
 
 #include <QDateTime>
 #include <QFile>

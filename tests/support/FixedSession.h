@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/SessionInfo.h"
+#include "core/session/SessionInfo.h"
 
 // A session with set values, for services tested without an AuthProvider.
 struct FixedSession : SessionInfo

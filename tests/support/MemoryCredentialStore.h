@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/CredentialStore.h"
+#include "core/storage/CredentialStore.h"
 
 #include <QHash>
 

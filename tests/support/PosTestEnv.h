@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "RecordingNotifier.h"
 #include "SampleServerMachine.h"
-#include "catalogue/ItemFetchService.h"
-#include "session/AuthProvider.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/session/AuthProvider.h"
 
 #include <QTest>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Notifier.h"
+#include "core/platform/Notifier.h"
 
 #include <QList>
 #include <QStringList>

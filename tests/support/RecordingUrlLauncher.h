@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/UrlLauncher.h"
+#include "core/platform/UrlLauncher.h"
 
 #include <QList>
 #include <QSet>

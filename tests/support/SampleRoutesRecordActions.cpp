@@ -1,6 +1,6 @@
 #include "SampleBackend.h"
 #include "SampleSalesRecords.h"
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -6,8 +6,8 @@
 #include "MemoryCredentialStore.h"
 #include "SampleBackend.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "storage/ServerAddressFile.h"
+#include "core/api/ApiClient.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QNetworkAccessManager>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "FakeConnectivity.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
@@ -8,12 +8,12 @@
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
 #include "TestProfile.h"
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "company/CompanyHolder.h"
-#include "session/AuthProvider.h"
-#include "storage/DatabaseHelper.h"
-#include "storage/ServerAddressFile.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/company/CompanyHolder.h"
+#include "core/session/AuthProvider.h"
+#include "core/storage/DatabaseHelper.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

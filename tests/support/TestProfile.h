@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/AppPaths.h"
-#include "storage/PreferenceStore.h"
+#include "core/platform/AppPaths.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QTemporaryDir>
 #include <memory>

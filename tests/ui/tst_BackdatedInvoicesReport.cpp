@@ -1,9 +1,9 @@
 #include "SampleSalesRecords.h"
 #include "ShellTestEnv.h"
-#include "reports/BackdatedInvoicesDialog.h"
-#include "reports/BackdatedInvoicesList.h"
-#include "invoices/InvoiceDetailPopup.h"
-#include "reports/BackdatedInvoicesReport.h"
+#include "ui/reports/BackdatedInvoicesDialog.h"
+#include "ui/reports/BackdatedInvoicesList.h"
+#include "ui/invoices/InvoiceDetailPopup.h"
+#include "core/reports/BackdatedInvoicesReport.h"
 
 #include <QJsonArray>
 #include <QListView>

@@ -1,12 +1,12 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "AppContext.h"
-#include "barcode/BarcodeOverlay.h"
-#include "platform/Haptics.h"
-#include "pos/SupermarketPOS.h"
-#include "sale/BarcodeScanHandler.h"
-#include "sale/PosState.h"
-#include "shell/BarrierDialog.h"
+#include "core/AppContext.h"
+#include "ui/barcode/BarcodeOverlay.h"
+#include "core/platform/Haptics.h"
+#include "ui/pos/SupermarketPOS.h"
+#include "core/pos/BarcodeScanHandler.h"
+#include "core/pos/PosState.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "SampleCatalogue.h"
-#include "barcode/BarcodeDecoder.h"
+#include "ui/barcode/BarcodeDecoder.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>

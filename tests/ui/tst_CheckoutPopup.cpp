@@ -1,12 +1,12 @@
 #include "SampleOtp.h"
 #include "ShellTestEnv.h"
-#include "checkout/CheckoutPopup.h"
-#include "checkout/CheckoutSections.h"
-#include "checkout/PaymentLineRow.h"
-#include "checkout/ReceiptPreviewView.h"
-#include "otp/OTPVerificationPage.h"
-#include "otp/OtpService.h"
-#include "shell/PostingDatePicker.h"
+#include "ui/pos/CheckoutPopup.h"
+#include "ui/pos/CheckoutSections.h"
+#include "ui/pos/PaymentLineRow.h"
+#include "ui/pos/ReceiptPreviewView.h"
+#include "ui/otp/OTPVerificationPage.h"
+#include "core/otp/OtpService.h"
+#include "ui/widgets/PostingDatePicker.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 #include "SampleCompany.h"
 #include "ShellTestEnv.h"
-#include "company/CompanyFetch.h"
-#include "company/CompanySettingsDialog.h"
-#include "company/CompanySettingsPopup.h"
-#include "company/CompanySettingsService.h"
-#include "company/CustomerSuggestionModel.h"
-#include "company/DefaultCustomerField.h"
-#include "company/DocumentTitleList.h"
+#include "core/company/CompanyFetch.h"
+#include "ui/company/CompanySettingsDialog.h"
+#include "ui/company/CompanySettingsPopup.h"
+#include "core/company/CompanySettingsService.h"
+#include "core/company/CustomerSuggestionModel.h"
+#include "ui/company/DefaultCustomerField.h"
+#include "ui/company/DocumentTitleList.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
-#include "shell/CustomPosAppBar.h"
-#include "shell/TitleBarParts.h"
-#include "transfers/PendingRequestCounter.h"
+#include "ui/shell/CustomPosAppBar.h"
+#include "ui/shell/TitleBarParts.h"
+#include "core/transfers/PendingRequestCounter.h"
 
 #include <QAbstractButton>
 #include <QDialog>

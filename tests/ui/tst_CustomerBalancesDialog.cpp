@@ -1,13 +1,13 @@
 #include "SampleCustomers.h"
 #include "SampleStatement.h"
 #include "ShellTestEnv.h"
-#include "customers/AccountsDelegates.h"
-#include "customers/CustomerBalancesDialog.h"
-#include "customers/CustomerDataService.h"
-#include "customers/CustomerStatementView.h"
-#include "customers/PrintPaymentConfirmation.h"
-#include "customers/ReceivePaymentDialog.h"
-#include "documents/DocumentPrinter.h"
+#include "ui/customers/AccountsDelegates.h"
+#include "ui/customers/CustomerBalancesDialog.h"
+#include "core/customers/CustomerDataService.h"
+#include "ui/customers/CustomerStatementView.h"
+#include "ui/customers/PrintPaymentConfirmation.h"
+#include "ui/customers/ReceivePaymentDialog.h"
+#include "core/documents/DocumentPrinter.h"
 
 #include <QComboBox>
 #include <QLabel>

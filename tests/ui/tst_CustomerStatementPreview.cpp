@@ -1,9 +1,9 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "accounts/StatementLedgerModel.h"
-#include "customers/CustomerStatementPreviewPage.h"
-#include "print/FileShareSeam.h"
+#include "core/accounts/StatementLedgerModel.h"
+#include "ui/customers/CustomerStatementPreviewPage.h"
+#include "ui/print/FileShareSeam.h"
 
 #include <QJsonDocument>
 #include <QLabel>

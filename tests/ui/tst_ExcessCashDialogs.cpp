@@ -1,9 +1,9 @@
 #include "ShellTestEnv.h"
-#include "expenses/ExcessCashJournalDialog.h"
-#include "expenses/ExcessCashPostDialog.h"
-#include "expenses/ExpenseWidgets.h"
-#include "sales/SalesRecords.h"
-#include "shell/PostingDatePicker.h"
+#include "ui/expenses/ExcessCashJournalDialog.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/sales/SalesRecords.h"
+#include "ui/widgets/PostingDatePicker.h"
 
 #include <QJsonArray>
 #include <QLabel>

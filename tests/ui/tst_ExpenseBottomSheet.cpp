@@ -1,14 +1,14 @@
 #include "PdfTools.h"
 #include "SampleExpenses.h"
 #include "ShellTestEnv.h"
-#include "expenses/ExpenseAddTab.h"
-#include "expenses/ExpenseBottomSheet.h"
-#include "expenses/ExpenseDetails.h"
-#include "expenses/ExpenseService.h"
-#include "expenses/ExpenseViewTab.h"
-#include "print/PrintDialogSeam.h"
-#include "shell/DateRangePicker.h"
-#include "shell/PostingDatePicker.h"
+#include "ui/expenses/ExpenseAddTab.h"
+#include "ui/expenses/ExpenseBottomSheet.h"
+#include "ui/expenses/ExpenseDetails.h"
+#include "core/expenses/ExpenseService.h"
+#include "ui/expenses/ExpenseViewTab.h"
+#include "ui/print/PrintDialogSeam.h"
+#include "ui/widgets/DateRangePicker.h"
+#include "ui/widgets/PostingDatePicker.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The inventory overview on screen: role-gated header, cards, filter chip,
 // paging, the detail panel and the dialogs it opens.
 #include "ShellTestEnv.h"
-#include "inventory/InventoryDetailPanel.h"
-#include "inventory/InventoryDialog.h"
-#include "inventory/InventoryPage.h"
-#include "inventory/InventoryRequestCount.h"
-#include "inventory/InventoryState.h"
+#include "ui/inventory/InventoryDetailPanel.h"
+#include "ui/inventory/InventoryDialog.h"
+#include "ui/inventory/InventoryPage.h"
+#include "core/inventory/InventoryRequestCount.h"
+#include "core/inventory/InventoryState.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "RecordingNotifier.h"
-#include "invoices/InvoiceDetailPopup.h"
+#include "ui/invoices/InvoiceDetailPopup.h"
 
 #include <QAbstractItemModel>
 #include <QJsonArray>

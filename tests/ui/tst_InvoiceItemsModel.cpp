@@ -1,6 +1,6 @@
 // The invoice lines of the invoice detail popup: a quantity beyond a whole
 // number or NaN text shows as 0, never as a garbage integer.
-#include "invoices/InvoiceItemsModel.h"
+#include "ui/invoices/InvoiceItemsModel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "reports/ItemwiseReport.h"
-#include "reports/ItemwiseSalesContent.h"
-#include "reports/ItemwiseSalesDelegate.h"
-#include "reports/ItemwiseSalesModel.h"
-#include "reports/ItemwiseSalesPopup.h"
-#include "AppContext.h"
+#include "core/reports/ItemwiseReport.h"
+#include "ui/reports/ItemwiseSalesContent.h"
+#include "ui/reports/ItemwiseSalesDelegate.h"
+#include "core/reports/ItemwiseSalesModel.h"
+#include "ui/reports/ItemwiseSalesPopup.h"
+#include "core/AppContext.h"
 
 #include <QComboBox>
 #include <QJsonArray>

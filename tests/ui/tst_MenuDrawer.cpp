@@ -1,6 +1,6 @@
 #include "SampleCompany.h"
 #include "ShellTestEnv.h"
-#include "shell/MenuDrawer.h"
+#include "ui/shell/MenuDrawer.h"
 
 #include <QAbstractButton>
 #include <QDialog>

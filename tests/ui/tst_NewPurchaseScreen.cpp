@@ -2,9 +2,9 @@
 // line layouts, the empty catalogue and a post that outlives the dialog.
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
-#include "purchasing/NewPurchaseScreen.h"
-#include "purchasing/PurchaseItemsStep.h"
-#include "purchasing/PurchaseLinesModel.h"
+#include "ui/purchasing/NewPurchaseScreen.h"
+#include "ui/purchasing/PurchaseItemsStep.h"
+#include "core/purchasing/PurchaseLinesModel.h"
 
 #include <QComboBox>
 #include <QJsonDocument>

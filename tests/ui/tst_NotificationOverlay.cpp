@@ -1,10 +1,10 @@
 #include "ManualClock.h"
-#include "platform/NotificationQueue.h"
-#include "shell/CustomNotification.h"
-#include "shell/NotificationCard.h"
-#include "shell/NotificationOverlay.h"
-#include "shell/ToastNotifier.h"
-#include "style/Fonts.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
+#include "ui/shell/ToastNotifier.h"
+#include "ui/style/Fonts.h"
 
 #include <QDialog>
 #include <QEnterEvent>

@@ -1,8 +1,8 @@
 #include "LogCapture.h"
 #include "SampleOtp.h"
 #include "ShellTestEnv.h"
-#include "otp/OTPVerificationPage.h"
-#include "otp/OtpService.h"
+#include "ui/otp/OTPVerificationPage.h"
+#include "core/otp/OtpService.h"
 
 #include <QLineEdit>
 #include <QPointer>

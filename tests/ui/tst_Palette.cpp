@@ -1,4 +1,4 @@
-#include "style/Palette.h"
+#include "ui/style/Palette.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "invoices/PayNowDialog.h"
-#include "sales/ReceivePaymentDialogs.h"
-#include "shell/BusySpinner.h"
+#include "ui/invoices/PayNowDialog.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QCalendarWidget>
 #include <QLabel>

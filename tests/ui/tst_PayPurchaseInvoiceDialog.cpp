@@ -1,7 +1,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
-#include "purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "AppContext.h"
-#include "invoices/PaymentDetailsPopup.h"
-#include "sales/SalesRecords.h"
+#include "core/AppContext.h"
+#include "ui/invoices/PaymentDetailsPopup.h"
+#include "core/sales/SalesRecords.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "SaleTestEnv.h"
 
-#include "AppContext.h"
-#include "pos/ExpandableTransactionCard.h"
-#include "pos/HeldTransactionsDialog.h"
-#include "pos/PendingTransactionsDialog.h"
-#include "pos/SaleCompletion.h"
-#include "pos/SaleDialogs.h"
-#include "sale/PendingTransactionListModel.h"
+#include "core/AppContext.h"
+#include "ui/pos/ExpandableTransactionCard.h"
+#include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/PendingTransactionsDialog.h"
+#include "ui/pos/SaleCompletion.h"
+#include "ui/pos/SaleDialogs.h"
+#include "core/pos/PendingTransactionListModel.h"
 
 #include <QApplication>
 #include <QImage>

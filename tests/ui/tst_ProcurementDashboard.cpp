@@ -3,14 +3,14 @@
 #include "RecordingNotifier.h"
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
-#include "purchasing/ManagementDashboard.h"
-#include "purchasing/NewPurchaseScreen.h"
-#include "purchasing/ProcurementModels.h"
-#include "purchasing/ProcurementState.h"
-#include "purchasing/PurchaseInvoiceDetail.h"
-#include "purchasing/PurchaseItemsStep.h"
-#include "purchasing/PurchaseLinesModel.h"
-#include "shell/MenuDrawer.h"
+#include "ui/purchasing/ManagementDashboard.h"
+#include "ui/purchasing/NewPurchaseScreen.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "core/purchasing/ProcurementState.h"
+#include "ui/purchasing/PurchaseInvoiceDetail.h"
+#include "ui/purchasing/PurchaseItemsStep.h"
+#include "core/purchasing/PurchaseLinesModel.h"
+#include "ui/shell/MenuDrawer.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

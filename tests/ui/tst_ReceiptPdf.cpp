@@ -4,12 +4,12 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "TestProfile.h"
-#include "company/CompanyHolder.h"
-#include "documents/PrintInvoice.h"
-#include "documents/PrintReceipt.h"
-#include "pos/ReceiptPrinting.h"
-#include "print/RollPrinters.h"
-#include "storage/DatabaseHelper.h"
+#include "core/company/CompanyHolder.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/documents/PrintReceipt.h"
+#include "ui/pos/ReceiptPrinting.h"
+#include "ui/print/RollPrinters.h"
+#include "core/storage/DatabaseHelper.h"
 
 #include <QDialog>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "SampleCustomers.h"
 #include "ShellTestEnv.h"
-#include "sales/ReceivePaymentBottomSheet.h"
-#include "sales/ReceivePaymentDialogs.h"
-#include "sales/ReceivePaymentService.h"
-#include "shell/BarrierDialog.h"
+#include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
+#include "core/sales/ReceivePaymentService.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

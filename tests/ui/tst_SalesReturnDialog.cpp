@@ -1,9 +1,9 @@
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "invoices/SalesReturnDialog.h"
-#include "invoices/SalesReturnDialogParts.h"
-#include "shell/BusySpinner.h"
+#include "ui/invoices/SalesReturnDialog.h"
+#include "ui/invoices/SalesReturnDialogParts.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QJsonDocument>
 #include <QLabel>

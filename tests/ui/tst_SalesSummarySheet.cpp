@@ -1,10 +1,10 @@
 #include "PdfTools.h"
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "print/PrintDialogSeam.h"
-#include "reports/SalesSummaryBreakdownModel.h"
-#include "reports/SalesSummarySheet.h"
+#include "ui/print/PrintDialogSeam.h"
+#include "core/reports/SalesSummaryBreakdownModel.h"
+#include "ui/reports/SalesSummarySheet.h"
 
 #include <QJsonDocument>
 #include <QLabel>

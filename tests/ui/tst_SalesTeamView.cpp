@@ -2,9 +2,9 @@
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
 #include "SampleServerMachine.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/TeamRowModel.h"
-#include "sales/TeamView.h"
+#include "core/sales/SalesWorkspace.h"
+#include "core/sales/TeamRowModel.h"
+#include "ui/sales/TeamView.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ManualClock.h"
-#include "shell/CalendarGrid.h"
-#include "shell/ConfirmationDialog.h"
-#include "shell/DateRangePicker.h"
-#include "shell/PostingDatePicker.h"
-#include "shell/SideSheet.h"
+#include "ui/widgets/CalendarGrid.h"
+#include "ui/widgets/ConfirmationDialog.h"
+#include "ui/widgets/DateRangePicker.h"
+#include "ui/widgets/PostingDatePicker.h"
+#include "ui/widgets/SideSheet.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include "SampleStockLedger.h"
 #include "ShellTestEnv.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "inventory/StockLedgerDialog.h"
-#include "shell/DateRangePicker.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "ui/inventory/StockLedgerDialog.h"
+#include "ui/widgets/DateRangePicker.h"
 
 #include <QApplication>
 #include <QClipboard>

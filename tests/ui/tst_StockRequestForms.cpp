@@ -2,12 +2,12 @@
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
 #include "ShellTestEnv.h"
-#include "inventory/InventoryDialog.h"
-#include "transfers/MaterialRequestDialog.h"
-#include "transfers/MaterialTransferDialog.h"
-#include "transfers/StockItemRows.h"
-#include "transfers/StockSuggestionModel.h"
-#include "transfers/ViewMaterialRequestsDialog.h"
+#include "ui/inventory/InventoryDialog.h"
+#include "ui/transfers/MaterialRequestDialog.h"
+#include "ui/transfers/MaterialTransferDialog.h"
+#include "ui/transfers/StockItemRows.h"
+#include "core/transfers/StockSuggestionModel.h"
+#include "ui/transfers/ViewMaterialRequestsDialog.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
-#include "documents/SupplierStatementPdf.h"
-#include "print/FileShareSeam.h"
-#include "purchasing/PayPurchaseInvoiceDialog.h"
-#include "purchasing/StatementPreviewPage.h"
-#include "purchasing/SupplierStatementDialog.h"
-#include "purchasing/SupplierStatementModels.h"
+#include "core/documents/SupplierStatementPdf.h"
+#include "ui/print/FileShareSeam.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/StatementPreviewPage.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
+#include "core/purchasing/SupplierStatementModels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

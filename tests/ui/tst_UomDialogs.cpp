@@ -1,10 +1,10 @@
 #include "RecordingNotifier.h"
-#include "barcode/BarcodeInputDialog.h"
-#include "barcode/BarcodeScanButton.h"
-#include "platform/CameraScanner.h"
-#include "pos/CartLineUomDialog.h"
-#include "pos/UomSelectionDialog.h"
-#include "sale/PosState.h"
+#include "ui/barcode/BarcodeInputDialog.h"
+#include "ui/barcode/BarcodeScanButton.h"
+#include "core/platform/CameraScanner.h"
+#include "ui/pos/CartLineUomDialog.h"
+#include "ui/pos/UomSelectionDialog.h"
+#include "core/pos/PosState.h"
 
 #include <QApplication>
 #include <QJsonArray>

@@ -1,12 +1,12 @@
 #include "SampleMaterialRequests.h"
 #include "ShellTestEnv.h"
-#include "shell/DateRangePicker.h"
-#include "transfers/MaterialRequestApproveDialog.h"
-#include "transfers/MaterialRequestCardDelegate.h"
-#include "transfers/MaterialRequestDetailsDialog.h"
-#include "transfers/MaterialRequestListModel.h"
-#include "transfers/MaterialRequestStopDialog.h"
-#include "transfers/ViewMaterialRequestsDialog.h"
+#include "ui/widgets/DateRangePicker.h"
+#include "ui/transfers/MaterialRequestApproveDialog.h"
+#include "ui/transfers/MaterialRequestCardDelegate.h"
+#include "ui/transfers/MaterialRequestDetailsDialog.h"
+#include "core/transfers/MaterialRequestListModel.h"
+#include "ui/transfers/MaterialRequestStopDialog.h"
+#include "ui/transfers/ViewMaterialRequestsDialog.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
 #include "ShellTestEnv.h"
-#include "transfers/MaterialTransferCardDelegate.h"
-#include "transfers/MaterialTransferDetailsDialog.h"
-#include "transfers/MaterialTransferListModel.h"
-#include "transfers/ViewMaterialTransfersDialog.h"
+#include "ui/transfers/MaterialTransferCardDelegate.h"
+#include "ui/transfers/MaterialTransferDetailsDialog.h"
+#include "core/transfers/MaterialTransferListModel.h"
+#include "ui/transfers/ViewMaterialTransfersDialog.h"
 
 #include <QJsonArray>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "accounts/AccountsListModels.h"
+#include "core/accounts/AccountsListModels.h"
 
-#include "accounts/CustomerStatement.h"
-#include "format/Money.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/format/Money.h"
 
 #include <cmath>
 

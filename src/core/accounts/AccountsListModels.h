@@ -1,6 +1,6 @@
 #pragma once
 
-#include "customers/CustomerBalanceEntry.h"
+#include "core/customers/CustomerBalanceEntry.h"
 
 #include <QAbstractListModel>
 #include <QJsonObject>

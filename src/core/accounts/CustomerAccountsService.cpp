@@ -1,11 +1,11 @@
-#include "accounts/CustomerAccountsService.h"
+#include "core/accounts/CustomerAccountsService.h"
 
-#include "accounts/CustomerStatement.h"
-#include "customers/CustomerDataService.h"
-#include "format/Json.h"
-#include "invoices/PostFailure.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/format/Json.h"
+#include "core/sales/PostFailure.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "accounts/CustomerStatement.h"
+#include "core/accounts/CustomerStatement.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "accounts/StatementLedgerModel.h"
+#include "core/accounts/StatementLedgerModel.h"
 
 namespace {
 

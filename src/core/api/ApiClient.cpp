@@ -1,7 +1,7 @@
-#include "api/ApiClient.h"
+#include "core/api/ApiClient.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>

@@ -1,7 +1,7 @@
-#include "api/ServerPingProbe.h"
+#include "core/api/ServerPingProbe.h"
 
-#include "api/ApiClient.h"
-#include "platform/Logging.h"
+#include "core/api/ApiClient.h"
+#include "core/platform/Logging.h"
 
 ServerPingProbe::ServerPingProbe(ApiClient &api, std::chrono::milliseconds timeout)
     : m_api(api)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/InternetProbe.h"
+#include "core/platform/InternetProbe.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "catalogue/AppColors.h"
+#include "core/catalogue/AppColors.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "catalogue/BarcodeIndex.h"
+#include "core/catalogue/BarcodeIndex.h"
 
 #include <QHashFunctions>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "catalogue/CatalogueIndex.h"
+#include "core/catalogue/CatalogueIndex.h"
 
-#include "catalogue/Categories.h"
+#include "core/catalogue/Categories.h"
 
 #include <QStringMatcher>
 #include <algorithm>

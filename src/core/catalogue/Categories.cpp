@@ -1,4 +1,4 @@
-#include "catalogue/Categories.h"
+#include "core/catalogue/Categories.h"
 
 #include <QSet>
 

@@ -1,13 +1,13 @@
-#include "catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 
-#include "catalogue/ItemCatalogueJson.h"
+#include "core/catalogue/ItemCatalogueJson.h"
 
-#include "platform/Clock.h"
-#include "platform/FreedMemory.h"
-#include "platform/Logging.h"
-#include "platform/SignalWait.h"
-#include "platform/Worker.h"
-#include "storage/PreferenceStore.h"
+#include "core/platform/Clock.h"
+#include "core/platform/FreedMemory.h"
+#include "core/platform/Logging.h"
+#include "core/platform/SignalWait.h"
+#include "core/platform/Worker.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "catalogue/ItemCatalogueJson.h"
+#include "core/catalogue/ItemCatalogueJson.h"
 
-#include "catalogue/SharedStrings.h"
-#include "format/Json.h"
+#include "core/catalogue/SharedStrings.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "catalogue/ItemFetchService.h"
+#include "core/catalogue/ItemFetchService.h"
 
-#include "catalogue/ItemCatalogueCache.h"
-#include "catalogue/ItemFetchRun.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/SessionInfo.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchRun.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/SessionInfo.h"
 
 // Resume of an interrupted download: the pages it staged are read back, only
 // the missing ones are requested, and the whole catalogue is stored at the end.

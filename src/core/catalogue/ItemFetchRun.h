@@ -3,8 +3,8 @@
 // Internal to the catalogue service: the state of one download or resume and
 // the helpers its two source files share.
 
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,16 +1,16 @@
-#include "catalogue/ItemFetchService.h"
+#include "core/catalogue/ItemFetchService.h"
 
-#include "api/ApiClient.h"
-#include "catalogue/ItemCatalogueCache.h"
-#include "catalogue/ItemFetchRun.h"
-#include "catalogue/SharedStrings.h"
-#include "platform/Clock.h"
-#include "platform/FreedMemory.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "platform/Worker.h"
-#include "session/SessionInfo.h"
-#include "storage/PreferenceStore.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchRun.h"
+#include "core/catalogue/SharedStrings.h"
+#include "core/platform/Clock.h"
+#include "core/platform/FreedMemory.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/platform/Worker.h"
+#include "core/session/SessionInfo.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonObject>
 #include <QMap>

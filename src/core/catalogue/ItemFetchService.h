@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/ItemRecord.h"
+#include "core/catalogue/ItemRecord.h"
 
 #include <QJsonArray>
 #include <QList>

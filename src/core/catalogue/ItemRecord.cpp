@@ -1,6 +1,6 @@
-#include "catalogue/ItemRecord.h"
+#include "core/catalogue/ItemRecord.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/Whole.h"
+#include "core/format/Whole.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "catalogue/PictureAddress.h"
+#include "core/catalogue/PictureAddress.h"
 
 namespace PictureAddress {
 

@@ -1,4 +1,4 @@
-#include "catalogue/SharedStrings.h"
+#include "core/catalogue/SharedStrings.h"
 
 void SharedStrings::share(QString &text)
 {

@@ -1,9 +1,9 @@
-#include "company/CompanyFetch.h"
+#include "core/company/CompanyFetch.h"
 
-#include "company/CompanyHolder.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/SessionInfo.h"
+#include "core/company/CompanyHolder.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/SessionInfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "company/CompanyHolder.h"
+#include "core/company/CompanyHolder.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 CompanyHolder::CompanyHolder(DatabaseHelper &database, QObject *parent)
     : QObject(parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "company/CompanyInfo.h"
-#include "storage/DatabaseHelper.h"
+#include "core/company/CompanyInfo.h"
+#include "core/storage/DatabaseHelper.h"
 
 #include <QJsonObject>
 #include <QObject>

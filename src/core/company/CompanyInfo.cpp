@@ -1,7 +1,7 @@
-#include "company/CompanyInfo.h"
+#include "core/company/CompanyInfo.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "company/CompanySettingsForm.h"
+#include "core/company/CompanySettingsForm.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
-#include "company/CompanySettingsService.h"
+#include "core/company/CompanySettingsService.h"
 
-#include "company/CompanyFetch.h"
-#include "company/CompanyHolder.h"
-#include "format/Json.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/AuthProvider.h"
-#include "session/SessionInfo.h"
+#include "core/company/CompanyFetch.h"
+#include "core/company/CompanyHolder.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/SessionInfo.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "company/CompanySettingsForm.h"
-#include "customers/CustomerRecord.h"
+#include "core/api/ApiClient.h"
+#include "core/company/CompanySettingsForm.h"
+#include "core/customers/CustomerRecord.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "company/CustomerSuggestionModel.h"
+#include "core/company/CustomerSuggestionModel.h"
 
 QList<int> CustomerSuggestionModel::matching(const QList<CustomerRecord> &customers, const QString &text)
 {

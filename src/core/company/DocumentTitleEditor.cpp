@@ -1,4 +1,4 @@
-#include "company/DocumentTitleEditor.h"
+#include "core/company/DocumentTitleEditor.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "company/CompanyInfo.h"
+#include "core/company/CompanyInfo.h"
 
 #include <QList>
 #include <QString>

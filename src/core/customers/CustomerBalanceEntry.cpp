@@ -1,6 +1,6 @@
-#include "customers/CustomerBalanceEntry.h"
+#include "core/customers/CustomerBalanceEntry.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 CustomerBalanceEntry CustomerBalanceEntry::fromJson(const QJsonObject &o)
 {

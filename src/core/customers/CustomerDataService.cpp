@@ -1,11 +1,11 @@
-#include "customers/CustomerDataService.h"
+#include "core/customers/CustomerDataService.h"
 
-#include "customers/CustomerRecord.h"
-#include "format/Json.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "session/SessionInfo.h"
-#include "storage/PreferenceStore.h"
+#include "core/customers/CustomerRecord.h"
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/session/SessionInfo.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "customers/CustomerBalanceEntry.h"
+#include "core/api/ApiClient.h"
+#include "core/customers/CustomerBalanceEntry.h"
 
 #include <QDateTime>
 #include <QJsonObject>

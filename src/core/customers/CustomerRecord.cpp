@@ -1,6 +1,6 @@
-#include "customers/CustomerRecord.h"
+#include "core/customers/CustomerRecord.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 CustomerRecord CustomerRecord::fromJson(const QJsonObject &o)
 {

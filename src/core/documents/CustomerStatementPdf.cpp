@@ -1,6 +1,6 @@
-#include "documents/CustomerStatementPdf.h"
+#include "core/documents/CustomerStatementPdf.h"
 
-#include "documents/StatementPdfLayout.h"
+#include "core/documents/StatementPdfLayout.h"
 
 using namespace StatementPdfLayout;
 

@@ -1,6 +1,6 @@
-#include "documents/DocumentFonts.h"
+#include "core/documents/DocumentFonts.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QFontDatabase>
 #include <QStringList>

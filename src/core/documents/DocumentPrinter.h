@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/RollLayout.h"
+#include "core/documents/RollLayout.h"
 
 #include <QString>
 #include <qcorotask.h>

@@ -1,8 +1,8 @@
-#include "documents/PrintInvoice.h"
+#include "core/documents/PrintInvoice.h"
 
-#include "format/Money.h"
-#include "platform/Logging.h"
-#include "format/Whole.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
+#include "core/format/Whole.h"
 
 #include <QLocale>
 #include <cmath>

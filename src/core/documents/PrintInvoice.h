@@ -1,10 +1,10 @@
 #pragma once
 
-#include "company/CompanyInfo.h"
-#include "documents/DocumentPrinter.h"
-#include "documents/ReceiptLine.h"
-#include "documents/RollDocument.h"
-#include "sale/TaxDetail.h"
+#include "core/company/CompanyInfo.h"
+#include "core/documents/DocumentPrinter.h"
+#include "core/documents/ReceiptLine.h"
+#include "core/documents/RollDocument.h"
+#include "core/pos/TaxDetail.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "documents/PrintReceipt.h"
+#include "core/documents/PrintReceipt.h"
 
-#include "documents/PrintInvoice.h"
-#include "format/Money.h"
-#include "platform/Logging.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "company/CompanyInfo.h"
-#include "documents/DocumentPrinter.h"
-#include "documents/RollDocument.h"
+#include "core/company/CompanyInfo.h"
+#include "core/documents/DocumentPrinter.h"
+#include "core/documents/RollDocument.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "documents/ReceiptLine.h"
+#include "core/documents/ReceiptLine.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 namespace {
 

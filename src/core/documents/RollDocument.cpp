@@ -1,4 +1,4 @@
-#include "documents/RollDocument.h"
+#include "core/documents/RollDocument.h"
 
 namespace Roll {
 

@@ -1,8 +1,8 @@
-#include "documents/RollLayout.h"
+#include "core/documents/RollLayout.h"
 
-#include "documents/DocumentFonts.h"
+#include "core/documents/DocumentFonts.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QBuffer>
 #include <QFile>

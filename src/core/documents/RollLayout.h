@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/QrCode.h"
-#include "documents/RollDocument.h"
+#include "core/documents/QrCode.h"
+#include "core/documents/RollDocument.h"
 
 #include <QByteArray>
 #include <QColor>

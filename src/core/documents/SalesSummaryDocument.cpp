@@ -1,8 +1,8 @@
-#include "documents/SalesSummaryDocument.h"
+#include "core/documents/SalesSummaryDocument.h"
 
-#include "documents/RollLayout.h"
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/documents/RollLayout.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

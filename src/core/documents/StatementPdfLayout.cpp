@@ -1,8 +1,8 @@
-#include "documents/StatementPdfLayout.h"
+#include "core/documents/StatementPdfLayout.h"
 
-#include "documents/DocumentFonts.h"
+#include "core/documents/DocumentFonts.h"
 
-#include "format/Money.h"
+#include "core/format/Money.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/AppColors.h"
+#include "core/catalogue/AppColors.h"
 
 #include <QByteArray>
 #include <QColor>

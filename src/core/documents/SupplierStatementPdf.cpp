@@ -1,9 +1,9 @@
-#include "documents/SupplierStatementPdf.h"
+#include "core/documents/SupplierStatementPdf.h"
 
-#include "accounts/StatementLedger.h"
-#include "catalogue/AppColors.h"
-#include "documents/StatementPdfLayout.h"
-#include "platform/Clock.h"
+#include "core/accounts/StatementLedger.h"
+#include "core/catalogue/AppColors.h"
+#include "core/documents/StatementPdfLayout.h"
+#include "core/platform/Clock.h"
 
 using namespace StatementPdfLayout;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/DateRanges.h"
+#include "core/format/DateRanges.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "expenses/ExcessCashJournal.h"
+#include "core/expenses/ExcessCashJournal.h"
 
-#include "format/Json.h"
-#include "format/JsonMemberOrder.h"
+#include "core/format/Json.h"
+#include "core/format/JsonMemberOrder.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "expenses/ExcessCashPost.h"
+#include "core/expenses/ExcessCashPost.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
 
 namespace ExcessCashPost {
 

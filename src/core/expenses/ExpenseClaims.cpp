@@ -1,7 +1,7 @@
-#include "expenses/ExpenseClaims.h"
+#include "core/expenses/ExpenseClaims.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Json.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QLocale>

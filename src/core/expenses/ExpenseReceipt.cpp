@@ -1,8 +1,8 @@
-#include "expenses/ExpenseReceipt.h"
+#include "core/expenses/ExpenseReceipt.h"
 
-#include "documents/PrintInvoice.h"
-#include "format/Money.h"
-#include "platform/Logging.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "documents/DocumentPrinter.h"
-#include "documents/RollDocument.h"
-#include "expenses/ExpenseClaims.h"
-#include "expenses/PostedExpense.h"
+#include "core/documents/DocumentPrinter.h"
+#include "core/documents/RollDocument.h"
+#include "core/expenses/ExpenseClaims.h"
+#include "core/expenses/PostedExpense.h"
 
 #include <QDateTime>
 #include <QJsonValue>

@@ -1,7 +1,7 @@
-#include "expenses/ExpenseService.h"
+#include "core/expenses/ExpenseService.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 

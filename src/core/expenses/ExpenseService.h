@@ -1,9 +1,9 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "api/CallTimeouts.h"
-#include "expenses/ExpenseClaims.h"
-#include "expenses/PostedExpense.h"
+#include "core/api/ApiClient.h"
+#include "core/api/CallTimeouts.h"
+#include "core/expenses/ExpenseClaims.h"
+#include "core/expenses/PostedExpense.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "expenses/PostedExpense.h"
+#include "core/expenses/PostedExpense.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "expenses/PostedExpenseListModel.h"
+#include "core/expenses/PostedExpenseListModel.h"
 
 void PostedExpenseListModel::setExpenses(const QList<PostedExpense> &expenses)
 {

@@ -1,4 +1,4 @@
-#include "format/DateRanges.h"
+#include "core/format/DateRanges.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "format/Json.h"
+#include "core/format/Json.h"
 
-#include "format/Whole.h"
+#include "core/format/Whole.h"
 
 #include <QJsonDocument>
 #include <cmath>

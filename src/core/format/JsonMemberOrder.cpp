@@ -1,4 +1,4 @@
-#include "format/JsonMemberOrder.h"
+#include "core/format/JsonMemberOrder.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

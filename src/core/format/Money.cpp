@@ -1,4 +1,4 @@
-#include "format/Money.h"
+#include "core/format/Money.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "format/Whole.h"
+#include "core/format/Whole.h"
 
 #include <QString>
 #include <algorithm>

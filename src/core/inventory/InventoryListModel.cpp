@@ -1,6 +1,6 @@
-#include "inventory/InventoryListModel.h"
+#include "core/inventory/InventoryListModel.h"
 
-#include "inventory/InventoryState.h"
+#include "core/inventory/InventoryState.h"
 
 InventoryListModel::InventoryListModel(InventoryState &state, QObject *parent)
     : QAbstractListModel(parent)

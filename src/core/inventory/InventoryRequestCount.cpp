@@ -1,7 +1,7 @@
-#include "inventory/InventoryRequestCount.h"
+#include "core/inventory/InventoryRequestCount.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

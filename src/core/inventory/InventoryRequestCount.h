@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "api/CallTimeouts.h"
+#include "core/api/ApiClient.h"
+#include "core/api/CallTimeouts.h"
 
 #include <QDate>
 #include <QJsonDocument>

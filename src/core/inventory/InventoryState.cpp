@@ -1,13 +1,13 @@
-#include "inventory/InventoryState.h"
+#include "core/inventory/InventoryState.h"
 
-#include "catalogue/CatalogueIndex.h"
-#include "catalogue/ItemFetchService.h"
-#include "inventory/InventoryRequestCount.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "platform/Worker.h"
-#include "session/SessionInfo.h"
+#include "core/catalogue/CatalogueIndex.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/inventory/InventoryRequestCount.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/platform/Worker.h"
+#include "core/session/SessionInfo.h"
 
 #include <QPointer>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory/InventoryStock.h"
+#include "core/inventory/InventoryStock.h"
 
 #include <QDate>
 #include <QList>

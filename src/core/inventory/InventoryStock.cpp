@@ -1,9 +1,9 @@
-#include "inventory/InventoryStock.h"
+#include "core/inventory/InventoryStock.h"
 
-#include "catalogue/CatalogueIndex.h"
-#include "format/Json.h"
-#include "format/Money.h"
-#include "format/Whole.h"
+#include "core/catalogue/CatalogueIndex.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/format/Whole.h"
 
 #include <QHash>
 #include <QJsonArray>

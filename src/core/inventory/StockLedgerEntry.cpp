@@ -1,6 +1,6 @@
-#include "inventory/StockLedgerEntry.h"
+#include "core/inventory/StockLedgerEntry.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "inventory/StockLedgerFormat.h"
+#include "core/inventory/StockLedgerFormat.h"
 
-#include "format/Money.h"
+#include "core/format/Money.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "inventory/StockLedgerModel.h"
+#include "core/inventory/StockLedgerModel.h"
 
-#include "inventory/StockLedgerFormat.h"
+#include "core/inventory/StockLedgerFormat.h"
 
 #include <QColor>
 #include <cmath>

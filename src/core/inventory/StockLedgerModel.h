@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory/StockLedgerEntry.h"
+#include "core/inventory/StockLedgerEntry.h"
 
 #include <QAbstractTableModel>
 #include <QList>

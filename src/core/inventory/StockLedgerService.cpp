@@ -1,4 +1,4 @@
-#include "inventory/StockLedgerService.h"
+#include "core/inventory/StockLedgerService.h"
 
 namespace {
 

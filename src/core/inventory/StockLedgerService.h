@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "api/CallTimeouts.h"
-#include "inventory/StockLedgerEntry.h"
+#include "core/api/ApiClient.h"
+#include "core/api/CallTimeouts.h"
+#include "core/inventory/StockLedgerEntry.h"
 
 #include <QDateTime>
 #include <QString>

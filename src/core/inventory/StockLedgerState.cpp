@@ -1,12 +1,12 @@
-#include "inventory/StockLedgerState.h"
+#include "core/inventory/StockLedgerState.h"
 
-#include "catalogue/ItemCatalogueCache.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "platform/Worker.h"
-#include "session/SessionInfo.h"
-#include "storage/PreferenceStore.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/platform/Worker.h"
+#include "core/session/SessionInfo.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

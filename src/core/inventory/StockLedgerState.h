@@ -1,10 +1,10 @@
 #pragma once
 
-#include "api/CallTimeouts.h"
-#include "inventory/StockLedgerEntry.h"
-#include "inventory/StockLedgerFormat.h"
-#include "inventory/StockLedgerModel.h"
-#include "inventory/StockLedgerService.h"
+#include "core/api/CallTimeouts.h"
+#include "core/inventory/StockLedgerEntry.h"
+#include "core/inventory/StockLedgerFormat.h"
+#include "core/inventory/StockLedgerModel.h"
+#include "core/inventory/StockLedgerService.h"
 
 #include <QDateTime>
 #include <QObject>

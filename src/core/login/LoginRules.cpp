@@ -1,4 +1,4 @@
-#include "login/LoginRules.h"
+#include "core/login/LoginRules.h"
 
 #include <QRegularExpression>
 

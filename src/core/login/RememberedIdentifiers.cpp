@@ -1,7 +1,7 @@
-#include "login/RememberedIdentifiers.h"
+#include "core/login/RememberedIdentifiers.h"
 
-#include "platform/Logging.h"
-#include "storage/PreferenceStore.h"
+#include "core/platform/Logging.h"
+#include "core/storage/PreferenceStore.h"
 
 RememberedIdentifiers::RememberedIdentifiers(PreferenceStore &prefs)
     : m_prefs(prefs)

@@ -1,6 +1,6 @@
-#include "login/SignInReply.h"
+#include "core/login/SignInReply.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "session/AuthProvider.h"
+#include "core/api/ApiClient.h"
+#include "core/session/AuthProvider.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "login/SignInService.h"
+#include "core/login/SignInService.h"
 
-#include "AppContext.h"
-#include "company/CompanyFetch.h"
-#include "company/CompanyHolder.h"
-#include "format/Json.h"
-#include "login/LoginRules.h"
-#include "platform/Logging.h"
-#include "session/AuthProvider.h"
+#include "core/AppContext.h"
+#include "core/company/CompanyFetch.h"
+#include "core/company/CompanyHolder.h"
+#include "core/format/Json.h"
+#include "core/login/LoginRules.h"
+#include "core/platform/Logging.h"
+#include "core/session/AuthProvider.h"
 
 #include <QJsonObject>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/SignInReply.h"
+#include "core/login/SignInReply.h"
 
 #include <QString>
 #include <chrono>

@@ -1,7 +1,7 @@
-#include "otp/OtpService.h"
+#include "core/otp/OtpService.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QStringList>
 

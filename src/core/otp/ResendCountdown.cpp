@@ -1,6 +1,6 @@
-#include "otp/ResendCountdown.h"
+#include "core/otp/ResendCountdown.h"
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 
 #include <QPointer>
 

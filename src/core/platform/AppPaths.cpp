@@ -1,4 +1,4 @@
-#include "platform/AppPaths.h"
+#include "core/platform/AppPaths.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "platform/FreedMemory.h"
+#include "core/platform/FreedMemory.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "platform/InternetProbe.h"
+#include "core/platform/InternetProbe.h"
 
-#include "platform/Logging.h"
-#include "platform/Settings.h"
+#include "core/platform/Logging.h"
+#include "core/storage/Settings.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

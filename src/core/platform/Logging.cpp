@@ -1,4 +1,4 @@
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 Q_LOGGING_CATEGORY(lcMain, "Main")
 Q_LOGGING_CATEGORY(lcAuth, "Auth")

@@ -1,7 +1,7 @@
-#include "platform/NotificationQueue.h"
+#include "core/platform/NotificationQueue.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
 
 #include <algorithm>
 #include <atomic>

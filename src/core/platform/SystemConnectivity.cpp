@@ -1,6 +1,6 @@
-#include "platform/SystemConnectivity.h"
+#include "core/platform/SystemConnectivity.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QNetworkInformation>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Connectivity.h"
+#include "core/platform/Connectivity.h"
 
 // The system's connectivity monitor (QNetworkInformation). When no backend can
 // be loaded the state is unknown, which counts as connected: the program then

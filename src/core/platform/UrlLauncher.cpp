@@ -1,4 +1,4 @@
-#include "platform/UrlLauncher.h"
+#include "core/platform/UrlLauncher.h"
 
 #include <QDesktopServices>
 

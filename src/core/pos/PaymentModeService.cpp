@@ -1,7 +1,7 @@
-#include "pos/PaymentModeService.h"
+#include "core/pos/PaymentModeService.h"
 
-#include "platform/Logging.h"
-#include "session/SessionInfo.h"
+#include "core/platform/Logging.h"
+#include "core/session/SessionInfo.h"
 
 #include <QJsonArray>
 #include <QPointer>

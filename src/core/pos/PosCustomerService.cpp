@@ -1,10 +1,10 @@
-#include "pos/PosCustomerService.h"
+#include "core/pos/PosCustomerService.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/SessionInfo.h"
-#include "storage/PreferenceStore.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/SessionInfo.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

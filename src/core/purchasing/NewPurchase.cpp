@@ -1,7 +1,7 @@
-#include "purchasing/NewPurchase.h"
+#include "core/purchasing/NewPurchase.h"
 
-#include "api/ApiClient.h"
-#include "format/Json.h"
+#include "core/api/ApiClient.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/PurchaseRecords.h"
+#include "core/purchasing/PurchaseRecords.h"
 
 #include <QDate>
 #include <QJsonObject>

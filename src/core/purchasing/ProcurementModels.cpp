@@ -1,7 +1,7 @@
-#include "purchasing/ProcurementModels.h"
+#include "core/purchasing/ProcurementModels.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
-#include "purchasing/ProcurementState.h"
+#include "core/purchasing/ProcurementState.h"
 
-#include "api/ApiClient.h"
-#include "format/Json.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "session/SessionInfo.h"
-#include "storage/PreferenceStore.h"
+#include "core/api/ApiClient.h"
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/session/SessionInfo.h"
+#include "core/storage/PreferenceStore.h"
 
 #include <QJsonDocument>
 #include <QPointer>

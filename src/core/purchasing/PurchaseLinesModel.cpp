@@ -1,4 +1,4 @@
-#include "purchasing/PurchaseLinesModel.h"
+#include "core/purchasing/PurchaseLinesModel.h"
 
 PurchaseLinesModel::PurchaseLinesModel(QObject *parent)
     : QAbstractListModel(parent)

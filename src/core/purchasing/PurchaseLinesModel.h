@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/NewPurchase.h"
+#include "core/purchasing/NewPurchase.h"
 
 #include <QAbstractListModel>
 

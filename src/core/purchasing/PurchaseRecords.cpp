@@ -1,6 +1,6 @@
-#include "purchasing/PurchaseRecords.h"
+#include "core/purchasing/PurchaseRecords.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QDateTime>
 #include <QJsonArray>

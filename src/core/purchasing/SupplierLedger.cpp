@@ -1,8 +1,8 @@
-#include "purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierLedger.h"
 
-#include "accounts/StatementLedger.h"
-#include "format/Json.h"
-#include "purchasing/SupplierStatement.h"
+#include "core/accounts/StatementLedger.h"
+#include "core/format/Json.h"
+#include "core/purchasing/SupplierStatement.h"
 
 #include <QLocale>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/SupplierStatementPdf.h"
+#include "core/documents/SupplierStatementPdf.h"
 
 #include <QDateTime>
 #include <QJsonObject>

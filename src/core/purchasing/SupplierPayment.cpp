@@ -1,7 +1,7 @@
-#include "purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierPayment.h"
 
-#include "format/Json.h"
-#include "catalogue/AppColors.h"
+#include "core/format/Json.h"
+#include "core/catalogue/AppColors.h"
 
 #include <QJsonArray>
 #include <QLocale>

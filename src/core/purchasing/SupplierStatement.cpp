@@ -1,6 +1,6 @@
-#include "purchasing/SupplierStatement.h"
+#include "core/purchasing/SupplierStatement.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <algorithm>

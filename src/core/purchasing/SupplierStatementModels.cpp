@@ -1,9 +1,9 @@
-#include "purchasing/SupplierStatementModels.h"
+#include "core/purchasing/SupplierStatementModels.h"
 
-#include "accounts/StatementLedger.h"
-#include "format/Json.h"
-#include "format/Money.h"
-#include "catalogue/AppColors.h"
+#include "core/accounts/StatementLedger.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/catalogue/AppColors.h"
 
 #include <QColor>
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "purchasing/SupplierLedger.h"
-#include "purchasing/SupplierStatement.h"
+#include "core/purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierStatement.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>

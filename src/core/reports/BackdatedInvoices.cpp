@@ -1,9 +1,9 @@
-#include "reports/BackdatedInvoices.h"
+#include "core/reports/BackdatedInvoices.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesWorkspaceApi.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesWorkspaceApi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "sales/SalesWorkspaceApi.h"
+#include "core/api/ApiClient.h"
+#include "core/sales/SalesWorkspaceApi.h"
 
 #include <QDate>
 #include <QHash>

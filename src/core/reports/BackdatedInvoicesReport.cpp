@@ -1,6 +1,6 @@
-#include "reports/BackdatedInvoicesReport.h"
+#include "core/reports/BackdatedInvoicesReport.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/BackdatedInvoices.h"
+#include "core/reports/BackdatedInvoices.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "reports/ItemwiseReport.h"
+#include "core/reports/ItemwiseReport.h"
 
 #include <QLocale>
 

@@ -1,9 +1,9 @@
-#include "reports/ItemwiseSales.h"
+#include "core/reports/ItemwiseSales.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "invoices/InvoiceFigures.h"
-#include "sales/SalesRecords.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/sales/InvoiceFigures.h"
+#include "core/sales/SalesRecords.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "reports/ItemwiseSalesModel.h"
+#include "core/reports/ItemwiseSalesModel.h"
 
 ItemwiseSalesModel::ItemwiseSalesModel(ItemwiseReport &report, QObject *parent)
     : QAbstractTableModel(parent)

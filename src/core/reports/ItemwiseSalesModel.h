@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ItemwiseReport.h"
+#include "core/reports/ItemwiseReport.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "reports/SalesSummary.h"
+#include "core/reports/SalesSummary.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
 
 #include <QLocale>
 #include <QTimeZone>

@@ -1,4 +1,4 @@
-#include "reports/SalesSummaryBreakdownModel.h"
+#include "core/reports/SalesSummaryBreakdownModel.h"
 
 SalesSummaryBreakdownModel::SalesSummaryBreakdownModel(const SalesSummaryInputs &inputs, QObject *parent)
     : QAbstractListModel(parent), m_inputs(inputs)

@@ -1,8 +1,8 @@
-#include "sales/ExcessCash.h"
+#include "core/sales/ExcessCash.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
-#include "format/Whole.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
+#include "core/format/Whole.h"
 
 #include <QJsonArray>
 #include <QSet>

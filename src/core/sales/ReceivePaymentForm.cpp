@@ -1,4 +1,4 @@
-#include "sales/ReceivePaymentForm.h"
+#include "core/sales/ReceivePaymentForm.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "sales/ReceivePaymentService.h"
+#include "core/sales/ReceivePaymentService.h"
 
-#include "format/Json.h"
-#include "invoices/PostFailure.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "pos/PaymentModeService.h"
-#include "session/SessionInfo.h"
+#include "core/format/Json.h"
+#include "core/sales/PostFailure.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/pos/PaymentModeService.h"
+#include "core/session/SessionInfo.h"
 
 #include <QJsonArray>
 #include <QPointer>

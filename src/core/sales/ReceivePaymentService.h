@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "customers/CustomerRecord.h"
-#include "sales/ReceivePaymentForm.h"
+#include "core/api/ApiClient.h"
+#include "core/customers/CustomerRecord.h"
+#include "core/sales/ReceivePaymentForm.h"
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "sales/SalesFilters.h"
+#include "core/sales/SalesFilters.h"
 
-#include "format/DateRanges.h"
-#include "format/Json.h"
+#include "core/format/DateRanges.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 

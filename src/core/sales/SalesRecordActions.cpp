@@ -1,14 +1,14 @@
-#include "sales/SalesRecordActions.h"
+#include "core/sales/SalesRecordActions.h"
 
-#include "format/Json.h"
-#include "invoices/InvoiceFigures.h"
-#include "invoices/PostFailure.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesWorkspace.h"
-#include "format/Whole.h"
+#include "core/format/Json.h"
+#include "core/sales/InvoiceFigures.h"
+#include "core/sales/PostFailure.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesWorkspace.h"
+#include "core/format/Whole.h"
 
 #include <cmath>
 

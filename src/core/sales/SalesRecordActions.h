@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "documents/PrintInvoice.h"
-#include "invoices/ActionOutcome.h"
+#include "core/api/ApiClient.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/sales/ActionOutcome.h"
 
 #include <QDate>
 #include <QDateTime>

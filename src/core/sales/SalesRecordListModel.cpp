@@ -1,6 +1,6 @@
-#include "sales/SalesRecordListModel.h"
+#include "core/sales/SalesRecordListModel.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "sales/SalesRecords.h"
+#include "core/sales/SalesRecords.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "session/CachedUser.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/session/CachedUser.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

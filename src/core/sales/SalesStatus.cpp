@@ -1,7 +1,7 @@
-#include "sales/SalesStatus.h"
+#include "core/sales/SalesStatus.h"
 
-#include "format/Json.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <algorithm>

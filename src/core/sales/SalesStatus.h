@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/SalesRecords.h"
+#include "core/sales/SalesRecords.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,16 +1,16 @@
-#include "sales/SalesWorkspace.h"
+#include "core/sales/SalesWorkspace.h"
 
-#include "expenses/ExcessCashJournal.h"
-#include "format/DateRanges.h"
-#include "format/Json.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "platform/Worker.h"
-#include "sales/SalesFilters.h"
-#include "sales/SalesStatus.h"
-#include "session/AuthProvider.h"
-#include "session/PermissionHelper.h"
+#include "core/expenses/ExcessCashJournal.h"
+#include "core/format/DateRanges.h"
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/platform/Worker.h"
+#include "core/sales/SalesFilters.h"
+#include "core/sales/SalesStatus.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/PermissionHelper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sales/ExcessCash.h"
-#include "sales/SalesFilters.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesWorkspaceApi.h"
+#include "core/sales/ExcessCash.h"
+#include "core/sales/SalesFilters.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesWorkspaceApi.h"
 
 #include <QDateTime>
 #include <QHash>

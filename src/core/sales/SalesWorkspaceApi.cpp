@@ -1,4 +1,4 @@
-#include "sales/SalesWorkspaceApi.h"
+#include "core/sales/SalesWorkspaceApi.h"
 
 namespace {
 QString day(const QDate &d)

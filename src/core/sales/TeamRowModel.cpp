@@ -1,9 +1,9 @@
-#include "sales/TeamRowModel.h"
+#include "core/sales/TeamRowModel.h"
 
-#include "sales/SalesFilters.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/TeamRules.h"
-#include "format/Whole.h"
+#include "core/sales/SalesFilters.h"
+#include "core/sales/SalesWorkspace.h"
+#include "core/sales/TeamRules.h"
+#include "core/format/Whole.h"
 
 #include <cmath>
 

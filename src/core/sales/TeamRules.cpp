@@ -1,6 +1,6 @@
-#include "sales/TeamRules.h"
+#include "core/sales/TeamRules.h"
 
-#include "sales/SalesFilters.h"
+#include "core/sales/SalesFilters.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,15 +1,15 @@
-#include "session/AuthProvider.h"
-#include "platform/SignalWait.h"
+#include "core/session/AuthProvider.h"
+#include "core/platform/SignalWait.h"
 
-#include "api/ApiClient.h"
-#include "catalogue/ItemFetchService.h"
-#include "platform/Clock.h"
-#include "platform/Connectivity.h"
-#include "platform/Logging.h"
-#include "session/PermissionHelper.h"
-#include "storage/CredentialStore.h"
-#include "storage/PreferenceStore.h"
-#include "storage/ServerAddressFile.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Connectivity.h"
+#include "core/platform/Logging.h"
+#include "core/session/PermissionHelper.h"
+#include "core/storage/CredentialStore.h"
+#include "core/storage/PreferenceStore.h"
+#include "core/storage/ServerAddressFile.h"
 
 #include <QJsonDocument>
 #include <QPointer>

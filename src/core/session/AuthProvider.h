@@ -1,7 +1,7 @@
 #pragma once
 
-#include "session/CachedUser.h"
-#include "session/SessionInfo.h"
+#include "core/session/CachedUser.h"
+#include "core/session/SessionInfo.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "session/CachedUser.h"
+#include "core/session/CachedUser.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 CachedUser CachedUser::fromServer(const QJsonObject &o)
 {

@@ -1,6 +1,6 @@
-#include "session/PermissionHelper.h"
+#include "core/session/PermissionHelper.h"
 
-#include "session/AuthProvider.h"
+#include "core/session/AuthProvider.h"
 
 bool PermissionHelper::isAdminType(const QString &userType)
 {

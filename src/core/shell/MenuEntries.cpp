@@ -1,4 +1,4 @@
-#include "shell/MenuEntries.h"
+#include "core/shell/MenuEntries.h"
 
 namespace MenuEntries {
 

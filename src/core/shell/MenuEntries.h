@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/RolePresentation.h"
+#include "core/shell/RolePresentation.h"
 
 #include <QColor>
 #include <QDateTime>

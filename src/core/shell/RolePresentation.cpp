@@ -1,6 +1,6 @@
-#include "shell/RolePresentation.h"
+#include "core/shell/RolePresentation.h"
 
-#include "session/PermissionHelper.h"
+#include "core/session/PermissionHelper.h"
 
 namespace RolePresentation {
 

@@ -1,6 +1,6 @@
-#include "storage/CredentialStore.h"
+#include "core/storage/CredentialStore.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <qcorosignal.h>
 #include <qt6keychain/keychain.h>

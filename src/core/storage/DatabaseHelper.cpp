@@ -1,9 +1,9 @@
-#include "storage/DatabaseHelper.h"
+#include "core/storage/DatabaseHelper.h"
 
-#include "format/Json.h"
-#include "platform/AppPaths.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
 
 #include <QAtomicInteger>
 #include <QDir>

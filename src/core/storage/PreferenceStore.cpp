@@ -1,6 +1,6 @@
-#include "storage/PreferenceStore.h"
+#include "core/storage/PreferenceStore.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QAtomicInteger>
 #include <QDateTime>
@@ -14,7 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include "platform/Worker.h"
+#include "core/platform/Worker.h"
 
 namespace {
 

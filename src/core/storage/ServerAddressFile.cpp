@@ -1,8 +1,8 @@
-#include "storage/ServerAddressFile.h"
+#include "core/storage/ServerAddressFile.h"
 
-#include "platform/AppPaths.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
+#include "core/platform/AppPaths.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "transfers/MaterialRequest.h"
+#include "core/transfers/MaterialRequest.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Json.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Json.h"
 
 #include <algorithm>
 #include <cmath>

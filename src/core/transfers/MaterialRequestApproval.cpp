@@ -1,4 +1,4 @@
-#include "transfers/MaterialRequestApproval.h"
+#include "core/transfers/MaterialRequestApproval.h"
 
 namespace MaterialRequestApproval {
 

@@ -1,4 +1,4 @@
-#include "transfers/MaterialRequestListModel.h"
+#include "core/transfers/MaterialRequestListModel.h"
 
 MaterialRequestListModel::MaterialRequestListModel(QObject *parent)
     : QAbstractListModel(parent)

@@ -1,7 +1,7 @@
-#include "transfers/MaterialRequestService.h"
+#include "core/transfers/MaterialRequestService.h"
 
-#include "format/Json.h"
-#include "inventory/StockLedgerService.h"
+#include "core/format/Json.h"
+#include "core/inventory/StockLedgerService.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "api/CallTimeouts.h"
-#include "transfers/MaterialRequest.h"
+#include "core/api/ApiClient.h"
+#include "core/api/CallTimeouts.h"
+#include "core/transfers/MaterialRequest.h"
 
 #include <QDate>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "transfers/MaterialTransfer.h"
+#include "core/transfers/MaterialTransfer.h"
 
-#include "format/Json.h"
-#include "transfers/MaterialRequest.h"
+#include "core/format/Json.h"
+#include "core/transfers/MaterialRequest.h"
 
 #include <QLocale>
 #include <algorithm>

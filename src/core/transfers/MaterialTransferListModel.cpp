@@ -1,8 +1,8 @@
-#include "transfers/MaterialTransferListModel.h"
+#include "core/transfers/MaterialTransferListModel.h"
 
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transfers/MaterialTransfer.h"
-#include "transfers/MaterialTransferService.h"
+#include "core/transfers/MaterialTransfer.h"
+#include "core/transfers/MaterialTransferService.h"
 
 #include <QAbstractListModel>
 #include <QDateTime>

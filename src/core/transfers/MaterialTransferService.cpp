@@ -1,6 +1,6 @@
-#include "transfers/MaterialTransferService.h"
+#include "core/transfers/MaterialTransferService.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 MaterialTransferService::MaterialTransferService(ApiClient &api, const ApiSession &session, QString baseUrl)
     : m_api(&api)

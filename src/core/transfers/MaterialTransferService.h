@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "api/CallTimeouts.h"
-#include "transfers/MaterialTransfer.h"
+#include "core/api/ApiClient.h"
+#include "core/api/CallTimeouts.h"
+#include "core/transfers/MaterialTransfer.h"
 
 #include <QDate>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "transfers/PendingRequestCounter.h"
+#include "core/transfers/PendingRequestCounter.h"
 
-#include "api/ApiClient.h"
-#include "format/Json.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "transfers/MaterialRequest.h"
+#include "core/api/ApiClient.h"
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/transfers/MaterialRequest.h"
 
 #include <QJsonArray>
 #include <QPointer>

@@ -1,10 +1,10 @@
-#include "transfers/StockItemLoader.h"
+#include "core/transfers/StockItemLoader.h"
 
-#include "catalogue/ItemFetchService.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "platform/Worker.h"
-#include "session/SessionInfo.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/platform/Worker.h"
+#include "core/session/SessionInfo.h"
 
 namespace {
 const QString kLoadingPrefix = QStringLiteral("Error loading inventory: ");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfers/StockSelectItem.h"
+#include "core/transfers/StockSelectItem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "transfers/StockRequestRows.h"
+#include "core/transfers/StockRequestRows.h"
 
-#include "format/Money.h"
+#include "core/format/Money.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "transfers/StockRequestService.h"
+#include "core/transfers/StockRequestService.h"
 
-#include "format/Json.h"
-#include "inventory/StockLedgerService.h"
-#include "platform/Logging.h"
+#include "core/format/Json.h"
+#include "core/inventory/StockLedgerService.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/ApiClient.h"
-#include "transfers/MaterialRequestService.h"
-#include "transfers/StockRequestRows.h"
+#include "core/api/ApiClient.h"
+#include "core/transfers/MaterialRequestService.h"
+#include "core/transfers/StockRequestRows.h"
 
 #include <QJsonObject>
 #include <QList>

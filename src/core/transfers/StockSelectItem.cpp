@@ -1,6 +1,6 @@
-#include "transfers/StockSelectItem.h"
+#include "core/transfers/StockSelectItem.h"
 
-#include "format/Json.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "transfers/StockSuggestionModel.h"
+#include "core/transfers/StockSuggestionModel.h"
 
-#include "transfers/StockItemLoader.h"
+#include "core/transfers/StockItemLoader.h"
 
 StockSuggestionModel::StockSuggestionModel(const StockItemLoader &items, QObject *parent)
     : QAbstractListModel(parent)

@@ -1,10 +1,10 @@
-#include "app/AuthWrapper.h"
+#include "ui/app/AuthWrapper.h"
 
-#include "AppContext.h"
-#include "customers/CustomerDataService.h"
-#include "platform/Logging.h"
-#include "session/AuthProvider.h"
-#include "shell/BusySpinner.h"
+#include "core/AppContext.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/platform/Logging.h"
+#include "core/session/AuthProvider.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "ui/app/MainWindow.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

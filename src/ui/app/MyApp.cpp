@@ -1,10 +1,10 @@
-#include "app/MyApp.h"
+#include "ui/app/MyApp.h"
 
-#include "app/AuthWrapper.h"
-#include "app/RootShell.h"
-#include "login/LoginScreen.h"
-#include "platform/Logging.h"
-#include "pos/SupermarketPOS.h"
+#include "ui/app/AuthWrapper.h"
+#include "ui/app/RootShell.h"
+#include "ui/login/LoginScreen.h"
+#include "core/platform/Logging.h"
+#include "ui/pos/SupermarketPOS.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "app/RootShell.h"
+#include "ui/app/RootShell.h"
 
 #include <QVBoxLayout>
 

@@ -1,5 +1,5 @@
 #define ZX_USE_UTF8
-#include "barcode/BarcodeDecoder.h"
+#include "ui/barcode/BarcodeDecoder.h"
 
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ImageView.h>

@@ -1,6 +1,6 @@
-#include "barcode/BarcodeInputDialog.h"
+#include "ui/barcode/BarcodeInputDialog.h"
 
-#include "shell/DialogAwait.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QAction>
 #include <QHBoxLayout>

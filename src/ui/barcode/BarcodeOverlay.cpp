@@ -1,9 +1,9 @@
-#include "barcode/BarcodeOverlay.h"
+#include "ui/barcode/BarcodeOverlay.h"
 
-#include "platform/Clock.h"
-#include "platform/Haptics.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Haptics.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

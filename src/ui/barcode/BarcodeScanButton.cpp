@@ -1,8 +1,8 @@
-#include "barcode/BarcodeScanButton.h"
+#include "ui/barcode/BarcodeScanButton.h"
 
-#include "barcode/BarcodeInputDialog.h"
-#include "barcode/SystemCameraScanner.h"
-#include "platform/Logging.h"
+#include "ui/barcode/BarcodeInputDialog.h"
+#include "ui/barcode/SystemCameraScanner.h"
+#include "core/platform/Logging.h"
 
 #include <QLinearGradient>
 #include <QPainter>

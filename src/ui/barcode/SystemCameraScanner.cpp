@@ -1,10 +1,10 @@
-#include "barcode/SystemCameraScanner.h"
+#include "ui/barcode/SystemCameraScanner.h"
 
-#include "barcode/BarcodeDecoder.h"
-#include "platform/Logging.h"
-#include "platform/Worker.h"
-#include "shell/BarrierDialog.h"
-#include "shell/DialogAwait.h"
+#include "ui/barcode/BarcodeDecoder.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Worker.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QCamera>
 #include <QHBoxLayout>

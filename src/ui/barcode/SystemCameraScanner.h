@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CameraScanner.h"
+#include "core/platform/CameraScanner.h"
 
 // The computer's camera (QtMultimedia): a preview over the window with a scan
 // line, a flash toggle and "Cancel"; each frame is reduced to its luminance and

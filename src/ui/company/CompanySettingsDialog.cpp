@@ -1,11 +1,11 @@
-#include "company/CompanySettingsDialog.h"
+#include "ui/company/CompanySettingsDialog.h"
 
-#include "AppContext.h"
-#include "company/DefaultCustomerField.h"
-#include "company/DocumentTitleList.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/AuthProvider.h"
+#include "core/AppContext.h"
+#include "ui/company/DefaultCustomerField.h"
+#include "ui/company/DocumentTitleList.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/AuthProvider.h"
 
 #include <QComboBox>
 #include <QEasingCurve>

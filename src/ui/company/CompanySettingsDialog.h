@@ -1,8 +1,8 @@
 #pragma once
 
-#include "company/CompanySettingsForm.h"
-#include "company/CompanySettingsService.h"
-#include "shell/BarrierDialog.h"
+#include "core/company/CompanySettingsForm.h"
+#include "core/company/CompanySettingsService.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "company/CompanySettingsPopup.h"
+#include "ui/company/CompanySettingsPopup.h"
 
-#include "company/CompanySettingsDialog.h"
-#include "shell/DialogAwait.h"
+#include "ui/company/CompanySettingsDialog.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
-#include "company/DefaultCustomerField.h"
+#include "ui/company/DefaultCustomerField.h"
 
-#include "company/CustomerSuggestionModel.h"
-#include "shell/ShellStyle.h"
+#include "core/company/CustomerSuggestionModel.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

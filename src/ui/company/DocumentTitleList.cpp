@@ -1,7 +1,7 @@
-#include "company/DocumentTitleList.h"
+#include "ui/company/DocumentTitleList.h"
 
-#include "shell/BarrierDialog.h"
-#include "shell/DialogAwait.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "company/DocumentTitleEditor.h"
+#include "core/company/DocumentTitleEditor.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "customers/AccountsDelegates.h"
+#include "ui/customers/AccountsDelegates.h"
 
-#include "accounts/AccountsListModels.h"
-#include "accounts/CustomerStatement.h"
-#include "catalogue/AppColors.h"
-#include "shell/ShellStyle.h"
+#include "core/accounts/AccountsListModels.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/catalogue/AppColors.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/CustomerAccountsService.h"
-#include "customers/CustomerBalanceEntry.h"
+#include "core/accounts/CustomerAccountsService.h"
+#include "core/customers/CustomerBalanceEntry.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,16 +1,16 @@
-#include "customers/CustomerStatementPreviewPage.h"
+#include "ui/customers/CustomerStatementPreviewPage.h"
 
-#include "AppContext.h"
-#include "accounts/StatementLedgerModel.h"
-#include "documents/CustomerStatementPdf.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "print/FileShareSeam.h"
-#include "shell/BarrierDialog.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/accounts/StatementLedgerModel.h"
+#include "core/documents/CustomerStatementPdf.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/print/FileShareSeam.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "accounts/StatementLedger.h"
+#include "core/accounts/StatementLedger.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "customers/CustomerStatementView.h"
+#include "ui/customers/CustomerStatementView.h"
 
-#include "accounts/AccountsListModels.h"
-#include "accounts/CustomerStatement.h"
-#include "catalogue/AppColors.h"
-#include "customers/AccountsDelegates.h"
-#include "format/Money.h"
-#include "shell/ShellStyle.h"
+#include "core/accounts/AccountsListModels.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/catalogue/AppColors.h"
+#include "ui/customers/AccountsDelegates.h"
+#include "core/format/Money.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

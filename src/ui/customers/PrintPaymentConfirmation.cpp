@@ -1,8 +1,8 @@
-#include "customers/PrintPaymentConfirmation.h"
+#include "ui/customers/PrintPaymentConfirmation.h"
 
-#include "accounts/CustomerStatement.h"
-#include "format/Money.h"
-#include "shell/ShellStyle.h"
+#include "core/accounts/CustomerStatement.h"
+#include "core/format/Money.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

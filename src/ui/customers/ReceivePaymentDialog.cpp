@@ -1,9 +1,9 @@
-#include "customers/ReceivePaymentDialog.h"
+#include "ui/customers/ReceivePaymentDialog.h"
 
-#include "format/Money.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "shell/ShellStyle.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

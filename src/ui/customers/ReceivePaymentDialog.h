@@ -1,7 +1,7 @@
 #pragma once
 
-#include "accounts/CustomerAccountsService.h"
-#include "shell/BarrierDialog.h"
+#include "core/accounts/CustomerAccountsService.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QStringList>
 #include <functional>

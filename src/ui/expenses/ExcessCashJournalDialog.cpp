@@ -1,12 +1,12 @@
-#include "expenses/ExcessCashJournalDialog.h"
+#include "ui/expenses/ExcessCashJournalDialog.h"
 
-#include "AppContext.h"
-#include "expenses/ExcessCashPost.h"
-#include "expenses/ExcessCashPostDialog.h"
-#include "expenses/ExpenseWidgets.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/expenses/ExcessCashPost.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

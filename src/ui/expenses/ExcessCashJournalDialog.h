@@ -1,8 +1,8 @@
 #pragma once
 
-#include "expenses/ExcessCashJournal.h"
-#include "expenses/ExpenseIcons.h"
-#include "shell/BarrierDialog.h"
+#include "core/expenses/ExcessCashJournal.h"
+#include "ui/expenses/ExpenseIcons.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -1,14 +1,14 @@
-#include "expenses/ExcessCashPostDialog.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
 
-#include "AppContext.h"
-#include "expenses/ExcessCashPost.h"
-#include "expenses/ExpenseWidgets.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
-#include "shell/BusySpinner.h"
-#include "shell/DialogAwait.h"
-#include "shell/PostingDatePicker.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/expenses/ExcessCashPost.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/PostingDatePicker.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "api/CallTimeouts.h"
-#include "expenses/ExpenseIcons.h"
-#include "shell/PickerDialog.h"
+#include "core/api/CallTimeouts.h"
+#include "ui/expenses/ExpenseIcons.h"
+#include "ui/widgets/PickerDialog.h"
 
 #include <QDateTime>
 #include <functional>

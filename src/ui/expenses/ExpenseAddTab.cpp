@@ -1,8 +1,8 @@
-#include "expenses/ExpenseAddTab.h"
+#include "ui/expenses/ExpenseAddTab.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "shell/BusySpinner.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

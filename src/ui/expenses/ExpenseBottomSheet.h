@@ -1,9 +1,9 @@
 #pragma once
 
-#include "expenses/ExpenseReceipt.h"
-#include "expenses/ExpenseService.h"
-#include "expenses/PostedExpense.h"
-#include "shell/SideSheet.h"
+#include "core/expenses/ExpenseReceipt.h"
+#include "core/expenses/ExpenseService.h"
+#include "core/expenses/PostedExpense.h"
+#include "ui/widgets/SideSheet.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "expenses/ExpenseDetails.h"
+#include "ui/expenses/ExpenseDetails.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QEasingCurve>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expenses/PostedExpense.h"
+#include "core/expenses/PostedExpense.h"
 
 #include <QWidget>
 #include <optional>

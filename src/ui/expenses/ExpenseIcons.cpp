@@ -1,7 +1,7 @@
-#include "expenses/ExpenseIcons.h"
+#include "ui/expenses/ExpenseIcons.h"
 
-#include "login/LoginIcons.h"
-#include "style/GlyphCanvas.h"
+#include "ui/login/LoginIcons.h"
+#include "ui/style/GlyphCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expenses/ExpenseClaims.h"
+#include "core/expenses/ExpenseClaims.h"
 
 #include <QColor>
 #include <QIcon>

@@ -1,10 +1,10 @@
-#include "expenses/ExpenseViewTab.h"
+#include "ui/expenses/ExpenseViewTab.h"
 
-#include "expenses/ExpenseDetails.h"
-#include "expenses/ExpenseWidgets.h"
-#include "expenses/PostedExpenseListModel.h"
-#include "shell/BusySpinner.h"
-#include "shell/ShellStyle.h"
+#include "ui/expenses/ExpenseDetails.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/expenses/PostedExpenseListModel.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QBoxLayout>
 #include <QLabel>

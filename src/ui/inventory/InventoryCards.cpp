@@ -1,7 +1,7 @@
-#include "inventory/InventoryCards.h"
+#include "ui/inventory/InventoryCards.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Money.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Money.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory/InventoryStock.h"
-#include "shell/ShellIcons.h"
+#include "core/inventory/InventoryStock.h"
+#include "ui/style/ShellIcons.h"
 
 #include <QColor>
 #include <QIcon>

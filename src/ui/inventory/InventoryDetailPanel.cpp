@@ -1,8 +1,8 @@
-#include "inventory/InventoryDetailPanel.h"
+#include "ui/inventory/InventoryDetailPanel.h"
 
-#include "format/Money.h"
-#include "inventory/InventoryCards.h"
-#include "shell/ShellIcons.h"
+#include "core/format/Money.h"
+#include "ui/inventory/InventoryCards.h"
+#include "ui/style/ShellIcons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

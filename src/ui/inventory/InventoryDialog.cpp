@@ -1,11 +1,11 @@
-#include "inventory/InventoryDialog.h"
+#include "ui/inventory/InventoryDialog.h"
 
-#include "inventory/InventoryPage.h"
-#include "shell/DialogAwait.h"
-#include "transfers/MaterialRequestDialog.h"
-#include "transfers/MaterialTransferDialog.h"
-#include "transfers/ViewMaterialRequestsDialog.h"
-#include "transfers/ViewMaterialTransfersDialog.h"
+#include "ui/inventory/InventoryPage.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/transfers/MaterialRequestDialog.h"
+#include "ui/transfers/MaterialTransferDialog.h"
+#include "ui/transfers/ViewMaterialRequestsDialog.h"
+#include "ui/transfers/ViewMaterialTransfersDialog.h"
 
 #include <QEasingCurve>
 #include <QFrame>

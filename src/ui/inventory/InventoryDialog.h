@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory/StockLedgerDialog.h"
-#include "shell/BarrierDialog.h"
+#include "ui/inventory/StockLedgerDialog.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QString>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "inventory/InventoryItemDelegate.h"
+#include "ui/inventory/InventoryItemDelegate.h"
 
-#include "inventory/InventoryCards.h"
-#include "inventory/InventoryListModel.h"
-#include "inventory/InventoryStock.h"
-#include "shell/ShellIcons.h"
+#include "ui/inventory/InventoryCards.h"
+#include "core/inventory/InventoryListModel.h"
+#include "core/inventory/InventoryStock.h"
+#include "ui/style/ShellIcons.h"
 
 #include <QEasingCurve>
 #include <QPainter>

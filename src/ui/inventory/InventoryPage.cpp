@@ -1,16 +1,16 @@
-#include "inventory/InventoryPage.h"
+#include "ui/inventory/InventoryPage.h"
 
-#include "AppContext.h"
-#include "inventory/InventoryCards.h"
-#include "inventory/InventoryDetailPanel.h"
-#include "inventory/InventoryItemDelegate.h"
-#include "inventory/InventoryListModel.h"
-#include "inventory/InventoryRequestCount.h"
-#include "inventory/InventoryState.h"
-#include "platform/Logging.h"
-#include "session/AuthProvider.h"
-#include "session/PermissionHelper.h"
-#include "shell/ShellIcons.h"
+#include "core/AppContext.h"
+#include "ui/inventory/InventoryCards.h"
+#include "ui/inventory/InventoryDetailPanel.h"
+#include "ui/inventory/InventoryItemDelegate.h"
+#include "core/inventory/InventoryListModel.h"
+#include "core/inventory/InventoryRequestCount.h"
+#include "core/inventory/InventoryState.h"
+#include "core/platform/Logging.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/PermissionHelper.h"
+#include "ui/style/ShellIcons.h"
 
 #include <QFrame>
 #include <QGridLayout>

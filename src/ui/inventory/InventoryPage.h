@@ -1,6 +1,6 @@
 #pragma once
 
-#include "inventory/InventoryDialog.h"
+#include "ui/inventory/InventoryDialog.h"
 
 #include <QString>
 #include <QWidget>

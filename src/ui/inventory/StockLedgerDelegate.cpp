@@ -1,7 +1,7 @@
-#include "inventory/StockLedgerDelegate.h"
+#include "ui/inventory/StockLedgerDelegate.h"
 
-#include "inventory/StockLedgerModel.h"
-#include "style/Fonts.h"
+#include "core/inventory/StockLedgerModel.h"
+#include "ui/style/Fonts.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,15 +1,15 @@
-#include "inventory/StockLedgerDialog.h"
-#include "platform/SignalWait.h"
+#include "ui/inventory/StockLedgerDialog.h"
+#include "core/platform/SignalWait.h"
 
-#include "AppContext.h"
-#include "inventory/StockLedgerDelegate.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
-#include "session/AuthProvider.h"
-#include "session/PermissionHelper.h"
-#include "shell/DateRangePicker.h"
-#include "shell/ShellIcons.h"
-#include "style/Fonts.h"
+#include "core/AppContext.h"
+#include "ui/inventory/StockLedgerDelegate.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Notifier.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/PermissionHelper.h"
+#include "ui/widgets/DateRangePicker.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/Fonts.h"
 
 #include <QAction>
 #include <QClipboard>

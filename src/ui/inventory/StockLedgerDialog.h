@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory/StockLedgerState.h"
-#include "shell/BarrierDialog.h"
+#include "core/inventory/StockLedgerState.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QString>
 #include <qcorotask.h>

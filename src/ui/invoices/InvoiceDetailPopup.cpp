@@ -1,15 +1,15 @@
-#include "invoices/InvoiceDetailPopup.h"
+#include "ui/invoices/InvoiceDetailPopup.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "format/Json.h"
-#include "invoices/InvoiceDetailSections.h"
-#include "platform/Notifier.h"
-#include "pos/DestructiveConfirmation.h"
-#include "sales/SalesRecords.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Json.h"
+#include "ui/invoices/InvoiceDetailSections.h"
+#include "core/platform/Notifier.h"
+#include "ui/pos/DestructiveConfirmation.h"
+#include "core/sales/SalesRecords.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QEasingCurve>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "invoices/InvoiceFigures.h"
-#include "shell/BarrierDialog.h"
+#include "core/sales/InvoiceFigures.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QJsonObject>
 #include <QList>

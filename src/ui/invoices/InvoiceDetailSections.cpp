@@ -1,12 +1,12 @@
-#include "invoices/InvoiceDetailSections.h"
+#include "ui/invoices/InvoiceDetailSections.h"
 
-#include "catalogue/AppColors.h"
-#include "documents/QrCode.h"
-#include "format/Json.h"
-#include "invoices/InvoiceItemsModel.h"
-#include "sales/SalesRecords.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/catalogue/AppColors.h"
+#include "core/documents/QrCode.h"
+#include "core/format/Json.h"
+#include "ui/invoices/InvoiceItemsModel.h"
+#include "core/sales/SalesRecords.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

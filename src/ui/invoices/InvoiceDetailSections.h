@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/InvoiceFigures.h"
+#include "core/sales/InvoiceFigures.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "invoices/InvoiceItemsModel.h"
+#include "ui/invoices/InvoiceItemsModel.h"
 
-#include "format/Json.h"
-#include "invoices/InvoiceFigures.h"
-#include "sales/SalesRecords.h"
-#include "format/Whole.h"
+#include "core/format/Json.h"
+#include "core/sales/InvoiceFigures.h"
+#include "core/sales/SalesRecords.h"
+#include "core/format/Whole.h"
 
 #include <QColor>
 #include <QJsonObject>

@@ -1,16 +1,16 @@
-#include "invoices/PayNowDialog.h"
+#include "ui/invoices/PayNowDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "format/Money.h"
-#include "invoices/SalesReturnDialogParts.h"
-#include "login/LoginWidgets.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
-#include "sales/ReceivePaymentDialogs.h"
-#include "shell/BusySpinner.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Money.h"
+#include "ui/invoices/SalesReturnDialogParts.h"
+#include "ui/widgets/LoginWidgets.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Notifier.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "invoices/ActionOutcome.h"
-#include "invoices/PayNowRules.h"
-#include "shell/BarrierDialog.h"
+#include "core/sales/ActionOutcome.h"
+#include "core/sales/PayNowRules.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QDate>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "invoices/PaymentDetailsPopup.h"
+#include "ui/invoices/PaymentDetailsPopup.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Json.h"
-#include "invoices/InvoiceDetailSections.h"
-#include "sales/SalesRecords.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Json.h"
+#include "ui/invoices/InvoiceDetailSections.h"
+#include "core/sales/SalesRecords.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
-#include "invoices/SalesReturnDialog.h"
+#include "ui/invoices/SalesReturnDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "format/Money.h"
-#include "invoices/SalesReturnDialogParts.h"
-#include "platform/Notifier.h"
-#include "shell/BusySpinner.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Money.h"
+#include "ui/invoices/SalesReturnDialogParts.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

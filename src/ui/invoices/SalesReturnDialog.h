@@ -1,8 +1,8 @@
 #pragma once
 
-#include "invoices/ActionOutcome.h"
-#include "invoices/SalesReturnRules.h"
-#include "shell/BarrierDialog.h"
+#include "core/sales/ActionOutcome.h"
+#include "core/sales/SalesReturnRules.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "invoices/SalesReturnDialogParts.h"
+#include "ui/invoices/SalesReturnDialogParts.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Money.h"
-#include "shell/BusySpinner.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Money.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "invoices/SalesReturnRules.h"
+#include "core/sales/SalesReturnRules.h"
 
 #include <QColor>
 #include <QFrame>

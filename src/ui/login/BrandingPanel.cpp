@@ -1,12 +1,12 @@
-#include "login/BrandingPanel.h"
+#include "ui/login/BrandingPanel.h"
 
-#include "AppContext.h"
-#include "login/LoginStyle.h"
-#include "login/LoginWidgets.h"
-#include "platform/Clock.h"
-#include "platform/Notifier.h"
-#include "platform/Settings.h"
-#include "platform/UrlLauncher.h"
+#include "core/AppContext.h"
+#include "ui/login/LoginStyle.h"
+#include "ui/widgets/LoginWidgets.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Notifier.h"
+#include "core/storage/Settings.h"
+#include "core/platform/UrlLauncher.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/LoginIcons.h"
+#include "ui/login/LoginIcons.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "login/LoginBackground.h"
+#include "ui/login/LoginBackground.h"
 
-#include "login/LoginStyle.h"
+#include "ui/login/LoginStyle.h"
 
 #include <QPainter>
 #include <cmath>

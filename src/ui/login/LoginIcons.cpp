@@ -1,6 +1,6 @@
-#include "login/LoginIcons.h"
+#include "ui/login/LoginIcons.h"
 
-#include "style/GlyphCanvas.h"
+#include "ui/style/GlyphCanvas.h"
 
 #include <QGuiApplication>
 #include <QPainter>

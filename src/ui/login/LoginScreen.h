@@ -1,8 +1,8 @@
 #pragma once
 
-#include "login/RememberedIdentifiers.h"
-#include "login/SignInReply.h"
-#include "login/SignInService.h"
+#include "core/login/RememberedIdentifiers.h"
+#include "core/login/SignInReply.h"
+#include "core/login/SignInService.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "login/QuickAccessCard.h"
+#include "ui/login/QuickAccessCard.h"
 
-#include "login/LoginIcons.h"
-#include "login/LoginStyle.h"
-#include "login/LoginRules.h"
+#include "ui/login/LoginIcons.h"
+#include "ui/login/LoginStyle.h"
+#include "core/login/LoginRules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

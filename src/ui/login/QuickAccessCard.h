@@ -1,6 +1,6 @@
 #pragma once
 
-#include "login/RememberedIdentifiers.h"
+#include "core/login/RememberedIdentifiers.h"
 
 #include <QFrame>
 

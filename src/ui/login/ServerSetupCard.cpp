@@ -1,8 +1,8 @@
-#include "login/ServerSetupCard.h"
+#include "ui/login/ServerSetupCard.h"
 
-#include "login/LoginIcons.h"
-#include "login/LoginStyle.h"
-#include "login/LoginWidgets.h"
+#include "ui/login/LoginIcons.h"
+#include "ui/login/LoginStyle.h"
+#include "ui/widgets/LoginWidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

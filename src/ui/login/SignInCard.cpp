@@ -1,10 +1,10 @@
-#include "login/SignInCard.h"
+#include "ui/login/SignInCard.h"
 
-#include "login/LoginIcons.h"
-#include "login/LoginRules.h"
-#include "login/LoginStyle.h"
-#include "login/LoginWidgets.h"
-#include "login/QuickAccessCard.h"
+#include "ui/login/LoginIcons.h"
+#include "core/login/LoginRules.h"
+#include "ui/login/LoginStyle.h"
+#include "ui/widgets/LoginWidgets.h"
+#include "ui/login/QuickAccessCard.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,13 +1,13 @@
-#include "otp/OTPVerificationPage.h"
+#include "ui/otp/OTPVerificationPage.h"
 
-#include "AppContext.h"
-#include "otp/OtpService.h"
-#include "otp/ResendCountdown.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/otp/OtpService.h"
+#include "core/otp/ResendCountdown.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

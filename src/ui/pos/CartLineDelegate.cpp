@@ -1,7 +1,7 @@
-#include "pos/CartLineDelegate.h"
+#include "ui/pos/CartLineDelegate.h"
 
-#include "format/Money.h"
-#include "sale/CartListModel.h"
+#include "core/format/Money.h"
+#include "core/pos/CartListModel.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "pos/CartPanel.h"
+#include "ui/pos/CartPanel.h"
 
-#include "format/Money.h"
-#include "sale/CartListModel.h"
-#include "sale/PosState.h"
-#include "style/Palette.h"
+#include "core/format/Money.h"
+#include "core/pos/CartListModel.h"
+#include "core/pos/PosState.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/CartLineDelegate.h"
+#include "ui/pos/CartLineDelegate.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "pos/CustomerPanel.h"
+#include "ui/pos/CustomerPanel.h"
 
-#include "pos/CustomerTypeAhead.h"
-#include "style/Fonts.h"
+#include "ui/pos/CustomerTypeAhead.h"
+#include "ui/style/Fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

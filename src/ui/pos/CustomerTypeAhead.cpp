@@ -1,8 +1,8 @@
-#include "pos/CustomerTypeAhead.h"
+#include "ui/pos/CustomerTypeAhead.h"
 
-#include "platform/Clock.h"
-#include "pos/PosLayoutRules.h"
-#include "style/Fonts.h"
+#include "core/platform/Clock.h"
+#include "core/pos/PosLayoutRules.h"
+#include "ui/style/Fonts.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,8 +1,8 @@
-#include "pos/DestructiveConfirmation.h"
+#include "ui/pos/DestructiveConfirmation.h"
 
-#include "pos/SaleColors.h"
-#include "shell/BarrierDialog.h"
-#include "shell/DialogAwait.h"
+#include "ui/pos/SaleColors.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

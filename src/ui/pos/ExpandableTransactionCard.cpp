@@ -1,9 +1,9 @@
-#include "pos/ExpandableTransactionCard.h"
+#include "ui/pos/ExpandableTransactionCard.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "sale/PendingTransaction.h"
-#include "sale/PendingTransactionListModel.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/pos/PendingTransaction.h"
+#include "core/pos/PendingTransactionListModel.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>

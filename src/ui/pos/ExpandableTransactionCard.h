@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/SaleColors.h"
+#include "ui/pos/SaleColors.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,11 +1,11 @@
-#include "pos/HeldTransactionsDialog.h"
+#include "ui/pos/HeldTransactionsDialog.h"
 
-#include "format/Money.h"
-#include "pos/DestructiveConfirmation.h"
-#include "sale/HeldTransaction.h"
-#include "sale/HeldTransactionListModel.h"
-#include "sale/PosState.h"
-#include "shell/DialogAwait.h"
+#include "core/format/Money.h"
+#include "ui/pos/DestructiveConfirmation.h"
+#include "core/pos/HeldTransaction.h"
+#include "core/pos/HeldTransactionListModel.h"
+#include "core/pos/PosState.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QDateTime>
 #include <QFrame>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pos/SaleColors.h"
-#include "shell/BarrierDialog.h"
+#include "ui/pos/SaleColors.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>

@@ -1,9 +1,9 @@
-#include "pos/ItemCardDelegate.h"
+#include "ui/pos/ItemCardDelegate.h"
 
-#include "catalogue/AppColors.h"
-#include "catalogue/ItemListModel.h"
-#include "format/Money.h"
-#include "pos/ItemImageLoader.h"
+#include "core/catalogue/AppColors.h"
+#include "core/pos/ItemListModel.h"
+#include "core/format/Money.h"
+#include "ui/pos/ItemImageLoader.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
-#include "pos/ItemGridView.h"
+#include "ui/pos/ItemGridView.h"
 
-#include "catalogue/ItemListModel.h"
-#include "pos/ItemCardDelegate.h"
-#include "pos/ItemImageLoader.h"
-#include "catalogue/ItemRecord.h"
+#include "core/pos/ItemListModel.h"
+#include "ui/pos/ItemCardDelegate.h"
+#include "ui/pos/ItemImageLoader.h"
+#include "core/catalogue/ItemRecord.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>

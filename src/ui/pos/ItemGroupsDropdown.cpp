@@ -1,7 +1,7 @@
-#include "pos/ItemGroupsDropdown.h"
+#include "ui/pos/ItemGroupsDropdown.h"
 
-#include "pos/PosLayoutRules.h"
-#include "style/Fonts.h"
+#include "core/pos/PosLayoutRules.h"
+#include "ui/style/Fonts.h"
 
 #include <QEasingCurve>
 #include <QFrame>

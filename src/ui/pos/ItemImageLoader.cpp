@@ -1,9 +1,9 @@
-#include "pos/ItemImageLoader.h"
+#include "ui/pos/ItemImageLoader.h"
 
-#include "api/ApiClient.h"
-#include "catalogue/PictureAddress.h"
-#include "platform/Logging.h"
-#include "platform/Worker.h"
+#include "core/api/ApiClient.h"
+#include "core/catalogue/PictureAddress.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Worker.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -1,13 +1,13 @@
-#include "pos/PendingTransactionsDialog.h"
+#include "ui/pos/PendingTransactionsDialog.h"
 
-#include "format/Money.h"
-#include "pos/DestructiveConfirmation.h"
-#include "pos/ExpandableTransactionCard.h"
-#include "pos/SaleColors.h"
-#include "sale/PendingQueue.h"
-#include "sale/PendingTransaction.h"
-#include "sale/PendingTransactionListModel.h"
-#include "shell/DialogAwait.h"
+#include "core/format/Money.h"
+#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/pos/ExpandableTransactionCard.h"
+#include "ui/pos/SaleColors.h"
+#include "core/pos/PendingQueue.h"
+#include "core/pos/PendingTransaction.h"
+#include "core/pos/PendingTransactionListModel.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,12 +1,12 @@
-#include "pos/ReceiptPrinting.h"
+#include "ui/pos/ReceiptPrinting.h"
 
-#include "company/CompanyHolder.h"
-#include "documents/PrintInvoice.h"
-#include "format/Json.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "session/SessionInfo.h"
+#include "core/company/CompanyHolder.h"
+#include "core/documents/PrintInvoice.h"
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/session/SessionInfo.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

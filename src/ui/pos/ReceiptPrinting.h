@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sale/CartItem.h"
-#include "sale/ReceiptPrintData.h"
+#include "core/pos/CartItem.h"
+#include "core/pos/ReceiptPrintData.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

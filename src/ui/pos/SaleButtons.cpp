@@ -1,8 +1,8 @@
-#include "pos/SaleButtons.h"
+#include "ui/pos/SaleButtons.h"
 
-#include "pos/SaleCompletion.h"
-#include "sale/PosState.h"
-#include "style/Palette.h"
+#include "ui/pos/SaleCompletion.h"
+#include "core/pos/PosState.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "pos/SaleColors.h"
+#include "ui/pos/SaleColors.h"
 
 #include <QPalette>
 #include <QWidget>

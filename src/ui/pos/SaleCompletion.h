@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sale/CheckoutFlow.h"
-#include "sale/PendingQueue.h"
+#include "core/pos/CheckoutFlow.h"
+#include "core/pos/PendingQueue.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "pos/SaleDialogs.h"
+#include "ui/pos/SaleDialogs.h"
 
-#include "format/Money.h"
-#include "pos/SaleColors.h"
+#include "core/format/Money.h"
+#include "ui/pos/SaleColors.h"
 
 #include <QFrame>
 #include <QLabel>

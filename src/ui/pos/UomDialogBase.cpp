@@ -1,6 +1,6 @@
-#include "pos/UomDialogBase.h"
+#include "ui/pos/UomDialogBase.h"
 
-#include "format/Money.h"
+#include "core/format/Money.h"
 
 #include <QButtonGroup>
 #include <QFrame>

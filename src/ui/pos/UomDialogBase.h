@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sale/UomDialogRules.h"
-#include "shell/BarrierDialog.h"
+#include "core/pos/UomDialogRules.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QList>
 

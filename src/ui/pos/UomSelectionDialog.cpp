@@ -1,8 +1,8 @@
-#include "pos/UomSelectionDialog.h"
+#include "ui/pos/UomSelectionDialog.h"
 
-#include "platform/Notifier.h"
-#include "sale/PosState.h"
-#include "shell/DialogAwait.h"
+#include "core/platform/Notifier.h"
+#include "core/pos/PosState.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QPointer>
 

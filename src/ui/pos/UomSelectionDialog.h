@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/UomDialogBase.h"
+#include "ui/pos/UomDialogBase.h"
 
 #include <qcorotask.h>
 

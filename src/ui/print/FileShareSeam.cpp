@@ -1,6 +1,6 @@
-#include "print/FileShareSeam.h"
+#include "ui/print/FileShareSeam.h"
 
-#include "shell/DialogAwait.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "print/PrintDialogSeam.h"
+#include "ui/print/PrintDialogSeam.h"
 
-#include "shell/DialogAwait.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

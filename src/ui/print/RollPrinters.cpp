@@ -1,6 +1,6 @@
-#include "print/RollPrinters.h"
+#include "ui/print/RollPrinters.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QPrinter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documents/DocumentPrinter.h"
-#include "print/PrintDialogSeam.h"
+#include "core/documents/DocumentPrinter.h"
+#include "ui/print/PrintDialogSeam.h"
 
 #include <QPointer>
 #include <QString>

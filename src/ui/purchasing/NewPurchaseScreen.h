@@ -1,7 +1,7 @@
 #pragma once
 
-#include "purchasing/NewPurchase.h"
-#include "shell/BarrierDialog.h"
+#include "core/purchasing/NewPurchase.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QStringList>
 #include <functional>

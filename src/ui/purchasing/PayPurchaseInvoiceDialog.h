@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/BarrierDialog.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QDate>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
-#include "purchasing/PaymentMethodIcons.h"
+#include "ui/purchasing/PaymentMethodIcons.h"
 
-#include "shell/ShellStyle.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

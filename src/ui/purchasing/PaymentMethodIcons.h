@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierPayment.h"
 
 #include <QColor>
 #include <QIcon>

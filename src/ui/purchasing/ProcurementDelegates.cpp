@@ -1,8 +1,8 @@
-#include "purchasing/ProcurementDelegates.h"
+#include "ui/purchasing/ProcurementDelegates.h"
 
-#include "format/Money.h"
-#include "purchasing/ProcurementModels.h"
-#include "style/Palette.h"
+#include "core/format/Money.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "ui/style/Palette.h"
 
 #include <QHash>
 #include <QPainter>

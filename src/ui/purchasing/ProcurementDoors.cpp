@@ -1,7 +1,7 @@
-#include "purchasing/ProcurementDoors.h"
+#include "ui/purchasing/ProcurementDoors.h"
 
-#include "purchasing/PayPurchaseInvoiceDialog.h"
-#include "purchasing/SupplierStatementDialog.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "purchasing/PurchaseInvoiceDetail.h"
+#include "ui/purchasing/PurchaseInvoiceDetail.h"
 
-#include "format/Json.h"
-#include "format/Money.h"
-#include "purchasing/ProcurementDelegates.h"
-#include "purchasing/ProcurementModels.h"
-#include "shell/ShellIcons.h"
-#include "style/Palette.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "ui/purchasing/ProcurementDelegates.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

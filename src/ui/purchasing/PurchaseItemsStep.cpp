@@ -1,12 +1,12 @@
-#include "purchasing/PurchaseItemsStep.h"
+#include "ui/purchasing/PurchaseItemsStep.h"
 
-#include "format/Money.h"
-#include "platform/Logging.h"
-#include "purchasing/ProcurementDelegates.h"
-#include "purchasing/ProcurementModels.h"
-#include "purchasing/PurchaseLinesModel.h"
-#include "shell/ShellIcons.h"
-#include "style/Palette.h"
+#include "core/format/Money.h"
+#include "core/platform/Logging.h"
+#include "ui/purchasing/ProcurementDelegates.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "core/purchasing/PurchaseLinesModel.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierLedger.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "purchasing/SupplierStatementDelegates.h"
+#include "ui/purchasing/SupplierStatementDelegates.h"
 
-#include "purchasing/SupplierStatementModels.h"
-#include "shell/ShellStyle.h"
-#include "style/Palette.h"
+#include "core/purchasing/SupplierStatementModels.h"
+#include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "purchasing/SupplierStatement.h"
-#include "shell/BarrierDialog.h"
+#include "core/purchasing/SupplierStatement.h"
+#include "ui/widgets/BarrierDialog.h"
 
 #include <QDateTime>
 #include <QJsonObject>

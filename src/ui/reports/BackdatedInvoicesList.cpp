@@ -1,10 +1,10 @@
-#include "reports/BackdatedInvoicesList.h"
+#include "ui/reports/BackdatedInvoicesList.h"
 
-#include "invoices/InvoiceFigures.h"
-#include "reports/BackdatedInvoicesReport.h"
-#include "sales/SalesRecordCard.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/sales/InvoiceFigures.h"
+#include "core/reports/BackdatedInvoicesReport.h"
+#include "ui/widgets/SalesRecordCard.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QLocale>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "reports/BackdatedInvoicesReport.h"
+#include "core/reports/BackdatedInvoicesReport.h"
 
 // The report's one list, flattened: cost-centre tiles, user tiles and invoice
 // cards in the order they are drawn, rebuilt whenever the report changes.

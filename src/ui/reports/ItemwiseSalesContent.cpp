@@ -1,13 +1,13 @@
-#include "reports/ItemwiseSalesContent.h"
+#include "ui/reports/ItemwiseSalesContent.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "format/Json.h"
-#include "reports/ItemwiseReport.h"
-#include "reports/ItemwiseSalesDelegate.h"
-#include "reports/ItemwiseSalesModel.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/BusySpinner.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/format/Json.h"
+#include "core/reports/ItemwiseReport.h"
+#include "ui/reports/ItemwiseSalesDelegate.h"
+#include "core/reports/ItemwiseSalesModel.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ItemwiseSales.h"
+#include "core/reports/ItemwiseSales.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "reports/ItemwiseSalesDelegate.h"
+#include "ui/reports/ItemwiseSalesDelegate.h"
 
-#include "reports/ItemwiseSalesModel.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/reports/ItemwiseSalesModel.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

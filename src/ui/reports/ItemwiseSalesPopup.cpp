@@ -1,7 +1,7 @@
-#include "reports/ItemwiseSalesPopup.h"
+#include "ui/reports/ItemwiseSalesPopup.h"
 
-#include "reports/ItemwiseSalesContent.h"
-#include "shell/DialogAwait.h"
+#include "ui/reports/ItemwiseSalesContent.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QFrame>
 #include <QPointer>

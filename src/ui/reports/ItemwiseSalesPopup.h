@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/ReportDialog.h"
+#include "ui/reports/ReportDialog.h"
 
 #include <QDateTime>
 #include <QJsonObject>

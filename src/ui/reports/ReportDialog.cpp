@@ -1,4 +1,4 @@
-#include "reports/ReportDialog.h"
+#include "ui/reports/ReportDialog.h"
 
 #include <QEasingCurve>
 #include <QFrame>

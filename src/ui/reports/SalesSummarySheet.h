@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/SalesSummary.h"
+#include "core/reports/SalesSummary.h"
 
 #include <QDateTime>
 #include <QDialog>

@@ -1,12 +1,12 @@
-#include "reports/SalesSummarySheetDelegate.h"
+#include "ui/reports/SalesSummarySheetDelegate.h"
 
-#include "reports/SalesSummary.h"
+#include "core/reports/SalesSummary.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Json.h"
-#include "reports/SalesSummaryBreakdownModel.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Json.h"
+#include "core/reports/SalesSummaryBreakdownModel.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QPainter>
 #include <QPainterPath>

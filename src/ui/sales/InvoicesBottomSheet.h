@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sales/SalesRecordListModel.h"
+#include "core/sales/SalesRecordListModel.h"
 
 #include <QDateTime>
-#include "shell/SideSheet.h"
+#include "ui/widgets/SideSheet.h"
 
 #include <QDialog>
 #include <QJsonObject>

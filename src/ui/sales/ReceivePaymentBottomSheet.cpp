@@ -1,14 +1,14 @@
-#include "sales/ReceivePaymentBottomSheet.h"
+#include "ui/sales/ReceivePaymentBottomSheet.h"
 
-#include "AppContext.h"
-#include "platform/Clock.h"
-#include "sales/ReceivePaymentDialogs.h"
-#include "sales/ReceivePaymentForm.h"
-#include "sales/ReceivePaymentService.h"
-#include "session/AuthProvider.h"
-#include "shell/BarrierDialog.h"
-#include "shell/DialogAwait.h"
-#include "shell/ShellStyle.h"
+#include "core/AppContext.h"
+#include "core/platform/Clock.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
+#include "core/sales/ReceivePaymentForm.h"
+#include "core/sales/ReceivePaymentService.h"
+#include "core/session/AuthProvider.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QComboBox>
 #include <QFrame>

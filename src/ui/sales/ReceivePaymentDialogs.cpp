@@ -1,7 +1,7 @@
-#include "sales/ReceivePaymentDialogs.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
 
-#include "sales/ReceivePaymentForm.h"
-#include "shell/ShellStyle.h"
+#include "core/sales/ReceivePaymentForm.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

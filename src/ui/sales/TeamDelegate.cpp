@@ -1,10 +1,10 @@
-#include "sales/TeamDelegate.h"
+#include "ui/sales/TeamDelegate.h"
 
-#include "format/Json.h"
-#include "sales/SalesRecordCard.h"
-#include "sales/TeamRules.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/ShellStyle.h"
+#include "core/format/Json.h"
+#include "ui/widgets/SalesRecordCard.h"
+#include "core/sales/TeamRules.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QAbstractItemView>
 #include <QJsonArray>

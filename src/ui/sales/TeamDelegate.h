@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/TeamRowModel.h"
+#include "core/sales/TeamRowModel.h"
 
 #include <QStyledItemDelegate>
 #include <functional>

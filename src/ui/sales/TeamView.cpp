@@ -1,14 +1,14 @@
-#include "sales/TeamView.h"
+#include "ui/sales/TeamView.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "platform/Clock.h"
-#include "sales/SalesRecordCard.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/TeamDelegate.h"
-#include "sales/TeamRowModel.h"
-#include "sales/WorkspaceIcons.h"
-#include "shell/BusySpinner.h"
-#include "shell/ModuleUnavailable.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/platform/Clock.h"
+#include "ui/widgets/SalesRecordCard.h"
+#include "core/sales/SalesWorkspace.h"
+#include "ui/sales/TeamDelegate.h"
+#include "core/sales/TeamRowModel.h"
+#include "ui/sales/WorkspaceIcons.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/ModuleUnavailable.h"
 
 #include <QLabel>
 #include <QListView>

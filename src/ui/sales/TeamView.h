@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/SalesRecordListModel.h"
+#include "core/sales/SalesRecordListModel.h"
 
 #include <QWidget>
 

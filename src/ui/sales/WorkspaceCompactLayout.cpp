@@ -1,9 +1,9 @@
-#include "sales/WorkspaceCompactLayout.h"
+#include "ui/sales/WorkspaceCompactLayout.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/TeamView.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/sales/SalesWorkspace.h"
+#include "ui/sales/TeamView.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

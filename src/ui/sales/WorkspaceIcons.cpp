@@ -1,7 +1,7 @@
-#include "sales/WorkspaceIcons.h"
+#include "ui/sales/WorkspaceIcons.h"
 
-#include "shell/ShellIcons.h"
-#include "style/GlyphCanvas.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/style/GlyphCanvas.h"
 
 #include <QPainter>
 #include <QPainterPath>

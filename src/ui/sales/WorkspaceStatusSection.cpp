@@ -1,13 +1,13 @@
-#include "sales/WorkspaceStatusSection.h"
+#include "ui/sales/WorkspaceStatusSection.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "login/LoginWidgets.h"
-#include "sales/SalesFilters.h"
-#include "sales/SalesRecordCard.h"
-#include "sales/SalesStatus.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/WorkspaceWidgets.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/LoginWidgets.h"
+#include "core/sales/SalesFilters.h"
+#include "ui/widgets/SalesRecordCard.h"
+#include "core/sales/SalesStatus.h"
+#include "core/sales/SalesWorkspace.h"
+#include "ui/sales/WorkspaceWidgets.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "sales/WorkspaceWideLayout.h"
+#include "ui/sales/WorkspaceWideLayout.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "sales/SalesWorkspace.h"
-#include "sales/TeamView.h"
-#include "sales/WorkspaceStatusSection.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/sales/SalesWorkspace.h"
+#include "ui/sales/TeamView.h"
+#include "ui/sales/WorkspaceStatusSection.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

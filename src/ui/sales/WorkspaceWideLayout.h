@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sales/WorkspaceWidgets.h"
+#include "ui/sales/WorkspaceWidgets.h"
 
 #include <QMap>
 

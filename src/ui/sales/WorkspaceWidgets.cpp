@@ -1,12 +1,12 @@
-#include "sales/WorkspaceWidgets.h"
+#include "ui/sales/WorkspaceWidgets.h"
 
-#include "expenses/ExpenseWidgets.h"
-#include "platform/Clock.h"
-#include "sales/SalesRecordCardDelegate.h"
-#include "sales/SalesRecords.h"
-#include "sales/SalesWorkspace.h"
-#include "shell/BusySpinner.h"
-#include "shell/ShellStyle.h"
+#include "ui/widgets/ExpenseWidgets.h"
+#include "core/platform/Clock.h"
+#include "ui/widgets/SalesRecordCardDelegate.h"
+#include "core/sales/SalesRecords.h"
+#include "core/sales/SalesWorkspace.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sales/SalesRecordListModel.h"
-#include "sales/WorkspaceIcons.h"
+#include "core/sales/SalesRecordListModel.h"
+#include "ui/sales/WorkspaceIcons.h"
 
 #include <QFrame>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "shell/CustomNotification.h"
+#include "ui/shell/CustomNotification.h"
 
-#include "platform/Logging.h"
-#include "platform/NotificationQueue.h"
-#include "shell/NotificationOverlay.h"
+#include "core/platform/Logging.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/shell/NotificationOverlay.h"
 
 quint64 CustomNotification::show(QWidget *context, const QString &message, int durationMs, bool isError, bool sticky,
                                  std::function<void()> onRetry)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "inventory/StockLedgerDialog.h"
-#include "shell/MenuEntries.h"
+#include "ui/inventory/StockLedgerDialog.h"
+#include "core/shell/MenuEntries.h"
 
 #include <QPointer>
 #include <QWidget>

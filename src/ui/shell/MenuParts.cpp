@@ -1,4 +1,4 @@
-#include "shell/MenuParts.h"
+#include "ui/shell/MenuParts.h"
 
 #include <QEvent>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ShellIcons.h"
+#include "ui/style/ShellIcons.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "shell/NotificationCard.h"
+#include "ui/shell/NotificationCard.h"
 
-#include "platform/NotificationQueue.h"
-#include "style/Fonts.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/style/Fonts.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>

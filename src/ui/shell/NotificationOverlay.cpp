@@ -1,8 +1,8 @@
-#include "shell/NotificationOverlay.h"
+#include "ui/shell/NotificationOverlay.h"
 
-#include "platform/Clock.h"
-#include "platform/NotificationQueue.h"
-#include "shell/NotificationCard.h"
+#include "core/platform/Clock.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/shell/NotificationCard.h"
 
 #include <QApplication>
 #include <QChildEvent>

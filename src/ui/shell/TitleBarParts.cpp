@@ -1,4 +1,4 @@
-#include "shell/TitleBarParts.h"
+#include "ui/shell/TitleBarParts.h"
 
 #include <QLinearGradient>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "shell/ToastNotifier.h"
+#include "ui/shell/ToastNotifier.h"
 
-#include "platform/Logging.h"
-#include "shell/CustomNotification.h"
+#include "core/platform/Logging.h"
+#include "ui/shell/CustomNotification.h"
 
 void ToastNotifier::show(const QString &message, const Options &options)
 {

@@ -1,6 +1,6 @@
-#include "style/Fonts.h"
+#include "ui/style/Fonts.h"
 
-#include "platform/Logging.h"
+#include "core/platform/Logging.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "style/GlyphCanvas.h"
+#include "ui/style/GlyphCanvas.h"
 
 #include <QPainter>
 #include <QPolygonF>

@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "ui/style/Palette.h"
 
 #include <QRegularExpression>
 

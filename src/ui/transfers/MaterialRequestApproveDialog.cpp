@@ -1,12 +1,12 @@
-#include "transfers/MaterialRequestApproveDialog.h"
+#include "ui/transfers/MaterialRequestApproveDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "shell/BusySpinner.h"
-#include "transfers/MaterialRequestApproval.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/BusySpinner.h"
+#include "core/transfers/MaterialRequestApproval.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "transfers/MaterialRequestCardDelegate.h"
+#include "ui/transfers/MaterialRequestCardDelegate.h"
 
-#include "transfers/MaterialRequestListModel.h"
+#include "core/transfers/MaterialRequestListModel.h"
 
 #include <QPainter>
 #include <QPainterPath>

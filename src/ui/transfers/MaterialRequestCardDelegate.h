@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfers/MaterialRequestStyle.h"
+#include "ui/transfers/MaterialRequestStyle.h"
 
 #include <QStyledItemDelegate>
 

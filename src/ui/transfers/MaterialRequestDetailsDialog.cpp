@@ -1,11 +1,11 @@
-#include "transfers/MaterialRequestDetailsDialog.h"
+#include "ui/transfers/MaterialRequestDetailsDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "session/AuthProvider.h"
-#include "session/PermissionHelper.h"
-#include "transfers/MaterialRequestApproveDialog.h"
-#include "transfers/MaterialRequestStopDialog.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/session/AuthProvider.h"
+#include "core/session/PermissionHelper.h"
+#include "ui/transfers/MaterialRequestApproveDialog.h"
+#include "ui/transfers/MaterialRequestStopDialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

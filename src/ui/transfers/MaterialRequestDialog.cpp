@@ -1,8 +1,8 @@
-#include "transfers/MaterialRequestDialog.h"
+#include "ui/transfers/MaterialRequestDialog.h"
 
-#include "AppContext.h"
-#include "platform/Notifier.h"
-#include "shell/DialogAwait.h"
+#include "core/AppContext.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/DialogAwait.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfers/StockFormDialog.h"
+#include "ui/transfers/StockFormDialog.h"
 
 #include <qcorotask.h>
 

@@ -1,6 +1,6 @@
-#include "transfers/MaterialRequestScreens.h"
+#include "ui/transfers/MaterialRequestScreens.h"
 
-#include "catalogue/AppColors.h"
+#include "core/catalogue/AppColors.h"
 
 #include <QLocale>
 #include <QPushButton>

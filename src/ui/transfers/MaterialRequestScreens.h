@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transfers/MaterialRequestService.h"
-#include "transfers/MaterialRequestStyle.h"
+#include "core/transfers/MaterialRequestService.h"
+#include "ui/transfers/MaterialRequestStyle.h"
 
 #include <functional>
 

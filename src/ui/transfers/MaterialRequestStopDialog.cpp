@@ -1,10 +1,10 @@
-#include "transfers/MaterialRequestStopDialog.h"
+#include "ui/transfers/MaterialRequestStopDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "shell/BusySpinner.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/BusySpinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

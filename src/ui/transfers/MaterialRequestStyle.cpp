@@ -1,6 +1,6 @@
-#include "transfers/MaterialRequestStyle.h"
+#include "ui/transfers/MaterialRequestStyle.h"
 
-#include "style/GlyphCanvas.h"
+#include "ui/style/GlyphCanvas.h"
 
 #include <QLabel>
 #include <QPainter>

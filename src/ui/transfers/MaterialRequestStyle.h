@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfers/MaterialRequest.h"
+#include "core/transfers/MaterialRequest.h"
 
 #include <QColor>
 #include <QPixmap>

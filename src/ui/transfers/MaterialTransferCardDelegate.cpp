@@ -1,6 +1,6 @@
-#include "transfers/MaterialTransferCardDelegate.h"
+#include "ui/transfers/MaterialTransferCardDelegate.h"
 
-#include "transfers/MaterialTransferListModel.h"
+#include "core/transfers/MaterialTransferListModel.h"
 
 #include <QPainter>
 #include <QPainterPath>

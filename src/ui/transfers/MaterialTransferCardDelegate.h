@@ -1,7 +1,7 @@
 #pragma once
 
-#include "transfers/MaterialRequestStyle.h"
-#include "transfers/MaterialTransfer.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "core/transfers/MaterialTransfer.h"
 
 #include <QStyledItemDelegate>
 

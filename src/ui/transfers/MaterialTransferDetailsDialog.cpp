@@ -1,7 +1,7 @@
-#include "transfers/MaterialTransferDetailsDialog.h"
+#include "ui/transfers/MaterialTransferDetailsDialog.h"
 
-#include "transfers/MaterialRequestScreens.h"
-#include "transfers/MaterialTransferCardDelegate.h"
+#include "ui/transfers/MaterialRequestScreens.h"
+#include "ui/transfers/MaterialTransferCardDelegate.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/BarrierDialog.h"
-#include "transfers/MaterialRequestStyle.h"
-#include "transfers/MaterialTransfer.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "core/transfers/MaterialTransfer.h"
 
 #include <QList>
 #include <QPair>

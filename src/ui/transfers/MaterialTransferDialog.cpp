@@ -1,12 +1,12 @@
-#include "transfers/MaterialTransferDialog.h"
+#include "ui/transfers/MaterialTransferDialog.h"
 
-#include "AppContext.h"
-#include "platform/Clock.h"
-#include "platform/Logging.h"
-#include "platform/Notifier.h"
-#include "shell/DialogAwait.h"
-#include "transfers/MaterialRequestStyle.h"
-#include "style/Palette.h"
+#include "core/AppContext.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "ui/widgets/DialogAwait.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

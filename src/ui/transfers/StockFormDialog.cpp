@@ -1,14 +1,14 @@
-#include "transfers/StockFormDialog.h"
+#include "ui/transfers/StockFormDialog.h"
 
-#include "AppContext.h"
-#include "catalogue/AppColors.h"
-#include "catalogue/ItemFetchService.h"
-#include "session/AuthProvider.h"
-#include "shell/BusySpinner.h"
-#include "transfers/MaterialRequestScreens.h"
-#include "transfers/MaterialRequestStyle.h"
-#include "transfers/StockItemRows.h"
-#include "style/Palette.h"
+#include "core/AppContext.h"
+#include "core/catalogue/AppColors.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/session/AuthProvider.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/transfers/MaterialRequestScreens.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "ui/transfers/StockItemRows.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "shell/BarrierDialog.h"
-#include "transfers/StockItemLoader.h"
-#include "transfers/StockRequestRows.h"
-#include "transfers/StockRequestService.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "core/transfers/StockItemLoader.h"
+#include "core/transfers/StockRequestRows.h"
+#include "core/transfers/StockRequestService.h"
 
 #include <QString>
 

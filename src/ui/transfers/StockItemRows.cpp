@@ -1,12 +1,12 @@
-#include "transfers/StockItemRows.h"
+#include "ui/transfers/StockItemRows.h"
 
-#include "catalogue/AppColors.h"
-#include "format/Money.h"
-#include "transfers/MaterialRequestStyle.h"
-#include "transfers/StockItemLoader.h"
-#include "transfers/StockRequestRows.h"
-#include "transfers/StockSuggestionModel.h"
-#include "style/Palette.h"
+#include "core/catalogue/AppColors.h"
+#include "core/format/Money.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "core/transfers/StockItemLoader.h"
+#include "core/transfers/StockRequestRows.h"
+#include "core/transfers/StockSuggestionModel.h"
+#include "ui/style/Palette.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/BarrierDialog.h"
-#include "transfers/MaterialRequestScreens.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/transfers/MaterialRequestScreens.h"
 
 #include <QDateTime>
 #include <QString>

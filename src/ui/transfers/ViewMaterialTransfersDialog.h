@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/BarrierDialog.h"
-#include "transfers/MaterialRequestStyle.h"
-#include "transfers/MaterialTransferService.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/transfers/MaterialRequestStyle.h"
+#include "core/transfers/MaterialTransferService.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,0 +1,293 @@
+#include "core/pos/CheckoutFlow.h"
+
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+#include "core/platform/Clock.h"
+#include "core/platform/InternetProbe.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/pos/CheckoutData.h"
+#include "core/pos/ErrorText.h"
+#include "core/pos/HeldSales.h"
+#include "core/pos/InvoiceService.h"
+#include "core/pos/PendingQueue.h"
+#include "core/pos/PosState.h"
+
+#include <QPointer>
+
+namespace {
+
+// The text of a failed post as the cashier sees it: without a leading
+// "Exception:" and without mark-up.
+QString cleanedPostError(QString text)
+{
+    const qsizetype at = text.indexOf(QLatin1String("Exception:"));
+    if (at >= 0)
+        text = text.remove(at, 10).trimmed();
+    return extractPlainErrorMessage(text);
+}
+
+} // namespace
+
+CheckoutFlow::CheckoutFlow(PosState &state, PendingQueue &queue, HeldSales &held, InternetProbe &probe,
+                           Clock &clock, Notifier *notifier, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_queue(queue)
+    , m_held(held)
+    , m_probe(probe)
+    , m_clock(clock)
+    , m_notifier(notifier)
+{
+}
+
+void CheckoutFlow::notifySuccess(const QString &message, int durationMs)
+{
+    if (m_notifier && shown())
+        m_notifier->success(message, durationMs);
+}
+
+void CheckoutFlow::notifyError(const QString &message, int durationMs)
+{
+    if (m_notifier && shown())
+        m_notifier->error(message, durationMs);
+}
+
+void CheckoutFlow::notifySticky(const QString &message)
+{
+    if (!m_notifier || !shown())
+        return;
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    m_notifier->show(message, o);
+}
+
+void CheckoutFlow::setProcessing(bool on)
+{
+    if (m_isProcessingCheckout == on)
+        return;
+    m_isProcessingCheckout = on;
+    // The cart is the sale being processed: nothing changes it meanwhile.
+    m_state.setCartLocked(on);
+    Q_EMIT processingChanged(on);
+}
+
+QList<QJsonObject> CheckoutFlow::panelLines(const QList<CartItem> &cart)
+{
+    QList<QJsonObject> lines;
+    lines.reserve(cart.size());
+    for (const CartItem &line : cart) {
+        QJsonObject o = CheckoutData::receiptLine(line);
+        o.remove(QStringLiteral("discountedRate"));
+        lines.append(o);
+    }
+    return lines;
+}
+
+CheckoutPrintRequest CheckoutFlow::printRequest(const QJsonObject &record, const QString &pendingId,
+                                                const QJsonArray &payments, double total, double tendered,
+                                                const QList<CartItem> &lines) const
+{
+    CheckoutPrintRequest print;
+    print.record = record;
+    print.pendingId = pendingId;
+    print.payments = payments;
+    print.total = total;
+    print.tendered = tendered;
+    print.cart = lines;
+    return print;
+}
+
+void CheckoutFlow::clearCartAfterCheckout()
+{
+    // Only the sale's own lines were in the cart: it was locked meanwhile.
+    m_state.takeCartAfterSale();
+    m_isCreditSale = false;
+    m_paymentEntries.clear();
+    if (m_screen.cartCleared)
+        m_screen.cartCleared();
+}
+
+QCoro::Task<CheckoutOutcome> CheckoutFlow::checkout()
+{
+    CheckoutOutcome outcome;
+    // One checkout at a time, also when the button is pressed twice quickly.
+    if (isBusy())
+        co_return outcome;
+    if (m_state.isCartEmpty()) {
+        notifyError(QStringLiteral("Your cart is empty!"), 2000);
+        outcome.message = QStringLiteral("Your cart is empty!");
+        co_return outcome;
+    }
+    const QJsonObject customer = m_screen.selectedCustomer ? m_screen.selectedCustomer() : QJsonObject();
+    if (customer.isEmpty()) {
+        notifyError(QStringLiteral("Please select a customer!"), 2000);
+        outcome.message = QStringLiteral("Please select a customer!");
+        co_return outcome;
+    }
+
+    // A sale back from the held sales keeps the identity it was posted under.
+    const QString kept = m_state.cartPendingId();
+    const QString pendingId = kept.isEmpty() ? m_queue.newPendingId() : kept;
+    CheckoutPanelRequest request;
+    request.cartItems = panelLines(m_state.cartItems());
+    request.totalAmount = m_state.calculateTotal();
+    request.modesOfPayment = m_screen.paymentModes ? m_screen.paymentModes() : QList<QJsonObject>();
+    request.invoiceId = pendingId;
+    request.customer = customer;
+    const QString name = Json::text(customer.value(QLatin1String("customer_name")));
+    request.customerName = name.isEmpty() ? QStringLiteral("Unknown Customer") : name;
+    request.defaultCustomer = m_screen.defaultCustomer ? m_screen.defaultCustomer() : QString();
+    request.userEmail = m_screen.userEmail ? m_screen.userEmail() : QString();
+    const QString employee = m_screen.employeeName ? m_screen.employeeName() : QString();
+    request.employeeName = employee.isEmpty() ? QStringLiteral("Unknown") : employee;
+
+    outcome.pendingId = pendingId;
+    outcome.kind = CheckoutOutcome::Kind::Cancelled;
+    if (!m_openPanel)
+        co_return outcome;
+
+    QPointer<CheckoutFlow> self(this);
+    OpenPanel open = m_openPanel;
+    m_panelOpen = true;
+    std::optional<CheckoutResult> result = co_await open(std::move(request));
+    if (!self)
+        co_return outcome;
+    m_panelOpen = false;
+    if (!result)
+        co_return outcome;
+
+    // The panel's lines as they are; paying nothing makes a credit sale.
+    m_paymentEntries = result->paymentEntries;
+    result->isCreditSale = result->paidAmount == 0.0;
+    CheckoutOutcome processed = co_await processCheckout(pendingId, std::move(*result));
+    co_return processed;
+}
+
+QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, CheckoutResult result)
+{
+    CheckoutOutcome outcome;
+    outcome.pendingId = pendingId;
+    outcome.kind = CheckoutOutcome::Kind::Failed;
+    if (m_isProcessingCheckout)
+        co_return outcome;
+    QPointer<CheckoutFlow> self(this);
+    setProcessing(true);
+    m_isCreditSale = result.isCreditSale;
+    m_paymentEntries = result.paymentEntries;
+
+    // The sale is these lines, as posted: the cart is locked until the end.
+    const QList<CartItem> lines = m_state.cartItems();
+    const double total = m_state.calculateTotal();
+    const QString currentUser = m_screen.currentUser ? m_screen.currentUser() : QString();
+    const CheckoutInput input = CheckoutInput::fromCheckout(pendingId, result, lines, total,
+                                                            m_state.invoiceDiscount(), currentUser);
+    QJsonObject record = CheckoutData::build(input);
+    const double change = CheckoutData::changeDue(input);
+    const bool isCredit = CheckoutData::isCreditSale(input);
+    const QJsonArray payments = record.value(QLatin1String("payments")).toArray();
+    const QJsonObject customer = input.customer;
+    outcome.change = change;
+
+    HeldTransaction sale;
+    sale.items = lines;
+    sale.total = total;
+    sale.customer = customer;
+    sale.isCreditSale = m_isCreditSale;
+    sale.invoiceDiscount = m_state.invoiceDiscount();
+    sale.pendingId = pendingId;
+    sale.checkoutData = record;
+
+    const bool online = co_await m_probe.checkInternetConnection();
+    if (!self)
+        co_return outcome;
+
+    if (online) {
+        // Stored before it is sent: a close or crash during the post leaves it
+        // among the held sales, never lost.
+        if (!m_held.recordPostStarting(sale)) {
+            outcome.message = QStringLiteral("An error occurred: ") + QString::fromLatin1(PendingQueue::kSaveFailed);
+            notifyError(outcome.message, 3000);
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "not posted: it could not be stored first";
+            setProcessing(false);
+            co_return outcome;
+        }
+        InvoicePostResult posted = co_await m_queue.invoices().postInvoiceToAPI(record);
+        if (!self) {
+            qCWarning(lcPos).noquote() << LogSym::Warn << "Sale" << pendingId << "settled after its screen closed:"
+                                       << (posted.ok ? QStringLiteral("posted") : posted.error);
+            co_return outcome;
+        }
+        if (posted.ok) {
+            m_held.recordPostSettled(pendingId);
+            record = posted.record;
+            outcome.record = record;
+            // The same sale may wait in the queue (never in practice): it is posted now.
+            m_queue.acceptPosted(pendingId);
+            if (change > 0.0 && m_showChange && shown())
+                m_showChange(change);
+            if (m_print) {
+                CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
+                PrintReceipt printer = m_print;
+                outcome.printed = co_await printer(std::move(print));
+                if (!self)
+                    co_return outcome;
+            }
+            outcome.message = isCredit ? QStringLiteral("Credit sale completed successfully!")
+                                       : QStringLiteral("Transaction completed successfully!");
+            notifySuccess(outcome.message, 2000);
+            clearCartAfterCheckout();
+            outcome.kind = CheckoutOutcome::Kind::Posted;
+        } else {
+            const QString error = cleanedPostError(posted.error);
+            sale.error = error;
+            const bool stored = m_held.parkSale(sale);
+            m_state.takeCartAfterSale();
+            m_isCreditSale = false;
+            m_paymentEntries.clear();
+            if (m_screen.cartCleared)
+                m_screen.cartCleared();
+            const QString message = error + (stored ? QStringLiteral(" The sale was kept in Held sales.")
+                                                    : QStringLiteral(" The sale was kept in Held sales until the "
+                                                                     "program closes: it could not be saved on this "
+                                                                     "computer."));
+            notifySticky(message);
+            outcome.message = message;
+            outcome.record = record;
+            outcome.kind = CheckoutOutcome::Kind::Parked;
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << error;
+        }
+    } else {
+        std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(record);
+        if (!self)
+            co_return outcome;
+        if (!queued) {
+            outcome.message = QStringLiteral("An error occurred: ") + QString::fromLatin1(PendingQueue::kSaveFailed);
+            notifyError(outcome.message, 3000);
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "not queued";
+            setProcessing(false);
+            co_return outcome;
+        }
+        record = *queued;
+        outcome.record = record;
+        if (m_print) {
+            CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
+            PrintReceipt printer = m_print;
+            outcome.printed = co_await printer(std::move(print));
+            if (!self)
+                co_return outcome;
+        }
+        if (change > 0.0) {
+            outcome.message = QStringLiteral("Transaction saved locally. Change: UGX ") + Money::formatCurrency(change);
+            notifySuccess(outcome.message, 5000);
+        } else {
+            outcome.message = QStringLiteral("Transaction saved locally. Will be synced when online.");
+            notifySuccess(outcome.message, 3000);
+        }
+        clearCartAfterCheckout();
+        outcome.kind = CheckoutOutcome::Kind::Queued;
+    }
+    setProcessing(false);
+    co_return outcome;
+}

@@ -1,0 +1,213 @@
+#include "core/pos/CheckoutForm.h"
+
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+
+CheckoutForm::CheckoutForm(CheckoutInputs inputs, const Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_clock(clock)
+    , m_modeNames(CheckoutRules::modeNames(m_inputs.modesOfPayment))
+    , m_selectedDate(clock.now())
+    , m_initialDate(m_selectedDate)
+{
+}
+
+void CheckoutForm::start(const CheckoutSession &session)
+{
+    m_session = session;
+    m_initialDate = m_clock.now();
+    m_selectedDate = m_initialDate;
+
+    m_paymentEntries.clear();
+    m_amountTexts.clear();
+    m_referenceTexts.clear();
+    appendLine(m_modeNames.isEmpty() ? QStringLiteral("Cash") : m_modeNames.first(), m_inputs.totalAmount);
+    m_remarks.clear();
+
+    m_selectedCustomer = m_inputs.customer;
+    const QString named = m_inputs.customer ? Json::text(m_inputs.customer->value(QLatin1String("customer_name")))
+                                            : QString();
+    m_customerName = !named.isEmpty() ? named : m_inputs.defaultCustomer;
+
+    m_users = CheckoutRules::usersOfCostCenter(m_inputs.salesPersons, session.costCenter);
+    setDefaultSalesPerson();
+    loadUsers(session);
+}
+
+void CheckoutForm::loadUsers(const CheckoutSession &session)
+{
+    m_session = session;
+    m_isLoadingUsers = true;
+    Q_EMIT changed();
+
+    qCInfo(lcCheckoutPopup).noquote() << LogSym::Info << "Users received:" << session.cachedUsers.size()
+                                      << "; user cost centre:" << session.costCenter;
+    m_users = CheckoutRules::usersOfCostCenter(session.cachedUsers, session.costCenter);
+    setDefaultSalesPerson();
+    m_isLoadingUsers = false;
+    qCInfo(lcCheckoutPopup).noquote() << LogSym::Ok << "Sales persons offered:" << m_users.size() << "; default:"
+                                      << (m_selectedSalesPerson ? m_selectedSalesPerson->fullName : QString());
+    Q_EMIT changed();
+}
+
+void CheckoutForm::setDefaultSalesPerson()
+{
+    m_selectedSalesPerson =
+        CheckoutRules::defaultSalesPerson(m_users, m_inputs.userEmail, m_session.fullName, m_session.costCenter);
+}
+
+void CheckoutForm::appendLine(const QString &mode, double amount)
+{
+    PaymentEntry line;
+    line.mode = mode;
+    line.amount = amount;
+    m_paymentEntries.append(line);
+    m_amountTexts.append(CheckoutRules::amountFieldText(amount));
+    m_referenceTexts.append(QString());
+}
+
+void CheckoutForm::setMode(int line, const QString &mode)
+{
+    if (line < 0 || line >= m_paymentEntries.size())
+        return;
+    m_paymentEntries[line].mode = mode;
+    if (CheckoutRules::isCashMode(mode)) {
+        m_paymentEntries[line].referenceNo.clear();
+        m_referenceTexts[line].clear();
+    }
+    Q_EMIT changed();
+}
+
+void CheckoutForm::setAmountText(int line, const QString &text)
+{
+    if (line < 0 || line >= m_paymentEntries.size())
+        return;
+    m_amountTexts[line] = text;
+    m_paymentEntries[line].amount = CheckoutRules::parseAmount(text);
+    Q_EMIT changed();
+}
+
+void CheckoutForm::setReferenceText(int line, const QString &text)
+{
+    if (line < 0 || line >= m_paymentEntries.size())
+        return;
+    m_referenceTexts[line] = text;
+    m_paymentEntries[line].referenceNo = text;
+    Q_EMIT changed();
+}
+
+bool CheckoutForm::canAddPaymentMethod() const
+{
+    return remainingAmount() > 0 && m_paymentEntries.size() < m_inputs.modesOfPayment.size();
+}
+
+void CheckoutForm::addPaymentEntry()
+{
+    const QString mode = CheckoutRules::nextUnusedMode(m_modeNames, m_paymentEntries);
+    const double rest = remainingAmount();
+    appendLine(mode, rest > 0 ? rest : 0.0);
+    Q_EMIT changed();
+}
+
+void CheckoutForm::removePaymentEntry(int line)
+{
+    if (line < 0 || line >= m_paymentEntries.size() || m_paymentEntries.size() <= 1)
+        return;
+    m_paymentEntries.removeAt(line);
+    m_amountTexts.removeAt(line);
+    m_referenceTexts.removeAt(line);
+    Q_EMIT changed();
+}
+
+void CheckoutForm::toggleCreditSale()
+{
+    m_isCreditSale = !m_isCreditSale;
+    if (m_isCreditSale) {
+        for (int i = 0; i < m_paymentEntries.size(); ++i) {
+            m_paymentEntries[i].amount = 0.0;
+            m_amountTexts[i] = QStringLiteral("0");
+        }
+    } else if (!m_paymentEntries.isEmpty()) {
+        m_paymentEntries[0].amount = m_inputs.totalAmount;
+        m_amountTexts[0] = CheckoutRules::amountFieldText(m_inputs.totalAmount);
+        m_paymentEntries.resize(1);
+        m_amountTexts.resize(1);
+        m_referenceTexts.resize(1);
+    }
+    Q_EMIT changed();
+}
+
+void CheckoutForm::onSaleTypePressed(SaleType pressed)
+{
+    if (pressed == SaleType::Credit || m_isCreditSale)
+        toggleCreditSale();
+}
+
+bool CheckoutForm::isDefaultCustomerSale() const
+{
+    return CheckoutRules::isDefaultCustomerSale(m_customerName, m_inputs.defaultCustomer);
+}
+
+CheckoutRules::SettlementRow CheckoutForm::settlementRow() const
+{
+    return CheckoutRules::settlementRow(m_inputs.totalAmount, totalPaid());
+}
+
+void CheckoutForm::authorizeDate()
+{
+    m_isDateAuthorized = true;
+    Q_EMIT changed();
+}
+
+bool CheckoutForm::selectDate(const QDateTime &date)
+{
+    if (!m_isDateAuthorized || !date.isValid() || date.date() > m_clock.today())
+        return false;
+    m_selectedDate = date;
+    Q_EMIT changed();
+    return true;
+}
+
+void CheckoutForm::setRemarks(const QString &text)
+{
+    if (text == m_remarks)
+        return;
+    m_remarks = text;
+    Q_EMIT changed();
+}
+
+void CheckoutForm::selectSalesPerson(int index)
+{
+    if (index < 0 || index >= m_users.size())
+        return;
+    m_selectedSalesPerson = m_users.at(index);
+    Q_EMIT changed();
+}
+
+bool CheckoutForm::canConfirm() const
+{
+    CheckoutRules::ConfirmState s;
+    s.isCreditSale = m_isCreditSale;
+    s.totalAmount = m_inputs.totalAmount;
+    s.lines = m_paymentEntries;
+    s.isDefaultCustomerSale = isDefaultCustomerSale();
+    s.isBackdating = isBackdating();
+    s.remarks = m_remarks;
+    return CheckoutRules::canConfirm(s);
+}
+
+CheckoutResult CheckoutForm::result() const
+{
+    CheckoutResult r;
+    r.paidAmount = m_isCreditSale ? 0.0 : totalPaid();
+    r.paymentEntries = m_paymentEntries;
+    r.selectedCustomer = m_selectedCustomer.value_or(QJsonObject());
+    r.isCreditSale = m_isCreditSale;
+    r.date = m_selectedDate;
+    r.remarks = combinedRemarks();
+    if (m_selectedSalesPerson)
+        r.assignedSalesPerson = m_selectedSalesPerson->name;
+    return r;
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "core/pos/CheckoutRules.h"
+#include "core/pos/SalesPerson.h"
+#include "core/pos/CheckoutResult.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class Clock;
+
+// What the opener hands to the checkout panel; fixed while it is open.
+struct CheckoutInputs
+{
+    double totalAmount = 0.0;
+    QString invoiceId;                 // the sale's pending id
+    QString customerName;              // the chosen customer's display name
+    QList<QJsonObject> cartItems;      // name, item_code, quantity, price, uom, totalPrice
+    QList<QJsonObject> modesOfPayment; // each with `name`
+    std::optional<QJsonObject> customer;
+    QString defaultCustomer;           // the company's default customer ("" when unset)
+    QString employeeName;              // the signed-in user's full name
+    QString userEmail;                 // "" when there is none
+    QList<SalesPerson> salesPersons;   // every cached user of the session
+};
+
+// What the form reads of the session.
+struct CheckoutSession
+{
+    QString fullName;   // "" when absent
+    QString costCenter; // "" when absent
+    QList<SalesPerson> cachedUsers;
+};
+
+// The checkout panel's state: payment lines with their field texts, the credit
+// switch, the posting date behind its authorisation, remarks and the sales
+// person. Every change emits changed(); the panel redraws from it.
+//
+// Invariants: there is always at least one payment line, and the lines, the
+// amount texts and the reference texts always have the same length.
+class CheckoutForm : public QObject
+{
+    Q_OBJECT
+public:
+    CheckoutForm(CheckoutInputs inputs, const Clock &clock, QObject *parent = nullptr);
+
+    // Start: the first line, the customer, the sales persons and the default one.
+    void start(const CheckoutSession &session);
+    // Re-reads the sales persons from the session and picks the default again.
+    void loadUsers(const CheckoutSession &session);
+
+    const CheckoutInputs &inputs() const { return m_inputs; }
+
+    // ---- payment lines
+    const QList<PaymentEntry> &paymentEntries() const { return m_paymentEntries; }
+    QString amountText(int line) const { return m_amountTexts.value(line); }
+    QString referenceText(int line) const { return m_referenceTexts.value(line); }
+    QStringList modeNames() const { return m_modeNames; }
+    void setMode(int line, const QString &mode);
+    void setAmountText(int line, const QString &text);
+    void setReferenceText(int line, const QString &text);
+    void addPaymentEntry();
+    // The last line is never removed.
+    void removePaymentEntry(int line);
+    bool canAddPaymentMethod() const;
+    bool canRemovePaymentEntry() const { return m_paymentEntries.size() > 1; }
+
+    // ---- credit sale
+    enum class SaleType { Cash, Credit };
+    bool isCreditSale() const { return m_isCreditSale; }
+    void toggleCreditSale();
+    void onSaleTypePressed(SaleType pressed);
+    // The cash/credit switch is offered only to a customer other than the default one.
+    bool showsSaleTypeSwitch() const { return !isDefaultCustomerSale(); }
+
+    // ---- customer
+    QString customerName() const { return m_customerName; }
+    std::optional<QJsonObject> selectedCustomer() const { return m_selectedCustomer; }
+    bool isDefaultCustomerSale() const;
+    bool showsFullAmountNotice() const { return isDefaultCustomerSale() && !m_isCreditSale; }
+
+    // ---- totals
+    double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
+    double remainingAmount() const { return m_inputs.totalAmount - totalPaid(); }
+    CheckoutRules::SettlementRow settlementRow() const;
+    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(m_paymentEntries); }
+    QString referenceNumbers() const { return CheckoutRules::referenceNumbers(m_paymentEntries); }
+
+    // ---- posting date
+    QDateTime selectedDate() const { return m_selectedDate; }
+    QDateTime initialDate() const { return m_initialDate; }
+    bool isDateAuthorized() const { return m_isDateAuthorized; }
+    // The one-time code was verified: the date may change from now on.
+    void authorizeDate();
+    // Changes the posting date; refused (false) before the authorisation and
+    // for a day after today.
+    bool selectDate(const QDateTime &date);
+    bool isDateChanged() const { return CheckoutRules::isDateChanged(m_selectedDate, m_initialDate); }
+    bool isBackdating() const { return CheckoutRules::isBackdating(m_selectedDate, m_initialDate); }
+
+    // ---- remarks
+    QString remarks() const { return m_remarks; }
+    QString userRemarks() const { return m_remarks.trimmed(); }
+    void setRemarks(const QString &text);
+    bool isCommentsValid() const { return CheckoutRules::isCommentsValid(isBackdating(), m_remarks); }
+    QString combinedRemarks() const { return CheckoutRules::combinedRemarks(m_inputs.invoiceId, m_remarks); }
+    QString reasonPrefix() const { return CheckoutRules::reasonPrefix(m_inputs.invoiceId, m_remarks); }
+
+    // ---- sales person
+    const QList<SalesPerson> &users() const { return m_users; }
+    std::optional<SalesPerson> selectedSalesPerson() const { return m_selectedSalesPerson; }
+    bool isLoadingUsers() const { return m_isLoadingUsers; }
+    void selectSalesPerson(int index);
+
+    // ---- confirmation
+    bool canConfirm() const;
+    CheckoutResult result() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void setDefaultSalesPerson();
+    void appendLine(const QString &mode, double amount);
+
+    CheckoutInputs m_inputs;
+    const Clock &m_clock;
+    QStringList m_modeNames;
+
+    QList<PaymentEntry> m_paymentEntries;
+    QStringList m_amountTexts;
+    QStringList m_referenceTexts;
+    QString m_customerName;
+    std::optional<QJsonObject> m_selectedCustomer;
+    bool m_isCreditSale = false;
+    QDateTime m_selectedDate;
+    QDateTime m_initialDate;
+    QString m_remarks;
+    QList<SalesPerson> m_users;
+    std::optional<SalesPerson> m_selectedSalesPerson;
+    bool m_isLoadingUsers = false;
+    bool m_isDateAuthorized = false;
+    CheckoutSession m_session;
+};

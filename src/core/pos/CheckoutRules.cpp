@@ -1,0 +1,214 @@
+#include "core/pos/CheckoutRules.h"
+
+#include "core/documents/PrintInvoice.h"
+#include "core/format/Json.h"
+#include "core/format/Money.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+namespace CheckoutRules {
+
+double popupWidth(double screenWidth)
+{
+    if (screenWidth > 1400)
+        return screenWidth * 0.5;
+    if (screenWidth > 1200)
+        return screenWidth * 0.75;
+    if (screenWidth > 900)
+        return screenWidth * 0.8;
+    return screenWidth * 0.85;
+}
+
+bool isCashMode(const QString &mode)
+{
+    return mode.toLower().contains(QLatin1String("cash"));
+}
+
+bool isReferenceMissing(const PaymentEntry &line)
+{
+    return !isCashMode(line.mode) && line.referenceNo.isEmpty() && line.amount > 0;
+}
+
+double totalPaid(const QList<PaymentEntry> &lines)
+{
+    double sum = 0.0;
+    for (const PaymentEntry &l : lines)
+        sum += l.amount;
+    return sum;
+}
+
+QString amountFieldText(double amount)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0");
+    double whole = std::round(amount);
+    if (whole == 0.0)
+        whole = 0.0;
+    if (std::fabs(whole) < 9.0e18)
+        return QString::number(static_cast<qint64>(whole));
+    return QString::number(whole, 'f', 0);
+}
+
+double parseAmount(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0.0;
+}
+
+QStringList modeNames(const QList<QJsonObject> &modesOfPayment)
+{
+    QStringList names;
+    names.reserve(modesOfPayment.size());
+    for (const QJsonObject &m : modesOfPayment)
+        names.append(Json::text(m.value(QLatin1String("name"))));
+    return names;
+}
+
+QString nextUnusedMode(const QStringList &modes, const QList<PaymentEntry> &lines)
+{
+    for (const QString &m : modes) {
+        const bool used = std::any_of(lines.begin(), lines.end(), [&m](const PaymentEntry &l) { return l.mode == m; });
+        if (!used)
+            return m;
+    }
+    if (!lines.isEmpty())
+        return lines.first().mode;
+    return modes.isEmpty() ? QStringLiteral("Cash") : modes.first();
+}
+
+QString paymentMethodSummary(const QList<PaymentEntry> &lines)
+{
+    QStringList parts;
+    for (const PaymentEntry &l : lines)
+        parts.append(l.mode + QStringLiteral(": UGX ") + Money::formatCurrency(l.amount));
+    return parts.join(QStringLiteral(", "));
+}
+
+QString referenceNumbers(const QList<PaymentEntry> &lines)
+{
+    QStringList refs;
+    for (const PaymentEntry &l : lines) {
+        if (!l.referenceNo.isEmpty())
+            refs.append(l.referenceNo);
+    }
+    return refs.join(QStringLiteral(", "));
+}
+
+bool isDefaultCustomerSale(const QString &customerName, const QString &defaultCustomer)
+{
+    return customerName == defaultCustomer;
+}
+
+SettlementRow settlementRow(double totalAmount, double paid)
+{
+    const double r = totalAmount - paid;
+    if (r > 0)
+        return {QStringLiteral("Outstanding"), r, false, true};
+    if (r < 0)
+        return {QStringLiteral("Change Due"), -r, true, false};
+    return {QStringLiteral("Fully Paid"), 0.0, true, false};
+}
+
+bool canConfirm(const ConfirmState &s)
+{
+    bool ok = true;
+    if (!s.isCreditSale) {
+        const double paid = totalPaid(s.lines);
+        const bool referencesComplete = std::none_of(s.lines.begin(), s.lines.end(), isReferenceMissing);
+        const bool paysEnough = !s.isDefaultCustomerSale || s.totalAmount - paid <= 0;
+        ok = paid > 0 && referencesComplete && paysEnough;
+    }
+    if (s.isBackdating)
+        ok = ok && isCommentsValid(true, s.remarks);
+    return ok;
+}
+
+QList<SalesPerson> usersOfCostCenter(const QList<SalesPerson> &all, const QString &costCenter)
+{
+    QList<SalesPerson> out;
+    if (costCenter.isEmpty())
+        return out;
+    for (const SalesPerson &p : all) {
+        if (p.costCenter && *p.costCenter == costCenter)
+            out.append(p);
+    }
+    return out;
+}
+
+SalesPerson defaultSalesPerson(const QList<SalesPerson> &users, const QString &userEmail,
+                               const QString &sessionFullName, const QString &sessionCostCenter)
+{
+    if (!userEmail.isEmpty()) {
+        for (const SalesPerson &p : users) {
+            if (p.name == userEmail)
+                return p;
+        }
+    }
+    if (!users.isEmpty())
+        return users.first();
+    SalesPerson own;
+    own.name = userEmail;
+    own.fullName = !sessionFullName.isEmpty() ? sessionFullName : userEmail.section(u'@', 0, 0);
+    if (!sessionCostCenter.isEmpty())
+        own.costCenter = sessionCostCenter;
+    return own;
+}
+
+bool isDateChanged(const QDateTime &selected, const QDateTime &initial)
+{
+    return selected.date() != initial.date();
+}
+
+bool isBackdating(const QDateTime &selected, const QDateTime &initial)
+{
+    return isDateChanged(selected, initial) && selected < initial;
+}
+
+bool isCommentsValid(bool backdating, const QString &remarks)
+{
+    return !(backdating && remarks.trimmed().isEmpty());
+}
+
+QString combinedRemarks(const QString &invoiceId, const QString &remarks)
+{
+    const QString r = remarks.trimmed();
+    return r.isEmpty() ? invoiceId : invoiceId + QStringLiteral(": ") + r;
+}
+
+QString reasonPrefix(const QString &invoiceId, const QString &remarks)
+{
+    const QString k = extractLastPart(invoiceId);
+    const QString r = remarks.trimmed();
+    return r.isEmpty() ? QStringLiteral("Backdating request for invoice ") + k : k + QStringLiteral(": ") + r;
+}
+
+QString extractLastPart(const QString &text)
+{
+    return PrintInvoice::extractLastPart(text);
+}
+
+QString invoiceBadge(const QString &invoiceId)
+{
+    return QStringLiteral("Invoice: ") + invoiceId.right(8);
+}
+
+QString cleanTextForPrint(const QString &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("Unknown Item");
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    QString s = text;
+    s.remove(tag);
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    s.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
+    s = s.trimmed();
+    return s.isEmpty() ? QStringLiteral("Unknown Item") : s;
+}
+
+} // namespace CheckoutRules

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "core/pos/SalesPerson.h"
+#include "core/pos/CheckoutResult.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// The checkout panel's rules as plain functions, so that each can be checked
+// on its own and the panel only reads them.
+namespace CheckoutRules {
+
+// ---- layout
+
+// Width of the panel on a window `screenWidth` logical pixels wide: half above
+// 1,400, three quarters above 1,200, 80 % above 900, else 85 %.
+double popupWidth(double screenWidth);
+
+// ---- payment lines
+
+// A mode whose name, lower-cased, contains "cash" (Cash, Petty Cash, CASH).
+bool isCashMode(const QString &mode);
+// A line that is not cash, carries an amount above 0 and has no reference.
+bool isReferenceMissing(const PaymentEntry &line);
+double totalPaid(const QList<PaymentEntry> &lines);
+// What an amount field holds for an amount: rounded, no separators ("25000").
+QString amountFieldText(double amount);
+// An amount field's text as a number; 0 when it is not one (an empty field).
+double parseAmount(const QString &text);
+// The modes' names, as text, in list order.
+QStringList modeNames(const QList<QJsonObject> &modesOfPayment);
+// The mode of a new line: the first mode no line uses yet, else the first
+// line's mode ("Cash" when there is neither).
+QString nextUnusedMode(const QStringList &modes, const QList<PaymentEntry> &lines);
+// "Cash: UGX 10,000, Mobile Money: UGX 5,000"
+QString paymentMethodSummary(const QList<PaymentEntry> &lines);
+// The non-empty references, joined with ", ".
+QString referenceNumbers(const QList<PaymentEntry> &lines);
+
+// ---- the sale
+
+// The customer tested against the default customer, exactly (case counts).
+bool isDefaultCustomerSale(const QString &customerName, const QString &defaultCustomer);
+
+struct SettlementRow
+{
+    QString label;     // "Outstanding", "Fully Paid" or "Change Due"
+    double amount = 0; // never negative
+    bool isPositive = false;
+    bool isHighlight = false;
+
+    bool operator==(const SettlementRow &) const = default;
+};
+SettlementRow settlementRow(double totalAmount, double totalPaid);
+
+struct ConfirmState
+{
+    bool isCreditSale = false;
+    double totalAmount = 0.0;
+    QList<PaymentEntry> lines;
+    bool isDefaultCustomerSale = false;
+    bool isBackdating = false;
+    QString remarks;
+};
+// Whether the confirm button is enabled: a credit sale always, a cash sale when
+// something is paid, no line lacks its reference and the default customer pays
+// in full; a backdated sale also needs remarks.
+bool canConfirm(const ConfirmState &state);
+
+// ---- sales persons
+
+// The entries whose cost centre equals `costCenter` exactly; none when the
+// user has no cost centre (empty).
+QList<SalesPerson> usersOfCostCenter(const QList<SalesPerson> &all, const QString &costCenter);
+// The user's own entry among `users`, else the first entry, else one made from
+// the session (full name, else the e-mail's part before "@").
+SalesPerson defaultSalesPerson(const QList<SalesPerson> &users, const QString &userEmail,
+                               const QString &sessionFullName, const QString &sessionCostCenter);
+
+// ---- posting date and remarks
+
+// The calendar day differs (the time of day does not count).
+bool isDateChanged(const QDateTime &selected, const QDateTime &initial);
+bool isBackdating(const QDateTime &selected, const QDateTime &initial);
+bool isCommentsValid(bool backdating, const QString &remarks);
+// "<invoiceId>: <remarks trimmed>", or the id alone for blank remarks.
+QString combinedRemarks(const QString &invoiceId, const QString &remarks);
+// The reason sent with the one-time-code request.
+QString reasonPrefix(const QString &invoiceId, const QString &remarks);
+// The text after the last "-", or the whole text.
+QString extractLastPart(const QString &text);
+// The header badge: "Invoice: " and the id's last eight characters.
+QString invoiceBadge(const QString &invoiceId);
+
+// ---- preview texts
+
+// Item names for the preview: tags removed, then the common entities decoded,
+// trimmed; "Unknown Item" for what ends up empty.
+QString cleanTextForPrint(const QString &text);
+
+} // namespace CheckoutRules

@@ -1,0 +1,34 @@
+#include "core/pos/ErrorText.h"
+
+#include <QRegularExpression>
+
+QString extractPlainErrorMessage(const QString &text)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"),
+                                         QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression quantity(QStringLiteral("(\\d+\\.?\\d*)\\s*units"));
+    static const QRegularExpression item(QStringLiteral("Item\\s+([^<]+)"));
+    static const QRegularExpression warehouse(QStringLiteral("Warehouse\\s+([^<]+)"));
+
+    QString cleaned = text;
+    cleaned.replace(tags, QStringLiteral(" "));
+    cleaned.replace(blanks, QStringLiteral(" "));
+    cleaned = cleaned.trimmed();
+
+    if (cleaned.contains(QLatin1String("units of")) && cleaned.contains(QLatin1String("needed in"))) {
+        const auto q = quantity.match(cleaned);
+        // Names end at the next tag of the text as the server wrote it.
+        const auto i = item.match(text);
+        const auto w = warehouse.match(text);
+        if (q.hasMatch() && i.hasMatch() && w.hasMatch()) {
+            const QString itemName = i.captured(1).simplified();
+            const QString warehouseName = w.captured(1).simplified();
+            return QStringLiteral("Insufficient Stock: %1 units of \"%2\" are needed in warehouse \"%3\" to complete this transaction.")
+                .arg(q.captured(1), itemName, warehouseName);
+        }
+    }
+    if (cleaned.isEmpty())
+        return QStringLiteral("An error occurred while processing your request.");
+    return cleaned;
+}

@@ -1,0 +1,300 @@
+#include "core/pos/HeldSales.h"
+
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
+#include "core/pos/PosState.h"
+#include "core/storage/PreferenceStore.h"
+
+#include <QJsonDocument>
+
+namespace {
+const QString kStoreKey = QString::fromLatin1(HeldSales::kStoreKey);
+const QString kUnreadableKey = QString::fromLatin1(HeldSales::kUnreadableKey);
+const QString kCustomer = QStringLiteral("customer");
+const QString kCustomerName = QStringLiteral("customer_name");
+
+QString printName(const ItemRecord &item)
+{
+    if (!item.itemName.isEmpty())
+        return item.itemName;
+    if (!item.itemCode.isEmpty())
+        return item.itemCode;
+    return QStringLiteral("Unknown Item");
+}
+} // namespace
+
+HeldSales::HeldSales(PosState &state, PreferenceStore &prefs, Clock &clock, Notifier *notifier,
+                     std::function<QString()> defaultCustomer, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_prefs(prefs)
+    , m_clock(clock)
+    , m_notifier(notifier)
+    , m_defaultCustomer(std::move(defaultCustomer))
+{
+}
+
+void HeldSales::notifySuccess(const QString &message, int durationMs)
+{
+    if (m_notifier)
+        m_notifier->success(message, durationMs);
+}
+
+void HeldSales::notifyError(const QString &message, int durationMs)
+{
+    if (m_notifier)
+        m_notifier->error(message, durationMs);
+}
+
+bool HeldSales::isReadable(const QJsonValue &entry)
+{
+    if (!entry.isObject())
+        return false;
+    const QJsonValue items = entry.toObject().value(QLatin1String("items"));
+    if (items.isUndefined() || items.isNull())
+        return true;
+    if (!items.isArray())
+        return false;
+    const QJsonArray lines = items.toArray();
+    for (const QJsonValue &line : lines)
+        if (!line.isObject())
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------- store
+
+int HeldSales::loadHeldTransactionsFromPrefs(const QList<QJsonObject> &customers)
+{
+    m_loaded = true;
+    const std::optional<QString> text = m_prefs.getString(kStoreKey);
+    if (!text)
+        return 0;
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray()) {
+        qCWarning(lcPos).noquote() << LogSym::Error << "Error loading held transactions:"
+                                   << (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                                    : QStringLiteral("not a list"));
+        m_unparsable = *text;
+        return 0;
+    }
+
+    QList<HeldTransaction> held;
+    m_unreadable = QJsonArray();
+    const QJsonArray stored = doc.array();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QJsonValue entry = stored.at(i);
+        if (!isReadable(entry)) {
+            qCWarning(lcPos).noquote() << LogSym::Error << "Error loading held transactions: entry" << i
+                                       << "cannot be read; it is kept as stored";
+            m_unreadable.append(entry);
+            continue;
+        }
+        QJsonObject o = entry.toObject();
+        const QJsonValue customer = o.value(kCustomer);
+        if (customer.isString()) {
+            const QString name = customer.toString();
+            QJsonObject match;
+            match.insert(kCustomerName, name);
+            for (const QJsonObject &c : customers) {
+                if (c.value(kCustomerName).toString() == name) {
+                    match = c;
+                    break;
+                }
+            }
+            o.insert(kCustomer, match);
+        }
+        held.append(HeldTransaction::fromJson(o));
+    }
+    const int restored = static_cast<int>(held.size());
+    // Sales held before the stored ones were read stay, after them.
+    held.append(m_state.heldTransactions());
+    m_state.setHeldTransactions(std::move(held));
+    qCInfo(lcPos).noquote() << LogSym::Ok << "Loaded" << restored << "held transactions";
+    return restored;
+}
+
+QJsonObject HeldSales::savedForm(const HeldTransaction &held, const QString &defaultCustomer, qint64 now)
+{
+    QJsonObject o = held.toJson(defaultCustomer);
+    if (held.timestamp <= 0)
+        o.insert(QStringLiteral("timestamp"), now);
+    return o;
+}
+
+QJsonArray HeldSales::savedList(const QList<HeldTransaction> &held) const
+{
+    const QString defaultCustomer = m_defaultCustomer ? m_defaultCustomer() : QString();
+    const qint64 now = m_clock.nowMs();
+    QJsonArray list;
+    for (const HeldTransaction &h : held)
+        list.append(savedForm(h, defaultCustomer, now));
+    for (const HeldTransaction &h : m_posting)
+        list.append(savedForm(h, defaultCustomer, now));
+    for (const QJsonValue &kept : m_unreadable)
+        list.append(kept);
+    return list;
+}
+
+bool HeldSales::write(const QJsonArray &list)
+{
+
+    if (m_unparsable) {
+        // Moved aside before it is replaced, never lost.
+        QStringList aside = m_prefs.getStringList(kUnreadableKey).value_or(QStringList());
+        aside.append(*m_unparsable);
+        if (!m_prefs.setStringList(kUnreadableKey, aside)) {
+            qCWarning(lcPos).noquote() << LogSym::Error
+                                       << "Error saving held transactions: the unreadable list could not be set aside";
+            return false;
+        }
+        m_unparsable.reset();
+    }
+    if (!m_prefs.setString(kStoreKey, QString::fromUtf8(Json::compact(list)))) {
+        qCWarning(lcPos).noquote() << LogSym::Error << "Error saving held transactions";
+        return false;
+    }
+    return true;
+}
+
+void HeldSales::ensureLoaded()
+{
+    // Never write over stored sales that were not read yet.
+    if (!m_loaded)
+        loadHeldTransactionsFromPrefs({});
+}
+
+bool HeldSales::saveHeldTransactionsToPrefs()
+{
+    ensureLoaded();
+    return write(savedList(m_state.heldTransactions()));
+}
+
+// ---------------------------------------------------------------- operations
+
+bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSale)
+{
+    if (m_state.isCartLocked())
+        return false;
+    if (m_state.isCartEmpty()) {
+        notifyError(QStringLiteral("Your cart is empty!"), 2000);
+        return false;
+    }
+    HeldTransaction held;
+    held.total = m_state.calculateTotal();
+    held.customer = customer;
+    held.isCreditSale = isHeldCreditSale;
+    held.invoiceDiscount = m_state.invoiceDiscount();
+    held.timestamp = m_clock.nowMs();
+    held.pendingId = m_state.cartPendingId();
+    held.items = m_state.cartItems();
+    // Stored first: a sale announced as held must still be there after a restart.
+    ensureLoaded();
+    QList<HeldTransaction> all = m_state.heldTransactions();
+    all.append(held);
+    if (!write(savedList(all))) {
+        notifyError(QString::fromLatin1(kHoldFailed), 4000);
+        return false;
+    }
+    m_state.takeCartAfterSale();
+    m_state.appendHeldTransaction(std::move(held));
+    notifySuccess(QStringLiteral("Transaction held successfully"), 2000);
+    return true;
+}
+
+bool HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double total, const QJsonObject &customer,
+                                                  bool isCreditSale, const QString &pendingId,
+                                                  const QJsonObject &checkoutData)
+{
+    HeldTransaction held;
+    held.total = total;
+    held.customer = customer;
+    held.isCreditSale = isCreditSale;
+    held.invoiceDiscount = m_state.invoiceDiscount();
+    held.error = message;
+    held.pendingId = pendingId;
+    held.checkoutData = checkoutData;
+    held.items = m_state.takeCartAfterSale();
+    return parkSale(std::move(held));
+}
+
+bool HeldSales::parkSale(HeldTransaction held)
+{
+    ensureLoaded();
+    held.timestamp = m_clock.nowMs();
+    for (CartItem &line : held.items)
+        line.extra.insert(QStringLiteral("print_name"), printName(line.item));
+    for (int i = m_posting.size() - 1; i >= 0; --i)
+        if (!held.pendingId.isEmpty() && m_posting.at(i).pendingId == held.pendingId)
+            m_posting.removeAt(i);
+    m_state.appendHeldTransaction(std::move(held));
+    return saveHeldTransactionsToPrefs();
+}
+
+bool HeldSales::recordPostStarting(HeldTransaction sale)
+{
+    ensureLoaded();
+    sale.error = QString::fromLatin1(kClosedDuringPost);
+    sale.errorStored = true;
+    if (sale.timestamp <= 0)
+        sale.timestamp = m_clock.nowMs();
+    for (CartItem &line : sale.items)
+        line.extra.insert(QStringLiteral("print_name"), printName(line.item));
+    m_posting.append(std::move(sale));
+    if (!saveHeldTransactionsToPrefs()) {
+        m_posting.removeLast();
+        return false;
+    }
+    return true;
+}
+
+bool HeldSales::recordPostSettled(const QString &pendingId)
+{
+    bool removed = false;
+    for (int i = m_posting.size() - 1; i >= 0; --i) {
+        if (m_posting.at(i).pendingId == pendingId) {
+            m_posting.removeAt(i);
+            removed = true;
+        }
+    }
+    if (!removed)
+        return true;
+    return saveHeldTransactionsToPrefs();
+}
+
+bool HeldSales::isPosting(const QString &pendingId) const
+{
+    for (const HeldTransaction &h : m_posting)
+        if (h.pendingId == pendingId)
+            return true;
+    return false;
+}
+
+std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
+{
+    std::optional<HeldTransaction> held = m_state.takeHeldTransactionIntoCart(position);
+    if (!held)
+        return std::nullopt;
+    saveHeldTransactionsToPrefs();
+    notifySuccess(QStringLiteral("Transaction loaded successfully"), 2000);
+    return held;
+}
+
+bool HeldSales::clearAllHeldTransactions(QString *error)
+{
+    ensureLoaded();
+    // Stored first: a refused write must not leave sales given back in memory
+    // that come back from the store at the next start.
+    if (!write(savedList({}))) {
+        const QString text = QStringLiteral("the held sales could not be saved");
+        if (error)
+            *error = text;
+        notifyError(QStringLiteral("Error clearing transactions: ") + text, 3000);
+        return false;
+    }
+    m_state.clearHeldTransactionsGivingStockBack();
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/pos/CartItem.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// A cart set aside to be finished later, as kept under `held_transactions`.
+// Its lines keep the stock they took: the local stock recount subtracts them.
+struct HeldTransaction
+{
+    QList<CartItem> items;
+    double total = 0.0;
+    QJsonObject customer;  // the customer record; empty when none
+    bool isCreditSale = false;
+    double invoiceDiscount = 0.0;
+    qint64 timestamp = 0;  // epoch milliseconds when held or parked
+    QString error;         // parked sales only; stored only with errorStored
+    // A message that must survive a restart (a sale whose post never settled).
+    bool errorStored = false;
+    // The sale's identity once it has been offered to the server: every retry
+    // posts it under the same id. Stored.
+    QString pendingId;
+    // Parked sales only, never stored: the record as the failed post sent it.
+    QJsonObject checkoutData;
+
+    bool isParked() const { return !error.isEmpty(); }
+
+    QString customerName() const { return customer.value(QLatin1String("customer_name")).toString(); }
+
+    // Reads the stored form; a stored customer is its name, which comes back as
+    // a record holding only `customer_name`.
+    static HeldTransaction fromJson(const QJsonObject &o);
+    // The stored form: `customer` is the customer's name, else defaultCustomer,
+    // else null.
+    QJsonObject toJson(const QString &defaultCustomer) const;
+
+    static QList<HeldTransaction> listFromJson(const QJsonArray &a);
+    static QJsonArray listToJson(const QList<HeldTransaction> &list, const QString &defaultCustomer);
+};

@@ -1,0 +1,226 @@
+#include "core/pos/InvoiceService.h"
+
+#include "core/api/ApiClient.h"
+#include "core/format/Json.h"
+#include "core/platform/Logging.h"
+#include "core/pos/ErrorText.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace {
+
+std::optional<QString> optionalText(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    return Json::anyText(v);
+}
+
+QJsonValue jsonOrNull(const std::optional<QString> &s)
+{
+    return s ? QJsonValue(*s) : QJsonValue(QJsonValue::Null);
+}
+
+// `_server_messages`: a JSON text of a list whose first element is a JSON text
+// (or, from some servers, an object) with `message`.
+std::optional<QString> serverMessagesText(const QJsonValue &v)
+{
+    QJsonArray list;
+    if (v.isString()) {
+        bool ok = false;
+        list = Json::parseArray(v.toString().toUtf8(), &ok);
+        if (!ok)
+            return std::nullopt;
+    } else if (v.isArray()) {
+        list = v.toArray();
+    } else {
+        return std::nullopt;
+    }
+    if (list.isEmpty())
+        return std::nullopt;
+    QJsonObject first;
+    if (list.first().isString()) {
+        bool ok = false;
+        first = Json::parseObject(list.first().toString().toUtf8(), &ok);
+        if (!ok)
+            return std::nullopt;
+    } else if (list.first().isObject()) {
+        first = list.first().toObject();
+    } else {
+        return std::nullopt;
+    }
+    if (!first.contains(QLatin1String("message")))
+        return std::nullopt;
+    return Json::anyText(first.value(QLatin1String("message")));
+}
+
+} // namespace
+
+void FiscalData::applyTo(QJsonObject &record) const
+{
+    if (hasCodes()) {
+        record.insert(QStringLiteral("antifake_code"), jsonOrNull(antifakeCode));
+        record.insert(QStringLiteral("fiscal_document_number"), jsonOrNull(fiscalDocumentNumber));
+        record.insert(QStringLiteral("qr_code"), jsonOrNull(qrCode));
+    }
+    if (!taxDetails.isEmpty())
+        record.insert(QStringLiteral("tax_details"), taxDetails);
+}
+
+FiscalData FiscalData::fromRecord(const QJsonObject &record)
+{
+    FiscalData f;
+    f.antifakeCode = optionalText(record, "antifake_code");
+    f.fiscalDocumentNumber = optionalText(record, "fiscal_document_number");
+    f.qrCode = optionalText(record, "qr_code");
+    const QJsonValue tax = record.value(QLatin1String("tax_details"));
+    if (tax.isArray())
+        f.taxDetails = tax.toArray();
+    return f;
+}
+
+namespace InvoiceAnswer {
+
+FiscalData fiscalFrom(const QJsonObject &message)
+{
+    FiscalData f;
+    const QJsonValue invoice = message.value(QLatin1String("invoice"));
+    if (invoice.isObject()) {
+        const QJsonObject inv = invoice.toObject();
+        f.antifakeCode = optionalText(inv, "antifake_code");
+        f.fiscalDocumentNumber = optionalText(inv, "fiscal_document_number");
+        f.qrCode = optionalText(inv, "qr_code");
+    } else if (!invoice.isUndefined() && !invoice.isNull()) {
+        qCWarning(lcInvoice).noquote() << LogSym::Warn << "Fiscal data left out: `invoice` is not an object";
+    }
+
+    const QJsonValue ura = message.value(QLatin1String("ura_response"));
+    if (ura.isObject()) {
+        const QJsonValue rows = ura.toObject().value(QLatin1String("taxDetails"));
+        if (rows.isArray())
+            f.taxDetails = rows.toArray();
+        else if (!rows.isUndefined() && !rows.isNull())
+            qCWarning(lcInvoice).noquote() << LogSym::Warn << "Tax rows left out: `taxDetails` is not a list";
+    }
+    return f;
+}
+
+QString errorFromFailedAnswer(const ApiReply &reply)
+{
+    const QString fallback = QStringLiteral("Server error: %1").arg(reply.httpStatus);
+    if (!reply.isJson || !reply.json.isObject())
+        return fallback;
+    const QJsonObject body = reply.json.object();
+    if (!body.contains(QLatin1String("message")))
+        return fallback;
+
+    const QJsonValue message = body.value(QLatin1String("message"));
+    if (message.isObject()) {
+        const QJsonValue error = message.toObject().value(QLatin1String("error"));
+        if (!error.isUndefined() && !error.isNull())
+            return extractPlainErrorMessage(Json::anyText(error));
+    }
+    if (message.isString())
+        return extractPlainErrorMessage(message.toString());
+    if (body.contains(QLatin1String("_server_messages"))) {
+        if (const auto text = serverMessagesText(body.value(QLatin1String("_server_messages"))))
+            return extractPlainErrorMessage(*text);
+    }
+    if (body.contains(QLatin1String("exception"))) {
+        return extractPlainErrorMessage(Json::anyText(body.value(QLatin1String("exception"))));
+    }
+    return fallback;
+}
+
+InvoicePostResult parse(const ApiReply &reply)
+{
+    InvoicePostResult out;
+    switch (reply.error) {
+    case ApiError::None:
+        break;
+    case ApiError::HttpStatus:
+        out.error = errorFromFailedAnswer(reply);
+        out.refused = true;
+        return out;
+    case ApiError::Timeout:
+        out.error = QString::fromLatin1(kTimedOut);
+        out.mayHaveBeenRecorded = true;
+        return out;
+    case ApiError::Connection:
+        // Sent, perhaps read and stored, but no answer came back.
+        out.error = QString::fromLatin1(kLostAnswer);
+        out.mayHaveBeenRecorded = true;
+        return out;
+    default:
+        out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
+        // The server answered (so it may have recorded the sale), but the answer was not read.
+        out.mayHaveBeenRecorded = reply.error == ApiError::TooLarge;
+        return out;
+    }
+
+    // From here on the server has answered: every failure is its refusal.
+    out.refused = true;
+    if (!reply.json.isObject() || !reply.json.object().contains(QLatin1String("message"))) {
+        out.error = QString::fromLatin1(kInvalidResponse);
+        return out;
+    }
+    const QJsonValue message = reply.message();
+    if (message.isObject()) {
+        const QJsonValue error = message.toObject().value(QLatin1String("error"));
+        if (!error.isUndefined() && !error.isNull()) {
+            out.error = extractPlainErrorMessage(Json::anyText(error));
+            return out;
+        }
+    } else {
+        out.error = QString::fromLatin1(kUnexpectedFormat);
+        return out;
+    }
+    out.ok = true;
+    out.refused = false;
+    out.fiscal = fiscalFrom(message.toObject());
+    return out;
+}
+
+} // namespace InvoiceAnswer
+
+InvoiceService::InvoiceService(ApiClient &api, QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+{
+}
+
+QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject record)
+{
+    const QString pendingId = Json::text(record.value(QLatin1String("pendingId")));
+    qCInfo(lcInvoice).noquote() << LogSym::Start << "Posting invoice" << pendingId;
+
+    ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), record, CredentialStyle::Basic);
+    request.timeout = m_timeout;
+    const QPair<QString, QString> entry{pendingId, Json::text(record.value(QLatin1String("customer_name")))};
+    m_inFlight.append(entry);
+    QPointer<InvoiceService> self(this);
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (self)
+        self->m_inFlight.removeOne(entry);
+
+    InvoicePostResult result = InvoiceAnswer::parse(reply);
+    result.record = record;
+    if (!result.ok) {
+        qCWarning(lcInvoice).noquote() << LogSym::Error << "Invoice" << pendingId << "not posted:" << result.error;
+        co_return result;
+    }
+    result.fiscal.applyTo(result.record);
+    qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
+                                << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
+    co_return result;
+}
+
+QStringList InvoiceService::postsInFlight() const
+{
+    QStringList out;
+    for (const auto &[id, customer] : m_inFlight)
+        out.append(customer.isEmpty() ? id : id + QStringLiteral(" (") + customer + u')');
+    return out;
+}

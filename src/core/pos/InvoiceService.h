@@ -1,0 +1,92 @@
+#pragma once
+
+#include "core/pos/TaxDetail.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <optional>
+#include <qcorotask.h>
+
+class ApiClient;
+struct ApiReply;
+
+// The EFRIS data the server returns for an accepted invoice.
+struct FiscalData
+{
+    std::optional<QString> antifakeCode;         // the verification code
+    std::optional<QString> fiscalDocumentNumber; // FDN
+    std::optional<QString> qrCode;               // QR payload, printed as is
+    QJsonArray taxDetails;                       // the server's rows, unchanged
+
+    bool hasCodes() const { return antifakeCode || fiscalDocumentNumber || qrCode; }
+    bool isEmpty() const { return !hasCodes() && taxDetails.isEmpty(); }
+    QList<TaxDetail> taxRows() const { return TaxDetail::listFromJson(taxDetails); }
+
+    // Writes the keys a posted sale record carries: the three codes together
+    // (null when absent) when any is present, and `tax_details` when there are rows.
+    void applyTo(QJsonObject &record) const;
+    static FiscalData fromRecord(const QJsonObject &record);
+};
+
+// The outcome of posting one sale.
+struct InvoicePostResult
+{
+    bool ok = false;
+    QString error;                  // cleaned, for the cashier
+    bool mayHaveBeenRecorded = false; // the answer never came: check the records before retrying
+    bool refused = false;           // the server answered, with a failure (not a transport error)
+    FiscalData fiscal;
+    QJsonObject record;             // the record as posted, with the fiscal keys after success
+};
+
+// Reading of the server's answer to `invoice.create_invoices_updated`.
+namespace InvoiceAnswer {
+
+inline constexpr const char *kInvalidResponse = "Server returned an invalid response";
+inline constexpr const char *kUnexpectedFormat = "Unexpected response format from server";
+inline constexpr const char *kLostAnswer =
+    "The connection closed before the server answered. The invoice may have been recorded: check the sales records "
+    "before retrying.";
+inline constexpr const char *kTimedOut =
+    "The server did not answer in time. The invoice may have been recorded: check the sales records before retrying.";
+
+InvoicePostResult parse(const ApiReply &reply);
+// The message of a failed answer (any status but 200).
+QString errorFromFailedAnswer(const ApiReply &reply);
+// Fiscal data of a successful `message`; a malformed part is logged and left out.
+FiscalData fiscalFrom(const QJsonObject &message);
+
+} // namespace InvoiceAnswer
+
+// Posts finished sales to the server. The post has a finite time-out; one that
+// expires counts as a failure whose text warns that the server may have
+// recorded the sale anyway.
+//
+// It never touches the offline queue: the queue (PendingQueue) is the one
+// writer of `pendingTransactions` and prunes an accepted sale itself.
+class InvoiceService : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds kPostTimeout{120000};
+    static constexpr const char *kFunction = "invoice.create_invoices_updated";
+
+    explicit InvoiceService(ApiClient &api, QObject *parent = nullptr);
+
+    void setPostTimeout(std::chrono::milliseconds t) { m_timeout = t; }
+
+    QCoro::Task<InvoicePostResult> postInvoiceToAPI(QJsonObject record);
+
+    // Sales whose post has not settled yet, as "<pendingId> (<customer>)":
+    // signing out or closing the program first asks about them.
+    QStringList postsInFlight() const;
+
+private:
+    ApiClient &m_api;
+    QList<QPair<QString, QString>> m_inFlight; // pendingId, customer name
+    std::chrono::milliseconds m_timeout = kPostTimeout;
+};

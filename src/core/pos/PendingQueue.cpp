@@ -1,0 +1,648 @@
+#include "core/pos/PendingQueue.h"
+
+#include "core/format/Json.h"
+#include "core/platform/Clock.h"
+#include "core/platform/InternetProbe.h"
+#include "core/platform/Logging.h"
+#include "core/pos/ErrorText.h"
+#include "core/pos/InvoiceService.h"
+#include "core/pos/PendingTransaction.h"
+#include "core/storage/PreferenceStore.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <qcorofuture.h>
+
+namespace {
+const QString kStoreKey = QString::fromLatin1(PendingTransaction::kStoreKey);
+const QString kState = QStringLiteral("state");
+const QString kTimestamp = QStringLiteral("timestamp");
+const QString kError = QStringLiteral("error");
+const QString kRetryCount = QStringLiteral("retry_count");
+const QString kLastSyncAttempt = QStringLiteral("last_sync_attempt");
+const QString kPrintCount = QStringLiteral("print_count");
+constexpr quint64 kMaxUnstoredChanges = 16;
+
+// What a failed post leaves in the entry: a refusal reads as the error the
+// posting raised ("Exception: " and its message), a transport failure as its
+// own description; both cleaned of mark-up.
+QString failureText(const InvoicePostResult &result)
+{
+    const QString text = result.refused ? QStringLiteral("Exception: ") + result.error : result.error;
+    return extractPlainErrorMessage(text);
+}
+} // namespace
+
+// Counts a coroutine of the queue as running for its whole life.
+class PendingQueue::BusyGuard
+{
+public:
+    explicit BusyGuard(PendingQueue *queue)
+        : m_queue(queue)
+    {
+        queue->enterBusy();
+    }
+    ~BusyGuard()
+    {
+        if (m_queue)
+            m_queue->leaveBusy();
+    }
+    BusyGuard(const BusyGuard &) = delete;
+    BusyGuard &operator=(const BusyGuard &) = delete;
+
+private:
+    QPointer<PendingQueue> m_queue;
+};
+
+void PendingPresenter::success(const QString &message, int durationMs) const
+{
+    if (notifier && isShown())
+        notifier->success(message, durationMs);
+}
+
+void PendingPresenter::error(const QString &message, int durationMs) const
+{
+    if (notifier && isShown())
+        notifier->error(message, durationMs);
+}
+
+PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe &probe, Clock &clock,
+                           QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_probe(probe)
+    , m_clock(clock)
+    , m_invoices(new InvoiceService(api, this))
+{
+    readStore();
+}
+
+PendingQueue::~PendingQueue() = default;
+
+// ---------------------------------------------------------------- entries
+
+PendingQueue::Entry PendingQueue::makeEntry(QString text)
+{
+    Entry e;
+    e.record = PendingTransaction::decode(text);
+    if (e.record)
+        e.pendingId = PendingTransaction::pendingIdOf(*e.record);
+    e.text = std::move(text);
+    return e;
+}
+
+void PendingQueue::readStore()
+{
+    const QStringList stored = m_prefs.getStringList(kStoreKey).value_or(QStringList());
+    m_entries.clear();
+    m_entries.reserve(stored.size());
+    m_readable = 0;
+    for (const QString &text : stored) {
+        Entry e = makeEntry(text);
+        if (e.record)
+            ++m_readable;
+        else
+            qCWarning(lcPending).noquote() << LogSym::Warn
+                                           << "Error validating pending transaction: not a JSON object; kept as stored";
+        m_entries.append(std::move(e));
+    }
+}
+
+quint64 PendingQueue::changed()
+{
+    ++m_version;
+    if (!m_writing)
+        writeBehind();
+    return m_version;
+}
+
+QCoro::Task<> PendingQueue::writeBehind()
+{
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    m_writing = true;
+    while (m_storedVersion != m_version) {
+        const quint64 version = m_version;
+        QStringList texts;
+        texts.reserve(m_entries.size());
+        for (const Entry &e : std::as_const(m_entries))
+            texts.append(e.text);
+        QPromise<bool> done;
+        done.start();
+        m_writeDone = done.future();
+        m_writeVersion = version;
+        PreferenceStore &prefs = m_prefs;
+        const bool ok = co_await prefs.setStringListAsync(kStoreKey, std::move(texts));
+        if (!self) {
+            done.addResult(false);
+            done.finish();
+            co_return;
+        }
+        if (!ok) {
+            // Tried again with the next change, or by whoever waits for it.
+            m_dirty = true;
+            ++m_refusedWrites;
+            m_writing = false;
+            qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the pending transactions could not be stored";
+            done.addResult(false);
+            done.finish();
+            Q_EMIT storeWritten(version, false);
+            co_return;
+        }
+        m_dirty = false;
+        m_storedVersion = version;
+        // Done before telling the waiters, so that a change they make starts
+        // a writer of its own rather than finding this one about to stop.
+        const bool finished = m_storedVersion == m_version;
+        if (finished)
+            m_writing = false;
+        done.addResult(true);
+        done.finish();
+        Q_EMIT storeWritten(version, true);
+        if (finished || !self)
+            co_return;
+    }
+    m_writing = false;
+}
+
+QCoro::Task<bool> PendingQueue::flushed(quint64 version)
+{
+    QPointer<PendingQueue> self(this);
+    while (self && m_storedVersion < version) {
+        if (!m_writing) {
+            // A refused write left the store behind: try once more.
+            if (m_dirty)
+                writeBehind();
+            if (!m_writing)
+                co_return m_storedVersion >= version;
+        }
+        QFuture<bool> write = m_writeDone;
+        const quint64 writeVersion = m_writeVersion;
+        const bool ok = co_await write;
+        if (!self)
+            co_return false;
+        if (!ok && writeVersion >= version)
+            co_return false;
+    }
+    co_return static_cast<bool>(self);
+}
+
+QCoro::Task<bool> PendingQueue::flush()
+{
+    const bool ok = co_await flushed(m_version);
+    co_return ok;
+}
+
+int PendingQueue::indexOf(const QString &pendingId) const
+{
+    if (pendingId.isEmpty())
+        return -1;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries.at(i).record && m_entries.at(i).pendingId == pendingId)
+            return i;
+    return -1;
+}
+
+int PendingQueue::rowOf(int index) const
+{
+    int row = 0;
+    for (int i = 0; i < index; ++i)
+        if (m_entries.at(i).record)
+            ++row;
+    return row;
+}
+
+std::optional<QJsonObject> PendingQueue::record(const QString &pendingId) const
+{
+    const int i = indexOf(pendingId);
+    if (i < 0)
+        return std::nullopt;
+    return m_entries.at(i).record;
+}
+
+QStringList PendingQueue::pendingTransactions() const
+{
+    QStringList out;
+    out.reserve(m_readable);
+    for (const Entry &e : m_entries) {
+        if (!e.record)
+            continue;
+        if (!e.shownText)
+            e.shownText = PendingTransaction::encode(PendingTransaction::normalised(*e.record));
+        out.append(*e.shownText);
+    }
+    return out;
+}
+
+QList<QJsonObject> PendingQueue::records() const
+{
+    QList<QJsonObject> out;
+    out.reserve(m_readable);
+    for (const Entry &e : m_entries)
+        if (e.record)
+            out.append(*e.record);
+    return out;
+}
+
+int PendingQueue::failedCount() const
+{
+    int n = 0;
+    for (const Entry &e : m_entries)
+        if (e.record && PendingTransaction::isFailed(*e.record))
+            ++n;
+    return n;
+}
+
+void PendingQueue::publish()
+{
+    Q_EMIT pendingTransactionsChanged(pendingTransactions());
+}
+
+void PendingQueue::replaceEntry(int index, const QJsonObject &record)
+{
+    Entry &e = m_entries[index];
+    e.record = record;
+    e.text = PendingTransaction::encode(record);
+    e.shownText.reset();
+    Q_EMIT entryChanged(rowOf(index), record);
+}
+
+// ---------------------------------------------------------------- changes
+
+void PendingQueue::loadPendingTransactions()
+{
+    // Memory is the truth while posts are settling or a write is owed.
+    if (m_busy == 0 && !storeLags()) {
+        readStore();
+        Q_EMIT entriesReset();
+    }
+    qCInfo(lcPending).noquote() << LogSym::Ok << "Loaded" << m_readable << "pending transactions";
+    publish();
+}
+
+QString PendingQueue::newPendingId()
+{
+    qint64 id = m_clock.nowMs();
+    if (id <= m_lastIssuedId)
+        id = m_lastIssuedId + 1;
+    while (indexOf(QString::number(id)) >= 0)
+        ++id;
+    m_lastIssuedId = id;
+    return QString::number(id);
+}
+
+QCoro::Task<std::optional<QJsonObject>> PendingQueue::saveToPendingTransactions(QJsonObject record)
+{
+    record.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
+    record.insert(kTimestamp, m_clock.nowMs());
+    record.insert(kError, QJsonValue::Null);
+    const QString id = PendingTransaction::pendingIdOf(record);
+
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    m_entries.append(makeEntry(PendingTransaction::encode(record)));
+    ++m_readable;
+    m_unstored.insert(id);
+    Q_EMIT entryInserted(m_readable - 1, record);
+    publish();
+    const quint64 version = changed();
+    const bool stored = co_await flushed(version);
+    if (!self)
+        co_return std::nullopt;
+    m_unstored.remove(id);
+    if (!stored) {
+        // Not stored, so not queued: the checkout keeps the cart, and a later
+        // write must not bring this entry in behind the cashier's back.
+        for (int i = m_entries.size() - 1; i >= 0; --i) {
+            if (m_entries.at(i).record && m_entries.at(i).pendingId == id) {
+                const int row = rowOf(i);
+                m_entries.removeAt(i);
+                --m_readable;
+                Q_EMIT entryRemoved(row);
+                break;
+            }
+        }
+        changed();
+        publish();
+        qCWarning(lcPending).noquote() << LogSym::Error << "Sale" << id << "could not be queued";
+        co_return std::nullopt;
+    }
+    qCInfo(lcPending).noquote() << LogSym::Ok << "Queued sale" << id;
+    co_return record;
+}
+
+void PendingQueue::acceptById(const QString &pendingId)
+{
+    bool removed = false;
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        const Entry &e = m_entries.at(i);
+        if (!e.record || e.pendingId != pendingId)
+            continue;
+        const int row = rowOf(i);
+        m_entries.removeAt(i);
+        --m_readable;
+        removed = true;
+        Q_EMIT entryRemoved(row);
+    }
+    if (removed || m_dirty)
+        changed();
+    publish();
+}
+
+void PendingQueue::acceptPosted(const QString &pendingId)
+{
+    if (pendingId.isEmpty())
+        return;
+    acceptById(pendingId);
+}
+
+void PendingQueue::markFailedById(const QString &pendingId, const QString &error)
+{
+    const int i = indexOf(pendingId);
+    if (i < 0)
+        return; // deleted meanwhile: it stays deleted
+    QJsonObject record = *m_entries.at(i).record;
+    record.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
+    record.insert(kError, error);
+    record.insert(kLastSyncAttempt, m_clock.nowMs());
+    record.insert(kRetryCount, PendingTransaction::retryCount(record) + 1);
+    replaceEntry(i, record);
+    changed();
+    publish();
+}
+
+QCoro::Task<bool> PendingQueue::removePendingTransaction(QString pendingId)
+{
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    QList<QPair<int, Entry>> removed; // stored position and entry, last first
+    for (int i = m_entries.size() - 1; i >= 0; --i) {
+        const Entry &e = m_entries.at(i);
+        if (!e.record || e.pendingId != pendingId)
+            continue;
+        const int row = rowOf(i);
+        removed.append({i, m_entries.takeAt(i)});
+        --m_readable;
+        Q_EMIT entryRemoved(row);
+    }
+    if (removed.isEmpty() && !storeLags()) {
+        publish();
+        co_return true;
+    }
+    publish();
+    const bool stored = co_await flushed(changed());
+    if (!self)
+        co_return false;
+    if (!stored) {
+        // The store still holds the sale: so does the queue, where it was.
+        for (auto it = removed.crbegin(); it != removed.crend(); ++it) {
+            const int at = std::min<int>(it->first, static_cast<int>(m_entries.size()));
+            m_entries.insert(at, it->second);
+            ++m_readable;
+            Q_EMIT entryInserted(rowOf(at), *it->second.record);
+        }
+        changed();
+        publish();
+        qCWarning(lcPending).noquote() << LogSym::Error << "Error removing pending transaction" << pendingId;
+        co_return false;
+    }
+    qCInfo(lcPending).noquote() << LogSym::Ok << "Removed pending transaction" << pendingId;
+    co_return true;
+}
+
+QCoro::Task<bool> PendingQueue::updateTransactionInPrefs(QJsonObject record)
+{
+    const int i = indexOf(PendingTransaction::pendingIdOf(record));
+    if (i < 0)
+        co_return true; // it has left the queue: nothing to write back
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    QJsonObject stored = *m_entries.at(i).record;
+    for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount})
+        if (record.contains(key))
+            stored.insert(key, record.value(key));
+    replaceEntry(i, stored);
+    publish();
+    const bool ok = co_await flushed(changed());
+    if (self && !ok)
+        qCWarning(lcPending).noquote() << LogSym::Error << "Error updating transaction in prefs";
+    co_return self && ok;
+}
+
+QCoro::Task<bool> PendingQueue::incrementPrintCount(QString pendingId)
+{
+    const int i = indexOf(pendingId);
+    if (i < 0)
+        co_return true;
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    QJsonObject record = *m_entries.at(i).record;
+    record.insert(kPrintCount, PendingTransaction::printCount(record) + 1);
+    replaceEntry(i, record);
+    publish();
+    const bool ok = co_await flushed(changed());
+    co_return self && ok;
+}
+
+void PendingQueue::updatePendingTransactions()
+{
+    publish();
+}
+
+// ---------------------------------------------------------------- lifetime
+
+void PendingQueue::enterBusy()
+{
+    ++m_busy;
+}
+
+void PendingQueue::leaveBusy()
+{
+    if (--m_busy == 0 && m_releaseWhenIdle)
+        deleteLater();
+}
+
+void PendingQueue::releaseWhenIdle()
+{
+    setParent(nullptr);
+    m_releaseWhenIdle = true;
+    if (m_busy == 0)
+        deleteLater();
+}
+
+// ---------------------------------------------------------------- posting
+
+QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Presenter presenter)
+{
+    SyncSummary summary;
+    if (!presenter.isShown()) {
+        summary.outcome = SyncSummary::Outcome::NotShown;
+        co_return summary;
+    }
+    if (m_isSyncing) {
+        summary.outcome = SyncSummary::Outcome::AlreadyRunning;
+        co_return summary;
+    }
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+    m_isSyncing = true;
+    Q_EMIT syncingChanged(true);
+    qCInfo(lcPending).noquote() << LogSym::Start << "Syncing pending transactions";
+
+    const bool online = co_await m_probe.checkInternetConnection();
+    if (!self)
+        co_return summary;
+    if (!online) {
+        presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);
+        summary.outcome = SyncSummary::Outcome::Offline;
+    } else {
+        presenter.success(QStringLiteral("Syncing pending transactions..."), 5000);
+        if (unreadableCount() > 0)
+            qCWarning(lcPending).noquote() << LogSym::Warn << unreadableCount()
+                                           << "stored pending entries cannot be read; they stay as stored";
+        const quint64 refusedBefore = m_refusedWrites;
+        // The entries queued when the run starts; later ones wait for the next run.
+        QStringList ids;
+        for (const Entry &e : std::as_const(m_entries))
+            if (e.record)
+                ids.append(e.pendingId);
+
+        if (ids.isEmpty()) {
+            presenter.success(QStringLiteral("No pending transactions to sync"), 5000);
+            summary.outcome = SyncSummary::Outcome::Empty;
+        } else {
+            for (const QString &id : std::as_const(ids)) {
+                if (!presenter.isShown()) {
+                    summary.outcome = SyncSummary::Outcome::Stopped;
+                    break;
+                }
+                const std::optional<QJsonObject> current = record(id);
+                if (!current || m_inFlight.contains(id) || m_unstored.contains(id)) {
+                    ++summary.skipped;
+                    continue;
+                }
+                m_inFlight.insert(id);
+                InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
+                if (!self)
+                    co_return summary;
+                m_inFlight.remove(id);
+                if (result.ok) {
+                    ++summary.succeeded;
+                    acceptById(id);
+                } else {
+                    ++summary.failed;
+                    markFailedById(id, failureText(result));
+                }
+                // A fast server may answer quicker than the store writes: the
+                // run waits when too many answers are not stored yet, so that
+                // a crash can never re-post more than a handful of sales.
+                if (m_version - m_storedVersion > kMaxUnstoredChanges) {
+                    co_await flush();
+                    if (!self)
+                        co_return summary;
+                }
+                if (m_refusedWrites != refusedBefore) {
+                    summary.outcome = SyncSummary::Outcome::StoreFailed;
+                    break;
+                }
+            }
+            // The summary speaks of what the store holds.
+            if (summary.outcome != SyncSummary::Outcome::StoreFailed) {
+                const bool stored = co_await flush();
+                if (!self)
+                    co_return summary;
+                if (!stored)
+                    summary.outcome = SyncSummary::Outcome::StoreFailed;
+            }
+        }
+    }
+
+    if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
+        qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
+                                       << summary.succeeded + summary.failed << "posts";
+        presenter.error(QStringLiteral("Sync error: the pending transactions could not be saved on this computer"), 5000);
+    } else if (summary.outcome == SyncSummary::Outcome::Completed) {
+        qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
+                                    << summary.failed << "failed," << summary.skipped << "skipped";
+        if (summary.failed == 0)
+            presenter.success(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), 5000);
+        else if (summary.succeeded == 0)
+            presenter.error(QStringLiteral("Sync failed: %1 transactions failed").arg(summary.failed), 5000);
+        else
+            presenter.error(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
+                                .arg(summary.succeeded)
+                                .arg(summary.failed),
+                            5000);
+    }
+    m_isSyncing = false;
+    Q_EMIT syncingChanged(false);
+    co_return summary;
+}
+
+QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJsonObject given,
+                                                                            std::function<void(qint64)> onAttempt)
+{
+    RetryResult result;
+    result.record = given;
+    const QString id = PendingTransaction::pendingIdOf(given);
+    QPointer<PendingQueue> self(this);
+    BusyGuard busy(this);
+
+    const bool online = co_await m_probe.checkInternetConnection();
+    if (!self)
+        co_return result;
+    if (!online) {
+        result.outcome = RetryResult::Outcome::Offline;
+        co_return result;
+    }
+    // The stored entry, not the caller's copy: a card or a notification may be
+    // older than the queue.
+    const std::optional<QJsonObject> stored = record(id);
+    if (!stored) {
+        result.outcome = RetryResult::Outcome::NotQueued;
+        qCInfo(lcPending).noquote() << LogSym::Info << "Retry of" << id << "skipped: no longer queued";
+        publish();
+        co_return result;
+    }
+    if (m_inFlight.contains(id) || m_unstored.contains(id)) {
+        result.outcome = RetryResult::Outcome::Busy;
+        co_return result;
+    }
+
+    QJsonObject attempt = *stored;
+    attempt.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
+    attempt.insert(kError, QJsonValue::Null);
+    attempt.insert(kRetryCount, PendingTransaction::retryCount(attempt) + 1);
+    attempt.insert(kLastSyncAttempt, m_clock.nowMs());
+    result.attempt = PendingTransaction::retryCount(attempt);
+    if (onAttempt)
+        onAttempt(result.attempt);
+
+    m_inFlight.insert(id);
+    InvoicePostResult posted = co_await m_invoices->postInvoiceToAPI(attempt);
+    if (!self)
+        co_return result;
+    m_inFlight.remove(id);
+
+    if (posted.ok) {
+        acceptById(id);
+        co_await flush(); // a refused write is retried with the next change; the sale stays accepted
+        if (!self)
+            co_return result;
+        result.outcome = RetryResult::Outcome::Accepted;
+        result.record = posted.record;
+        qCInfo(lcPending).noquote() << LogSym::Ok << "Retried transaction" << id << "posted";
+        co_return result;
+    }
+    result.outcome = RetryResult::Outcome::Failed;
+    result.error = failureText(posted);
+    attempt.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
+    attempt.insert(kError, result.error);
+    attempt.insert(kLastSyncAttempt, m_clock.nowMs());
+    result.record = attempt;
+    co_await updateTransactionInPrefs(attempt);
+    if (!self)
+        co_return result;
+    qCWarning(lcPending).noquote() << LogSym::Error << "Retry of" << id << "failed:" << result.error;
+    co_return result;
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "core/platform/Notifier.h"
+
+#include <QFuture>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <qcorotask.h>
+
+class ApiClient;
+class Clock;
+class InternetProbe;
+class InvoiceService;
+class PreferenceStore;
+
+// Where the run reports, and whether the screen that asked is still shown
+// (a run stops walking once it is not, and then reports nothing).
+struct PendingPresenter
+{
+    Notifier *notifier = nullptr;
+    std::function<bool()> shown;
+
+    bool isShown() const { return !shown || shown(); }
+    void success(const QString &message, int durationMs) const;
+    void error(const QString &message, int durationMs) const;
+};
+
+struct PendingSyncSummary
+{
+    enum class Outcome {
+        AlreadyRunning, // another run was in progress: nothing was done
+        NotShown,       // asked by a screen that is gone
+        Offline,        // the probe found no connection: nothing changed
+        Empty,          // nothing to post
+        Completed,      // every entry of the run was posted or marked failed
+        Stopped,        // the screen went away during the walk
+        StoreFailed,    // the stored list could not be written
+    };
+    Outcome outcome = Outcome::Completed;
+    int succeeded = 0;
+    int failed = 0;
+    int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
+
+    // The run posted everything it tried and nothing failed.
+    bool isCleanSuccess() const
+    {
+        return (outcome == Outcome::Completed || outcome == Outcome::Empty) && failed == 0;
+    }
+};
+
+struct PendingRetryResult
+{
+    enum class Outcome {
+        Offline,   // nothing changed
+        NotQueued, // the sale has left the queue meanwhile: not posted again
+        Busy,      // its post is in flight already: not posted a second time
+        Accepted,  // posted; `record` carries the fiscal data
+        Failed,    // marked failed with `error`
+    };
+    Outcome outcome = Outcome::Offline;
+    QJsonObject record; // the record as attempted (state, error, counts)
+    QString error;
+    qint64 attempt = 0; // retry_count of this attempt
+};
+
+// The offline queue of sales that still have to reach the server, and the one
+// writer of the stored list `pendingTransactions`: queuing, the synchronisation
+// run, manual retries, removals, failure marks and print counts all go through
+// it, one change at a time on the event loop.
+//
+// It keeps the stored list in memory, which is the truth, and writes the whole
+// list behind every change (on a worker, one write at a time, the newest state
+// each time), so a change never starts from a stale read:
+// - a run posts one entry at a time and, when its post settles, removes or
+//   marks that one entry in the list as it is then (a sale queued, deleted or
+//   retried meanwhile is never undone by the run);
+// - an entry whose post is in flight (run or manual retry) is not posted a
+//   second time until that post has settled;
+// - an entry the server accepted leaves the list at once, before anything else
+//   can read it, even when the store then refuses the write (the write is
+//   retried with the next change);
+// - queuing a sale and deleting one complete only once the store holds the
+//   change; when it refuses, the change is undone and reported;
+// - a sale is posted (by a run or a retry) only once the store holds it.
+//
+// Stored texts that are not JSON objects are kept as they are: never posted,
+// never matched, never shown.
+class PendingQueue : public QObject
+{
+    Q_OBJECT
+public:
+    using Presenter = PendingPresenter;
+    using SyncSummary = PendingSyncSummary;
+    using RetryResult = PendingRetryResult;
+
+    PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe &probe, Clock &clock,
+                 QObject *parent = nullptr);
+    ~PendingQueue() override;
+
+    InvoiceService &invoices() { return *m_invoices; }
+
+    // ---- what the screens show
+    // The queued sales that can be read, in queue order, in their shown form
+    // (PendingTransaction::normalised), as JSON texts.
+    QStringList pendingTransactions() const;
+    QList<QJsonObject> records() const;
+    int count() const { return m_readable; }
+    int failedCount() const;
+    int unreadableCount() const { return static_cast<int>(m_entries.size()) - m_readable; }
+    bool contains(const QString &pendingId) const { return indexOf(pendingId) >= 0; }
+    std::optional<QJsonObject> record(const QString &pendingId) const;
+    bool isSyncing() const { return m_isSyncing; }
+    bool isInFlight(const QString &pendingId) const { return m_inFlight.contains(pendingId); }
+    // No run, retry, post or write of this queue is under way.
+    bool isIdle() const { return m_busy == 0; }
+    // The last write of the list was refused; the next change tries again.
+    bool storeLags() const { return m_dirty || m_storedVersion != m_version; }
+
+    // ---- changes
+    // Reads the stored list again (start-up) and publishes it. While work is
+    // under way, or a write is still owed to the store, memory stays the truth.
+    void loadPendingTransactions();
+    // A new sale identity: the clock's epoch milliseconds, moved on when that
+    // would repeat an id already handed out or queued.
+    QString newPendingId();
+    static constexpr const char *kSaveFailed = "The sale could not be saved on this computer";
+
+    // Queues a finished sale: sets `state` "pending", `timestamp` now and
+    // `error` null and stores it at the end; answers the record as queued once
+    // the store holds it. Nothing (and the queue unchanged) when the store
+    // refuses.
+    QCoro::Task<std::optional<QJsonObject>> saveToPendingTransactions(QJsonObject record);
+    // Posts every queued sale, oldest first, one at a time. One run at a time:
+    // a second request while one runs returns AlreadyRunning at once.
+    QCoro::Task<SyncSummary> syncPendingTransactions(Presenter presenter = {});
+    // Posts one queued sale again by hand. The attempt starts from the stored
+    // entry, raises its retry_count and stamps last_sync_attempt;
+    // `onAttempt(retryCount)` runs just before the post.
+    QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {});
+    // Drops every entry with this id. False, and nothing dropped, when the
+    // store refuses.
+    QCoro::Task<bool> removePendingTransaction(QString pendingId);
+    // Writes the queue's own keys of the record (state, error, retry_count,
+    // last_sync_attempt, print_count) over the stored entry with the same id;
+    // a sale no longer queued is left alone. False when the store refuses.
+    QCoro::Task<bool> updateTransactionInPrefs(QJsonObject record);
+    // One more receipt printed for a queued sale (nothing when it has left).
+    QCoro::Task<bool> incrementPrintCount(QString pendingId);
+    // Completes once the store holds every change made so far; false when a
+    // write was refused.
+    QCoro::Task<bool> flush();
+    // Publishes the list again.
+    void updatePendingTransactions();
+    // A post made elsewhere (the checkout) was accepted: any queued entry with
+    // that id leaves the queue.
+    void acceptPosted(const QString &pendingId);
+
+    // For an owner that goes away while posts may be in flight: the queue
+    // deletes itself once idle, so that their results are still recorded.
+    void releaseWhenIdle();
+
+Q_SIGNALS:
+    // The shown list changed (any change of the queue).
+    void pendingTransactionsChanged(const QStringList &list);
+    // Row-wise changes of the shown list, for list models.
+    void entryInserted(int row, const QJsonObject &record);
+    void entryRemoved(int row);
+    void entryChanged(int row, const QJsonObject &record);
+    void entriesReset();
+    void syncingChanged(bool syncing);
+    // The store holds the list as it was at `version` (ok), or refused it.
+    void storeWritten(quint64 version, bool ok);
+
+private:
+    struct Entry
+    {
+        QString text;                      // as stored
+        std::optional<QJsonObject> record; // nothing when the text is not a JSON object
+        QString pendingId;
+        mutable std::optional<QString> shownText;
+    };
+    class BusyGuard;
+
+    static Entry makeEntry(QString text);
+    void readStore();
+    // The list changed: the store is brought up to date behind it.
+    quint64 changed();
+    QCoro::Task<> writeBehind();
+    QCoro::Task<bool> flushed(quint64 version);
+    int indexOf(const QString &pendingId) const;
+    int rowOf(int index) const;
+    void publish();
+    void replaceEntry(int index, const QJsonObject &record);
+    // After an accepted post: drops the entry (never rolled back).
+    void acceptById(const QString &pendingId);
+    // After a failed post of a run: marks the entry as it is now.
+    void markFailedById(const QString &pendingId, const QString &error);
+    void enterBusy();
+    void leaveBusy();
+
+    PreferenceStore &m_prefs;
+    InternetProbe &m_probe;
+    Clock &m_clock;
+    InvoiceService *m_invoices;
+
+    QList<Entry> m_entries; // the stored list, as it is or is about to be written
+    int m_readable = 0;
+    quint64 m_version = 0;        // of m_entries; each change adds one
+    quint64 m_storedVersion = 0;  // what the store holds
+    bool m_writing = false;
+    // The write under way: settles once, with whether the store took it.
+    // Waiters wait for this, never for storeWritten, which fires again.
+    QFuture<bool> m_writeDone;
+    quint64 m_writeVersion = 0;
+    bool m_dirty = false;         // the last write was refused
+    quint64 m_refusedWrites = 0;
+    QSet<QString> m_inFlight;
+    // Queued sales whose first write is not confirmed yet: never posted, for
+    // the store may still refuse them and the checkout then keeps the cart.
+    QSet<QString> m_unstored;
+    bool m_isSyncing = false;
+    int m_busy = 0;
+    bool m_releaseWhenIdle = false;
+    qint64 m_lastIssuedId = 0;
+};

@@ -1,0 +1,79 @@
+// PosState: the moves of a whole cart that finishing, holding and loading a
+// sale make. Kept apart from the line-by-line cart operations.
+#include "core/pos/PosState.h"
+
+#include <optional>
+
+QList<CartItem> PosState::takeCartAfterSale()
+{
+    QList<CartItem> lines = std::move(m_cartItems);
+    m_cartItems.clear();
+    m_invoiceDiscount = 0.0;
+    rebuildCartQuantities();
+    updateStockCounts();
+    // The cards of the sold items drop their cart badges.
+    Q_EMIT allItemsChanged();
+    Q_EMIT cartChanged();
+    return lines;
+}
+
+void PosState::appendHeldTransaction(HeldTransaction held)
+{
+    m_heldTransactions.append(std::move(held));
+    rebuildHeldQuantities();
+    Q_EMIT heldTransactionsChanged();
+    Q_EMIT allItemsChanged();
+}
+
+std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int position)
+{
+    if (m_cartLocked || position < 0 || position >= m_heldTransactions.size())
+        return std::nullopt;
+    HeldTransaction held = m_heldTransactions.takeAt(position);
+
+    // The lines in the cart leave it as if removed: their stock comes back.
+    for (const CartItem &line : std::as_const(m_cartItems)) {
+        if (!line.item.isStockItem)
+            continue;
+        const int index = indexOfItem(line.item.itemCode);
+        const qint64 stock = index >= 0 ? m_items.at(index).stock : line.item.stock;
+        setStock(index, line.item.itemCode, Whole::plus(stock, line.stockUnits()));
+    }
+
+    // The held lines took their stock when they were held.
+    m_cartItems = held.items;
+    for (CartItem &line : m_cartItems) {
+        const int index = indexOfItem(line.item.itemCode);
+        if (index >= 0 && line.hasItem)
+            line.item.stock = m_items.at(index).stock;
+    }
+    m_invoiceDiscount = held.invoiceDiscount;
+    rebuildCartQuantities();
+    m_cartPendingId = m_cartItems.isEmpty() ? QString() : held.pendingId;
+    rebuildHeldQuantities();
+    updateStockCounts();
+    Q_EMIT allItemsChanged();
+    Q_EMIT heldTransactionsChanged();
+    Q_EMIT cartChanged();
+    return held;
+}
+
+void PosState::clearHeldTransactionsGivingStockBack()
+{
+    for (const HeldTransaction &held : std::as_const(m_heldTransactions)) {
+        for (const CartItem &line : held.items) {
+            if (!line.hasItem || !line.hasUom || line.quantity <= 0)
+                continue;
+            const int index = indexOfItem(line.item.itemCode);
+            // Only what was taken comes back: a stock item of the catalogue.
+            if (index < 0 || !m_items.at(index).isStockItem)
+                continue;
+            setStock(index, line.item.itemCode, Whole::plus(m_items.at(index).stock, line.stockUnits()));
+        }
+    }
+    m_heldTransactions.clear();
+    rebuildHeldQuantities();
+    updateStockCounts();
+    Q_EMIT allItemsChanged();
+    Q_EMIT heldTransactionsChanged();
+}

@@ -1,0 +1,24 @@
+#include "core/pos/TaxDetail.h"
+
+#include "core/format/Json.h"
+
+TaxDetail TaxDetail::fromJson(const QJsonObject &o)
+{
+    TaxDetail t;
+    t.taxCategory = Json::text(o.value(QLatin1String("taxCategory")));
+    t.taxRate = Json::number(o.value(QLatin1String("taxRate")));
+    t.taxAmount = Json::number(o.value(QLatin1String("taxAmount")));
+    t.grossAmount = Json::number(o.value(QLatin1String("grossAmount")));
+    t.netAmount = Json::number(o.value(QLatin1String("netAmount")));
+    return t;
+}
+
+QList<TaxDetail> TaxDetail::listFromJson(const QJsonArray &a)
+{
+    QList<TaxDetail> out;
+    for (const QJsonValue &v : a) {
+        if (v.isObject())
+            out.append(fromJson(v.toObject()));
+    }
+    return out;
+}

@@ -1,0 +1,88 @@
+#include "core/sales/PayNowRules.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace PayNowRules {
+
+ModeGroup modeGroup(const QString &mode)
+{
+    const QString name = mode.toLower();
+    if (name == QLatin1String("cash"))
+        return ModeGroup::Cash;
+    if (name == QLatin1String("mobile money") || name == QLatin1String("mobilemoney") || name == QLatin1String("momo"))
+        return ModeGroup::MobileMoney;
+    if (name == QLatin1String("bank transfer") || name == QLatin1String("bank"))
+        return ModeGroup::Bank;
+    if (name == QLatin1String("credit card") || name == QLatin1String("card"))
+        return ModeGroup::Card;
+    if (name == QLatin1String("cheque"))
+        return ModeGroup::Cheque;
+    return ModeGroup::Other;
+}
+
+bool requiresReferenceNumber(const QString &mode)
+{
+    const QString name = mode.toLower();
+    return name.contains(QLatin1String("bank")) || name.contains(QLatin1String("mobile"))
+        || name.contains(QLatin1String("cheque")) || name.contains(QLatin1String("transfer"));
+}
+
+QString initialAmountText(double amount)
+{
+    if (!std::isfinite(amount))
+        return QStringLiteral("0.0");
+    QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+double parseAmount(const QString &text)
+{
+    static const QRegularExpression number(
+        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return 0.0;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString remarksText(const QString &remarks, const QString &reference)
+{
+    if (reference.isEmpty())
+        return remarks;
+    if (remarks.isEmpty())
+        return QStringLiteral("Ref: ") + reference;
+    return remarks + QStringLiteral("\nRef: ") + reference;
+}
+
+} // namespace PayNowRules
+
+PayNowForm::PayNowForm(double outstandingAmount)
+    : m_outstanding(outstandingAmount)
+    , m_entered(outstandingAmount)
+{
+}
+
+void PayNowForm::setAmountText(const QString &text)
+{
+    m_entered = PayNowRules::parseAmount(text);
+    const double left = m_outstanding - m_entered;
+    m_remaining = left < 0.0 ? 0.0 : left;
+}
+
+std::optional<QString> PayNowForm::validate(const std::optional<QString> &selectedMode) const
+{
+    if (!selectedMode)
+        return QStringLiteral("Please select a payment method");
+    if (!(m_entered > 0.0))
+        return QStringLiteral("Please enter a valid amount");
+    if (m_entered > m_outstanding)
+        return QStringLiteral("Amount cannot exceed outstanding balance");
+    return std::nullopt;
+}

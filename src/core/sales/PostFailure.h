@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/api/ApiClient.h"
+
+#include <QString>
+#include <chrono>
+
+// What a cashier is told about a post that went out but whose answer never
+// came back: the server may well have recorded it, so a blind retry could book
+// it twice.
+namespace PostFailure {
+
+inline constexpr std::chrono::milliseconds kReadTimeout{30000};
+inline constexpr std::chrono::milliseconds kPostTimeout{120000};
+
+// A time-out, or a connection lost after the request was sent.
+bool mayBeRecorded(ApiError error);
+
+// "The server did not answer in time. The <what> may have been recorded: check
+// <where> before retrying." (or the lost-connection variant); empty for any
+// other failure.
+QString text(ApiError error, const QString &what, const QString &where);
+
+// Server text meant for people, with any markup removed.
+QString plainText(const QString &serverText);
+
+} // namespace PostFailure

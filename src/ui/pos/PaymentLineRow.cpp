@@ -1,0 +1,135 @@
+#include "ui/pos/PaymentLineRow.h"
+
+#include "core/pos/CheckoutRules.h"
+#include "ui/style/ShellStyle.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(ShellStyle::font(12, QFont::DemiBold));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTitleGrey)));
+    return l;
+}
+
+QString fieldStyle(bool error)
+{
+    return QStringLiteral("QLineEdit, QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
+                          " padding: 6px 8px; color: %2; }")
+        .arg(error ? QStringLiteral("#E53935") : ShellStyle::rgb(ShellStyle::kBorder),
+             ShellStyle::rgb(ShellStyle::kTextDark));
+}
+
+} // namespace
+
+PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
+    : QFrame(parent)
+    , m_mode(new QComboBox(this))
+    , m_amount(new QLineEdit(this))
+    , m_remove(new QToolButton(this))
+    , m_referenceBlock(new QWidget(this))
+    , m_reference(new QLineEdit(m_referenceBlock))
+    , m_referenceError(new QLabel(m_referenceBlock))
+{
+    setObjectName(QStringLiteral("paymentLine"));
+    setStyleSheet(QStringLiteral("#paymentLine { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                      .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder)));
+
+    m_mode->setObjectName(QStringLiteral("modeCombo"));
+    m_mode->addItems(modes);
+    m_mode->setStyleSheet(fieldStyle(false));
+    m_amount->setObjectName(QStringLiteral("amountField"));
+    m_amount->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kMaxAmountDigits)), m_amount));
+    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_amount->setStyleSheet(fieldStyle(false));
+    auto *prefix = new QLabel(QStringLiteral("UGX "), this);
+    prefix->setTextFormat(Qt::PlainText);
+    prefix->setFont(ShellStyle::font(13, QFont::DemiBold));
+
+    m_remove->setObjectName(QStringLiteral("removeButton"));
+    m_remove->setText(QStringLiteral("✕"));
+    m_remove->setToolTip(QStringLiteral("Remove"));
+    m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: 1px solid #FCA5A5; border-radius: 8px;"
+                                           " background: #FEF2F2; padding: 4px 8px; font-weight: 700; }"));
+
+    m_reference->setObjectName(QStringLiteral("referenceField"));
+    m_reference->setPlaceholderText(QStringLiteral("Enter reference number"));
+    m_referenceError->setObjectName(QStringLiteral("referenceError"));
+    m_referenceError->setTextFormat(Qt::PlainText);
+    m_referenceError->setWordWrap(true);
+    m_referenceError->setStyleSheet(QStringLiteral("color: #E53935; font-size: 11px;"));
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    top->setSpacing(10);
+    auto *modeBox = new QVBoxLayout;
+    modeBox->setSpacing(4);
+    modeBox->addWidget(caption(QStringLiteral("Payment Mode"), this));
+    modeBox->addWidget(m_mode);
+    auto *amountBox = new QVBoxLayout;
+    amountBox->setSpacing(4);
+    amountBox->addWidget(caption(QStringLiteral("Amount"), this));
+    auto *amountRow = new QHBoxLayout;
+    amountRow->setSpacing(4);
+    amountRow->addWidget(prefix);
+    amountRow->addWidget(m_amount, 1);
+    amountRow->addWidget(m_remove);
+    amountBox->addLayout(amountRow);
+    top->addLayout(modeBox, 1);
+    top->addLayout(amountBox, 1);
+    column->addLayout(top);
+
+    auto *refColumn = new QVBoxLayout(m_referenceBlock);
+    refColumn->setContentsMargins(0, 0, 0, 0);
+    refColumn->setSpacing(4);
+    refColumn->addWidget(caption(QStringLiteral("Reference Number"), m_referenceBlock));
+    refColumn->addWidget(m_reference);
+    refColumn->addWidget(m_referenceError);
+    column->addWidget(m_referenceBlock);
+
+    connect(m_mode, &QComboBox::activated, this, [this](int index) { Q_EMIT modeChosen(m_mode->itemText(index)); });
+    connect(m_amount, &QLineEdit::textEdited, this, &PaymentLineRow::amountEdited);
+    connect(m_reference, &QLineEdit::textEdited, this, &PaymentLineRow::referenceEdited);
+    connect(m_remove, &QToolButton::clicked, this, &PaymentLineRow::removeRequested);
+}
+
+void PaymentLineRow::setLine(const PaymentEntry &line, const QString &amountText, const QString &referenceText,
+                          bool removable)
+{
+    {
+        const QSignalBlocker block(m_mode);
+        const int index = m_mode->findText(line.mode, Qt::MatchExactly);
+        m_mode->setCurrentIndex(index);
+        // A mode that is not among the offered ones (no modes at all) still shows.
+        m_mode->setPlaceholderText(index < 0 ? line.mode : QString());
+    }
+    if (m_amount->text() != amountText)
+        m_amount->setText(amountText);
+    m_remove->setVisible(removable);
+
+    const bool needsReference = !CheckoutRules::isCashMode(line.mode);
+    m_referenceBlock->setVisible(needsReference);
+    if (m_reference->text() != referenceText)
+        m_reference->setText(referenceText);
+    const bool missing = CheckoutRules::isReferenceMissing(line);
+    const QString style = fieldStyle(missing);
+    if (m_reference->styleSheet() != style)
+        m_reference->setStyleSheet(style);
+    m_referenceError->setVisible(missing);
+    m_referenceError->setText(QStringLiteral("Reference number is required for ") + line.mode);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/pos/CheckoutResult.h"
+
+#include <QFrame>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// One payment line of the checkout panel: the mode, the amount (digits only)
+// with its remove control, and for a mode that is not cash the reference.
+class PaymentLineRow : public QFrame
+{
+    Q_OBJECT
+public:
+    PaymentLineRow(const QStringList &modes, QWidget *parent = nullptr);
+
+    // Shows a line; field texts change only when they differ, so typing keeps
+    // its cursor.
+    void setLine(const PaymentEntry &line, const QString &amountText, const QString &referenceText, bool removable);
+
+    QComboBox *modeCombo() const { return m_mode; }
+    QLineEdit *amountField() const { return m_amount; }
+    QLineEdit *referenceField() const { return m_reference; }
+    QToolButton *removeButton() const { return m_remove; }
+    QLabel *referenceError() const { return m_referenceError; }
+
+    // Amounts above this many digits are refused by the field.
+    static constexpr int kMaxAmountDigits = 12;
+
+Q_SIGNALS:
+    void modeChosen(const QString &mode);
+    void amountEdited(const QString &text);
+    void referenceEdited(const QString &text);
+    void removeRequested();
+
+private:
+    QComboBox *m_mode;
+    QLineEdit *m_amount;
+    QToolButton *m_remove;
+    QWidget *m_referenceBlock;
+    QLineEdit *m_reference;
+    QLabel *m_referenceError;
+};

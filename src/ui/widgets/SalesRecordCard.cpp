@@ -1,0 +1,438 @@
+#include "ui/widgets/SalesRecordCard.h"
+
+#include "core/format/Json.h"
+#include "core/sales/SalesRecords.h"
+#include "core/format/Whole.h"
+
+#include <QJsonArray>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace SalesRecordCard {
+
+namespace {
+
+using WorkspaceIcons::Glyph;
+
+constexpr int kInset = 16;  // card edge to content
+constexpr int kGapY = 5;    // between cards
+constexpr int kIcon = 44;
+constexpr int kRight = 170; // the amount column
+constexpr int kLine1 = 14;
+constexpr int kLine2 = 40;
+constexpr int kLine3 = 66;
+
+QFont font(int px, QFont::Weight weight = QFont::Normal)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(px);
+    f.setWeight(weight);
+    return f;
+}
+
+bool isMissing(const QJsonValue &v)
+{
+    return v.isUndefined() || v.isNull();
+}
+
+QString textOr(const QJsonObject &r, const char *key, const QString &fallback)
+{
+    const QJsonValue v = r.value(QLatin1String(key));
+    return isMissing(v) ? fallback : Json::anyText(v);
+}
+
+bool isTrue(const QJsonObject &r, const char *key)
+{
+    return r.value(QLatin1String(key)).toBool();
+}
+
+QRect cardRect(const QRect &row)
+{
+    return row.adjusted(kInset, kGapY, -kInset, -kGapY);
+}
+
+void frame(QPainter &p, const QRect &card, const QColor &border, bool hovered)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    p.fillPath(path, hovered ? QColor(0xFB, 0xFC, 0xFE) : QColor(Qt::white));
+    p.setPen(QPen(border, 1));
+    p.drawPath(path);
+}
+
+void iconTile(QPainter &p, const QRect &tile, Glyph glyph, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(tile), 10, 10);
+    p.fillPath(path, tint(color, 0.1));
+    WorkspaceIcons::paint(p, glyph, QRectF(tile).adjusted(11, 11, -11, -11), color);
+}
+
+// Elided text from `x` on the line whose top is `top`; answers where it ends.
+int text(QPainter &p, int x, int top, int height, int maxWidth, const QString &s, const QFont &f, const QColor &c)
+{
+    if (maxWidth <= 0)
+        return x;
+    const QFontMetrics fm(f);
+    const QString shown = fm.elidedText(s, Qt::ElideRight, maxWidth);
+    p.setFont(f);
+    p.setPen(c);
+    const int w = std::min(fm.horizontalAdvance(shown), maxWidth);
+    p.drawText(QRect(x, top, w + 1, height), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    return x + w;
+}
+
+// A rounded chip with an optional mark; answers its right edge.
+int chip(QPainter &p, int x, int top, int limit, const QString &s, const QColor &fg, const QColor &bg,
+         std::optional<Glyph> mark = std::nullopt, int px = 11)
+{
+    const QFont f = font(px, QFont::DemiBold);
+    const QFontMetrics fm(f);
+    const int h = px + 10;
+    const int markW = mark ? px + 4 : 0;
+    int w = fm.horizontalAdvance(s) + 16 + markW;
+    w = std::min(w, limit - x);
+    if (w < 24)
+        return x;
+    QPainterPath path;
+    path.addRoundedRect(QRectF(x, top, w, h), h / 2.0, h / 2.0);
+    p.fillPath(path, bg);
+    int tx = x + 8;
+    if (mark) {
+        WorkspaceIcons::paint(p, *mark, QRectF(tx, top + 5, px, px), fg);
+        tx += markW;
+    }
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(QRect(tx, top, w - (tx - x) - 6, h), Qt::AlignVCenter | Qt::AlignLeft,
+               fm.elidedText(s, Qt::ElideRight, w - (tx - x) - 6));
+    return x + w;
+}
+
+// One mark of the third line: an icon and a text; answers where it ends.
+int mark(QPainter &p, int x, int top, int limit, Glyph glyph, const QString &s, const QColor &c, bool dot)
+{
+    const QFont f = font(12, QFont::Medium);
+    if (dot) {
+        if (x + 14 > limit)
+            return x;
+        p.setPen(Qt::NoPen);
+        p.setBrush(kGrey);
+        p.drawEllipse(QPointF(x + 7, top + 10), 1.6, 1.6);
+        x += 14;
+    }
+    if (x + 18 > limit)
+        return x;
+    WorkspaceIcons::paint(p, glyph, QRectF(x, top + 3, 14, 14), c);
+    return text(p, x + 18, top, 20, limit - x - 18, s, f, c);
+}
+
+void chevron(QPainter &p, const QRect &card, int centreY)
+{
+    WorkspaceIcons::paint(p, Glyph::ChevronRight, QRectF(card.right() - 30, centreY - 9, 18, 18), kGrey);
+}
+
+// The amount and its caption at the right of a card.
+void amountColumn(QPainter &p, const QRect &card, const QString &amount, const QColor &c, const QString &caption)
+{
+    const QRect col(card.right() - 36 - kRight, card.top() + kLine1, kRight, 24);
+    p.setFont(font(16, QFont::Bold));
+    p.setPen(c);
+    p.drawText(col, Qt::AlignRight | Qt::AlignVCenter, QFontMetrics(p.font()).elidedText(amount, Qt::ElideLeft, kRight));
+    if (!caption.isEmpty()) {
+        p.setFont(font(11));
+        p.setPen(kGrey);
+        p.drawText(col.translated(0, 26), Qt::AlignRight | Qt::AlignVCenter, caption);
+    }
+}
+
+int textRight(const QRect &card)
+{
+    return card.right() - 36 - kRight - 12;
+}
+
+} // namespace
+
+QColor statusColor(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("paid"))
+        return kGreen;
+    if (s == QLatin1String("unpaid"))
+        return QColor(0xC6, 0x28, 0x28);
+    if (s == QLatin1String("overdue"))
+        return QColor(0xE6, 0x51, 0x00);
+    if (s == QLatin1String("partly paid"))
+        return QColor(0xF5, 0x7C, 0x00);
+    if (s == QLatin1String("canceled"))
+        return QColor(0x75, 0x75, 0x75);
+    if (s == QLatin1String("returned"))
+        return kNavy;
+    if (s == QLatin1String("partially returned") || s == QLatin1String("overpaid"))
+        return kAmber;
+    return kSlate;
+}
+
+Glyph statusIcon(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("paid"))
+        return Glyph::Paid;
+    if (s == QLatin1String("unpaid"))
+        return Glyph::Unpaid;
+    if (s == QLatin1String("overdue"))
+        return Glyph::Overdue;
+    if (s == QLatin1String("partly paid"))
+        return Glyph::PartlyPaid;
+    if (s == QLatin1String("canceled"))
+        return Glyph::Canceled;
+    if (s == QLatin1String("returned") || s == QLatin1String("partially returned"))
+        return Glyph::Return;
+    if (s == QLatin1String("overpaid"))
+        return Glyph::OverPayment;
+    return Glyph::StatusDefault;
+}
+
+QColor tint(const QColor &color, double alpha)
+{
+    QColor c = color;
+    c.setAlphaF(static_cast<float>(alpha));
+    return c;
+}
+
+QString money(double amount)
+{
+    return QStringLiteral("UGX ") + SalesRecords::formatCurrency(amount);
+}
+
+QString money(const QJsonValue &amount)
+{
+    return QStringLiteral("UGX ") + SalesRecords::formatCurrency(amount);
+}
+
+QString dateText(const QJsonValue &date, const std::optional<QDateTime> &fallback)
+{
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString pattern = QStringLiteral("dd MMM yyyy");
+    if (isMissing(date))
+        return fallback ? en.toString(*fallback, pattern) : QString();
+    if (const std::optional<QDateTime> d = SalesRecords::parseLocalDateTime(date))
+        return en.toString(*d, pattern);
+    return Json::anyText(date);
+}
+
+InvoiceFigures InvoiceFigures::of(const QJsonObject &invoice)
+{
+    InvoiceFigures f;
+    f.status = textOr(invoice, "status", QString());
+    const QJsonValue display = invoice.value(QLatin1String("display_amount"));
+    f.amount = !isMissing(display) ? SalesRecords::toDouble(display) : SalesRecords::amount(invoice, QStringLiteral("grand_total"));
+    f.paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount"));
+    f.percentage = f.amount > 0 ? f.paid / f.amount * 100.0 : 0.0;
+    f.showsBar = f.amount > 0 && f.status != QLatin1String("Returned") && f.status != QLatin1String("Partially Returned")
+        && f.status != QLatin1String("Overpaid");
+    const bool hasRefund = isTrue(invoice, "has_refund");
+    const bool overpaid = isTrue(invoice, "overpaid");
+    const bool hasReturn = isTrue(invoice, "has_return");
+    f.amountColor = hasRefund ? kRefundAmountBlue : overpaid ? kAmber : hasReturn ? kNavy : kGreen;
+
+    const QJsonValue user = invoice.value(QLatin1String("custom_user"));
+    const QString customUser = user.isString() ? user.toString() : QString();
+    f.userChip = customUser;
+    const QJsonValue ownerValue = invoice.value(QLatin1String("owner"));
+    const QString owner = ownerValue.isString() ? ownerValue.toString() : QString();
+    if (!owner.isEmpty() && owner != customUser)
+        f.createdBy = QStringLiteral("Created by: ") + owner;
+    const double refundDue = SalesRecords::amount(invoice, QStringLiteral("refund_due"));
+    const double overpayment = SalesRecords::amount(invoice, QStringLiteral("overpayment"));
+    const double returned = SalesRecords::amount(invoice, QStringLiteral("returned_amount"));
+    if (hasRefund && refundDue > 0)
+        f.refundLine = QStringLiteral("Refund Due: ") + money(refundDue);
+    if (overpaid && overpayment > 0 && !hasRefund)
+        f.overpaidLine = QStringLiteral("Overpaid: ") + money(overpayment);
+    if (hasReturn && returned > 0)
+        f.returnedLine = QStringLiteral("Returned: ") + money(returned);
+    return f;
+}
+
+QString referencesText(const QJsonObject &payment)
+{
+    const QJsonValue refs = payment.value(QLatin1String("references"));
+    if (!refs.isArray() || refs.toArray().isEmpty())
+        return QString();
+    return QString::number(refs.toArray().size()) + QStringLiteral(" reference(s)");
+}
+
+QString referenceTitle(const QJsonObject &reference)
+{
+    for (const char *key : {"reference_name", "reference_doctype"}) {
+        const QJsonValue v = reference.value(QLatin1String(key));
+        if (!isMissing(v))
+            return Json::anyText(v);
+    }
+    return QStringLiteral("Reference");
+}
+
+int paymentHeight(const QJsonObject &payment, bool open)
+{
+    if (referencesText(payment).isEmpty())
+        return kCardHeight;
+    int h = kCardHeight + kReferencesLine;
+    if (open)
+        h += static_cast<int>(payment.value(QLatin1String("references")).toArray().size()) * kReferenceRow + 8;
+    return h;
+}
+
+QRect referencesLineRect(const QRect &row, const QJsonObject &payment)
+{
+    if (referencesText(payment).isEmpty())
+        return {};
+    const QRect card = cardRect(row);
+    return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
+}
+
+void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, bool hovered)
+{
+    const InvoiceFigures f = InvoiceFigures::of(invoice);
+    const QColor color = statusColor(f.status);
+    const QRect card = cardRect(row);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    frame(p, card, kBorder, hovered);
+    iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), statusIcon(f.status), color);
+
+    const int x0 = card.left() + 72;
+    const int limit = textRight(card);
+    const int top = card.top();
+    int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 90), textOr(invoice, "name", QString()),
+                 font(15, QFont::Bold), kText);
+    chip(p, x + 8, top + kLine1 + 1, limit, f.status, color, tint(color, 0.1));
+    text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
+         kSlate);
+
+    x = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
+             dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), kGrey, false);
+    if (!f.userChip.isEmpty())
+        x = chip(p, x + 8, top + kLine3, limit, f.userChip, QColor(0xB4, 0x53, 0x09), tint(kAmber, 0.15), Glyph::Person);
+    if (!f.createdBy.isEmpty())
+        x = text(p, x + 8, top + kLine3, 20, limit - x - 8, f.createdBy, font(11), kGrey);
+    if (!f.refundLine.isEmpty())
+        x = mark(p, x + 4, top + kLine3, limit, Glyph::OverPayment, f.refundLine, kRefundBlue, true);
+    if (!f.overpaidLine.isEmpty())
+        x = mark(p, x + 4, top + kLine3, limit, Glyph::OverPayment, f.overpaidLine, kAmber, true);
+    if (!f.returnedLine.isEmpty())
+        mark(p, x + 4, top + kLine3, limit, Glyph::Return, f.returnedLine, kNavy, true);
+
+    amountColumn(p, card, money(f.amount), f.amountColor, QString());
+    if (f.showsBar) {
+        const QRectF track(card.right() - 36 - 90, top + kLine2 + 4, 90, 6);
+        QPainterPath t;
+        t.addRoundedRect(track, 3, 3);
+        p.fillPath(t, kTrack);
+        const double share = std::clamp(f.percentage / 100.0, 0.0, 1.0);
+        if (share > 0) {
+            QPainterPath filled;
+            filled.addRoundedRect(QRectF(track.left(), track.top(), track.width() * share, track.height()), 3, 3);
+            p.fillPath(filled, color);
+        }
+        p.setFont(font(11, QFont::DemiBold));
+        p.setPen(color);
+        p.drawText(QRect(int(track.left()), top + kLine3, 90, 20), Qt::AlignRight | Qt::AlignVCenter,
+                   QString::number(Whole::fromReal(std::round(f.percentage)).value_or(0)) + QStringLiteral("%"));
+    }
+    chevron(p, card, card.center().y());
+    p.restore();
+}
+
+void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, bool open, const QDateTime &now,
+                  bool hovered)
+{
+    const bool refund = isTrue(payment, "is_refund");
+    const QColor color = refund ? kNavy : kGreen;
+    const QRect card = cardRect(row);
+    const int top = card.top();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    frame(p, card, tint(color, 0.3), hovered);
+    const int mid = top + (kCardHeight - 2 * kGapY) / 2;
+    iconTile(p, QRect(card.left() + 14, mid - kIcon / 2, kIcon, kIcon), refund ? Glyph::OverPayment : Glyph::PaymentReceived,
+             color);
+
+    const int x0 = card.left() + 72;
+    const int limit = textRight(card);
+    // The "View" hint stands at the far right of the first line.
+    const QString view = QStringLiteral("View");
+    const int viewWidth = QFontMetrics(font(10, QFont::DemiBold)).horizontalAdvance(view) + 16 + 14;
+    const int firstLimit = limit - viewWidth - 8;
+    int x = text(p, x0, top + kLine1, 22, std::max(0, firstLimit - x0 - 130),
+                 textOr(payment, "name", QStringLiteral("Payment")), font(15, QFont::Bold), kText);
+    chip(p, x + 8, top + kLine1 + 1, firstLimit, refund ? QStringLiteral("Refund") : QStringLiteral("Payment Received"),
+         color, tint(color, 0.1));
+    chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
+    text(p, x0, top + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
+    x = mark(p, x0, top + kLine3, limit, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
+             kGrey, false);
+    mark(p, x + 4, top + kLine3, limit, Glyph::PaymentMode, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
+         kGrey, true);
+    amountColumn(p, card, money(SalesRecords::amount(payment, QStringLiteral("paid_amount"))), color,
+                 QStringLiteral("Received"));
+    chevron(p, card, mid);
+
+    const QRect line = referencesLineRect(row, payment);
+    if (!line.isEmpty()) {
+        p.setPen(QPen(kBorder, 1));
+        p.drawLine(line.left() + 14, line.top(), line.right() - 14, line.top());
+        WorkspaceIcons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore,
+                              QRectF(line.left() + 14, line.top() + 10, 18, 18), kNavy);
+        text(p, line.left() + 38, line.top(), line.height(), line.width() - 52, referencesText(payment),
+             font(12, QFont::DemiBold), kNavy);
+        if (open) {
+            int y = line.bottom() + 1;
+            for (const QJsonValue &v : payment.value(QLatin1String("references")).toArray()) {
+                const QJsonObject ref = v.toObject();
+                const QRect r(line.left() + 14, y, line.width() - 28, kReferenceRow - 6);
+                QPainterPath path;
+                path.addRoundedRect(QRectF(r), 8, 8);
+                p.fillPath(path, kTrack);
+                const QString amount = money(ref.value(QLatin1String("allocated_amount")));
+                const QFont amountFont = font(12, QFont::DemiBold);
+                const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
+                text(p, r.left() + 12, r.top(), r.height(), r.width() - amountWidth - 36, referenceTitle(ref), font(12),
+                     kSlate);
+                p.setFont(amountFont);
+                p.setPen(kNavy);
+                p.drawText(r.adjusted(0, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter, amount);
+                y += kReferenceRow;
+            }
+        }
+    }
+    p.restore();
+}
+
+void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, const QDateTime &now, bool hovered)
+{
+    const QRect card = cardRect(row);
+    const int top = card.top();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    frame(p, card, tint(kCyan, 0.3), hovered);
+    iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), Glyph::OverPayment, kCyan);
+    const int x0 = card.left() + 72;
+    const int limit = textRight(card);
+    const int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 100),
+                       textOr(entry, "name", QStringLiteral("Excess Cash")), font(15, QFont::Bold), kText);
+    chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(0x00, 0x83, 0x8F), tint(kCyan, 0.12));
+    text(p, x0, top + kLine2, 20, limit - x0, QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown")),
+         font(13), kSlate);
+    const int after = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
+                           dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
+    chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(0x00, 0x83, 0x8F),
+         tint(kCyan, 0.12), Glyph::CostCenter);
+    amountColumn(p, card, money(SalesRecords::amount(entry, QStringLiteral("amount"))), kCyan, QStringLiteral("Posted"));
+    chevron(p, card, card.center().y());
+    p.restore();
+}
+
+} // namespace SalesRecordCard

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ui/sales/WorkspaceIcons.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QRect>
+#include <QString>
+#include <optional>
+
+class QPainter;
+
+// The record cards of the sales workspace (invoice, customer payment, excess
+// cash), painted by the list delegates, and the status colours and icons the
+// chips and breakdown share with them.
+namespace SalesRecordCard {
+
+inline const QColor kNavy{0x1E, 0x3A, 0x5F};
+inline const QColor kGreen{0x2E, 0x7D, 0x32};
+inline const QColor kAmber{0xF5, 0xA6, 0x23};
+inline const QColor kCyan{0x00, 0xBC, 0xD4};
+inline const QColor kRefundBlue{0x1E, 0x88, 0xE5};
+inline const QColor kRefundAmountBlue{0x19, 0x76, 0xD2};
+inline const QColor kGrey{0x94, 0xA3, 0xB8};
+inline const QColor kSlate{0x47, 0x55, 0x69};
+inline const QColor kText{0x0F, 0x17, 0x2A};
+inline const QColor kBorder{0xE2, 0xE8, 0xF0};
+inline const QColor kTrack{0xF1, 0xF5, 0xF9};
+
+// By the status in any letter case; anything else (or none) is slate and the default icon.
+QColor statusColor(const QString &status);
+WorkspaceIcons::Glyph statusIcon(const QString &status);
+// `color` with `alpha` (0..1) opacity.
+QColor tint(const QColor &color, double alpha);
+
+// "UGX " and the workspace's money text of the amount.
+QString money(double amount);
+QString money(const QJsonValue &amount);
+// "dd MMM yyyy" of a server date; `fallback` (e.g. now) stands in for a missing
+// one, an unreadable text is shown as it came.
+QString dateText(const QJsonValue &date, const std::optional<QDateTime> &fallback);
+
+// What the invoice card derives from its record.
+struct InvoiceFigures
+{
+    QString status;
+    double amount = 0.0;
+    double paid = 0.0;
+    double percentage = 0.0; // paid / amount * 100, 0 without an amount
+    bool showsBar = false;   // amount > 0 and not a returned or overpaid status
+    QColor amountColor;
+    QString userChip;  // `custom_user` when set
+    QString createdBy; // "Created by: owner" when the owner is someone else
+    QString refundLine;
+    QString overpaidLine;
+    QString returnedLine;
+    static InvoiceFigures of(const QJsonObject &invoice);
+};
+
+// The references line of a payment: "2 reference(s)"; empty without references.
+QString referencesText(const QJsonObject &payment);
+QString referenceTitle(const QJsonObject &reference);
+
+constexpr int kCardHeight = 104;
+constexpr int kReferencesLine = 38;
+constexpr int kReferenceRow = 40;
+
+int paymentHeight(const QJsonObject &payment, bool open);
+// Where a tap toggles the payment's references (empty without references).
+QRect referencesLineRect(const QRect &row, const QJsonObject &payment);
+
+void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, bool hovered);
+void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, bool open, const QDateTime &now,
+                  bool hovered);
+void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, const QDateTime &now, bool hovered);
+
+} // namespace SalesRecordCard

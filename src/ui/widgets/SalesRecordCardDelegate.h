@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/sales/SalesRecordListModel.h"
+
+#include <QStyledItemDelegate>
+#include <functional>
+
+class Clock;
+
+// Paints the rows of the own sales list as record cards (a payment's height
+// follows whether its references are open) and turns taps into signals: the
+// references line of a payment toggles it, anywhere else opens the record.
+class SalesRecordCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using OpenTest = std::function<bool(const QString &paymentName)>;
+
+    SalesRecordCardDelegate(const SalesRecordListModel &model, const Clock &clock, OpenTest isOpen,
+                            QObject *parent = nullptr);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+Q_SIGNALS:
+    void referencesToggled(const QString &paymentName);
+    void recordActivated(const SalesEntry &entry);
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+private:
+    const SalesRecordListModel &m_model;
+    const Clock &m_clock;
+    OpenTest m_isOpen;
+};
