@@ -1,6 +1,7 @@
 #include "core/documents/PrintInvoice.h"
 #include "core/documents/PrintReceipt.h"
 #include "core/pos/ReceiptPrintData.h"
+#include "core/sales/SalesRecordActions.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -297,6 +298,35 @@ void TestReceiptModel::rows_data()
     QTest::newRow("no phone (N/A) and neither e-mail nor domain")
         << fiscalSale() << bare << QStringList{"text 14b center: Corner Shop"}
         << QStringList{"text 9 center: Tel: N/A", "text 9 center: Email: N/A"};
+
+    // A sale paid in several modes prints each mode with its amount, from the
+    // till and from a reprint of the sales records alike; one mode stays one row.
+    const QJsonArray split{QJsonObject{{"mode_of_payment", "Cash"}, {"amount", 20000}},
+                           QJsonObject{{"mode_of_payment", "Mobile Money"}, {"amount", 8800}}};
+    const QStringList splitRows{"text 10b left: Payment Method:", "pair CASH | UGX 20,000",
+                                "pair MOBILE MONEY | UGX 8,800", "pair Paid Amount: | UGX 28,800"};
+    const QJsonObject sale{{"customer_name", "Nakato Grace"}};
+    QTest::newRow("split payment after checkout: one row per mode")
+        << ReceiptPrintData::toReceipt(ReceiptPrintData::fromCheckout(sale, "1772", split, 28800, 28800), "Demo Cashier",
+                                       kPrintedAt)
+        << lakeside() << splitRows << QStringList{"pair Payment Method: | CASH"};
+    QTest::newRow("split payment of a queued sale")
+        << ReceiptPrintData::toReceipt(ReceiptPrintData::fromPendingTransaction(QJsonObject{
+                                           {"pendingId", "1772"}, {"invoiceAmount", 28800}, {"paid_amount", 28800},
+                                           {"payments", split}}),
+                                       "Demo Cashier", kPrintedAt)
+        << lakeside() << splitRows << QStringList{"pair Payment Method: | CASH, MOBILE MONEY"};
+    QTest::newRow("split payment reprinted from the sales records")
+        << *SalesRecordActions::reprintReceipt(QJsonObject{{"name", "ACC-SINV-7"}, {"grand_total", 28800},
+                                                           {"paid_amount", 28800}, {"payment_entries", split}},
+                                               kPrintedAt)
+        << lakeside() << splitRows << QStringList{"pair Payment Method: | CASH"};
+    QTest::newRow("one payment line: the mode on one row")
+        << ReceiptPrintData::toReceipt(ReceiptPrintData::fromCheckout(sale, "1773", QJsonArray{split.first()}, 20000,
+                                                                      20000),
+                                       "Demo Cashier", kPrintedAt)
+        << lakeside() << QStringList{"pair Payment Method: | CASH", "pair Paid Amount: | UGX 20,000"}
+        << QStringList{"pair CASH | UGX 20,000"};
 
     PharmacyReceipt backdated = fiscalSale();
     backdated.date = QDateTime(QDate(2025, 12, 28), QTime(17, 30));

@@ -149,13 +149,19 @@ void PrintInvoice::buildAmountBreakdown(Document &doc, const std::optional<QList
     doc.space(2).rule(0.5); // a little air so the rule does not underline the figures
 }
 
-void PrintInvoice::buildPaymentsSection(Document &doc, const QString &paymentMethod, double changeAmount,
-                                        double outstanding, double paidAmount)
+void PrintInvoice::buildPaymentsSection(Document &doc, const PharmacyReceipt &r, double outstanding)
 {
-    doc.add(Pair{QStringLiteral("Payment Method:"), paymentMethod.toUpper(), Style::strong(10), Style::strong(10)});
-    doc.add(Pair{QStringLiteral("Paid Amount:"), Money::ugx(paidAmount), Style::strong(10), Style::strong(10)});
-    if (changeAmount > 0)
-        doc.space(2).add(Pair{QStringLiteral("Change:"), Money::ugx(changeAmount), Style::regular(10), Style::strong(10)});
+    if (r.payments.size() > 1) {
+        // A split payment: each mode with what was paid in it, so the till can be reconciled.
+        doc.text(QStringLiteral("Payment Method:"), Style::strong(10));
+        for (const ReceiptPayment &p : r.payments)
+            doc.add(Pair{p.mode.toUpper(), Money::ugx(p.amount), Style::regular(10), Style::strong(10)});
+    } else {
+        doc.add(Pair{QStringLiteral("Payment Method:"), r.paymentMethod.toUpper(), Style::strong(10), Style::strong(10)});
+    }
+    doc.add(Pair{QStringLiteral("Paid Amount:"), Money::ugx(r.paidAmount), Style::strong(10), Style::strong(10)});
+    if (r.changeAmount > 0)
+        doc.space(2).add(Pair{QStringLiteral("Change:"), Money::ugx(r.changeAmount), Style::regular(10), Style::strong(10)});
     if (outstanding > 0)
         doc.space(2).add(
             Pair{QStringLiteral("Outstanding:"), Money::ugx(outstanding), Style::strong(10), Style::strong(10)});
@@ -198,7 +204,7 @@ void PrintInvoice::buildReceiptFormat(Document &doc, const PharmacyReceipt &r, c
     }
     buildAmountBreakdown(doc, r.taxDetails, r.totalAmount);
     doc.space(8);
-    buildPaymentsSection(doc, r.paymentMethod, r.changeAmount, outstanding, r.paidAmount);
+    buildPaymentsSection(doc, r, outstanding);
     doc.space(14);
     buildQrCode(doc, r.qrCode);
     buildReceiptFooter(doc, company, printedAt);
@@ -236,6 +242,8 @@ Document PrintInvoice::buildDocument(const PharmacyReceipt &receipt, const Compa
     r.invoiceNumber = sanitizeText(r.invoiceNumber);
     r.status = sanitizeText(r.status);
     r.paymentMethod = sanitizeText(r.paymentMethod);
+    for (ReceiptPayment &p : r.payments)
+        p.mode = sanitizeText(p.mode);
     r.servedBy = sanitizeText(r.servedBy);
     if (r.remarks)
         r.remarks = sanitizeText(*r.remarks);

@@ -12,6 +12,13 @@
 #include <optional>
 #include <qcorotask.h>
 
+// One payment line of a sale paid in several modes.
+struct ReceiptPayment
+{
+    QString mode;
+    double amount = 0.0;
+};
+
 // What the sale receipt (or order slip) prints.
 struct PharmacyReceipt
 {
@@ -26,6 +33,7 @@ struct PharmacyReceipt
     double totalAmount = 0.0;
     QString status;                              // "Paid", "Partial", "Unpaid", ...
     QString paymentMethod;
+    QList<ReceiptPayment> payments;              // printed line by line when there are several
     std::optional<QString> qrCode;               // EFRIS QR payload
     QString servedBy;
     std::optional<QList<TaxDetail>> taxDetails;
@@ -75,8 +83,7 @@ private:
     static void buildSimpleItemsTable(Roll::Document &doc, const QList<ReceiptLine> &items);
     static void buildAmountBreakdown(Roll::Document &doc, const std::optional<QList<TaxDetail>> &taxDetails,
                                      double totalAmount);
-    static void buildPaymentsSection(Roll::Document &doc, const QString &paymentMethod, double changeAmount,
-                                     double outstanding, double paidAmount);
+    static void buildPaymentsSection(Roll::Document &doc, const PharmacyReceipt &r, double outstanding);
     static void buildQrCode(Roll::Document &doc, const std::optional<QString> &qrCode);
     static void buildReceiptFooter(Roll::Document &doc, const CompanyInfo &company, const QDateTime &printedAt);
 };

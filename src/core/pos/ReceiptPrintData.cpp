@@ -268,6 +268,13 @@ PharmacyReceipt toReceipt(const QJsonObject &data, const QString &servedBy, cons
     r.changeAmount = r.paidAmount > r.totalAmount ? r.paidAmount - r.totalAmount : 0.0;
     r.status = getInvoiceStatus(data);
     r.paymentMethod = getPaymentMethodFromInvoice(data);
+    const QJsonValue payments = data.value(QLatin1String("payments"));
+    if (payments.isArray()) {
+        for (const QJsonValue &v : payments.toArray()) {
+            const QJsonObject p = v.toObject();
+            r.payments.append(ReceiptPayment{firstText(p, {"mode_of_payment"}, QStringLiteral("Cash")), amount(p, "amount")});
+        }
+    }
     r.servedBy = servedBy.isEmpty() ? QStringLiteral("Unknown") : servedBy;
 
     if (data.value(QLatin1String("tax_details")).isArray())

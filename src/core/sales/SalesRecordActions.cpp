@@ -299,6 +299,10 @@ std::optional<PharmacyReceipt> SalesRecordActions::reprintReceipt(const QJsonObj
     const QJsonValue entries = invoice.value(QLatin1String("payment_entries"));
     if (entries.isArray() && !entries.toArray().isEmpty())
         r.paymentMethod = textOr(entries.toArray().first().toObject(), "mode_of_payment", QStringLiteral("Cash"));
+    for (const QJsonValue &v : entries.toArray()) {
+        const QJsonObject p = v.toObject();
+        r.payments.append(ReceiptPayment{textOr(p, "mode_of_payment", QStringLiteral("Cash")), numberOr(p, "amount", 0.0)});
+    }
     r.antifakeCode = presentText(invoice, "antifake_code");
     r.fiscalDocumentNumber = presentText(invoice, "fiscal_document_number");
     r.qrCode = presentText(invoice, "qr_code");
