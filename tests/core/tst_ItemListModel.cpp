@@ -252,8 +252,12 @@ void TestItemListModel::pictureAddress_data()
 
     QTest::newRow("plain join") << "https://shop.example.com" << "files/sugar.jpg"
                                 << "https://shop.example.com/files/sugar.jpg";
-    QTest::newRow("server paths keep their slash") << "https://shop.example.com" << "/files/sugar.jpg"
-                                                   << "https://shop.example.com//files/sugar.jpg";
+    QTest::newRow("a server path's leading slash is not doubled")
+        << "https://shop.example.com" << "/files/items/sugar.jpg" << "https://shop.example.com/files/items/sugar.jpg";
+    QTest::newRow("base written with a trailing slash")
+        << "https://shop.example.com/" << "/files/sugar.jpg" << "https://shop.example.com/files/sugar.jpg";
+    QTest::newRow("base with a path and a trailing slash")
+        << "http://127.0.0.1:8000/erp/" << "files/a.jpg" << "http://127.0.0.1:8000/erp/files/a.jpg";
     QTest::newRow("base with a path and a port") << "http://127.0.0.1:8000/erp" << "files/a b.png"
                                                  << "http://127.0.0.1:8000/erp/files/a%20b.png";
     QTest::newRow("an address as the path stays on the server")
@@ -269,6 +273,7 @@ void TestItemListModel::pictureAddress_data()
                                                     << "https://shop.example.com:8443/#/files/a.jpg";
     QTest::newRow("no picture") << "https://shop.example.com" << "" << "";
     QTest::newRow("blank picture") << "https://shop.example.com" << "  " << "";
+    QTest::newRow("slashes only") << "https://shop.example.com" << "//" << "";
     QTest::newRow("no server address") << "" << "files/a.jpg" << "";
     QTest::newRow("not a web address") << "file:///etc" << "passwd" << "";
     QTest::newRow("address without a host") << "shop.example.com" << "files/a.jpg" << "";

@@ -19,7 +19,17 @@ QUrl pictureUrl(const QString &baseUrl, const QString &image)
     if (!base.isValid() || base.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return {};
 
-    QUrl url(baseUrl + u'/' + image, QUrl::TolerantMode);
+    // One slash between the two: servers hand out paths such as "/files/x.jpg",
+    // and an address may be written with a trailing slash.
+    QString head = baseUrl;
+    while (head.endsWith(u'/'))
+        head.chop(1);
+    QString path = image.trimmed();
+    while (path.startsWith(u'/'))
+        path.remove(0, 1);
+    if (path.isEmpty())
+        return {};
+    QUrl url(head + u'/' + path, QUrl::TolerantMode);
     if (!url.isValid())
         return {};
     if (url.scheme().toLower() != scheme || url.host().compare(base.host(), Qt::CaseInsensitive) != 0
