@@ -68,6 +68,8 @@ private Q_SLOTS:
     void rangePickerAppliesBeforeClosing();
     void rangePickerQuickRangeAndEmptyCells();
     void rangePickerApplyWithoutChoiceReturnsOpenersValues();
+    void rangePickerStaysStillBetweenClicks_data();
+    void rangePickerStaysStillBetweenClicks();
     void pickersCloseWithoutCalling_data();
     void pickersCloseWithoutCalling();
 
@@ -245,6 +247,63 @@ void TestShellDialogs::rangePickerQuickRangeAndEmptyCells()
     QVERIFY(got.has_value());
     QCOMPARE(got->first, at(2026, 1, 12));
     QCOMPARE(got->second, at(2026, 1, 18, 23, 59, 59));
+    QTRY_VERIFY(task.isReady());
+}
+
+// Nothing under the pointer moves between the two clicks of a range, and a
+// month spanning six weeks keeps "Apply" and "Cancel" in view.
+void TestShellDialogs::rangePickerStaysStillBetweenClicks_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("large window") << QSize(1280, 800);
+    QTest::newRow("laptop window") << QSize(1280, 680);
+}
+
+void TestShellDialogs::rangePickerStaysStillBetweenClicks()
+{
+    QFETCH(QSize, window);
+    m_window->resize(window);
+    // February 2026 spans five weeks, March 2026 six (Monday first).
+    std::optional<std::pair<QDateTime, QDateTime>> got;
+    QCoro::Task<> task = showCustomDateRangePicker(m_window.get(), *m_clock, at(2026, 2, 10), at(2026, 2, 20),
+                                                   [&](const QDateTime &s, const QDateTime &e) { got = std::make_pair(s, e); });
+    CustomDateRangePicker *picker = m_window->findChild<CustomDateRangePicker *>();
+    QVERIFY(picker);
+    QTRY_VERIFY(picker->isVisible());
+    QCOMPARE(child<QLabel>(picker, "endMonthTitle")->text(), QStringLiteral("February 2026"));
+    QTest::qWait(50);
+    const auto onWindow = [this](QWidget *w) { return QRect(w->mapTo(m_window.get(), QPoint(0, 0)), w->size()); };
+    const auto inView = [&](QWidget *w) {
+        return w->isVisible() && w->visibleRegion().boundingRect() == w->rect() && m_window->rect().contains(onWindow(w));
+    };
+    const QRect startGrid = onWindow(picker->startGrid());
+    const QRect endGrid = onWindow(picker->endGrid());
+    QPushButton *apply = child<QPushButton>(picker, "applyButton");
+    QPushButton *cancel = child<QPushButton>(picker, "cancelButton");
+    QVERIFY(inView(apply) && inView(cancel));
+
+    // First click in the start calendar, the end calendar on to March.
+    clickDay(picker->startGrid(), QDate(2026, 2, 9));
+    QTest::qWait(50);
+    QCOMPARE(onWindow(picker->startGrid()), startGrid);
+    QCOMPARE(onWindow(picker->endGrid()), endGrid);
+    QTest::mouseClick(child<QToolButton>(picker, "endNext"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(picker, "endMonthTitle")->text(), QStringLiteral("March 2026"));
+    QTest::qWait(50);
+    QCOMPARE(onWindow(picker->endGrid()), endGrid);
+    QVERIFY(inView(apply) && inView(cancel));
+
+    // The second click, on the sixth week's row, lands on its day.
+    const QRect lastDay = picker->endGrid()->cellRect(QDate(2026, 3, 31));
+    QVERIFY(picker->endGrid()->rect().contains(lastDay));
+    QTest::mouseClick(picker->endGrid(), Qt::LeftButton, {}, lastDay.center());
+    QCOMPARE(picker->selection().endDate(), at(2026, 3, 31, 23, 59, 59));
+    QTest::qWait(50);
+    QCOMPARE(onWindow(picker->endGrid()), endGrid);
+    QVERIFY(inView(apply));
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QVERIFY(got.has_value());
+    QCOMPARE(got->first, at(2026, 2, 9));
     QTRY_VERIFY(task.isReady());
 }
 

@@ -11,17 +11,15 @@ CalendarGrid::CalendarGrid(Style style, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
 }
 
 void CalendarGrid::setDays(QList<QDate> days, LookFn look)
 {
-    const bool rowsChanged = (days.size() + 6) / 7 != (m_days.size() + 6) / 7;
+    // The grid keeps its size whatever the month: nothing under the pointer
+    // moves between two clicks.
     m_days = std::move(days);
     m_look = std::move(look);
-    if (rowsChanged) {
-        setFixedSize(sizeHint());
-        updateGeometry();
-    }
     update();
 }
 
@@ -43,8 +41,7 @@ QSize CalendarGrid::cellSize() const
 QSize CalendarGrid::sizeHint() const
 {
     const QSize c = cellSize();
-    const int rows = static_cast<int>((m_days.size() + 6) / 7);
-    return {c.width() * 7, c.height() * std::max(1, rows)};
+    return {c.width() * 7, c.height() * kRows};
 }
 
 QRect CalendarGrid::cellRectAt(int index) const

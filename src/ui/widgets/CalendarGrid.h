@@ -17,7 +17,8 @@ struct DayLook
     bool clickable = true;
 };
 
-// The painted day grid of the pickers: seven columns filled row by row.
+// The painted day grid of the pickers: seven columns filled row by row, always
+// six rows high (the most a month spans) so that its size never changes.
 // Range style: cells 1.5 times as wide as high, days outside the month left
 // empty. Posting style: square cells with a round mark of 85% of the side,
 // neighbouring months' days greyed.
@@ -27,6 +28,7 @@ class CalendarGrid : public QWidget
 public:
     enum class Style { Range, Posting };
     using LookFn = std::function<DayLook(const QDate &)>;
+    static constexpr int kRows = 6;
 
     explicit CalendarGrid(Style style, QWidget *parent = nullptr);
 

@@ -93,6 +93,10 @@ QWidget *CustomDateRangePicker::buildCalendarColumn(bool isStart, Column &column
     column.badge = label(QStringLiteral("Selecting"), 11, QFont::DemiBold, Qt::white, box);
     column.badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 8px; padding: 1px 8px;")
                                     .arg(rgb(kAccent)));
+    // The badge moves between the columns; its room stays so nothing shifts.
+    QSizePolicy keep = column.badge->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    column.badge->setSizePolicy(keep);
     titleRow->addWidget(column.title);
     titleRow->addWidget(column.badge);
     titleRow->addStretch(1);

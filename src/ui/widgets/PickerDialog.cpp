@@ -19,7 +19,8 @@ PickerDialog::PickerDialog(QWidget *anchor)
     , m_watched(anchor ? anchor->window() : nullptr)
 {
     // Keep page style sheets that cascade from the window off the card's content.
-    setStyleSheet(QStringLiteral("QLabel, QWidget#PickerContent, QWidget#PickerColumn { background: transparent; }"));
+    setStyleSheet(QStringLiteral(
+        "QLabel, QWidget#PickerContent, QWidget#PickerColumn, QWidget#PickerFooter { background: transparent; }"));
     body()->setContentsMargins(0, 0, 0, 0);
     body()->setSpacing(0);
     m_scroll = new QScrollArea(card());
@@ -67,9 +68,14 @@ void PickerDialog::refit()
 {
     setCardWidth(m_cardWidth);
     m_content->setFixedWidth(m_cardWidth);
+    if (m_footer) {
+        const QMargins c = m_contentLayout->contentsMargins();
+        m_footer->layout()->setContentsMargins(c.left(), 0, c.right(), c.bottom());
+    }
     m_contentLayout->activate();
     const int wanted = m_content->sizeHint().height();
-    const int room = std::max(160, hostHeight() - m_margins.top() - m_margins.bottom());
+    const int footer = m_footer ? m_footer->sizeHint().height() : 0;
+    const int room = std::max(160, hostHeight() - m_margins.top() - m_margins.bottom() - footer);
     m_scroll->setFixedHeight(std::min(wanted, room));
 }
 
@@ -116,12 +122,16 @@ QLabel *PickerDialog::addHeader(const QPixmap &icon, const QString &title, const
 QPushButton *PickerDialog::addFooter()
 {
     using namespace ShellStyle;
-    auto *footer = new QHBoxLayout;
+    // Below the scrolling content, so that the actions stay in view however
+    // tall the content grows.
+    m_footer = new QWidget(card());
+    m_footer->setObjectName(QStringLiteral("PickerFooter"));
+    auto *footer = new QHBoxLayout(m_footer);
     footer->setSpacing(12);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_content);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_footer);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     cancel->setStyleSheet(outlinedButtonStyle());
-    auto *applyButton = new QPushButton(QStringLiteral("Apply"), m_content);
+    auto *applyButton = new QPushButton(QStringLiteral("Apply"), m_footer);
     applyButton->setObjectName(QStringLiteral("applyButton"));
     applyButton->setStyleSheet(filledButtonStyle(kAccent));
     for (QPushButton *b : std::initializer_list<QPushButton *>{cancel, applyButton}) {
@@ -131,7 +141,8 @@ QPushButton *PickerDialog::addFooter()
         footer->addWidget(b, 1);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    m_contentLayout->addLayout(footer);
+    body()->addWidget(m_footer);
+    refit();
     return applyButton;
 }
 

@@ -41,8 +41,9 @@ protected:
     // Adds the header row to the content: icon, title over subtitle, and the
     // close button that rejects the dialog. Gives the subtitle label.
     QLabel *addHeader(const QPixmap &icon, const QString &title, const QString &subtitle);
-    // Adds the "Cancel" / "Apply" row to the content; "Cancel" rejects the
-    // dialog. Gives the "Apply" button for the subclass to connect.
+    // Adds the "Cancel" / "Apply" row under the content, always in view;
+    // "Cancel" rejects the dialog. Gives the "Apply" button for the subclass
+    // to connect.
     QPushButton *addFooter();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +54,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_contentLayout = nullptr;
+    QWidget *m_footer = nullptr;
     QMargins m_margins{24, 24, 24, 24};
     int m_cardWidth = 450;
 };
