@@ -178,6 +178,8 @@ private Q_SLOTS:
     void signInWithoutAddressShowsServerCard();
 
     void quickAccessCard();
+    void quickAccessKeepsTheFormInPlace_data();
+    void quickAccessKeepsTheFormInPlace();
     void brandingPanelAndContacts();
     void decorationsGeometry();
 
@@ -700,6 +702,64 @@ void TestLoginScreen::quickAccessCard()
     // Unticking "Remember me" forgets at once.
     card->rememberBox()->setChecked(false);
     QVERIFY(!env.profile.prefs->contains(RememberedIdentifiers::kSavedUsernameKey));
+}
+
+// The quick-access card appears above the form while the identifier is being
+// typed: the fields under the pointer stay put, so a click meant for the
+// password field lands in it and the password goes where it was typed.
+void TestLoginScreen::quickAccessKeepsTheFormInPlace_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("wide window, two entries") << QSize(1280, 800) << 2;
+    QTest::newRow("narrow window, three entries") << QSize(640, 1000) << 3;
+}
+
+void TestLoginScreen::quickAccessKeepsTheFormInPlace()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, entries);
+    Env env;
+    env.start(QStringLiteral("http://127.0.0.1:9"));
+    QStringList saved;
+    for (int i = 0; i < entries; ++i)
+        saved << QStringLiteral("user%1@shop.com").arg(i);
+    QVERIFY(env.profile.prefs->setStringList(RememberedIdentifiers::kSavedCredentialsKey, saved));
+    LoginScreen *screen = env.openScreen(size);
+    QVERIFY(screen);
+    QApplication::setActiveWindow(screen);
+    QVERIFY(QTest::qWaitForWindowActive(screen));
+    SignInCard *card = screen->signInCard();
+    QLineEdit *password = card->passwordField();
+    const auto where = [screen](QWidget *w) { return w->mapTo(screen, w->rect().center()); };
+    QTest::qWait(800); // the slide-in of the column is over
+    const QPoint passwordAt = where(password);
+    const QPoint signInAt = where(card->findChild<QWidget *>(QStringLiteral("signInButton")));
+    const auto clickAt = [screen](const QPoint &p) {
+        QWidget *target = screen->childAt(p);
+        QVERIFY(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(screen, p));
+    };
+
+    clickAt(where(card->usernameField()));
+    QTRY_VERIFY(screen->showsRecentUsers());
+    QTRY_VERIFY(card->quickAccess()->height() > 0);
+    QTest::qWait(50);
+    QCOMPARE(where(password), passwordAt);
+    QTest::keyClicks(card->usernameField(), QStringLiteral("jane"));
+
+    // The cashier clicks where the password field was and types.
+    clickAt(passwordAt);
+    QVERIFY(password->hasFocus());
+    QTest::keyClicks(password, QStringLiteral("s3cret"));
+    QTRY_VERIFY(!screen->showsRecentUsers());
+    QTest::qWait(50);
+    QCOMPARE(where(password), passwordAt);
+    QCOMPARE(where(card->findChild<QWidget *>(QStringLiteral("signInButton"))), signInAt);
+    QCOMPARE(password->text(), QStringLiteral("s3cret"));
+    QCOMPARE(card->usernameField()->text(), QStringLiteral("jane"));
+    QVERIFY(labelText(card, "passwordValidation").isEmpty());
+    QVERIFY(labelText(card, "passwordError").isEmpty());
 }
 
 // ------------------------------------------------------------------ branding panel

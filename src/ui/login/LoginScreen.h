@@ -15,6 +15,7 @@ class OffsetHost;
 class QHBoxLayout;
 class QScrollArea;
 class QSpacerItem;
+class QVBoxLayout;
 class QVariantAnimation;
 class ServerSetupCard;
 class SignInCard;
@@ -87,6 +88,7 @@ private:
     void chooseCredential(const QString &identifier, const QString &type);
     void setShowRecentUsers(bool show);
     void onUsernameFocusChanged(bool focused);
+    void balanceQuickAccess();
 
     void haptic();
     void applyWidth(int width);
@@ -100,6 +102,8 @@ private:
     BrandingPanel *m_panel = nullptr;
     QScrollArea *m_column = nullptr;
     QSpacerItem *m_rest = nullptr;
+    QVBoxLayout *m_columnLayout = nullptr;
+    QSpacerItem *m_quickBalance = nullptr;
     QWidget *m_cards = nullptr;
     OffsetHost *m_slideHost = nullptr;
     QVariantAnimation *m_slide = nullptr;

@@ -330,3 +330,8 @@ bool SignInCard::isQuickAccessVisible() const
 {
     return m_quickWrap->isVisibleTo(this);
 }
+
+int SignInCard::quickAccessRoom() const
+{
+    return isQuickAccessVisible() ? m_quickWrap->sizeHint().height() : 0;
+}

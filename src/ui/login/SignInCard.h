@@ -52,6 +52,8 @@ public:
     // Shows (fading in over 300 ms) or hides the quick-access card.
     void setQuickAccessVisible(bool visible);
     bool isQuickAccessVisible() const;
+    // The height the quick-access card takes in the sign-in card (0 when hidden).
+    int quickAccessRoom() const;
 
 Q_SIGNALS:
     void signInRequested();
