@@ -5,14 +5,69 @@
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/ToastNotifier.h"
 #include "ui/style/Fonts.h"
+#include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/SideSheet.h"
 
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+// A header whose close button sits at the right end, as the program's sheets have.
+QPushButton *addHeader(QWidget *parent, QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Expenses"), parent));
+    row->addStretch(1);
+    auto *close = new QPushButton(QStringLiteral("x"), parent);
+    close->setObjectName(QStringLiteral("close"));
+    close->setFixedSize(36, 36);
+    row->addWidget(close);
+    column->addLayout(row);
+    column->addStretch(1);
+    return close;
+}
+
+class HeaderSheet : public SideSheet
+{
+public:
+    explicit HeaderSheet(QWidget *anchor)
+        : SideSheet(anchor)
+    {
+        auto *v = new QVBoxLayout(panel());
+        close = addHeader(panel(), v);
+        placePanel();
+    }
+    QPushButton *close = nullptr;
+
+protected:
+    int panelWidthFor(int areaWidth) const override { return std::min(520, areaWidth); }
+};
+
+class HeaderCard : public BarrierDialog
+{
+public:
+    explicit HeaderCard(QWidget *anchor)
+        : BarrierDialog(anchor)
+    {
+        setCardWidth(1100);
+        card()->setMinimumHeight(700);
+        auto *v = new QVBoxLayout;
+        body()->addLayout(v);
+        close = addHeader(card(), v);
+    }
+    QPushButton *close = nullptr;
+};
+
+} // namespace
 
 class TestNotificationOverlay : public QObject
 {
@@ -33,6 +88,8 @@ private Q_SLOTS:
     void dialogHandsToastsToItsWindow();
     void modalDialogShowsWindowToasts();
     void toastNotifierForwardsOptions();
+    void toastsKeepClearOfAnOpenLayersHeader_data();
+    void toastsKeepClearOfAnOpenLayersHeader();
 
 private:
     static void hover(QWidget *w)
@@ -305,5 +362,58 @@ void TestNotificationOverlay::toastNotifierForwardsOptions()
     QCOMPARE(list.at(1).durationMs, 2000);
 }
 
+
+void TestNotificationOverlay::toastsKeepClearOfAnOpenLayersHeader_data()
+{
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<bool>("toastFirst");
+    QTest::newRow("side sheet, toasts shown while it is open") << true << false;
+    QTest::newRow("side sheet opened under toasts already shown") << true << true;
+    QTest::newRow("full-window dialog card") << false << false;
+}
+
+void TestNotificationOverlay::toastsKeepClearOfAnOpenLayersHeader()
+{
+    QFETCH(bool, sheet);
+    QFETCH(bool, toastFirst);
+    const auto toasts = [this] {
+        CustomNotification::show(m_window.get(), QStringLiteral("Loaded 12 entries"), 4000);
+        CustomNotification::show(m_window.get(), QStringLiteral("Expense claim saved"), 4000);
+    };
+    if (toastFirst)
+        toasts();
+    QDialog *layer = nullptr;
+    QPushButton *close = nullptr;
+    if (sheet) {
+        auto *s = new HeaderSheet(m_window.get());
+        layer = s;
+        close = s->close;
+    } else {
+        auto *c = new HeaderCard(m_window.get());
+        layer = c;
+        close = c->close;
+    }
+    layer->open();
+    QTest::qWait(SideSheet::kSlideMs + 100);
+    if (!toastFirst)
+        toasts();
+    const QRect closeRect(close->mapTo(m_window.get(), QPoint(0, 0)), close->size());
+    QVERIFY(closeRect.top() < NotificationOverlay::kHeaderBand);
+    const auto clear = [&] {
+        for (NotificationCard *c : m_overlay->cards())
+            if (c->target().intersects(closeRect))
+                return false;
+        return !m_overlay->cards().isEmpty();
+    };
+    QTRY_VERIFY(clear());
+    QCOMPARE(m_overlay->cards().first()->target().right() + 1, 1200 - NotificationOverlay::kMargin);
+    // The header's button is the one under the pointer.
+    QTRY_COMPARE(m_window->childAt(closeRect.center()), close);
+
+    // Closed, the toasts go back to the window's top.
+    layer->reject();
+    QTRY_COMPARE(m_overlay->cards().first()->target().top(), NotificationOverlay::kMargin);
+    delete layer;
+}
 QTEST_MAIN(TestNotificationOverlay)
 #include "tst_NotificationOverlay.moc"

@@ -4,8 +4,10 @@
 #include "core/platform/NotificationQueue.h"
 #include "ui/shell/NotificationCard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QChildEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QSet>
 #include <QWidget>
@@ -153,13 +155,48 @@ void NotificationOverlay::sync()
         c->update();
 }
 
+int NotificationOverlay::stackTop() const
+{
+    int top = kMargin;
+    if (!m_host)
+        return top;
+    for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
+        if (layer->isWindow() || !layer->isVisible())
+            continue;
+        const QList<QAbstractButton *> buttons = layer->findChildren<QAbstractButton *>();
+        for (QAbstractButton *b : buttons) {
+            if (!b->isVisible())
+                continue;
+            // Only the height counts: a sheet's panel may still be sliding in.
+            const QRect r(b->mapTo(m_host.data(), QPoint(0, 0)), b->size());
+            if (r.bottom() > 0 && r.top() < kHeaderBand)
+                top = std::max(top, r.bottom() + 1 + kSpacing);
+        }
+    }
+    return top;
+}
+
+void NotificationOverlay::relayoutLater()
+{
+    if (m_relayoutQueued)
+        return;
+    m_relayoutQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutQueued = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
 void NotificationOverlay::relayout()
 {
     if (!m_host)
         return;
     const int w = cardWidth();
     const int x = m_host->width() - kMargin - w;
-    int y = kMargin;
+    int y = stackTop();
     for (NotificationCard *c : cards()) {
         const int h = c->cardHeight(w);
         c->setTarget(QRect(x, y, w, h));
@@ -191,6 +228,20 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_host && qobject_cast<QDialog *>(watched)) {
+        // A layer over the window opened, closed or changed size.
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            relayoutLater();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched == m_host) {
         switch (event->type()) {
         case QEvent::Resize:
@@ -202,8 +253,16 @@ bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
             auto *child = static_cast<QChildEvent *>(event)->child();
             if (child->isWidgetType() && !qobject_cast<NotificationCard *>(child))
                 raiseCards();
+            if (event->type() == QEvent::ChildPolished && qobject_cast<QDialog *>(child)) {
+                child->removeEventFilter(this);
+                child->installEventFilter(this);
+                relayoutLater();
+            }
             break;
         }
+        case QEvent::ChildRemoved:
+            relayoutLater();
+            break;
         case QEvent::Hide:
             if (!event->spontaneous())
                 handOver();

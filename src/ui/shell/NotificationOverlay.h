@@ -14,7 +14,9 @@ class NotificationQueue;
 // The toasts of one window: a NotificationQueue and its cards, stacked at the
 // window's top right (16 px in, 12 px apart, 420 px wide, or the window width
 // less 32 when the window is 600 px wide or less), newest on top, above the
-// window's other children. A child object of the window; cards between the
+// window's other children. While a sheet or dialog is open over the window,
+// the stack starts below the buttons of its header, so that its close button
+// stays reachable. A child object of the window; cards between the
 // toasts leave the clicks to the page underneath.
 class NotificationOverlay : public QObject
 {
@@ -24,6 +26,8 @@ public:
     static constexpr int kSpacing = 12;
     static constexpr int kCardWidth = 420;
     static constexpr int kNarrowWindow = 600;
+    // How far down from the window's top an open layer's header buttons are looked for.
+    static constexpr int kHeaderBand = 160;
 
     // The overlay of the window that holds `context` (or of the modal dialog
     // open over that window), created with the system clock when it has none yet.
@@ -40,6 +44,8 @@ public:
     QList<NotificationCard *> cards() const;
     NotificationCard *card(quint64 id) const;
     int cardWidth() const;
+    // Where the first toast's top stands.
+    int stackTop() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -51,6 +57,7 @@ private:
 
     void sync();
     void relayout();
+    void relayoutLater();
     void raiseCards();
     void handOver();
 
@@ -59,4 +66,5 @@ private:
     const Clock *m_clock = nullptr;
     std::unique_ptr<NotificationQueue> m_queue;
     QHash<quint64, QPointer<NotificationCard>> m_cards;
+    bool m_relayoutQueued = false;
 };
