@@ -155,6 +155,7 @@ int main(int argc, char **argv)
     ctx.database = &database;
     ctx.company = &company;
 
+    window.guardClosing(ctx);
     auto *myApp = new MyApp(ctx);
     myApp->setTitleBarFactory([](AppContext &c, const MyApp::Navigate &navigate, QWidget *parent) -> QWidget * {
         return new CustomPosAppBar(c, navigate, parent);

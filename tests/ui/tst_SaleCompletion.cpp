@@ -8,7 +8,9 @@
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "ui/app/MainWindow.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
@@ -16,7 +18,10 @@
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
 
+#include <QCloseEvent>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QtTest>
@@ -87,6 +92,7 @@ private Q_SLOTS:
     void startUpRestoresAndSyncs();
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
+    void closingTheWindowDuringAPostAsksFirst();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -207,6 +213,66 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QCOMPARE(body.value(QLatin1String("invoiceAmount")).toDouble(), total);
     QTRY_VERIFY(screen->findChild<QDialog *>(QStringLiteral("ChangeDialog")));
     QVERIFY(row->checkoutButton()->isEnabled());
+}
+
+// Alt+F4 or the system closing the window while a sale is being posted asks
+// first, naming the sale, as the title bar's close button does.
+void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
+{
+    Env env;
+    env.shareQueue();
+    env.server.onMethod("POST", SaleTest::function(), [](const FakeRequest &) {
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        return FakeResponse::message(m).after(4000);
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window;
+    window.guardClosing(env.ctx);
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Nothing in flight: the window closes without a question.
+    window.close();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!window.findChild<ConfirmationOverlay *>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QCoro::Task<InvoicePostResult> post =
+        env.queue->invoices().postInvoiceToAPI(SaleTest::queuedSale(QStringLiteral("1768467600123")));
+    QTRY_COMPARE(env.queue->invoices().postsInFlight().size(), 1);
+    const auto question = [&]() -> ConfirmationOverlay * {
+        ConfirmationOverlay *found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = window.findChild<ConfirmationOverlay *>()) != nullptr; }, 3000);
+        return found;
+    };
+
+    QCloseEvent byTheSystem;
+    QCoreApplication::sendEvent(&window, &byTheSystem);
+    QVERIFY(!byTheSystem.isAccepted());
+    ConfirmationOverlay *ask = question();
+    QVERIFY(ask);
+    const QList<QLabel *> labels = ask->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
+        return l->text().contains(QStringLiteral("1768467600123 (Nakato Grace)"))
+            && l->text().contains(QStringLiteral("close the program"));
+    }));
+    // A second close while asking asks nothing more.
+    window.close();
+    QTest::qWait(50);
+    QCOMPARE(window.findChildren<ConfirmationOverlay *>().size(), 1);
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window.findChild<ConfirmationOverlay *>());
+    QVERIFY(window.isVisible());
+
+    window.close();
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!window.isVisible());
+    QTRY_VERIFY(post.isReady());
 }
 
 QTEST_MAIN(TestSaleCompletion)

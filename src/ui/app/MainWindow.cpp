@@ -1,6 +1,10 @@
 #include "ui/app/MainWindow.h"
 
+#include "ui/widgets/PostInFlightGuard.h"
+
+#include <QCloseEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -80,6 +84,45 @@ void MainWindow::showEvent(QShowEvent *event)
         windowHandle()->installEventFilter(this);
         m_windowFilterInstalled = true;
     }
+}
+
+void MainWindow::setCloseCheck(CloseCheck check)
+{
+    m_closeCheck = std::move(check);
+}
+
+void MainWindow::guardClosing(AppContext &ctx)
+{
+    setCloseCheck([this, &ctx] { return confirmLeavingPostsInFlight(this, ctx, QStringLiteral("close the program")); });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!m_closeCheck || m_closeApproved) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Asked after this event: the answer may take a dialog, and closing again
+    // from inside this handler would be ignored.
+    event->ignore();
+    if (m_askingToClose)
+        return;
+    m_askingToClose = true;
+    QMetaObject::invokeMethod(this, [this] { askBeforeClosing(); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> MainWindow::askBeforeClosing()
+{
+    QPointer<MainWindow> self(this);
+    const bool go = co_await m_closeCheck();
+    if (!self)
+        co_return;
+    m_askingToClose = false;
+    if (!go)
+        co_return;
+    m_closeApproved = true;
+    close();
+    m_closeApproved = false;
 }
 
 Qt::Edges MainWindow::edgesAt(const QPoint &globalPos) const

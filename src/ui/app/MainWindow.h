@@ -5,6 +5,10 @@
 #include <QSize>
 #include <QSizeF>
 #include <QWidget>
+#include <functional>
+#include <qcorotask.h>
+
+struct AppContext;
 
 // The program's one top-level window: frameless (the title bar is drawn by the
 // pages' shell), 95 % of the primary display in each direction, centred, and
@@ -31,17 +35,29 @@ public:
     // Shows the window (restored when minimised), activates it and gives it the focus.
     void showReady();
 
+    // Asked before the window closes, however the close was asked for (the
+    // title bar's button, Alt+F4, the system): true lets it close.
+    using CloseCheck = std::function<QCoro::Task<bool>()>;
+    void setCloseCheck(CloseCheck check);
+    // The program's check: a sale whose post has not settled is named first.
+    void guardClosing(AppContext &ctx);
+
     // Width of the band along the edges that resizes the window.
     static constexpr int kResizeBorder = 5;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     Qt::Edges edgesAt(const QPoint &globalPos) const;
+    QCoro::Task<> askBeforeClosing();
 
     QPointer<QWidget> m_content;
     bool m_windowFilterInstalled = false;
     bool m_edgeCursor = false;
+    CloseCheck m_closeCheck;
+    bool m_askingToClose = false;
+    bool m_closeApproved = false;
 };

@@ -592,8 +592,7 @@ QAbstractButton *CustomPosAppBar::closeButton() const
 
 QCoro::Task<> CustomPosAppBar::requestClose()
 {
-    QPointer<CustomPosAppBar> self(this);
-    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, QStringLiteral("close the program"));
-    if (self && go)
-        self->window()->close();
+    // The window asks about sales still being posted, whichever way it is closed.
+    window()->close();
+    co_return;
 }
