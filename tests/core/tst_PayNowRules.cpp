@@ -53,10 +53,11 @@ void TestPayNowRules::initialAmountText_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
-    QTest::newRow("whole") << 1500.0 << "1500.0";
+    QTest::newRow("whole: no decimals") << 123500.0 << "123500";
     QTest::newRow("fraction") << 1500.5 << "1500.5";
     QTest::newRow("shortest") << 0.1 << "0.1";
-    QTest::newRow("large") << 123456789.0 << "123456789.0";
+    QTest::newRow("large") << 123456789.0 << "123456789";
+    QTest::newRow("nothing owed") << 0.0 << "0";
 }
 
 void TestPayNowRules::initialAmountText()

@@ -88,7 +88,7 @@ void TestPayNowDialog::opensWithTheWholeAmount()
     dialog.open();
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("PayNowOutstanding"))->text(), QStringLiteral("Outstanding: UGX 1,500"));
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("PayNowInvoiceName"))->toolTip(), QStringLiteral("#ACC-SINV-7"));
-    QCOMPARE(dialog.amountField()->text(), QStringLiteral("1500.0"));
+    QCOMPARE(dialog.amountField()->text(), QStringLiteral("1500"));
     QVERIFY(dialog.fullChip()->isVisible());
     QCOMPARE(dialog.statusLine()->text(), QStringLiteral("Full payment - Outstanding will be cleared"));
     QVERIFY(dialog.summaryCard()->isVisible());

@@ -32,12 +32,11 @@ bool requiresReferenceNumber(const QString &mode)
 
 QString initialAmountText(double amount)
 {
+    // What a cashier would type: no ".0" after a whole amount.
     if (!std::isfinite(amount))
-        return QStringLiteral("0.0");
-    QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
-    return text;
+        return QStringLiteral("0");
+    const QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
 }
 
 double parseAmount(const QString &text)

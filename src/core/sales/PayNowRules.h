@@ -15,8 +15,8 @@ ModeGroup modeGroup(const QString &mode);
 // The name, lower-cased, contains "bank", "mobile", "cheque" or "transfer".
 bool requiresReferenceNumber(const QString &mode);
 
-// The amount field's first text: the shortest exact decimal, with ".0" after
-// a whole number (150 gives "150.0", 1500.5 gives "1500.5").
+// The amount field's first text: the shortest exact decimal, a whole number
+// without decimals (123500 gives "123500", 1500.5 gives "1500.5").
 QString initialAmountText(double amount);
 
 // A plain decimal number (optional sign, optional point and exponent, blanks
