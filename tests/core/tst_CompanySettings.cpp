@@ -350,7 +350,7 @@ void TestCompanySettings::serverResponseText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("record in message")
         << R"({"message":{"company_name":"Nuvex","show_header":"No","doc_info":[{"document":"Sales Invoice","title":"Order"}]}})"
-        << "📥 Server Response:\nName: Nuvex\nCustom Name: N/A\nShow Header: No\nDoc Info: 1 items\n"
+        << "📥 Server Response:\nName: Nuvex\nCustom Name: N/A\nShow Header: No\nDoc Info: 1 item\n"
            "Docs: [{\"document\":\"Sales Invoice\",\"title\":\"Order\"}]";
     QTest::newRow("no doc_info, no message") << R"({"company_name":"Nuvex","custom_company_full_name":"Nuvex Ltd"})"
                                              << "📥 Server Response:\nName: Nuvex\nCustom Name: Nuvex Ltd\nShow Header: N/A\n"
@@ -399,7 +399,7 @@ void TestCompanySettings::readBackSummary()
     QVERIFY(readBackMatches(sent, parse(R"({"show_header":"Yes","doc_info":[{"document":"A","title":"x"}],"custom_company_full_name":"C"})")));
     QCOMPARE(CompanySettingsText::readBackSummary(
                  sent, parse(R"({"show_header":"Yes","doc_info":[{"document":"A"}],"custom_company_full_name":"C"})")),
-             QStringLiteral("✓ Company updated successfully!\nCustom Name: C\nShow Header: Yes\nDoc Info: 1 items"));
+             QStringLiteral("✓ Company updated successfully!\nCustom Name: C\nShow Header: Yes\nDoc Info: 1 item"));
     // Case counts; a missing member reads "Not saved"; so does a lost entry.
     QVERIFY(!readBackMatches(sent, parse(R"({"show_header":"yes","doc_info":[{}]})")));
     QVERIFY(!readBackMatches(sent, parse(R"({"doc_info":[{}]})")));
@@ -468,7 +468,7 @@ void TestCompanySettings::loadEditSaveReadBackStore()
     QVERIFY(m_env->notifier.messages().at(0).startsWith(QStringLiteral("📥 Server Response:\nName: Nuvex Demo Supermarket")));
     QVERIFY(!m_env->notifier.shown().at(0).options.isError);
     QCOMPARE(m_env->notifier.messages().at(1),
-             QStringLiteral("✓ Company updated successfully!\nCustom Name: Nuvex Fresh Market\nShow Header: No\nDoc Info: 1 items"));
+             QStringLiteral("✓ Company updated successfully!\nCustom Name: Nuvex Fresh Market\nShow Header: No\nDoc Info: 1 item"));
     QCOMPARE(m_env->notifier.shown().at(1).options.durationMs, 8000);
     QVERIFY(!m_env->notifier.shown().at(1).options.isError);
 

@@ -313,7 +313,7 @@ void TestMaterialTransfer::latestDownloadWins()
     QCoro::waitFor(std::move(older));
     QCOMPARE(s.server.requestsTo(kFunction).size(), 2);
     QCOMPARE(names(model.transfers()), QStringList{"NEW"});
-    QCOMPARE(s.notifier.messages(), QStringList{"Loaded 1 transfers"});
+    QCOMPARE(s.notifier.messages(), QStringList{"Loaded 1 transfer"});
 }
 
 void TestMaterialTransfer::goneModelDropsTheAnswer()

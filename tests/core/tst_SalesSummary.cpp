@@ -138,17 +138,17 @@ void TestSalesSummary::periodFigures_data()
 
     const QDate d(2025, 1, 5);
     QTest::newRow("one day") << QDateTime(d, QTime(0, 0)) << QDateTime(d, QTime(23, 59, 59)) << 1500.0 << 3
-                             << "1 days" << "UGX 1,500" << "3.0";
+                             << "1 day" << "UGX 1,500" << "3.0";
     QTest::newRow("a week") << QDateTime(d, QTime(0, 0)) << QDateTime(d.addDays(6), QTime(23, 59, 59)) << 70000.0
                             << 12 << "7 days" << "UGX 10,000" << "1.7";
     QTest::newRow("nothing sold") << QDateTime(d, QTime(0, 0)) << QDateTime(d, QTime(23, 59, 59)) << 0.0 << 0
-                                  << "1 days" << "UGX 0" << "0.0";
+                                  << "1 day" << "UGX 0" << "0.0";
     QTest::newRow("exactly two days apart") << QDateTime(d, QTime(0, 0)) << QDateTime(d.addDays(2), QTime(0, 0))
                                             << 300.0 << 3 << "3 days" << "UGX 100" << "1.0";
     // An end before the start never divides by zero or a negative count.
     QTest::newRow("end before start") << QDateTime(d, QTime(0, 0)) << QDateTime(d.addDays(-3), QTime(0, 0))
-                                      << 900.0 << 2 << "1 days" << "UGX 900" << "2.0";
-    QTest::newRow("no range") << QDateTime() << QDateTime() << 900.0 << 2 << "1 days" << "UGX 900" << "2.0";
+                                      << 900.0 << 2 << "1 day" << "UGX 900" << "2.0";
+    QTest::newRow("no range") << QDateTime() << QDateTime() << 900.0 << 2 << "1 day" << "UGX 900" << "2.0";
 }
 
 void TestSalesSummary::periodFigures()

@@ -7,6 +7,7 @@
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,6 +150,8 @@ private Q_SLOTS:
     void openersGetTheBaseUrl();
     void refreshShowsProgressThenTheNewCatalogue();
     void emptyCatalogueShowsEmptyStates();
+    void escapeClosesLikeAClickOutside_data();
+    void escapeClosesLikeAClickOutside();
 };
 
 void TestInventoryDialog::headerFollowsTheRole_data()
@@ -381,6 +384,37 @@ void TestInventoryDialog::emptyCatalogueShowsEmptyStates()
     QVERIFY(f.shown(QStringLiteral("EmptyDetailTitle")));
     QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("0"));
     QVERIFY(!f.shown(QStringLiteral("UpdatedChip")));
+}
+
+// Escape closes the overview as a click beside its card does, wherever the
+// keyboard focus is inside it.
+void TestInventoryDialog::escapeClosesLikeAClickOutside_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("just opened") << QString();
+    QTest::newRow("after a search") << QStringLiteral("search");
+    QTest::newRow("after choosing a row") << QStringLiteral("row");
+}
+
+void TestInventoryDialog::escapeClosesLikeAClickOutside()
+{
+    QFETCH(QString, focus);
+    Fixture f(QStringLiteral("Manager"), numbered(3, 20));
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QTRY_VERIFY(f.loaded());
+    if (focus == QLatin1String("search")) {
+        auto *search = f.find<QLineEdit>(QStringLiteral("InventorySearch"));
+        QTest::mouseClick(search, Qt::LeftButton);
+        QTest::keyClicks(search, QStringLiteral("N0"));
+    } else if (focus == QLatin1String("row")) {
+        f.clickRow(1);
+    }
+    QWidget *keyboard = QApplication::focusWidget();
+    QVERIFY(keyboard);
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    QTRY_VERIFY(!f.dialog->isVisible());
+    QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
 }
 
 QTEST_MAIN(TestInventoryDialog)

@@ -147,7 +147,7 @@ void TestInvoicesBottomSheet::searchNarrowsTheList()
     QTRY_COMPARE(env.ws().searchQuery(), QStringLiteral("kato"));
     QTRY_COMPARE(env.listed(), (QStringList{"ACC-SINV-2026-10002"}));
     QCOMPARE(env.wide()->contentTitle()->text(), QStringLiteral("Search Results"));
-    QCOMPARE(env.wide()->contentLine()->text(), QStringLiteral("1 invoices found for \"kato\""));
+    QCOMPARE(env.wide()->contentLine()->text(), QStringLiteral("1 invoice found for \"kato\""));
     QVERIFY(search->clearButton()->isVisible());
     QCOMPARE(search->resultLabel()->text(), QStringLiteral("Showing results for: \"kato\""));
     QCOMPARE(search->countLabel()->text(), QStringLiteral("1 found"));

@@ -99,7 +99,7 @@ void TestNewPurchaseScreen::stepsAndTheMainButton()
     f.toItemsStep();
     QVERIFY(s->backButton()->isVisible());
     QVERIFY(child<QLabel>(s, "NoItemsAdded")->isVisible());
-    QCOMPARE(child<QLabel>(s, "CatalogueBadge")->text(), QStringLiteral("1 items"));
+    QCOMPARE(child<QLabel>(s, "CatalogueBadge")->text(), QStringLiteral("1 item"));
     QTest::mouseClick(child<QPushButton>(s, "AddItem"), Qt::LeftButton);
     QVERIFY(!s->mainButton()->isEnabled()); // a line without an item
     QCOMPARE(child<QLabel>(s, "ItemsTotal")->text(), QStringLiteral("0"));
@@ -113,7 +113,7 @@ void TestNewPurchaseScreen::stepsAndTheMainButton()
     QCOMPARE(s->currentStep(), 2);
     QCOMPARE(s->mainButton()->text(), QStringLiteral("Create Order"));
     QVERIFY(s->mainButton()->isEnabled()); // unpaid
-    QCOMPARE(child<QLabel>(s, "SummaryItems")->text(), QStringLiteral("1 items"));
+    QCOMPARE(child<QLabel>(s, "SummaryItems")->text(), QStringLiteral("1 item"));
     QTest::mouseClick(child<QPushButton>(s, "PaidToggle"), Qt::LeftButton);
     QVERIFY(!s->mainButton()->isEnabled());
     for (QPushButton *chip : s->findChildren<QPushButton *>("ModeChip"))

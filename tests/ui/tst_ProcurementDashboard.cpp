@@ -134,7 +134,7 @@ void TestProcurementDashboard::detailPanel()
         QCOMPARE(panel.payButton()->text(), pay);
     QCOMPARE(child<QLabel>(&panel, "AmountPaid")->isVisible(), paidShown);
     QCOMPARE(child<QLabel>(&panel, "DetailDue")->text(), due);
-    QCOMPARE(child<QLabel>(&panel, "LineCount")->text(), QStringLiteral("1 items"));
+    QCOMPARE(child<QLabel>(&panel, "LineCount")->text(), QStringLiteral("1 item"));
     const QAbstractItemModel *lines = panel.lineTable()->model();
     QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2")); // 2.5 truncated
     QCOMPARE(lines->index(0, 3).data().toString(), QStringLiteral("PCS"));
@@ -218,7 +218,7 @@ void TestProcurementDashboard::searchFiltersBothTabs()
     QCOMPARE(child<QLineEdit>(c, "SupplierSearch")->text(), QStringLiteral("nile"));
     QCOMPARE(c->supplierModel()->rowCount(), 1);
     QCOMPARE(c->supplierModel()->index(0).data(SupplierRankModel::RankRole).toInt(), 2);
-    QCOMPARE(child<QLabel>(c, "ResultsLine")->text(), QStringLiteral("1 results found"));
+    QCOMPARE(child<QLabel>(c, "ResultsLine")->text(), QStringLiteral("1 result found"));
     QVERIFY(!child<QPushButton>(c, "RangeButton")->isVisible());
     child<QLineEdit>(c, "SupplierSearch")->setText("zzz");
     QVERIFY(child<QWidget>(c, "NoSuppliers")->isVisible());

@@ -286,7 +286,7 @@ void TestStockRequestForms::removingRenumbersRows()
     QCOMPARE(form->rows().rowCount(), 2);
     QTRY_COMPARE(form->rowsView()->editorAt(1)->numberBadge()->text(), QStringLiteral("2"));
     QCOMPARE(form->rows().item(1).itemCode, QStringLiteral("B2"));
-    QCOMPARE(form->summaryCount()->text(), QStringLiteral("1 items"));
+    QCOMPARE(form->summaryCount()->text(), QStringLiteral("1 item"));
     form->removeItemRow(0);
     form->removeItemRow(0);
     QVERIFY(form->emptyState()->isVisible());

@@ -101,6 +101,8 @@ class TestViewMaterialRequestsDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void countsReadInTheSingularForOne_data();
+    void countsReadInTheSingularForOne();
     void opensOnTodayAndCountsEverywhere();
     void searchWithoutMatchShowsTheEmptyState();
     void failedRefreshKeepsTheCardsAndCollapsedSections();
@@ -114,6 +116,39 @@ private Q_SLOTS:
     void onlyAnAdministratorApprovesOrStops();
     void silentServerEndsTheSpinner();
 };
+
+// "1 request", "1 item", "+ 1 more item": a count of one takes the singular.
+void TestViewMaterialRequestsDialog::countsReadInTheSingularForOne_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const auto request = [](int lines) {
+        MaterialRequest r;
+        for (int i = 0; i < lines; ++i) {
+            MaterialRequestLine line;
+            line.itemCode = QStringLiteral("SUG-%1").arg(i);
+            line.qty = 1;
+            r.items.append(line);
+        }
+        return r;
+    };
+    const int shown = MaterialRequestCardDelegate::kShownLines;
+    QTest::newRow("one request") << MaterialRequestCardDelegate::sectionCountText(1) << "1 request";
+    QTest::newRow("no requests") << MaterialRequestCardDelegate::sectionCountText(0) << "0 requests";
+    QTest::newRow("two requests") << MaterialRequestCardDelegate::sectionCountText(2) << "2 requests";
+    QTest::newRow("one line") << MaterialRequestCardDelegate::itemCountText(request(1)) << "1 item";
+    QTest::newRow("one line more than shown") << MaterialRequestCardDelegate::moreItemsText(request(shown + 1))
+                                              << "+ 1 more item";
+    QTest::newRow("two lines more than shown") << MaterialRequestCardDelegate::moreItemsText(request(shown + 2))
+                                               << "+ 2 more items";
+}
+
+void TestViewMaterialRequestsDialog::countsReadInTheSingularForOne()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+}
 
 void TestViewMaterialRequestsDialog::opensOnTodayAndCountsEverywhere()
 {
@@ -392,7 +427,7 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
     QTest::mouseClick(details->stopButton(), Qt::LeftButton);
     MaterialRequestStopDialog *stop = nullptr;
     QTRY_VERIFY((stop = f.visible<MaterialRequestStopDialog>()));
-    QCOMPARE(stop->findChild<QLabel *>(QStringLiteral("ItemsCount"))->text(), QStringLiteral("1 items (8 total qty)"));
+    QCOMPARE(stop->findChild<QLabel *>(QStringLiteral("ItemsCount"))->text(), QStringLiteral("1 item (8 total qty)"));
 
     // "Success" with a capital S is a failure; both dialogs stay.
     f.env.server.onMethod("POST", kStop, [](const FakeRequest &) {

@@ -112,7 +112,7 @@ void TestViewMaterialTransfersDialog::cardsShowKindAndFurtherLines()
     QCOMPARE(MaterialTransferKind::badge(shown.at(1)), QStringLiteral("RECEIVED"));
     QCOMPARE(MaterialTransferKind::badge(shown.at(2)), QStringLiteral("TRANSFER"));
     QCOMPARE(MaterialTransferKind::accent(shown.at(1)), QColor::fromRgba(0xFF2E7D32));
-    QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(0)), QStringLiteral("+ 1 more items"));
+    QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(0)), QStringLiteral("+ 1 more item"));
     QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(1)), QString());
     QCOMPARE(MaterialTransferCardDelegate::lineChipText(shown.at(0).items.at(0)), QStringLiteral("A (2 Nos)"));
     QCOMPARE(MaterialTransferCardDelegate::routeText(shown.at(2)), QStringLiteral("N/A → N/A"));

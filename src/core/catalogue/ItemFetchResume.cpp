@@ -1,4 +1,5 @@
 #include "core/catalogue/ItemFetchService.h"
+#include "core/format/Counted.h"
 
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchRun.h"
@@ -82,7 +83,7 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         event.fetched = static_cast<int>(newItems);
         event.total = static_cast<int>(run->total);
         event.message = QStringLiteral("Resumed: ") + formatNumber(newItems) + u'/' + formatNumber(run->total)
-            + QStringLiteral(" items");
+            + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items"));
         updateProgress(event);
         if (newItems > 0 && newItems % 2000 == 0)
             notify(*run, event.message, 4000);
@@ -160,8 +161,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             setMemory(all, run->user);
             const qint64 elapsed = m_clock.nowMs() - run->startedMs;
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Resumed and loaded" << all.size() << "items";
-            notify(*run, QStringLiteral("Resumed and loaded %1 items in %2s").arg(all.size()).arg(seconds(elapsed)), 5000);
-            co_return makeResult(true, QStringLiteral("Successfully loaded %1 items").arg(all.size()), all);
+            notify(*run, QStringLiteral("Resumed and loaded %1 in %2s").arg(Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 5000);
+            co_return makeResult(true, QStringLiteral("Successfully loaded ") + Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), all);
         }
     }
 

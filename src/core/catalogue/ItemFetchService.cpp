@@ -1,4 +1,5 @@
 #include "core/catalogue/ItemFetchService.h"
+#include "core/format/Counted.h"
 
 #include "core/api/ApiClient.h"
 #include "core/catalogue/ItemCatalogueCache.h"
@@ -380,7 +381,7 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
                 event.fetched = static_cast<int>(run->fetched);
                 event.total = static_cast<int>(total);
                 event.message = QStringLiteral("Fetched ") + formatNumber(run->fetched) + u'/' + formatNumber(total)
-                    + QStringLiteral(" items");
+                    + u' ' + Counted::noun(total, QStringLiteral("item"), QStringLiteral("items"));
                 updateProgress(event);
             }
             co_return out;
@@ -519,8 +520,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
             const qsizetype count = download.items.size();
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Loaded" << count << "items in" << seconds(elapsed) << "s";
             if (run->showNotifications)
-                notify(*run, QStringLiteral("Loaded %1 items in %2s").arg(count).arg(seconds(elapsed)), 3000);
-            co_return makeResult(true, QStringLiteral("Successfully loaded %1 items").arg(count), download.items);
+                notify(*run, QStringLiteral("Loaded %1 in %2s").arg(Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 3000);
+            co_return makeResult(true, QStringLiteral("Successfully loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), download.items);
         } else if (!m_cachedItems.isEmpty()) {
             co_return makeResult(false,
                                  QStringLiteral("No items found online. Using cached data (%1 items).").arg(m_cachedItems.size()),
@@ -606,7 +607,7 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
 
         const qint64 n = run->fetched;
         if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
-            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + QStringLiteral(" items"), 800);
+            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items")), 800);
         if (!gathered.isEmpty() && (page % 4 == 0 || last)) {
             mergeIntoMemory(*run, gathered);
             gathered.clear();

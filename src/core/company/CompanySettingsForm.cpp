@@ -1,4 +1,5 @@
 #include "core/company/CompanySettingsForm.h"
+#include "core/format/Counted.h"
 
 #include "core/format/Json.h"
 
@@ -68,7 +69,7 @@ QString serverResponse(const QString &body)
     text += QStringLiteral("\nCustom Name: ")
         + memberText(o.value(QStringLiteral("custom_company_full_name")), QStringLiteral("N/A"));
     text += QStringLiteral("\nShow Header: ") + memberText(o.value(kShowHeader), QStringLiteral("N/A"));
-    text += QStringLiteral("\nDoc Info: ") + QString::number(docInfoCount(o.value(kDocInfo))) + QStringLiteral(" items");
+    text += QStringLiteral("\nDoc Info: ") + Counted::of(docInfoCount(o.value(kDocInfo)), QStringLiteral("item"), QStringLiteral("items"));
     if (o.contains(kDocInfo))
         text += QStringLiteral("\nDocs: ") + memberText(o.value(kDocInfo), QStringLiteral("null"));
     return text;
@@ -110,7 +111,7 @@ QString readBackSummary(const QJsonObject &sent, const QJsonObject &readBack)
             + QStringLiteral("\nCustom Name: ")
             + memberText(readBack.value(QStringLiteral("custom_company_full_name")), kNotSaved)
             + QStringLiteral("\nShow Header: ") + savedHeader + QStringLiteral("\nDoc Info: ")
-            + QString::number(docInfoCount(readBack.value(kDocInfo))) + QStringLiteral(" items");
+            + Counted::of(docInfoCount(readBack.value(kDocInfo)), QStringLiteral("item"), QStringLiteral("items"));
     }
     return QStringLiteral("⚠️ Update completed but may have issues!") + QStringLiteral("\nShow Header Sent: ")
         + memberText(sent.value(kShowHeader)) + QStringLiteral("\nShow Header Saved: ") + savedHeader

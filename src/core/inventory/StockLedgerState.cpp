@@ -1,4 +1,5 @@
 #include "core/inventory/StockLedgerState.h"
+#include "core/format/Counted.h"
 
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/platform/Clock.h"
@@ -140,7 +141,7 @@ QCoro::Task<> StockLedgerState::fetchStockLedgerData()
     processStockLedgerData(payload.entries);
     qCInfo(lcStockLedger).noquote() << LogSym::Ok << "Loaded" << payload.entries.size() << "stock ledger entries of"
                                     << payload.count;
-    m_notifier.success(QStringLiteral("Loaded %1 entries").arg(payload.entries.size()), 2000);
+    m_notifier.success(QStringLiteral("Loaded ") + Counted::of(payload.entries.size(), QStringLiteral("entry"), QStringLiteral("entries")), 2000);
     m_isLoading = false;
     Q_EMIT changed();
 }

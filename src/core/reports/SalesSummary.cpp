@@ -1,4 +1,5 @@
 #include "core/reports/SalesSummary.h"
+#include "core/format/Counted.h"
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
@@ -136,7 +137,7 @@ int periodDays(const QDateTime &start, const QDateTime &end)
 
 QString periodDaysText(int days)
 {
-    return QString::number(days) + QStringLiteral(" days");
+    return Counted::of(days, QStringLiteral("day"), QStringLiteral("days"));
 }
 
 QString averageSalesPerDay(double totalSales, int days)

@@ -1,4 +1,5 @@
 #include "core/sales/TeamRowModel.h"
+#include "core/format/Counted.h"
 
 #include "core/sales/SalesFilters.h"
 #include "core/sales/SalesWorkspace.h"
@@ -235,9 +236,9 @@ QList<TeamRow> userCardRows(const SalesWorkspace &ws, const QList<UserSummary> &
         head.avatarColor = kNavy;
         head.title = u.fullName.isEmpty() ? QStringLiteral("Unknown") : u.fullName;
         head.subtitle = email;
-        head.badges.append({kNavy, {}, QString::number(f.sales.size()) + QStringLiteral(" sales")});
+        head.badges.append({kNavy, {}, Counted::of(f.sales.size(), QStringLiteral("sale"), QStringLiteral("sales"))});
         head.badges.append({kGreen, {}, wholePercent(f.paidPercent) + QStringLiteral("% paid")});
-        head.badges.append({kBlue, {}, QString::number(f.payments.size()) + QStringLiteral(" payments")});
+        head.badges.append({kBlue, {}, Counted::of(f.payments.size(), QStringLiteral("payment"), QStringLiteral("payments"))});
         if (f.overpaid > 0)
             head.badges.append({kAmber, {}, QStringLiteral("Overpaid: ") + money(f.overpaid)});
         if (f.expenses > 0)

@@ -1,4 +1,5 @@
 #include "core/transfers/MaterialTransferListModel.h"
+#include "core/format/Counted.h"
 
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -120,5 +121,5 @@ QCoro::Task<> MaterialTransferListModel::fetchMaterialTransfers(MaterialTransfer
     self->m_isLoading = false;
     self->setTransfers(std::move(got.transfers)); // filters and redraws
     if (notifier)
-        notifier->success(QStringLiteral("Loaded %1 transfers").arg(count), 2000);
+        notifier->success(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("transfer"), QStringLiteral("transfers")), 2000);
 }

@@ -1,4 +1,5 @@
 #include "ui/customers/CustomerStatementView.h"
+#include "core/format/Counted.h"
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
@@ -261,7 +262,7 @@ void CustomerStatementView::refresh()
     const QString search = m_search->text();
     m_resultsLabel->setVisible(!search.isEmpty());
     const qsizetype filtered = m_tab == 1 ? m_data.visiblePayments.size() : m_data.visibleInvoices.size();
-    m_resultsLabel->setText(QStringLiteral("%1 results found").arg(filtered));
+    m_resultsLabel->setText(Counted::of(filtered, QStringLiteral("result"), QStringLiteral("results")) + QStringLiteral(" found"));
 
     m_summary->setVisible(m_data.message.has_value());
     if (m_data.message) {

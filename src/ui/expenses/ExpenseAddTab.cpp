@@ -1,4 +1,5 @@
 #include "ui/expenses/ExpenseAddTab.h"
+#include "core/format/Counted.h"
 
 #include "ui/widgets/ExpenseWidgets.h"
 #include "ui/widgets/BusySpinner.h"
@@ -315,7 +316,7 @@ void ExpenseAddTab::rebuildLines()
         return;
     }
 
-    const QString count = QString::number(m_expenseItems.size()) + QStringLiteral(" items");
+    const QString count = Counted::of(m_expenseItems.size(), QStringLiteral("item"), QStringLiteral("items"));
     QFrame *summary = card(QStringLiteral("ExpenseSummaryCard"), m_linesPanel);
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(16, 14, 16, 14);

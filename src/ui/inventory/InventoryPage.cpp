@@ -1,4 +1,5 @@
 #include "ui/inventory/InventoryPage.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "ui/inventory/InventoryCards.h"
@@ -361,7 +362,7 @@ void InventoryPage::redraw()
                                         .arg(color.red())
                                         .arg(color.green())
                                         .arg(color.blue()));
-        m_filterCount->setText(QStringLiteral("%1 items").arg(s.filteredCount()));
+        m_filterCount->setText(Counted::of(s.filteredCount(), QStringLiteral("item"), QStringLiteral("items")));
     }
     m_shownChip->setText(QStringLiteral("%1 of %2").arg(s.displayedCount()).arg(s.filteredCount()));
     m_updatedChip->setVisible(s.allCount() > 0);

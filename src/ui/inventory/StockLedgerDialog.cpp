@@ -1,4 +1,5 @@
 #include "ui/inventory/StockLedgerDialog.h"
+#include "core/format/Counted.h"
 #include "core/platform/SignalWait.h"
 
 #include "core/AppContext.h"
@@ -467,7 +468,7 @@ QWidget *StockLedgerPage::buildLoadingState()
 void StockLedgerPage::refresh()
 {
     const StockLedgerState &s = *m_state;
-    m_count->setText(QStringLiteral("%1 of %2 entries").arg(s.displayedEntries().size()).arg(s.totalCount()));
+    m_count->setText(QStringLiteral("%1 of %2").arg(s.displayedEntries().size()).arg(Counted::of(s.totalCount(), QStringLiteral("entry"), QStringLiteral("entries"))));
     m_filterBar->setVisible(s.showFilters());
     m_filterButton->setChecked(s.showFilters());
     m_dateBox->setText(rangeText(s.fromDate(), s.toDate()) + QStringLiteral("  ▾"));

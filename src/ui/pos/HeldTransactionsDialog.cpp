@@ -1,4 +1,5 @@
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/format/Money.h"
 #include "ui/pos/DestructiveConfirmation.h"
@@ -79,13 +80,13 @@ QString HeldTransactionCard::itemCountText(const HeldTransaction &held)
     qint64 quantity = 0;
     for (const CartItem &line : held.items)
         quantity += line.quantity;
-    return QStringLiteral("%1 items").arg(quantity);
+    return Counted::of(quantity, QStringLiteral("item"), QStringLiteral("items"));
 }
 
 QString HeldTransactionCard::moreItemsText(const HeldTransaction &held)
 {
     const qsizetype more = held.items.size() - kShownLines;
-    return more > 0 ? QStringLiteral("+ %1 more items").arg(more) : QString();
+    return more > 0 ? QStringLiteral("+ ") + Counted::of(more, QStringLiteral("more item"), QStringLiteral("more items")) : QString();
 }
 
 int HeldTransactionCard::heightFor(const HeldTransaction &held, const QFont &font, int width) const

@@ -1,4 +1,5 @@
 #include "ui/pos/SupermarketPOS.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "ui/barcode/BarcodeOverlay.h"
@@ -406,9 +407,9 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
             co_return;
         m_isFetchingItems = false;
         m_fetchProgress = 1.0;
-        m_fetchStatusMessage = QStringLiteral("Loaded %1 items").arg(count);
+        m_fetchStatusMessage = QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items"));
         if (forceRefresh)
-            notifySuccess(QStringLiteral("✅ Loaded %1 items").arg(count), 2000);
+            notifySuccess(QStringLiteral("✅ Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), 2000);
         clearStatusMessageLater();
     }
     m_isLoading = false;

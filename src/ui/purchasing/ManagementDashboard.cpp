@@ -1,4 +1,5 @@
 #include "ui/purchasing/ManagementDashboard.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
@@ -338,7 +339,7 @@ void ManagementDashboardContent::redraw()
     m_supplierModel->setSuppliers(s.suppliers(), s.supplierBalances(), s.searchQuery());
     const int matches = m_supplierModel->rowCount();
     m_results->setVisible(!s.searchQuery().isEmpty() && matches > 0);
-    m_results->setText(QString::number(matches) + QStringLiteral(" results found"));
+    m_results->setText(Counted::of(matches, QStringLiteral("result"), QStringLiteral("results")) + QStringLiteral(" found"));
     static_cast<QStackedWidget *>(m_noSuppliers->parentWidget())->setCurrentWidget(matches ? static_cast<QWidget *>(m_supplierList)
                                                                                            : m_noSuppliers);
 }

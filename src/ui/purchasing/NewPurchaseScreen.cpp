@@ -1,4 +1,5 @@
 #include "ui/purchasing/NewPurchaseScreen.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/api/ApiClient.h"
@@ -423,7 +424,7 @@ void NewPurchaseScreen::redraw()
     m_selectedName->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
 
     m_summarySupplier->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
-    m_summaryItems->setText(QString::number(m_lines->rowCount()) + QStringLiteral(" items"));
+    m_summaryItems->setText(Counted::of(m_lines->rowCount(), QStringLiteral("item"), QStringLiteral("items")));
     m_summaryTotal->setText(Money::formatCurrency(subtotal()));
     const bool paid = m_payment.isPaid();
     const QString seg = Palette::sheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid @slate300;"

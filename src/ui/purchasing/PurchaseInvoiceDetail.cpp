@@ -1,4 +1,5 @@
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
+#include "core/format/Counted.h"
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
@@ -226,7 +227,7 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
 
     const QJsonArray lines = inv.value(QLatin1String("items")).toArray();
     m_lines->setLines(lines);
-    m_lineCount->setText(QString::number(lines.size()) + QStringLiteral(" items"));
+    m_lineCount->setText(Counted::of(lines.size(), QStringLiteral("item"), QStringLiteral("items")));
     m_table->setVisible(!lines.isEmpty());
     m_noItems->setVisible(lines.isEmpty());
     m_table->resizeRowsToContents();

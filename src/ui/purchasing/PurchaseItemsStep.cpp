@@ -1,4 +1,5 @@
 #include "ui/purchasing/PurchaseItemsStep.h"
+#include "core/format/Counted.h"
 
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -413,7 +414,7 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     head->addWidget(label(main, QStringLiteral("Purchase Items"), Palette::sheet(QStringLiteral("font-size: 17px; font-weight: 700; color: @slate800;"))));
     m_badge = label(main, QString(), Palette::sheet(QStringLiteral("font-size: 11px; font-weight: 600; color: @navy; background: @indigo100;"
                                                     " border-radius: 8px; padding: 2px 8px;")), QStringLiteral("CatalogueBadge"));
-    m_badge->setText(QString::number(catalogue.size()) + QStringLiteral(" items"));
+    m_badge->setText(Counted::of(catalogue.size(), QStringLiteral("item"), QStringLiteral("items")));
     head->addWidget(m_badge);
     head->addStretch(1);
     auto *add = new QPushButton(QStringLiteral("Add Item"), main);

@@ -1,4 +1,5 @@
 #include "ui/purchasing/SupplierStatementDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/format/Money.h"
@@ -482,8 +483,9 @@ void SupplierStatementDialog::redraw()
     const bool searching = !m_search->text().isEmpty();
     m_clearSearch->setVisible(searching);
     m_resultsLine->setVisible(searching);
-    m_resultsLine->setText(QString::number(m_tab == 0 ? filteredInvoiceCount() : filteredPaymentCount()) +
-                           QStringLiteral(" results found"));
+    m_resultsLine->setText(Counted::of(m_tab == 0 ? filteredInvoiceCount() : filteredPaymentCount(),
+                                       QStringLiteral("result"), QStringLiteral("results")) +
+                           QStringLiteral(" found"));
 
     const SupplierStatement empty;
     const SupplierStatement &s = m_statement ? *m_statement : empty;

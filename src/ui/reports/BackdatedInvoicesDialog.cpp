@@ -1,4 +1,5 @@
 #include "ui/reports/BackdatedInvoicesDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "ui/widgets/ExpenseWidgets.h"
@@ -250,7 +251,7 @@ void CreatedOnReportDialog::redraw()
     m_refreshSpinner->setVisible(refreshing);
     m_footerLoading->setVisible(m_report->isLoading());
 
-    m_summaryCount->setText(QString::number(m_report->totalCount()) + QStringLiteral(" Backdated Invoices"));
+    m_summaryCount->setText(Counted::of(m_report->totalCount(), QStringLiteral("Backdated Invoice"), QStringLiteral("Backdated Invoices")));
     m_summaryTotal->setText(QStringLiteral("Total: ") + BackdatedStyle::money(m_report->totalAmount()));
     m_summaryCostCenters->setText(costCenters > 1 ? costCentersAffected(costCenters) : QString());
     m_summaryCostCenters->setVisible(costCenters > 1);

@@ -1,4 +1,5 @@
 #include "ui/reports/BackdatedInvoicesList.h"
+#include "core/format/Counted.h"
 
 #include "core/sales/InvoiceFigures.h"
 #include "core/reports/BackdatedInvoicesReport.h"
@@ -127,7 +128,7 @@ void paintCostCenter(QPainter &p, const QRect &r, const QString &name, const Cos
          ShellStyle::font(12), ShellStyle::kTextMid);
     int x = left;
     x += chip(p, x, r.top() + 66, total, ShellStyle::kGreen) + 8;
-    chip(p, x, r.top() + 66, QString::number(g.totalInvoices) + QStringLiteral(" invoices"), ShellStyle::kAccent);
+    chip(p, x, r.top() + 66, Counted::of(g.totalInvoices, QStringLiteral("invoice"), QStringLiteral("invoices")), ShellStyle::kAccent);
     text(p, QRect(right, r.top(), kRightColumn, r.height()), total, ShellStyle::font(17, QFont::Bold),
          ShellStyle::kAccent, Qt::AlignRight | Qt::AlignVCenter);
     expandIndicator(p, r, open);
@@ -155,7 +156,7 @@ void paintUser(QPainter &p, const QRect &r, const QString &key, const BackdatedU
     text(p, QRect(left, r.top() + 32, right - left, 18), key, ShellStyle::font(12), ShellStyle::kTextMid);
     const QString sum = BackdatedStyle::money(t.sum);
     int x = left;
-    x += chip(p, x, r.top() + 66, QString::number(t.count) + QStringLiteral(" invoices"), ShellStyle::kAccent) + 6;
+    x += chip(p, x, r.top() + 66, Counted::of(t.count, QStringLiteral("invoice"), QStringLiteral("invoices")), ShellStyle::kAccent) + 6;
     x += chip(p, x, r.top() + 66, sum, ShellStyle::kGreen) + 6;
     for (const auto &[user, count] : t.assignedCounts) {
         if (x > right - 40)
@@ -241,7 +242,7 @@ void paintFullCard(QPainter &p, const QRect &r, const QJsonObject &row, const Ba
         }
         if (c.moreItems > 0)
             text(p, QRect(box.left() + 10, iy, box.width() - 20, 20),
-                 QStringLiteral("+ ") + QString::number(c.moreItems) + QStringLiteral(" more items"),
+                 QStringLiteral("+ ") + Counted::of(c.moreItems, QStringLiteral("more item"), QStringLiteral("more items")),
                  ShellStyle::font(11, QFont::Medium), ShellStyle::kTextMid);
     }
 

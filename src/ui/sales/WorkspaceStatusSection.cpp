@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceStatusSection.h"
+#include "core/format/Counted.h"
 
 #include "ui/widgets/ExpenseWidgets.h"
 #include "ui/widgets/LoginWidgets.h"
@@ -178,7 +179,7 @@ WorkspaceBreakdownRow::WorkspaceBreakdownRow(const QString &status, int count, d
 
 QString WorkspaceBreakdownRow::countText() const
 {
-    return QString::number(m_count) + QStringLiteral(" invoices");
+    return Counted::of(m_count, QStringLiteral("invoice"), QStringLiteral("invoices"));
 }
 
 QString WorkspaceBreakdownRow::amountText() const

@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "core/format/Counted.h"
 
 #include "ui/widgets/ExpenseWidgets.h"
 #include "core/sales/SalesWorkspace.h"
@@ -390,16 +391,18 @@ void WorkspaceWideLayout::redrawContentHeader()
     const QString query = m_ws.searchQuery();
     if (!query.isEmpty()) {
         m_contentTitle->setText(QStringLiteral("Search Results"));
-        m_contentLine->setText(QString::number(m_ws.filteredInvoices().size()) + QStringLiteral(" invoices found for \"")
+        m_contentLine->setText(Counted::of(m_ws.filteredInvoices().size(), QStringLiteral("invoice"), QStringLiteral("invoices")) + QStringLiteral(" found for \"")
                                + query + QStringLiteral("\""));
     } else if (m_ws.showAdminSales()) {
         m_contentTitle->setText(QStringLiteral("Team Members"));
-        m_contentLine->setText(QString::number(m_ws.getTotalInvoicesCount()) + QStringLiteral(" total invoices"));
+        m_contentLine->setText(QString::number(m_ws.getTotalInvoicesCount()) + QStringLiteral(" total ") + Counted::noun(m_ws.getTotalInvoicesCount(), QStringLiteral("invoice"), QStringLiteral("invoices")));
     } else {
         m_contentTitle->setText(QStringLiteral("Invoices & Payments"));
         m_contentLine->setText(
-            QString::number(SalesRecordListModel::headerInvoiceCount(m_ws.filteredInvoices())) + QStringLiteral(" invoices, ")
-            + QString::number(SalesRecordListModel::headerPaymentCount(m_ws.filteredInvoices(), m_ws.filteredPayments()))
-            + QStringLiteral(" payments"));
+            Counted::of(SalesRecordListModel::headerInvoiceCount(m_ws.filteredInvoices()), QStringLiteral("invoice"),
+                        QStringLiteral("invoices"))
+            + QStringLiteral(", ")
+            + Counted::of(SalesRecordListModel::headerPaymentCount(m_ws.filteredInvoices(), m_ws.filteredPayments()),
+                          QStringLiteral("payment"), QStringLiteral("payments")));
     }
 }

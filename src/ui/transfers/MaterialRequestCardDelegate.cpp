@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
+#include "core/format/Counted.h"
 
 #include "core/transfers/MaterialRequestListModel.h"
 
@@ -74,17 +75,17 @@ QString MaterialRequestCardDelegate::lineChipText(const MaterialRequestLine &lin
 QString MaterialRequestCardDelegate::moreItemsText(const MaterialRequest &request)
 {
     const qsizetype more = request.items.size() - kShownLines;
-    return more > 0 ? QStringLiteral("+ %1 more items").arg(more) : QString();
+    return more > 0 ? QStringLiteral("+ ") + Counted::of(more, QStringLiteral("more item"), QStringLiteral("more items")) : QString();
 }
 
 QString MaterialRequestCardDelegate::itemCountText(const MaterialRequest &request)
 {
-    return QStringLiteral("%1 items").arg(request.items.size());
+    return Counted::of(request.items.size(), QStringLiteral("item"), QStringLiteral("items"));
 }
 
 QString MaterialRequestCardDelegate::sectionCountText(int count)
 {
-    return QStringLiteral("%1 requests").arg(count);
+    return Counted::of(count, QStringLiteral("request"), QStringLiteral("requests"));
 }
 
 QSize MaterialRequestCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

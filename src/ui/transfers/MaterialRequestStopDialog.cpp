@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestStopDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -110,7 +111,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
 
 QString MaterialRequestStopDialog::itemsCountText(const MaterialRequest &request)
 {
-    return QStringLiteral("%1 items (%2 total qty)").arg(request.items.size()).arg(request.totalQuantity());
+    return Counted::of(request.items.size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" (%1 total qty)").arg(request.totalQuantity());
 }
 
 void MaterialRequestStopDialog::setBusy(bool busy)

@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferCardDelegate.h"
+#include "core/format/Counted.h"
 
 #include "core/transfers/MaterialTransferListModel.h"
 
@@ -83,7 +84,7 @@ QString MaterialTransferCardDelegate::lineChipText(const MaterialTransferLine &l
 QString MaterialTransferCardDelegate::moreItemsText(const MaterialTransfer &t)
 {
     const qsizetype more = t.items.size() - kShownLines;
-    return more > 0 ? QStringLiteral("+ %1 more items").arg(more) : QString();
+    return more > 0 ? QStringLiteral("+ ") + Counted::of(more, QStringLiteral("more item"), QStringLiteral("more items")) : QString();
 }
 
 QString MaterialTransferCardDelegate::routeText(const MaterialTransfer &t)
@@ -127,7 +128,7 @@ void MaterialTransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem
     MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Chevron, QRectF(right - 20, rect.top() + 30, 20, 20),
                                  m_colors.hint);
     right -= 28;
-    const QString count = QStringLiteral("%1 items").arg(t->items.size());
+    const QString count = Counted::of(t->items.size(), QStringLiteral("item"), QStringLiteral("items"));
     const QFont countFont = sized(base, 12, QFont::DemiBold);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count) + 16;
     pillFrom(p, right - countWidth, rect.top() + 28, 24, count, countFont, m_colors.text, m_colors.inputBg);

@@ -1,4 +1,5 @@
 #include "ui/transfers/StockFormDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -248,12 +249,12 @@ void StockFormDialog::redraw()
     m_costChip->setVisible(!center.isEmpty());
     m_body->setCurrentIndex(contentLoading() ? 0 : 1);
     const qsizetype stockCount = m_loader->stockItems().size();
-    m_stockBadge->setText(QStringLiteral("%1 items").arg(stockCount));
+    m_stockBadge->setText(Counted::of(stockCount, QStringLiteral("item"), QStringLiteral("items")));
     m_stockBadge->setVisible(stockCount > 0);
     const int rowCount = m_rows->rowCount();
     m_rowsStack->setCurrentWidget(rowCount > 0 ? static_cast<QWidget *>(m_rowsView) : m_empty);
     m_summary->setVisible(rowCount > 0);
-    m_summaryCount->setText(QStringLiteral("%1 items").arg(m_rows->chosenCount()));
+    m_summaryCount->setText(Counted::of(m_rows->chosenCount(), QStringLiteral("item"), QStringLiteral("items")));
 
     QStringList lines;
     const int valid = m_rows->validCount();

@@ -1,4 +1,5 @@
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
+#include "core/format/Counted.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -331,7 +332,7 @@ void ViewMaterialRequestsDialog::redraw()
     m_counts->setText(QStringLiteral("%1 total • %2 shown").arg(m_model->loadedRequests().size()).arg(shown));
     m_rangeHeader->setText(m_rangeLabel);
     m_rangeChip->setText(m_rangeLabel);
-    m_found->setText(QStringLiteral("%1 requests found").arg(shown));
+    m_found->setText(Counted::of(shown, QStringLiteral("request"), QStringLiteral("requests")) + QStringLiteral(" found"));
     m_body->setCurrentIndex(m_loading ? 0 : 1);
     m_listStack->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, m_ctx.colors.text)));
@@ -368,7 +369,7 @@ QCoro::Task<> ViewMaterialRequestsDialog::fetchMaterialRequests()
     self->m_loading = false;
     self->m_model->setLoadedRequests(std::move(got.requests)); // filters and redraws
     if (notifier)
-        notifier->success(QStringLiteral("Loaded %1 requests").arg(count), 2000);
+        notifier->success(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("request"), QStringLiteral("requests")), 2000);
 }
 
 QCoro::Task<> ViewMaterialRequestsDialog::refreshRequests()
