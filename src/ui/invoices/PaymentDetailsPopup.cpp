@@ -7,6 +7,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ namespace {
 
 using namespace PaymentDetails;
 
-const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kAmber(Palette::amber600);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kRed = QColor::fromRgba(AppColors::red);
 const QColor kNavy = QColor::fromRgba(AppColors::navy);

@@ -12,6 +12,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,8 +29,8 @@ namespace {
 
 using WorkspaceIcons::Glyph;
 
-const QColor kRed{0xD3, 0x2F, 0x2F};
-const QColor kOrange{0xFB, 0x8C, 0x00};
+const QColor kRed(Palette::red700);
+const QColor kOrange(Palette::orange600);
 
 QLabel *countBadge(QWidget *parent)
 {

@@ -4,6 +4,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamView.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,7 @@ using namespace WorkspaceUi;
 
 namespace {
 
-const QColor kRed{0xE5, 0x39, 0x35};
+const QColor kRed(Palette::red);
 
 struct Tile
 {
@@ -173,7 +174,7 @@ QWidget *WorkspaceCompactLayout::buildHeader()
     titles->setSpacing(2);
     m_title = ExpenseUi::label(QString(), 18, QFont::Bold, Qt::white, band);
     m_title->setObjectName(QStringLiteral("CompactTitle"));
-    m_subtitle = ExpenseUi::label(QString(), 12, QFont::Normal, QColor(255, 255, 255, 200), band);
+    m_subtitle = ExpenseUi::label(QString(), 12, QFont::Normal, Palette::withAlpha(Palette::white, 200), band);
     m_subtitle->setObjectName(QStringLiteral("CompactSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -205,7 +206,7 @@ QWidget *WorkspaceCompactLayout::buildHeader()
         box->setSpacing(2);
         auto *value = ExpenseUi::label(QString(), 15, QFont::Bold, Qt::white, band);
         value->setAlignment(Qt::AlignCenter);
-        auto *label = ExpenseUi::label(QString::fromLatin1(caption), 11, QFont::Normal, QColor(255, 255, 255, 180), band);
+        auto *label = ExpenseUi::label(QString::fromLatin1(caption), 11, QFont::Normal, Palette::withAlpha(Palette::white, 180), band);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(value);
         box->addWidget(label);
