@@ -20,6 +20,8 @@ void TestPalette::sheet_data()
     QTest::newRow("alpha") << "background: @red/0.08;" << "background: rgba(229, 57, 53, 0.08);";
     QTest::newRow("unknown name kept") << "color: @nosuch; x@y" << "color: @nosuch; x@y";
     QTest::newRow("longest name wins") << "@slate50 @slate500" << "#F8FAFC #64748B";
+    QTest::newRow("back-office names") << "color: @navyLight; background: @amber100/0.5;"
+                                       << "color: #2E5B8C; background: rgba(254, 243, 199, 0.5);";
     QTest::newRow("no token") << "font-size: 12px;" << "font-size: 12px;";
 }
 

@@ -2,6 +2,7 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "ui/invoices/PayNowDialog.h"
+#include "ui/style/Palette.h"
 #include "ui/sales/ReceivePaymentDialogs.h"
 #include "ui/widgets/BusySpinner.h"
 
@@ -109,11 +110,13 @@ void TestPayNowDialog::amountStates_data()
     QTest::addColumn<bool>("summary");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<double>("remaining");
+    QTest::addColumn<QColor>("statusColour"); // the line turns from the full payment's green
 
-    QTest::newRow("partial") << "1000" << "Partial payment - UGX 500 remaining" << true << true << 500.0;
-    QTest::newRow("over") << "2000" << "Amount exceeds outstanding balance" << false << false << 0.0;
-    QTest::newRow("cleared") << "" << "" << false << false << 1500.0;
-    QTest::newRow("thousands comma") << "1,000" << "" << false << false << 1500.0;
+    const QColor amberText = QColor(Palette::amber).darker(130);
+    QTest::newRow("partial") << "1000" << "Partial payment - UGX 500 remaining" << true << true << 500.0 << amberText;
+    QTest::newRow("over") << "2000" << "Amount exceeds outstanding balance" << false << false << 0.0 << QColor(Palette::red);
+    QTest::newRow("cleared") << "" << "" << false << false << 1500.0 << QColor();
+    QTest::newRow("thousands comma") << "1,000" << "" << false << false << 1500.0 << QColor();
 }
 
 void TestPayNowDialog::amountStates()
@@ -123,6 +126,7 @@ void TestPayNowDialog::amountStates()
     QFETCH(bool, summary);
     QFETCH(bool, confirm);
     QFETCH(double, remaining);
+    QFETCH(QColor, statusColour);
 
     PayAction action{m_clock};
     PayNowDialog dialog(m_window, m_clock, m_notifier, 1500.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-7"));
@@ -138,6 +142,8 @@ void TestPayNowDialog::amountStates()
     QCOMPARE(dialog.statusLine()->isVisible(), !status.isEmpty());
     if (!status.isEmpty())
         QCOMPARE(dialog.statusLine()->text(), status);
+    if (statusColour.isValid())
+        QCOMPARE(dialog.statusLine()->palette().color(QPalette::WindowText).rgb(), statusColour.rgb());
     QCOMPARE(dialog.summaryCard()->isVisible(), summary);
     if (summary) {
         QStringList texts;

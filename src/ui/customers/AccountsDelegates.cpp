@@ -4,6 +4,7 @@
 #include "core/accounts/CustomerStatement.h"
 #include "core/catalogue/AppColors.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +16,8 @@ const QColor kNavy = QColor::fromRgba(AppColors::navy);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kRed = QColor::fromRgba(AppColors::red);
 const QColor kOrange = QColor::fromRgba(AppColors::orange);
-const QColor kText(0x1E, 0x29, 0x3B);
-const QColor kGrey(0x64, 0x74, 0x8B);
+const QColor kText(Palette::slate800);
+const QColor kGrey(Palette::slate500);
 
 QColor tint(QColor c, int alpha)
 {

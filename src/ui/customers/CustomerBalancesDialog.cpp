@@ -21,6 +21,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,37 +40,57 @@ namespace {
 
 const QLocale kUs(QLocale::English, QLocale::UnitedStates);
 
-QLabel *plain(const QString &text, const QString &style, QWidget *parent)
+// The dialog's one style sheet; the statement view carries its own.
+QString balancesSheet()
+{
+    return Palette::sheet(QStringLiteral(
+        "QLabel#FirstLoadPlaceholder { font-family: Inter; font-size: 15px; font-weight: 600; color: @slate700; }"
+        "QLabel[variant=\"placeholderLine\"] { font-family: Inter; font-size: 12px; color: @slate500; }"
+        "QLabel#BalancesIconTile { font-size: 20px; background: @navyWash; border-radius: 10px; padding: 6px; }"
+        "QLabel#DialogTitle { font-family: Inter; font-size: 19px; font-weight: 700; color: @slate800; }"
+        "QLabel#LoadingChip, QLabel#CachedChip, QLabel#SubtitleChip { font-family: Inter; font-size: 11px; font-weight: 600;"
+        " border-radius: 8px; padding: 2px 8px; }"
+        "QLabel#LoadingChip { color: @amber700; background: @amber100; }"
+        "QLabel#CachedChip { color: @green800; background: @greenWash; }"
+        "QLabel#SubtitleChip { color: @navy; background: @navyWash; }"
+        "QLabel#CacheBanner { font-family: Inter; font-size: 12px; color: @sky700; background: @sky100;"
+        " border-radius: 8px; padding: 8px 10px; }"
+        "#CustomerSearchCard { background: white; border: 1px solid @slate200; border-radius: 12px; }"
+        "QLabel[variant=\"searchCaption\"] { font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700; border: none; }"
+        "QLabel[variant=\"listRefreshing\"] { font-family: Inter; font-size: 14px; color: @slate500; }"
+        "QLabel#NoCustomersFound { font-family: Inter; font-size: 14px; color: @slate400; }"
+        "QLabel#ListFooterSpinner { font-size: 16px; color: @amber700; }"
+        "QPushButton[variant=\"outlined\"] { background: white; color: @navy; border: 1px solid @slate300;"
+        " border-radius: 8px; padding: 7px 14px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+        "QPushButton[variant=\"outlined\"]:hover { background: @slate100; }"
+        "QPushButton[variant=\"redOutlined\"] { background: white; color: @red; border: 1px solid @red200;"
+        " border-radius: 8px; padding: 7px 18px; font-family: Inter; font-size: 13px; font-weight: 600; }"));
+}
+
+QLabel *plain(const QString &text, QWidget *parent, const QString &name = QString(), const char *variant = nullptr)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(style);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    if (variant)
+        l->setProperty("variant", QLatin1String(variant));
     return l;
 }
 
-QString chipStyle(const QString &fg, const QString &bg)
-{
-    return QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 600; color: %1; background: %2;"
-                          " border-radius: 8px; padding: 2px 8px;")
-        .arg(fg, bg);
-}
-
-QPushButton *button(const QString &text, const QString &name, const QString &style, QWidget *parent)
+// `variant` is "outlined", "redOutlined" or, with `style`, none.
+QPushButton *button(const QString &text, const QString &name, const char *variant, QWidget *parent, const QString &style = {})
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
-    b->setStyleSheet(style);
+    if (variant)
+        b->setProperty("variant", QLatin1String(variant));
+    if (!style.isEmpty())
+        b->setStyleSheet(style);
     return b;
 }
-
-const QString kOutlined = QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1;"
-                                         " border-radius: 8px; padding: 7px 14px; font-family: Inter; font-size: 13px;"
-                                         " font-weight: 600; } QPushButton:hover { background: #F1F5F9; }");
-const QString kRedText = QStringLiteral("QPushButton { background: white; color: #E53935; border: 1px solid #FECACA;"
-                                        " border-radius: 8px; padding: 7px 18px; font-family: Inter; font-size: 13px;"
-                                        " font-weight: 600; }");
 
 } // namespace
 
@@ -84,6 +105,7 @@ CustomerBalancesDialog::CustomerBalancesDialog(AppContext &ctx, QWidget *parent)
     m_selectedStart = CustomerStatement::getStartOfWeek(now);
     m_selectedEnd = CustomerStatement::getEndOfWeek(now);
 
+    setStyleSheet(balancesSheet());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -92,13 +114,9 @@ CustomerBalancesDialog::CustomerBalancesDialog(AppContext &ctx, QWidget *parent)
     auto *placeholder = new QWidget(m_body);
     auto *pl = new QVBoxLayout(placeholder);
     pl->addStretch(1);
-    auto *loadingText = plain(QStringLiteral("Loading customers..."),
-                              QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 600; color: #334155;"),
-                              placeholder);
-    loadingText->setObjectName(QStringLiteral("FirstLoadPlaceholder"));
+    auto *loadingText = plain(QStringLiteral("Loading customers..."), placeholder, QStringLiteral("FirstLoadPlaceholder"));
     loadingText->setAlignment(Qt::AlignCenter);
-    auto *loadingSub = plain(QStringLiteral("Fetching customer data from server"),
-                             QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), placeholder);
+    auto *loadingSub = plain(QStringLiteral("Fetching customer data from server"), placeholder, {}, "placeholderLine");
     loadingSub->setAlignment(Qt::AlignCenter);
     pl->addWidget(loadingText);
     pl->addWidget(loadingSub);
@@ -142,26 +160,22 @@ void CustomerBalancesDialog::buildHeader()
     m_backButton->setCursor(Qt::PointingHandCursor);
     m_backButton->setStyleSheet(ShellStyle::roundButtonStyle());
     connect(m_backButton, &QToolButton::clicked, this, &CustomerBalancesDialog::goBackToList);
-    m_iconTile = plain({}, QStringLiteral("font-size: 20px; background: #E8EEF5; border-radius: 10px; padding: 6px;"), this);
+    m_iconTile = plain({}, this, QStringLiteral("BalancesIconTile"));
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
-    m_titleLabel = plain({}, QStringLiteral("font-family: Inter; font-size: 19px; font-weight: 700; color: #1E293B;"), this);
-    m_titleLabel->setObjectName(QStringLiteral("DialogTitle"));
-    m_loadingChip = plain(QStringLiteral("⟳ Loading..."), chipStyle(QStringLiteral("#B45309"), QStringLiteral("#FEF3C7")), this);
-    m_loadingChip->setObjectName(QStringLiteral("LoadingChip"));
-    m_cachedChip = plain({}, chipStyle(QStringLiteral("#2E7D32"), QStringLiteral("#E8F5E9")), this);
-    m_cachedChip->setObjectName(QStringLiteral("CachedChip"));
+    m_titleLabel = plain({}, this, QStringLiteral("DialogTitle"));
+    m_loadingChip = plain(QStringLiteral("⟳ Loading..."), this, QStringLiteral("LoadingChip"));
+    m_cachedChip = plain({}, this, QStringLiteral("CachedChip"));
     titleRow->addWidget(m_titleLabel);
     titleRow->addWidget(m_loadingChip);
     titleRow->addWidget(m_cachedChip);
     titleRow->addStretch(1);
-    m_subtitleChip = plain({}, chipStyle(QStringLiteral("#1E3A5F"), QStringLiteral("#E8EEF5")), this);
-    m_subtitleChip->setObjectName(QStringLiteral("SubtitleChip"));
+    m_subtitleChip = plain({}, this, QStringLiteral("SubtitleChip"));
     titles->addLayout(titleRow);
     titles->addWidget(m_subtitleChip, 0, Qt::AlignLeft);
-    m_ledgerButton = button(QStringLiteral("View General Ledger"), QStringLiteral("ViewLedgerButton"), kOutlined, this);
+    m_ledgerButton = button(QStringLiteral("View General Ledger"), QStringLiteral("ViewLedgerButton"), "outlined", this);
     connect(m_ledgerButton, &QPushButton::clicked, this, &CustomerBalancesDialog::downloadCustomerStatement);
-    m_refreshStatementButton = button(QStringLiteral("Refresh"), QStringLiteral("RefreshStatementButton"), kOutlined, this);
+    m_refreshStatementButton = button(QStringLiteral("Refresh"), QStringLiteral("RefreshStatementButton"), "outlined", this);
     connect(m_refreshStatementButton, &QPushButton::clicked, this, [this] { refreshStatement(); });
     row->addWidget(m_backButton);
     row->addWidget(m_iconTile);
@@ -177,19 +191,13 @@ void CustomerBalancesDialog::buildListBody()
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    m_banner = plain({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #0369A1; background: #E0F2FE;"
-                                        " border-radius: 8px; padding: 8px 10px;"),
-                     page);
-    m_banner->setObjectName(QStringLiteral("CacheBanner"));
+    m_banner = plain({}, page, QStringLiteral("CacheBanner"));
     col->addWidget(m_banner);
 
     auto *searchCard = new QFrame(page);
     searchCard->setObjectName(QStringLiteral("CustomerSearchCard"));
-    searchCard->setStyleSheet(QStringLiteral("#CustomerSearchCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
     auto *sc = new QVBoxLayout(searchCard);
-    sc->addWidget(plain(QStringLiteral("🔍 Search Customer"),
-                        QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155; border: none;"),
-                        searchCard));
+    sc->addWidget(plain(QStringLiteral("🔍 Search Customer"), searchCard, {}, "searchCaption"));
     auto *searchRow = new QHBoxLayout;
     m_customerSearch = new QLineEdit(searchCard);
     m_customerSearch->setObjectName(QStringLiteral("CustomerSearchField"));
@@ -205,13 +213,11 @@ void CustomerBalancesDialog::buildListBody()
     col->addWidget(searchCard);
 
     m_listStack = new QStackedWidget(page);
-    auto *refreshing = plain(QStringLiteral("Loading customers..."),
-                             QStringLiteral("font-family: Inter; font-size: 14px; color: #64748B;"), m_listStack);
+    auto *refreshing = plain(QStringLiteral("Loading customers..."), m_listStack, {}, "listRefreshing");
     refreshing->setAlignment(Qt::AlignCenter);
     m_listStack->addWidget(refreshing);
-    auto *empty = plain(QStringLiteral("No customers found\nTry adjusting your search"),
-                        QStringLiteral("font-family: Inter; font-size: 14px; color: #94A3B8;"), m_listStack);
-    empty->setObjectName(QStringLiteral("NoCustomersFound"));
+    auto *empty = plain(QStringLiteral("No customers found\nTry adjusting your search"), m_listStack,
+                        QStringLiteral("NoCustomersFound"));
     empty->setAlignment(Qt::AlignCenter);
     m_listStack->addWidget(empty);
     m_customerList = new QListView(m_listStack);
@@ -240,10 +246,10 @@ void CustomerBalancesDialog::buildFooters()
     auto *lf = new QHBoxLayout(listFooter);
     lf->setContentsMargins(0, 0, 0, 0);
     lf->addStretch(1);
-    m_footerSpinner = plain(QStringLiteral("⟳"), QStringLiteral("font-size: 16px; color: #B45309;"), listFooter);
-    auto *refresh = button(QStringLiteral("⟳ Refresh List"), QStringLiteral("RefreshListButton"), kOutlined, listFooter);
+    m_footerSpinner = plain(QStringLiteral("⟳"), listFooter, QStringLiteral("ListFooterSpinner"));
+    auto *refresh = button(QStringLiteral("⟳ Refresh List"), QStringLiteral("RefreshListButton"), "outlined", listFooter);
     connect(refresh, &QPushButton::clicked, this, [this] { refreshCustomerList(); });
-    auto *close = button(QStringLiteral("Close"), QStringLiteral("CloseButton"), kRedText, listFooter);
+    auto *close = button(QStringLiteral("Close"), QStringLiteral("CloseButton"), "redOutlined", listFooter);
     connect(close, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
     lf->addWidget(m_footerSpinner);
     lf->addWidget(refresh);
@@ -253,10 +259,10 @@ void CustomerBalancesDialog::buildFooters()
     auto *statementFooter = new QWidget(m_footer);
     auto *sf = new QHBoxLayout(statementFooter);
     sf->setContentsMargins(0, 0, 0, 0);
-    auto *receive = button(QStringLiteral("💳 Receive Payment"), QStringLiteral("ReceivePaymentButton"),
-                           ShellStyle::filledButtonStyle(ShellStyle::kGreen), statementFooter);
+    auto *receive = button(QStringLiteral("💳 Receive Payment"), QStringLiteral("ReceivePaymentButton"), nullptr,
+                           statementFooter, ShellStyle::filledButtonStyle(ShellStyle::kGreen));
     connect(receive, &QPushButton::clicked, this, &CustomerBalancesDialog::showReceivePaymentDialog);
-    auto *close2 = button(QStringLiteral("Close"), QStringLiteral("StatementCloseButton"), kRedText, statementFooter);
+    auto *close2 = button(QStringLiteral("Close"), QStringLiteral("StatementCloseButton"), "redOutlined", statementFooter);
     connect(close2, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
     sf->addWidget(receive, 1);
     sf->addWidget(close2, 1);

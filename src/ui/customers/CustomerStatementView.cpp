@@ -7,6 +7,7 @@
 #include "ui/customers/AccountsDelegates.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ QFrame *card(QWidget *parent, const QString &name)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }").arg(name));
+    f->setStyleSheet(Palette::sheet(QStringLiteral("#%1 { background: white; border: 1px solid @slate200; border-radius: 12px; }")).arg(name));
     return f;
 }
 
@@ -54,7 +55,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     outer->addWidget(m_pages);
 
     auto *none = plainLabel(QStringLiteral("No customer selected"),
-                            QStringLiteral("font-family: Inter; font-size: 15px; color: #64748B;"), m_pages);
+                            Palette::sheet(QStringLiteral("font-family: Inter; font-size: 15px; color: @slate500;")), m_pages);
     none->setObjectName(QStringLiteral("NoCustomerSelected"));
     none->setAlignment(Qt::AlignCenter);
     m_pages->addWidget(none);
@@ -66,9 +67,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_pages->addWidget(page);
 
     // Customer and period.
-    m_partyLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 600; color: #1E293B;"), page);
+    m_partyLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 600; color: @slate800;")), page);
     m_partyLabel->setObjectName(QStringLiteral("StatementParty"));
-    m_periodLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), page);
+    m_periodLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;")), page);
     m_periodLabel->setObjectName(QStringLiteral("StatementPeriod"));
     col->addWidget(m_partyLabel);
     col->addWidget(m_periodLabel);
@@ -80,8 +81,8 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     calendar->setPixmap(ShellStyle::calendarIcon(20, kNavy));
     auto *dateText = new QVBoxLayout;
     dateText->addWidget(plainLabel(QStringLiteral("Date Range"),
-                                   QStringLiteral("font-family: Inter; font-size: 11px; color: #64748B; border: none;"), dateCard));
-    m_rangeLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: #1E293B; border: none;"),
+                                   Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate500; border: none;")), dateCard));
+    m_rangeLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: @slate800; border: none;")),
                               dateCard);
     m_rangeLabel->setObjectName(QStringLiteral("StatementRange"));
     dateText->addWidget(m_rangeLabel);
@@ -100,14 +101,14 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     auto *searchCard = card(page, QStringLiteral("StatementSearchCard"));
     auto *searchCol = new QVBoxLayout(searchCard);
     searchCol->addWidget(plainLabel(QStringLiteral("Search Invoices & Payments"),
-                                    QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155; border: none;"),
+                                    Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700; border: none;")),
                                     searchCard));
     m_search = new QLineEdit(searchCard);
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name, or remarks..."));
     m_search->setClearButtonEnabled(true);
     searchCol->addWidget(m_search);
-    m_resultsLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B; border: none;"), searchCard);
+    m_resultsLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500; border: none;")), searchCard);
     m_resultsLabel->setObjectName(QStringLiteral("StatementResults"));
     searchCol->addWidget(m_resultsLabel);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -125,7 +126,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     sumCol->addWidget(buildSummaryRow(QStringLiteral("Total Payments"), &m_payValue, &m_payCaption, false));
     auto *divider = new QFrame(m_summary);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0; border: none;"));
+    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200; border: none;")));
     sumCol->addWidget(divider);
     sumCol->addWidget(buildSummaryRow(QStringLiteral("Outstanding"), &m_outValue, &m_outCaption, true));
     m_bfValue->setObjectName(QStringLiteral("SummaryBroughtForward"));
@@ -164,7 +165,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     lp->addStretch(1);
     m_content->addWidget(loadingPage);
     auto *noData = plainLabel(QStringLiteral("No statement data available"),
-                              QStringLiteral("font-family: Inter; font-size: 14px; color: #64748B;"), m_content);
+                              Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; color: @slate500;")), m_content);
     noData->setObjectName(QStringLiteral("NoStatementData"));
     noData->setAlignment(Qt::AlignCenter);
     m_content->addWidget(noData);
@@ -182,7 +183,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     connect(m_delegate, &StatementCardDelegate::printClicked, this,
             [this](int row) { Q_EMIT printPaymentClicked(m_paymentModel->row(row)); });
     m_content->addWidget(m_list);
-    m_emptyLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 14px; color: #94A3B8;"), m_content);
+    m_emptyLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; color: @slate400;")), m_content);
     m_emptyLabel->setObjectName(QStringLiteral("StatementEmpty"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_content->addWidget(m_emptyLabel);
@@ -208,12 +209,12 @@ void CustomerStatementView::setSummaryValue(QLabel *caption, QLabel *value, doub
                                             bool isTotal)
 {
     const int px = isTotal ? 14 : 13;
-    const QString captionColour = rowColour.isValid() ? rowColour.name() : QStringLiteral("#1E293B");
+    const QString captionColour = rowColour.isValid() ? rowColour.name() : QColor(Palette::slate800).name();
     caption->setStyleSheet(QStringLiteral("font-family: Inter; font-size: %1px; font-weight: %2; color: %3; border: none;")
                                .arg(px)
                                .arg(isTotal ? 600 : 400)
                                .arg(captionColour));
-    const QColor amountColour = amount < 0 ? kGreen : (rowColour.isValid() ? rowColour : QColor(0x1E, 0x29, 0x3B));
+    const QColor amountColour = amount < 0 ? kGreen : (rowColour.isValid() ? rowColour : QColor(Palette::slate800));
     value->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::fabs(amount)));
     value->setProperty("amountColour", amountColour.name());
     value->setStyleSheet(QStringLiteral("font-family: Inter; font-size: %1px; font-weight: 600; color: %2; background: %3;"
@@ -279,8 +280,8 @@ void CustomerStatementView::refresh()
     const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-family: Inter; font-size: 13px;"
                                           " font-weight: 600; border: none; border-radius: 8px; }")
                                .arg(kNavy.name());
-    const QString idle = QStringLiteral("QPushButton { background: transparent; color: #64748B; font-family: Inter;"
-                                        " font-size: 13px; border: 1px solid #E2E8F0; border-radius: 8px; }");
+    const QString idle = Palette::sheet(QStringLiteral("QPushButton { background: transparent; color: @slate500; font-family: Inter;"
+                                        " font-size: 13px; border: 1px solid @slate200; border-radius: 8px; }"));
     m_invoicesTab->setStyleSheet(m_tab == 0 ? active : idle);
     m_paymentsTab->setStyleSheet(m_tab == 1 ? active : idle);
 

@@ -3,6 +3,7 @@
 #include "core/accounts/CustomerStatement.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -34,23 +35,23 @@ PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonO
     setCardWidth(420);
     auto *title = new QLabel(QStringLiteral("⎙  Print Payment Receipt"), card());
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #1E293B;"));
+    title->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: @slate800;")));
     body()->addWidget(title);
 
     auto *box = new QFrame(card());
     box->setObjectName(QStringLiteral("ReceiptRows"));
-    box->setStyleSheet(QStringLiteral("#ReceiptRows { background: #F8FAFC; border-radius: 10px; }"));
+    box->setStyleSheet(Palette::sheet(QStringLiteral("#ReceiptRows { background: @slate50; border-radius: 10px; }")));
     auto *rows = new QVBoxLayout(box);
     for (const auto &[label, value] : receiptRows(payment)) {
         auto *row = new QHBoxLayout;
         auto *l = new QLabel(label, box);
         l->setTextFormat(Qt::PlainText);
-        l->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #64748B;"));
+        l->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: @slate500;")));
         auto *v = new QLabel(box);
         v->setTextFormat(Qt::PlainText);
         v->setObjectName(QStringLiteral("ReceiptRowValue"));
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #1E293B;"));
+        v->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate800;")));
         v->setText(QFontMetrics(v->font()).elidedText(value, Qt::ElideRight, 260));
         v->setToolTip(value);
         row->addWidget(l);
@@ -61,15 +62,15 @@ PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonO
 
     auto *question = new QLabel(QStringLiteral("Print receipt for this payment?"), card());
     question->setTextFormat(Qt::PlainText);
-    question->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; color: #475569;"));
+    question->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate600;")));
     body()->addWidget(question);
 
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), card());
     cancel->setObjectName(QStringLiteral("PrintReceiptCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #64748B; border: none; padding: 8px 14px;"
-                                         " font-family: Inter; font-weight: 600; background: transparent; }"));
+    cancel->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @slate500; border: none; padding: 8px 14px;"
+                                         " font-family: Inter; font-weight: 600; background: transparent; }")));
     auto *print = new QPushButton(QStringLiteral("Print Receipt"), card());
     print->setObjectName(QStringLiteral("PrintReceiptButton"));
     print->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));

@@ -4,6 +4,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -24,8 +25,8 @@ QLabel *plain(const QString &text, const QString &style, QWidget *parent)
     return l;
 }
 
-const QString kCaption = QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: #334155;");
-const QString kError = QStringLiteral("font-family: Inter; font-size: 11px; color: #E53935;");
+const QString kCaption = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: @slate700;"));
+const QString kError = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @red;"));
 
 // The post outlives the dialog: a dismissed dialog still lets an accepted
 // payment reach the balances and the statement.
@@ -67,13 +68,13 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     setCardWidth(500);
 
     auto *header = new QHBoxLayout;
-    auto *icon = plain(QStringLiteral("💳"), QStringLiteral("font-size: 22px; color: #2E7D32;"), card());
+    auto *icon = plain(QStringLiteral("💳"), Palette::sheet(QStringLiteral("font-size: 22px; color: @green800;")), card());
     auto *titles = new QVBoxLayout;
     titles->addWidget(plain(QStringLiteral("Receive Payment"),
-                            QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"), card()));
+                            Palette::sheet(QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: @slate800;")), card()));
     const QString party = m_partyName.value_or(QString());
     auto *partyLabel = plain(party.isEmpty() ? QStringLiteral("Customer") : party,
-                             QStringLiteral("font-family: Inter; font-size: 13px; color: #64748B;"), card());
+                             Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate500;")), card());
     partyLabel->setObjectName(QStringLiteral("ReceivePaymentParty"));
     titles->addWidget(partyLabel);
     header->addWidget(icon);
@@ -82,7 +83,7 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
 
     auto *panel = new QFrame(card());
     panel->setObjectName(QStringLiteral("ReceivePaymentForm"));
-    panel->setStyleSheet(QStringLiteral("#ReceivePaymentForm { background: #F8FAFC; border-radius: 12px; }"));
+    panel->setStyleSheet(Palette::sheet(QStringLiteral("#ReceivePaymentForm { background: @slate50; border-radius: 12px; }")));
     auto *form = new QVBoxLayout(panel);
     form->setSpacing(6);
     form->addWidget(plain(QStringLiteral("Payment Mode"), kCaption, panel));
@@ -118,8 +119,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), card());
     cancel->setObjectName(QStringLiteral("ReceivePaymentCancel"));
-    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; border: 1px solid #E2E8F0; border-radius: 8px;"
-                                         " padding: 9px 16px; font-family: Inter; font-weight: 600; background: white; }"));
+    cancel->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @red; border: 1px solid @slate200; border-radius: 8px;"
+                                         " padding: 9px 16px; font-family: Inter; font-weight: 600; background: white; }")));
     m_confirm = new QPushButton(QStringLiteral("Confirm Payment"), card());
     m_confirm->setObjectName(QStringLiteral("ConfirmPaymentButton"));
     m_confirm->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kGreen));

@@ -7,6 +7,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,8 +23,8 @@ namespace {
 using namespace ExpenseUi;
 using Control = ExpenseIcons::Control;
 
-const QColor kDebitGreen{0x2E, 0x7D, 0x32};
-const QColor kCreditRed{0xE5, 0x39, 0x35};
+const QColor kDebitGreen(Palette::green800);
+const QColor kCreditRed(Palette::red);
 
 constexpr int kMaxWidth = 620;
 constexpr int kSideGap = 20;

@@ -9,6 +9,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,8 +26,8 @@ using namespace ExpenseUi;
 using Control = ExpenseIcons::Control;
 using ExcessCashUi::controlTile;
 
-const QColor kAmberText{0x92, 0x40, 0x0E};
-const QColor kAmberPale{0xFF, 0xF7, 0xE6};
+const QColor kAmberText(Palette::amber800);
+const QColor kAmberPale(Palette::amberPale);
 
 constexpr int kWideWidth = 420;
 constexpr int kNarrowBreak = 600;

@@ -2,6 +2,7 @@
 
 #include "ui/widgets/ExpenseWidgets.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -276,7 +277,7 @@ void ExpenseDetailOverlay::slideOut()
 void ExpenseDetailOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 128));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, 128));
 }
 
 void ExpenseDetailOverlay::mousePressEvent(QMouseEvent *event)

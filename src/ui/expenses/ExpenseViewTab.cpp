@@ -5,6 +5,7 @@
 #include "core/expenses/PostedExpenseListModel.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         const QRectF card = QRectF(option.rect).adjusted(2, 4, -2, -4);
-        p->setBrush(selected ? QColor(0xEE, 0xF2, 0xF7) : QColor(Qt::white));
+        p->setBrush(selected ? QColor(Palette::slateWash) : QColor(Qt::white));
         p->setPen(QPen(selected ? kNavy : kBorder, selected ? 2.0 : 1.0));
         p->drawRoundedRect(card, 12, 12);
 

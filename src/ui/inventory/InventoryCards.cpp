@@ -2,6 +2,7 @@
 
 #include "core/catalogue/AppColors.h"
 #include "core/format/Money.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -101,14 +102,14 @@ QFrame *InventoryCards::analyticsCard(const QColor &color, ShellIcons::Glyph ico
     col->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->addWidget(glyph(icon, color, 16, card));
-    top->addWidget(plain(label, QStringLiteral("color: #475569; font-family: Inter; font-size: 12px; font-weight: 600;"), card), 1);
+    top->addWidget(plain(label, Palette::sheet(QStringLiteral("color: @slate600; font-family: Inter; font-size: 12px; font-weight: 600;")), card), 1);
     col->addLayout(top);
     auto *value = plain(QString(), QStringLiteral("color: %1; font-family: Inter; font-size: 18px; font-weight: 700;").arg(color.name()), card);
     value->setObjectName(QStringLiteral("AnalyticsValue"));
     value->setMinimumWidth(10);
     value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(value);
-    col->addWidget(plain(caption, QStringLiteral("color: #94A3B8; font-family: Inter; font-size: 11px;"), card));
+    col->addWidget(plain(caption, Palette::sheet(QStringLiteral("color: @slate400; font-family: Inter; font-size: 11px;")), card));
     *valueOut = value;
     return card;
 }

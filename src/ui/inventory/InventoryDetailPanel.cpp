@@ -3,6 +3,7 @@
 #include "core/format/Money.h"
 #include "ui/inventory/InventoryCards.h"
 #include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,21 +18,66 @@
 
 namespace {
 
-QLabel *text(const QString &t, const QString &style, QWidget *parent, const QString &name = QString())
+// The panel's one style sheet: a label's look comes from its "variant", a
+// card's from its object name.
+QString panelSheet()
+{
+    struct Variant
+    {
+        const char *name;
+        const char *css;
+    };
+    static constexpr Variant kVariants[] = {
+        {"emptyTitle", "font-size: 18px; font-weight: 700; color: @slate700;"},
+        {"hint", "font-size: 13px; color: @slate400;"},
+        {"code", "font-size: 22px; font-weight: 800; color: @slate900;"},
+        {"name", "font-size: 14px; color: @slate700;"},
+        {"caption", "font-size: 12px; color: @slate500;"},
+        {"smallCaption", "font-size: 11px; color: @slate500;"},
+        {"heading", "font-size: 14px; font-weight: 700; color: @slate900;"},
+        {"totalValue", "font-size: 20px; font-weight: 800; color: %1;"},
+        {"totalQuantity", "font-size: 16px; font-weight: 700; color: @navy;"},
+        {"mainQuantity", "font-size: 18px; font-weight: 700; color: @navy;"},
+        {"mainValue", "font-size: 15px; font-weight: 700; color: %1;"},
+        {"bandCaption", "font-size: 12px; color: @sky700;"},
+        {"skyQuantity", "font-size: 14px; font-weight: 700; color: @sky;"},
+        {"tileTitle", "font-size: 13px; font-weight: 600; color: @slate900;"},
+        {"tileValue", "font-size: 12px; font-weight: 600; color: %1;"},
+    };
+    QString css = QStringLiteral(
+        "#SummaryCard, #MainWarehouseCard { background: white; border: 1px solid @slate200; border-radius: 14px; }"
+        "#SummaryFooter { background: @slate50; border-top: 1px solid @slate200; border-bottom-left-radius: 14px;"
+        " border-bottom-right-radius: 14px; }"
+        "#NoOtherStock { background: @slate50; border: 1px dashed @slate300; border-radius: 12px; }"
+        "#OtherTotalBand { background: @sky/0.08; border-radius: 10px; }"
+        "#WarehouseTile { background: white; border: 1px solid @slate200; border-radius: 12px; }"
+        "QPushButton#ViewLedgerButton { background: @navy; color: white; border: none; border-radius: 8px;"
+        " padding: 7px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
+        "QPushButton#ViewLedgerButton:hover { background: @navyLight; }"
+        "QProgressBar#ShareBar { background: @slate100; border: none; border-radius: 3px; }"
+        "QProgressBar#ShareBar::chunk { border-radius: 3px; }"
+        "QProgressBar#ShareBar[variant=\"green\"]::chunk { background: %1; }"
+        "QProgressBar#ShareBar[variant=\"amber\"]::chunk { background: %2; }");
+    for (const Variant &v : kVariants)
+        css += QStringLiteral("QLabel[variant=\"%1\"] { font-family: Inter; background: transparent; %2 }")
+                   .arg(QLatin1String(v.name), QLatin1String(v.css));
+    return Palette::sheet(css).arg(InventoryCards::green().name(), InventoryCards::amber().name());
+}
+
+QLabel *text(const QString &t, const char *variant, QWidget *parent, const QString &name = QString())
 {
     auto *l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    l->setProperty("variant", QLatin1String(variant));
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
 }
 
-QFrame *box(QWidget *parent, const QString &name, const QString &style)
+QFrame *box(QWidget *parent, const QString &name)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, style));
     return f;
 }
 
@@ -65,17 +111,18 @@ InventoryDetailPanel::InventoryDetailPanel(QWidget *parent)
     , m_empty(new QWidget(this))
     , m_scroll(new QScrollArea(this))
 {
+    setStyleSheet(panelSheet());
     auto *col = new QVBoxLayout(m_empty);
     col->addStretch(1);
     auto *icon = new QLabel(m_empty);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 56, QColor(0xCB, 0xD5, 0xE1)));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 56, QColor(Palette::slate300)));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
-    col->addWidget(text(QStringLiteral("Select an item"), QStringLiteral("font-size: 18px; font-weight: 700; color: #334155;"),
+    col->addWidget(text(QStringLiteral("Select an item"), "emptyTitle",
                         m_empty, QStringLiteral("EmptyDetailTitle")),
                    0, Qt::AlignHCenter);
     col->addWidget(text(QStringLiteral("Choose an item from the list to view details"),
-                        QStringLiteral("font-size: 13px; color: #94A3B8;"), m_empty),
+                        "hint", m_empty),
                    0, Qt::AlignHCenter);
     col->addStretch(1);
 
@@ -123,13 +170,12 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     const QString quantity = formatQuantity(item.stock, item.stockUom);
 
     // Summary card.
-    auto *summary = box(content, QStringLiteral("SummaryCard"),
-                        QStringLiteral("background: white; border: 1px solid #E2E8F0; border-radius: 14px;"));
+    auto *summary = box(content, QStringLiteral("SummaryCard"));
     auto *s = new QVBoxLayout(summary);
     s->setContentsMargins(18, 16, 18, 0);
     s->setSpacing(6);
     auto *top = new QHBoxLayout;
-    auto *code = text(item.itemCode, QStringLiteral("font-size: 22px; font-weight: 800; color: #0F172A;"), summary,
+    auto *code = text(item.itemCode, "code", summary,
                       QStringLiteral("DetailCode"));
     code->setWordWrap(true);
     top->addWidget(code, 1);
@@ -137,20 +183,17 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     ledger->setObjectName(QStringLiteral("ViewLedgerButton"));
     ledger->setCursor(Qt::PointingHandCursor);
     ledger->setIcon(ShellIcons::icon(ShellIcons::Glyph::StockLedger, 16, Qt::white));
-    ledger->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
-                                         " padding: 7px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
-                                         "QPushButton:hover { background: #2E5B8C; }"));
     const QString itemCode = item.itemCode;
     connect(ledger, &QPushButton::clicked, this, [this, itemCode] { Q_EMIT viewLedger(itemCode); });
     top->addWidget(ledger, 0, Qt::AlignTop);
     s->addLayout(top);
     if (!item.itemName.isEmpty() && item.itemName != item.itemCode)
-        s->addWidget(text(item.itemName, QStringLiteral("font-size: 14px; color: #334155;"), summary, QStringLiteral("DetailName")));
+        s->addWidget(text(item.itemName, "name", summary, QStringLiteral("DetailName")));
     if (!item.itemGroup.isEmpty())
-        s->addWidget(text(QStringLiteral("Group: ") + item.itemGroup, QStringLiteral("font-size: 12px; color: #64748B;"), summary,
+        s->addWidget(text(QStringLiteral("Group: ") + item.itemGroup, "caption", summary,
                           QStringLiteral("DetailGroup")));
     if (!item.description.isEmpty() && item.description != item.itemName) {
-        auto *d = text(item.description, QStringLiteral("font-size: 12px; color: #64748B;"), summary,
+        auto *d = text(item.description, "caption", summary,
                        QStringLiteral("DetailDescription"));
         d->setWordWrap(true);
         s->addWidget(d);
@@ -165,7 +208,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     chips << InventoryCards::chip(InventoryCards::money(item.price) + u'/' + item.stockUom, InventoryCards::green(), summary);
     if (item.valuationRate > 0.0)
         chips << InventoryCards::chip(QStringLiteral("Cost: ") + InventoryCards::money(item.valuationRate),
-                                      QColor(0x64, 0x74, 0x8B), summary);
+                                      QColor(Palette::slate500), summary);
     if (!item.otherWarehouseStock.isEmpty())
         chips << InventoryCards::chip(QStringLiteral("+%1 warehouses").arg(item.otherWarehouseStock.size()),
                                       InventoryCards::blue(), summary);
@@ -175,22 +218,20 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         c->setProperty("infoChip", true);
     s->addWidget(chipRows(chips, summary));
 
-    auto *footer = box(summary, QStringLiteral("SummaryFooter"),
-                       QStringLiteral("background: #F8FAFC; border-top: 1px solid #E2E8F0; border-bottom-left-radius: 14px;"
-                                      " border-bottom-right-radius: 14px;"));
+    auto *footer = box(summary, QStringLiteral("SummaryFooter"));
     auto *f = new QHBoxLayout(footer);
     f->setContentsMargins(0, 10, 0, 12);
     auto *left = new QVBoxLayout;
-    left->addWidget(text(QStringLiteral("Selling Value (Total)"), QStringLiteral("font-size: 11px; color: #64748B;"), footer));
+    left->addWidget(text(QStringLiteral("Selling Value (Total)"), "smallCaption", footer));
     left->addWidget(text(InventoryCards::money(item.totalSellingValue()),
-                         QStringLiteral("font-size: 20px; font-weight: 800; color: %1;").arg(InventoryCards::green().name()),
+                         "totalValue",
                          footer, QStringLiteral("TotalSellingValue")));
     f->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    right->addWidget(text(QStringLiteral("Total Quantity"), QStringLiteral("font-size: 11px; color: #64748B;"), footer), 0,
+    right->addWidget(text(QStringLiteral("Total Quantity"), "smallCaption", footer), 0,
                      Qt::AlignRight);
     right->addWidget(text(formatQuantity(item.totalQuantity(), item.stockUom),
-                          QStringLiteral("font-size: 16px; font-weight: 700; color: #1E3A5F;"), footer,
+                          "totalQuantity", footer,
                           QStringLiteral("TotalQuantity")),
                      0, Qt::AlignRight);
     f->addLayout(right);
@@ -198,33 +239,31 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     col->addWidget(summary);
 
     // Main warehouse.
-    auto *main = box(content, QStringLiteral("MainWarehouseCard"),
-                     QStringLiteral("background: white; border: 1px solid #E2E8F0; border-radius: 14px;"));
+    auto *main = box(content, QStringLiteral("MainWarehouseCard"));
     auto *m = new QVBoxLayout(main);
     m->setContentsMargins(18, 14, 18, 14);
-    m->addWidget(text(QStringLiteral("Main Warehouse Stock"), QStringLiteral("font-size: 14px; font-weight: 700; color: #0F172A;"), main));
+    m->addWidget(text(QStringLiteral("Main Warehouse Stock"), "heading", main));
     auto *mr = new QHBoxLayout;
-    mr->addWidget(text(quantity, QStringLiteral("font-size: 18px; font-weight: 700; color: #1E3A5F;"), main,
+    mr->addWidget(text(quantity, "mainQuantity", main,
                        QStringLiteral("MainQuantity")));
     mr->addStretch(1);
     mr->addWidget(text(InventoryCards::money(item.stock * item.price),
-                       QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(InventoryCards::green().name()), main,
+                       "mainValue", main,
                        QStringLiteral("MainValue")));
     m->addLayout(mr);
     col->addWidget(main);
 
     // Other warehouses.
     if (item.otherWarehouseStock.isEmpty()) {
-        auto *none = box(content, QStringLiteral("NoOtherStock"),
-                         QStringLiteral("background: #F8FAFC; border: 1px dashed #CBD5E1; border-radius: 12px;"));
+        auto *none = box(content, QStringLiteral("NoOtherStock"));
         auto *n = new QVBoxLayout(none);
         n->setContentsMargins(16, 18, 16, 18);
-        n->addWidget(text(QStringLiteral("No stock in other warehouses"), QStringLiteral("font-size: 13px; color: #94A3B8;"), none),
+        n->addWidget(text(QStringLiteral("No stock in other warehouses"), "hint", none),
                      0, Qt::AlignCenter);
         col->addWidget(none);
     } else {
         auto *head = new QHBoxLayout;
-        head->addWidget(text(QStringLiteral("Other Warehouse Stock"), QStringLiteral("font-size: 14px; font-weight: 700; color: #0F172A;"), content));
+        head->addWidget(text(QStringLiteral("Other Warehouse Stock"), "heading", content));
         head->addStretch(1);
         auto *locations = InventoryCards::chip(QStringLiteral("%1 locations").arg(item.otherWarehouseStock.size()),
                                                InventoryCards::blue(), content);
@@ -232,14 +271,13 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         head->addWidget(locations);
         col->addLayout(head);
 
-        auto *band = box(content, QStringLiteral("OtherTotalBand"),
-                         QStringLiteral("background: rgba(2, 132, 199, 0.08); border-radius: 10px;"));
+        auto *band = box(content, QStringLiteral("OtherTotalBand"));
         auto *b = new QHBoxLayout(band);
         b->setContentsMargins(14, 10, 14, 10);
-        b->addWidget(text(QStringLiteral("Total from other warehouses"), QStringLiteral("font-size: 12px; color: #0369A1;"), band));
+        b->addWidget(text(QStringLiteral("Total from other warehouses"), "bandCaption", band));
         b->addStretch(1);
         b->addWidget(text(formatQuantity(item.totalQuantity() - item.stock, item.stockUom),
-                          QStringLiteral("font-size: 14px; font-weight: 700; color: #0284C7;"), band, QStringLiteral("OtherTotal")));
+                          "skyQuantity", band, QStringLiteral("OtherTotal")));
         col->addWidget(band);
         for (const auto &w : warehousesByQuantity(item))
             col->addWidget(buildWarehouseTile(w.first, w.second, item, content));
@@ -251,26 +289,25 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
 QWidget *InventoryDetailPanel::buildWarehouseTile(const QString &name, double quantity, const StockItem &item, QWidget *parent)
 {
     const QColor tagColor = quantity >= 10.0 ? InventoryCards::green() : InventoryCards::amber();
-    auto *tile = box(parent, QStringLiteral("WarehouseTile"),
-                     QStringLiteral("background: white; border: 1px solid #E2E8F0; border-radius: 12px;"));
+    auto *tile = box(parent, QStringLiteral("WarehouseTile"));
     tile->setProperty("warehouse", name);
     auto *col = new QVBoxLayout(tile);
     col->setContentsMargins(14, 10, 14, 10);
     col->setSpacing(6);
     auto *row = new QHBoxLayout;
     auto *left = new QVBoxLayout;
-    auto *title = text(name, QStringLiteral("font-size: 13px; font-weight: 600; color: #0F172A;"), tile, QStringLiteral("WarehouseName"));
+    auto *title = text(name, "tileTitle", tile, QStringLiteral("WarehouseName"));
     title->setWordWrap(true);
     title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 4);
     left->addWidget(title);
     left->addWidget(InventoryCards::chip(QStringLiteral("In Stock"), tagColor, tile), 0, Qt::AlignLeft);
     row->addLayout(left, 1);
     auto *right = new QVBoxLayout;
-    right->addWidget(text(formatQuantity(quantity, item.stockUom), QStringLiteral("font-size: 14px; font-weight: 700; color: #0284C7;"),
+    right->addWidget(text(formatQuantity(quantity, item.stockUom), "skyQuantity",
                           tile, QStringLiteral("WarehouseQuantity")),
                      0, Qt::AlignRight);
     right->addWidget(text(InventoryCards::money(quantity * item.price),
-                          QStringLiteral("font-size: 12px; font-weight: 600; color: %1;").arg(InventoryCards::green().name()), tile),
+                          "tileValue", tile),
                      0, Qt::AlignRight);
     row->addLayout(right);
     col->addLayout(row);
@@ -283,13 +320,11 @@ QWidget *InventoryDetailPanel::buildWarehouseTile(const QString &name, double qu
         bar->setValue(static_cast<int>(pct * 10.0));
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: #F1F5F9; border: none; border-radius: 3px; }"
-                                          "QProgressBar::chunk { background: %1; border-radius: 3px; }")
-                               .arg(tagColor.name()));
+        bar->setProperty("variant", quantity >= 10.0 ? QLatin1String("green") : QLatin1String("amber"));
         auto *barRow = new QHBoxLayout;
         barRow->addWidget(bar, 1);
         barRow->addWidget(text(QLocale(QLocale::English, QLocale::UnitedStates).toString(pct, 'f', 1) + u'%',
-                               QStringLiteral("font-size: 11px; color: #64748B;"), tile, QStringLiteral("ShareText")));
+                               "smallCaption", tile, QStringLiteral("ShareText")));
         col->addLayout(barRow);
     }
     return tile;

@@ -4,6 +4,7 @@
 #include "core/inventory/InventoryListModel.h"
 #include "core/inventory/InventoryStock.h"
 #include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QPainter>
@@ -93,14 +94,15 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     // Card, with a stronger shadow and a navy border when selected.
     p.setPen(Qt::NoPen);
     const auto mix = [amount](int from, int to) { return static_cast<int>(from + (to - from) * amount); };
-    p.setBrush(QColor(15, 23, 42, mix(10, 28)));
+    p.setBrush(Palette::withAlpha(Palette::slate900, mix(10, 28)));
     p.drawRoundedRect(card.translated(0, mix(1, 3)), 12, 12);
     p.setBrush(QColor(Qt::white));
     p.drawRoundedRect(card, 12, 12);
     QColor fill = navy;
     fill.setAlphaF(static_cast<float>(0.06 * amount));
     p.setBrush(fill);
-    const QColor border(mix(0xE2, navy.red()), mix(0xE8, navy.green()), mix(0xF0, navy.blue()));
+    const QColor rest(Palette::slate200);
+    const QColor border(mix(rest.red(), navy.red()), mix(rest.green(), navy.green()), mix(rest.blue(), navy.blue()));
     p.setPen(QPen(border, 1.0 + amount));
     p.drawRoundedRect(card, 12, 12);
 
@@ -117,7 +119,7 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
 
     // Right column: value over the status tag, then the arrow.
     const QRect arrow(card.right() - 26, card.center().y() - 9, 18, 18);
-    ShellIcons::paint(p, ShellIcons::Glyph::ChevronRight, arrow, marked ? navy : QColor(0xCB, 0xD5, 0xE1));
+    ShellIcons::paint(p, ShellIcons::Glyph::ChevronRight, arrow, marked ? navy : QColor(Palette::slate300));
     const int rightEdge = arrow.left() - 8;
     const QString value = InventoryCards::money(item.stock * item.price);
     const QFont valueFont = interFont(13, QFont::Bold);
@@ -135,14 +137,14 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     const int textWidth = std::max(20, rightEdge - std::max(valueWidth, tagWidth) - 12 - textLeft);
     const QFont codeFont = interFont(14, QFont::Bold);
     p.setFont(codeFont);
-    p.setPen(QColor(0x0F, 0x17, 0x2A));
+    p.setPen(QColor(Palette::slate900));
     p.drawText(QRect(textLeft, card.top() + 8, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(codeFont).elidedText(item.itemCode, Qt::ElideRight, textWidth));
     int chipsTop = card.top() + 32;
     if (!item.itemName.isEmpty() && item.itemName != item.itemCode) {
         const QFont nameFont = interFont(12);
         p.setFont(nameFont);
-        p.setPen(QColor(0x64, 0x74, 0x8B));
+        p.setPen(QColor(Palette::slate500));
         p.drawText(QRect(textLeft, card.top() + 27, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetrics(nameFont).elidedText(item.itemName, Qt::ElideRight, textWidth));
         chipsTop = card.top() + 47;

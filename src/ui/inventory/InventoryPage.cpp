@@ -12,6 +12,7 @@
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -35,11 +36,47 @@ QCoro::Task<> afterClosing(QCoro::Task<> opened, std::function<void()> then)
     then();
 }
 
-QLabel *label(const QString &text, const QString &style, QWidget *parent, const QString &name = QString())
+// The page's one style sheet; the detail panel and the cards carry their own.
+QString pageSheet()
+{
+    return Palette::sheet(QStringLiteral(
+        "#InventoryHeader { background: @slate50; border-bottom: 1px solid @slate200;"
+        " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+        "QLabel#InventoryHeaderIcon { background: @navy; border-radius: 10px; }"
+        "QFrame#InventoryDivider { background: @slate200; }"
+        "QLabel[variant=\"pageTitle\"] { font-family: Inter; background: transparent; font-size: 18px; font-weight: 800; color: @slate900; }"
+        "QLabel[variant=\"pageSubtitle\"], QLabel[variant=\"smallMuted\"] { font-family: Inter; background: transparent;"
+        " font-size: 12px; color: @slate500; }"
+        "QLabel[variant=\"emptyList\"] { font-family: Inter; background: transparent; font-size: 14px; color: @slate400; }"
+        "QLabel#RequestBadge { font-family: Inter; background: @red; color: white; border-radius: 9px; padding: 1px 6px;"
+        " font-size: 10px; font-weight: 700; }"
+        "QLabel#FilterChip { font-family: Inter; background: transparent; }"
+        "QPushButton[variant=\"header\"] { background: white; color: @navy; border: 1px solid @slate300; border-radius: 8px;"
+        " padding: 7px 12px; font-family: Inter; font-size: 12px; font-weight: 600; }"
+        "QPushButton[variant=\"header\"]:hover { background: @slate100; }"
+        "QPushButton#ViewRequestsButton { padding: 7px 34px 7px 12px; }"
+        "#InventoryHeader QPushButton#NewRequestButton { background: @navy; color: white; border: none; border-radius: 8px;"
+        " padding: 8px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
+        "#InventoryHeader QPushButton#NewRequestButton:hover { background: @navyLight; }"
+        "QToolButton#RefreshButton { background: white; border: 1px solid @slate300; border-radius: 8px; padding: 6px; }"
+        "QToolButton#RefreshButton:hover { background: @slate100; }"
+        "#InventoryHeader QToolButton#CloseButton { background: @red/0.08; border: none; border-radius: 8px; padding: 8px; }"
+        "#InventoryHeader QToolButton#CloseButton:hover { background: @red/0.18; }"
+        "QToolButton#ClearFilterButton { border: none; color: @slate500; font-size: 12px; }"
+        "QLineEdit#InventorySearch { background: white; border: 1px solid @slate300; border-radius: 10px;"
+        " padding: 8px 10px; font-family: Inter; font-size: 13px; }"
+        "QLineEdit#InventorySearch:focus { border: 2px solid @navy; }"
+        "QListView#InventoryList { background: transparent; }"
+        "QProgressBar[variant=\"busy\"] { background: @slate200; border: none; border-radius: 3px; }"
+        "QProgressBar[variant=\"busy\"]::chunk { background: @navy; border-radius: 3px; }"));
+}
+
+QLabel *label(const QString &text, const char *variant, QWidget *parent, const QString &name = QString())
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (variant)
+        l->setProperty("variant", QLatin1String(variant));
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
@@ -48,11 +85,10 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent, const 
 QProgressBar *busyBar(QWidget *parent, int width)
 {
     auto *bar = new QProgressBar(parent);
+    bar->setProperty("variant", QStringLiteral("busy"));
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(width, 6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: #1E3A5F; border-radius: 3px; }"));
     return bar;
 }
 
@@ -60,10 +96,8 @@ QPushButton *headerButton(const QString &text, const QString &name, QWidget *par
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
+    b->setProperty("variant", QStringLiteral("header"));
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #1E3A5F; border: 1px solid #CBD5E1; border-radius: 8px;"
-                                    " padding: 7px 12px; font-family: Inter; font-size: 12px; font-weight: 600; }"
-                                    "QPushButton:hover { background: #F1F5F9; }"));
     return b;
 }
 
@@ -78,6 +112,7 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     , m_model(new InventoryListModel(*m_state, this))
 {
     setObjectName(QStringLiteral("InventoryPage"));
+    setStyleSheet(pageSheet());
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -100,7 +135,7 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     row->addWidget(buildLeftPanel(), 4);
     auto *divider = new QFrame(split);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setObjectName(QStringLiteral("InventoryDivider"));
     row->addWidget(divider);
     m_detail = new InventoryDetailPanel(split);
     m_detail->setObjectName(QStringLiteral("DetailPanel"));
@@ -131,8 +166,6 @@ QWidget *InventoryPage::buildHeader()
 {
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("InventoryHeader"));
-    header->setStyleSheet(QStringLiteral("#InventoryHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 16, 14);
     row->setSpacing(8);
@@ -141,21 +174,17 @@ QWidget *InventoryPage::buildHeader()
     icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white));
     icon->setFixedSize(42, 42);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
+    icon->setObjectName(QStringLiteral("InventoryHeaderIcon"));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Inventory Management"), QStringLiteral("font-size: 18px; font-weight: 800; color: #0F172A;"), header));
-    titles->addWidget(label(QStringLiteral("Real-time stock tracking & analytics"), QStringLiteral("font-size: 12px; color: #64748B;"), header));
+    titles->addWidget(label(QStringLiteral("Inventory Management"), "pageTitle", header));
+    titles->addWidget(label(QStringLiteral("Real-time stock tracking & analytics"), "pageSubtitle", header));
     row->addLayout(titles);
     row->addStretch(1);
 
     m_viewRequests = headerButton(QStringLiteral("View Requests"), QStringLiteral("ViewRequestsButton"), header);
-    m_viewRequests->setStyleSheet(m_viewRequests->styleSheet().replace(QStringLiteral("padding: 7px 12px;"),
-                                                                       QStringLiteral("padding: 7px 34px 7px 12px;")));
-    m_badge = label(QString(), QStringLiteral("background: #E53935; color: white; border-radius: 9px; padding: 1px 6px;"
-                                              " font-size: 10px; font-weight: 700;"),
-                    m_viewRequests, QStringLiteral("RequestBadge"));
+    m_badge = label(QString(), nullptr, m_viewRequests, QStringLiteral("RequestBadge"));
     m_badge->hide();
     auto *badgeRow = new QHBoxLayout(m_viewRequests);
     badgeRow->setContentsMargins(0, 0, 6, 0);
@@ -171,9 +200,6 @@ QWidget *InventoryPage::buildHeader()
     connect(m_transfer, &QPushButton::clicked, this, [this] { open(m_openers.transfer); });
     row->addWidget(m_transfer);
     m_newRequest = headerButton(QStringLiteral("New Request"), QStringLiteral("NewRequestButton"), header);
-    m_newRequest->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
-                                               " padding: 8px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
-                                               "QPushButton:hover { background: #2E5B8C; }"));
     connect(m_newRequest, &QPushButton::clicked, this, [this] {
         if (!m_openers.newRequest)
             return;
@@ -190,10 +216,8 @@ QWidget *InventoryPage::buildHeader()
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, QColor(0xFF1E3A5F)));
+    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, QColor(Palette::navy)));
     m_refresh->setIconSize(QSize(20, 20));
-    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #CBD5E1; border-radius: 8px; padding: 6px; }"
-                                            "QToolButton:hover { background: #F1F5F9; }"));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isRefreshing())
             m_state->refreshItems();
@@ -208,10 +232,8 @@ QWidget *InventoryPage::buildHeader()
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0xFFE53935)));
+    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::red)));
     close->setIconSize(QSize(18, 18));
-    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(229, 57, 53, 0.08); border: none; border-radius: 8px; padding: 8px; }"
-                                        "QToolButton:hover { background: rgba(229, 57, 53, 0.18); }"));
     connect(close, &QToolButton::clicked, this, &InventoryPage::closeRequested);
     row->addWidget(close);
     return header;
@@ -262,17 +284,16 @@ QWidget *InventoryPage::buildLeftPanel()
     m_filterRow = new QWidget(content);
     auto *fr = new QHBoxLayout(m_filterRow);
     fr->setContentsMargins(0, 0, 0, 0);
-    m_filterChip = label(QString(), QString(), m_filterRow, QStringLiteral("FilterChip"));
+    m_filterChip = label(QString(), nullptr, m_filterRow, QStringLiteral("FilterChip"));
     fr->addWidget(m_filterChip);
     auto *clearFilter = new QToolButton(m_filterRow);
     clearFilter->setObjectName(QStringLiteral("ClearFilterButton"));
     clearFilter->setText(QStringLiteral("✕"));
     clearFilter->setCursor(Qt::PointingHandCursor);
-    clearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; font-size: 12px; }"));
     connect(clearFilter, &QToolButton::clicked, this, [this] { m_state->setSelectedFilter(StockLevels::kAll); });
     fr->addWidget(clearFilter);
     fr->addStretch(1);
-    m_filterCount = label(QString(), QStringLiteral("font-size: 12px; color: #64748B;"), m_filterRow, QStringLiteral("FilterCount"));
+    m_filterCount = label(QString(), "smallMuted", m_filterRow, QStringLiteral("FilterCount"));
     fr->addWidget(m_filterCount);
     col->addWidget(m_filterRow);
 
@@ -280,10 +301,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_search->setObjectName(QStringLiteral("InventorySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by code or name..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(InventoryCards::searchIcon(QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #CBD5E1; border-radius: 10px;"
-                                           " padding: 8px 10px; font-family: Inter; font-size: 13px; }"
-                                           "QLineEdit:focus { border: 2px solid #1E3A5F; }"));
+    m_search->addAction(InventoryCards::searchIcon(QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchText(text); });
     col->addWidget(m_search);
 
@@ -308,14 +326,13 @@ QWidget *InventoryPage::buildLeftPanel()
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { m_state->selectItem(index.row()); });
     col->addWidget(m_list);
 
     m_loadingMore = new QWidget(content);
     auto *lm = new QVBoxLayout(m_loadingMore);
     lm->addWidget(busyBar(m_loadingMore, 60), 0, Qt::AlignHCenter);
-    lm->addWidget(label(QStringLiteral("Loading more..."), QStringLiteral("font-size: 12px; color: #64748B;"), m_loadingMore), 0,
+    lm->addWidget(label(QStringLiteral("Loading more..."), "smallMuted", m_loadingMore), 0,
                   Qt::AlignHCenter);
     col->addWidget(m_loadingMore);
     m_loadMore = headerButton(QString(), QStringLiteral("LoadMoreButton"), content);
@@ -326,9 +343,9 @@ QWidget *InventoryPage::buildLeftPanel()
     m_emptyList->setObjectName(QStringLiteral("EmptyListState"));
     auto *el = new QVBoxLayout(m_emptyList);
     auto *emptyIcon = new QLabel(m_emptyList);
-    emptyIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 44, QColor(0xCB, 0xD5, 0xE1)));
+    emptyIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 44, QColor(Palette::slate300)));
     el->addWidget(emptyIcon, 0, Qt::AlignHCenter);
-    el->addWidget(label(QStringLiteral("No items found"), QStringLiteral("font-size: 14px; color: #94A3B8;"), m_emptyList), 0,
+    el->addWidget(label(QStringLiteral("No items found"), "emptyList", m_emptyList), 0,
                   Qt::AlignHCenter);
     col->addWidget(m_emptyList);
     col->addStretch(1);

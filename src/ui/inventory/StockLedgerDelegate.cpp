@@ -2,6 +2,7 @@
 
 #include "core/inventory/StockLedgerModel.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,16 +10,16 @@
 
 namespace {
 
-const QColor kInTint(0xFFF0FDF4);
-const QColor kOutTint(0xFFFEF2F2);
-const QColor kDivider(0xFFE2E8F0);
-const QColor kInk(0xFF1E293B);
-const QColor kGrey(0xFF64748B);
-const QColor kBlue(0xFF2563EB);
-const QColor kAmber(0xFFD97706);
-const QColor kNavy(0xFF1E3A5F);
-const QColor kGreen(0xFF16A34A);
-const QColor kRed(0xFFDC2626);
+const QColor kInTint(Palette::green50);
+const QColor kOutTint(Palette::red50);
+const QColor kDivider(Palette::slate200);
+const QColor kInk(Palette::slate800);
+const QColor kGrey(Palette::slate500);
+const QColor kBlue(Palette::blue600);
+const QColor kAmber(Palette::amber600);
+const QColor kNavy(Palette::navy);
+const QColor kGreen(Palette::green600);
+const QColor kRed(Palette::red600);
 
 QFont font(int px, QFont::Weight weight = QFont::Normal)
 {
@@ -114,7 +115,7 @@ void paintLoadMore(QPainter *p, const QRect &rect, const QModelIndex &index)
     const QRect button(rect.center().x() - w / 2, rect.center().y() - 17, w, 34);
     const bool loading = model && model->isLoadingMore();
     p->setPen(Qt::NoPen);
-    p->setBrush(loading ? QColor(0xFFE2E8F0) : kNavy);
+    p->setBrush(loading ? QColor(Palette::slate200) : kNavy);
     p->drawRoundedRect(button, 8, 8);
     p->setFont(f);
     p->setPen(loading ? kGrey : Qt::white);
@@ -220,7 +221,7 @@ void LedgerSuggestionDelegate::paint(QPainter *p, const QStyleOptionViewItem &op
     p->save();
     const QRect rect = option.rect;
     const bool hover = option.state & QStyle::State_MouseOver;
-    p->fillRect(rect, hover ? QColor(0xFFF1F5F9) : Qt::white);
+    p->fillRect(rect, hover ? QColor(Palette::slate100) : Qt::white);
     p->setPen(kDivider);
     p->drawLine(rect.bottomLeft(), rect.bottomRight());
     const QRect inner = rect.adjusted(12, 6, -36, -6);

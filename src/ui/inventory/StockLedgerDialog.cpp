@@ -11,6 +11,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -37,18 +38,50 @@
 
 namespace {
 
-const char *const kNavy = "#1E3A5F";
-const QColor kNavyColor(0xFF1E3A5F);
-const QColor kGreen(0xFF16A34A);
-const QColor kRed(0xFFDC2626);
+const QColor kNavyColor(Palette::navy);
+const QColor kGreen(Palette::green600);
+const QColor kRed(Palette::red600);
 
 enum FooterStat { TotalIn, TotalOut, NetValue, Entries };
 
-QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
+// The ledger's one style sheet: labels, buttons and fields take their look
+// from their "variant" or object name.
+QString ledgerSheet()
+{
+    return Palette::sheet(QStringLiteral(
+        "QLabel[variant=\"title\"] { font-family: Inter; font-size: 19px; font-weight: 700; color: @slate800; }"
+        "QLabel[variant=\"caption\"] { font-family: Inter; font-size: 12px; color: @slate500; }"
+        "QLabel[variant=\"statCaption\"] { font-family: Inter; font-size: 11px; color: @slate500; }"
+        "QLabel[variant=\"statValue\"] { font-family: Inter; font-size: 14px; font-weight: 700; color: @slate800; }"
+        "QLabel[variant=\"emptyTitle\"] { font-family: Inter; font-size: 18px; font-weight: 700; color: @slate800; }"
+        "QLabel[variant=\"emptyLine\"] { font-family: Inter; font-size: 13px; color: @slate500; }"
+        "QToolButton[variant=\"square\"] { background: @slate100; border: 1px solid @slate200; border-radius: 8px; }"
+        "QToolButton[variant=\"square\"]:hover { background: @slate200; }"
+        "QToolButton[variant=\"square\"]:checked { background: @blueTint; border-color: @blue300; }"
+        "QPushButton[variant=\"primary\"], QPushButton[variant=\"danger\"] { color: white; border: none; border-radius: 8px;"
+        " padding: 6px 14px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+        "QPushButton[variant=\"primary\"] { background: @navy; }"
+        "QPushButton[variant=\"danger\"] { background: @red600; }"
+        "QPushButton[variant=\"primary\"]:disabled, QPushButton[variant=\"danger\"]:disabled { background: @slate300; color: @slate500; }"
+        "#StockLedgerFilterBar { background: white; border: 1px solid @slate200; border-radius: 12px; }"
+        "#StockLedgerFilterBar QLineEdit, #StockLedgerFilterBar QComboBox { background: @slate50; border: 1px solid @slate200;"
+        " border-radius: 8px; padding: 6px 8px; font-family: Inter; font-size: 13px; color: @slate800; min-height: 22px; }"
+        "#StockLedgerFilterBar QLineEdit:focus, #StockLedgerFilterBar QComboBox:focus { border-color: @navy; }"
+        "QPushButton#StockLedgerDateBox { background: @slate50; border: 1px solid @slate200; border-radius: 8px;"
+        " padding: 8px 10px; text-align: left; font-family: Inter; font-size: 13px; color: @slate800; }"
+        "QListView#StockLedgerSuggestions { border: 1px solid @slate200; border-radius: 8px; background: white; }"
+        "QTableView#StockLedgerTable { border: 1px solid @slate200; border-radius: 10px; background: white; }"
+        "QTableView#StockLedgerTable QHeaderView::section { background: @navy; color: white; border: none; padding: 8px;"
+        " font-family: Inter; font-size: 12px; font-weight: 700; }"
+        "#StockLedgerFooter { background: @slate50; border: 1px solid @slate200; border-radius: 10px; }"
+        "QFrame#StockLedgerFooterLine { background: @slate200; }"));
+}
+
+QLabel *plainLabel(const QString &text, const char *variant, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(style);
+    l->setProperty("variant", QLatin1String(variant));
     return l;
 }
 
@@ -56,36 +89,27 @@ QToolButton *squareButton(const QString &objectName, const QIcon &icon, const QS
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(objectName);
+    b->setProperty("variant", QStringLiteral("square"));
     b->setIcon(icon);
     b->setIconSize(QSize(18, 18));
     b->setToolTip(tip);
     b->setFixedSize(38, 38);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 8px; }"
-                                    "QToolButton:hover { background: #E2E8F0; }"
-                                    "QToolButton:checked { background: #DBEAFE; border-color: #93C5FD; }"));
     return b;
 }
 
-QPushButton *actionButton(const QString &text, const QString &background, QWidget *parent)
+// `variant` is "primary" (navy) or "danger" (red).
+QPushButton *actionButton(const QString &text, const char *variant, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
+    b->setProperty("variant", QLatin1String(variant));
     b->setCursor(Qt::PointingHandCursor);
     // Enter in a text field must not press a button of the dialog (Paste would
     // replace the search text with the clipboard).
     b->setAutoDefault(false);
     b->setMinimumHeight(36);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px;"
-                                    " padding: 6px 14px; font-family: Inter; font-size: 13px; font-weight: 600; }"
-                                    "QPushButton:disabled { background: #CBD5E1; color: #64748B; }")
-                         .arg(background));
     return b;
 }
-
-const QString kFieldStyle = QStringLiteral(
-    "QLineEdit, QComboBox { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px; padding: 6px 8px;"
-    " font-family: Inter; font-size: 13px; color: #1E293B; min-height: 22px; }"
-    "QLineEdit:focus, QComboBox:focus { border-color: #1E3A5F; }");
 
 // A painted dot for the footer's totals and the header's icon.
 QPixmap dot(const QColor &color)
@@ -134,6 +158,7 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
 {
     setObjectName(QStringLiteral("StockLedgerPage"));
     setWindowTitle(QStringLiteral("Stock Ledger"));
+    setStyleSheet(ledgerSheet());
     StockLedgerState::Services services{*app.api, *app.auth, *app.prefs, *app.clock, *app.notifier};
     // Opened for one item, only an administrator may leave it: anyone else
     // sees that item's movements and no other.
@@ -192,8 +217,8 @@ QWidget *StockLedgerPage::buildHeader()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(plainLabel(QStringLiteral("Stock Ledger"),
-                                 QStringLiteral("font-family: Inter; font-size: 19px; font-weight: 700; color: #1E293B;"), header));
-    m_count = plainLabel(QString(), QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), header);
+                                 "title", header));
+    m_count = plainLabel(QString(), "caption", header);
     m_count->setObjectName(QStringLiteral("StockLedgerCount"));
     titles->addWidget(m_count);
     row->addLayout(titles, 1);
@@ -222,8 +247,6 @@ QWidget *StockLedgerPage::buildFilterBar()
 {
     auto *bar = new QFrame(card());
     bar->setObjectName(QStringLiteral("StockLedgerFilterBar"));
-    bar->setStyleSheet(QStringLiteral("#StockLedgerFilterBar { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }")
-                       + kFieldStyle);
     auto *column = new QVBoxLayout(bar);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
@@ -236,12 +259,12 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_itemSearch = new QLineEdit(bar);
     m_itemSearch->setObjectName(QStringLiteral("StockLedgerItemSearch"));
     m_itemSearch->setPlaceholderText(QStringLiteral("Search or paste item name..."));
-    m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 14, QColor(0xFF94A3B8)), QLineEdit::LeadingPosition);
-    m_clearAction = m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(0xFF64748B)),
+    m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 14, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    m_clearAction = m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(Palette::slate500)),
                                             QLineEdit::TrailingPosition);
     m_clearAction->setObjectName(QStringLiteral("StockLedgerClearSearch"));
     m_clearAction->setVisible(false);
-    m_paste = actionButton(QStringLiteral("📋 Paste"), QString::fromLatin1(kNavy), bar);
+    m_paste = actionButton(QStringLiteral("📋 Paste"), "primary", bar);
     m_paste->setObjectName(QStringLiteral("StockLedgerPaste"));
     searchRow->addWidget(m_itemSearch, 1);
     searchRow->addWidget(m_paste);
@@ -251,8 +274,6 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_dateBox->setCursor(Qt::PointingHandCursor);
     m_dateBox->setAutoDefault(false);
     m_dateBox->setIcon(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, kNavyColor));
-    m_dateBox->setStyleSheet(QStringLiteral("QPushButton { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 8px;"
-                                            " padding: 8px 10px; text-align: left; font-family: Inter; font-size: 13px; color: #1E293B; }"));
     first->addWidget(m_dateBox, 1);
     column->addLayout(first);
 
@@ -274,7 +295,7 @@ QWidget *StockLedgerPage::buildFilterBar()
     spinner->setFixedSize(16, 16);
     spinner->setTextVisible(false);
     m_warehouseLoading = plainLabel(QStringLiteral("Loading warehouses..."),
-                                    QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), m_warehouseLoadingRow);
+                                    "caption", m_warehouseLoadingRow);
     loadingRow->addWidget(spinner);
     loadingRow->addWidget(m_warehouseLoading, 1);
     m_voucherTypeBox = new QComboBox(bar);
@@ -287,9 +308,9 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_voucherNo = new QLineEdit(bar);
     m_voucherNo->setObjectName(QStringLiteral("StockLedgerVoucherNo"));
     m_voucherNo->setPlaceholderText(QStringLiteral("Voucher No..."));
-    m_apply = actionButton(QStringLiteral("Apply"), QString::fromLatin1(kNavy), bar);
+    m_apply = actionButton(QStringLiteral("Apply"), "primary", bar);
     m_apply->setObjectName(QStringLiteral("StockLedgerApply"));
-    m_reset = actionButton(QStringLiteral("Reset"), QStringLiteral("#DC2626"), bar);
+    m_reset = actionButton(QStringLiteral("Reset"), "danger", bar);
     m_reset->setObjectName(QStringLiteral("StockLedgerReset"));
     m_reset->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 14, Qt::white));
     // The warehouse choice and its loading line share one slot.
@@ -313,7 +334,6 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_suggestions->setMouseTracking(true);
     m_suggestions->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_suggestions->setUniformItemSizes(true);
-    m_suggestions->setStyleSheet(QStringLiteral("QListView { border: 1px solid #E2E8F0; border-radius: 8px; background: white; }"));
     m_suggestions->setVisible(false);
     column->addWidget(m_suggestions);
 
@@ -363,9 +383,6 @@ QWidget *StockLedgerPage::buildLedgerTable()
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setHighlightSections(false);
     h->setSectionsClickable(false);
-    h->setStyleSheet(QStringLiteral("QHeaderView::section { background: #1E3A5F; color: white; border: none; padding: 8px;"
-                                    " font-family: Inter; font-size: 12px; font-weight: 700; }"));
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid #E2E8F0; border-radius: 10px; background: white; }"));
 
     auto relayout = [this] {
         refreshSpans();
@@ -383,8 +400,6 @@ QWidget *StockLedgerPage::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("StockLedgerFooter"));
-    footer->setStyleSheet(QStringLiteral("#StockLedgerFooter { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"
-                                         "QFrame#StockLedgerFooterLine { background: #E2E8F0; }"));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(14);
@@ -402,8 +417,8 @@ QWidget *StockLedgerPage::buildFooter()
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(labels.at(i), QStringLiteral("font-family: Inter; font-size: 11px; color: #64748B;"), footer));
-        auto *value = plainLabel(QString(), QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 700; color: #1E293B;"), footer);
+        texts->addWidget(plainLabel(labels.at(i), "statCaption", footer));
+        auto *value = plainLabel(QString(), "statValue", footer);
         value->setObjectName(QStringLiteral("StockLedgerFooterValue%1").arg(i));
         m_footerValues.append(value);
         texts->addWidget(value);
@@ -418,7 +433,7 @@ QWidget *StockLedgerPage::buildFooter()
     m_footerProgress->setFixedSize(18, 18);
     m_footerProgress->setTextVisible(false);
     row->addWidget(m_footerProgress);
-    m_footerLoadMore = actionButton(QString(), QString::fromLatin1(kNavy), footer);
+    m_footerLoadMore = actionButton(QString(), "primary", footer);
     m_footerLoadMore->setObjectName(QStringLiteral("StockLedgerFooterLoadMore"));
     row->addWidget(m_footerLoadMore);
     connect(m_footerLoadMore, &QPushButton::clicked, this, [this] { m_state->loadMoreItems(); });
@@ -431,18 +446,18 @@ QWidget *StockLedgerPage::buildEmptyState()
     auto *column = new QVBoxLayout(page);
     column->addStretch(1);
     auto *icon = new QLabel(page);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::StockLedger, 72, QColor(0xFF94A3B8)));
+    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::StockLedger, 72, QColor(Palette::slate400)));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *title = plainLabel(QStringLiteral("No Ledger Entries Found"),
-                             QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"), page);
+                             "emptyTitle", page);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *line = plainLabel(QStringLiteral("Try adjusting your filters or search criteria"),
-                            QStringLiteral("font-family: Inter; font-size: 13px; color: #64748B;"), page);
+                            "emptyLine", page);
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
-    m_emptyReset = actionButton(QStringLiteral("Reset Filters"), QString::fromLatin1(kNavy), page);
+    m_emptyReset = actionButton(QStringLiteral("Reset Filters"), "primary", page);
     m_emptyReset->setObjectName(QStringLiteral("StockLedgerEmptyReset"));
     m_emptyReset->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 14, Qt::white));
     column->addWidget(m_emptyReset, 0, Qt::AlignHCenter);

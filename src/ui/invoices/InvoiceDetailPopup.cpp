@@ -10,6 +10,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -23,7 +24,7 @@
 namespace {
 
 const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kAmber(Palette::amber600);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
 
@@ -184,7 +185,7 @@ QWidget *InvoiceDetailPopup::buildFooter()
     }
     QPushButton *close = button(QStringLiteral("Close"), QStringLiteral("CloseButton"),
                                 ShellStyle::outlinedButtonStyle()
-                                    + QStringLiteral("QPushButton:disabled { color: #CBD5E1; }"),
+                                    + Palette::sheet(QStringLiteral("QPushButton:disabled { color: @slate300; }")),
                                 footer);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 1);

@@ -7,6 +7,7 @@
 #include "core/sales/SalesRecords.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,9 +26,9 @@ namespace InvoiceDetail {
 namespace {
 
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kBlue{0x25, 0x63, 0xEB};
+const QColor kBlue(Palette::blue600);
 const QColor kOrange = QColor::fromRgba(AppColors::orange);
-const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kAmber(Palette::amber600);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kRed = QColor::fromRgba(AppColors::red);
 
@@ -221,7 +222,7 @@ QString money(double value)
 QString filledStyle(const QColor &fill)
 {
     return ShellStyle::filledButtonStyle(fill)
-           + QStringLiteral("QPushButton:disabled { background: #CBD5E1; color: white; }");
+           + Palette::sheet(QStringLiteral("QPushButton:disabled { background: @slate300; color: white; }"));
 }
 
 QWidget *card(const QString &title, QWidget *parent, QWidget **titleRow)

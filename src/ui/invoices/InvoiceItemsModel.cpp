@@ -4,6 +4,7 @@
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecords.h"
 #include "core/format/Whole.h"
+#include "ui/style/Palette.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -30,7 +31,7 @@ QVariant InvoiceItemsModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_items.size())
         return {};
     if (role == Qt::BackgroundRole)
-        return index.row() % 2 == 0 ? QColor(0xF8, 0xFA, 0xFC) : QColor(Qt::white);
+        return index.row() % 2 == 0 ? QColor(Palette::slate50) : QColor(Qt::white);
     if (role == Qt::TextAlignmentRole) {
         if (index.column() == Price || index.column() == Total)
             return int(Qt::AlignRight | Qt::AlignVCenter);

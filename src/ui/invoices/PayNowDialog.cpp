@@ -11,6 +11,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,7 +36,7 @@ const QColor kRed = QColor::fromRgba(AppColors::red);
 const QColor kAmber = QColor::fromRgba(AppColors::amber);
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
 const QColor kSky = QColor::fromRgba(AppColors::skyBlue);
-const QColor kSteel{0x46, 0x82, 0xB4};
+const QColor kSteel(Palette::steel);
 
 constexpr int kCardWidth = 460;
 
@@ -54,6 +56,25 @@ QColor groupColor(ModeGroup group)
         break;
     }
     return kSteel;
+}
+
+// A mode group's name in the style sheet; cheque and other share a look.
+QString groupName(ModeGroup group)
+{
+    switch (group) {
+    case ModeGroup::Cash:
+        return QStringLiteral("cash");
+    case ModeGroup::MobileMoney:
+        return QStringLiteral("mobile");
+    case ModeGroup::Bank:
+        return QStringLiteral("bank");
+    case ModeGroup::Card:
+        return QStringLiteral("card");
+    case ModeGroup::Cheque:
+    case ModeGroup::Other:
+        break;
+    }
+    return QStringLiteral("other");
 }
 
 // Small line glyphs of the payment mode groups.
@@ -103,9 +124,79 @@ QIcon groupIcon(ModeGroup group, const QColor &color)
     return QIcon(pm);
 }
 
-const QString kFieldStyle = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { border: 1px solid #CBD5E1; border-radius: 10px; padding: 8px 10px; background: white;"
-    " font-family: Inter; font-size: 14px; color: #0F172A; }");
+// The dialog's one style sheet. Labels take their look from their "variant";
+// the amount, the status line and the mode chips follow the form through
+// their "state" and "chip" properties.
+QString payNowSheet()
+{
+    const QColor amberText = kAmber.darker(130);
+    QString css = Palette::sheet(QStringLiteral(
+        "QLabel[variant=\"title\"] { font-family: Inter; font-size: 20px; font-weight: 700; color: %1; }"
+        "QLabel[variant=\"greenChip\"] { background: %2; color: %3; border-radius: 6px; padding: 3px 8px;"
+        " font-family: Inter; font-size: 12px; font-weight: 600; }"
+        "QLabel[variant=\"bandCaption\"] { font-family: Inter; font-size: 11px; color: @slate500; }"
+        "QLabel[variant=\"invoiceName\"] { font-family: Inter; font-size: 14px; font-weight: 600; color: @slate900; }"
+        "QLabel[variant=\"currency\"] { font-family: Inter; font-size: 14px; color: @slate600; }"
+        "QLabel[variant=\"sectionTitle\"] { font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700; }"
+        "QLabel[variant=\"fieldCaption\"] { font-family: Inter; font-size: 13px; color: @slate700; }"
+        "QLabel[variant=\"summaryTitle\"] { font-family: Inter; font-size: 13px; font-weight: 700; color: @slate900; }"
+        "QLabel[variant=\"summaryCaption\"] { font-family: Inter; font-size: 13px; color: @slate600; }"
+        "QLabel[variant=\"summaryAmount\"] { font-family: Inter; font-size: 14px; font-weight: 700; color: %4; }"
+        "QLabel[variant=\"remainingCaption\"] { font-family: Inter; font-size: 13px; color: %5; }"
+        "QLabel[variant=\"remainingAmount\"] { font-family: Inter; font-size: 14px; font-weight: 700; color: %5; }"
+        "QLabel#PayNowAmountLabel { font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700; }"
+        "QLabel#PayNowAmountLabel[state=\"over\"] { color: %6; }"
+        "#PayNowAmountBox { background: white; border: 1px solid @slate300; border-radius: 10px; }"
+        "#PayNowAmountBox[state=\"over\"] { border: 2px solid %6; }"
+        "QLabel#PayNowStatus { font-family: Inter; font-size: 12px; }"
+        "QLabel#PayNowStatus[state=\"full\"] { color: %4; }"
+        "QLabel#PayNowStatus[state=\"partial\"] { color: %5; }"
+        "QLabel#PayNowStatus[state=\"over\"] { color: %6; }"
+        "#PayNowInvoiceBand { background: @slate100; border-radius: 10px; }"
+        "#PayNowModes { background: @slate50; border: 1px solid @slate200; border-radius: 12px; }"
+        "#PayNowSummary { background: @green50; border: 1px solid @green200; border-radius: 12px; }"
+        "QLineEdit#PayNowAmount { border: none; background: transparent; font-family: Inter;"
+        " font-size: 16px; font-weight: 600; color: @slate900; }"
+        "QLineEdit#PayNowReference, QPlainTextEdit#PayNowRemarks { border: 1px solid @slate300; border-radius: 10px;"
+        " padding: 8px 10px; background: white; font-family: Inter; font-size: 14px; color: @slate900; }"
+        "QPushButton#PayNowReferenceDate { text-align: left; border: 1px solid @slate300; border-radius: 10px; padding: 8px 10px;"
+        " background: white; font-family: Inter; font-size: 14px; color: @slate900; }"
+        "QPushButton#PayNowCancel { background: transparent; color: %6; border: 1px solid @red200; border-radius: 10px;"
+        " padding: 10px 16px; font-family: Inter; font-size: 14px; font-weight: 600; }"
+        "QPushButton#PayNowCancel:hover { background: @red50; }"
+        "QPushButton#PayNowConfirm { background: %4; color: white; border: none; border-radius: 10px;"
+        " padding: 10px 16px; font-family: Inter; font-size: 14px; font-weight: 600; }"
+        "QPushButton#PayNowConfirm:hover { background: %7; }"
+        "QPushButton#PayNowConfirm:disabled { background: @slate300; color: @slate50; }"
+        "QPushButton[chip=\"idle\"] { background: white; color: @slate700; border: 1px solid @slate200;"
+        " border-radius: 16px; padding: 6px 12px; font-family: Inter; font-size: 13px; font-weight: 500; }"));
+    css = css.arg(kNavy.name(), ShellStyle::rgba(kGreen, 0.12), kGreen.darker(115).name(), kGreen.name(), amberText.name(),
+                  kRed.name(), kGreen.lighter(115).name());
+    for (const ModeGroup group : {ModeGroup::Cash, ModeGroup::MobileMoney, ModeGroup::Bank, ModeGroup::Card, ModeGroup::Other})
+        css += QStringLiteral("QPushButton[chip=\"%1\"] { background: %2; color: white; border: 1px solid %2;"
+                              " border-radius: 16px; padding: 6px 12px; font-family: Inter; font-size: 13px; font-weight: 700; }")
+                   .arg(groupName(group), groupColor(group).name());
+    return css;
+}
+
+QLabel *label(const QString &text, const char *variant, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    if (variant)
+        l->setProperty("variant", QLatin1String(variant));
+    return l;
+}
+
+// Sets a property the style sheet reads and has the widget drawn by it again.
+void setStyleState(QWidget *w, const char *property, const QString &value)
+{
+    if (w->property(property).toString() == value)
+        return;
+    w->setProperty(property, value);
+    w->style()->unpolish(w);
+    w->style()->polish(w);
+}
 
 } // namespace
 
@@ -122,6 +213,7 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
 {
     setObjectName(QStringLiteral("PayNowDialog"));
     setWindowTitle(QStringLiteral("Make Payment"));
+    setStyleSheet(payNowSheet());
     setCardWidth(kCardWidth);
     body()->setSpacing(10);
 
@@ -132,11 +224,9 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     header->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(InvoiceDialogStyle::label(QStringLiteral("Make Payment"),
-                                QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(kNavy.name()), card()));
-    auto *outstanding = InvoiceDialogStyle::label(QStringLiteral("Outstanding: ") + Money::ugx(outstandingAmount), QString(), card());
+    titles->addWidget(label(QStringLiteral("Make Payment"), "title", card()));
+    auto *outstanding = label(QStringLiteral("Outstanding: ") + Money::ugx(outstandingAmount), "greenChip", card());
     outstanding->setObjectName(QStringLiteral("PayNowOutstanding"));
-    outstanding->setStyleSheet(InvoiceDialogStyle::chip(kGreen));
     titles->addWidget(outstanding, 0, Qt::AlignLeft);
     header->addLayout(titles, 1);
     body()->addLayout(header);
@@ -144,12 +234,11 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     // Invoice band.
     auto *band = new QFrame(card());
     band->setObjectName(QStringLiteral("PayNowInvoiceBand"));
-    band->setStyleSheet(QStringLiteral("#PayNowInvoiceBand { background: #F1F5F9; border-radius: 10px; }"));
     auto *bandColumn = new QVBoxLayout(band);
     bandColumn->setContentsMargins(12, 8, 12, 8);
     bandColumn->setSpacing(2);
-    bandColumn->addWidget(InvoiceDialogStyle::label(QStringLiteral("Invoice"), QStringLiteral("font-size: 11px; color: #64748B;"), band));
-    auto *invoiceLabel = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 14px; font-weight: 600; color: #0F172A;"), band);
+    bandColumn->addWidget(label(QStringLiteral("Invoice"), "bandCaption", band));
+    auto *invoiceLabel = label(QString(), "invoiceName", band);
     invoiceLabel->setObjectName(QStringLiteral("PayNowInvoiceName"));
     const QString invoiceText = QStringLiteral("#") + m_invoiceName;
     invoiceLabel->setToolTip(invoiceText);
@@ -158,24 +247,22 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     body()->addWidget(band);
 
     // Amount.
-    m_amountLabel = InvoiceDialogStyle::label(QStringLiteral("Payment Amount"), QString(), card());
+    m_amountLabel = label(QStringLiteral("Payment Amount"), nullptr, card());
+    m_amountLabel->setObjectName(QStringLiteral("PayNowAmountLabel"));
     body()->addWidget(m_amountLabel);
     auto *amountBox = new QFrame(card());
     amountBox->setObjectName(QStringLiteral("PayNowAmountBox"));
     auto *amountRow = new QHBoxLayout(amountBox);
     amountRow->setContentsMargins(12, 4, 8, 4);
-    amountRow->addWidget(InvoiceDialogStyle::label(QStringLiteral("UGX "), QStringLiteral("font-size: 14px; color: #475569;"), amountBox));
+    amountRow->addWidget(label(QStringLiteral("UGX "), "currency", amountBox));
     m_amount = new QLineEdit(PayNowRules::initialAmountText(outstandingAmount), amountBox);
     m_amount->setObjectName(QStringLiteral("PayNowAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-family: Inter;"
-                                           " font-size: 16px; font-weight: 600; color: #0F172A; }"));
     amountRow->addWidget(m_amount, 1);
-    m_fullChip = InvoiceDialogStyle::label(QStringLiteral("\u2713 Full"), QString(), amountBox);
-    m_fullChip->setStyleSheet(InvoiceDialogStyle::chip(kGreen));
+    m_fullChip = label(QStringLiteral("\u2713 Full"), "greenChip", amountBox);
     amountRow->addWidget(m_fullChip);
     body()->addWidget(amountBox);
-    m_status = InvoiceDialogStyle::label(QString(), QString(), card());
+    m_status = label(QString(), nullptr, card());
     m_status->setObjectName(QStringLiteral("PayNowStatus"));
     m_status->setWordWrap(true);
     body()->addWidget(m_status);
@@ -184,11 +271,9 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     // Payment modes.
     auto *modes = new QFrame(card());
     modes->setObjectName(QStringLiteral("PayNowModes"));
-    modes->setStyleSheet(QStringLiteral("#PayNowModes { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 12px; }"));
     auto *modesColumn = new QVBoxLayout(modes);
     modesColumn->setContentsMargins(12, 10, 12, 12);
-    modesColumn->addWidget(InvoiceDialogStyle::label(QStringLiteral("Select Payment Method"),
-                                     QStringLiteral("font-size: 13px; font-weight: 600; color: #334155;"), modes));
+    modesColumn->addWidget(label(QStringLiteral("Select Payment Method"), "sectionTitle", modes));
     auto *chipHolder = new QWidget(modes);
     auto *flow = new FlowLayout(chipHolder, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -208,57 +293,47 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     auto *referenceColumn = new QVBoxLayout(m_referenceBox);
     referenceColumn->setContentsMargins(0, 0, 0, 0);
     referenceColumn->setSpacing(6);
-    referenceColumn->addWidget(InvoiceDialogStyle::label(QStringLiteral("Reference Number"),
-                                         QStringLiteral("font-size: 13px; color: #334155;"), m_referenceBox));
+    referenceColumn->addWidget(label(QStringLiteral("Reference Number"), "fieldCaption", m_referenceBox));
     m_reference = new QLineEdit(m_referenceBox);
     m_reference->setObjectName(QStringLiteral("PayNowReference"));
     m_reference->setPlaceholderText(QStringLiteral("Enter transaction reference..."));
-    m_reference->setStyleSheet(kFieldStyle);
     referenceColumn->addWidget(m_reference);
     m_referenceDateButton = new QPushButton(m_referenceBox);
     m_referenceDateButton->setObjectName(QStringLiteral("PayNowReferenceDate"));
     m_referenceDateButton->setCursor(Qt::PointingHandCursor);
     m_referenceDateButton->setIcon(QIcon(ShellStyle::calendarIcon(16, kNavy)));
-    m_referenceDateButton->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; border: 1px solid #CBD5E1; border-radius: 10px; padding: 8px 10px;"
-                       " background: white; font-family: Inter; font-size: 14px; color: #0F172A; }"));
     connect(m_referenceDateButton, &QPushButton::clicked, this, [this] { selectReferenceDate(); });
     referenceColumn->addWidget(m_referenceDateButton);
     body()->addWidget(m_referenceBox);
 
     // Remarks.
-    body()->addWidget(InvoiceDialogStyle::label(QStringLiteral("Remarks (Optional)"), QStringLiteral("font-size: 13px; color: #334155;"), card()));
+    body()->addWidget(label(QStringLiteral("Remarks (Optional)"), "fieldCaption", card()));
     m_remarks = new QPlainTextEdit(card());
     m_remarks->setObjectName(QStringLiteral("PayNowRemarks"));
     m_remarks->setPlaceholderText(QStringLiteral("Add a note about this payment..."));
-    m_remarks->setStyleSheet(kFieldStyle);
     m_remarks->setTabChangesFocus(true);
+    m_remarks->ensurePolished(); // three lines of the field's own font
     m_remarks->setFixedHeight(m_remarks->fontMetrics().lineSpacing() * 3 + 26);
     body()->addWidget(m_remarks);
 
     // Summary.
     m_summary = new QFrame(card());
     m_summary->setObjectName(QStringLiteral("PayNowSummary"));
-    m_summary->setStyleSheet(QStringLiteral("#PayNowSummary { background: #F0FDF4; border: 1px solid #BBF7D0; border-radius: 12px; }"));
     auto *summaryColumn = new QVBoxLayout(m_summary);
     summaryColumn->setContentsMargins(12, 10, 12, 10);
-    summaryColumn->addWidget(InvoiceDialogStyle::label(QStringLiteral("Payment Summary"),
-                                       QStringLiteral("font-size: 13px; font-weight: 700; color: #0F172A;"), m_summary));
+    summaryColumn->addWidget(label(QStringLiteral("Payment Summary"), "summaryTitle", m_summary));
     auto *payRow = new QHBoxLayout;
-    payRow->addWidget(InvoiceDialogStyle::label(QStringLiteral("Amount to Pay:"), QStringLiteral("font-size: 13px; color: #475569;"), m_summary));
+    payRow->addWidget(label(QStringLiteral("Amount to Pay:"), "summaryCaption", m_summary));
     payRow->addStretch(1);
-    m_summaryAmount = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(kGreen.name()), m_summary);
+    m_summaryAmount = label(QString(), "summaryAmount", m_summary);
     payRow->addWidget(m_summaryAmount);
     summaryColumn->addLayout(payRow);
     m_summaryRemainingRow = new QWidget(m_summary);
     auto *remainingRow = new QHBoxLayout(m_summaryRemainingRow);
     remainingRow->setContentsMargins(0, 0, 0, 0);
-    remainingRow->addWidget(InvoiceDialogStyle::label(QStringLiteral("Remaining Balance:"),
-                                      QStringLiteral("font-size: 13px; color: %1;").arg(kAmber.darker(130).name()),
-                                      m_summaryRemainingRow));
+    remainingRow->addWidget(label(QStringLiteral("Remaining Balance:"), "remainingCaption", m_summaryRemainingRow));
     remainingRow->addStretch(1);
-    m_summaryRemaining = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 14px; font-weight: 700; color: %1;").arg(kAmber.darker(130).name()),
-                                   m_summaryRemainingRow);
+    m_summaryRemaining = label(QString(), "remainingAmount", m_summaryRemainingRow);
     remainingRow->addWidget(m_summaryRemaining);
     summaryColumn->addWidget(m_summaryRemainingRow);
     body()->addWidget(m_summary);
@@ -266,15 +341,11 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     // Footer.
     auto *footer = new QHBoxLayout;
     m_cancel = new QPushButton(QStringLiteral("Cancel"), card());
+    m_cancel->setObjectName(QStringLiteral("PayNowCancel"));
     m_cancel->setCursor(Qt::PointingHandCursor);
-    m_cancel->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid #FECACA;"
-                                           " border-radius: 10px; padding: 10px 16px; font-family: Inter; font-size: 14px;"
-                                           " font-weight: 600; } QPushButton:hover { background: #FEF2F2; }")
-                                .arg(kRed.name()));
     m_confirm = new QPushButton(QStringLiteral("Confirm Payment"), card());
     m_confirm->setObjectName(QStringLiteral("PayNowConfirm"));
     m_confirm->setCursor(Qt::PointingHandCursor);
-    m_confirm->setStyleSheet(InvoiceDialogStyle::filledButton(kGreen));
     m_spinner = InvoiceDialogStyle::buttonSpinner(m_confirm, Qt::AlignCenter);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, [this] { processPayment(); });
@@ -350,24 +421,21 @@ void PayNowDialog::refresh()
     const bool partial = m_form.isPartialPayment();
     const double entered = m_form.enteredAmount();
 
-    m_amountLabel->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: %1;")
-                                     .arg(over ? kRed.name() : QStringLiteral("#334155")));
-    m_amount->parentWidget()->setStyleSheet(
-        QStringLiteral("#PayNowAmountBox { background: white; border: %1px solid %2; border-radius: 10px; }")
-            .arg(over ? 2 : 1)
-            .arg(over ? kRed.name() : QStringLiteral("#CBD5E1")));
+    const QString amountState = over ? QStringLiteral("over") : QString();
+    setStyleState(m_amountLabel, "state", amountState);
+    setStyleState(m_amount->parentWidget(), "state", amountState);
     m_fullChip->setVisible(full);
 
     m_status->setVisible(entered > 0.0);
     if (full) {
         m_status->setText(QStringLiteral("Full payment - Outstanding will be cleared"));
-        m_status->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; color: %1;").arg(kGreen.name()));
+        setStyleState(m_status, "state", QStringLiteral("full"));
     } else if (partial) {
         m_status->setText(QStringLiteral("Partial payment - ") + Money::ugx(m_form.remainingAmount()) + QStringLiteral(" remaining"));
-        m_status->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; color: %1;").arg(kAmber.darker(130).name()));
+        setStyleState(m_status, "state", QStringLiteral("partial"));
     } else {
         m_status->setText(QStringLiteral("Amount exceeds outstanding balance"));
-        m_status->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; color: %1;").arg(kRed.name()));
+        setStyleState(m_status, "state", QStringLiteral("over"));
     }
 
     for (QPushButton *chip : std::as_const(m_chips)) {
@@ -376,14 +444,7 @@ void PayNowDialog::refresh()
         const bool selected = m_selectedPaymentMode && *m_selectedPaymentMode == mode;
         chip->setIcon(groupIcon(PayNowRules::modeGroup(mode), selected ? QColor(Qt::white) : color));
         chip->setText(selected ? mode + QStringLiteral("  \u2713") : mode);
-        chip->setStyleSheet(selected
-                                ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1;"
-                                                 " border-radius: 16px; padding: 6px 12px; font-family: Inter;"
-                                                 " font-size: 13px; font-weight: 700; }")
-                                      .arg(color.name())
-                                : QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #E2E8F0;"
-                                                 " border-radius: 16px; padding: 6px 12px; font-family: Inter;"
-                                                 " font-size: 13px; font-weight: 500; }"));
+        setStyleState(chip, "chip", selected ? groupName(PayNowRules::modeGroup(mode)) : QStringLiteral("idle"));
     }
 
     m_referenceBox->setVisible(m_requiresReference);

@@ -7,6 +7,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -93,7 +94,7 @@ namespace {
 
 using namespace PaymentDetails;
 
-const QColor kAmber{0xD9, 0x77, 0x06};
+const QColor kAmber(Palette::amber600);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
 const QColor kRed = QColor::fromRgba(AppColors::red);
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
@@ -161,12 +162,35 @@ bool present(const QJsonObject &o, const char *key)
 
 } // namespace
 
+namespace {
+
+// The popup's one style sheet, tinted with the colour of the payment's kind.
+QString popupSheet(const QColor &tone)
+{
+    return QStringLiteral(
+               "#PaymentHeader { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+               "QLabel#PaymentTile { background: %2; border-radius: 12px; }"
+               "QLabel#PaymentName { color: %2; background: %3; border-radius: 8px; padding: 3px 8px; }"
+               "QPushButton#HeaderClose { background: %4; border: none; border-radius: 10px; }"
+               "#PaymentMiddle { background: white; }"
+               "QScrollArea#PaymentMiddleScroll { background: white; }"
+               "#AmountCard { background: %1; border: 1px solid %5; border-radius: 14px; }"
+               "#DetailsBox { background: %6; border: 1px solid %7; border-radius: 12px; }"
+               "#ReferenceCard { background: white; border: 1px solid %7; border-radius: 10px; }"
+               "#PaymentFooter { border-top: 1px solid %7; }")
+        .arg(ShellStyle::rgba(tone, 0.08), tone.name(), ShellStyle::rgba(tone, 0.12), ShellStyle::rgba(kRed, 0.10),
+             ShellStyle::rgba(tone, 0.25), ShellStyle::kPanel.name(), ShellStyle::kBorder.name());
+}
+
+} // namespace
+
 PaymentDetailsPopup::PaymentDetailsPopup(QWidget *context, PaymentAmountFormatter formatCurrency, QJsonObject payment)
     : BarrierDialog(context, true)
     , m_formatCurrency(std::move(formatCurrency))
     , m_payment(std::move(payment))
 {
     setObjectName(QStringLiteral("PaymentDetailsPopup"));
+    setStyleSheet(popupSheet(headerColor(kindOf(m_payment))));
     if (!m_formatCurrency)
         m_formatCurrency = [](const QJsonValue &v) { return SalesRecords::formatCurrency(v); };
     body()->setContentsMargins(0, 0, 0, 0);
@@ -176,7 +200,6 @@ PaymentDetailsPopup::PaymentDetailsPopup(QWidget *context, PaymentAmountFormatte
 
     auto *middle = new QWidget;
     middle->setObjectName(QStringLiteral("PaymentMiddle"));
-    middle->setStyleSheet(QStringLiteral("#PaymentMiddle { background: white; }"));
     auto *col = new QVBoxLayout(middle);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(14);
@@ -190,7 +213,7 @@ PaymentDetailsPopup::PaymentDetailsPopup(QWidget *context, PaymentAmountFormatte
     m_middle->setWidgetResizable(true);
     m_middle->setFrameShape(QFrame::NoFrame);
     m_middle->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_middle->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    m_middle->setObjectName(QStringLiteral("PaymentMiddleScroll"));
     body()->addWidget(m_middle, 1);
     m_footer = buildFooter();
     body()->addWidget(m_footer);
@@ -226,9 +249,6 @@ QWidget *PaymentDetailsPopup::buildHeader()
     auto *header = new QFrame(card());
     header->setObjectName(QStringLiteral("PaymentHeader"));
     header->setProperty("tone", tone.name());
-    header->setStyleSheet(QStringLiteral("#PaymentHeader { background: %1; border-top-left-radius: 16px;"
-                                         " border-top-right-radius: 16px; }")
-                              .arg(ShellStyle::rgba(tone, 0.08)));
     auto *h = new QHBoxLayout(header);
     h->setContentsMargins(20, 16, 16, 14);
     h->setSpacing(12);
@@ -239,7 +259,7 @@ QWidget *PaymentDetailsPopup::buildHeader()
                                     : kind == Kind::PaidOut ? ShellIcons::Glyph::ArrowForward
                                                             : ShellIcons::Glyph::TaskDone;
     tile->setPixmap(ShellIcons::pixmap(glyph, 24, Qt::white));
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(tone.name()));
+    tile->setObjectName(QStringLiteral("PaymentTile"));
     h->addWidget(tile, 0, Qt::AlignTop);
 
     auto *col = new QVBoxLayout;
@@ -250,8 +270,6 @@ QWidget *PaymentDetailsPopup::buildHeader()
     QLabel *name = label(Json::anyText(m_payment.value(QLatin1String("name")), QStringLiteral("Payment")), 11, 700,
                          tone, header);
     name->setObjectName(QStringLiteral("PaymentName"));
-    name->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }")
-                            .arg(tone.name(), ShellStyle::rgba(tone, 0.12)));
     col->addWidget(name, 0, Qt::AlignLeft);
     h->addLayout(col, 1);
 
@@ -261,8 +279,6 @@ QWidget *PaymentDetailsPopup::buildHeader()
     close->setFixedSize(34, 34);
     close->setCursor(Qt::PointingHandCursor);
     close->setAutoDefault(false);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }")
-                             .arg(ShellStyle::rgba(kRed, 0.10)));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     h->addWidget(close, 0, Qt::AlignTop);
     return header;
@@ -274,8 +290,6 @@ QWidget *PaymentDetailsPopup::buildAmountCard(QWidget *parent)
     const QColor tone = headerColor(kind);
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("AmountCard"));
-    box->setStyleSheet(QStringLiteral("#AmountCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                           .arg(ShellStyle::rgba(tone, 0.08), ShellStyle::rgba(tone, 0.25)));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(18, 14, 18, 14);
     col->setSpacing(6);
@@ -304,8 +318,6 @@ QWidget *PaymentDetailsPopup::buildDetails(QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("DetailsBox"));
-    box->setStyleSheet(QStringLiteral("#DetailsBox { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(ShellStyle::kPanel.name(), ShellStyle::kBorder.name()));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 10, 14, 10);
     col->setSpacing(2);
@@ -348,9 +360,6 @@ QWidget *PaymentDetailsPopup::buildReferences(QWidget *parent)
         const QJsonObject ref = entry.toObject();
         auto *refCard = new QFrame(box);
         refCard->setObjectName(QStringLiteral("ReferenceCard"));
-        refCard->setStyleSheet(QStringLiteral("#ReferenceCard { background: white; border: 1px solid %1;"
-                                              " border-radius: 10px; }")
-                                   .arg(ShellStyle::kBorder.name()));
         auto *rc = new QVBoxLayout(refCard);
         rc->setContentsMargins(12, 10, 12, 10);
         rc->setSpacing(6);
@@ -384,7 +393,6 @@ QWidget *PaymentDetailsPopup::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("PaymentFooter"));
-    footer->setStyleSheet(QStringLiteral("#PaymentFooter { border-top: 1px solid %1; }").arg(ShellStyle::kBorder.name()));
     auto *h = new QHBoxLayout(footer);
     h->setContentsMargins(20, 12, 20, 14);
     h->setSpacing(10);

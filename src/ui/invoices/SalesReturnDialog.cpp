@@ -8,6 +8,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,12 +29,53 @@ const QColor kGrey = QColor::fromRgba(AppColors::slate);
 
 constexpr int kCardWidth = 560;
 
-QPushButton *actionButton(const QString &text, const QColor &fill, QWidget *parent)
+struct Fill
+{
+    const char *name;
+    QColor colour;
+};
+
+const Fill kFills[] = {{"amber", kAmber}, {"green", kGreen}, {"red", kRed}, {"grey", kGrey}, {"navy", kNavy}};
+
+// The dialog's one style sheet; each item card carries its own.
+QString returnSheet()
+{
+    QString css = Palette::sheet(QStringLiteral(
+                      "QLabel[variant=\"emptyTitle\"] { font-family: Inter; font-size: 18px; font-weight: 700; color: @slate900; }"
+                      "QLabel[variant=\"emptyText\"] { font-family: Inter; font-size: 14px; color: @slate500; }"
+                      "QLabel[variant=\"returnTitle\"] { font-family: Inter; font-size: 20px; font-weight: 700; color: %1; }"
+                      "QLabel#SalesReturnSubtitle { font-family: Inter; font-size: 13px; color: @slate500; }"
+                      "QPushButton#SalesReturnCloseButton { background: @slate100; color: @slate600; border: none; border-radius: 16px;"
+                      " font-size: 14px; }"
+                      "QPushButton#SalesReturnCloseButton:hover { background: @slate200; }"
+                      "#SalesReturnList { background: white; }"
+                      "#SalesReturnSummary { background: @slate100; border-radius: 10px; }"
+                      "QLabel[variant=\"summaryCaption\"] { font-family: Inter; font-size: 13px; color: @slate600; }"
+                      "QLabel[variant=\"summaryCount\"] { font-family: Inter; font-size: 14px; font-weight: 700; color: @slate900; }"
+                      "QLabel[variant=\"summaryTotal\"] { font-family: Inter; font-size: 16px; font-weight: 700; color: %2; }"))
+                      .arg(kNavy.name(), kGreen.name());
+    for (const Fill &f : kFills)
+        css += InvoiceDialogStyle::filledButton(f.colour)
+                   .replace(QStringLiteral("QPushButton"),
+                            QStringLiteral("QPushButton[fill=\"%1\"]").arg(QLatin1String(f.name)));
+    return css;
+}
+
+// `fill` names one of the dialog's button colours.
+QPushButton *actionButton(const QString &text, const char *fill, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(InvoiceDialogStyle::filledButton(fill));
+    button->setProperty("fill", QLatin1String(fill));
     return button;
+}
+
+QLabel *label(const QString &text, const char *variant, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setProperty("variant", QLatin1String(variant));
+    return l;
 }
 
 } // namespace
@@ -49,6 +91,7 @@ SalesReturnDialog::SalesReturnDialog(QWidget *context, Notifier &notifier, QJson
 {
     setObjectName(QStringLiteral("SalesReturnDialog"));
     setWindowTitle(QStringLiteral("Sales Return"));
+    setStyleSheet(returnSheet());
     setCardWidth(kCardWidth);
     if (!m_selection.hasReturnableItems()) {
         buildEmptyView();
@@ -69,16 +112,14 @@ void SalesReturnDialog::buildEmptyView()
     icon->setPixmap(ShellStyle::warningIcon(48, kAmber));
     icon->setAlignment(Qt::AlignCenter);
     body()->addWidget(icon);
-    auto *title = InvoiceDialogStyle::label(QStringLiteral("No Items to Return"),
-                            QStringLiteral("font-size: 18px; font-weight: 700; color: #0F172A;"), card());
+    auto *title = label(QStringLiteral("No Items to Return"), "emptyTitle", card());
     title->setAlignment(Qt::AlignCenter);
     body()->addWidget(title);
-    auto *text = InvoiceDialogStyle::label(QStringLiteral("All items from this invoice have already been returned."),
-                           QStringLiteral("font-size: 14px; color: #64748B;"), card());
+    auto *text = label(QStringLiteral("All items from this invoice have already been returned."), "emptyText", card());
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     body()->addWidget(text);
-    m_cancel = actionButton(QStringLiteral("Close"), kAmber, card());
+    m_cancel = actionButton(QStringLiteral("Close"), "amber", card());
     m_cancel->setObjectName(QStringLiteral("SalesReturnClose"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     body()->addWidget(m_cancel);
@@ -89,13 +130,12 @@ void SalesReturnDialog::buildHeader()
     auto *row = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(InvoiceDialogStyle::label(QStringLiteral("Sales Return"),
-                                QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(kNavy.name()),
-                                card()));
+    titles->addWidget(label(QStringLiteral("Sales Return"), "returnTitle", card()));
     const QJsonValue customer = m_invoice.value(QStringLiteral("customer"));
     const QString subtitle = QStringLiteral("#") + m_invoice.value(QStringLiteral("name")).toString() + QStringLiteral(" - ")
         + (customer.isString() ? customer.toString() : QStringLiteral("Unknown"));
-    auto *sub = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 13px; color: #64748B;"), card());
+    auto *sub = new QLabel(card());
+    sub->setTextFormat(Qt::PlainText);
     sub->setObjectName(QStringLiteral("SalesReturnSubtitle"));
     sub->setToolTip(subtitle);
     sub->setText(sub->fontMetrics().elidedText(subtitle, Qt::ElideRight, kCardWidth - 110));
@@ -106,8 +146,6 @@ void SalesReturnDialog::buildHeader()
     close->setObjectName(QStringLiteral("SalesReturnCloseButton"));
     close->setFixedSize(32, 32);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: #F1F5F9; color: #475569; border: none; border-radius: 16px;"
-                                        " font-size: 14px; } QPushButton:hover { background: #E2E8F0; }"));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close, 0, Qt::AlignTop);
     body()->addLayout(row);
@@ -121,7 +159,6 @@ void SalesReturnDialog::buildItemsList()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget(scroll);
     list->setObjectName(QStringLiteral("SalesReturnList"));
-    list->setStyleSheet(QStringLiteral("#SalesReturnList { background: white; }"));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 4, 0);
     column->setSpacing(10);
@@ -144,8 +181,8 @@ void SalesReturnDialog::buildItemsList()
 void SalesReturnDialog::buildFooter()
 {
     auto *bulk = new QHBoxLayout;
-    m_returnAll = actionButton(QStringLiteral("Return All"), kGreen, card());
-    m_clearAll = actionButton(QStringLiteral("Clear All"), kRed, card());
+    m_returnAll = actionButton(QStringLiteral("Return All"), "green", card());
+    m_clearAll = actionButton(QStringLiteral("Clear All"), "red", card());
     connect(m_returnAll, &QPushButton::clicked, this, &SalesReturnDialog::handleReturnAll);
     connect(m_clearAll, &QPushButton::clicked, this, &SalesReturnDialog::handleClearAll);
     bulk->addWidget(m_returnAll);
@@ -154,26 +191,25 @@ void SalesReturnDialog::buildFooter()
 
     auto *summary = new QFrame(card());
     summary->setObjectName(QStringLiteral("SalesReturnSummary"));
-    summary->setStyleSheet(QStringLiteral("#SalesReturnSummary { background: #F1F5F9; border-radius: 10px; }"));
     auto *grid = new QVBoxLayout(summary);
     grid->setContentsMargins(14, 10, 14, 10);
     auto *countRow = new QHBoxLayout;
-    countRow->addWidget(InvoiceDialogStyle::label(QStringLiteral("Selected Items:"), QStringLiteral("font-size: 13px; color: #475569;"), summary));
-    m_selectedCount = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 14px; font-weight: 700; color: #0F172A;"), summary);
+    countRow->addWidget(label(QStringLiteral("Selected Items:"), "summaryCaption", summary));
+    m_selectedCount = label(QString(), "summaryCount", summary);
     countRow->addStretch(1);
     countRow->addWidget(m_selectedCount);
     grid->addLayout(countRow);
     auto *totalRow = new QHBoxLayout;
-    totalRow->addWidget(InvoiceDialogStyle::label(QStringLiteral("Total Return Amount:"), QStringLiteral("font-size: 13px; color: #475569;"), summary));
-    m_total = InvoiceDialogStyle::label(QString(), QStringLiteral("font-size: 16px; font-weight: 700; color: %1;").arg(kGreen.name()), summary);
+    totalRow->addWidget(label(QStringLiteral("Total Return Amount:"), "summaryCaption", summary));
+    m_total = label(QString(), "summaryTotal", summary);
     totalRow->addStretch(1);
     totalRow->addWidget(m_total);
     grid->addLayout(totalRow);
     body()->addWidget(summary);
 
     auto *actions = new QHBoxLayout;
-    m_cancel = actionButton(QStringLiteral("Cancel"), kGrey, card());
-    m_process = actionButton(QStringLiteral("Process Return"), kNavy, card());
+    m_cancel = actionButton(QStringLiteral("Cancel"), "grey", card());
+    m_process = actionButton(QStringLiteral("Process Return"), "navy", card());
     m_process->setObjectName(QStringLiteral("SalesReturnProcess"));
     m_spinner = InvoiceDialogStyle::buttonSpinner(m_process, Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);

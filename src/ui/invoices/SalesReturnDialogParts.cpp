@@ -3,6 +3,8 @@
 #include "core/catalogue/AppColors.h"
 #include "core/format/Money.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/style/Palette.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,12 +36,23 @@ QPushButton *stepButton(const QString &text, QWidget *parent)
     return button;
 }
 
-QString stepStyle(const QColor &color, bool enabled)
+// A card's one style sheet; a step button turns grey while it cannot step.
+QString cardSheet()
 {
-    const QColor c = enabled ? color : kGrey;
-    return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 8px;"
-                          " font-family: Inter; font-size: 18px; font-weight: 700; }")
-        .arg(QStringLiteral("rgba(%1, %2, %3, 0.10)").arg(c.red()).arg(c.green()).arg(c.blue()), c.name());
+    const auto step = [](const QString &selector, const QColor &c) {
+        return QStringLiteral("%1 { background: %2; color: %3; border: 1px solid %3; border-radius: 8px;"
+                              " font-family: Inter; font-size: 18px; font-weight: 700; }")
+            .arg(selector, ShellStyle::rgba(c, 0.10), c.name());
+    };
+    return Palette::sheet(QStringLiteral(
+               "#ReturnItemCard { background: @slate50; border: 1px solid @slate200; border-radius: 12px; }"
+               "QLabel#ReturnItemName { font-family: Inter; font-size: 14px; font-weight: 600; color: @slate900; }"
+               "QLabel#ReturnQty { font-family: Inter; font-size: 15px; font-weight: 700; color: @slate900; }"
+               "QLabel#ReturnSubtotalCaption { font-family: Inter; font-size: 12px; color: @slate500; }"
+               "QLabel#ReturnSubtotal { font-family: Inter; font-size: 14px; font-weight: 700; color: %1; }"))
+               .arg(kGreen.name())
+        + step(QStringLiteral("QPushButton#ReturnMinus"), kRed) + step(QStringLiteral("QPushButton#ReturnPlus"), kGreen)
+        + step(QStringLiteral("QPushButton#ReturnMinus:disabled, QPushButton#ReturnPlus:disabled"), kGrey);
 }
 
 } // namespace
@@ -48,10 +61,10 @@ namespace InvoiceDialogStyle {
 
 QString filledButton(const QColor &fill, int radius)
 {
-    return QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
+    return Palette::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: %2px;"
                           " padding: 10px 16px; font-family: Inter; font-size: 14px; font-weight: 600; }"
                           "QPushButton:hover { background: %3; }"
-                          "QPushButton:disabled { background: #CBD5E1; color: #F8FAFC; }")
+                          "QPushButton:disabled { background: @slate300; color: @slate50; }"))
         .arg(fill.name())
         .arg(radius)
         .arg(fill.lighter(115).name());
@@ -91,7 +104,7 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("ReturnItemCard"));
-    setStyleSheet(QStringLiteral("#ReturnItemCard { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    setStyleSheet(cardSheet());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(8);
@@ -99,7 +112,7 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
     m_name = new QLabel(row.itemName.isString() ? row.itemName.toString() : QStringLiteral("Unknown Item"), this);
     m_name->setTextFormat(Qt::PlainText);
     m_name->setWordWrap(true);
-    m_name->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: #0F172A;"));
+    m_name->setObjectName(QStringLiteral("ReturnItemName"));
     // At most two lines.
     m_name->setMaximumHeight(m_name->fontMetrics().lineSpacing() * 2 + 4);
     column->addWidget(m_name);
@@ -124,7 +137,7 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
     m_qty = new QLabel(this);
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setMinimumWidth(40);
-    m_qty->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 700; color: #0F172A;"));
+    m_qty->setObjectName(QStringLiteral("ReturnQty"));
     m_plus = stepButton(QStringLiteral("+"), this);
     m_plus->setObjectName(QStringLiteral("ReturnPlus"));
     bottom->addWidget(m_minus);
@@ -132,10 +145,10 @@ ReturnItemCard::ReturnItemCard(const ReturnItemRow &row, QWidget *parent)
     bottom->addWidget(m_plus);
     bottom->addStretch(1);
     auto *subtotalCaption = new QLabel(QStringLiteral("Subtotal:"), this);
-    subtotalCaption->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"));
+    subtotalCaption->setObjectName(QStringLiteral("ReturnSubtotalCaption"));
     m_subtotal = new QLabel(this);
     m_subtotal->setTextFormat(Qt::PlainText);
-    m_subtotal->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 700; color: %1;").arg(kGreen.name()));
+    m_subtotal->setObjectName(QStringLiteral("ReturnSubtotal"));
     bottom->addWidget(subtotalCaption);
     bottom->addWidget(m_subtotal);
     column->addLayout(bottom);
@@ -152,7 +165,5 @@ void ReturnItemCard::showRow(const ReturnItemRow &row)
     const bool canLower = row.qty > 0.0;
     const bool canRaise = row.qty < row.maxReturnable;
     m_minus->setEnabled(canLower);
-    m_minus->setStyleSheet(stepStyle(kRed, canLower));
     m_plus->setEnabled(canRaise);
-    m_plus->setStyleSheet(stepStyle(kGreen, canRaise));
 }

@@ -54,8 +54,6 @@ QWidget *section(const QString &title, QVBoxLayout **column)
 {
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("PaySection"));
-    box->setStyleSheet(QStringLiteral("#PaySection { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                           .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder)));
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(16, 14, 16, 14);
     v->setSpacing(10);
@@ -65,11 +63,25 @@ QWidget *section(const QString &title, QVBoxLayout **column)
     return box;
 }
 
-QString fieldStyle()
+// The dialog's one style sheet for its fixed parts; labels, chips and the
+// status lines carry colours that follow the payment.
+QString dialogSheet()
 {
-    return QStringLiteral("QLineEdit, QPlainTextEdit { background: white; border: 1px solid %1; border-radius: 10px; "
-                          "padding: 8px 10px; color: %2; } QLineEdit:disabled, QPlainTextEdit:disabled { color: %3; }")
-        .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kTextDark), ShellStyle::rgb(ShellStyle::kMuted));
+    return Palette::sheet(QStringLiteral(
+               "#PaySection { background: %1; border: 1px solid %2; border-radius: 12px; }"
+               "#PayHeader { background: %3; border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+               "QPushButton#PayCloseButton { background: @white/0.15; border: none; border-radius: 18px; }"
+               "QFrame#PayDivider { color: %2; }"
+               "#PayContent QLineEdit, #PayContent QPlainTextEdit { background: white; border: 1px solid %2; border-radius: 10px;"
+               " padding: 8px 10px; color: %4; }"
+               "#PayContent QLineEdit:disabled, #PayContent QPlainTextEdit:disabled { color: %5; }"
+               "QPushButton#PostingDateRow, QPushButton#ReferenceDateRow { text-align: left; padding: 8px 12px; background: white;"
+               " border: 1px solid %2; border-radius: 10px; color: %4; }"
+               "QPushButton#PostingDateRow:disabled, QPushButton#ReferenceDateRow:disabled { color: %5; }"
+               "#PayActionBar { border-top: 1px solid %2; }"
+               "#PayContent { background: white; }"))
+        .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kAccent),
+             ShellStyle::rgb(ShellStyle::kTextDark), ShellStyle::rgb(ShellStyle::kMuted));
 }
 
 } // namespace
@@ -78,6 +90,7 @@ PayPurchaseInvoiceDialog::PayPurchaseInvoiceDialog(QWidget *context, AppContext 
     : BarrierDialog(context, false), m_ctx(ctx), m_args(std::move(args))
 {
     setObjectName(QStringLiteral("PayPurchaseInvoiceDialog"));
+    setStyleSheet(dialogSheet());
     const QDate today = m_ctx.clock->today();
     m_postingDate = today;
     m_referenceDate = today;
@@ -184,8 +197,6 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
 {
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("PayHeader"));
-    header->setStyleSheet(QStringLiteral("#PayHeader { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
-                              .arg(ShellStyle::rgb(ShellStyle::kAccent)));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 18, 16, 18);
     auto *texts = new QVBoxLayout;
@@ -206,7 +217,6 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
     m_close->setObjectName(QStringLiteral("PayCloseButton"));
     m_close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 20, Qt::white));
     m_close->setFixedSize(36, 36);
-    m_close->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.15; border: none; border-radius: 18px; }")));
     m_close->setToolTip(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     row->addWidget(m_close, 0, Qt::AlignTop);
@@ -231,7 +241,7 @@ QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
         v->addWidget(amount);
         auto *line = new QFrame;
         line->setFrameShape(QFrame::HLine);
-        line->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kBorder)));
+        line->setObjectName(QStringLiteral("PayDivider"));
         v->addWidget(line);
     }
     v->addWidget(label(QStringLiteral("Payment Amount"), 13, QFont::Medium, ShellStyle::kTextMid));
@@ -239,7 +249,6 @@ QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
     fieldRow->setSpacing(8);
     m_amountField = new QLineEdit;
     m_amountField->setObjectName(QStringLiteral("PaymentAmountField"));
-    m_amountField->setStyleSheet(fieldStyle());
     m_amountField->setFont(ShellStyle::font(16, QFont::DemiBold));
     m_amountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *prefix = new QLabel(QStringLiteral("UGX "));
@@ -268,10 +277,6 @@ QWidget *PayPurchaseInvoiceDialog::buildDateRow(const QString &text, QPushButton
     b->setObjectName(text == QLatin1String("Select Posting Date") ? QStringLiteral("PostingDateRow") : QStringLiteral("ReferenceDateRow"));
     b->setIcon(QIcon(ShellStyle::calendarIcon(18, ShellStyle::kAccent)));
     b->setMinimumHeight(44);
-    b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 8px 12px; background: white; border: 1px solid %1; "
-                                    "border-radius: 10px; color: %2; } QPushButton:disabled { color: %3; }")
-                         .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kTextDark),
-                              ShellStyle::rgb(ShellStyle::kMuted)));
     *button = b;
     return b;
 }
@@ -280,7 +285,6 @@ QWidget *PayPurchaseInvoiceDialog::buildActionBar()
 {
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("PayActionBar"));
-    bar->setStyleSheet(QStringLiteral("#PayActionBar { border-top: 1px solid %1; }").arg(ShellStyle::rgb(ShellStyle::kBorder)));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 14, 24, 16);
     row->setSpacing(12);
@@ -318,7 +322,6 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PayContent"));
-    content->setStyleSheet(QStringLiteral("#PayContent { background: white; }"));
     auto *v = new QVBoxLayout(content);
     v->setContentsMargins(24, 18, 24, 18);
     v->setSpacing(14);
@@ -349,7 +352,6 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     m_referenceField = new QLineEdit;
     m_referenceField->setObjectName(QStringLiteral("ReferenceNumberField"));
     m_referenceField->setPlaceholderText(QStringLiteral("Cheque number, transaction ID, etc."));
-    m_referenceField->setStyleSheet(fieldStyle());
     refColumn->addWidget(m_referenceField);
     refColumn->addWidget(label(QStringLiteral("Reference Date"), 12, QFont::Medium, ShellStyle::kTextMid));
     refColumn->addWidget(buildDateRow(QStringLiteral("Reference Date"), &m_referenceDateButton));
@@ -358,7 +360,6 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     m_remarksField = new QPlainTextEdit;
     m_remarksField->setObjectName(QStringLiteral("RemarksField"));
     m_remarksField->setPlaceholderText(QStringLiteral("Add payment notes..."));
-    m_remarksField->setStyleSheet(fieldStyle());
     m_remarksField->setFixedHeight(2 * m_remarksField->fontMetrics().lineSpacing() + 26);
     refColumn->addWidget(m_remarksField);
     v->addWidget(m_referenceBox);

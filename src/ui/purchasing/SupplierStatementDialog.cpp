@@ -53,20 +53,36 @@ QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &c
     return l;
 }
 
+// The dialog's one style sheet for its fixed parts; the figures, tabs and the
+// pay button follow the statement.
+QString dialogSheet()
+{
+    return Palette::sheet(QStringLiteral(
+               "#StatementBody QFrame[variant=\"panel\"] { background: white; border: 1px solid %1; border-radius: 12px; }"
+               "#StatementBody QListView[variant=\"cards\"] { background: transparent; }"
+               "#StatementHeader { background: %2; border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+               "#StatementHeader QPushButton#StatementBackButton { color: white; background: transparent; border: none; font-size: 22px; }"
+               "#StatementHeader QPushButton#ViewLedgerButton { color: %2; background: white; border: none; border-radius: 8px;"
+               " padding: 8px 14px; font-weight: 600; }"
+               "#StatementHeader QPushButton#StatementRefreshButton { background: @white/0.15; border: none; border-radius: 18px; }"
+               "#StatementBody { background: %3; }"
+               "#StatementBody QPushButton#DateRangeButton { color: %4; background: %5; border: 1px solid %6; border-radius: 8px;"
+               " padding: 7px 12px; font-weight: 600; }"
+               "#StatementBody QLineEdit#StatementSearchField { border: 1px solid %1; border-radius: 8px; padding: 6px 8px; background: white; }"
+               "#StatementBody QPushButton#ClearSearchButton { border: none; background: transparent; }"
+               "#StatementBody QFrame#SummaryDivider { color: %1; }"
+               "#StatementFooter { border-top: 1px solid %1; background: white; border-bottom-left-radius: 16px;"
+               " border-bottom-right-radius: 16px; }"))
+        .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kAccent), ShellStyle::rgb(ShellStyle::kPanel),
+             ShellStyle::rgb(kBlue), ShellStyle::rgba(kBlue, 0.1), ShellStyle::rgba(kBlue, 0.3));
+}
+
 QFrame *panel(const QString &name)
 {
     auto *f = new QFrame;
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid %2; border-radius: 12px; }")
-                         .arg(name, ShellStyle::rgb(ShellStyle::kBorder)));
+    f->setProperty("variant", QStringLiteral("panel"));
     return f;
-}
-
-QString tinted(const QColor &c)
-{
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 7px 12px; "
-                          "font-weight: 600; }")
-        .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.1), ShellStyle::rgba(c, 0.3));
 }
 
 QListView *cardList(const QString &name)
@@ -78,7 +94,7 @@ QListView *cardList(const QString &name)
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setFocusPolicy(Qt::NoFocus);
-    v->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    v->setProperty("variant", QStringLiteral("cards"));
     return v;
 }
 
@@ -90,6 +106,7 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
       m_paymentModes(std::move(paymentModes))
 {
     setObjectName(QStringLiteral("SupplierStatementDialog"));
+    setStyleSheet(dialogSheet());
     const QDateTime now = m_ctx.clock->now();
     m_rangeStart = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m_rangeEnd = now;
@@ -139,15 +156,12 @@ QWidget *SupplierStatementDialog::buildHeader()
 {
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("StatementHeader"));
-    header->setStyleSheet(QStringLiteral("#StatementHeader { background: %1; border-top-left-radius: 16px; border-top-right-radius: 16px; }")
-                              .arg(ShellStyle::rgb(ShellStyle::kAccent)));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 14, 16, 14);
     row->setSpacing(10);
     auto *back = new QPushButton(QStringLiteral("←"));
     back->setObjectName(QStringLiteral("StatementBackButton"));
     back->setFixedSize(36, 36);
-    back->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 22px; }"));
     connect(back, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     row->addWidget(back);
     auto *titles = new QVBoxLayout;
@@ -162,9 +176,6 @@ QWidget *SupplierStatementDialog::buildHeader()
     row->addStretch(1);
     m_ledgerButton = new QPushButton(QStringLiteral("View General Ledger"));
     m_ledgerButton->setObjectName(QStringLiteral("ViewLedgerButton"));
-    m_ledgerButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white; border: none; border-radius: 8px; "
-                                                 "padding: 8px 14px; font-weight: 600; }")
-                                      .arg(ShellStyle::rgb(ShellStyle::kAccent)));
     connect(m_ledgerButton, &QPushButton::clicked, this, [this] { downloadStatement(); });
     row->addWidget(m_ledgerButton);
     m_refresh = new QPushButton;
@@ -172,7 +183,6 @@ QWidget *SupplierStatementDialog::buildHeader()
     m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, Qt::white));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.15; border: none; border-radius: 18px; }")));
     connect(m_refresh, &QPushButton::clicked, this, [this] { fetchStatement(); });
     row->addWidget(m_refresh);
     return header;
@@ -182,7 +192,6 @@ QWidget *SupplierStatementDialog::buildStatementBody()
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("StatementBody"));
-    w->setStyleSheet(QStringLiteral("#StatementBody { background: %1; }").arg(ShellStyle::rgb(ShellStyle::kPanel)));
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(18, 12, 18, 8);
     v->setSpacing(10);
@@ -210,7 +219,6 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     calendar->setObjectName(QStringLiteral("DateRangeButton"));
     calendar->setIcon(QIcon(ShellStyle::calendarIcon(20, kBlue)));
     calendar->setFixedSize(40, 40);
-    calendar->setStyleSheet(tinted(kBlue));
     connect(calendar, &QPushButton::clicked, this, [this] { selectDateRange(); });
     dc->addWidget(calendar);
     top->addWidget(dateCard, 1);
@@ -224,14 +232,11 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name..."));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 8px; background: white; }")
-                                .arg(ShellStyle::rgb(ShellStyle::kBorder)));
     searchRow->addWidget(m_search, 1);
     m_clearSearch = new QPushButton;
     m_clearSearch->setObjectName(QStringLiteral("ClearSearchButton"));
     m_clearSearch->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 14, ShellStyle::kTextMid));
     m_clearSearch->setFixedSize(28, 28);
-    m_clearSearch->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_clearSearch, &QPushButton::clicked, m_search, &QLineEdit::clear);
     searchRow->addWidget(m_clearSearch);
     sc->addLayout(searchRow);
@@ -258,7 +263,7 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     }
     auto *line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kBorder)));
+    line->setObjectName(QStringLiteral("SummaryDivider"));
     grid->addWidget(line, 3, 0, 1, 2);
     m_totalLabel = label(QString(), 15, QFont::Bold, kRed);
     m_totalLabel->setObjectName(QStringLiteral("SummaryTotalLabel"));
@@ -314,9 +319,6 @@ QWidget *SupplierStatementDialog::buildFooter()
 {
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("StatementFooter"));
-    bar->setStyleSheet(QStringLiteral("#StatementFooter { border-top: 1px solid %1; background: white; "
-                                      "border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")
-                           .arg(ShellStyle::rgb(ShellStyle::kBorder)));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 12, 18, 14);
     row->setSpacing(12);

@@ -13,6 +13,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,8 +30,21 @@ namespace {
 
 using WorkspaceIcons::Glyph;
 
-const QColor kRed{0xD3, 0x2F, 0x2F};
-const QColor kOrange{0xFB, 0x8C, 0x00};
+const QColor kRed(Palette::red700);
+const QColor kOrange(Palette::orange600);
+
+// The dialog's one style sheet; the shared round and filled buttons keep theirs.
+QString reportSheet()
+{
+    return QStringLiteral("QLabel[variant=\"countBadge\"] { color: white; background: %1; border-radius: 10px; padding: 2px 8px; }"
+                          "#BackdatedHeader { border-bottom: 1px solid %2; }"
+                          "QLabel#BackdatedIcon { background: %1; border-radius: 12px; }"
+                          "#BackdatedSummary { background: %3; border: 1px solid %4; border-radius: 14px; }"
+                          "#BackdatedFooter { border-top: 1px solid %2; }"
+                          "QPushButton#BackdatedFooterClose { color: %5; font-weight: 600; padding: 6px 16px; border: none; }")
+        .arg(ShellStyle::rgb(kOrange), ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgba(kOrange, 0.08),
+             ShellStyle::rgba(kOrange, 0.3), ShellStyle::rgb(kRed));
+}
 
 QLabel *countBadge(QWidget *parent)
 {
@@ -39,8 +53,7 @@ QLabel *countBadge(QWidget *parent)
     badge->setFont(ShellStyle::font(12, QFont::Bold));
     badge->setAlignment(Qt::AlignCenter);
     badge->setMinimumWidth(28);
-    badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 2px 8px;")
-                             .arg(ShellStyle::rgb(kOrange)));
+    badge->setProperty("variant", QStringLiteral("countBadge"));
     return badge;
 }
 
@@ -59,6 +72,7 @@ CreatedOnReportDialog::CreatedOnReportDialog(QWidget *context, AppContext &app, 
 {
     setObjectName(QStringLiteral("CreatedOnReportDialog"));
     setWindowTitle(QStringLiteral("Backdated Invoices"));
+    setStyleSheet(reportSheet());
     buildHeader();
     buildBody();
     buildFooter();
@@ -75,8 +89,6 @@ void CreatedOnReportDialog::buildHeader()
 {
     auto *header = new QWidget(card());
     header->setObjectName(QStringLiteral("BackdatedHeader"));
-    header->setStyleSheet(
-        QStringLiteral("#BackdatedHeader { border-bottom: 1px solid %1; }").arg(ShellStyle::rgb(ShellStyle::kBorder)));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 18, 16, 14);
     row->setSpacing(12);
@@ -84,7 +96,7 @@ void CreatedOnReportDialog::buildHeader()
     icon->setPixmap(WorkspaceIcons::pixmap(Glyph::Backdated, 26, Qt::white));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(48, 48);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ShellStyle::rgb(kOrange)));
+    icon->setObjectName(QStringLiteral("BackdatedIcon"));
     row->addWidget(icon, 0, Qt::AlignTop);
 
     auto *texts = new QVBoxLayout;
@@ -174,9 +186,6 @@ void CreatedOnReportDialog::buildBody()
     contentLayout->setSpacing(8);
     auto *summary = new QFrame(content);
     summary->setObjectName(QStringLiteral("BackdatedSummary"));
-    summary->setStyleSheet(
-        QStringLiteral("#BackdatedSummary { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(ShellStyle::rgba(kOrange, 0.08), ShellStyle::rgba(kOrange, 0.3)));
     auto *summaryRow = new QHBoxLayout(summary);
     summaryRow->setContentsMargins(18, 14, 18, 14);
     auto *summaryTexts = new QVBoxLayout;
@@ -214,8 +223,6 @@ void CreatedOnReportDialog::buildFooter()
 {
     auto *footer = new QWidget(card());
     footer->setObjectName(QStringLiteral("BackdatedFooter"));
-    footer->setStyleSheet(
-        QStringLiteral("#BackdatedFooter { border-top: 1px solid %1; }").arg(ShellStyle::rgb(ShellStyle::kBorder)));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(20, 10, 20, 12);
     m_footerLoading = new QWidget(footer);
@@ -229,9 +236,6 @@ void CreatedOnReportDialog::buildFooter()
     m_closeFooter = new QPushButton(QStringLiteral("Close"), footer);
     m_closeFooter->setObjectName(QStringLiteral("BackdatedFooterClose"));
     m_closeFooter->setFlat(true);
-    m_closeFooter->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; font-weight: 600; padding: 6px 16px; border: none; }")
-            .arg(ShellStyle::rgb(kRed)));
     connect(m_closeFooter, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(m_closeFooter);
     body()->addWidget(footer);

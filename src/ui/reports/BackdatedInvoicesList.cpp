@@ -6,6 +6,7 @@
 #include "ui/widgets/SalesRecordCard.h"
 #include "ui/sales/WorkspaceIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -21,8 +22,8 @@ constexpr int kPad = 14; // inside a card
 constexpr int kIndent = 24; // per depth level
 constexpr int kTileHeight = 92;
 constexpr int kRightColumn = 170;
-const QColor kOrange{0xFB, 0x8C, 0x00};
-const QColor kStrongOrange{0xE6, 0x51, 0x00};
+const QColor kOrange(Palette::orange600);
+const QColor kStrongOrange(Palette::orange900);
 
 QString statusOf(const QJsonObject &row)
 {

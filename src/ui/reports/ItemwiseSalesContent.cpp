@@ -8,6 +8,7 @@
 #include "ui/sales/WorkspaceIcons.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ namespace {
 
 using WorkspaceIcons::Glyph;
 
-const QColor kRed{0xD3, 0x2F, 0x2F};
+const QColor kRed(Palette::red700);
 
 QLabel *iconLabel(Glyph glyph, int size, const QColor &colour, QWidget *parent)
 {

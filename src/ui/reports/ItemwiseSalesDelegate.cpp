@@ -3,6 +3,7 @@
 #include "core/reports/ItemwiseSalesModel.h"
 #include "ui/sales/WorkspaceIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,8 +12,8 @@ namespace {
 
 using WorkspaceIcons::Glyph;
 
-const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kRowGrey{0xF8, 0xFA, 0xFC};
+const QColor kGreen(Palette::green800);
+const QColor kRowGrey(Palette::slate50);
 
 const ItemwiseSalesModel *modelOf(const QModelIndex &index)
 {

@@ -16,6 +16,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/GlyphCanvas.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -225,7 +226,7 @@ QWidget *SalesSummaryBottomSheet::buildHeader()
     auto *title = label(QStringLiteral("Sales Summary Report"), 19, QFont::Bold, Qt::white, header);
     title->setObjectName(QStringLiteral("SalesSummaryTitle"));
     auto *range = label(SalesSummary::rangeText(m_inputs.startDate, m_inputs.endDate), 13, QFont::Normal,
-                        QColor(255, 255, 255, 200), header);
+                        Palette::withAlpha(Palette::white, 200), header);
     range->setObjectName(QStringLiteral("SalesSummaryRange"));
     titles->addWidget(title);
     titles->addWidget(range);
@@ -235,8 +236,8 @@ QWidget *SalesSummaryBottomSheet::buildHeader()
     close->setIcon(WorkspaceIcons::icon(Glyph::Close, 20, Qt::white));
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: rgba(255,255,255,0.12); border: none; border-radius: 18px; }"
-                                        "QPushButton:hover { background: rgba(255,255,255,0.24); }"));
+    close->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.12; border: none; border-radius: 18px; }"
+                                        "QPushButton:hover { background: @white/0.24; }")));
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     return header;
@@ -501,7 +502,7 @@ void SalesSummaryBottomSheet::paintEvent(QPaintEvent *)
     if (!m_host)
         return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, BarrierDialog::kBarrierAlpha));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, BarrierDialog::kBarrierAlpha));
 }
 
 bool SalesSummaryBottomSheet::eventFilter(QObject *watched, QEvent *event)

@@ -32,6 +32,7 @@
 #include "ui/widgets/ModuleUnavailable.h"
 #include "ui/style/ShellStyle.h"
 #include "core/platform/Logging.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,8 +56,8 @@ QToolButton *barButton(const QString &name, Glyph glyph, QWidget *parent)
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(40, 40);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 20px; }"
-                                    "QToolButton:hover { background: rgba(255, 255, 255, 0.15); }"));
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 20px; }"
+                                    "QToolButton:hover { background: @white/0.15; }")));
     return b;
 }
 
@@ -437,7 +438,7 @@ QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
     progress->setCardWidth(240);
     progress->body()->addWidget(new BusySpinner(36, kNavy, progress->card()), 0,
                                 Qt::AlignHCenter);
-    QLabel *text = ExpenseUi::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(0x33, 0x33, 0x33),
+    QLabel *text = ExpenseUi::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(Palette::charcoal),
                                     progress->card());
     progress->body()->addWidget(text, 0, Qt::AlignHCenter);
     progress->open();

@@ -9,6 +9,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,9 +29,9 @@ constexpr int kListHeight = 150;
 
 QString fieldStyle()
 {
-    return QStringLiteral("QLineEdit, QComboBox { background: #F1F5F9; border: 1px solid %1; border-radius: 8px;"
+    return Palette::sheet(QStringLiteral("QLineEdit, QComboBox { background: @slate100; border: 1px solid %1; border-radius: 8px;"
                           " padding: 0 10px; min-height: 36px; font-family: Inter; font-size: 13px; color: %2; }"
-                          "QLineEdit[readOnly=\"true\"] { color: %3; }")
+                          "QLineEdit[readOnly=\"true\"] { color: %3; }"))
         .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kTextDark),
              ShellStyle::rgb(ShellStyle::kTextMid));
 }
@@ -57,7 +58,7 @@ QLabel *addField(QVBoxLayout *into, const QString &caption, QWidget *field, QWid
     } else {
         into->addWidget(field);
     }
-    auto *error = plainLabel(QString(), 11, QFont::Normal, QColor(0xDC, 0x26, 0x26), parent);
+    auto *error = plainLabel(QString(), 11, QFont::Normal, QColor(Palette::red600), parent);
     error->setWordWrap(true);
     error->hide();
     into->addWidget(error);
@@ -189,9 +190,9 @@ QWidget *ReceivePaymentBottomSheet::buildCustomerSearchSection()
     m_list->setFixedHeight(kListHeight);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral("QListView { border: 1px solid %1; border-radius: 8px; font-family: Inter;"
+    m_list->setStyleSheet(Palette::sheet(QStringLiteral("QListView { border: 1px solid %1; border-radius: 8px; font-family: Inter;"
                                          " font-size: 13px; } QListView::item { padding: 6px 8px; }"
-                                         "QListView::item:hover { background: #F1F5F9; }")
+                                         "QListView::item:hover { background: @slate100; }"))
                               .arg(ShellStyle::rgb(ShellStyle::kBorder)));
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) { customerTapped(index.row()); });
     layout->addWidget(m_list);

@@ -5,6 +5,7 @@
 #include "core/sales/TeamRules.h"
 #include "ui/sales/WorkspaceIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
 #include <QJsonArray>
@@ -30,9 +31,9 @@ using SalesRecordCard::kTrack;
 using SalesRecordCard::tint;
 using ShellStyle::font;
 
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kPanel1(0xF8, 0xFA, 0xFC);
-const QColor kPanel2(0xF1, 0xF5, 0xF9);
+const QColor kRed(Palette::red);
+const QColor kPanel1(Palette::slate50);
+const QColor kPanel2(Palette::slate100);
 
 constexpr int kSide = 16;   // row edge to card
 constexpr int kIndent = 14; // per level
@@ -86,7 +87,7 @@ void roundedFill(QPainter &p, const QRectF &r, double radius, const QColor &fill
 
 void card(QPainter &p, const QRect &r, const QColor &border, bool hovered)
 {
-    roundedFill(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 12, hovered ? QColor(0xFB, 0xFC, 0xFE) : QColor(Qt::white),
+    roundedFill(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 12, hovered ? QColor(Palette::snow) : QColor(Qt::white),
                 QPen(border, 1));
 }
 
@@ -250,7 +251,7 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
     if (row.kind == Kind::UserCard) {
         QLinearGradient g(avatar.topLeft(), avatar.bottomRight());
         g.setColorAt(0, kNavy);
-        g.setColorAt(1, QColor(0x2E, 0x5B, 0x8C));
+        g.setColorAt(1, QColor(Palette::navyLight));
         QPainterPath path;
         path.addRoundedRect(QRectF(avatar), 10, 10);
         p.fillPath(path, g);

@@ -9,6 +9,7 @@
 #include "ui/sales/WorkspaceIcons.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/ModuleUnavailable.h"
+#include "ui/style/Palette.h"
 
 #include <QLabel>
 #include <QListView>
@@ -59,17 +60,17 @@ SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(WorkspaceIcons::pixmap(WorkspaceIcons::Glyph::Inbox, 34, SalesRecordCard::kGrey));
-    badge->setStyleSheet(QStringLiteral("background: #F1F5F9; border-radius: 36px;"));
+    badge->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate100; border-radius: 36px;")));
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("teamEmptyTitle"));
     m_emptyTitle->setTextFormat(Qt::PlainText);
-    m_emptyTitle->setStyleSheet(QStringLiteral("font-size: 17px; font-weight: 600; color: #0F172A;"));
+    m_emptyTitle->setStyleSheet(Palette::sheet(QStringLiteral("font-size: 17px; font-weight: 600; color: @slate900;")));
     m_emptyMessage = new QLabel(empty);
     m_emptyMessage->setObjectName(QStringLiteral("teamEmptyMessage"));
     m_emptyMessage->setTextFormat(Qt::PlainText);
     m_emptyMessage->setWordWrap(true);
     m_emptyMessage->setAlignment(Qt::AlignCenter);
-    m_emptyMessage->setStyleSheet(QStringLiteral("font-size: 13px; color: #475569;"));
+    m_emptyMessage->setStyleSheet(Palette::sheet(QStringLiteral("font-size: 13px; color: @slate600;")));
     emptyLayout->addStretch();
     emptyLayout->addWidget(badge, 0, Qt::AlignHCenter);
     emptyLayout->addSpacing(12);

@@ -4,6 +4,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamView.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,7 +20,21 @@ using namespace WorkspaceUi;
 
 namespace {
 
-const QColor kRed{0xE5, 0x39, 0x35};
+const QColor kRed(Palette::red);
+
+// The layout's fixed parts in one style sheet; the tiles and the bottom
+// navigation follow the figures and the chosen view.
+QString layoutSheet()
+{
+    return QStringLiteral("QFrame#CompactHeader { background: %1; }"
+                          "QLabel#CompactHeaderIcon { background: %2; border-radius: 12px; }"
+                          "QPushButton#CompactClose { background: transparent; border: none; }"
+                          "QFrame#CompactFigureLine { background: %2; }"
+                          "QWidget#CompactSummaryInner { background: %3; }"
+                          "QFrame#CompactDivider { background: %4; }"
+                          "QFrame#CompactBottomNav { background: white; border-top: 1px solid %4; }")
+        .arg(rgb(kNavy), rgba(Qt::white, 0.2), rgb(kPanel), rgb(kBorder));
+}
 
 struct Tile
 {
@@ -143,6 +158,7 @@ WorkspaceCompactLayout::WorkspaceCompactLayout(SalesWorkspace &ws, const Clock &
     : WorkspaceLayout(ws, clock, parent)
 {
     setObjectName(QStringLiteral("WorkspaceCompactLayout"));
+    setStyleSheet(layoutSheet());
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -158,7 +174,6 @@ QWidget *WorkspaceCompactLayout::buildHeader()
 {
     auto *band = new QFrame(this);
     band->setObjectName(QStringLiteral("CompactHeader"));
-    band->setStyleSheet(QStringLiteral("QFrame#CompactHeader { background: %1; }").arg(rgb(kNavy)));
     auto *col = new QVBoxLayout(band);
     col->setContentsMargins(16, 14, 16, 16);
     col->setSpacing(14);
@@ -167,13 +182,13 @@ QWidget *WorkspaceCompactLayout::buildHeader()
     m_icon = new QLabel(band);
     m_icon->setFixedSize(48, 48);
     m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(Qt::white, 0.2)));
+    m_icon->setObjectName(QStringLiteral("CompactHeaderIcon"));
     row->addWidget(m_icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     m_title = ExpenseUi::label(QString(), 18, QFont::Bold, Qt::white, band);
     m_title->setObjectName(QStringLiteral("CompactTitle"));
-    m_subtitle = ExpenseUi::label(QString(), 12, QFont::Normal, QColor(255, 255, 255, 200), band);
+    m_subtitle = ExpenseUi::label(QString(), 12, QFont::Normal, Palette::withAlpha(Palette::white, 200), band);
     m_subtitle->setObjectName(QStringLiteral("CompactSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -185,7 +200,6 @@ QWidget *WorkspaceCompactLayout::buildHeader()
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, Qt::white));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(close, &QPushButton::clicked, this, &WorkspaceLayout::closeRequested);
     row->addWidget(close);
     col->addLayout(row);
@@ -197,7 +211,7 @@ QWidget *WorkspaceCompactLayout::buildHeader()
         if (!first) {
             auto *line = new QFrame(band);
             line->setFixedWidth(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(Qt::white, 0.2)));
+            line->setObjectName(QStringLiteral("CompactFigureLine"));
             figures->addWidget(line);
         }
         first = false;
@@ -205,7 +219,7 @@ QWidget *WorkspaceCompactLayout::buildHeader()
         box->setSpacing(2);
         auto *value = ExpenseUi::label(QString(), 15, QFont::Bold, Qt::white, band);
         value->setAlignment(Qt::AlignCenter);
-        auto *label = ExpenseUi::label(QString::fromLatin1(caption), 11, QFont::Normal, QColor(255, 255, 255, 180), band);
+        auto *label = ExpenseUi::label(QString::fromLatin1(caption), 11, QFont::Normal, Palette::withAlpha(Palette::white, 180), band);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(value);
         box->addWidget(label);
@@ -248,7 +262,6 @@ QWidget *WorkspaceCompactLayout::buildSummaryTab()
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("CompactSummaryInner"));
-    inner->setStyleSheet(QStringLiteral("QWidget#CompactSummaryInner { background: %1; }").arg(rgb(kPanel)));
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(16);
@@ -260,7 +273,7 @@ QWidget *WorkspaceCompactLayout::buildSummaryTab()
         if (QLatin1String(t.label) == QLatin1String("Net Balance")) {
             auto *divider = new QFrame(c);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: %1;").arg(rgb(kBorder)));
+            divider->setObjectName(QStringLiteral("CompactDivider"));
             rows->addSpacing(4);
             rows->addWidget(divider);
             rows->addSpacing(4);
@@ -290,7 +303,6 @@ QWidget *WorkspaceCompactLayout::buildBottomNav()
 {
     auto *bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("CompactBottomNav"));
-    bar->setStyleSheet(QStringLiteral("QFrame#CompactBottomNav { background: white; border-top: 1px solid %1; }").arg(rgb(kBorder)));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(8);

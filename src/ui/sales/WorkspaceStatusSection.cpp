@@ -9,6 +9,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/WorkspaceWidgets.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,8 +24,8 @@ using namespace WorkspaceUi;
 
 namespace {
 
-const QColor kBackdatedOrange{0xFB, 0x8C, 0x00};
-const QColor kDeepOrange{0xE6, 0x51, 0x00};
+const QColor kBackdatedOrange(Palette::orange600);
+const QColor kDeepOrange(Palette::orange900);
 
 QFont interFont(int px, QFont::Weight weight = QFont::Normal)
 {

@@ -6,6 +6,7 @@
 #include "ui/sales/TeamView.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,15 +37,46 @@ const QList<StatRow> &statRows()
 {
     static const QList<StatRow> rows = {
         {"Total Sales", Glyph::Sales, Qt::white, false},
-        {"Total Returns", Glyph::Return, QColor(0xFF, 0xB7, 0x4D), false},
-        {"Net Sales", Glyph::NetSales, QColor(0x81, 0xC7, 0x84), true},
-        {"Cash Sales", Glyph::Cash, QColor(0xAE, 0xD5, 0x81), false},
-        {"Credit Sales", Glyph::Credit, QColor(0xFF, 0xD5, 0x4F), false},
+        {"Total Returns", Glyph::Return, QColor(Palette::orange300), false},
+        {"Net Sales", Glyph::NetSales, QColor(Palette::green300), true},
+        {"Cash Sales", Glyph::Cash, QColor(Palette::lightGreen300), false},
+        {"Credit Sales", Glyph::Credit, QColor(Palette::amberSoft), false},
         {"Payments Received", Glyph::PaymentReceived, Qt::white, false},
-        {"Expenses", Glyph::Expenses, QColor(0xE5, 0x73, 0x73), false},
+        {"Expenses", Glyph::Expenses, QColor(Palette::red300), false},
         {"Net Balance", Glyph::Balance, Qt::white, true},
     };
     return rows;
+}
+
+// The layout's one style sheet; the lists, the search bar and the status
+// section carry their own.
+QString layoutSheet()
+{
+    const QColor cyan(Palette::cyan800);
+    return QStringLiteral(
+               "QScrollArea#WorkspaceLeftPanel { background: white; border-right: 1px solid %1; }"
+               "QWidget#WorkspaceLeftInner { background: white; }"
+               "QLabel#WorkspaceHeaderIcon { background: %2; border-radius: 12px; }"
+               "QFrame#WorkspaceStatsCard { background: %2; border-radius: 16px; }"
+               "QFrame#StatDivider { background: %3; }"
+               "QLabel#StatLabel { color: %4; font-family: Inter; font-size: 13px; background: transparent; }"
+               "QPushButton#DateRangeField { background: %5; border: 1px solid %1; border-radius: 10px;"
+               " padding: 10px 12px; text-align: left; font-family: Inter; font-size: 14px; font-weight: 600; color: %2; }"
+               "QPushButton#DateRangeField:hover { border-color: %2; }"
+               "QPushButton[variant=\"quickRange\"] { background: %6; color: %2; border: 1px solid %7; border-radius: 8px;"
+               " padding: 8px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+               "QPushButton[variant=\"quickRange\"]:hover { background: %8; }"
+               "QPushButton#PostExcessCashButton { background: %9; border: 1px solid %10; border-radius: 12px; }"
+               "QPushButton#PostExcessCashButton:hover { background: %11; }"
+               "QLabel#ExcessCashCount { background: %12; color: white; border-radius: 10px; padding: 3px 10px;"
+               " font-family: Inter; font-size: 11px; font-weight: 700; }"
+               "QWidget#WorkspaceRightPanel { background: %5; }"
+               "QFrame#WorkspaceContentHeader { background: white; border-bottom: 1px solid %1; }"
+               "QPushButton#ContentHeaderClose { background: %13; border: none; border-radius: 10px; }"
+               "QPushButton#ContentHeaderClose:hover { background: %1; }")
+        .arg(rgb(kBorder), rgb(kNavy), rgba(Qt::white, 0.12), rgba(Qt::white, 0.85), rgb(kPanel), rgba(kNavy, 0.06),
+             rgba(kNavy, 0.15), rgba(kNavy, 0.12), rgba(cyan, 0.08))
+        .arg(rgba(cyan, 0.3), rgba(cyan, 0.14), rgb(cyan), rgb(kChipGrey));
 }
 
 QString valueStyle(const QColor &c, bool highlight)
@@ -96,6 +128,7 @@ WorkspaceWideLayout::WorkspaceWideLayout(SalesWorkspace &ws, const Clock &clock,
     : WorkspaceLayout(ws, clock, parent)
 {
     setObjectName(QStringLiteral("WorkspaceWideLayout"));
+    setStyleSheet(layoutSheet());
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -111,11 +144,8 @@ QWidget *WorkspaceWideLayout::buildLeftPanel()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#WorkspaceLeftPanel { background: white; border-right: 1px solid %1; }")
-                              .arg(rgb(kBorder)));
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("WorkspaceLeftInner"));
-    inner->setStyleSheet(QStringLiteral("QWidget#WorkspaceLeftInner { background: white; }"));
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(0);
@@ -148,7 +178,7 @@ QWidget *WorkspaceWideLayout::buildHeader(QWidget *parent)
     m_headerIcon = new QLabel(box);
     m_headerIcon->setFixedSize(48, 48);
     m_headerIcon->setAlignment(Qt::AlignCenter);
-    m_headerIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgb(kNavy)));
+    m_headerIcon->setObjectName(QStringLiteral("WorkspaceHeaderIcon"));
     row->addWidget(m_headerIcon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -168,7 +198,6 @@ QWidget *WorkspaceWideLayout::buildStatsCard(QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("WorkspaceStatsCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#WorkspaceStatsCard { background: %1; border-radius: 16px; }").arg(rgb(kNavy)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(20, 12, 20, 12);
     col->setSpacing(0);
@@ -177,16 +206,16 @@ QWidget *WorkspaceWideLayout::buildStatsCard(QWidget *parent)
         if (!first) {
             auto *line = new QFrame(card);
             line->setFixedHeight(1);
-            line->setStyleSheet(QStringLiteral("background: %1;").arg(rgba(Qt::white, 0.12)));
+            line->setObjectName(QStringLiteral("StatDivider"));
             col->addWidget(line);
         }
         first = false;
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 9, 0, 9);
         row->setSpacing(10);
-        row->addWidget(glyphLabel(r.glyph, 18, QColor(255, 255, 255, 190), card));
+        row->addWidget(glyphLabel(r.glyph, 18, Palette::withAlpha(Palette::white, 190), card));
         auto *label = new QLabel(QString::fromLatin1(r.label), card);
-        label->setStyleSheet(QStringLiteral("color: rgba(255,255,255,0.85); font-family: Inter; font-size: 13px; background: transparent;"));
+        label->setObjectName(QStringLiteral("StatLabel"));
         row->addWidget(label, 1);
         auto *value = new QLabel(card);
         value->setObjectName(QStringLiteral("StatValue"));
@@ -215,11 +244,6 @@ QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
     m_dateRange->setCursor(Qt::PointingHandCursor);
     m_dateRange->setIcon(WorkspaceIcons::icon(Glyph::Calendar, 16, kNavy));
     m_dateRange->setLayoutDirection(Qt::LeftToRight);
-    m_dateRange->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px;"
-                                              " padding: 10px 12px; text-align: left; font-family: Inter; font-size: 14px;"
-                                              " font-weight: 600; color: %3; }"
-                                              "QPushButton:hover { border-color: %3; }")
-                                   .arg(rgb(kPanel), rgb(kBorder), rgb(kNavy)));
     auto *arrowRow = new QHBoxLayout(m_dateRange);
     arrowRow->setContentsMargins(0, 0, 10, 0);
     arrowRow->addStretch(1);
@@ -236,10 +260,7 @@ QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
         auto *b = new QPushButton(label, c);
         b->setObjectName(QStringLiteral("QuickRange") + label);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                        " padding: 8px; font-family: Inter; font-size: 13px; font-weight: 600; }"
-                                        "QPushButton:hover { background: %4; }")
-                             .arg(rgba(kNavy, 0.06), rgb(kNavy), rgba(kNavy, 0.15), rgba(kNavy, 0.12)));
+        b->setProperty("variant", QStringLiteral("quickRange"));
         const SalesQuickRange r = range;
         connect(b, &QPushButton::clicked, this, [this, r] { m_ws.applyQuickRange(r); });
         quick->addWidget(b, 1);
@@ -255,10 +276,7 @@ QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
     m_excessCash->setObjectName(QStringLiteral("PostExcessCashButton"));
     m_excessCash->setCursor(Qt::PointingHandCursor);
     m_excessCash->setMinimumHeight(50);
-    const QColor cyan = QColor(0x00, 0x83, 0x8F);
-    m_excessCash->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; }"
-                                               "QPushButton:hover { background: %3; }")
-                                    .arg(rgba(cyan, 0.08), rgba(cyan, 0.3), rgba(cyan, 0.14)));
+    const QColor cyan = QColor(Palette::cyan800);
     auto *row = new QHBoxLayout(m_excessCash);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(10);
@@ -269,9 +287,6 @@ QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
     m_excessCount = new QLabel(m_excessCash);
     m_excessCount->setObjectName(QStringLiteral("ExcessCashCount"));
     m_excessCount->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_excessCount->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 10px; padding: 3px 10px;"
-                                                " font-family: Inter; font-size: 11px; font-weight: 700;")
-                                     .arg(rgb(cyan)));
     row->addWidget(m_excessCount);
     connect(m_excessCash, &QPushButton::clicked, this, &WorkspaceLayout::postExcessCashRequested);
     return m_excessCash;
@@ -282,15 +297,12 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("WorkspaceRightPanel"));
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("QWidget#WorkspaceRightPanel { background: %1; }").arg(rgb(kPanel)));
     auto *col = new QVBoxLayout(panel);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
     auto *header = new QFrame(panel);
     header->setObjectName(QStringLiteral("WorkspaceContentHeader"));
-    header->setStyleSheet(QStringLiteral("QFrame#WorkspaceContentHeader { background: white; border-bottom: 1px solid %1; }")
-                              .arg(rgb(kBorder)));
     auto *hr = new QHBoxLayout(header);
     hr->setContentsMargins(24, 14, 20, 14);
     auto *titles = new QVBoxLayout;
@@ -307,9 +319,6 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, kSlate));
-    close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
-                                        "QPushButton:hover { background: %2; }")
-                             .arg(rgb(kChipGrey), rgb(kBorder)));
     connect(close, &QPushButton::clicked, this, &WorkspaceLayout::closeRequested);
     hr->addWidget(close);
     col->addWidget(header);
@@ -380,7 +389,7 @@ void WorkspaceWideLayout::redrawStats()
         const double v = values[i++];
         QColor color = r.color;
         if (QLatin1String(r.label) == QLatin1String("Net Balance") && v < 0)
-            color = QColor(0xF4, 0x43, 0x36);
+            color = QColor(Palette::red500);
         value->setText(money(v));
         value->setStyleSheet(valueStyle(color, r.highlight));
     }

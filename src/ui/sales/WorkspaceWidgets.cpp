@@ -7,6 +7,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,9 +166,9 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     m_clear = new QPushButton(QStringLiteral("Clear"), this);
     m_clear->setObjectName(QStringLiteral("ClearSearchButton"));
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setIcon(WorkspaceIcons::icon(Glyph::Close, 12, QColor(0xC6, 0x28, 0x28)));
-    m_clear->setStyleSheet(QStringLiteral("QPushButton { background: #FEE2E2; color: #C62828; border: none; border-radius: 10px;"
-                                          " padding: 3px 10px; font-family: Inter; font-size: 11px; font-weight: 600; }"));
+    m_clear->setIcon(WorkspaceIcons::icon(Glyph::Close, 12, QColor(Palette::red800)));
+    m_clear->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @red100; color: @red800; border: none; border-radius: 10px;"
+                                          " padding: 3px 10px; font-family: Inter; font-size: 11px; font-weight: 600; }")));
     top->addWidget(m_clear);
     col->addLayout(top);
 

@@ -2,6 +2,7 @@
 
 #include "core/sales/SalesRecordListModel.h"
 #include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QString>
@@ -49,16 +50,16 @@ protected:
 
 namespace WorkspaceUi {
 
-inline const QColor kNavy{0x1E, 0x3A, 0x5F};
-inline const QColor kSlate{0x47, 0x55, 0x69};
-inline const QColor kText{0x0F, 0x17, 0x2A};
-inline const QColor kGrey{0x94, 0xA3, 0xB8};
-inline const QColor kBorder{0xE2, 0xE8, 0xF0};
-inline const QColor kPanel{0xF8, 0xFA, 0xFC};
-inline const QColor kChipGrey{0xF1, 0xF5, 0xF9};
-inline const QColor kBlue{0x02, 0x84, 0xC7};
-inline const QColor kGreen{0x2E, 0x7D, 0x32};
-inline const QColor kAmber{0xF5, 0xA6, 0x23};
+inline const QColor kNavy(Palette::navy);
+inline const QColor kSlate(Palette::slate600);
+inline const QColor kText(Palette::slate900);
+inline const QColor kGrey(Palette::slate400);
+inline const QColor kBorder(Palette::slate200);
+inline const QColor kPanel(Palette::slate50);
+inline const QColor kChipGrey(Palette::slate100);
+inline const QColor kBlue(Palette::sky);
+inline const QColor kGreen(Palette::green800);
+inline const QColor kAmber(Palette::amber);
 
 // A full-width button tinted with its colour, icon and label centred in it.
 QPushButton *actionButton(const QString &label, WorkspaceIcons::Glyph glyph, const QColor &color, QWidget *parent);

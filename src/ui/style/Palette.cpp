@@ -21,6 +21,8 @@ constexpr Named kNamed[] = {
     {"amber500", amber500},   {"amber600", amber600},   {"amber700", amber700},   {"indigo100", indigo100},
     {"blue50", blue50},       {"gold", gold},           {"bronze", bronze},
     {"sky", sky}, {"navyDark", navyDark}, {"blue800", blue800}, {"green800", green800}, {"purple700", purple700}, {"ochre", ochre}, {"red700", red700}, {"blue100", blue100}, {"orange900", orange900}, {"mist", mist}, {"orange800", orange800}, {"lime50", lime50}, {"purple50", purple50}, {"paper", paper}, {"amber", amber},
+    // Back office
+    {"red50", red50}, {"red200", red200}, {"red300", red300}, {"red500", red500}, {"red800", red800}, {"green50", green50}, {"green200", green200}, {"green300", green300}, {"greenWash", greenWash}, {"lightGreen300", lightGreen300}, {"amber100", amber100}, {"amber800", amber800}, {"amberSoft", amberSoft}, {"amberPale", amberPale}, {"orange300", orange300}, {"orange600", orange600}, {"sky100", sky100}, {"sky700", sky700}, {"cyan800", cyan800}, {"blue300", blue300}, {"blue600", blue600}, {"blueTint", blueTint}, {"steel", steel}, {"navyLight", navyLight}, {"navyWash", navyWash}, {"slateWash", slateWash}, {"snow", snow}, {"charcoal", charcoal},
 };
 
 const Named *find(QStringView name)

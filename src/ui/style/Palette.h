@@ -60,4 +60,42 @@ inline constexpr QRgb amber = 0xFFF5A623;
 // as written (Qt then ignores that declaration).
 QString sheet(const QString &css);
 
+// Back office
+inline constexpr QRgb red50 = 0xFFFEF2F2;
+inline constexpr QRgb red200 = 0xFFFECACA;
+inline constexpr QRgb red300 = 0xFFE57373;
+inline constexpr QRgb red500 = 0xFFF44336;
+inline constexpr QRgb red800 = 0xFFC62828;
+inline constexpr QRgb green50 = 0xFFF0FDF4;
+inline constexpr QRgb green200 = 0xFFBBF7D0;
+inline constexpr QRgb green300 = 0xFF81C784;
+inline constexpr QRgb greenWash = 0xFFE8F5E9;
+inline constexpr QRgb lightGreen300 = 0xFFAED581;
+inline constexpr QRgb amber100 = 0xFFFEF3C7;
+inline constexpr QRgb amber800 = 0xFF92400E;
+inline constexpr QRgb amberSoft = 0xFFFFD54F;
+inline constexpr QRgb amberPale = 0xFFFFF7E6;
+inline constexpr QRgb orange300 = 0xFFFFB74D;
+inline constexpr QRgb orange600 = 0xFFFB8C00;
+inline constexpr QRgb sky100 = 0xFFE0F2FE;
+inline constexpr QRgb sky700 = 0xFF0369A1;
+inline constexpr QRgb cyan800 = 0xFF00838F;
+inline constexpr QRgb blue300 = 0xFF93C5FD;
+inline constexpr QRgb blue600 = 0xFF2563EB;
+inline constexpr QRgb blueTint = 0xFFDBEAFE;
+inline constexpr QRgb steel = 0xFF4682B4;
+inline constexpr QRgb navyLight = 0xFF2E5B8C;
+inline constexpr QRgb navyWash = 0xFFE8EEF5;
+inline constexpr QRgb slateWash = 0xFFEEF2F7;
+inline constexpr QRgb snow = 0xFFFBFCFE;
+inline constexpr QRgb charcoal = 0xFF333333;
+
+// A named colour at `alpha` (0-255), for painting.
+inline QColor withAlpha(QRgb rgb, int alpha)
+{
+    QColor c = QColor::fromRgb(rgb);
+    c.setAlpha(alpha);
+    return c;
+}
+
 } // namespace Palette

@@ -2,6 +2,7 @@
 
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,9 +14,9 @@
 using namespace MaterialRequestStyle;
 
 namespace {
-const QColor kBlue = QColor::fromRgba(0xFF0284C7);
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kAmber = QColor::fromRgba(0xFFF5A623);
+const QColor kBlue = QColor(Palette::sky);
+const QColor kGreen = QColor(Palette::green800);
+const QColor kAmber = QColor(Palette::amber);
 } // namespace
 
 MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, const MaterialTransfer &transfer,

@@ -66,7 +66,7 @@ StockFormDialog::StockFormDialog(QString baseUrl, QWidget *context, AppContext &
     auto *shadow = new QGraphicsDropShadowEffect(card());
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(Palette::withAlpha(Palette::black, 60));
     card()->setGraphicsEffect(shadow);
     QWidget *window = context ? context->window() : nullptr;
     const int cardWidth = std::min(1000, std::max(560, (window ? window->width() : 1200) - 48));
