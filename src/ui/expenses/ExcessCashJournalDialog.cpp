@@ -41,6 +41,26 @@ QLabel *glyph(ShellIcons::Glyph g, int size, const QColor &colour, QWidget *pare
 
 } // namespace
 
+namespace {
+
+// The popup's one style sheet for its framed parts.
+QString popupSheet()
+{
+    return QStringLiteral("QFrame#ExcessDetailsHeader { background: %1; border-top-left-radius: 16px;"
+                          " border-top-right-radius: 16px; border-bottom: 1px solid %2; }"
+                          "QFrame#ExcessDetailsChip { background: %3; border-radius: 10px; }"
+                          "QToolButton#closeButton { background: %4; border: none; border-radius: 17px; }"
+                          "QScrollArea#ExcessDetailsScroll { background: transparent; }"
+                          "#ExcessDetailsBody { background: transparent; }"
+                          "QFrame#ExcessDetailsBadge { background: %5; border-radius: 10px; }"
+                          "QFrame#ExcessDetailsFooter { border-top: 1px solid %2; background: transparent; }"
+                          "QFrame#ExcessAccountRow { background: %6; border: 1px solid %2; border-radius: 10px; }")
+        .arg(ShellStyle::rgba(kNavy, 0.06), ShellStyle::rgb(kBorder), ShellStyle::rgba(kNavy, 0.10), ShellStyle::rgba(kRed, 0.10),
+             ShellStyle::rgba(kDebitGreen, 0.12), ShellStyle::rgb(kPanel));
+}
+
+} // namespace
+
 ExcessCashDetailsPopup::ExcessCashDetailsPopup(QWidget *context, QJsonObject entry,
                                                ExcessCashJournal::CurrencyFormatter formatCurrency)
     : BarrierDialog(context, true)
@@ -49,6 +69,7 @@ ExcessCashDetailsPopup::ExcessCashDetailsPopup(QWidget *context, QJsonObject ent
     , m_details(ExcessCashJournal::read(entry))
 {
     setObjectName(QStringLiteral("ExcessCashDetailsPopup"));
+    setStyleSheet(popupSheet());
     layout()->setContentsMargins(kSideGap, kEndGap, kSideGap, kEndGap);
     build();
     fit();
@@ -69,9 +90,6 @@ void ExcessCashDetailsPopup::build()
     // Header band.
     auto *band = new QFrame(root);
     band->setObjectName(QStringLiteral("ExcessDetailsHeader"));
-    band->setStyleSheet(QStringLiteral("QFrame#ExcessDetailsHeader { background: %1; border-top-left-radius: 16px;"
-                                       " border-top-right-radius: 16px; border-bottom: 1px solid %2; }")
-                            .arg(ShellStyle::rgba(kNavy, 0.06), ShellStyle::rgb(kBorder)));
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(20, 16, 16, 16);
     bandRow->setSpacing(12);
@@ -81,8 +99,6 @@ void ExcessCashDetailsPopup::build()
     titles->addWidget(label(QStringLiteral("Excess Cash Details"), 18, QFont::Bold, kText, band));
     auto *chip = new QFrame(band);
     chip->setObjectName(QStringLiteral("ExcessDetailsChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#ExcessDetailsChip { background: %1; border-radius: 10px; }")
-                            .arg(ShellStyle::rgba(kNavy, 0.10)));
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(8, 3, 10, 3);
     chipRow->setSpacing(5);
@@ -97,8 +113,6 @@ void ExcessCashDetailsPopup::build()
     m_headerClose->setFixedSize(34, 34);
     m_headerClose->setCursor(Qt::PointingHandCursor);
     m_headerClose->setIcon(ExpenseIcons::icon(Control::Close, 18, kRed));
-    m_headerClose->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 17px; }")
-                                     .arg(ShellStyle::rgba(kRed, 0.10)));
     connect(m_headerClose, &QToolButton::clicked, this, &QDialog::reject);
     bandRow->addWidget(m_headerClose, 0, Qt::AlignTop);
     column->addWidget(band);
@@ -108,10 +122,9 @@ void ExcessCashDetailsPopup::build()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setObjectName(QStringLiteral("ExcessDetailsScroll"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("ExcessDetailsBody"));
-    m_content->setStyleSheet(QStringLiteral("#ExcessDetailsBody { background: transparent; }"));
     auto *bodyCol = new QVBoxLayout(m_content);
     bodyCol->setContentsMargins(20, 18, 20, 18);
     bodyCol->setSpacing(14);
@@ -131,8 +144,6 @@ void ExcessCashDetailsPopup::build()
     amountCol->addWidget(m_amountLabel);
     auto *badge = new QFrame(amountCard);
     badge->setObjectName(QStringLiteral("ExcessDetailsBadge"));
-    badge->setStyleSheet(QStringLiteral("QFrame#ExcessDetailsBadge { background: %1; border-radius: 10px; }")
-                             .arg(ShellStyle::rgba(kDebitGreen, 0.12)));
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(8, 4, 10, 4);
     badgeRow->setSpacing(5);
@@ -179,8 +190,6 @@ void ExcessCashDetailsPopup::build()
     // Footer.
     auto *footer = new QFrame(root);
     footer->setObjectName(QStringLiteral("ExcessDetailsFooter"));
-    footer->setStyleSheet(QStringLiteral("QFrame#ExcessDetailsFooter { border-top: 1px solid %1; background: transparent; }")
-                              .arg(ShellStyle::rgb(kBorder)));
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(20, 14, 20, 16);
     footerRow->setSpacing(12);
@@ -225,8 +234,6 @@ QWidget *ExcessCashDetailsPopup::buildAccountCard(const ExcessCashJournal::Accou
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QStringLiteral("ExcessAccountRow"));
-    f->setStyleSheet(QStringLiteral("QFrame#ExcessAccountRow { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                         .arg(ShellStyle::rgb(kPanel), ShellStyle::rgb(kBorder)));
     auto *col = new QVBoxLayout(f);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(6);

@@ -32,11 +32,39 @@
 
 namespace {
 
-QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
+// The dashboard's one style sheet for its fixed parts; the tabs follow the
+// chosen page and the invoice detail carries its own.
+QString dashboardSheet()
+{
+    return Palette::sheet(QStringLiteral(
+        "QLabel[variant=\"dashTitle\"] { font-family: Inter; background: transparent; font-size: 19px; font-weight: 800; color: @slate800; }"
+        "QLabel[variant=\"dashSubtitle\"] { font-family: Inter; background: transparent; font-size: 12px; color: @slate500; }"
+        "QLabel[variant=\"dashEmpty\"] { font-family: Inter; background: transparent; font-size: 14px; color: @slate500; }"
+        "QLabel#ResultsLine { font-family: Inter; background: transparent; font-size: 13px; color: @slate500; }"
+        "QProgressBar[variant=\"dashBusy\"] { background: @slate200; border: none; border-radius: 3px; }"
+        "QProgressBar[variant=\"dashBusy\"]::chunk { background: @navy; border-radius: 3px; }"
+        "QLineEdit[variant=\"dashSearch\"] { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
+        " border-radius: 10px; background: white; color: @slate800; }"
+        "QLineEdit[variant=\"dashSearch\"]:focus { border: 2px solid @navy; }"
+        "QListView[variant=\"dashList\"] { background: transparent; }"
+        "#DashboardHeader { background: @slate50; border-bottom: 1px solid @slate200;"
+        " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+        "#DashboardHeader QLabel#DashboardIcon { background: @navy; border-radius: 10px; }"
+        "#DashboardHeader QPushButton#RangeButton { background: white; color: @navy; border: 1px solid @slate300; border-radius: 8px;"
+        " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }"
+        "#DashboardHeader QToolButton#RefreshButton { background: white; border: 1px solid @slate300; border-radius: 8px; padding: 7px; }"
+        "#DashboardHeader QPushButton#NewPurchaseButton { background: @navy; color: white; border: none; border-radius: 8px;"
+        " padding: 9px 14px; font-family: Inter; font-size: 13px; font-weight: 700; }"
+        "#DashboardHeader QToolButton#CloseButton { background: @red/0.08; border: none; border-radius: 8px; padding: 8px; }"
+        "QFrame#DashboardDivider { background: @slate200; }"));
+}
+
+QLabel *label(QWidget *parent, const QString &text, const char *variant, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (variant)
+        l->setProperty("variant", QLatin1String(variant));
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
@@ -48,8 +76,7 @@ QProgressBar *busyBar(QWidget *parent, int width)
     bar->setRange(0, 0);
     bar->setTextVisible(false);
     bar->setFixedSize(width, 6);
-    bar->setStyleSheet(Palette::sheet(QStringLiteral("QProgressBar { background: @slate200; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: @navy; border-radius: 3px; }")));
+    bar->setProperty("variant", QStringLiteral("dashBusy"));
     return bar;
 }
 
@@ -62,7 +89,7 @@ QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
     auto *icon = new QLabel(w);
     icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 40, QColor(Palette::slate300)));
     v->addWidget(icon, 0, Qt::AlignCenter);
-    v->addWidget(label(w, text, Palette::sheet(QStringLiteral("font-size: 14px; color: @slate500;"))), 0, Qt::AlignCenter);
+    v->addWidget(label(w, text, "dashEmpty"), 0, Qt::AlignCenter);
     v->addStretch(1);
     return w;
 }
@@ -73,9 +100,7 @@ QLineEdit *searchField(QWidget *parent, const QString &hint, const QString &name
     e->setObjectName(name);
     e->setPlaceholderText(hint);
     e->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
-    e->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
-                                    " border-radius: 10px; background: white; color: @slate800; }"
-                                    "QLineEdit:focus { border: 2px solid @navy; }")));
+    e->setProperty("variant", QStringLiteral("dashSearch"));
     return e;
 }
 
@@ -88,7 +113,7 @@ QListView *listView(QWidget *parent, const QString &name)
     v->setMouseTracking(true);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     v->setSelectionMode(QAbstractItemView::NoSelection);
-    v->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    v->setProperty("variant", QStringLiteral("dashList"));
     return v;
 }
 
@@ -110,6 +135,7 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     , m_supplierModel(new SupplierRankModel(this))
 {
     setObjectName(QStringLiteral("ManagementDashboardContent"));
+    setStyleSheet(dashboardSheet());
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -167,30 +193,25 @@ QWidget *ManagementDashboardContent::buildHeader()
 {
     auto *header = new QFrame(this);
     header->setObjectName(QStringLiteral("DashboardHeader"));
-    header->setStyleSheet(Palette::sheet(QStringLiteral("#DashboardHeader { background: @slate50; border-bottom: 1px solid @slate200;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(10);
     auto *icon = new QLabel(header);
     icon->setFixedSize(42, 42);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(Palette::sheet(QStringLiteral("background: @navy; border-radius: 10px;")));
+    icon->setObjectName(QStringLiteral("DashboardIcon"));
     icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("Procurement"), Palette::sheet(QStringLiteral("font-size: 19px; font-weight: 800; color: @slate800;"))));
-    titles->addWidget(label(header, QStringLiteral("Manage purchases"), Palette::sheet(QStringLiteral("font-size: 12px; color: @slate500;"))));
+    titles->addWidget(label(header, QStringLiteral("Procurement"), "dashTitle"));
+    titles->addWidget(label(header, QStringLiteral("Manage purchases"), "dashSubtitle"));
     row->addLayout(titles);
     row->addStretch(1);
 
-    const QString plain = Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @slate300; border-radius: 8px;"
-                                         " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }"));
     m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(Palette::navy)), QString(), header);
     m_range->setObjectName(QStringLiteral("RangeButton"));
     m_range->setCursor(Qt::PointingHandCursor);
-    m_range->setStyleSheet(plain);
     connect(m_range, &QPushButton::clicked, this, &ManagementDashboardContent::openRangePicker);
     row->addWidget(m_range);
 
@@ -198,7 +219,6 @@ QWidget *ManagementDashboardContent::buildHeader()
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
     m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: white; border: 1px solid @slate300; border-radius: 8px; padding: 7px; }")));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isLoadingInvoices())
             m_state->fetchInvoices(); // not awaited
@@ -212,8 +232,6 @@ QWidget *ManagementDashboardContent::buildHeader()
                                    QStringLiteral("New Purchase Invoice"), header);
     create->setObjectName(QStringLiteral("NewPurchaseButton"));
     create->setCursor(Qt::PointingHandCursor);
-    create->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 8px;"
-                                         " padding: 9px 14px; font-family: Inter; font-size: 13px; font-weight: 700; }")));
     connect(create, &QPushButton::clicked, this, &ManagementDashboardContent::openNewPurchase);
     row->addWidget(create);
 
@@ -221,7 +239,6 @@ QWidget *ManagementDashboardContent::buildHeader()
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::red)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @red/0.08; border: none; border-radius: 8px; padding: 8px; }")));
     connect(close, &QToolButton::clicked, this, &ManagementDashboardContent::closeRequested);
     row->addWidget(close);
     return header;
@@ -257,7 +274,7 @@ QWidget *ManagementDashboardContent::buildPurchasesContent()
 
     auto *divider = new QFrame(page);
     divider->setFixedWidth(1);
-    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
+    divider->setObjectName(QStringLiteral("DashboardDivider"));
     row->addWidget(divider);
 
     m_detail = new PurchaseInvoiceDetail(page);
@@ -282,7 +299,7 @@ QWidget *ManagementDashboardContent::buildSuppliersScreen()
     m_supplierSearch = searchField(page, QStringLiteral("Search suppliers..."), QStringLiteral("SupplierSearch"));
     connect(m_supplierSearch, &QLineEdit::textChanged, this, &ManagementDashboardContent::setSearch);
     v->addWidget(m_supplierSearch);
-    m_results = label(page, QString(), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;")), QStringLiteral("ResultsLine"));
+    m_results = label(page, QString(), nullptr, QStringLiteral("ResultsLine"));
     v->addWidget(m_results);
     auto *stack = new QStackedWidget(page);
     m_supplierList = listView(stack, QStringLiteral("SupplierList"));

@@ -30,27 +30,71 @@
 
 namespace {
 
-QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
+// The screen's one style sheet for its fixed parts; the step indicator, the
+// payment switch and the main button follow the form. The items step carries
+// its own.
+QString screenSheet()
+{
+    struct Variant
+    {
+        const char *name;
+        const char *css;
+    };
+    static constexpr Variant kVariants[] = {
+        {"title", "font-size: 20px; font-weight: 800; color: @slate800;"},
+        {"subtitle", "font-size: 13px; color: @slate500;"},
+        {"stepTitle", "font-size: 18px; font-weight: 700; color: @slate800;"},
+        {"sectionTitle", "font-size: 16px; font-weight: 700; color: @slate800;"},
+        {"selectedCaption", "font-size: 12px; color: @green600; font-weight: 700;"},
+        {"caption", "font-size: 13px; font-weight: 600; color: @slate700;"},
+        {"exceeds", "font-size: 12px; color: @red600;"},
+        {"rowCaption", "font-size: 14px; color: @slate600;"},
+        {"rowValue", "font-size: 14px; font-weight: 700; color: @slate800;"},
+        {"totalCaption", "font-size: 17px; font-weight: 800; color: @slate600;"},
+        {"totalValue", "font-size: 17px; font-weight: 700; color: @slate800;"},
+    };
+    QString css = QStringLiteral(
+        "#NewPurchaseHeader { background: @slate50; border-bottom: 1px solid @slate200;"
+        " border-top-left-radius: 16px; border-top-right-radius: 16px; }"
+        "#NewPurchaseHeader QToolButton#CloseButton { background: @slate100; border: none; border-radius: 8px; padding: 8px; }"
+        "#NewPurchaseFooter { background: @slate50; border-top: 1px solid @slate200;"
+        " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }"
+        "#NewPurchaseFooter QPushButton#BackButton { background: white; color: @navy; border: 1px solid @navy; border-radius: 10px;"
+        " padding: 10px 20px; font-family: Inter; font-size: 14px; font-weight: 600; }"
+        "QFrame[variant=\"panel\"] { background: white; border: 1px solid @slate200; border-radius: 12px; }"
+        "QFrame#SummaryDivider { background: @slate200; }"
+        "QLineEdit#SupplierSearch, QLineEdit#AmountField, QLineEdit#ReferenceField, QPlainTextEdit#RemarksField {"
+        " font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
+        " border-radius: 10px; background: white; color: @slate800; }"
+        "QLineEdit#SupplierSearch:focus, QLineEdit#AmountField:focus, QLineEdit#ReferenceField:focus,"
+        " QPlainTextEdit#RemarksField:focus { border: 2px solid @navy; }"
+        "QListWidget#SupplierOptions { font-family: Inter; font-size: 14px; border: 1px solid @slate200; border-radius: 10px; }"
+        "QListWidget#SupplierOptions::item { padding: 9px; border-bottom: 1px solid @slate100; color: @slate800; }"
+        "QListWidget#SupplierOptions::item:hover { background: @navyTint; }");
+    for (const Variant &v : kVariants)
+        css += QStringLiteral("QLabel[variant=\"%1\"] { font-family: Inter; background: transparent; %2 }")
+                   .arg(QLatin1String(v.name), QLatin1String(v.css));
+    return Palette::sheet(css);
+}
+
+QLabel *label(QWidget *parent, const QString &text, const char *variant, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; ") + style);
+    if (variant)
+        l->setProperty("variant", QLatin1String(variant));
+    else
+        l->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent;"));
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
 }
 
-const QString kField = Palette::sheet(QStringLiteral("QLineEdit, QPlainTextEdit { font-family: Inter; font-size: 14px; padding: 8px 10px; border: 1px solid @slate300;"
-                                      " border-radius: 10px; background: white; color: @slate800; }"
-                                      "QLineEdit:focus, QPlainTextEdit:focus { border: 2px solid @navy; }"));
-const QString kCard = Palette::sheet(QStringLiteral("background: white; border: 1px solid @slate200; border-radius: 12px;"));
-const QString kCaption = Palette::sheet(QStringLiteral("font-size: 13px; font-weight: 600; color: @slate700;"));
-
 QFrame *panel(QWidget *parent, const QString &name)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(name, kCard));
+    f->setProperty("variant", QStringLiteral("panel"));
     return f;
 }
 
@@ -59,10 +103,9 @@ QWidget *summaryRow(QWidget *parent, const QString &caption, QLabel **value, boo
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 3, 0, 3);
-    const QString size = isTotal ? QStringLiteral("font-size: 17px; font-weight: 800;") : QStringLiteral("font-size: 14px;");
-    h->addWidget(label(row, caption, size + Palette::sheet(QStringLiteral(" color: @slate600;"))));
+    h->addWidget(label(row, caption, isTotal ? "totalCaption" : "rowCaption"));
     h->addStretch(1);
-    *value = label(row, QString(), size + Palette::sheet(QStringLiteral(" font-weight: 700; color: @slate800;")));
+    *value = label(row, QString(), isTotal ? "totalValue" : "rowValue");
     h->addWidget(*value);
     return row;
 }
@@ -82,6 +125,7 @@ NewPurchaseScreen::NewPurchaseScreen(QString baseUrl, QWidget *context, AppConte
 {
     setObjectName(QStringLiteral("NewPurchaseScreen"));
     setWindowTitle(QStringLiteral("New Purchase Order"));
+    setStyleSheet(screenSheet());
     body()->setContentsMargins(0, 0, 0, 0);
     body()->setSpacing(0);
     body()->addWidget(buildHeader());
@@ -154,21 +198,18 @@ QWidget *NewPurchaseScreen::buildHeader()
 {
     auto *header = new QFrame(card());
     header->setObjectName(QStringLiteral("NewPurchaseHeader"));
-    header->setStyleSheet(Palette::sheet(QStringLiteral("#NewPurchaseHeader { background: @slate50; border-bottom: 1px solid @slate200;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
     auto *col = new QVBoxLayout(header);
     col->setContentsMargins(24, 16, 24, 12);
     auto *top = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("New Purchase Order"), Palette::sheet(QStringLiteral("font-size: 20px; font-weight: 800; color: @slate800;"))));
-    titles->addWidget(label(header, QStringLiteral("Create a purchase order from supplier"), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;"))));
+    titles->addWidget(label(header, QStringLiteral("New Purchase Order"), "title"));
+    titles->addWidget(label(header, QStringLiteral("Create a purchase order from supplier"), "subtitle"));
     top->addLayout(titles, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::slate600)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @slate100; border: none; border-radius: 8px; padding: 8px; }")));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     top->addWidget(close, 0, Qt::AlignTop);
     col->addLayout(top);
@@ -179,11 +220,11 @@ QWidget *NewPurchaseScreen::buildHeader()
     for (int i = 0; i < names.size(); ++i) {
         auto *step = new QVBoxLayout;
         step->setSpacing(4);
-        auto *circle = label(header, QString(), QString());
+        auto *circle = label(header, QString(), nullptr);
         circle->setObjectName(QStringLiteral("StepCircle%1").arg(i));
         circle->setFixedSize(36, 36);
         circle->setAlignment(Qt::AlignCenter);
-        auto *name = label(header, names.at(i), QString(), QStringLiteral("StepLabel%1").arg(i));
+        auto *name = label(header, names.at(i), nullptr, QStringLiteral("StepLabel%1").arg(i));
         step->addWidget(circle, 0, Qt::AlignHCenter);
         step->addWidget(name, 0, Qt::AlignHCenter);
         indicator->addLayout(step);
@@ -205,15 +246,11 @@ QWidget *NewPurchaseScreen::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("NewPurchaseFooter"));
-    footer->setStyleSheet(Palette::sheet(QStringLiteral("#NewPurchaseFooter { background: @slate50; border-top: 1px solid @slate200;"
-                                         " border-bottom-left-radius: 16px; border-bottom-right-radius: 16px; }")));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(24, 12, 24, 12);
     m_back = new QPushButton(QStringLiteral("Back"), footer);
     m_back->setObjectName(QStringLiteral("BackButton"));
     m_back->setCursor(Qt::PointingHandCursor);
-    m_back->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @navy; border-radius: 10px;"
-                                         " padding: 10px 20px; font-family: Inter; font-size: 14px; font-weight: 600; }")));
     connect(m_back, &QPushButton::clicked, this, [this] { setStep(std::max(0, m_currentStep - 1)); });
     row->addWidget(m_back);
     row->addStretch(1);
@@ -238,20 +275,16 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(24, 20, 24, 20);
     col->setSpacing(10);
-    col->addWidget(label(page, QStringLiteral("Select a Supplier"), Palette::sheet(QStringLiteral("font-size: 18px; font-weight: 700; color: @slate800;"))));
-    col->addWidget(label(page, QStringLiteral("Choose the supplier for this purchase order"), Palette::sheet(QStringLiteral("font-size: 13px; color: @slate500;"))));
+    col->addWidget(label(page, QStringLiteral("Select a Supplier"), "stepTitle"));
+    col->addWidget(label(page, QStringLiteral("Choose the supplier for this purchase order"), "subtitle"));
     m_supplierSearch = new QLineEdit(page);
     m_supplierSearch->setObjectName(QStringLiteral("SupplierSearch"));
     m_supplierSearch->setPlaceholderText(QStringLiteral("Search supplier..."));
-    m_supplierSearch->setStyleSheet(kField);
     connect(m_supplierSearch, &QLineEdit::textEdited, this, &NewPurchaseScreen::updateSupplierOptions);
     col->addWidget(m_supplierSearch);
     m_supplierOptions = new QListWidget(page);
     m_supplierOptions->setObjectName(QStringLiteral("SupplierOptions"));
     m_supplierOptions->setMaximumHeight(220);
-    m_supplierOptions->setStyleSheet(Palette::sheet(QStringLiteral("QListWidget { font-family: Inter; font-size: 14px; border: 1px solid @slate200; border-radius: 10px; }"
-                                                    "QListWidget::item { padding: 9px; border-bottom: 1px solid @slate100; color: @slate800; }"
-                                                    "QListWidget::item:hover { background: @navyTint; }")));
     connect(m_supplierOptions, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int i = m_supplierOptions->row(item);
         if (i < 0 || i >= m_shownOptions.size())
@@ -263,8 +296,8 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     col->addWidget(m_supplierOptions);
     m_selectedCard = panel(page, QStringLiteral("SelectedSupplierCard"));
     auto *sc = new QVBoxLayout(m_selectedCard);
-    sc->addWidget(label(m_selectedCard, QStringLiteral("Selected Supplier"), Palette::sheet(QStringLiteral("font-size: 12px; color: @green600; font-weight: 700;"))));
-    m_selectedName = label(m_selectedCard, QString(), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;")),
+    sc->addWidget(label(m_selectedCard, QStringLiteral("Selected Supplier"), "selectedCaption"));
+    m_selectedName = label(m_selectedCard, QString(), "sectionTitle",
                            QStringLiteral("SelectedSupplierName"));
     sc->addWidget(m_selectedName);
     col->addWidget(m_selectedCard);
@@ -291,12 +324,12 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     auto *summary = panel(page, QStringLiteral("OrderSummary"));
     auto *sv = new QVBoxLayout(summary);
     sv->setContentsMargins(18, 14, 18, 14);
-    sv->addWidget(label(summary, QStringLiteral("Order Summary"), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;"))));
+    sv->addWidget(label(summary, QStringLiteral("Order Summary"), "sectionTitle"));
     sv->addWidget(summaryRow(summary, QStringLiteral("Supplier"), &m_summarySupplier, false));
     sv->addWidget(summaryRow(summary, QStringLiteral("Items"), &m_summaryItems, false));
     auto *divider = new QFrame(summary);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
+    divider->setObjectName(QStringLiteral("SummaryDivider"));
     sv->addWidget(divider);
     sv->addWidget(summaryRow(summary, QStringLiteral("Total Amount"), &m_summaryTotal, true));
     m_summaryTotal->setObjectName(QStringLiteral("SummaryTotal"));
@@ -307,7 +340,7 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     auto *iv = new QVBoxLayout(info);
     iv->setContentsMargins(18, 14, 18, 14);
     iv->setSpacing(8);
-    iv->addWidget(label(info, QStringLiteral("Payment Information"), Palette::sheet(QStringLiteral("font-size: 16px; font-weight: 700; color: @slate800;"))));
+    iv->addWidget(label(info, QStringLiteral("Payment Information"), "sectionTitle"));
     auto *toggle = new QHBoxLayout;
     toggle->setSpacing(0);
     m_unpaid = new QPushButton(QStringLiteral("Unpaid"), info);
@@ -326,7 +359,7 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     auto *pv = new QVBoxLayout(m_paidFields);
     pv->setContentsMargins(0, 6, 0, 0);
     pv->setSpacing(6);
-    pv->addWidget(label(m_paidFields, QStringLiteral("Select Payment Method"), kCaption));
+    pv->addWidget(label(m_paidFields, QStringLiteral("Select Payment Method"), "caption"));
     m_modeChips = new QWidget(m_paidFields);
     auto *chips = new QHBoxLayout(m_modeChips);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -340,35 +373,32 @@ QWidget *NewPurchaseScreen::buildPaymentStep()
     }
     chips->addStretch(1);
     pv->addWidget(m_modeChips);
-    pv->addWidget(label(m_paidFields, QStringLiteral("Payment Amount"), kCaption));
+    pv->addWidget(label(m_paidFields, QStringLiteral("Payment Amount"), "caption"));
     m_amount = new QLineEdit(m_paidFields);
     m_amount->setObjectName(QStringLiteral("AmountField"));
     m_amount->setPlaceholderText(QStringLiteral("Enter amount"));
-    m_amount->setStyleSheet(kField);
     connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &t) {
         m_payment.amount = NewPurchase::readAmount(t);
         redraw();
     });
     pv->addWidget(m_amount);
-    m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), Palette::sheet(QStringLiteral("font-size: 12px; color: @red600;")),
+    m_exceeds = label(m_paidFields, QStringLiteral("Amount exceeds total"), "exceeds",
                       QStringLiteral("AmountExceeds"));
     pv->addWidget(m_exceeds);
     m_referenceBox = new QWidget(m_paidFields);
     auto *rv = new QVBoxLayout(m_referenceBox);
     rv->setContentsMargins(0, 0, 0, 0);
-    rv->addWidget(label(m_referenceBox, QStringLiteral("Reference Number"), kCaption));
+    rv->addWidget(label(m_referenceBox, QStringLiteral("Reference Number"), "caption"));
     m_reference = new QLineEdit(m_referenceBox);
     m_reference->setObjectName(QStringLiteral("ReferenceField"));
     m_reference->setPlaceholderText(QStringLiteral("Transaction reference"));
-    m_reference->setStyleSheet(kField);
     connect(m_reference, &QLineEdit::textChanged, this, [this](const QString &t) { m_payment.reference = t; });
     rv->addWidget(m_reference);
     pv->addWidget(m_referenceBox);
-    pv->addWidget(label(m_paidFields, QStringLiteral("Remarks (Optional)"), kCaption));
+    pv->addWidget(label(m_paidFields, QStringLiteral("Remarks (Optional)"), "caption"));
     m_remarks = new QPlainTextEdit(m_paidFields);
     m_remarks->setObjectName(QStringLiteral("RemarksField"));
     m_remarks->setPlaceholderText(QStringLiteral("Optional remarks"));
-    m_remarks->setStyleSheet(kField);
     m_remarks->setFixedHeight(64);
     connect(m_remarks, &QPlainTextEdit::textChanged, this, [this] { m_payment.remarks = m_remarks->toPlainText(); });
     pv->addWidget(m_remarks);

@@ -153,8 +153,14 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     , m_ws(ws)
 {
     setObjectName(QStringLiteral("WorkspaceSearchBar"));
-    setStyleSheet(QStringLiteral("QFrame#WorkspaceSearchBar { background: white; border: 1px solid %1; border-radius: 14px; }")
-                      .arg(rgb(kBorder)));
+    setStyleSheet(Palette::sheet(QStringLiteral(
+                      "QFrame#WorkspaceSearchBar { background: white; border: 1px solid %1; border-radius: 14px; }"
+                      "QPushButton#ClearSearchButton { background: @red100; color: @red800; border: none; border-radius: 10px;"
+                      " padding: 3px 10px; font-family: Inter; font-size: 11px; font-weight: 600; }"
+                      "QLineEdit#WorkspaceSearchField { border: none; background: transparent; font-family: Inter;"
+                      " font-size: 14px; color: %2; padding: 4px 0; }"
+                      "QFrame#SearchResultPill { background: %3; border-radius: 10px; }"))
+                      .arg(rgb(kBorder), rgb(kText), rgb(kChipGrey)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(8);
@@ -167,8 +173,6 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     m_clear->setObjectName(QStringLiteral("ClearSearchButton"));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setIcon(WorkspaceIcons::icon(Glyph::Close, 12, QColor(Palette::red800)));
-    m_clear->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @red100; color: @red800; border: none; border-radius: 10px;"
-                                          " padding: 3px 10px; font-family: Inter; font-size: 11px; font-weight: 600; }")));
     top->addWidget(m_clear);
     col->addLayout(top);
 
@@ -176,14 +180,10 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     m_field->setObjectName(QStringLiteral("WorkspaceSearchField"));
     m_field->setPlaceholderText(QStringLiteral("Search by invoice #, customer, or item..."));
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; font-family: Inter;"
-                                          " font-size: 14px; color: %1; padding: 4px 0; }")
-                               .arg(rgb(kText)));
     col->addWidget(m_field);
 
     m_pill = new QFrame(this);
     m_pill->setObjectName(QStringLiteral("SearchResultPill"));
-    m_pill->setStyleSheet(QStringLiteral("QFrame#SearchResultPill { background: %1; border-radius: 10px; }").arg(rgb(kChipGrey)));
     auto *pillRow = new QHBoxLayout(m_pill);
     pillRow->setContentsMargins(10, 5, 10, 5);
     pillRow->setSpacing(6);
@@ -243,6 +243,9 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     m_delegate = new SalesRecordCardDelegate(
         *m_model, clock, [this](const QString &name) { return m_ws.isExpanded(SalesWorkspace::Expandable::Payment, name); },
         this);
+    setStyleSheet(QStringLiteral("QListView#OwnRecordList { background: transparent; padding-top: 8px; }"
+                                 "QLabel#OwnListEmptyBadge { background: %1; border-radius: 44px; }")
+                      .arg(rgb(kChipGrey)));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -267,7 +270,6 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     m_view->setMouseTracking(true);
     m_view->viewport()->setAttribute(Qt::WA_Hover);
     m_view->setSpacing(0);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 8px; }"));
     m_view->verticalScrollBar()->setSingleStep(24);
     m_stack->addWidget(m_view);
 
@@ -279,7 +281,7 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     badge->setFixedSize(88, 88);
     badge->setAlignment(Qt::AlignCenter);
     badge->setPixmap(WorkspaceIcons::pixmap(Glyph::Inbox, 40, kGrey));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 44px;").arg(rgb(kChipGrey)));
+    badge->setObjectName(QStringLiteral("OwnListEmptyBadge"));
     ec->addWidget(badge, 0, Qt::AlignHCenter);
     m_emptyTitle = ExpenseUi::label(QString(), 18, QFont::DemiBold, kText, empty);
     m_emptyTitle->setObjectName(QStringLiteral("EmptyStateTitle"));
