@@ -145,7 +145,7 @@ void TestSalesRecordActions::refusals()
     if (kind == "void") {
         failure = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-NOPE")));
     } else if (kind == "payment") {
-        // More than the outstanding 70,000: the server refuses.
+        // More than the outstanding 50,000: the server refuses.
         failure = QCoro::waitFor(env.actions->createPayment(name, QStringLiteral("Cash"), QString(), 999999.0));
     } else {
         QJsonArray lines{line("NOT-ON-INVOICE", 1, 100)};
@@ -209,7 +209,16 @@ void TestSalesRecordActions::paymentFromTheDialog()
                           "paid_amount":5000.0,"remarks":"note\nRef: MM-1"})"));
     QCOMPARE(env.notifier.messages(), QStringList{"Payment successful!"});
     QCOMPARE(env.reports(), before + 2); // once after the post, once more from the dialog's callback
-    QCOMPARE(env.serverSale(QStringLiteral("ACC-SINV-2026-10002")).value("paid_amount").toDouble(), 55000.0);
+    // The server lowers what is owed and keeps the amount paid with the sale; the
+    // payment entry that references the invoice counts once in the workspace.
+    const QJsonObject onServer = env.serverSale(QStringLiteral("ACC-SINV-2026-10002"));
+    QCOMPARE(onServer.value("paid_amount").toDouble(), 50000.0);
+    QCOMPARE(onServer.value("outstanding_amount").toDouble(), 45000.0);
+    QJsonObject shown;
+    for (const QJsonObject &r : env.ws->allInvoices())
+        if (r.value("name").toString() == QLatin1String("ACC-SINV-2026-10002"))
+            shown = r;
+    QCOMPARE(shown.value("outstanding_amount").toDouble(), 45000.0);
 
     // A refused payment is answered, not shown here: the dialog shows it once
     // and stays open.

@@ -32,15 +32,71 @@ SampleBackend::SampleBackend(FakeServer &server, Options options)
         it.value()(*this);
 }
 
+const QList<SampleBackend::Account> &SampleBackend::accounts()
+{
+    static const QList<Account> list{
+        {kDemoUser, kDemoPassword, kDemoFullName, "Admin", "Main - NX", kApiKey, kApiSecret, kSessionId},
+        {"manager@nuvex.test", "manager1234", "Grace Namuli", "Manager", "Main - NX", "sample-manager-key",
+         "sample-manager-secret", "sample-manager-session"},
+        {"amina@nuvex.test", "amina1234", "Amina Nakato", "User", "Main - NX", "sample-member-key",
+         "sample-member-secret", "sample-member-session"},
+    };
+    return list;
+}
+
+const SampleBackend::Account *SampleBackend::accountNamed(const QString &user)
+{
+    for (const Account &a : accounts())
+        if (user == QLatin1String(a.user))
+            return &a;
+    return nullptr;
+}
+
+namespace {
+
+QByteArray basicOf(const SampleBackend::Account &a)
+{
+    return "Basic " + QByteArray(a.apiKey).append(':').append(a.apiSecret).toBase64();
+}
+
+QByteArray tokenOf(const SampleBackend::Account &a)
+{
+    return QByteArray("token ") + a.apiKey + ':' + a.apiSecret;
+}
+
+} // namespace
+
 bool SampleBackend::hasBasicAuth(const FakeRequest &req) const
 {
-    const QByteArray expected = "Basic " + QByteArray(kApiKey).append(':').append(kApiSecret).toBase64();
-    return req.header("authorization") == expected;
+    const QByteArray given = req.header("authorization");
+    for (const Account &a : accounts())
+        if (given == basicOf(a))
+            return true;
+    return false;
 }
 
 bool SampleBackend::hasTokenAuth(const FakeRequest &req) const
 {
-    return req.header("authorization") == QByteArray("token ") + kApiKey + ':' + kApiSecret;
+    const QByteArray given = req.header("authorization");
+    for (const Account &a : accounts())
+        if (given == tokenOf(a))
+            return true;
+    return false;
+}
+
+const SampleBackend::Account *SampleBackend::accountOf(const FakeRequest &req)
+{
+    const QByteArray given = req.header("authorization");
+    for (const Account &a : accounts())
+        if (given == basicOf(a) || given == tokenOf(a))
+            return &a;
+    return nullptr;
+}
+
+QString SampleBackend::userOf(const FakeRequest &req)
+{
+    const Account *a = accountOf(req);
+    return QString::fromLatin1(a ? a->user : kDemoUser);
 }
 
 FakeResponse SampleBackend::unauthorised()

@@ -2,6 +2,7 @@
 
 #include "FakeServer.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 #include <memory>
@@ -21,7 +22,7 @@ public:
         QVariantMap extra; // area-specific knobs
     };
 
-    // The demo account, known to the tests and printed by the sample server.
+    // The demo administrator, known to the tests and printed by the sample server.
     static constexpr const char *kDemoUser = "demo@nuvex.test";
     static constexpr const char *kDemoPassword = "demo1234";
     static constexpr const char *kDemoFullName = "Demo Cashier";
@@ -29,15 +30,36 @@ public:
     static constexpr const char *kApiSecret = "sample-api-secret";
     static constexpr const char *kSessionId = "sample-session-id";
 
+    // The shop's sign-in accounts, one for each role. Their passwords are demo
+    // settings: the sample server prints them at start for the person trying
+    // the program. The first is the demo administrator above.
+    struct Account
+    {
+        const char *user;
+        const char *password;
+        const char *fullName;
+        const char *userType; // "Admin", "Manager", or anything else for a team member
+        const char *costCenter;
+        const char *apiKey;
+        const char *apiSecret;
+        const char *sessionId;
+    };
+    static const QList<Account> &accounts();
+    static const Account *accountNamed(const QString &user);
+
     explicit SampleBackend(FakeServer &server);
     SampleBackend(FakeServer &server, Options options);
 
     FakeServer &server() { return m_server; }
     const Options &options() const { return m_options; }
 
-    // Whether the request carries the demo credentials in the given style.
+    // Whether the request carries the credentials of an account in the given style.
     bool hasBasicAuth(const FakeRequest &req) const;
     bool hasTokenAuth(const FakeRequest &req) const;
+    // The account whose credentials (either style) the request carries; nullptr when none.
+    static const Account *accountOf(const FakeRequest &req);
+    // That account's user, the demo user when none: who the server records as a document's owner.
+    static QString userOf(const FakeRequest &req);
     static FakeResponse unauthorised();
 
     // Per-area state, created on first use.

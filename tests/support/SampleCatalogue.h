@@ -16,6 +16,10 @@ namespace SampleCatalogue {
 QJsonArray items(const SampleBackend::Options &options);
 QJsonArray items(int size, quint32 seed = 1);
 
+// The items a backend serves (generated once), and one of them by code (empty when unknown).
+const QJsonArray &served(SampleBackend &backend);
+QJsonObject servedItem(SampleBackend &backend, const QString &itemCode);
+
 // A valid EAN-13 (check digit computed) from the first twelve digits.
 QString ean13(const QString &twelveDigits);
 

@@ -20,6 +20,14 @@ struct SampleCustomer
         double grandTotal = 0.0;
         QString status = QStringLiteral("Unpaid");
         QString remarks;
+        QString postingTime = QStringLiteral("10:15:00");
+        QString costCenter = QStringLiteral("Main - NX");
+        // Paid with the sale itself (negative: refunded with a return), and
+        // what payments and credit notes have settled since.
+        double paidAtSale = 0.0;
+        QString modeAtSale;
+        double settled = 0.0;
+        double outstanding() const { return grandTotal - paidAtSale - settled; }
     };
     struct Payment
     {
@@ -28,6 +36,8 @@ struct SampleCustomer
         double paidAmount = 0.0;
         QString modeOfPayment = QStringLiteral("Cash");
         QString remarks;
+        QString postingTime = QStringLiteral("11:30:00");
+        QString referenceNo;
     };
 
     QString name;         // document name, CUST-00001
@@ -40,7 +50,7 @@ struct SampleCustomer
     QList<Payment> payments;
 
     QJsonObject row() const;
-    // Opening balance + invoices - payments dated up to `until` (inclusive).
+    // Opening balance + invoices - payments (with the sale or after) dated up to `until` (inclusive).
     double balanceUntil(const QDate &until) const;
 };
 

@@ -13,7 +13,9 @@ class SampleBackend;
 // day (SampleBackend::Options::extra "expenses_date", a QDate; today when not
 // given): two of the demo employee and one of another employee. New claims are
 // filed under the employee name of extra "expenses_employee_name" (the demo
-// full name when not given).
+// full name when not given) for the demo user, under their own name for the
+// shop's other accounts; each also joins its user's records in the sales
+// workspace.
 struct SampleExpenses
 {
     QStringList claimTypes;
@@ -29,5 +31,5 @@ struct SampleExpenses
 
     // Files a claim; returns its document name ("HR-EXP-2026-00004").
     QString add(const QDate &date, const QString &employeeName, const QJsonArray &items, double grandTotal,
-                const QString &modeOfPayment = QStringLiteral("Cash"));
+                const QString &modeOfPayment = QStringLiteral("Cash"), const QString &owner = {});
 };

@@ -2,6 +2,9 @@
 // from a catalogue generated once per backend from its options.
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
+#include "SampleShop.h"
+
+#include <QHash>
 
 #include <QJsonDocument>
 #include <array>
@@ -135,12 +138,6 @@ QJsonObject makeItem(int index, std::mt19937 &rng)
     return item;
 }
 
-struct CatalogueState
-{
-    bool generated = false;
-    QJsonArray items;
-};
-
 int queryInt(const FakeRequest &req, const QString &key, int fallback)
 {
     bool ok = false;
@@ -173,16 +170,39 @@ QJsonArray SampleCatalogue::items(const SampleBackend::Options &options)
     return items(options.catalogueSize, options.seed);
 }
 
+namespace {
+
+struct CatalogueState
+{
+    bool generated = false;
+    QJsonArray items;
+    QHash<QString, qsizetype> index;
+};
+
+} // namespace
+
+const QJsonArray &SampleCatalogue::served(SampleBackend &backend)
+{
+    auto &state = backend.state<CatalogueState>();
+    if (!state.generated) {
+        state.items = items(backend.options());
+        for (qsizetype i = 0; i < state.items.size(); ++i)
+            state.index.insert(state.items.at(i).toObject().value(QLatin1String("item_code")).toString(), i);
+        state.generated = true;
+    }
+    return state.items;
+}
+
+QJsonObject SampleCatalogue::servedItem(SampleBackend &backend, const QString &itemCode)
+{
+    const QJsonArray &all = served(backend);
+    const qsizetype i = backend.state<CatalogueState>().index.value(itemCode, -1);
+    return i < 0 ? QJsonObject() : all.at(i).toObject();
+}
+
 SAMPLE_BACKEND_ROUTES(catalogue)
 {
-    auto catalogue = [&backend]() -> const QJsonArray & {
-        auto &state = backend.state<CatalogueState>();
-        if (!state.generated) {
-            state.items = SampleCatalogue::items(backend.options());
-            state.generated = true;
-        }
-        return state.items;
-    };
+    auto catalogue = [&backend]() -> const QJsonArray & { return SampleCatalogue::served(backend); };
 
     backend.server().onMethod("GET", QStringLiteral("item.get_item_count"), [&backend, catalogue](const FakeRequest &req) {
         if (!backend.hasBasicAuth(req))
@@ -197,8 +217,14 @@ SAMPLE_BACKEND_ROUTES(catalogue)
         const int limit = std::max(0, queryInt(req, QStringLiteral("limit"), 20));
         const int offset = std::max(0, queryInt(req, QStringLiteral("offset"), 0));
         QJsonArray page;
-        for (int i = offset; i < std::min<qsizetype>(all.size(), qsizetype(offset) + limit); ++i)
-            page.append(all.at(i));
+        for (int i = offset; i < std::min<qsizetype>(all.size(), qsizetype(offset) + limit); ++i) {
+            QJsonObject item = all.at(i).toObject();
+            // The till's stock as sales, purchases, returns and transfers left it.
+            const double moved = SampleShop::stockChange(backend, item.value(QLatin1String("item_code")).toString());
+            if (moved != 0.0)
+                item.insert(QStringLiteral("stock"), item.value(QLatin1String("stock")).toDouble() + moved);
+            page.append(item);
+        }
         return FakeResponse::message(page);
     });
 }

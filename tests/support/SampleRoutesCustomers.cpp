@@ -1,8 +1,10 @@
 #include "SampleBackend.h"
+#include "SampleCompany.h"
 #include "SampleCustomers.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <algorithm>
 
 namespace {
 
@@ -32,7 +34,10 @@ QString isoDate(const QDate &d)
 void seed(SampleCustomersState &state, const SampleBackend::Options &options)
 {
     state.seeded = true;
-    const int count = options.extra.value(QStringLiteral("customers"), 240).toInt();
+    // Without a count asked for, the shop's 240 customers are 239 generated
+    // ones and, last, the company's default customer, whom the till preselects.
+    const bool shopList = !options.extra.contains(QStringLiteral("customers"));
+    const int count = shopList ? 239 : options.extra.value(QStringLiteral("customers")).toInt();
     QRandomGenerator rng(options.seed * 7919u + 17u);
     const int combos = static_cast<int>(kFirstNames.size() * kLastNames.size());
     const QDate yearStart(2025, 1, 1);
@@ -66,10 +71,46 @@ void seed(SampleCustomersState &state, const SampleBackend::Options &options)
             const double paid = kind == 1 ? std::floor(owed / 1000.0) * 500.0 : kind == 2 ? owed : owed + 5000.0;
             state.addPayment(customerName, paid, yearStart.addDays(rng.bounded(360)),
                              rng.bounded(2) ? QStringLiteral("Cash") : QStringLiteral("Mobile Money"));
+            // What was paid settles the invoices, oldest first, as the server allocates it.
+            double left = paid - c.openingBalance;
+            QList<SampleCustomer::Invoice *> oldest;
+            for (SampleCustomer::Invoice &inv : c.invoices)
+                oldest.append(&inv);
+            std::stable_sort(oldest.begin(), oldest.end(), [](auto *x, auto *y) { return x->postingDate < y->postingDate; });
+            for (SampleCustomer::Invoice *inv : std::as_const(oldest)) {
+                const double take = std::clamp(left, 0.0, inv->grandTotal);
+                left -= take;
+                inv->settled = take;
+                inv->status = take >= inv->grandTotal ? QStringLiteral("Paid")
+                    : take > 0                        ? QStringLiteral("Partly Paid")
+                                                      : QStringLiteral("Unpaid");
+            }
         }
+    }
+    if (shopList) {
+        SampleCustomer &walkIn = state.add(QLatin1String(SampleCompanyState::kDefaultCustomer));
+        walkIn.customerGroup = QStringLiteral("Individual");
     }
 }
 
+QJsonObject glEntry(const QString &voucherType, const QString &voucherNo, const QDate &date, double debit, double credit,
+                    const QString &remarks, const QString &costCenter)
+{
+    QJsonObject row;
+    row.insert(QStringLiteral("voucher_type"), voucherType);
+    row.insert(QStringLiteral("voucher_no"), voucherNo);
+    row.insert(QStringLiteral("posting_date"), isoDate(date));
+    row.insert(QStringLiteral("debit"), debit);
+    row.insert(QStringLiteral("credit"), credit);
+    row.insert(QStringLiteral("remarks"), remarks);
+    row.insert(QStringLiteral("cost_center"), costCenter);
+    return row;
+}
+
+// What a customer owes, as the server's statement sets it out: the balance
+// before the period, the invoices and payments within it (an amount paid with
+// the sale is listed among the payments under the invoice's number), their
+// totals, the closing outstanding amount and the ledger lines of the account.
 QJsonObject statement(const SampleCustomer *c, const QDate &from, const QDate &to)
 {
     double broughtForward = c ? c->openingBalance : 0.0;
@@ -77,37 +118,70 @@ QJsonObject statement(const SampleCustomer *c, const QDate &from, const QDate &t
     double totalPaid = 0.0;
     QJsonArray invoices;
     QJsonArray payments;
+    QList<std::pair<QDate, QJsonObject>> ledger;
     if (c) {
         for (const SampleCustomer::Invoice &inv : c->invoices) {
             if (inv.postingDate < from) {
-                broughtForward += inv.grandTotal;
-            } else if (inv.postingDate <= to) {
-                grandTotal += inv.grandTotal;
-                QJsonObject row;
-                row.insert(QStringLiteral("invoice_name"), inv.name);
-                row.insert(QStringLiteral("invoice_total"), inv.grandTotal);
-                row.insert(QStringLiteral("posting_date"), isoDate(inv.postingDate));
-                row.insert(QStringLiteral("posting_time"), QStringLiteral("10:15:00"));
-                row.insert(QStringLiteral("status"), inv.status);
-                row.insert(QStringLiteral("remarks"), inv.remarks);
-                invoices.append(row);
+                broughtForward += inv.grandTotal - inv.paidAtSale;
+                continue;
+            }
+            if (inv.postingDate > to)
+                continue;
+            grandTotal += inv.grandTotal;
+            QJsonObject row;
+            row.insert(QStringLiteral("invoice_name"), inv.name);
+            row.insert(QStringLiteral("invoice_total"), inv.grandTotal);
+            row.insert(QStringLiteral("posting_date"), isoDate(inv.postingDate));
+            row.insert(QStringLiteral("posting_time"), inv.postingTime);
+            row.insert(QStringLiteral("status"), inv.status);
+            row.insert(QStringLiteral("remarks"), inv.remarks);
+            row.insert(QStringLiteral("cost_center"), inv.costCenter);
+            invoices.append(row);
+            const QString type = QStringLiteral("Sales Invoice");
+            ledger.append({inv.postingDate, glEntry(type, inv.name, inv.postingDate, std::max(inv.grandTotal, 0.0),
+                                                    std::max(-inv.grandTotal, 0.0), inv.remarks, inv.costCenter)});
+            if (inv.paidAtSale != 0.0) {
+                totalPaid += inv.paidAtSale;
+                QJsonObject paid;
+                paid.insert(QStringLiteral("payment_entry_name"), inv.name);
+                paid.insert(QStringLiteral("paid_amount"), inv.paidAtSale);
+                paid.insert(QStringLiteral("posting_date"), isoDate(inv.postingDate));
+                paid.insert(QStringLiteral("posting_time"), inv.postingTime);
+                paid.insert(QStringLiteral("mode_of_payment"), inv.modeAtSale);
+                paid.insert(QStringLiteral("particulars"), inv.remarks);
+                paid.insert(QStringLiteral("reference_no"), QString());
+                payments.append(paid);
+                ledger.append({inv.postingDate, glEntry(type, inv.name, inv.postingDate, std::max(-inv.paidAtSale, 0.0),
+                                                        std::max(inv.paidAtSale, 0.0), inv.remarks, inv.costCenter)});
             }
         }
         for (const SampleCustomer::Payment &p : c->payments) {
             if (p.postingDate < from) {
                 broughtForward -= p.paidAmount;
-            } else if (p.postingDate <= to) {
-                totalPaid += p.paidAmount;
-                QJsonObject row;
-                row.insert(QStringLiteral("payment_entry_name"), p.name);
-                row.insert(QStringLiteral("paid_amount"), p.paidAmount);
-                row.insert(QStringLiteral("posting_date"), isoDate(p.postingDate));
-                row.insert(QStringLiteral("mode_of_payment"), p.modeOfPayment);
-                row.insert(QStringLiteral("particulars"), p.remarks);
-                payments.append(row);
+                continue;
             }
+            if (p.postingDate > to)
+                continue;
+            totalPaid += p.paidAmount;
+            QJsonObject row;
+            row.insert(QStringLiteral("payment_entry_name"), p.name);
+            row.insert(QStringLiteral("paid_amount"), p.paidAmount);
+            row.insert(QStringLiteral("posting_date"), isoDate(p.postingDate));
+            row.insert(QStringLiteral("posting_time"), p.postingTime);
+            row.insert(QStringLiteral("mode_of_payment"), p.modeOfPayment);
+            row.insert(QStringLiteral("particulars"), p.remarks);
+            row.insert(QStringLiteral("reference_no"), p.referenceNo);
+            payments.append(row);
+            ledger.append({p.postingDate, glEntry(QStringLiteral("Payment Entry"), p.name, p.postingDate, 0.0, p.paidAmount,
+                                                  p.remarks, QStringLiteral("Main - NX"))});
         }
     }
+    // The ledger in posting order; documents of one day keep the order they were booked in.
+    std::stable_sort(ledger.begin(), ledger.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QJsonArray glEntries;
+    for (const auto &entry : std::as_const(ledger))
+        glEntries.append(entry.second);
+
     QJsonObject m;
     m.insert(QStringLiteral("customer"), c ? c->customerName : QString());
     m.insert(QStringLiteral("from_date"), isoDate(from));
@@ -115,8 +189,10 @@ QJsonObject statement(const SampleCustomer *c, const QDate &from, const QDate &t
     m.insert(QStringLiteral("balance_brought_forward"), broughtForward);
     m.insert(QStringLiteral("grand_total_amount"), grandTotal);
     m.insert(QStringLiteral("total_paid_amount"), totalPaid);
+    m.insert(QStringLiteral("outstanding_amount"), broughtForward + grandTotal - totalPaid);
     m.insert(QStringLiteral("sales_invoice_data"), invoices);
     m.insert(QStringLiteral("payments"), payments);
+    m.insert(QStringLiteral("gl_entries"), glEntries);
     return m;
 }
 
@@ -138,7 +214,7 @@ double SampleCustomer::balanceUntil(const QDate &until) const
     double b = openingBalance;
     for (const Invoice &inv : invoices)
         if (inv.postingDate <= until)
-            b += inv.grandTotal;
+            b += inv.grandTotal - inv.paidAtSale;
     for (const Payment &p : payments)
         if (p.postingDate <= until)
             b -= p.paidAmount;

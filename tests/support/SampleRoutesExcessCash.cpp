@@ -3,7 +3,7 @@
 
 #include <QJsonArray>
 
-// Posting excess cash: books a journal entry for the demo cashier that the
+// Posting excess cash: books a journal entry for the signed-in user that the
 // excess-cash list of the sales records then shows.
 namespace {
 
@@ -54,7 +54,7 @@ SAMPLE_BACKEND_ROUTES(excessCash)
         const QString name = QStringLiteral("ACC-JV-%1-%2")
                                  .arg(day.year())
                                  .arg(b->state<ExcessCashPostState>().nextNumber++, 5, 10, QLatin1Char('0'));
-        const QString user = QString::fromLatin1(SampleBackend::kDemoUser);
+        const QString user = SampleBackend::userOf(req);
         QJsonObject entry;
         entry.insert(QStringLiteral("name"), name);
         entry.insert(QStringLiteral("user"), user);

@@ -1,5 +1,6 @@
 #include "SampleBackend.h"
 #include "SampleExpenses.h"
+#include "SampleSalesRecords.h"
 
 #include <QVariant>
 
@@ -56,12 +57,12 @@ void SampleExpenses::seed(const QDate &day)
 }
 
 QString SampleExpenses::add(const QDate &date, const QString &employee, const QJsonArray &items, double grandTotal,
-                            const QString &modeOfPayment)
+                            const QString &modeOfPayment, const QString &owner)
 {
     const QString name = QStringLiteral("HR-EXP-%1-%2").arg(date.year()).arg(claims.size() + 1, 5, 10, QLatin1Char('0'));
     QJsonObject claim;
     claim.insert(QStringLiteral("name"), name);
-    claim.insert(QStringLiteral("owner"), QString::fromLatin1(SampleBackend::kDemoUser));
+    claim.insert(QStringLiteral("owner"), owner.isEmpty() ? QString::fromLatin1(SampleBackend::kDemoUser) : owner);
     claim.insert(QStringLiteral("employee"), QStringLiteral("HR-EMP-%1").arg(qHash(employee) % 1000, 5, 10, QLatin1Char('0')));
     claim.insert(QStringLiteral("employee_name"), employee);
     claim.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
@@ -101,7 +102,19 @@ SAMPLE_BACKEND_ROUTES(expenses)
             return FakeResponse::json(refusal, 417);
         }
         state.posted.append(body);
-        const QString name = state.add(date, state.employeeName, items, body.value(QStringLiteral("grand_total")).toDouble());
+        const QString owner = SampleBackend::userOf(req);
+        const SampleBackend::Account *account = SampleBackend::accountOf(req);
+        const QString employee = !account || owner == QLatin1String(SampleBackend::kDemoUser)
+            ? state.employeeName
+            : QString::fromLatin1(account->fullName);
+        const QString mode = body.value(QStringLiteral("mode_of_payment")).toString(QStringLiteral("Cash"));
+        const QString name = state.add(date, employee, items, body.value(QStringLiteral("grand_total")).toDouble(),
+                                       mode.isEmpty() ? QStringLiteral("Cash") : mode, owner);
+        // The claim also shows among its user's records in the sales workspace.
+        SampleSalesRecordsState::UserEntry &entry = sampleSalesRecords(*b).users[owner];
+        if (entry.fullName.isEmpty())
+            entry.fullName = account ? QString::fromLatin1(account->fullName) : owner.section(u'@', 0, 0);
+        entry.expenses.append(state.claims.last().toObject());
         return FakeResponse::message(QJsonObject{{QStringLiteral("name"), name}});
     });
 

@@ -1,5 +1,8 @@
 #include "SampleBackend.h"
 #include "SampleInvoices.h"
+#include "SampleShop.h"
+
+#include <QDateTime>
 
 #include <QJsonArray>
 #include <cmath>
@@ -77,11 +80,6 @@ SAMPLE_BACKEND_ROUTES(invoice)
         posted.name = QStringLiteral("ACC-SINV-2026-%1").arg(state.nextNumber++, 5, 10, QLatin1Char('0'));
         posted.body = body;
 
-        QJsonObject invoice;
-        invoice.insert(QStringLiteral("name"), posted.name);
-        invoice.insert(QStringLiteral("customer"), customer);
-        invoice.insert(QStringLiteral("grand_total"), standard + exempt);
-
         QJsonObject message;
         message.insert(QStringLiteral("status"), QStringLiteral("success"));
         if (state.fiscal && !state.withoutFiscal.contains(customer)) {
@@ -90,9 +88,6 @@ SAMPLE_BACKEND_ROUTES(invoice)
             posted.antifakeCode = QStringLiteral("%1").arg(40000000000LL + n * 1234567LL);
             posted.qrCode = QStringLiteral("https://efris.ura.go.ug/site_mobile/#/invoiceValidation?invoiceNo=%1&antiFakeCode=%2")
                                 .arg(posted.fiscalDocumentNumber, posted.antifakeCode);
-            invoice.insert(QStringLiteral("antifake_code"), posted.antifakeCode);
-            invoice.insert(QStringLiteral("fiscal_document_number"), posted.fiscalDocumentNumber);
-            invoice.insert(QStringLiteral("qr_code"), posted.qrCode);
 
             QJsonArray rows;
             if (standard > 0)
@@ -102,6 +97,23 @@ SAMPLE_BACKEND_ROUTES(invoice)
             QJsonObject ura;
             ura.insert(QStringLiteral("taxDetails"), rows);
             message.insert(QStringLiteral("ura_response"), ura);
+        }
+
+        // The sale joins the shop: sales records and reports, the customer's account, the stock.
+        QString owner = body.value(QLatin1String("sales_person")).toString();
+        if (owner.isEmpty())
+            owner = SampleBackend::userOf(req);
+        const QJsonObject stored = SampleShop::bookSale(
+            *b, posted.name, owner, body, {posted.fiscalDocumentNumber, posted.antifakeCode, posted.qrCode},
+            QDateTime::currentDateTime());
+
+        QJsonObject invoice;
+        for (const char *key : {"name", "customer", "posting_date", "grand_total", "paid_amount", "outstanding_amount", "status"})
+            invoice.insert(QLatin1String(key), stored.value(QLatin1String(key)));
+        if (!posted.fiscalDocumentNumber.isEmpty()) {
+            invoice.insert(QStringLiteral("antifake_code"), posted.antifakeCode);
+            invoice.insert(QStringLiteral("fiscal_document_number"), posted.fiscalDocumentNumber);
+            invoice.insert(QStringLiteral("qr_code"), posted.qrCode);
         }
         message.insert(QStringLiteral("invoice"), invoice);
         state.posted.append(posted);

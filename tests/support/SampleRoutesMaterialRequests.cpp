@@ -1,5 +1,11 @@
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
+#include "SampleMaterialTransfers.h"
+#include "SampleShop.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QTime>
 
 #include <QStringList>
 
@@ -168,6 +174,38 @@ SAMPLE_BACKEND_ROUTES(material_request_actions)
                 return refusal(QStringLiteral("Material Request %1 cannot be approved in status %2")
                                    .arg(name, row.value(QStringLiteral("status")).toString()));
             state.setStatus(name, QStringLiteral("Transferred"));
+
+            // The transfer it makes joins the list of transfers, and the stock moves.
+            const QString source = body.value(QStringLiteral("source_warehouse")).toString();
+            SampleMaterialTransfers &transfers = b->state<SampleMaterialTransfers>();
+            const QDate day = QDate::currentDate();
+            const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+            const QString transfer = QStringLiteral("MAT-STE-%1-%2").arg(day.year()).arg(101 + transfers.made.size(), 5, 10,
+                                                                                          QLatin1Char('0'));
+            QJsonArray lines;
+            for (const QJsonValue &v : row.value(QStringLiteral("items")).toArray()) {
+                QJsonObject line = v.toObject();
+                const QString target = line.value(QStringLiteral("warehouse")).toString(QStringLiteral("Stores - NS"));
+                const QString code = line.value(QStringLiteral("item_code")).toString();
+                const double qty = line.value(QStringLiteral("qty")).toDouble();
+                line.insert(QStringLiteral("s_warehouse"), source);
+                line.insert(QStringLiteral("t_warehouse"), target);
+                line.remove(QStringLiteral("warehouse"));
+                lines.append(line);
+                SampleShop::moveStock(*b, code, source, -qty, QStringLiteral("Stock Entry"), transfer, day);
+                SampleShop::moveStock(*b, code, target, qty, QStringLiteral("Stock Entry"), transfer, day);
+            }
+            QJsonObject made;
+            made.insert(QStringLiteral("name"), transfer);
+            made.insert(QStringLiteral("posting_date"), day.toString(QStringLiteral("yyyy-MM-dd")));
+            made.insert(QStringLiteral("posting_time"), time);
+            made.insert(QStringLiteral("custom_cost_center"), row.value(QStringLiteral("custom_cost_center")));
+            made.insert(QStringLiteral("stock_entry_type"), QStringLiteral("Material Transfer"));
+            made.insert(QStringLiteral("material_request"), name);
+            made.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
+            made.insert(QStringLiteral("creation"), day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time);
+            made.insert(QStringLiteral("items"), lines);
+            transfers.made.append(made);
             return done(QStringLiteral("Material Transfer created for %1").arg(name));
         });
     backend.server().onMethod(

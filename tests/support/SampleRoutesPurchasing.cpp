@@ -1,5 +1,6 @@
 #include "SampleBackend.h"
 #include "SamplePurchasing.h"
+#include "SampleShop.h"
 
 #include <QDate>
 #include <algorithm>
@@ -136,7 +137,7 @@ namespace {
 // A recorded purchase: one invoice in the shared state, its unpaid part added
 // to the supplier's balance. Refusals take the server's shapes: an unknown
 // supplier is a validation error (417), a bad line a 200 whose message says so.
-FakeResponse createPurchaseInvoice(SamplePurchasing &s, const FakeRequest &req)
+FakeResponse createPurchaseInvoice(SampleBackend &backend, SamplePurchasing &s, const FakeRequest &req)
 {
     const QJsonObject body = req.json();
     const QString supplier = body.value(QStringLiteral("supplier")).toString();
@@ -179,8 +180,16 @@ FakeResponse createPurchaseInvoice(SamplePurchasing &s, const FakeRequest &req)
     const QString name = s.nextInvoiceName(day.year());
     QJsonObject inv = SamplePurchasing::invoice(supplier, name, postingDate, total, paid, SamplePurchasing::statusFor(total, paid));
     inv.insert(QStringLiteral("items"), items);
+    inv.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
     s.invoices.append(inv);
     s.addToBalance(supplier, total - paid);
+    // The goods arrive in the till's warehouse.
+    for (const QJsonValue &v : std::as_const(items)) {
+        const QJsonObject line = v.toObject();
+        SampleShop::moveStock(backend, line.value(QStringLiteral("item_code")).toString(),
+                              QLatin1String(SampleShop::kTillWarehouse), line.value(QStringLiteral("qty")).toDouble(),
+                              QStringLiteral("Purchase Invoice"), name, day, line.value(QStringLiteral("rate")).toDouble());
+    }
     QJsonObject message;
     message.insert(QStringLiteral("status"), QStringLiteral("success"));
     message.insert(QStringLiteral("purchase_invoice"), name);
@@ -238,6 +247,6 @@ SAMPLE_BACKEND_ROUTES(purchasing)
     server.onMethod("POST", QStringLiteral("stock.purchase_order.create_purchase_invoices_updated"), [b](const FakeRequest &req) {
         if (!b->hasTokenAuth(req))
             return SampleBackend::unauthorised();
-        return createPurchaseInvoice(SamplePurchasing::of(*b), req);
+        return createPurchaseInvoice(*b, SamplePurchasing::of(*b), req);
     });
 }

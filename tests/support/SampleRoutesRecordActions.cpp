@@ -1,5 +1,6 @@
 #include "SampleBackend.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 #include "core/format/Json.h"
 
 #include <QJsonArray>
@@ -34,16 +35,6 @@ Found findSale(SampleSalesRecordsState &state, const QString &name)
             if (s.value(QLatin1String("name")).toString() == name)
                 return {it.key(), &s};
     return {};
-}
-
-void setPaidFigures(QJsonObject &sale, double paid)
-{
-    const double total = Json::number(sale.value(QLatin1String("grand_total")));
-    sale.insert(QStringLiteral("paid_amount"), paid);
-    sale.insert(QStringLiteral("outstanding_amount"), std::max(total - paid, 0.0));
-    sale.insert(QStringLiteral("status"), paid >= total ? QStringLiteral("Paid")
-                                          : paid > 0   ? QStringLiteral("Partly Paid")
-                                                       : QStringLiteral("Unpaid"));
 }
 
 } // namespace
@@ -85,25 +76,12 @@ SAMPLE_BACKEND_ROUTES(recordActions)
         if (amount <= 0.0 || amount > outstanding)
             return refused(QStringLiteral("ValidationError"),
                            QStringLiteral("Paid amount %1 is not within the outstanding %2").arg(amount).arg(outstanding));
-        setPaidFigures(*f.sale, Json::number(f.sale->value(QLatin1String("paid_amount"))) + amount);
-        const QString paymentName = QStringLiteral("ACC-PAY-SAMPLE-%1").arg(state.users[f.user].payments.size() + 1, 4, 10,
-                                                                            QLatin1Char('0'));
-        QJsonObject ref;
-        ref.insert(QStringLiteral("reference_doctype"), QStringLiteral("Sales Invoice"));
-        ref.insert(QStringLiteral("reference_name"), name);
-        ref.insert(QStringLiteral("allocated_amount"), amount);
-        QJsonObject p;
-        p.insert(QStringLiteral("name"), paymentName);
-        p.insert(QStringLiteral("party"), f.sale->value(QLatin1String("customer")));
-        p.insert(QStringLiteral("party_type"), QStringLiteral("Customer"));
-        p.insert(QStringLiteral("paid_amount"), amount);
-        p.insert(QStringLiteral("posting_date"), f.sale->value(QLatin1String("posting_date")));
-        p.insert(QStringLiteral("payment_type"), QStringLiteral("Receive"));
-        p.insert(QStringLiteral("mode_of_payment"), body.value(QLatin1String("mode_of_payment")));
-        p.insert(QStringLiteral("remarks"), body.value(QLatin1String("remarks")));
-        p.insert(QStringLiteral("owner"), f.user);
-        p.insert(QStringLiteral("references"), QJsonArray{ref});
-        state.users[f.user].payments.append(p);
+        // Booked by the shop: the invoice's figures, the customer's account and the payments list.
+        const QString paymentName = SampleShop::bookCustomerPayment(
+            *b, Json::text(f.sale->value(QLatin1String("customer"))), amount,
+            QDate::fromString(Json::text(f.sale->value(QLatin1String("posting_date"))).left(10), Qt::ISODate),
+            Json::text(body.value(QLatin1String("mode_of_payment"))), Json::text(body.value(QLatin1String("remarks"))),
+            f.user, name);
         QJsonObject m;
         m.insert(QStringLiteral("status"), QStringLiteral("success"));
         m.insert(QStringLiteral("payment_entry"), paymentName);
@@ -167,15 +145,19 @@ SAMPLE_BACKEND_ROUTES(recordActions)
             QList<QJsonObject> &sales = state.users[f.user].sales;
             QJsonObject ret = *f.sale; // f.sale is not used after the list grows
             const QString returnName = name + QStringLiteral("-RET-%1").arg(sales.size());
+            const QString posted = Json::text(body.value(QLatin1String("posting_date")));
+            // The credit note first settles what the invoice still owes; the rest goes back in cash.
+            const double refund = SampleShop::bookReturn(*b, Json::text(ret.value(QLatin1String("customer"))), name,
+                                                         returnName, total, QDate::fromString(posted.left(10), Qt::ISODate),
+                                                         returned);
             ret.insert(QStringLiteral("name"), returnName);
             ret.insert(QStringLiteral("is_return"), 1);
             ret.insert(QStringLiteral("return_against"), name);
             ret.insert(QStringLiteral("grand_total"), -total);
-            ret.insert(QStringLiteral("paid_amount"), -total);
+            ret.insert(QStringLiteral("paid_amount"), -refund);
             ret.insert(QStringLiteral("outstanding_amount"), 0);
             ret.insert(QStringLiteral("status"), QStringLiteral("Return"));
             ret.insert(QStringLiteral("items"), returned);
-            const QString posted = Json::text(body.value(QLatin1String("posting_date")));
             ret.insert(QStringLiteral("posting_date"), posted);
             ret.insert(QStringLiteral("creation"), posted + QStringLiteral(" 12:00:00.000000"));
             sales.append(ret);

@@ -113,43 +113,13 @@ bool inRange(const QDate &d, const QDate &from, const QDate &to)
     return d.isValid() && (!from.isValid() || d >= from) && (!to.isValid() || d <= to);
 }
 
-// Invoices posted through the sample invoice route, as report sales.
-QList<std::pair<QString, QJsonObject>> postedSales(SampleBackend &backend)
-{
-    QList<std::pair<QString, QJsonObject>> out;
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
-    for (const SampleInvoicesState::Posted &p : sampleInvoices(backend).posted) {
-        const QJsonObject body = p.body;
-        double total = 0.0;
-        for (const QJsonValue &v : body.value(QLatin1String("items")).toArray())
-            total += num(v.toObject().value(QLatin1String("qty"))) * num(v.toObject().value(QLatin1String("rate")));
-        QString owner = body.value(QLatin1String("sales_person")).toString();
-        if (owner.isEmpty())
-            owner = QString::fromLatin1(SampleBackend::kDemoUser);
-        const QString posted = body.value(QLatin1String("posting_date")).toString(today).left(10);
-        QJsonObject s = sale(p.name, body.value(QLatin1String("customer_name")).toString(), owner,
-                             QDate::fromString(posted, Qt::ISODate), total,
-                             std::min(num(body.value(QLatin1String("paid_amount"))), total),
-                             body.value(QLatin1String("items")).toArray());
-        s.insert(QStringLiteral("creation"), today + QStringLiteral(" 12:00:00.000000"));
-        s.insert(QStringLiteral("fiscal_document_number"), p.fiscalDocumentNumber);
-        s.insert(QStringLiteral("antifake_code"), p.antifakeCode);
-        s.insert(QStringLiteral("qr_code"), p.qrCode);
-        out.append({owner, s});
-    }
-    return out;
-}
-
-QJsonObject reportEntry(const SampleSalesRecordsState::UserEntry &u, const QList<QJsonObject> &extraSales,
-                        const QDate &from, const QDate &to)
+QJsonObject reportEntry(const SampleSalesRecordsState::UserEntry &u, const QDate &from, const QDate &to)
 {
     QJsonArray sales;
     QJsonArray payments;
     QJsonArray expenses;
     double totalSales = 0, paidSales = 0, creditSales = 0, returns = 0, totalPayments = 0, totalExpenses = 0;
-    QList<QJsonObject> all = u.sales;
-    all.append(extraSales);
-    for (const QJsonObject &s : all) {
+    for (const QJsonObject &s : u.sales) {
         if (!inRange(dayOf(s, "posting_date"), from, to))
             continue;
         sales.append(s);
@@ -237,6 +207,9 @@ void SampleSalesRecordsState::seedDemo(const QDate &today)
     d.sales.append(ret);
     d.payments.append(payment(QStringLiteral("ACC-PAY-2026-20001"), QStringLiteral("Kato Traders"), demo, today, 20000,
                               QStringLiteral("Mobile Money"), QStringLiteral("ACC-SINV-2026-10002")));
+    // That payment entry settled part of the credit sale: the invoice keeps what was paid with it.
+    d.sales[1].insert(QStringLiteral("outstanding_amount"), 50000);
+    d.sales[1].insert(QStringLiteral("status"), QStringLiteral("Partly Paid"));
 
     UserEntry &a = users[amina];
     a.fullName = QStringLiteral("Amina Nakato");
@@ -290,20 +263,13 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
             const SampleSalesRecordsState &state = sampleSalesRecords(*b);
             const QDate from = queryDay(req, "from_date");
             const QDate to = queryDay(req, "to_date");
-            QMap<QString, QList<QJsonObject>> extra;
-            if (state.includePostedInvoices)
-                for (const auto &[owner, s] : postedSales(*b))
-                    extra[owner].append(s);
-            QStringList keys = state.users.keys();
-            for (const QString &k : extra.keys())
-                if (!keys.contains(k))
-                    keys.append(k);
             QJsonObject data;
-            for (const QString &user : keys) {
-                SampleSalesRecordsState::UserEntry entry = state.users.value(user);
+            for (auto it = state.users.constBegin(); it != state.users.constEnd(); ++it) {
+                const QString &user = it.key();
+                SampleSalesRecordsState::UserEntry entry = it.value();
                 if (entry.fullName.isEmpty())
                     entry.fullName = user.section(u'@', 0, 0);
-                const QJsonObject e = reportEntry(entry, extra.value(user), from, to);
+                const QJsonObject e = reportEntry(entry, from, to);
                 if (!e.value(QLatin1String("sales")).toArray().isEmpty()
                     || !e.value(QLatin1String("payments")).toArray().isEmpty()
                     || !e.value(QLatin1String("expenses")).toArray().isEmpty())

@@ -1,5 +1,6 @@
 #include "SampleBackend.h"
 #include "SampleCustomers.h"
+#include "SampleShop.h"
 #include "SampleStatement.h"
 
 #include <QJsonObject>
@@ -9,7 +10,9 @@ SampleStatementState &sampleStatement(SampleBackend &backend)
     return backend.state<SampleStatementState>();
 }
 
-// Receiving a customer payment (the server spells the function so).
+// Receiving a customer payment (the server spells the function so): booked on
+// the customer's account, settling the oldest invoices, and listed among the
+// receiving user's payments.
 SAMPLE_BACKEND_ROUTES(statement)
 {
     SampleBackend *b = &backend;
@@ -29,9 +32,10 @@ SAMPLE_BACKEND_ROUTES(statement)
         const QDate date = state.paymentDate.isValid() ? state.paymentDate : QDate::currentDate();
         QString name;
         if (state.replyStatus == QLatin1String("Success"))
-            name = sampleCustomers(*b).addPayment(party, amount, date,
-                                                  body.value(QStringLiteral("mode_of_payment")).toString(),
-                                                  body.value(QStringLiteral("remarks")).toString());
+            name = SampleShop::bookCustomerPayment(*b, party, amount, date,
+                                                   body.value(QStringLiteral("mode_of_payment")).toString(),
+                                                   body.value(QStringLiteral("remarks")).toString(),
+                                                   SampleBackend::userOf(req));
         QJsonObject message;
         message.insert(QStringLiteral("status"), state.replyStatus);
         message.insert(QStringLiteral("payment_entry"), name);

@@ -1,6 +1,7 @@
 #include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
+#include "SampleShop.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -107,6 +108,7 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
                 lines.append(line);
             }
             row.insert(QStringLiteral("items"), lines);
+            row.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
             state.requests.replace(state.requests.size() - 1, row);
             QJsonObject message{{QStringLiteral("status"), QStringLiteral("success")},
                                 {QStringLiteral("message"), QStringLiteral("Material Request %1 created").arg(name)},
@@ -162,10 +164,18 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
             row.insert(QStringLiteral("posting_time"), time);
             row.insert(QStringLiteral("custom_cost_center"), body.value(QStringLiteral("cost_center")));
             row.insert(QStringLiteral("stock_entry_type"), QStringLiteral("Material Transfer"));
-            row.insert(QStringLiteral("owner"), QString::fromLatin1(SampleBackend::kDemoUser));
+            row.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
             row.insert(QStringLiteral("creation"), day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time);
             row.insert(QStringLiteral("items"), lines);
             state.made.append(row);
+            // The stock leaves one warehouse and enters the other.
+            for (const QJsonValue &v : std::as_const(lines)) {
+                const QJsonObject line = v.toObject();
+                const QString code = line.value(QStringLiteral("item_code")).toString();
+                const double qty = line.value(QStringLiteral("qty")).toDouble();
+                SampleShop::moveStock(*b, code, source, -qty, QStringLiteral("Stock Entry"), name, day);
+                SampleShop::moveStock(*b, code, target, qty, QStringLiteral("Stock Entry"), name, day);
+            }
             return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                                      {QStringLiteral("message"),
                                                       QStringLiteral("Material Transfer %1 created").arg(name)},

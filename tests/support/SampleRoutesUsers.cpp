@@ -7,8 +7,13 @@ SAMPLE_BACKEND_ROUTES(users)
 {
     backend.server().onMethod("GET", QStringLiteral("user.get_enabled_users"), [&backend](const FakeRequest &req) {
         // The session keeps the list with the token style; the sales workspace reads it with the Basic style.
-        const bool token = backend.hasTokenAuth(req) && req.header("cookie") == QByteArray("sid=") + SampleBackend::kSessionId;
-        const bool basic = backend.hasBasicAuth(req) && req.header("sidtoken") == QByteArray(SampleBackend::kSessionId);
+        // Either way the session id is the one of the account whose keys are sent.
+        const SampleBackend::Account *account = SampleBackend::accountOf(req);
+        if (!account)
+            return SampleBackend::unauthorised();
+        const QByteArray sid(account->sessionId);
+        const bool token = backend.hasTokenAuth(req) && req.header("cookie") == QByteArray("sid=") + sid;
+        const bool basic = backend.hasBasicAuth(req) && req.header("sidtoken") == sid;
         if (!token && !basic)
             return SampleBackend::unauthorised();
         const auto user = [](const char *name, const char *fullName, const QJsonValue &costCenter) {

@@ -12,8 +12,9 @@
 // returns, customer payments and expense claims filed by the user who created
 // them, and posted excess cash. The owner summary report, the backdated report
 // (sales created on another day than their posting date) and the excess-cash
-// answer are all worked out from this state for the requested range; invoices
-// posted through the sample invoice route join the report as well.
+// answer are all worked out from this state for the requested range. Sales
+// posted at the till, payments, returns, expense claims and excess cash posted
+// through the other routes are filed here too (SampleShop.h).
 struct SampleSalesRecordsState
 {
     struct UserEntry
@@ -26,7 +27,6 @@ struct SampleSalesRecordsState
     QMap<QString, UserEntry> users;
     QList<QJsonObject> excessCash; // journal entries with user, name, amount, posting_date, accounts
     bool seeded = false;
-    bool includePostedInvoices = true;
 
     // Replaces everything with the demo shop's records around `today`.
     void seedDemo(const QDate &today);

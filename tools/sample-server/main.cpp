@@ -2,6 +2,7 @@
 // tried without a server of one's own.
 #include "FakeServer.h"
 #include "SampleBackend.h"
+#include "SampleShop.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,14 +26,24 @@ int main(int argc, char **argv)
     SampleBackend::Options options;
     options.catalogueSize = parser.value(itemsOpt).toInt();
     SampleBackend backend(server, options);
+    SampleShop::openDemoShop(backend);
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
         QTextStream(stderr) << "sample-server: cannot listen\n";
         return 1;
     }
     QTextStream out(stdout);
+    // The demo accounts' passwords are settings of this sample shop, printed
+    // on purpose for the person trying the program; the program never logs them.
     out << "sample-server listening on " << server.baseUrl() << "\n"
-        << "demo sign-in: " << SampleBackend::kDemoUser << " / " << SampleBackend::kDemoPassword << "\n"
-        << "demo one-time code: " << options.extra.value(QStringLiteral("otp_code"), QStringLiteral("123456")).toString() << "\n";
+        << "demo sign-in accounts (e-mail / password, role):\n";
+    for (const SampleBackend::Account &a : SampleBackend::accounts()) {
+        const QString type = QString::fromLatin1(a.userType);
+        const QString role = type == QLatin1String("Admin") ? QStringLiteral("administrator")
+            : type == QLatin1String("Manager")                ? QStringLiteral("manager")
+                                                               : QStringLiteral("team member");
+        out << "  " << a.user << " / " << a.password << "  (" << role << ", " << a.fullName << ")\n";
+    }
+    out << "demo one-time code: " << options.extra.value(QStringLiteral("otp_code"), QStringLiteral("123456")).toString() << "\n";
     out.flush();
     return app.exec();
 }
