@@ -2,7 +2,7 @@
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "ui/invoices/PayNowDialog.h"
-#include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/ReferenceDateDialog.h"
 #include "ui/widgets/BusySpinner.h"
 
 #include <QCalendarWidget>

@@ -10,7 +10,10 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "ui/style/Palette.h"
 #include "ui/style/ShellIcons.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogHeader.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -44,17 +47,6 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent, const 
     return l;
 }
 
-QProgressBar *busyBar(QWidget *parent, int width)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 6);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { background: #E2E8F0; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: #1E3A5F; border-radius: 3px; }"));
-    return bar;
-}
-
 QPushButton *headerButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -83,14 +75,7 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     col->addWidget(buildHeader());
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addStretch(1);
-    auto *loadingBar = busyBar(loading, 160);
-    loadingBar->setObjectName(QStringLiteral("LoadingIndicator"));
-    lc->addWidget(loadingBar, 0, Qt::AlignCenter);
-    lc->addStretch(1);
-    m_body->addWidget(loading);
+    m_body->addWidget(busyPage(m_body));
 
     auto *split = new QWidget(m_body);
     auto *row = new QHBoxLayout(split);
@@ -128,26 +113,12 @@ InventoryPage::~InventoryPage() = default;
 
 QWidget *InventoryPage::buildHeader()
 {
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("InventoryHeader"));
-    header->setStyleSheet(QStringLiteral("#InventoryHeader { background: #F8FAFC; border-bottom: 1px solid #E2E8F0;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 14, 16, 14);
+    auto *header = new DialogHeader(QStringLiteral("InventoryHeader"), DialogHeader::Style::Band, this);
+    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white), QColor(Palette::navy));
+    header->setTitle(QStringLiteral("Inventory Management"), 19, 800, QColor(Palette::slate800));
+    header->setSubtitle(QStringLiteral("Real-time stock tracking & analytics"), 12, QColor(Palette::slate500));
+    QHBoxLayout *row = header->row();
     row->setSpacing(8);
-
-    auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white));
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
-    row->addWidget(icon);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Inventory Management"), QStringLiteral("font-size: 18px; font-weight: 800; color: #0F172A;"), header));
-    titles->addWidget(label(QStringLiteral("Real-time stock tracking & analytics"), QStringLiteral("font-size: 12px; color: #64748B;"), header));
-    row->addLayout(titles);
-    row->addStretch(1);
 
     m_viewRequests = headerButton(QStringLiteral("View Requests"), QStringLiteral("ViewRequestsButton"), header);
     m_viewRequests->setStyleSheet(m_viewRequests->styleSheet().replace(QStringLiteral("padding: 7px 12px;"),

@@ -1,7 +1,7 @@
 #include "ui/pos/HeldTransactionsDialog.h"
 
 #include "core/format/Money.h"
-#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 #include "core/pos/HeldTransaction.h"
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"

@@ -14,6 +14,8 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogHeader.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -39,17 +41,6 @@ QLabel *label(QWidget *parent, const QString &text, const QString &style, const 
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
-}
-
-QProgressBar *busyBar(QWidget *parent, int width)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 6);
-    bar->setStyleSheet(Palette::sheet(QStringLiteral("QProgressBar { background: @slate200; border: none; border-radius: 3px; }"
-                                      "QProgressBar::chunk { background: @navy; border-radius: 3px; }")));
-    return bar;
 }
 
 QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
@@ -115,14 +106,7 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     col->addWidget(buildHeader());
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addStretch(1);
-    auto *bar = busyBar(loading, 160);
-    bar->setObjectName(QStringLiteral("LoadingIndicator"));
-    lc->addWidget(bar, 0, Qt::AlignCenter);
-    lc->addStretch(1);
-    m_body->addWidget(loading);
+    m_body->addWidget(busyPage(m_body));
 
     auto *main = new QWidget(m_body);
     auto *mv = new QVBoxLayout(main);
@@ -164,25 +148,11 @@ void ManagementDashboardContent::start()
 
 QWidget *ManagementDashboardContent::buildHeader()
 {
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("DashboardHeader"));
-    header->setStyleSheet(Palette::sheet(QStringLiteral("#DashboardHeader { background: @slate50; border-bottom: 1px solid @slate200;"
-                                         " border-top-left-radius: 16px; border-top-right-radius: 16px; }")));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 14, 20, 14);
-    row->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(Palette::sheet(QStringLiteral("background: @navy; border-radius: 10px;")));
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white));
-    row->addWidget(icon);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("Procurement"), Palette::sheet(QStringLiteral("font-size: 19px; font-weight: 800; color: @slate800;"))));
-    titles->addWidget(label(header, QStringLiteral("Manage purchases"), Palette::sheet(QStringLiteral("font-size: 12px; color: @slate500;"))));
-    row->addLayout(titles);
-    row->addStretch(1);
+    auto *header = new DialogHeader(QStringLiteral("DashboardHeader"), DialogHeader::Style::Band, this);
+    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white), QColor(Palette::navy));
+    header->setTitle(QStringLiteral("Procurement"), 19, 800, QColor(Palette::slate800));
+    header->setSubtitle(QStringLiteral("Manage purchases"), 12, QColor(Palette::slate500));
+    QHBoxLayout *row = header->row();
 
     const QString plain = Palette::sheet(QStringLiteral("QPushButton { background: white; color: @navy; border: 1px solid @slate300; border-radius: 8px;"
                                          " padding: 8px 12px; font-family: Inter; font-size: 13px; font-weight: 600; }"));

@@ -21,6 +21,8 @@ constexpr Named kNamed[] = {
     {"amber500", amber500},   {"amber600", amber600},   {"amber700", amber700},   {"indigo100", indigo100},
     {"blue50", blue50},       {"gold", gold},           {"bronze", bronze},
     {"sky", sky}, {"navyDark", navyDark}, {"blue800", blue800}, {"green800", green800}, {"purple700", purple700}, {"ochre", ochre}, {"red700", red700}, {"blue100", blue100}, {"orange900", orange900}, {"mist", mist}, {"orange800", orange800}, {"lime50", lime50}, {"purple50", purple50}, {"paper", paper}, {"amber", amber},
+    // Widgets
+    {"navyLight", navyLight},
 };
 
 const Named *find(QStringView name)
