@@ -1,7 +1,7 @@
 #include "ShellTestEnv.h"
 #include "ui/expenses/ExcessCashJournalDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/widgets/PostingDatePicker.h"
 

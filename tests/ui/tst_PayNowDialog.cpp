@@ -3,7 +3,7 @@
 #include "RecordingNotifier.h"
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/style/Palette.h"
-#include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/ReferenceDateDialog.h"
 #include "ui/widgets/BusySpinner.h"
 
 #include <QCalendarWidget>

@@ -2,6 +2,7 @@
 #include "ShellTestEnv.h"
 #include "ui/sales/ReceivePaymentBottomSheet.h"
 #include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/ReferenceDateDialog.h"
 #include "core/sales/ReceivePaymentService.h"
 #include "ui/widgets/BarrierDialog.h"
 

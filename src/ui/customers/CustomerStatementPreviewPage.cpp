@@ -5,150 +5,42 @@
 #include "core/documents/CustomerStatementPdf.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
-#include "core/platform/Notifier.h"
-#include "ui/print/FileShareSeam.h"
-#include "ui/widgets/BarrierDialog.h"
-#include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/BarrierDialog.h"
 
-#include <QFrame>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPointer>
-#include <QPushButton>
-#include <QScreen>
-#include <QStyledItemDelegate>
-#include <QTableView>
-#include <QVariantAnimation>
-#include <QVBoxLayout>
-#include <exception>
+#include <QColor>
 
 namespace {
 
-const QColor kRed(0xD3, 0x2F, 0x2F);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kOrange(0xEF, 0x6C, 0x00);
-const QColor kBlue(0x15, 0x65, 0xC0);
-const QColor kPurple(0x7B, 0x1F, 0xA2);
-const QColor kOpeningFill(0xE3, 0xF2, 0xFD);
-const QColor kTotalsFill(0xF1, 0xF5, 0xF9);
-const QColor kClosingFill(0xF3, 0xE5, 0xF5);
-
-using Kind = StatementLedgerModel::LineKind;
-
-// Paints the ledger lines: coloured line kinds and amounts, remarks under the
-// voucher number and the cost centre in small grey type.
-class LedgerDelegate final : public QStyledItemDelegate
+StatementPreview::Look customerLook()
 {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    StatementPreview::Look look;
+    look.objectName = QStringLiteral("CustomerStatementPreviewPage");
+    look.title = QStringLiteral("Customer Statement");
+    look.partyGlyph = ShellIcons::Glyph::User;
+    look.partyObjectName = QStringLiteral("PreviewPartyName");
+    look.noteObjectName = QStringLiteral("CustomerNote");
+    look.rowHeight = 48;
+    look.columnWidths = {90, 170, 220, 150, 140, 140, 160};
+    return look;
+}
 
-    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        p->save();
-        const auto kind = Kind(index.data(StatementLedgerModel::KindRole).toInt());
-        const QColor fill = kind == Kind::Opening ? kOpeningFill
-                            : kind == Kind::Totals ? kTotalsFill
-                            : kind == Kind::Closing ? kClosingFill
-                                                    : QColor(Qt::white);
-        p->fillRect(option.rect, fill);
-        p->setPen(ShellStyle::kBorder);
-        p->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-
-        const int column = index.column();
+// Voucher types by colour; the cost centre in small grey type.
+void customerCell(const QModelIndex &index, LedgerLineDelegate::Kind kind, QColor &colour, bool &bold, int &size)
+{
+    if (kind == LedgerLineDelegate::Kind::Line && index.column() == StatementLedgerModel::TypeColumn) {
         const QString text = index.data().toString();
-        QColor colour = ShellStyle::kTextDark;
-        bool bold = false;
-        int size = 13;
-        if (kind == Kind::Opening)
-            colour = kBlue;
-        else if (kind == Kind::Closing)
-            colour = kPurple;
-        if (kind != Kind::Voucher && column == StatementLedgerModel::TypeColumn)
+        if (text == QLatin1String("Sales Invoice")) {
+            colour = QColor(Palette::orange800);
             bold = true;
-        if (column == StatementLedgerModel::BalanceColumn)
-            bold = true;
-        if (column == StatementLedgerModel::DebitColumn) {
-            colour = kRed;
-            bold = kind == Kind::Totals;
-        } else if (column == StatementLedgerModel::CreditColumn) {
-            colour = kGreen;
-            bold = kind == Kind::Totals;
-        } else if (kind == Kind::Voucher && column == StatementLedgerModel::TypeColumn) {
-            if (text == QLatin1String("Sales Invoice")) {
-                colour = kOrange;
-                bold = true;
-            } else if (text == QLatin1String("Payment Entry")) {
-                colour = kGreen;
-            }
-        } else if (column == StatementLedgerModel::CostCenterColumn) {
-            colour = ShellStyle::kTextMid;
-            size = 11;
+        } else if (text == QLatin1String("Payment Entry")) {
+            colour = QColor(Palette::green800);
         }
-        const QRect r = option.rect.adjusted(10, 4, -10, -4);
-        const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        const QString remarks = index.data(StatementLedgerModel::RemarksRole).toString();
-        p->setPen(colour);
-        p->setFont(ShellStyle::font(size, bold ? QFont::Bold : QFont::Normal));
-        if (remarks.isEmpty()) {
-            p->drawText(r, int(align), p->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
-        } else {
-            const int half = r.height() / 2;
-            const QRect top(r.left(), r.top(), r.width(), half);
-            const QRect bottom(r.left(), r.top() + half, r.width(), r.height() - half);
-            p->drawText(top, int(Qt::AlignLeft | Qt::AlignBottom), p->fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
-            p->setPen(ShellStyle::kTextMid);
-            p->setFont(ShellStyle::font(11));
-            p->drawText(bottom, int(Qt::AlignLeft | Qt::AlignTop), p->fontMetrics().elidedText(remarks, Qt::ElideRight, r.width()));
-        }
-        p->restore();
+    } else if (index.column() == StatementLedgerModel::CostCenterColumn) {
+        colour = ShellStyle::kTextMid;
+        size = 11;
     }
-};
-
-QPixmap downloadIcon(int size, const QColor &colour, qreal angle = -1)
-{
-    QPixmap pm = ShellStyle::iconCanvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, size / 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (angle >= 0) { // a turning arc while busy
-        const QRectF box(size * 0.15, size * 0.15, size * 0.7, size * 0.7);
-        p.drawArc(box, int(-angle * 16), 270 * 16);
-        return pm;
-    }
-    p.drawLine(QPointF(size / 2.0, size * 0.15), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.3, size * 0.45), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.7, size * 0.45), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.2, size * 0.85), QPointF(size * 0.8, size * 0.85));
-    return pm;
-}
-
-QLabel *plainLabel(const QString &text, QWidget *parent, const QString &style = {})
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    if (!style.isEmpty())
-        l->setStyleSheet(style);
-    return l;
-}
-
-QString badgeStyle(const QColor &c)
-{
-    return QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 10px; "
-                          "font-weight: 600; }")
-        .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.08), ShellStyle::rgba(c, 0.3));
-}
-
-QString tintedButtonStyle(const QColor &c)
-{
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; padding: 8px 14px; "
-                          "font-weight: 600; } QPushButton:disabled { color: %4; }")
-        .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.1), ShellStyle::rgba(c, 0.3), ShellStyle::rgb(ShellStyle::kMuted));
 }
 
 } // namespace
@@ -156,30 +48,29 @@ QString tintedButtonStyle(const QColor &c)
 CustomerStatementPreviewPage::CustomerStatementPreviewPage(AppContext &ctx, QString partyName, QDateTime startDate,
                                                            QDateTime endDate, std::optional<QJsonObject> statementMessage,
                                                            QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_partyName(std::move(partyName)), m_startDate(std::move(startDate)),
-      m_endDate(std::move(endDate)), m_statementMessage(std::move(statementMessage)),
-      m_share(std::make_shared<SaveFileDialogShare>())
+    : StatementPreview(ctx, customerLook(), std::move(partyName), std::move(startDate), std::move(endDate), parent)
+    , m_ledger(StatementLedger::process(statementMessage))
 {
-    setObjectName(QStringLiteral("CustomerStatementPreviewPage"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#CustomerStatementPreviewPage { background: white; }"));
-    processTransactions();
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 16);
-    column->setSpacing(12);
-    column->addWidget(buildHeader());
-    column->addWidget(form() == Form::Empty ? buildEmpty() : buildStatement(), 1);
-    redraw();
+    Footer footer;
+    const double outstanding = m_ledger.outstandingAmount;
+    footer.outstandingText = StatementLedger::formatCurrencyWithSign(outstanding > 0, std::abs(outstanding)) + QStringLiteral(" UGX");
+    footer.outstandingOwed = outstanding > 0;
+    footer.noteText = noteText();
+    footer.noteOwed = m_ledger.closingBalance > 0;
+    footer.closingText = StatementLedger::signedBalance(m_ledger.closingBalance) + QStringLiteral(" UGX");
+    QAbstractItemDelegate *delegate = nullptr;
+    if (form() != Form::Empty) {
+        m_model = new StatementLedgerModel(this);
+        m_model->setLedger(m_ledger);
+        const LedgerLineDelegate::Columns columns{StatementLedgerModel::TypeColumn,    StatementLedgerModel::DebitColumn,
+                                                  StatementLedgerModel::CreditColumn,  StatementLedgerModel::BalanceColumn,
+                                                  StatementLedgerModel::KindRole,      StatementLedgerModel::RemarksRole};
+        delegate = new LedgerLineDelegate(columns, 13, customerCell);
+    }
+    build(form(), m_model, delegate, footer);
 }
 
 CustomerStatementPreviewPage::~CustomerStatementPreviewPage() = default;
-
-void CustomerStatementPreviewPage::setShareSeam(std::shared_ptr<FileShareSeam> seam)
-{
-    if (seam)
-        m_share = std::move(seam);
-}
 
 CustomerStatementPreviewPage::Form CustomerStatementPreviewPage::form() const
 {
@@ -199,255 +90,33 @@ QString CustomerStatementPreviewPage::noteText() const
     return QString();
 }
 
-void CustomerStatementPreviewPage::processTransactions()
+QCoro::Task<QByteArray> CustomerStatementPreviewPage::printedStatement() const
 {
-    m_ledger = StatementLedger::process(m_statementMessage);
+    const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
+                                   m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
+                                   m_ledger.outstandingAmount, m_ctx.clock->now().date());
+    QByteArray bytes = co_await pdf.generate();
+    co_return bytes;
 }
 
-QWidget *CustomerStatementPreviewPage::buildHeader()
+QString CustomerStatementPreviewPage::pdfFileName() const
 {
-    auto *header = new QWidget(this);
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 28, ShellStyle::kAccent));
-    row->addWidget(icon);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(plainLabel(QStringLiteral("Customer Statement"), header,
-                                 QStringLiteral("font-size: 20px; font-weight: 700; color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextDark))));
-    auto *partyRow = new QHBoxLayout;
-    partyRow->setSpacing(6);
-    auto *person = new QLabel(header);
-    person->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::User, 14, ShellStyle::kTextMid));
-    partyRow->addWidget(person);
-    QLabel *party = plainLabel(m_partyName, header, QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextMid)));
-    party->setObjectName(QStringLiteral("PreviewPartyName"));
-    partyRow->addWidget(party);
-    partyRow->addStretch(1);
-    titles->addLayout(partyRow);
-    row->addLayout(titles, 1);
-
-    m_downloadButton = new QPushButton(QStringLiteral("Download PDF"), header);
-    m_downloadButton->setObjectName(QStringLiteral("DownloadPdfButton"));
-    m_downloadButton->setStyleSheet(tintedButtonStyle(kBlue));
-    m_downloadButton->setIcon(QIcon(downloadIcon(18, kBlue)));
-    connect(m_downloadButton, &QPushButton::clicked, this, [this] { downloadStatement(); });
-    row->addWidget(m_downloadButton);
-    auto *close = new QPushButton(QStringLiteral("Close"), header);
-    close->setObjectName(QStringLiteral("ClosePreviewButton"));
-    close->setStyleSheet(tintedButtonStyle(kRed));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, kRed));
-    connect(close, &QPushButton::clicked, this, &CustomerStatementPreviewPage::closeRequested);
-    row->addWidget(close);
-
-    m_spinner = new QVariantAnimation(this);
-    m_spinner->setStartValue(0.0);
-    m_spinner->setEndValue(360.0);
-    m_spinner->setDuration(900);
-    m_spinner->setLoopCount(-1);
-    connect(m_spinner, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_downloadButton->setIcon(QIcon(downloadIcon(18, ShellStyle::kMuted, v.toDouble())));
-    });
-    return header;
+    return StatementLedger::fileName(m_partyName, m_startDate, m_endDate);
 }
 
-QWidget *CustomerStatementPreviewPage::buildEmpty()
+const QLoggingCategory &CustomerStatementPreviewPage::logCategory() const
 {
-    auto *box = new QWidget(this);
-    box->setObjectName(QStringLiteral("PreviewEmpty"));
-    auto *col = new QVBoxLayout(box);
-    col->addStretch(1);
-    auto *icon = new QLabel(box);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 56, ShellStyle::kMuted));
-    icon->setAlignment(Qt::AlignCenter);
-    col->addWidget(icon);
-    QLabel *title = plainLabel(QStringLiteral("No transactions found"), box,
-                               QStringLiteral("font-size: 16px; font-weight: 600; color: %1;").arg(ShellStyle::rgb(ShellStyle::kTitleGrey)));
-    title->setAlignment(Qt::AlignCenter);
-    col->addWidget(title);
-    QLabel *range = plainLabel(StatementLedger::formatLongDate(m_startDate.date()) + QStringLiteral(" - ") +
-                                   StatementLedger::formatLongDate(m_endDate.date()),
-                               box, QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextMid)));
-    range->setObjectName(QStringLiteral("PreviewEmptyRange"));
-    range->setAlignment(Qt::AlignCenter);
-    col->addWidget(range);
-    col->addStretch(1);
-    return box;
-}
-
-QWidget *CustomerStatementPreviewPage::buildStatement()
-{
-    auto *box = new QWidget(this);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(10);
-
-    auto *periodRow = new QHBoxLayout;
-    periodRow->addStretch(1);
-    auto *calendar = new QLabel(box);
-    calendar->setPixmap(ShellStyle::calendarIcon(16, ShellStyle::kTextMid));
-    periodRow->addWidget(calendar);
-    QLabel *period = plainLabel(StatementLedger::formatLongDate(m_startDate.date()) + QStringLiteral(" - ") +
-                                    StatementLedger::formatLongDate(m_endDate.date()),
-                                box, QStringLiteral("color: %1; font-weight: 600;").arg(ShellStyle::rgb(ShellStyle::kTextMid)));
-    period->setObjectName(QStringLiteral("PreviewPeriod"));
-    periodRow->addWidget(period);
-    col->addLayout(periodRow);
-
-    m_model = new StatementLedgerModel(this);
-    m_model->setLedger(m_ledger);
-    m_table = new QTableView(box);
-    m_table->setObjectName(QStringLiteral("PreviewLedgerTable"));
-    m_table->setModel(m_model);
-    m_table->setItemDelegate(new LedgerDelegate(m_table));
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->setFocusPolicy(Qt::NoFocus);
-    m_table->setShowGrid(false);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->verticalHeader()->setDefaultSectionSize(48);
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setHighlightSections(false);
-    const int widths[] = {90, 170, 220, 150, 140, 140, 160};
-    for (int c = 0; c < StatementLedgerModel::ColumnCount; ++c)
-        m_table->setColumnWidth(c, widths[c]);
-    m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; background: white; }"
-                                          "QHeaderView::section { background: %2; color: %3; font-weight: 700; padding: 8px 10px;"
-                                          " border: none; border-bottom: 1px solid %1; }")
-                               .arg(ShellStyle::rgb(ShellStyle::kBorder), ShellStyle::rgb(ShellStyle::kPanel),
-                                    ShellStyle::rgb(ShellStyle::kTitleGrey)));
-    col->addWidget(m_table, 1);
-    col->addWidget(buildFooter());
-    return box;
-}
-
-QWidget *CustomerStatementPreviewPage::buildFooter()
-{
-    auto *footer = new QFrame(this);
-    footer->setObjectName(QStringLiteral("PreviewFooter"));
-    footer->setStyleSheet(QStringLiteral("#PreviewFooter { background: %1; border: 1px solid %2; border-radius: 8px; }")
-                              .arg(ShellStyle::rgb(ShellStyle::kPanel), ShellStyle::rgb(ShellStyle::kBorder)));
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(16, 12, 16, 12);
-    const QString labelStyle = QStringLiteral("color: %1; font-size: 12px;").arg(ShellStyle::rgb(ShellStyle::kTextMid));
-
-    auto *left = new QVBoxLayout;
-    left->setSpacing(6);
-    left->addWidget(plainLabel(QStringLiteral("Outstanding Amount"), footer, labelStyle));
-    const double outstanding = m_ledger.outstandingAmount;
-    QLabel *badge = plainLabel(StatementLedger::formatCurrencyWithSign(outstanding > 0, std::abs(outstanding)) + QStringLiteral(" UGX"),
-                               footer, badgeStyle(outstanding > 0 ? kRed : kGreen));
-    badge->setObjectName(QStringLiteral("OutstandingBadge"));
-    left->addWidget(badge, 0, Qt::AlignLeft);
-    const QString note = noteText();
-    if (!note.isEmpty()) {
-        QLabel *noteLabel = plainLabel(note, footer, badgeStyle(m_ledger.closingBalance > 0 ? kRed : kOrange));
-        noteLabel->setObjectName(QStringLiteral("CustomerNote"));
-        left->addWidget(noteLabel, 0, Qt::AlignLeft);
-    }
-    row->addLayout(left, 1);
-
-    auto *right = new QVBoxLayout;
-    right->setSpacing(6);
-    QLabel *closingLabel = plainLabel(QStringLiteral("Closing Balance"), footer, labelStyle);
-    closingLabel->setAlignment(Qt::AlignRight);
-    right->addWidget(closingLabel);
-    QLabel *closing = plainLabel(StatementLedger::signedBalance(m_ledger.closingBalance) + QStringLiteral(" UGX"), footer,
-                                 QStringLiteral("color: %1; font-size: 18px; font-weight: 700;").arg(ShellStyle::rgb(kPurple)));
-    closing->setObjectName(QStringLiteral("ClosingBalance"));
-    closing->setAlignment(Qt::AlignRight);
-    right->addWidget(closing);
-    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock->now().date()),
-                              footer, labelStyle);
-    date->setObjectName(QStringLiteral("StatementDate"));
-    date->setAlignment(Qt::AlignRight);
-    right->addWidget(date);
-    row->addLayout(right);
-    return footer;
-}
-
-void CustomerStatementPreviewPage::redraw()
-{
-    m_downloadButton->setEnabled(!m_isDownloading);
-    if (m_isDownloading) {
-        m_spinner->start();
-    } else {
-        m_spinner->stop();
-        m_downloadButton->setIcon(QIcon(downloadIcon(18, kBlue)));
-    }
-}
-
-QCoro::Task<> CustomerStatementPreviewPage::downloadStatement()
-{
-    if (m_ledger.isEmpty() || m_isDownloading)
-        co_return;
-    QPointer<CustomerStatementPreviewPage> self(this);
-    Notifier *notifier = m_ctx.notifier;
-    m_isDownloading = true;
-    redraw();
-
-    QString error;
-    try {
-        const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
-                                       m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
-                                       m_ledger.outstandingAmount, m_ctx.clock->now().date());
-        QByteArray bytes = co_await pdf.generate();
-        QString fileName = StatementLedger::fileName(m_partyName, m_startDate, m_endDate);
-        // The share goes on even when the page closes meanwhile.
-        std::shared_ptr<FileShareSeam> share = m_share;
-        QPointer<QWidget> parent(self ? window() : nullptr);
-        const bool saved = co_await share->share(std::move(bytes), std::move(fileName), parent);
-        // A cancelled save is no success.
-        if (saved && self && notifier) {
-            Notifier::Options ok;
-            ok.isError = false;
-            notifier->show(QStringLiteral("PDF generated successfully!"), ok);
-        }
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    } catch (...) {
-        error = QStringLiteral("Unknown error");
-    }
-    if (!error.isEmpty()) {
-        qCWarning(lcCustomers).noquote() << LogSym::Error << "PDF Generation Error:" << error;
-        if (self && notifier)
-            notifier->show(QStringLiteral("Error generating PDF: ") + error, Notifier::Options{});
-    }
-    if (!self)
-        co_return;
-    m_isDownloading = false;
-    redraw();
+    return lcCustomers();
 }
 
 QCoro::Task<> openCustomerStatementPreview(QWidget *context, AppContext &ctx, QString partyName, QDateTime startDate,
                                            QDateTime endDate, std::optional<QJsonObject> statementMessage,
                                            std::shared_ptr<FileShareSeam> share)
 {
-    auto *dialog = new BarrierDialog(context, true);
-    dialog->setObjectName(QStringLiteral("CustomerStatementPreviewHost"));
-    QWidget *host = context ? context->window() : nullptr;
-    QSize area = host ? host->size() : QSize(1200, 800);
-    if (!host && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry().size();
-    const int width = std::max(480, area.width() * 9 / 10);
-    dialog->setCardWidth(width);
-    dialog->card()->setFixedSize(width, std::max(400, area.height() * 85 / 100));
+    BarrierDialog *dialog = statementPreviewHost(context, QStringLiteral("CustomerStatementPreviewHost"));
     auto *page = new CustomerStatementPreviewPage(ctx, std::move(partyName), std::move(startDate), std::move(endDate),
                                                   std::move(statementMessage), dialog->card());
-    page->setShareSeam(std::move(share));
-    dialog->body()->addWidget(page);
-    QObject::connect(page, &CustomerStatementPreviewPage::closeRequested, dialog, &QDialog::reject);
-    QPointer<BarrierDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await awaitDialog(dialog);
-    Q_UNUSED(result);
-    if (guard)
-        guard->deleteLater();
+    co_await runStatementPreview(dialog, page, std::move(share));
 }
 
 void showCustomerStatementPreview(QWidget *context, AppContext &ctx, QString partyName, QDateTime startDate,

@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 #include "core/expenses/ExcessCashPost.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
@@ -21,6 +21,7 @@
 namespace {
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 
 const QColor kDebitGreen(Palette::green800);
@@ -75,7 +76,7 @@ ExcessCashDetailsPopup::ExcessCashDetailsPopup(QWidget *context, QJsonObject ent
     fit();
 }
 
-ExpenseUi::ElidedLabel *ExcessCashDetailsPopup::infoValue(const QString &label) const
+ElidedLabel *ExcessCashDetailsPopup::infoValue(const QString &label) const
 {
     return m_infoValues.value(label);
 }
@@ -129,7 +130,7 @@ void ExcessCashDetailsPopup::build()
     bodyCol->setContentsMargins(20, 18, 20, 18);
     bodyCol->setSpacing(14);
 
-    QFrame *amountCard = ExpenseUi::card(QStringLiteral("ExcessDetailsAmount"), m_content);
+    QFrame *amountCard = Kit::card(QStringLiteral("ExcessDetailsAmount"), m_content);
     auto *amountCol = new QVBoxLayout(amountCard);
     amountCol->setContentsMargins(18, 16, 18, 16);
     amountCol->setSpacing(8);
@@ -152,7 +153,7 @@ void ExcessCashDetailsPopup::build()
     amountCol->addWidget(badge, 0, Qt::AlignLeft);
     bodyCol->addWidget(amountCard);
 
-    QFrame *info = ExpenseUi::card(QStringLiteral("ExcessDetailsInfo"), m_content);
+    QFrame *info = Kit::card(QStringLiteral("ExcessDetailsInfo"), m_content);
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 14, 16, 14);
     infoCol->setSpacing(10);
@@ -163,7 +164,7 @@ void ExcessCashDetailsPopup::build()
     bodyCol->addWidget(info);
 
     if (!m_details.accounts.isEmpty()) {
-        QFrame *accounts = ExpenseUi::card(QStringLiteral("ExcessDetailsAccounts"), m_content);
+        QFrame *accounts = Kit::card(QStringLiteral("ExcessDetailsAccounts"), m_content);
         accounts->setObjectName(QStringLiteral("ExcessDetailsAccounts"));
         auto *accCol = new QVBoxLayout(accounts);
         accCol->setContentsMargins(16, 14, 16, 14);
@@ -220,7 +221,7 @@ QWidget *ExcessCashDetailsPopup::buildInfoRow(ExpenseIcons::Control icon, const 
     QLabel *name = label(labelText, 13, QFont::Medium, kMuted, row);
     name->setFixedWidth(110);
     line->addWidget(name);
-    auto *text = new ElidedLabel(value, 14, kText, row);
+    auto *text = elidedLabel(value, 14, kText, row);
     text->setObjectName(labelText);
     QFont bold = text->font();
     bold.setWeight(QFont::DemiBold);

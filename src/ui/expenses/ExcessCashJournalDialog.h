@@ -14,9 +14,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QWidget;
-namespace ExpenseUi {
 class ElidedLabel;
-}
 
 // The read-only popup of one excess-cash journal entry: amount, journal
 // entry, cost centre, poster, posting date and its account rows. Calls no
@@ -29,7 +27,7 @@ public:
 
     const ExcessCashJournal::Details &details() const { return m_details; }
     // The value of an information row ("Journal Entry", "Cost Center", ...).
-    ExpenseUi::ElidedLabel *infoValue(const QString &label) const;
+    ElidedLabel *infoValue(const QString &label) const;
     QLabel *amountLabel() const { return m_amountLabel; }
     // The account-row cards, in list order (none when the card is left out).
     QList<QWidget *> accountCards() const { return m_accountCards; }
@@ -50,7 +48,7 @@ private:
     ExcessCashJournal::CurrencyFormatter m_formatCurrency;
     ExcessCashJournal::Details m_details;
     QLabel *m_amountLabel = nullptr;
-    QHash<QString, ExpenseUi::ElidedLabel *> m_infoValues;
+    QHash<QString, ElidedLabel *> m_infoValues;
     QList<QWidget *> m_accountCards;
     QPushButton *m_done = nullptr;
     QPushButton *m_close = nullptr;

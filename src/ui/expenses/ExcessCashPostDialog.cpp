@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/expenses/ExcessCashPost.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
@@ -23,6 +23,7 @@
 namespace {
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 using ExcessCashUi::controlTile;
 
@@ -75,8 +76,8 @@ void PostExcessCashDialog::build()
     header->addWidget(controlTile(Control::Money, kNavy, 44, root), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(ExpenseUi::label(QStringLiteral("Post Excess Cash"), 18, QFont::Bold, kText, root));
-    titles->addWidget(ExpenseUi::label(QStringLiteral("Record extra cash collected"), 13, QFont::Normal, kMuted, root));
+    titles->addWidget(Kit::label(QStringLiteral("Post Excess Cash"), 18, QFont::Bold, kText, root));
+    titles->addWidget(Kit::label(QStringLiteral("Record extra cash collected"), 13, QFont::Normal, kMuted, root));
     header->addLayout(titles, 1);
     m_close = roundButton(QStringLiteral("closeButton"), QStringLiteral("×"), root);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
@@ -84,14 +85,14 @@ void PostExcessCashDialog::build()
     column->addLayout(header);
 
     // Amount.
-    QFrame *amountCard = ExpenseUi::card(QStringLiteral("ExcessAmountCard"), root);
+    QFrame *amountCard = Kit::card(QStringLiteral("ExcessAmountCard"), root);
     auto *amountCol = new QVBoxLayout(amountCard);
     amountCol->setContentsMargins(16, 14, 16, 14);
     amountCol->setSpacing(10);
     auto *amountHead = new QHBoxLayout;
     amountHead->setSpacing(8);
     amountHead->addWidget(controlIcon(Control::Money, 18, kNavy, amountCard));
-    amountHead->addWidget(ExpenseUi::label(QStringLiteral("Excess Cash Amount"), 14, QFont::DemiBold, kText, amountCard), 1);
+    amountHead->addWidget(Kit::label(QStringLiteral("Excess Cash Amount"), 14, QFont::DemiBold, kText, amountCard), 1);
     amountCol->addLayout(amountHead);
     auto *field = new QFrame(amountCard);
     field->setObjectName(QStringLiteral("ExcessAmountField"));
@@ -100,7 +101,7 @@ void PostExcessCashDialog::build()
     auto *fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(14, 6, 14, 6);
     fieldRow->setSpacing(6);
-    fieldRow->addWidget(ExpenseUi::label(QStringLiteral("UGX "), 22, QFont::Bold, kMuted, field));
+    fieldRow->addWidget(Kit::label(QStringLiteral("UGX "), 22, QFont::Bold, kMuted, field));
     m_amount = new QLineEdit(field);
     m_amount->setObjectName(QStringLiteral("excessCashAmount"));
     m_amount->setPlaceholderText(QStringLiteral("0"));
@@ -114,14 +115,14 @@ void PostExcessCashDialog::build()
     column->addWidget(amountCard);
 
     // Posting date.
-    QFrame *dateCard = ExpenseUi::card(QStringLiteral("ExcessDateCard"), root);
+    QFrame *dateCard = Kit::card(QStringLiteral("ExcessDateCard"), root);
     auto *dateCol = new QVBoxLayout(dateCard);
     dateCol->setContentsMargins(16, 14, 16, 14);
     dateCol->setSpacing(10);
     auto *dateHead = new QHBoxLayout;
     dateHead->setSpacing(8);
     dateHead->addWidget(controlIcon(Control::Calendar, 18, kNavy, dateCard));
-    dateHead->addWidget(ExpenseUi::label(QStringLiteral("Posting Date"), 14, QFont::DemiBold, kText, dateCard), 1);
+    dateHead->addWidget(Kit::label(QStringLiteral("Posting Date"), 14, QFont::DemiBold, kText, dateCard), 1);
     dateCol->addLayout(dateHead);
     auto *box = new ClickableFrame(dateCard);
     box->setObjectName(QStringLiteral("ExcessDateBox"));
@@ -132,7 +133,7 @@ void PostExcessCashDialog::build()
     boxRow->setContentsMargins(12, 10, 10, 10);
     boxRow->setSpacing(10);
     boxRow->addWidget(controlIcon(Control::Calendar, 18, kMuted, box));
-    m_dateText = ExpenseUi::label(QString(), 14, QFont::DemiBold, kText, box);
+    m_dateText = Kit::label(QString(), 14, QFont::DemiBold, kText, box);
     m_dateText->setObjectName(QStringLiteral("excessCashDate"));
     boxRow->addWidget(m_dateText, 1);
     boxRow->addWidget(controlTile(Control::Calendar, kNavy, 28, box));
@@ -153,7 +154,7 @@ void PostExcessCashDialog::build()
     warn->setPixmap(ShellStyle::warningIcon(18, ShellStyle::kAmber));
     warn->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     noteRow->addWidget(warn, 0, Qt::AlignTop);
-    QLabel *noteText = ExpenseUi::label(QString::fromUtf8(ExcessCashPost::kFutureDate), 12,
+    QLabel *noteText = Kit::label(QString::fromUtf8(ExcessCashPost::kFutureDate), 12,
                              QFont::Medium, kAmberText, note);
     noteText->setWordWrap(true);
     noteRow->addWidget(noteText, 1);

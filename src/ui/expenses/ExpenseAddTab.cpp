@@ -1,7 +1,7 @@
 #include "ui/expenses/ExpenseAddTab.h"
 #include "core/format/Counted.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 
@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 
 namespace {
@@ -378,7 +379,7 @@ QWidget *ExpenseAddTab::buildExpenseItem(int index, const ExpenseItem &line, QWi
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addWidget(label(line.claimType, 14, QFont::DemiBold, kText, row));
-    text->addWidget(new ElidedLabel(line.description, 12, kMuted, row));
+    text->addWidget(elidedLabel(line.description, 12, kMuted, row));
     h->addLayout(text, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(4);

@@ -4,7 +4,7 @@
 #include "ui/expenses/ExpenseAddTab.h"
 #include "ui/expenses/ExpenseDetails.h"
 #include "ui/expenses/ExpenseViewTab.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
 #include "core/pos/PosLayoutRules.h"
@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ui/expenses/ExpenseDetails.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -15,6 +15,7 @@
 #include <QVariantAnimation>
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 
 ExpenseDetailsView::ExpenseDetailsView(Mode mode, QWidget *parent)

@@ -1,7 +1,7 @@
 #include "ui/expenses/ExpenseViewTab.h"
 
 #include "ui/expenses/ExpenseDetails.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/expenses/ExpenseKit.h"
 #include "core/expenses/PostedExpenseListModel.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 using namespace ExpenseUi;
+using namespace Kit;
 using Control = ExpenseIcons::Control;
 
 namespace {

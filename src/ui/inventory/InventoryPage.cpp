@@ -11,8 +11,10 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
-#include "ui/style/ShellIcons.h"
 #include "ui/style/Palette.h"
+#include "ui/style/ShellIcons.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogHeader.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -82,16 +84,6 @@ QLabel *label(const QString &text, const char *variant, QWidget *parent, const Q
     return l;
 }
 
-QProgressBar *busyBar(QWidget *parent, int width)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setProperty("variant", QStringLiteral("busy"));
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 6);
-    return bar;
-}
-
 QPushButton *headerButton(const QString &text, const QString &name, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -119,14 +111,7 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     col->addWidget(buildHeader());
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addStretch(1);
-    auto *loadingBar = busyBar(loading, 160);
-    loadingBar->setObjectName(QStringLiteral("LoadingIndicator"));
-    lc->addWidget(loadingBar, 0, Qt::AlignCenter);
-    lc->addStretch(1);
-    m_body->addWidget(loading);
+    m_body->addWidget(busyPage(m_body));
 
     auto *split = new QWidget(m_body);
     auto *row = new QHBoxLayout(split);
@@ -164,24 +149,12 @@ InventoryPage::~InventoryPage() = default;
 
 QWidget *InventoryPage::buildHeader()
 {
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("InventoryHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 14, 16, 14);
+    auto *header = new DialogHeader(QStringLiteral("InventoryHeader"), DialogHeader::Style::Band, this);
+    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white), QColor(Palette::navy));
+    header->setTitle(QStringLiteral("Inventory Management"), 19, 800, QColor(Palette::slate800));
+    header->setSubtitle(QStringLiteral("Real-time stock tracking & analytics"), 12, QColor(Palette::slate500));
+    QHBoxLayout *row = header->row();
     row->setSpacing(8);
-
-    auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white));
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setObjectName(QStringLiteral("InventoryHeaderIcon"));
-    row->addWidget(icon);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(QStringLiteral("Inventory Management"), "pageTitle", header));
-    titles->addWidget(label(QStringLiteral("Real-time stock tracking & analytics"), "pageSubtitle", header));
-    row->addLayout(titles);
-    row->addStretch(1);
 
     m_viewRequests = headerButton(QStringLiteral("View Requests"), QStringLiteral("ViewRequestsButton"), header);
     m_badge = label(QString(), nullptr, m_viewRequests, QStringLiteral("RequestBadge"));

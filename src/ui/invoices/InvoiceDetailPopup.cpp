@@ -5,7 +5,7 @@
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/platform/Notifier.h"
-#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"

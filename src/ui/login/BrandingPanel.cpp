@@ -2,7 +2,8 @@
 
 #include "core/AppContext.h"
 #include "ui/login/LoginStyle.h"
-#include "ui/widgets/LoginWidgets.h"
+#include "ui/widgets/FlowLayout.h"
+#include "ui/login/Pill.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
 #include "core/storage/Settings.h"

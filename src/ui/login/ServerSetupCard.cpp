@@ -2,7 +2,9 @@
 
 #include "ui/login/LoginIcons.h"
 #include "ui/login/LoginStyle.h"
-#include "ui/widgets/LoginWidgets.h"
+#include "ui/widgets/OffsetHost.h"
+#include "ui/widgets/GradientButton.h"
+#include "ui/login/LoginField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

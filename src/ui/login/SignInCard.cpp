@@ -3,7 +3,9 @@
 #include "ui/login/LoginIcons.h"
 #include "core/login/LoginRules.h"
 #include "ui/login/LoginStyle.h"
-#include "ui/widgets/LoginWidgets.h"
+#include "ui/widgets/OffsetHost.h"
+#include "ui/widgets/GradientButton.h"
+#include "ui/login/LoginField.h"
 #include "ui/login/QuickAccessCard.h"
 
 #include <QAction>

@@ -2,7 +2,6 @@
 
 #include "core/pos/CheckoutForm.h"
 #include "ui/pos/PaymentLineRow.h"
-#include "ui/pos/ReceiptPreviewView.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
 
@@ -59,63 +58,6 @@ QString badgeStyle(const QColor &fill, const QColor &text)
 
 } // namespace
 
-// ---------------------------------------------------------------- ElidedLabel
-
-ElidedLabel::ElidedLabel(int maxLines, QWidget *parent)
-    : QWidget(parent)
-    , m_maxLines(maxLines)
-    , m_color(ShellStyle::kTextDark)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-void ElidedLabel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void ElidedLabel::setColor(const QColor &color)
-{
-    m_color = color;
-    update();
-}
-
-int ElidedLabel::heightForWidth(int width) const
-{
-    const QStringList lines = ReceiptPreviewView::wrapLines(m_text, font(), width, m_maxLines);
-    return static_cast<int>(std::ceil(lines.size() * QFontMetricsF(font()).height()));
-}
-
-QSize ElidedLabel::sizeHint() const
-{
-    const int w = std::max(width(), 200);
-    return {w, heightForWidth(w)};
-}
-
-QSize ElidedLabel::minimumSizeHint() const
-{
-    return {40, static_cast<int>(std::ceil(QFontMetricsF(font()).height()))};
-}
-
-void ElidedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setPen(m_color);
-    const QStringList lines = ReceiptPreviewView::wrapLines(m_text, font(), width(), m_maxLines);
-    const double h = QFontMetricsF(font()).height();
-    double y = 0;
-    for (const QString &l : lines) {
-        p.drawText(QRectF(0, y, width(), h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, l);
-        y += h;
-    }
-}
-
 // ------------------------------------------------------- OtpAuthorizationCard
 
 OtpAuthorizationCard::OtpAuthorizationCard(QWidget *parent)
@@ -124,7 +66,7 @@ OtpAuthorizationCard::OtpAuthorizationCard(QWidget *parent)
     , m_subtitle(plainLabel(QStringLiteral("Request OTP to enable date selection"), 12, QFont::Normal,
                             ShellStyle::kTextMid, this))
     , m_locked(new QWidget(this))
-    , m_reason(new ElidedLabel(2, m_locked))
+    , m_reason(new ElidedLabel(QString(), 2, m_locked))
     , m_request(new QPushButton(QStringLiteral("Request OTP"), m_locked))
     , m_verified(new QFrame(this))
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos/SalesPerson.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -15,30 +16,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
-
-// Plain text of at most `maxLines` lines, the last cut with an ellipsis.
-class ElidedLabel : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit ElidedLabel(int maxLines, QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setColor(const QColor &color);
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_text;
-    int m_maxLines;
-    QColor m_color;
-};
 
 // The one-time-code card: locked with "Request OTP", or authorised.
 class OtpAuthorizationCard : public QFrame

@@ -2,7 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/format/Money.h"
-#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 #include "core/pos/HeldTransaction.h"
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"

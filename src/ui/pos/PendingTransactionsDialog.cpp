@@ -1,7 +1,7 @@
 #include "ui/pos/PendingTransactionsDialog.h"
 
 #include "core/format/Money.h"
-#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/SaleColors.h"
 #include "core/pos/PendingQueue.h"

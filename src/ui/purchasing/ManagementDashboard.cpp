@@ -15,6 +15,8 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogHeader.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -68,16 +70,6 @@ QLabel *label(QWidget *parent, const QString &text, const char *variant, const Q
     if (!name.isEmpty())
         l->setObjectName(name);
     return l;
-}
-
-QProgressBar *busyBar(QWidget *parent, int width)
-{
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 6);
-    bar->setProperty("variant", QStringLiteral("dashBusy"));
-    return bar;
 }
 
 QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
@@ -142,14 +134,7 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     col->addWidget(buildHeader());
 
     m_body = new QStackedWidget(this);
-    auto *loading = new QWidget(m_body);
-    auto *lc = new QVBoxLayout(loading);
-    lc->addStretch(1);
-    auto *bar = busyBar(loading, 160);
-    bar->setObjectName(QStringLiteral("LoadingIndicator"));
-    lc->addWidget(bar, 0, Qt::AlignCenter);
-    lc->addStretch(1);
-    m_body->addWidget(loading);
+    m_body->addWidget(busyPage(m_body));
 
     auto *main = new QWidget(m_body);
     auto *mv = new QVBoxLayout(main);
@@ -191,23 +176,11 @@ void ManagementDashboardContent::start()
 
 QWidget *ManagementDashboardContent::buildHeader()
 {
-    auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("DashboardHeader"));
-    auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 14, 20, 14);
-    row->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setFixedSize(42, 42);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setObjectName(QStringLiteral("DashboardIcon"));
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white));
-    row->addWidget(icon);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    titles->addWidget(label(header, QStringLiteral("Procurement"), "dashTitle"));
-    titles->addWidget(label(header, QStringLiteral("Manage purchases"), "dashSubtitle"));
-    row->addLayout(titles);
-    row->addStretch(1);
+    auto *header = new DialogHeader(QStringLiteral("DashboardHeader"), DialogHeader::Style::Band, this);
+    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white), QColor(Palette::navy));
+    header->setTitle(QStringLiteral("Procurement"), 19, 800, QColor(Palette::slate800));
+    header->setSubtitle(QStringLiteral("Manage purchases"), 12, QColor(Palette::slate500));
+    QHBoxLayout *row = header->row();
 
     m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(Palette::navy)), QString(), header);
     m_range->setObjectName(QStringLiteral("RangeButton"));

@@ -3,7 +3,7 @@
 #include "core/AppContext.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
-#include "ui/widgets/LoginWidgets.h"
+#include "ui/widgets/FlowLayout.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"

@@ -2,7 +2,8 @@
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
+#include "ui/widgets/Cards.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PaymentDetailsPopup.h"
 #include "core/platform/Logging.h"
@@ -103,7 +104,7 @@ void CreatedOnReportDialog::buildHeader()
     texts->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_title = ExpenseUi::label(QStringLiteral("Backdated Invoices"), 20, QFont::Bold, ShellStyle::kTextDark, header);
+    m_title = Kit::label(QStringLiteral("Backdated Invoices"), 20, QFont::Bold, ShellStyle::kTextDark, header);
     titleRow->addWidget(m_title);
     m_countBadge = countBadge(header);
     titleRow->addWidget(m_countBadge);
@@ -111,10 +112,10 @@ void CreatedOnReportDialog::buildHeader()
     texts->addLayout(titleRow);
     const QLocale en(QLocale::English, QLocale::UnitedStates);
     m_subtitle =
-        ExpenseUi::label(QStringLiteral("Created: ") + en.toString(m_report->fromDate(), QStringLiteral("dd MMM yyyy")),
+        Kit::label(QStringLiteral("Created: ") + en.toString(m_report->fromDate(), QStringLiteral("dd MMM yyyy")),
                          13, QFont::Normal, ShellStyle::kTextMid, header);
     texts->addWidget(m_subtitle);
-    m_costCentersLine = ExpenseUi::label(QString(), 12, QFont::DemiBold, kOrange, header);
+    m_costCentersLine = Kit::label(QString(), 12, QFont::DemiBold, kOrange, header);
     texts->addWidget(m_costCentersLine);
     row->addLayout(texts, 1);
 
@@ -148,7 +149,7 @@ void CreatedOnReportDialog::buildBody()
     auto *loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch();
     loadingLayout->addWidget(new BusySpinner(36, ShellStyle::kAccent, loading), 0, Qt::AlignCenter);
-    auto *loadingText = ExpenseUi::label(QStringLiteral("Loading backdated invoices..."), 14, QFont::Normal,
+    auto *loadingText = Kit::label(QStringLiteral("Loading backdated invoices..."), 14, QFont::Normal,
                                          ShellStyle::kTextMid, loading);
     loadingText->setAlignment(Qt::AlignCenter);
     loadingLayout->addWidget(loadingText);
@@ -158,7 +159,7 @@ void CreatedOnReportDialog::buildBody()
     auto *error = new QWidget(m_stack);
     auto *errorLayout = new QVBoxLayout(error);
     errorLayout->addStretch();
-    m_error = ExpenseUi::label(QString(), 15, QFont::DemiBold, kRed, error);
+    m_error = Kit::label(QString(), 15, QFont::DemiBold, kRed, error);
     m_error->setObjectName(QStringLiteral("BackdatedError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
@@ -174,7 +175,7 @@ void CreatedOnReportDialog::buildBody()
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
-    ExpenseUi::addEmptyState(emptyLayout, WorkspaceIcons::pixmap(Glyph::Paid, 56, ShellStyle::kGreen),
+    Kit::addEmptyState(emptyLayout, WorkspaceIcons::pixmap(Glyph::Paid, 56, ShellStyle::kGreen),
                              QStringLiteral("No Backdated Invoices"),
                              QStringLiteral("All invoices have matching creation and posting dates"), empty);
     emptyLayout->addStretch();
@@ -190,9 +191,9 @@ void CreatedOnReportDialog::buildBody()
     summaryRow->setContentsMargins(18, 14, 18, 14);
     auto *summaryTexts = new QVBoxLayout;
     summaryTexts->setSpacing(2);
-    m_summaryCount = ExpenseUi::label(QString(), 16, QFont::Bold, ShellStyle::kTextDark, summary);
-    m_summaryTotal = ExpenseUi::label(QString(), 14, QFont::DemiBold, ShellStyle::kAccent, summary);
-    m_summaryCostCenters = ExpenseUi::label(QString(), 12, QFont::Normal, ShellStyle::kTextMid, summary);
+    m_summaryCount = Kit::label(QString(), 16, QFont::Bold, ShellStyle::kTextDark, summary);
+    m_summaryTotal = Kit::label(QString(), 14, QFont::DemiBold, ShellStyle::kAccent, summary);
+    m_summaryCostCenters = Kit::label(QString(), 12, QFont::Normal, ShellStyle::kTextMid, summary);
     summaryTexts->addWidget(m_summaryCount);
     summaryTexts->addWidget(m_summaryTotal);
     summaryTexts->addWidget(m_summaryCostCenters);
@@ -230,7 +231,7 @@ void CreatedOnReportDialog::buildFooter()
     loadingRow->setContentsMargins(0, 0, 0, 0);
     loadingRow->addWidget(new BusySpinner(16, ShellStyle::kAccent, m_footerLoading));
     loadingRow->addWidget(
-        ExpenseUi::label(QStringLiteral("Loading..."), 12, QFont::Normal, ShellStyle::kTextMid, m_footerLoading));
+        Kit::label(QStringLiteral("Loading..."), 12, QFont::Normal, ShellStyle::kTextMid, m_footerLoading));
     row->addWidget(m_footerLoading);
     row->addStretch();
     m_closeFooter = new QPushButton(QStringLiteral("Close"), footer);

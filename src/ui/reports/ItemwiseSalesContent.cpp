@@ -1,6 +1,6 @@
 #include "ui/reports/ItemwiseSalesContent.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
 #include "core/format/Json.h"
 #include "core/reports/ItemwiseReport.h"
 #include "ui/reports/ItemwiseSalesDelegate.h"
@@ -69,7 +69,7 @@ ItemwiseReportPopupContent::ItemwiseReportPopupContent(std::optional<QList<QJson
     auto *errorLayout = new QVBoxLayout(errorPage);
     errorLayout->addStretch();
     errorLayout->addWidget(iconLabel(Glyph::Unpaid, 48, kRed, errorPage), 0, Qt::AlignCenter);
-    m_error = ExpenseUi::label(QString(), 15, QFont::DemiBold, kRed, errorPage);
+    m_error = Kit::label(QString(), 15, QFont::DemiBold, kRed, errorPage);
     m_error->setObjectName(QStringLiteral("ItemwiseError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);
@@ -96,10 +96,10 @@ ItemwiseReportPopupContent::ItemwiseReportPopupContent(std::optional<QList<QJson
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(Glyph::Inbox, 48, ShellStyle::kMuted, empty), 0, Qt::AlignCenter);
-    m_emptyTitle = ExpenseUi::label(QString(), 16, QFont::DemiBold, ShellStyle::kTextDark, empty);
+    m_emptyTitle = Kit::label(QString(), 16, QFont::DemiBold, ShellStyle::kTextDark, empty);
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyTitle);
-    auto *hint = ExpenseUi::label(QStringLiteral("Try adjusting your filters or search criteria"), 13, QFont::Normal,
+    auto *hint = Kit::label(QStringLiteral("Try adjusting your filters or search criteria"), 13, QFont::Normal,
                                   ShellStyle::kTextMid, empty);
     hint->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(hint);
@@ -130,10 +130,10 @@ void ItemwiseReportPopupContent::buildHeader()
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(
-        ExpenseUi::label(QStringLiteral("Item-wise Sales Report"), 20, QFont::Bold, ShellStyle::kTextDark, header));
-    m_period = ExpenseUi::label(m_report->periodText(), 13, QFont::Normal, ShellStyle::kTextMid, header);
+        Kit::label(QStringLiteral("Item-wise Sales Report"), 20, QFont::Bold, ShellStyle::kTextDark, header));
+    m_period = Kit::label(m_report->periodText(), 13, QFont::Normal, ShellStyle::kTextMid, header);
     texts->addWidget(m_period);
-    m_filterTag = ExpenseUi::label(QStringLiteral("Filter Applied"), 11, QFont::DemiBold, ShellStyle::kAccent, header);
+    m_filterTag = Kit::label(QStringLiteral("Filter Applied"), 11, QFont::DemiBold, ShellStyle::kAccent, header);
     m_filterTag->setStyleSheet(
         QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 2px 8px;")
             .arg(ShellStyle::rgb(ShellStyle::kAccent), ShellStyle::rgba(ShellStyle::kAccent, 0.1)));

@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
 #include "core/documents/SalesSummaryDocument.h"
-#include "ui/widgets/ExpenseWidgets.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"

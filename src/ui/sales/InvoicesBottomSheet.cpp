@@ -5,7 +5,7 @@
 #include "core/documents/PrintInvoice.h"
 #include "ui/expenses/ExcessCashJournalDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PayNowDialog.h"
@@ -156,7 +156,7 @@ QWidget *InvoicesBottomSheet::buildTopBar()
     auto *back = barButton(QStringLiteral("InvoicesBack"), Glyph::Back, bar);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(back);
-    m_title = ExpenseUi::label(QString(), 18, QFont::Bold, Qt::white, bar);
+    m_title = Kit::label(QString(), 18, QFont::Bold, Qt::white, bar);
     m_title->setObjectName(QStringLiteral("InvoicesTitle"));
     row->addWidget(m_title, 1);
 
@@ -438,7 +438,7 @@ QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
     progress->setCardWidth(240);
     progress->body()->addWidget(new BusySpinner(36, kNavy, progress->card()), 0,
                                 Qt::AlignHCenter);
-    QLabel *text = ExpenseUi::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(Palette::charcoal),
+    QLabel *text = Kit::label(QStringLiteral("Preparing Print..."), 14, QFont::Medium, QColor(Palette::charcoal),
                                     progress->card());
     progress->body()->addWidget(text, 0, Qt::AlignHCenter);
     progress->open();

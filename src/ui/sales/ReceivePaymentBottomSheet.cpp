@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
 #include "ui/sales/ReceivePaymentDialogs.h"
+#include "ui/widgets/ReferenceDateDialog.h"
 #include "core/sales/ReceivePaymentForm.h"
 #include "core/sales/ReceivePaymentService.h"
 #include "core/session/AuthProvider.h"

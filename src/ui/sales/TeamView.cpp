@@ -1,6 +1,5 @@
 #include "ui/sales/TeamView.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
 #include "core/platform/Clock.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/SalesWorkspace.h"

@@ -1,6 +1,6 @@
 #include "ui/sales/WorkspaceCompactLayout.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamView.h"
 #include "ui/style/ShellStyle.h"
@@ -186,9 +186,9 @@ QWidget *WorkspaceCompactLayout::buildHeader()
     row->addWidget(m_icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = ExpenseUi::label(QString(), 18, QFont::Bold, Qt::white, band);
+    m_title = Kit::label(QString(), 18, QFont::Bold, Qt::white, band);
     m_title->setObjectName(QStringLiteral("CompactTitle"));
-    m_subtitle = ExpenseUi::label(QString(), 12, QFont::Normal, Palette::withAlpha(Palette::white, 200), band);
+    m_subtitle = Kit::label(QString(), 12, QFont::Normal, Palette::withAlpha(Palette::white, 200), band);
     m_subtitle->setObjectName(QStringLiteral("CompactSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -217,9 +217,9 @@ QWidget *WorkspaceCompactLayout::buildHeader()
         first = false;
         auto *box = new QVBoxLayout;
         box->setSpacing(2);
-        auto *value = ExpenseUi::label(QString(), 15, QFont::Bold, Qt::white, band);
+        auto *value = Kit::label(QString(), 15, QFont::Bold, Qt::white, band);
         value->setAlignment(Qt::AlignCenter);
-        auto *label = ExpenseUi::label(QString::fromLatin1(caption), 11, QFont::Normal, Palette::withAlpha(Palette::white, 180), band);
+        auto *label = Kit::label(QString::fromLatin1(caption), 11, QFont::Normal, Palette::withAlpha(Palette::white, 180), band);
         label->setAlignment(Qt::AlignCenter);
         box->addWidget(value);
         box->addWidget(label);
@@ -286,8 +286,8 @@ QWidget *WorkspaceCompactLayout::buildSummaryTab()
         tile->setObjectName(QStringLiteral("SummaryTile"));
         tile->setProperty("label", QString::fromLatin1(t.label));
         row->addWidget(tile);
-        row->addWidget(ExpenseUi::label(QString::fromLatin1(t.label), 13, QFont::Normal, kSlate, c), 1);
-        auto *value = ExpenseUi::label(QString(), 14, t.bold ? QFont::Bold : QFont::DemiBold, t.color, c);
+        row->addWidget(Kit::label(QString::fromLatin1(t.label), 13, QFont::Normal, kSlate, c), 1);
+        auto *value = Kit::label(QString(), 14, t.bold ? QFont::Bold : QFont::DemiBold, t.color, c);
         row->addWidget(value);
         rows->addLayout(row);
         m_summary.insert(QString::fromLatin1(t.label), value);

@@ -1,8 +1,9 @@
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "core/format/Counted.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
-#include "ui/widgets/LoginWidgets.h"
+#include "ui/widgets/Labels.h"
+#include "ui/widgets/LayoutTools.h"
+#include "ui/widgets/FlowLayout.h"
 #include "core/sales/SalesFilters.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/SalesStatus.h"
@@ -262,7 +263,7 @@ WorkspaceStatusSection::WorkspaceStatusSection(SalesWorkspace &ws, QWidget *pare
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(glyphLabel(Glyph::Filter, 18, kNavy, this));
-    title->addWidget(ExpenseUi::label(QStringLiteral("Filter by Status"), 15, QFont::Bold, kText, this));
+    title->addWidget(Kit::label(QStringLiteral("Filter by Status"), 15, QFont::Bold, kText, this));
     title->addStretch(1);
     m_backdated = new QPushButton(this);
     m_backdated->setObjectName(QStringLiteral("BackdatedToggle"));
@@ -299,9 +300,9 @@ WorkspaceStatusSection::WorkspaceStatusSection(SalesWorkspace &ws, QWidget *pare
     auto *bt = new QHBoxLayout;
     bt->setSpacing(8);
     bt->addWidget(glyphLabel(Glyph::Chart, 16, kNavy, m_breakdown));
-    bt->addWidget(ExpenseUi::label(QStringLiteral("Status Breakdown"), 14, QFont::DemiBold, kText, m_breakdown));
+    bt->addWidget(Kit::label(QStringLiteral("Status Breakdown"), 14, QFont::DemiBold, kText, m_breakdown));
     bt->addStretch(1);
-    m_breakdownTotal = ExpenseUi::label(QString(), 12, QFont::DemiBold, kSlate, m_breakdown);
+    m_breakdownTotal = Kit::label(QString(), 12, QFont::DemiBold, kSlate, m_breakdown);
     m_breakdownTotal->setObjectName(QStringLiteral("BreakdownTotal"));
     bt->addWidget(m_breakdownTotal);
     bc->addLayout(bt);
@@ -346,7 +347,7 @@ void WorkspaceStatusSection::redraw()
         return;
     const int total = m_ws.summaryInvoiceCount();
     m_breakdownTotal->setText(QString::number(total) + QStringLiteral(" total"));
-    ExpenseUi::clearLayout(m_rows);
+    Kit::clearLayout(m_rows);
     const SalesOrderedMap<int> &counts = m_ws.statusCounts();
     for (const QString &status : counts.keys())
         m_rows->addWidget(new WorkspaceBreakdownRow(status, counts.value(status), m_ws.statusAmounts().value(status, 0.0),

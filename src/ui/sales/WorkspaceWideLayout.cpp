@@ -1,7 +1,7 @@
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "core/format/Counted.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamView.h"
 #include "ui/sales/WorkspaceStatusSection.h"
@@ -182,9 +182,9 @@ QWidget *WorkspaceWideLayout::buildHeader(QWidget *parent)
     row->addWidget(m_headerIcon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_title = ExpenseUi::label(QString(), 20, QFont::Bold, kText, box);
+    m_title = Kit::label(QString(), 20, QFont::Bold, kText, box);
     m_title->setObjectName(QStringLiteral("WorkspaceHeaderTitle"));
-    m_subtitle = ExpenseUi::label(QString(), 13, QFont::Normal, kSlate, box);
+    m_subtitle = Kit::label(QString(), 13, QFont::Normal, kSlate, box);
     m_subtitle->setObjectName(QStringLiteral("WorkspaceHeaderSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -236,7 +236,7 @@ QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
     title->addWidget(glyphLabel(Glyph::Calendar, 18, kNavy, c));
-    title->addWidget(ExpenseUi::label(QStringLiteral("Date Range"), 15, QFont::Bold, kText, c));
+    title->addWidget(Kit::label(QStringLiteral("Date Range"), 15, QFont::Bold, kText, c));
     title->addStretch(1);
     col->addLayout(title);
     m_dateRange = new QPushButton(c);
@@ -281,7 +281,7 @@ QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(10);
     row->addWidget(glyphLabel(Glyph::OverPayment, 20, cyan, m_excessCash));
-    auto *label = ExpenseUi::label(QStringLiteral("Post Excess Cash"), 14, QFont::DemiBold, cyan, m_excessCash);
+    auto *label = Kit::label(QStringLiteral("Post Excess Cash"), 14, QFont::DemiBold, cyan, m_excessCash);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
     m_excessCount = new QLabel(m_excessCash);
@@ -307,9 +307,9 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     hr->setContentsMargins(24, 14, 20, 14);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    m_contentTitle = ExpenseUi::label(QString(), 18, QFont::Bold, kText, header);
+    m_contentTitle = Kit::label(QString(), 18, QFont::Bold, kText, header);
     m_contentTitle->setObjectName(QStringLiteral("ContentHeaderTitle"));
-    m_contentLine = ExpenseUi::label(QString(), 13, QFont::Normal, kSlate, header);
+    m_contentLine = Kit::label(QString(), 13, QFont::Normal, kSlate, header);
     m_contentLine->setObjectName(QStringLiteral("ContentHeaderLine"));
     titles->addWidget(m_contentTitle);
     titles->addWidget(m_contentLine);

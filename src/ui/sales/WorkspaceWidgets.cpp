@@ -1,6 +1,6 @@
 #include "ui/sales/WorkspaceWidgets.h"
 
-#include "ui/widgets/ExpenseWidgets.h"
+#include "ui/widgets/Labels.h"
 #include "core/platform/Clock.h"
 #include "ui/widgets/SalesRecordCardDelegate.h"
 #include "core/sales/SalesRecords.h"
@@ -167,7 +167,7 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->addWidget(glyphLabel(Glyph::Search, 18, kNavy, this));
-    top->addWidget(ExpenseUi::label(QStringLiteral("Search"), 14, QFont::DemiBold, kText, this));
+    top->addWidget(Kit::label(QStringLiteral("Search"), 14, QFont::DemiBold, kText, this));
     top->addStretch(1);
     m_clear = new QPushButton(QStringLiteral("Clear"), this);
     m_clear->setObjectName(QStringLiteral("ClearSearchButton"));
@@ -188,10 +188,10 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     pillRow->setContentsMargins(10, 5, 10, 5);
     pillRow->setSpacing(6);
     pillRow->addWidget(glyphLabel(Glyph::Search, 12, kSlate, m_pill));
-    m_result = ExpenseUi::label(QString(), 12, QFont::Medium, kSlate, m_pill);
+    m_result = Kit::label(QString(), 12, QFont::Medium, kSlate, m_pill);
     m_result->setObjectName(QStringLiteral("SearchResultText"));
     pillRow->addWidget(m_result);
-    m_count = ExpenseUi::label(QString(), 12, QFont::Normal, kGrey, m_pill);
+    m_count = Kit::label(QString(), 12, QFont::Normal, kGrey, m_pill);
     m_count->setObjectName(QStringLiteral("SearchResultCount"));
     pillRow->addWidget(m_count);
     pillRow->addStretch(1);
@@ -283,9 +283,9 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     badge->setPixmap(WorkspaceIcons::pixmap(Glyph::Inbox, 40, kGrey));
     badge->setObjectName(QStringLiteral("OwnListEmptyBadge"));
     ec->addWidget(badge, 0, Qt::AlignHCenter);
-    m_emptyTitle = ExpenseUi::label(QString(), 18, QFont::DemiBold, kText, empty);
+    m_emptyTitle = Kit::label(QString(), 18, QFont::DemiBold, kText, empty);
     m_emptyTitle->setObjectName(QStringLiteral("EmptyStateTitle"));
-    m_emptySubtitle = ExpenseUi::label(QString(), 13, QFont::Normal, kSlate, empty);
+    m_emptySubtitle = Kit::label(QString(), 13, QFont::Normal, kSlate, empty);
     m_emptySubtitle->setObjectName(QStringLiteral("EmptyStateSubtitle"));
     ec->addSpacing(12);
     ec->addWidget(m_emptyTitle, 0, Qt::AlignHCenter);

@@ -13,6 +13,7 @@
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/shell/MenuParts.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/Palette.h"
 
@@ -33,6 +34,15 @@
 using namespace MenuParts;
 
 namespace {
+
+// The menu's texts: they take the row's width and let presses through to it.
+ElidedLabel *menuLabel(const QString &text, int maxLines, QWidget *parent)
+{
+    auto *l = new ElidedLabel(text, maxLines, parent);
+    l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
 
 const QString kNoBaseUrl = QStringLiteral("Base URL not configured. Please set up server URL first.");
 constexpr int kBarrierAlpha = 138; // black at 54 %
@@ -354,7 +364,7 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto *name = new ElidedLabel(m_view.companyName, 2, header);
+    auto *name = menuLabel(m_view.companyName, 2, header);
     name->setObjectName(QStringLiteral("CompanyName"));
     name->setFont(uiFont(17, QFont::Bold));
     name->setColor(Qt::white);
@@ -399,7 +409,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *name = new ElidedLabel(m_view.userName, 1, profile);
+    auto *name = menuLabel(m_view.userName, 1, profile);
     name->setObjectName(QStringLiteral("ProfileName"));
     name->setFont(uiFont(15, QFont::Bold));
     texts->addWidget(name);
@@ -408,7 +418,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
     auto *mailIcon = new QLabel(profile);
     mailIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Email, 13, QColor(Palette::slate400)));
     lineRow->addWidget(mailIcon);
-    auto *line = new ElidedLabel(m_view.userLine, 1, profile);
+    auto *line = menuLabel(m_view.userLine, 1, profile);
     line->setObjectName(QStringLiteral("ProfileLine"));
     line->setFont(uiFont(12));
     line->setColor(QColor(Palette::slate500));

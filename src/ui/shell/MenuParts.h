@@ -8,27 +8,6 @@
 // The painted parts of the side menu.
 namespace MenuParts {
 
-// Text cut with an ellipsis after at most `maxLines` lines.
-class ElidedLabel : public QWidget
-{
-public:
-    ElidedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    void setColor(const QColor &color);
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
-    QString m_text;
-    int m_maxLines;
-    QColor m_color;
-};
-
 // A main-menu entry: a 44 x 44 icon tile, the label with an optional red
 // badge, "Currently active" or "Click to open" under it, a trailing tile and a
 // divider unless it is the last entry.

@@ -15,54 +15,10 @@ constexpr int kMoreLine = 20;
 constexpr int kGap = 6;
 constexpr int kIndent = 14;
 
-QFont sized(QFont f, int px, int weight = QFont::Normal)
-{
-    f.setPixelSize(px);
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    return f;
-}
-
-QColor tinted(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-void roundedFill(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QPen &pen = Qt::NoPen)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p->fillPath(path, fill);
-    if (pen.style() != Qt::NoPen) {
-        p->setPen(pen);
-        p->drawPath(path);
-    }
-}
-
-// A pill with text, right edge at `right`; gives its left edge.
-int pill(QPainter *p, int right, int top, int height, const QString &text, const QFont &font, const QColor &fg,
-         const QColor &bg, const QPixmap &icon = {})
-{
-    const QFontMetrics fm(font);
-    const int iconWidth = icon.isNull() ? 0 : height - 8 + 4;
-    const int width = fm.horizontalAdvance(text) + 16 + iconWidth;
-    const QRect r(right - width, top, width, height);
-    roundedFill(p, r, height / 2.0, bg);
-    int x = r.left() + 8;
-    if (!icon.isNull()) {
-        p->drawPixmap(QRect(x, top + 4, height - 8, height - 8), icon);
-        x += iconWidth;
-    }
-    p->setFont(font);
-    p->setPen(fg);
-    p->drawText(QRect(x, top, width - (x - r.left()) - 8, height), Qt::AlignCenter, text);
-    return r.left();
-}
-
 } // namespace
 
 MaterialRequestCardDelegate::MaterialRequestCardDelegate(const MaterialRequestListModel &model, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : MaterialCardDelegate(parent)
     , m_model(model)
 {
 }
@@ -74,8 +30,7 @@ QString MaterialRequestCardDelegate::lineChipText(const MaterialRequestLine &lin
 
 QString MaterialRequestCardDelegate::moreItemsText(const MaterialRequest &request)
 {
-    const qsizetype more = request.items.size() - kShownLines;
-    return more > 0 ? QStringLiteral("+ ") + Counted::of(more, QStringLiteral("more item"), QStringLiteral("more items")) : QString();
+    return MaterialCardDelegate::moreItemsText(request.items.size());
 }
 
 QString MaterialRequestCardDelegate::itemCountText(const MaterialRequest &request)
@@ -96,10 +51,7 @@ QSize MaterialRequestCardDelegate::sizeHint(const QStyleOptionViewItem &option, 
     const MaterialRequest *r = m_model.requestAt(index.row());
     if (!r)
         return {width, 0};
-    int h = kCardBase;
-    if (!r->items.isEmpty())
-        h += kChipBox + (moreItemsText(*r).isEmpty() ? 0 : kMoreLine);
-    return {width, h + kGap};
+    return {width, cardHeight(kCardBase, kChipBox, kMoreLine, r->items.size()) + kGap};
 }
 
 void MaterialRequestCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ui/transfers/MaterialRequestStyle.h"
-
-#include <QStyledItemDelegate>
+#include "ui/transfers/MaterialCardDelegate.h"
 
 class MaterialRequestListModel;
 
@@ -10,12 +8,11 @@ class MaterialRequestListModel;
 // title, "n requests", a count badge and the open/closed indicator) or one
 // request card (status bar and badge, owner, date, item count, the first two
 // lines as chips and "+ n more items").
-class MaterialRequestCardDelegate : public QStyledItemDelegate
+class MaterialRequestCardDelegate : public MaterialCardDelegate
 {
     Q_OBJECT
 public:
     explicit MaterialRequestCardDelegate(const MaterialRequestListModel &model, QObject *parent = nullptr);
-    void setColors(const MaterialRequestColors &colors) { m_colors = colors; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -25,12 +22,10 @@ public:
     static QString moreItemsText(const MaterialRequest &request);        // "+ 3 more items"; empty for two or fewer
     static QString itemCountText(const MaterialRequest &request);        // "5 items"
     static QString sectionCountText(int count);                          // "5 requests"
-    static constexpr int kShownLines = 2;
 
 private:
     void paintHeader(QPainter *p, const QRect &rect, int row) const;
     void paintCard(QPainter *p, const QRect &rect, const MaterialRequest &request, const QFont &font) const;
 
     const MaterialRequestListModel &m_model;
-    MaterialRequestColors m_colors = MaterialRequestColors::light();
 };

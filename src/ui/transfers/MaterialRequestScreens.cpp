@@ -1,6 +1,8 @@
 #include "ui/transfers/MaterialRequestScreens.h"
 
+#include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
+#include "core/session/AuthProvider.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -52,6 +54,18 @@ void styleCard(QWidget *card, const MaterialRequestColors &colors)
 {
     card->setStyleSheet(
         QStringLiteral("#BarrierDialogCard { background: %1; border-radius: 16px; }").arg(colors.card.name()));
+}
+
+const ApiSession &sessionOf(AppContext &app)
+{
+    static const struct NoSession final : ApiSession
+    {
+        QString apiBaseUrl() const override { return {}; }
+        ApiCredentials apiCredentials() const override { return {}; }
+    } none;
+    if (app.auth)
+        return *app.auth;
+    return none;
 }
 
 } // namespace MaterialRequestScreens

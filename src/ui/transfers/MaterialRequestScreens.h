@@ -36,4 +36,6 @@ QPushButton *actionButton(const QString &text, MaterialRequestGlyphs::Role glyph
 QString outlinedStyle(const QColor &color, const QColor &border);
 // The dialog card's background and radius.
 void styleCard(QWidget *card, const MaterialRequestColors &colors);
+// The signed-in session, or one without credentials when there is none.
+const ApiSession &sessionOf(AppContext &app);
 } // namespace MaterialRequestScreens

@@ -1,6 +1,7 @@
 #include "ui/transfers/MaterialRequestStyle.h"
 
 #include "ui/style/GlyphCanvas.h"
+#include "ui/style/Palette.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -9,14 +10,14 @@
 
 MaterialRequestColors MaterialRequestColors::light()
 {
-    return {QColor(0x0F, 0x17, 0x2A), Qt::white, QColor(0x94, 0xA3, 0xB8), QColor(0xF1, 0xF5, 0xF9),
-            QColor(0xE2, 0xE8, 0xF0)};
+    return {QColor(Palette::slate900), QColor(Palette::white), QColor(Palette::slate400), QColor(Palette::slate100),
+            QColor(Palette::slate200)};
 }
 
 MaterialRequestColors MaterialRequestColors::dark()
 {
-    return {Qt::white, QColor(0x1E, 0x29, 0x3B), QColor(0x94, 0xA3, 0xB8), QColor(0x1E, 0x29, 0x3B),
-            QColor(0xCB, 0xD5, 0xE1)};
+    return {QColor(Palette::white), QColor(Palette::slate800), QColor(Palette::slate400), QColor(Palette::slate800),
+            QColor(Palette::slate300)};
 }
 
 MaterialRequestColors MaterialRequestColors::forWidget(const QWidget *widget)

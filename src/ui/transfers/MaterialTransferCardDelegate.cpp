@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/transfers/MaterialTransferListModel.h"
+#include "ui/style/Palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,42 +13,6 @@ constexpr int kCardBase = 96;
 constexpr int kChipBox = 40;
 constexpr int kMoreLine = 20;
 constexpr int kGap = 8;
-
-QFont sized(QFont f, int px, int weight = QFont::Normal)
-{
-    f.setPixelSize(px);
-    f.setWeight(static_cast<QFont::Weight>(weight));
-    return f;
-}
-
-QColor tinted(QColor c, int alpha)
-{
-    c.setAlpha(alpha);
-    return c;
-}
-
-void roundedFill(QPainter *p, const QRectF &r, qreal radius, const QColor &fill, const QPen &pen = Qt::NoPen)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p->fillPath(path, fill);
-    if (pen.style() != Qt::NoPen) {
-        p->setPen(pen);
-        p->drawPath(path);
-    }
-}
-
-// A pill starting at `left`; gives its right edge.
-int pillFrom(QPainter *p, int left, int top, int height, const QString &text, const QFont &font, const QColor &fg,
-             const QColor &bg)
-{
-    const int width = QFontMetrics(font).horizontalAdvance(text) + 16;
-    roundedFill(p, QRect(left, top, width, height), height / 2.0, bg);
-    p->setFont(font);
-    p->setPen(fg);
-    p->drawText(QRect(left, top, width, height), Qt::AlignCenter, text);
-    return left + width;
-}
 
 } // namespace
 
@@ -65,13 +30,13 @@ QString badge(const MaterialTransfer &t)
 
 QColor accent(const MaterialTransfer &t)
 {
-    return isTransfer(t) ? QColor::fromRgba(0xFF0284C7) : QColor::fromRgba(0xFF2E7D32);
+    return QColor(isTransfer(t) ? Palette::sky : Palette::green800);
 }
 
 } // namespace MaterialTransferKind
 
 MaterialTransferCardDelegate::MaterialTransferCardDelegate(const MaterialTransferListModel &model, QObject *parent)
-    : QStyledItemDelegate(parent)
+    : MaterialCardDelegate(parent)
     , m_model(model)
 {
 }
@@ -83,8 +48,7 @@ QString MaterialTransferCardDelegate::lineChipText(const MaterialTransferLine &l
 
 QString MaterialTransferCardDelegate::moreItemsText(const MaterialTransfer &t)
 {
-    const qsizetype more = t.items.size() - kShownLines;
-    return more > 0 ? QStringLiteral("+ ") + Counted::of(more, QStringLiteral("more item"), QStringLiteral("more items")) : QString();
+    return MaterialCardDelegate::moreItemsText(t.items.size());
 }
 
 QString MaterialTransferCardDelegate::routeText(const MaterialTransfer &t)
@@ -98,10 +62,7 @@ QSize MaterialTransferCardDelegate::sizeHint(const QStyleOptionViewItem &option,
     const MaterialTransfer *t = m_model.transferAt(index.row());
     if (!t)
         return {width, 0};
-    int h = kCardBase;
-    if (!t->items.isEmpty())
-        h += kChipBox + (moreItemsText(*t).isEmpty() ? 0 : kMoreLine);
-    return {width, h + kGap};
+    return {width, cardHeight(kCardBase, kChipBox, kMoreLine, t->items.size()) + kGap};
 }
 
 void MaterialTransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "ui/transfers/MaterialRequestStyle.h"
+#include "ui/transfers/MaterialCardDelegate.h"
 #include "core/transfers/MaterialTransfer.h"
-
-#include <QStyledItemDelegate>
 
 class MaterialTransferListModel;
 
@@ -18,12 +16,11 @@ QColor accent(const MaterialTransfer &t);
 // Paints one transfer card of the viewer: accent bar, name and kind badge,
 // owner and date, route, line count and arrow, the first two lines as chips
 // and "+ n more items".
-class MaterialTransferCardDelegate : public QStyledItemDelegate
+class MaterialTransferCardDelegate : public MaterialCardDelegate
 {
     Q_OBJECT
 public:
     explicit MaterialTransferCardDelegate(const MaterialTransferListModel &model, QObject *parent = nullptr);
-    void setColors(const MaterialRequestColors &colors) { m_colors = colors; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -31,9 +28,7 @@ public:
     static QString lineChipText(const MaterialTransferLine &line); // "ITEM-1 (2 Nos)"
     static QString moreItemsText(const MaterialTransfer &t);       // "+ 1 more items"; empty for two or fewer
     static QString routeText(const MaterialTransfer &t);           // "Stores → Shop"
-    static constexpr int kShownLines = 2;
 
 private:
     const MaterialTransferListModel &m_model;
-    MaterialRequestColors m_colors = MaterialRequestColors::light();
 };

@@ -6,6 +6,7 @@
 #include "core/catalogue/ItemFetchService.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/DialogHeader.h"
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 #include "ui/transfers/StockItemRows.h"
@@ -28,18 +29,6 @@ const QColor kNavy = QColor::fromRgba(AppColors::navy);
 const QColor kText(Palette::gray800);
 const QColor kHint(Palette::gray500);
 
-const ApiSession &apiSessionOf(AppContext &app)
-{
-    static const struct NoSession final : ApiSession
-    {
-        QString apiBaseUrl() const override { return {}; }
-        ApiCredentials apiCredentials() const override { return {}; }
-    } none;
-    if (app.auth)
-        return *app.auth;
-    return none;
-}
-
 QLabel *badge(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -55,7 +44,7 @@ QLabel *badge(const QString &text, QWidget *parent)
 StockFormDialog::StockFormDialog(QString baseUrl, QWidget *context, AppContext &app, WarehouseKey key, Texts texts)
     : BarrierDialog(context, true)
     , m_app(app)
-    , m_service(*app.api, apiSessionOf(app), std::move(baseUrl))
+    , m_service(*app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl))
     , m_loader(new StockItemLoader(*app.items, *app.auth, app.notifier, key, this))
     , m_submitLabel(texts.submitLabel)
 {
@@ -103,20 +92,12 @@ StockFormDialog::~StockFormDialog() = default;
 
 QWidget *StockFormDialog::buildHeader(const Texts &texts)
 {
-    auto *header = new QWidget(card());
-    auto *row = new QHBoxLayout(header);
+    auto *header = new DialogHeader(QStringLiteral("StockFormHeader"), DialogHeader::Style::Plain, card());
+    header->setTile(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 24, Qt::white), kNavy, 46, 12);
+    header->setTitle(texts.title, 20, 700, kText);
+    header->setSubtitle(texts.subtitle, 12, kHint);
+    QHBoxLayout *row = header->row();
     row->setContentsMargins(4, 0, 0, 8);
-    auto *tile = new QLabel(header);
-    tile->setFixedSize(46, 46);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 24, Qt::white));
-    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(kNavy.name()));
-    row->addWidget(tile);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(label(texts.title, 20, 700, kText, header));
-    titles->addWidget(label(texts.subtitle, 12, 400, kHint, header));
-    row->addLayout(titles, 1);
     m_costChip = badge(QString(), header);
     m_costChip->setObjectName(QStringLiteral("CostCenterChip"));
     row->addWidget(m_costChip);

@@ -1,6 +1,10 @@
 #include "ui/widgets/BusySpinner.h"
 
+#include "ui/style/Palette.h"
+
 #include <QPainter>
+#include <QProgressBar>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
 
@@ -38,4 +42,27 @@ void BusySpinner::hideEvent(QHideEvent *event)
 {
     m_turn->stop();
     QWidget::hideEvent(event);
+}
+
+QProgressBar *busyBar(QWidget *parent, int width)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(width, 6);
+    bar->setStyleSheet(Palette::sheet(QStringLiteral("QProgressBar { background: @slate200; border: none; border-radius: 3px; }"
+                                                     "QProgressBar::chunk { background: @navy; border-radius: 3px; }")));
+    return bar;
+}
+
+QWidget *busyPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    QProgressBar *bar = busyBar(page, 160);
+    bar->setObjectName(QStringLiteral("LoadingIndicator"));
+    column->addWidget(bar, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    return page;
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QWidget>
 
+class QProgressBar;
 class QVariantAnimation;
 
 // A small busy indicator: an arc turning while something loads. It turns only
@@ -25,3 +26,8 @@ private:
     QColor m_colour;
     QVariantAnimation *m_turn;
 };
+
+// A thin bar that runs while something loads, `width` wide.
+QProgressBar *busyBar(QWidget *parent, int width);
+// A page with a busy bar in its middle (the bar's object name: "LoadingIndicator").
+QWidget *busyPage(QWidget *parent);

@@ -1,6 +1,6 @@
-#include "ui/pos/DestructiveConfirmation.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 
-#include "ui/pos/SaleColors.h"
+#include "ui/style/Palette.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
 
@@ -29,26 +29,23 @@ DestructiveConfirmation buildDestructiveConfirmation(QWidget *context, const QSt
     auto *dialog = new BarrierDialog(context, true);
     dialog->setObjectName(objectName);
     parts.dialog = dialog;
-    const SaleColors colors = SaleColors::light();
 
     auto *titleLabel = plainLabel(title, dialog->card());
     titleLabel->setStyleSheet(
-        QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: %1; }").arg(colors.text.name()));
+        Palette::sheet(QStringLiteral("QLabel { font-size: 17px; font-weight: 700; color: @slate900; }")));
     parts.question = plainLabel(question, dialog->card());
     parts.question->setWordWrap(true);
     parts.warning = plainLabel(warning, dialog->card());
     parts.warning->setWordWrap(true);
-    parts.warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
-                                                " padding: 8px; }")
-                                     .arg(colors.error.name()));
+    parts.warning->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { color: @red; background: @red/0.08; border-radius: 8px;"
+                                                               " padding: 8px; }")));
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
     cancel->setObjectName(QStringLiteral("CancelButton"));
     auto *confirm = new QPushButton(confirmText, dialog->card());
     confirm->setObjectName(QStringLiteral("ConfirmButton"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 8px;"
-                                          " padding: 8px 16px; font-weight: 600; }")
-                               .arg(colors.error.name()));
+    confirm->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @white; background: @red; border: none; border-radius: 8px;"
+                                                         " padding: 8px 16px; font-weight: 600; }")));
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/expenses/ExpenseClaims.h"
+#include "ui/expenses/ExpenseIcons.h"
+#include "ui/style/ShellStyle.h"
+#include "ui/widgets/Cards.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/LayoutTools.h"
+#include "ui/widgets/Labels.h"
+
+#include <QColor>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+// The expense screens' colours, icon tiles and buttons.
+namespace ExpenseUi {
+
+// The shell's palette under the names the sheet uses.
+inline const QColor &kNavy = ShellStyle::kAccent;
+inline const QColor &kText = ShellStyle::kTextDark;
+inline const QColor &kMuted = ShellStyle::kTextMid;
+inline const QColor &kBorder = ShellStyle::kBorder;
+inline const QColor &kPanel = ShellStyle::kPanel;
+inline const QColor kRed = QColor::fromRgba(AppColors::red);
+
+// A square box tinted with `colour` holding the claim type's icon (filled:
+// the box in the colour and the icon white).
+QLabel *iconBox(ExpenseIcon icon, const QColor &colour, bool filled, int size, QWidget *parent);
+QLabel *controlIcon(ExpenseIcons::Control control, int size, const QColor &colour, QWidget *parent);
+// A filled button with an icon.
+QPushButton *filledButton(const QString &text, ExpenseIcons::Control icon, const QColor &fill, QWidget *parent);
+QPushButton *outlinedButton(const QString &text, ExpenseIcons::Control icon, QWidget *parent);
+// "UGX " and the whole amount with thousands commas.
+QString money(double amount);
+
+} // namespace ExpenseUi

@@ -1,0 +1,37 @@
+#include "ui/widgets/DialogParts.h"
+
+#include "ui/style/ShellStyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace Kit {
+
+QLabel *dialogTitle(const QString &text, QWidget *parent)
+{
+    auto *title = new QLabel(text, parent);
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(ShellStyle::font(17, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextDark)));
+    return title;
+}
+
+QHBoxLayout *dialogButtons(QPushButton *cancel, QPushButton *action)
+{
+    cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    action->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    for (QPushButton *b : {cancel, action}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(36);
+    }
+    cancel->setAutoDefault(false);
+    action->setDefault(true);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(cancel);
+    row->addWidget(action);
+    return row;
+}
+
+} // namespace Kit
