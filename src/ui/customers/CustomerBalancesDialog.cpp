@@ -21,6 +21,8 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,7 +149,7 @@ void CustomerBalancesDialog::buildHeader()
     auto *titleRow = new QHBoxLayout;
     m_titleLabel = plain({}, QStringLiteral("font-family: Inter; font-size: 19px; font-weight: 700; color: #1E293B;"), this);
     m_titleLabel->setObjectName(QStringLiteral("DialogTitle"));
-    m_loadingChip = plain(QStringLiteral("⟳ Loading..."), chipStyle(QStringLiteral("#B45309"), QStringLiteral("#FEF3C7")), this);
+    m_loadingChip = plain(QStringLiteral("Loading..."), chipStyle(QStringLiteral("#B45309"), QStringLiteral("#FEF3C7")), this);
     m_loadingChip->setObjectName(QStringLiteral("LoadingChip"));
     m_cachedChip = plain({}, chipStyle(QStringLiteral("#2E7D32"), QStringLiteral("#E8F5E9")), this);
     m_cachedChip->setObjectName(QStringLiteral("CachedChip"));
@@ -187,7 +189,7 @@ void CustomerBalancesDialog::buildListBody()
     searchCard->setObjectName(QStringLiteral("CustomerSearchCard"));
     searchCard->setStyleSheet(QStringLiteral("#CustomerSearchCard { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
     auto *sc = new QVBoxLayout(searchCard);
-    sc->addWidget(plain(QStringLiteral("🔍 Search Customer"),
+    sc->addWidget(plain(QStringLiteral("Search Customer"),
                         QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155; border: none;"),
                         searchCard));
     auto *searchRow = new QHBoxLayout;
@@ -196,7 +198,7 @@ void CustomerBalancesDialog::buildListBody()
     m_customerSearch->setPlaceholderText(QStringLiteral("Enter customer name..."));
     auto *searchButton = new QToolButton(searchCard);
     searchButton->setObjectName(QStringLiteral("CustomerSearchButton"));
-    searchButton->setText(QStringLiteral("🔍"));
+    searchButton->setIcon(Icons::icon(Icons::Glyph::Search, 18, QColor(Palette::navy)));
     connect(m_customerSearch, &QLineEdit::textChanged, this, &CustomerBalancesDialog::searchCustomers);
     connect(searchButton, &QToolButton::clicked, this, [this] { searchCustomers(m_customerSearch->text()); });
     searchRow->addWidget(m_customerSearch, 1);
@@ -240,8 +242,10 @@ void CustomerBalancesDialog::buildFooters()
     auto *lf = new QHBoxLayout(listFooter);
     lf->setContentsMargins(0, 0, 0, 0);
     lf->addStretch(1);
-    m_footerSpinner = plain(QStringLiteral("⟳"), QStringLiteral("font-size: 16px; color: #B45309;"), listFooter);
-    auto *refresh = button(QStringLiteral("⟳ Refresh List"), QStringLiteral("RefreshListButton"), kOutlined, listFooter);
+    m_footerSpinner = plain({}, QString(), listFooter);
+    m_footerSpinner->setPixmap(Icons::pixmap(Icons::Glyph::Refresh, 16, QColor(Palette::amber700)));
+    auto *refresh = button(QStringLiteral("Refresh List"), QStringLiteral("RefreshListButton"), kOutlined, listFooter);
+    refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 16, QColor(Palette::navy)));
     connect(refresh, &QPushButton::clicked, this, [this] { refreshCustomerList(); });
     auto *close = button(QStringLiteral("Close"), QStringLiteral("CloseButton"), kRedText, listFooter);
     connect(close, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
@@ -253,8 +257,9 @@ void CustomerBalancesDialog::buildFooters()
     auto *statementFooter = new QWidget(m_footer);
     auto *sf = new QHBoxLayout(statementFooter);
     sf->setContentsMargins(0, 0, 0, 0);
-    auto *receive = button(QStringLiteral("💳 Receive Payment"), QStringLiteral("ReceivePaymentButton"),
+    auto *receive = button(QStringLiteral("Receive Payment"), QStringLiteral("ReceivePaymentButton"),
                            ShellStyle::filledButtonStyle(ShellStyle::kGreen), statementFooter);
+    receive->setIcon(Icons::icon(Icons::Glyph::Card, 18, Qt::white));
     connect(receive, &QPushButton::clicked, this, &CustomerBalancesDialog::showReceivePaymentDialog);
     auto *close2 = button(QStringLiteral("Close"), QStringLiteral("StatementCloseButton"), kRedText, statementFooter);
     connect(close2, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
@@ -301,14 +306,14 @@ QCoro::Task<> CustomerBalancesDialog::startBackgroundFetchIfNeeded(bool skip)
         co_return;
     }
     if (m_dataService.isLoading()) {
-        qCInfo(lcCustomers).noquote() << "⏳ Data service already loading, skipping";
+        qCInfo(lcCustomers).noquote() << "Data service already loading, skipping";
         co_return;
     }
     if (!m_ctx.auth) {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error in background fetch: no session";
         co_return;
     }
-    qCInfo(lcCustomers).noquote() << "📊 Starting lightweight balance fetch...";
+    qCInfo(lcCustomers).noquote() << "Starting lightweight balance fetch...";
     QPointer<CustomerBalancesDialog> self(this);
     CustomerDataService &service = m_dataService;
     co_await service.fetchCustomerBalances(*m_ctx.auth);
@@ -401,9 +406,9 @@ QString CustomerBalancesDialog::headerChip() const
 QString CustomerBalancesDialog::bannerText() const
 {
     if (isCacheValid() && !m_loadedCustomers.isEmpty())
-        return QStringLiteral("ⓘ Showing cached data • Last updated: ")
+        return QStringLiteral("Showing cached data • Last updated: ")
             + (m_lastFetchTime ? kUs.toString(*m_lastFetchTime, QStringLiteral("dd MMM yyyy, HH:mm")) : QStringLiteral("Never"));
-    return QStringLiteral("ⓘ Fetching latest data in background...");
+    return QStringLiteral("Fetching latest data in background...");
 }
 
 void CustomerBalancesDialog::redraw()
@@ -411,7 +416,9 @@ void CustomerBalancesDialog::redraw()
     if (!m_body)
         return;
     m_backButton->setVisible(m_isStatementMode);
-    m_iconTile->setText(m_isStatementMode ? QStringLiteral("🧾") : (m_isLoading ? QStringLiteral("👥⏳") : QStringLiteral("👥")));
+    m_iconTile->setPixmap(Icons::pixmap(m_isStatementMode ? Icons::Glyph::Receipt
+                                        : (m_isLoading ? Icons::Glyph::Hourglass : Icons::Glyph::People),
+                                        22, QColor(Palette::navy)));
     m_titleLabel->setText(headerTitle());
     m_loadingChip->setVisible(!m_isStatementMode && m_dataService.isLoading());
     m_cachedChip->setVisible(!m_isStatementMode && m_dataService.cachedCount() > 0);
@@ -557,7 +564,7 @@ void CustomerBalancesDialog::goBackToList()
     clearStatementLists();
     m_statementView->clearSearch();
     redraw();
-    qCInfo(lcCustomers).noquote() << "↩️ Returning to customer list (using cached data)";
+    qCInfo(lcCustomers).noquote() << "Returning to customer list (using cached data)";
 }
 
 void CustomerBalancesDialog::downloadCustomerStatement()

@@ -1,4 +1,6 @@
 #include "ui/customers/CustomerStatementView.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
@@ -76,7 +78,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     auto *dateCard = card(page, QStringLiteral("StatementDateCard"));
     auto *dateRow = new QHBoxLayout(dateCard);
     auto *calendar = new QLabel(dateCard);
-    calendar->setPixmap(ShellStyle::calendarIcon(20, kNavy));
+    calendar->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 20, kNavy));
     auto *dateText = new QVBoxLayout;
     dateText->addWidget(plainLabel(QStringLiteral("Date Range"),
                                    QStringLiteral("font-family: Inter; font-size: 11px; color: #64748B; border: none;"), dateCard));
@@ -86,7 +88,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     dateText->addWidget(m_rangeLabel);
     m_editPeriod = new QToolButton(dateCard);
     m_editPeriod->setObjectName(QStringLiteral("EditPeriodButton"));
-    m_editPeriod->setText(QStringLiteral("✎"));
+    m_editPeriod->setIcon(Icons::icon(Icons::Glyph::Pencil, 16, QColor(Palette::navy)));
     m_editPeriod->setToolTip(QStringLiteral("Change period"));
     m_editPeriod->setCursor(Qt::PointingHandCursor);
     connect(m_editPeriod, &QToolButton::clicked, this, &CustomerStatementView::editPeriodClicked);
@@ -104,6 +106,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_search = new QLineEdit(searchCard);
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name, or remarks..."));
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     searchCol->addWidget(m_search);
     m_resultsLabel = plainLabel({}, QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B; border: none;"), searchCard);
@@ -137,8 +140,10 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     auto *tabs = new QHBoxLayout;
     m_invoicesTab = new QPushButton(page);
     m_invoicesTab->setObjectName(QStringLiteral("InvoicesTab"));
+    m_invoicesTab->setIcon(Icons::icon(Icons::Glyph::Receipt, 16, QColor(Palette::navy)));
     m_paymentsTab = new QPushButton(page);
     m_paymentsTab->setObjectName(QStringLiteral("PaymentsTab"));
+    m_paymentsTab->setIcon(Icons::icon(Icons::Glyph::Card, 16, QColor(Palette::navy)));
     for (QPushButton *b : {m_invoicesTab, m_paymentsTab}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(36);
@@ -273,8 +278,8 @@ void CustomerStatementView::refresh()
         setSummaryValue(m_outCaption, m_outValue, CustomerStatement::outstanding(m), QColor(), true);
     }
 
-    m_invoicesTab->setText(QStringLiteral("🧾 Invoices (%1)").arg(m_data.visibleInvoices.size()));
-    m_paymentsTab->setText(QStringLiteral("💳 Payments (%1)").arg(m_data.visiblePayments.size()));
+    m_invoicesTab->setText(QStringLiteral("Invoices (%1)").arg(m_data.visibleInvoices.size()));
+    m_paymentsTab->setText(QStringLiteral("Payments (%1)").arg(m_data.visiblePayments.size()));
     const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-family: Inter; font-size: 13px;"
                                           " font-weight: 600; border: none; border-radius: 8px; }")
                                .arg(kNavy.name());

@@ -2,7 +2,7 @@
 
 #include "core/format/Money.h"
 #include "ui/inventory/InventoryCards.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -68,7 +68,7 @@ InventoryDetailPanel::InventoryDetailPanel(QWidget *parent)
     auto *col = new QVBoxLayout(m_empty);
     col->addStretch(1);
     auto *icon = new QLabel(m_empty);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 56, QColor(0xCB, 0xD5, 0xE1)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 56, QColor(0xCB, 0xD5, 0xE1)));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     col->addWidget(text(QStringLiteral("Select an item"), QStringLiteral("font-size: 18px; font-weight: 700; color: #334155;"),
@@ -136,7 +136,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     auto *ledger = new QPushButton(QStringLiteral("View Ledger"), summary);
     ledger->setObjectName(QStringLiteral("ViewLedgerButton"));
     ledger->setCursor(Qt::PointingHandCursor);
-    ledger->setIcon(ShellIcons::icon(ShellIcons::Glyph::StockLedger, 16, Qt::white));
+    ledger->setIcon(Icons::icon(Icons::Glyph::Ledger, 16, Qt::white));
     ledger->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
                                          " padding: 7px 14px; font-family: Inter; font-size: 12px; font-weight: 600; }"
                                          "QPushButton:hover { background: #2E5B8C; }"));
@@ -155,7 +155,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         d->setWordWrap(true);
         s->addWidget(d);
     }
-    auto *badge = InventoryCards::chip(QStringLiteral("● ") + StockLevels::detailBadge(StockLevels::status(item.stock)),
+    auto *badge = InventoryCards::chip(StockLevels::detailBadge(StockLevels::status(item.stock)),
                                        status, summary);
     badge->setObjectName(QStringLiteral("StatusBadge"));
     s->addWidget(badge);

@@ -10,7 +10,8 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -137,7 +138,7 @@ QWidget *InventoryPage::buildHeader()
     row->setSpacing(8);
 
     auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 24, Qt::white));
     icon->setFixedSize(42, 42);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: #1E3A5F; border-radius: 10px;"));
@@ -189,7 +190,7 @@ QWidget *InventoryPage::buildHeader()
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, QColor(0xFF1E3A5F)));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, QColor(0xFF1E3A5F)));
     m_refresh->setIconSize(QSize(20, 20));
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid #CBD5E1; border-radius: 8px; padding: 6px; }"
                                             "QToolButton:hover { background: #F1F5F9; }"));
@@ -207,7 +208,7 @@ QWidget *InventoryPage::buildHeader()
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(0xFFE53935)));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(0xFFE53935)));
     close->setIconSize(QSize(18, 18));
     close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(229, 57, 53, 0.08); border: none; border-radius: 8px; padding: 8px; }"
                                         "QToolButton:hover { background: rgba(229, 57, 53, 0.18); }"));
@@ -228,16 +229,16 @@ QWidget *InventoryPage::buildLeftPanel()
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(12);
 
-    using G = ShellIcons::Glyph;
+    using G = Icons::Glyph;
     auto *cards = new QGridLayout;
     cards->setSpacing(10);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Inventory, QStringLiteral("Active Products"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Box, QStringLiteral("Active Products"),
                                                    QStringLiteral("Total Items"), &m_totalItems, content), 0, 0);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::green(), G::SalesReport, QStringLiteral("Total Revenue"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::green(), G::Chart, QStringLiteral("Total Revenue"),
                                                    QStringLiteral("Selling Value"), &m_sellingValue, content), 0, 1);
     cards->addWidget(InventoryCards::analyticsCard(InventoryCards::blue(), G::Dashboard, QStringLiteral("Item Groups"),
                                                    QStringLiteral("Categories"), &m_categories, content), 1, 0);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::StockLedger, QStringLiteral("All Warehouses"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Ledger, QStringLiteral("All Warehouses"),
                                                    QStringLiteral("Total Qty"), &m_totalQty, content), 1, 1);
     m_totalItems->setObjectName(QStringLiteral("TotalItemsValue"));
     m_sellingValue->setObjectName(QStringLiteral("SellingValueValue"));
@@ -265,7 +266,7 @@ QWidget *InventoryPage::buildLeftPanel()
     fr->addWidget(m_filterChip);
     auto *clearFilter = new QToolButton(m_filterRow);
     clearFilter->setObjectName(QStringLiteral("ClearFilterButton"));
-    clearFilter->setText(QStringLiteral("✕"));
+    clearFilter->setIcon(Icons::icon(Icons::Glyph::Close, 12, QColor(Palette::slate500)));
     clearFilter->setCursor(Qt::PointingHandCursor);
     clearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; font-size: 12px; }"));
     connect(clearFilter, &QToolButton::clicked, this, [this] { m_state->setSelectedFilter(StockLevels::kAll); });
@@ -279,7 +280,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_search->setObjectName(QStringLiteral("InventorySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by code or name..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(InventoryCards::searchIcon(QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #CBD5E1; border-radius: 10px;"
                                            " padding: 8px 10px; font-family: Inter; font-size: 13px; }"
                                            "QLineEdit:focus { border: 2px solid #1E3A5F; }"));
@@ -325,7 +326,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_emptyList->setObjectName(QStringLiteral("EmptyListState"));
     auto *el = new QVBoxLayout(m_emptyList);
     auto *emptyIcon = new QLabel(m_emptyList);
-    emptyIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 44, QColor(0xCB, 0xD5, 0xE1)));
+    emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 44, QColor(0xCB, 0xD5, 0xE1)));
     el->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     el->addWidget(label(QStringLiteral("No items found"), QStringLiteral("font-size: 14px; color: #94A3B8;"), m_emptyList), 0,
                   Qt::AlignHCenter);
@@ -354,7 +355,7 @@ void InventoryPage::redraw()
     m_filterRow->setVisible(filter != StockLevels::kAll);
     if (filter != StockLevels::kAll) {
         const QColor color = InventoryCards::filterColor(filter);
-        m_filterChip->setText(QStringLiteral("● ") + StockLevels::filterLabel(filter));
+        m_filterChip->setText(StockLevels::filterLabel(filter));
         m_filterChip->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: %1;"
                                                    " background: rgba(%2, %3, %4, 0.10); border-radius: 8px; padding: 3px 8px;")
                                         .arg(color.name())

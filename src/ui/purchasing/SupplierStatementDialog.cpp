@@ -13,7 +13,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -111,7 +111,7 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     auto *ev = new QVBoxLayout(empty);
     ev->addStretch(1);
     auto *icon = new QLabel;
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 56, ShellStyle::kMuted));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Chart, 56, ShellStyle::kMuted));
     icon->setAlignment(Qt::AlignCenter);
     ev->addWidget(icon);
     QLabel *none = label(QStringLiteral("No statement data available"), 15, QFont::DemiBold, ShellStyle::kTitleGrey);
@@ -168,7 +168,7 @@ QWidget *SupplierStatementDialog::buildHeader()
     row->addWidget(m_ledgerButton);
     m_refresh = new QPushButton;
     m_refresh->setObjectName(QStringLiteral("StatementRefreshButton"));
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, Qt::white));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, Qt::white));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.15; border: none; border-radius: 18px; }")));
@@ -207,7 +207,7 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     dc->addLayout(dcText, 1);
     auto *calendar = new QPushButton;
     calendar->setObjectName(QStringLiteral("DateRangeButton"));
-    calendar->setIcon(QIcon(ShellStyle::calendarIcon(20, kBlue)));
+    calendar->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 20, kBlue)));
     calendar->setFixedSize(40, 40);
     calendar->setStyleSheet(tinted(kBlue));
     connect(calendar, &QPushButton::clicked, this, [this] { selectDateRange(); });
@@ -223,12 +223,13 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name..."));
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 8px; padding: 6px 8px; background: white; }")
                                 .arg(ShellStyle::rgb(ShellStyle::kBorder)));
     searchRow->addWidget(m_search, 1);
     m_clearSearch = new QPushButton;
     m_clearSearch->setObjectName(QStringLiteral("ClearSearchButton"));
-    m_clearSearch->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 14, ShellStyle::kTextMid));
+    m_clearSearch->setIcon(Icons::icon(Icons::Glyph::Close, 14, ShellStyle::kTextMid));
     m_clearSearch->setFixedSize(28, 28);
     m_clearSearch->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(m_clearSearch, &QPushButton::clicked, m_search, &QLineEdit::clear);

@@ -8,7 +8,7 @@
 #include "core/platform/Notifier.h"
 #include "ui/reports/BackdatedInvoicesList.h"
 #include "core/reports/BackdatedInvoicesReport.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 const QColor kRed{0xD3, 0x2F, 0x2F};
 const QColor kOrange{0xFB, 0x8C, 0x00};
@@ -80,7 +80,7 @@ void CreatedOnReportDialog::buildHeader()
     row->setContentsMargins(24, 18, 16, 14);
     row->setSpacing(12);
     auto *icon = new QLabel(header);
-    icon->setPixmap(WorkspaceIcons::pixmap(Glyph::Backdated, 26, Qt::white));
+    icon->setPixmap(Icons::pixmap(Glyph::History, 26, Qt::white));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(48, 48);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(ShellStyle::rgb(kOrange)));
@@ -109,7 +109,7 @@ void CreatedOnReportDialog::buildHeader()
     row->addWidget(m_refreshSpinner, 0, Qt::AlignTop);
     m_refresh = new QPushButton(header);
     m_refresh->setObjectName(QStringLiteral("BackdatedRefresh"));
-    m_refresh->setIcon(WorkspaceIcons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
+    m_refresh->setIcon(Icons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
     m_refresh->setIconSize(QSize(20, 20));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -118,7 +118,7 @@ void CreatedOnReportDialog::buildHeader()
     row->addWidget(m_refresh, 0, Qt::AlignTop);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("BackdatedClose"));
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
+    close->setIcon(Icons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
@@ -161,7 +161,7 @@ void CreatedOnReportDialog::buildBody()
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
-    ExpenseUi::addEmptyState(emptyLayout, WorkspaceIcons::pixmap(Glyph::Paid, 56, ShellStyle::kGreen),
+    ExpenseUi::addEmptyState(emptyLayout, Icons::pixmap(Glyph::CheckCircle, 56, ShellStyle::kGreen),
                              QStringLiteral("No Backdated Invoices"),
                              QStringLiteral("All invoices have matching creation and posting dates"), empty);
     emptyLayout->addStretch();

@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/style/Icons.h"
 
 #include "ui/widgets/ExpenseWidgets.h"
 #include "core/sales/SalesWorkspace.h"
@@ -16,7 +17,7 @@
 
 using ShellStyle::rgb;
 using ShellStyle::rgba;
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 using namespace WorkspaceUi;
 
 namespace {
@@ -34,14 +35,14 @@ struct StatRow
 const QList<StatRow> &statRows()
 {
     static const QList<StatRow> rows = {
-        {"Total Sales", Glyph::Sales, Qt::white, false},
+        {"Total Sales", Glyph::Chart, Qt::white, false},
         {"Total Returns", Glyph::Return, QColor(0xFF, 0xB7, 0x4D), false},
-        {"Net Sales", Glyph::NetSales, QColor(0x81, 0xC7, 0x84), true},
+        {"Net Sales", Glyph::TrendUp, QColor(0x81, 0xC7, 0x84), true},
         {"Cash Sales", Glyph::Cash, QColor(0xAE, 0xD5, 0x81), false},
-        {"Credit Sales", Glyph::Credit, QColor(0xFF, 0xD5, 0x4F), false},
-        {"Payments Received", Glyph::PaymentReceived, Qt::white, false},
-        {"Expenses", Glyph::Expenses, QColor(0xE5, 0x73, 0x73), false},
-        {"Net Balance", Glyph::Balance, Qt::white, true},
+        {"Credit Sales", Glyph::Card, QColor(0xFF, 0xD5, 0x4F), false},
+        {"Payments Received", Glyph::CheckCircle, Qt::white, false},
+        {"Expenses", Glyph::Wallet, QColor(0xE5, 0x73, 0x73), false},
+        {"Net Balance", Glyph::Scale, Qt::white, true},
     };
     return rows;
 }
@@ -212,7 +213,7 @@ QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
     m_dateRange = new QPushButton(c);
     m_dateRange->setObjectName(QStringLiteral("DateRangeField"));
     m_dateRange->setCursor(Qt::PointingHandCursor);
-    m_dateRange->setIcon(WorkspaceIcons::icon(Glyph::Calendar, 16, kNavy));
+    m_dateRange->setIcon(Icons::icon(Glyph::Calendar, 16, kNavy));
     m_dateRange->setLayoutDirection(Qt::LeftToRight);
     m_dateRange->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 10px;"
                                               " padding: 10px 12px; text-align: left; font-family: Inter; font-size: 14px;"
@@ -261,7 +262,7 @@ QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
     auto *row = new QHBoxLayout(m_excessCash);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(10);
-    row->addWidget(glyphLabel(Glyph::OverPayment, 20, cyan, m_excessCash));
+    row->addWidget(glyphLabel(Glyph::Cash, 20, cyan, m_excessCash));
     auto *label = ExpenseUi::label(QStringLiteral("Post Excess Cash"), 14, QFont::DemiBold, cyan, m_excessCash);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
@@ -305,7 +306,7 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     close->setObjectName(QStringLiteral("ContentHeaderClose"));
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, kSlate));
+    close->setIcon(Icons::icon(Glyph::Close, 18, kSlate));
     close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 10px; }"
                                         "QPushButton:hover { background: %2; }")
                              .arg(rgb(kChipGrey), rgb(kBorder)));
@@ -361,7 +362,7 @@ void WorkspaceWideLayout::redraw()
 void WorkspaceWideLayout::redrawHeader()
 {
     const bool team = m_ws.showAdminSales();
-    m_headerIcon->setPixmap(WorkspaceIcons::pixmap(team ? Glyph::Group : Glyph::Invoices, 24, Qt::white));
+    m_headerIcon->setPixmap(Icons::pixmap(team ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(team ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
     m_subtitle->setText(team ? QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members")
                              : QStringLiteral("Manage your invoices & payments"));

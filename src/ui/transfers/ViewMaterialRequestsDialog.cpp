@@ -9,7 +9,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestCardDelegate.h"
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
 #include "core/transfers/MaterialRequestListModel.h"
@@ -147,7 +147,7 @@ QWidget *ViewMaterialRequestsDialog::buildHeader()
     auto *tile = new QLabel(header);
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Viewer, 26, Qt::white));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::Clipboard, 26, Qt::white));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(kAccent.name()));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -165,9 +165,9 @@ QWidget *ViewMaterialRequestsDialog::buildHeader()
     titles->addLayout(rangeRow);
 
     m_calendar = squareButton(QStringLiteral("CalendarButton"),
-                              MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 20, c.text), c, header);
+                              Icons::pixmap(Icons::Glyph::Calendar, 20, c.text), c, header);
     connect(m_calendar, &QPushButton::clicked, this, [this] { showDateRangePicker(); });
-    m_refresh = squareButton(QStringLiteral("RefreshButton"), ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, c.text), c,
+    m_refresh = squareButton(QStringLiteral("RefreshButton"), Icons::pixmap(Icons::Glyph::Refresh, 20, c.text), c,
                              header);
     auto *spinnerHolder = new QHBoxLayout(m_refresh);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
@@ -203,7 +203,7 @@ QWidget *ViewMaterialRequestsDialog::buildContent()
     m_search->setObjectName(QStringLiteral("SearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search requests..."));
     m_search->setClearButtonEnabled(true); // the small cross while there is text
-    m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 18, c.hint)),
+    m_search->addAction(QIcon(Icons::pixmap(Icons::Glyph::Search, 18, c.hint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(42);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3;"
@@ -219,7 +219,7 @@ QWidget *ViewMaterialRequestsDialog::buildContent()
     foundRow->addWidget(m_found);
     foundRow->addStretch(1);
     auto *calendarIcon = new QLabel(content);
-    calendarIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 14, c.hint));
+    calendarIcon->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 14, c.hint));
     foundRow->addWidget(calendarIcon);
     foundRow->addWidget(m_rangeChip);
     col->addLayout(foundRow);
@@ -246,7 +246,7 @@ QWidget *ViewMaterialRequestsDialog::buildContent()
     auto *emptyTile = new QLabel(m_empty);
     emptyTile->setFixedSize(88, 88);
     emptyTile->setAlignment(Qt::AlignCenter);
-    emptyTile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Viewer, 40, c.hint));
+    emptyTile->setPixmap(Icons::pixmap(Icons::Glyph::Clipboard, 40, c.hint));
     emptyTile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 44px; }").arg(alpha(c.hint, 40).name(QColor::HexArgb)));
     emptyCol->addWidget(emptyTile, 0, Qt::AlignCenter);
     QLabel *none = label(QStringLiteral("No Material Requests"), 17, 700, c.text, m_empty);
@@ -334,7 +334,7 @@ void ViewMaterialRequestsDialog::redraw()
     m_found->setText(QStringLiteral("%1 requests found").arg(shown));
     m_body->setCurrentIndex(m_loading ? 0 : 1);
     m_listStack->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
-    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, m_ctx.colors.text)));
+    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::Refresh, 20, m_ctx.colors.text)));
     m_refresh->setEnabled(!m_refreshing);
     m_refreshSpinner->setVisible(m_refreshing);
     rebuildFooterChips();

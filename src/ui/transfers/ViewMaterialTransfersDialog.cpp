@@ -7,7 +7,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
@@ -137,7 +137,7 @@ QWidget *ViewMaterialTransfersDialog::buildHeader()
     auto *tile = new QLabel(header);
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Warehouse, 26, Qt::white));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::Warehouse, 26, Qt::white));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(kAccent.name()));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -155,9 +155,9 @@ QWidget *ViewMaterialTransfersDialog::buildHeader()
     titles->addLayout(rangeRow);
 
     m_calendar = squareButton(QStringLiteral("CalendarButton"),
-                              MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 20, c.text), c, header);
+                              Icons::pixmap(Icons::Glyph::Calendar, 20, c.text), c, header);
     connect(m_calendar, &QPushButton::clicked, this, [this] { showDateRangePicker(); });
-    m_refresh = squareButton(QStringLiteral("RefreshButton"), ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, c.text), c,
+    m_refresh = squareButton(QStringLiteral("RefreshButton"), Icons::pixmap(Icons::Glyph::Refresh, 20, c.text), c,
                              header);
     auto *spinnerHolder = new QHBoxLayout(m_refresh);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +193,7 @@ QWidget *ViewMaterialTransfersDialog::buildContent()
     m_search->setObjectName(QStringLiteral("SearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search transfers..."));
     m_search->setClearButtonEnabled(true); // shown only while there is text
-    m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 18, c.hint)),
+    m_search->addAction(QIcon(Icons::pixmap(Icons::Glyph::Search, 18, c.hint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(42);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3;"
@@ -209,7 +209,7 @@ QWidget *ViewMaterialTransfersDialog::buildContent()
     foundRow->addWidget(m_found);
     foundRow->addStretch(1);
     auto *calendarIcon = new QLabel(content);
-    calendarIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 14, c.hint));
+    calendarIcon->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 14, c.hint));
     foundRow->addWidget(calendarIcon);
     foundRow->addWidget(m_rangeChip);
     col->addLayout(foundRow);
@@ -235,7 +235,7 @@ QWidget *ViewMaterialTransfersDialog::buildContent()
     auto *emptyTile = new QLabel(m_empty);
     emptyTile->setFixedSize(88, 88);
     emptyTile->setAlignment(Qt::AlignCenter);
-    emptyTile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Warehouse, 40, c.hint));
+    emptyTile->setPixmap(Icons::pixmap(Icons::Glyph::Warehouse, 40, c.hint));
     emptyTile->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 44px; }").arg(alpha(c.hint, 40).name(QColor::HexArgb)));
     emptyCol->addWidget(emptyTile, 0, Qt::AlignCenter);
@@ -293,7 +293,7 @@ void ViewMaterialTransfersDialog::redraw()
     m_found->setText(QStringLiteral("%1 transfers found").arg(shown.size()));
     m_body->setCurrentIndex(m_model->isLoading() ? 0 : 1);
     m_listStack->setCurrentWidget(shown.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
-    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, m_colors.text)));
+    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::Refresh, 20, m_colors.text)));
     m_refresh->setEnabled(!m_refreshing);
     m_refreshSpinner->setVisible(m_refreshing);
     m_totalChip->setText(QStringLiteral("Total: %1").arg(shown.size()));

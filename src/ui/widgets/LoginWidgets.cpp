@@ -1,4 +1,5 @@
 #include "ui/widgets/LoginWidgets.h"
+#include "ui/style/Icons.h"
 
 #include "ui/login/LoginStyle.h"
 
@@ -239,7 +240,7 @@ void GradientButton::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------- LoginField
 
-LoginField::LoginField(LoginIcons::Glyph glyph, QWidget *parent)
+LoginField::LoginField(Icons::Glyph glyph, QWidget *parent)
     : QLineEdit(parent)
     , m_glyph(glyph)
 {
@@ -252,7 +253,7 @@ LoginField::LoginField(LoginIcons::Glyph glyph, QWidget *parent)
     restyle();
 }
 
-void LoginField::setGlyph(LoginIcons::Glyph glyph)
+void LoginField::setGlyph(Icons::Glyph glyph)
 {
     if (glyph == m_glyph)
         return;
@@ -268,21 +269,21 @@ void LoginField::setErrorState(bool error)
     restyle();
 }
 
-QAction *LoginField::addTrailingAction(LoginIcons::Glyph glyph)
+QAction *LoginField::addTrailingAction(Icons::Glyph glyph)
 {
-    QAction *a = addAction(LoginIcons::icon(glyph, 20, LoginStyle::kLabelGrey), QLineEdit::TrailingPosition);
+    QAction *a = addAction(Icons::icon(glyph, 20, LoginStyle::kLabelGrey), QLineEdit::TrailingPosition);
     return a;
 }
 
-void LoginField::setTrailingGlyph(QAction *action, LoginIcons::Glyph glyph)
+void LoginField::setTrailingGlyph(QAction *action, Icons::Glyph glyph)
 {
-    action->setIcon(LoginIcons::icon(glyph, 20, LoginStyle::kLabelGrey));
+    action->setIcon(Icons::icon(glyph, 20, LoginStyle::kLabelGrey));
 }
 
 void LoginField::restyle()
 {
     using namespace LoginStyle;
-    m_leading->setIcon(LoginIcons::icon(m_glyph, 20, m_error ? kErrorRed : kNavy));
+    m_leading->setIcon(Icons::icon(m_glyph, 20, m_error ? kErrorRed : kNavy));
     const QString normal = m_error ? rgb(kErrorRed) : rgb(kBorder);
     const QString focus = m_error ? rgb(kErrorRed) : rgb(kNavy);
     // The focused border is 2 wide; the padding shrinks by 1 so that the text stays put.
@@ -387,7 +388,7 @@ int FlowLayout::doLayout(const QRect &rect, bool testOnly) const
 
 // ---------------------------------------------------------------- Pill
 
-Pill::Pill(LoginIcons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent)
+Pill::Pill(Icons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_text(text)
@@ -429,7 +430,7 @@ void Pill::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, radius, radius);
     const int icon = m_style == Style::Filled ? 13 : 15;
     QColor iconColor = m_style == Style::Filled ? QColor(Qt::white) : m_color.lighter(150);
-    LoginIcons::paint(p, m_glyph, QRectF(10, (height() - icon) / 2.0, icon, icon), iconColor);
+    Icons::paint(p, m_glyph, QRectF(10, (height() - icon) / 2.0, icon, icon), iconColor);
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(QRectF(10 + icon + 6, 0, width() - (10 + icon + 6), height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -94,14 +94,14 @@ class LoginField : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit LoginField(LoginIcons::Glyph glyph, QWidget *parent = nullptr);
+    explicit LoginField(Icons::Glyph glyph, QWidget *parent = nullptr);
 
-    void setGlyph(LoginIcons::Glyph glyph);
+    void setGlyph(Icons::Glyph glyph);
     void setErrorState(bool error);
     bool errorState() const { return m_error; }
     // A button at the end of the field (the password's eye).
-    QAction *addTrailingAction(LoginIcons::Glyph glyph);
-    void setTrailingGlyph(QAction *action, LoginIcons::Glyph glyph);
+    QAction *addTrailingAction(Icons::Glyph glyph);
+    void setTrailingGlyph(QAction *action, Icons::Glyph glyph);
 
 Q_SIGNALS:
     // The text, the cursor or the selection changed.
@@ -110,7 +110,7 @@ Q_SIGNALS:
 private:
     void restyle();
 
-    LoginIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QAction *m_leading = nullptr;
     bool m_error = false;
 };
@@ -153,9 +153,9 @@ class Pill : public QWidget
     Q_OBJECT
 public:
     enum class Style { Filled, Tinted };
-    Pill(LoginIcons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent = nullptr);
+    Pill(Icons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent = nullptr);
 
-    LoginIcons::Glyph glyph() const { return m_glyph; }
+    Icons::Glyph glyph() const { return m_glyph; }
     QString text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -168,7 +168,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    LoginIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QString m_text;
     QColor m_color;
     Style m_style;
