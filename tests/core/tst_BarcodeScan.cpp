@@ -103,49 +103,49 @@ void TestBarcodeScan::handleBarcodeScan_data()
     QTest::addColumn<QString>("cart");
     QTest::addColumn<QString>("stockOf"); // "CODE=stock" after the scan
 
-    QTest::newRow("item barcode") << "" << "6161000000011" << O::Added << "✓ Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false
+    QTest::newRow("item barcode") << "" << "6161000000011" << O::Added << "Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false
                                   << 2000 << "SUG-1:Pcs:1@5000" << "SUG-1=29";
-    QTest::newRow("item code, first unit") << "" << "SUG-1" << O::Added << "✓ Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000"
+    QTest::newRow("item code, first unit") << "" << "SUG-1" << O::Added << "Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000"
                                            << false << 2000 << "SUG-1:Pcs:1@5000" << "SUG-1=29";
     QTest::newRow("carton barcode sells a carton") << "" << "6165000000017" << O::Added
-                                                   << "✓ Added: Kakira Sugar 1kg\n1 Carton @ UGX 57,000" << false << 2000
+                                                   << "Added: Kakira Sugar 1kg\n1 Carton @ UGX 57,000" << false << 2000
                                                    << "SUG-1:Carton:1@57000" << "SUG-1=18";
     QTest::newRow("existing line incremented") << "6161000000011 SUG-1" << "6161000000011" << O::Increased
-                                               << "✓ Added: Kakira Sugar 1kg\nQuantity: 3 Pcs" << false << 2000
+                                               << "Added: Kakira Sugar 1kg\nQuantity: 3 Pcs" << false << 2000
                                                << "SUG-1:Pcs:3@5000" << "SUG-1=27";
     QTest::newRow("pieces and cartons are separate lines") << "6165000000017" << "SUG-1" << O::Added
-                                                           << "✓ Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false << 2000
+                                                           << "Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false << 2000
                                                            << "SUG-1:Carton:1@57000,SUG-1:Pcs:1@5000" << "SUG-1=17";
     QTest::newRow("duplicate barcode: first in catalogue order")
-        << "" << "6161000000011" << O::Added << "✓ Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false << 2000
+        << "" << "6161000000011" << O::Added << "Added: Kakira Sugar 1kg\n1 Pcs @ UGX 5,000" << false << 2000
         << "SUG-1:Pcs:1@5000" << "DUP-1=30";
-    QTest::newRow("not found") << "" << "0000" << O::NotFound << "🔍 Item not found!\nBarcode: \"0000\"" << true << 4000 << ""
+    QTest::newRow("not found") << "" << "0000" << O::NotFound << "Item not found!\nBarcode: \"0000\"" << true << 4000 << ""
                                << "SUG-1=30";
-    QTest::newRow("exact case") << "" << "sug-1" << O::NotFound << "🔍 Item not found!\nBarcode: \"sug-1\"" << true << 4000
+    QTest::newRow("exact case") << "" << "sug-1" << O::NotFound << "Item not found!\nBarcode: \"sug-1\"" << true << 4000
                                 << "" << "SUG-1=30";
-    QTest::newRow("no units") << "" << "1111" << O::NoUnits << "⚠️ \"No Units Soap\" has no price/UOM configured!" << true
+    QTest::newRow("no units") << "" << "1111" << O::NoUnits << "\"No Units Soap\" has no price/UOM configured!" << true
                               << 3000 << "" << "NOU-1=10";
-    QTest::newRow("price 0") << "" << "ZERO-1" << O::NoPrice << "⚠️ \"Free Sample\" has no valid price!" << true << 3000 << ""
+    QTest::newRow("price 0") << "" << "ZERO-1" << O::NoPrice << "\"Free Sample\" has no valid price!" << true << 3000 << ""
                              << "ZERO-1=10";
-    QTest::newRow("unpriced piece takes the item price") << "" << "3333" << O::Added << "✓ Added: Bread\n1 Pcs @ UGX 2,500"
+    QTest::newRow("unpriced piece takes the item price") << "" << "3333" << O::Added << "Added: Bread\n1 Pcs @ UGX 2,500"
                                                          << false << 2000 << "FALL-1:Pcs:1@2500" << "FALL-1=39";
     QTest::newRow("unpriced carton never takes the piece price") << "" << "3334" << O::NoPrice
-                                                                 << "⚠️ \"Bread\" has no valid price!" << true << 3000 << ""
+                                                                 << "\"Bread\" has no valid price!" << true << 3000 << ""
                                                                  << "FALL-1=40";
     QTest::newRow("short stock for a carton") << "" << "4445" << O::InsufficientStock
-                                              << "⚠️ Insufficient stock!\nAvailable: 11 Pcs\nNeed: 12 Carton" << true << 4000
+                                              << "Insufficient stock!\nAvailable: 11 Pcs\nNeed: 12 Carton" << true << 4000
                                               << "" << "OIL-1=11";
-    QTest::newRow("out of stock") << "" << "5555" << O::OutOfStock << "❌ \"Sold Out Milk\" is out of stock!" << true << 4000
+    QTest::newRow("out of stock") << "" << "5555" << O::OutOfStock << "\"Sold Out Milk\" is out of stock!" << true << 4000
                                   << "" << "GONE-1=0";
-    QTest::newRow("the last one goes") << "" << "6666" << O::Added << "✓ Added: Last Pen\n1 Pcs @ UGX 500" << false << 2000
+    QTest::newRow("the last one goes") << "" << "6666" << O::Added << "Added: Last Pen\n1 Pcs @ UGX 500" << false << 2000
                                        << "LAST-1:Pcs:1@500" << "LAST-1=0";
-    QTest::newRow("then it is out of stock") << "6666" << "6666" << O::OutOfStock << "❌ \"Last Pen\" is out of stock!" << true
+    QTest::newRow("then it is out of stock") << "6666" << "6666" << O::OutOfStock << "\"Last Pen\" is out of stock!" << true
                                              << 4000 << "LAST-1:Pcs:1@500" << "LAST-1=0";
     QTest::newRow("oil: stock covers a few litres, not a carton")
         << "4444 4444 4444 4444 4444 4444 4444 4444 4444 4444" << "4444" << O::Increased
-        << "✓ Added: Mukwano Oil\nQuantity: 11 Ltr" << false << 2000 << "OIL-1:Ltr:11@9000" << "OIL-1=0";
+        << "Added: Mukwano Oil\nQuantity: 11 Ltr" << false << 2000 << "OIL-1:Ltr:11@9000" << "OIL-1=0";
     QTest::newRow("non-stock goes through the cart again") << "7777" << "SVC-1" << O::Added
-                                                           << "✓ Added: Delivery\n1 Trip @ UGX 3,000" << false << 2000
+                                                           << "Added: Delivery\n1 Trip @ UGX 3,000" << false << 2000
                                                            << "SVC-1:Trip:2@3000" << "SVC-1=0";
 }
 

@@ -137,18 +137,18 @@ void TestCart::stockMoves_data()
     QTest::newRow("add in a unit of 12") << qint64(100) << true << "add Box 2" << qint64(76) << "Box:2" << "";
     QTest::newRow("30 in stock, 2 of 12 fit") << qint64(30) << true << "add Box 2" << qint64(6) << "Box:2" << "";
     QTest::newRow("30 in stock, 3 of 12 refused")
-        << qint64(30) << true << "add Box 3" << qint64(30) << "" << "⚠️ Cannot add 3 Box. Only 30 Nos available.";
+        << qint64(30) << true << "add Box 3" << qint64(30) << "" << "Cannot add 3 Box. Only 30 Nos available.";
     QTest::newRow("stock exactly used up") << qint64(24) << true << "add Box 2" << qint64(0) << "Box:2" << "";
     QTest::newRow("merge into the same unit") << qint64(100) << true << "add Nos 2;add Nos 1" << qint64(97) << "Nos:3" << "";
     QTest::newRow("another unit is another line")
         << qint64(100) << true << "add Nos 2;add Box 1" << qint64(86) << "Nos:2,Box:1" << "";
     QTest::newRow("merge refused when the rest does not fit")
         << qint64(30) << true << "add Box 2;add Box 1" << qint64(6) << "Box:2"
-        << "⚠️ Cannot add 1 Box. Only 6 Nos available.";
+        << "Cannot add 1 Box. Only 6 Nos available.";
     QTest::newRow("out of stock") << qint64(0) << true << "add Nos 1" << qint64(0) << ""
-                                  << "❌ \"Brown sugar\" is out of stock!";
+                                  << "\"Brown sugar\" is out of stock!";
     QTest::newRow("negative stock") << qint64(-2) << true << "add Nos 1" << qint64(-2) << ""
-                                    << "⚠️ Cannot add 1 Nos. Only -2 Nos available.";
+                                    << "Cannot add 1 Nos. Only -2 Nos available.";
     QTest::newRow("no units are not a line") << qint64(100) << true << "add Nos 0" << qint64(100) << "" << "";
     QTest::newRow("one more") << qint64(100) << true << "add Box 1;inc 0" << qint64(76) << "Box:2" << "";
     QTest::newRow("one more refused")

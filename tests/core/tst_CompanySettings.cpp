@@ -219,14 +219,14 @@ void TestCompanySettings::addDocumentTypes_data()
     QTest::addColumn<QStringList>("notices");
 
     QTest::newRow("none") << QStringList() << QStringList{"Sales Invoice=Order", "Purchase Invoice=Receipt"}
-                          << QStringList{"✓ Added Sales Invoice with title \"Order\"",
-                                         "✓ Added Purchase Invoice with title \"Receipt\""};
+                          << QStringList{"Added Sales Invoice with title \"Order\"",
+                                         "Added Purchase Invoice with title \"Receipt\""};
     QTest::newRow("sales invoice in any case")
         << QStringList{"sales INVOICE"} << QStringList{"sales INVOICE=Mine", "Purchase Invoice=Receipt"}
-        << QStringList{"✓ Added Purchase Invoice with title \"Receipt\""};
+        << QStringList{"Added Purchase Invoice with title \"Receipt\""};
     QTest::newRow("purchase only") << QStringList{"Purchase Invoice"}
                                    << QStringList{"Purchase Invoice=Mine", "Sales Invoice=Order"}
-                                   << QStringList{"✓ Added Sales Invoice with title \"Order\""};
+                                   << QStringList{"Added Sales Invoice with title \"Order\""};
     QTest::newRow("both") << QStringList{"Purchase Invoice", "Sales Invoice"}
                           << QStringList{"Purchase Invoice=Mine", "Sales Invoice=Mine"}
                           << QStringList{"Both document types already exist"};
@@ -279,7 +279,7 @@ void TestCompanySettings::editingTitles()
     editor.setEditText(QStringLiteral("  Sale Slip "));
     const auto saved = editor.saveEditedTitle();
     QVERIFY(saved && !saved->isError);
-    QCOMPARE(saved->text, QStringLiteral("✓ Title updated successfully"));
+    QCOMPARE(saved->text, QStringLiteral("Title updated successfully"));
     QCOMPARE(editor.entries().at(0).title, std::optional<QString>(QStringLiteral("Sale Slip")));
     QVERIFY(!editor.isEditing());
     QCOMPARE(editor.editText(), QString());
@@ -331,7 +331,7 @@ void TestCompanySettings::removingAdjustsEditing()
 
     const auto notice = editor.removeDocumentRow(removed);
     QVERIFY(notice);
-    QCOMPARE(notice->text, QStringLiteral("🗑️ Removed \"%1\" - Will be deleted on save").arg(removedDocument));
+    QCOMPARE(notice->text, QStringLiteral("Removed \"%1\" - Will be deleted on save").arg(removedDocument));
     QCOMPARE(notice->durationMs, 3000);
     QVERIFY(!notice->isError);
     QCOMPARE(editor.entries().size(), 2);
@@ -350,17 +350,17 @@ void TestCompanySettings::serverResponseText_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("record in message")
         << R"({"message":{"company_name":"Nuvex","show_header":"No","doc_info":[{"document":"Sales Invoice","title":"Order"}]}})"
-        << "📥 Server Response:\nName: Nuvex\nCustom Name: N/A\nShow Header: No\nDoc Info: 1 item\n"
+        << "Server Response:\nName: Nuvex\nCustom Name: N/A\nShow Header: No\nDoc Info: 1 item\n"
            "Docs: [{\"document\":\"Sales Invoice\",\"title\":\"Order\"}]";
     QTest::newRow("no doc_info, no message") << R"({"company_name":"Nuvex","custom_company_full_name":"Nuvex Ltd"})"
-                                             << "📥 Server Response:\nName: Nuvex\nCustom Name: Nuvex Ltd\nShow Header: N/A\n"
+                                             << "Server Response:\nName: Nuvex\nCustom Name: Nuvex Ltd\nShow Header: N/A\n"
                                                 "Doc Info: 0 items";
-    QTest::newRow("message is a text") << R"({"message":"Saved"})" << "📥 Server Response:\nSaved";
+    QTest::newRow("message is a text") << R"({"message":"Saved"})" << "Server Response:\nSaved";
     QTest::newRow("message null") << R"({"message":null,"exc":"x"})"
-                                  << "📥 Server Response:\nName: N/A\nCustom Name: N/A\nShow Header: N/A\nDoc Info: 0 items";
+                                  << "Server Response:\nName: N/A\nCustom Name: N/A\nShow Header: N/A\nDoc Info: 0 items";
     const QString longBody = QString(250, u'x');
-    QTest::newRow("not JSON, long") << longBody << "📥 Raw Response:\n" + QString(200, u'x') + "...";
-    QTest::newRow("not JSON, short") << "<html>oops</html>" << "📥 Raw Response:\n<html>oops</html>...";
+    QTest::newRow("not JSON, long") << longBody << "Raw Response:\n" + QString(200, u'x') + "...";
+    QTest::newRow("not JSON, short") << "<html>oops</html>" << "Raw Response:\n<html>oops</html>...";
 }
 
 void TestCompanySettings::serverResponseText()
@@ -399,13 +399,13 @@ void TestCompanySettings::readBackSummary()
     QVERIFY(readBackMatches(sent, parse(R"({"show_header":"Yes","doc_info":[{"document":"A","title":"x"}],"custom_company_full_name":"C"})")));
     QCOMPARE(CompanySettingsText::readBackSummary(
                  sent, parse(R"({"show_header":"Yes","doc_info":[{"document":"A"}],"custom_company_full_name":"C"})")),
-             QStringLiteral("✓ Company updated successfully!\nCustom Name: C\nShow Header: Yes\nDoc Info: 1 item"));
+             QStringLiteral("Company updated successfully!\nCustom Name: C\nShow Header: Yes\nDoc Info: 1 item"));
     // Case counts; a missing member reads "Not saved"; so does a lost entry.
     QVERIFY(!readBackMatches(sent, parse(R"({"show_header":"yes","doc_info":[{}]})")));
     QVERIFY(!readBackMatches(sent, parse(R"({"doc_info":[{}]})")));
     QVERIFY(!readBackMatches(sent, parse(R"({"show_header":"Yes","doc_info":[]})")));
     QCOMPARE(CompanySettingsText::readBackSummary(sent, parse(R"({"doc_info":[{}]})")),
-             QStringLiteral("⚠️ Update completed but may have issues!\nShow Header Sent: Yes\nShow Header Saved: Not saved\n"
+             QStringLiteral("Update completed but may have issues!\nShow Header Sent: Yes\nShow Header Saved: Not saved\n"
                             "Check server logs."));
 }
 
@@ -465,10 +465,10 @@ void TestCompanySettings::loadEditSaveReadBackStore()
 
     // What the user saw: the server's answer, then the comparison.
     QCOMPARE(m_env->notifier.shown().size(), 2);
-    QVERIFY(m_env->notifier.messages().at(0).startsWith(QStringLiteral("📥 Server Response:\nName: Nuvex Demo Supermarket")));
+    QVERIFY(m_env->notifier.messages().at(0).startsWith(QStringLiteral("Server Response:\nName: Nuvex Demo Supermarket")));
     QVERIFY(!m_env->notifier.shown().at(0).options.isError);
     QCOMPARE(m_env->notifier.messages().at(1),
-             QStringLiteral("✓ Company updated successfully!\nCustom Name: Nuvex Fresh Market\nShow Header: No\nDoc Info: 1 item"));
+             QStringLiteral("Company updated successfully!\nCustom Name: Nuvex Fresh Market\nShow Header: No\nDoc Info: 1 item"));
     QCOMPARE(m_env->notifier.shown().at(1).options.durationMs, 8000);
     QVERIFY(!m_env->notifier.shown().at(1).options.isError);
 
@@ -514,9 +514,9 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
     QCOMPARE(r.status, CompanySettings::SaveResult::Status::Failed);
     QCOMPARE(m_env->notifier.messages(),
-             (QStringList{QStringLiteral("📥 Server Response:\nName: N/A\nCustom Name: N/A\nShow Header: N/A\nDoc Info: 0 items"),
-                          QStringLiteral("❌ Abbreviation already used\nTraceback ..."),
-                          QStringLiteral("❌ Failed to update: Exception: Abbreviation already used")}));
+             (QStringList{QStringLiteral("Server Response:\nName: N/A\nCustom Name: N/A\nShow Header: N/A\nDoc Info: 0 items"),
+                          QStringLiteral("Abbreviation already used\nTraceback ..."),
+                          QStringLiteral("Failed to update: Exception: Abbreviation already used")}));
     QCOMPARE(m_env->notifier.shown().at(0).options.durationMs, 8000);
     QVERIFY(m_env->notifier.shown().at(0).options.isError);
     QCOMPARE(m_env->notifier.shown().at(1).options.durationMs, 6000);
@@ -532,7 +532,7 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
     QCOMPARE(noMessage.status, CompanySettings::SaveResult::Status::Failed);
     QCOMPARE(m_env->notifier.lastMessage(),
-             QStringLiteral("❌ Failed to update: Exception: Invalid response from server - missing \"message\" key"));
+             QStringLiteral("Failed to update: Exception: Invalid response from server - missing \"message\" key"));
     QVERIFY(!m_env->notifier.firstShown().options.isError);
 }
 
@@ -548,7 +548,7 @@ void TestCompanySettings::readBackFailureStoresNothing()
         QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), edited.saveBody(), saveContext()));
     QCOMPARE(r.status, CompanySettings::SaveResult::Status::ReadBackFailed);
     QVERIFY(!r.stored());
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("⚠️ Update succeeded but failed to fetch latest data"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("Update succeeded but failed to fetch latest data"));
     QCOMPARE(m_env->notifier.lastShown().options.durationMs, 4000);
     QCOMPARE(m_env->backend->state<SampleCompanyState>().record.value("slogan").toString(), QStringLiteral("Changed"));
     QVERIFY(m_env->company.currentCompany().slogan != QStringLiteral("Changed"));
@@ -569,7 +569,7 @@ void TestCompanySettings::serverChangingShowHeaderWarnsButStores()
     QCOMPARE(r.status, CompanySettings::SaveResult::Status::SavedWithWarning);
     QVERIFY(r.stored());
     QCOMPARE(m_env->notifier.lastMessage(),
-             QStringLiteral("⚠️ Update completed but may have issues!\nShow Header Sent: Yes\nShow Header Saved: yes\nCheck server logs."));
+             QStringLiteral("Update completed but may have issues!\nShow Header Sent: Yes\nShow Header Saved: yes\nCheck server logs."));
     QVERIFY(m_env->notifier.lastShown().options.isError);
     QCOMPARE(m_env->company.currentCompany().showHeader, QStringLiteral("yes"));
 }

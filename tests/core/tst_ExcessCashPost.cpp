@@ -152,7 +152,7 @@ void TestExcessCashPost::postsToTheSampleServer()
     const ExcessCashPost::Outcome outcome = post(1000.5, day);
     QVERIFY(outcome.posted());
     QCOMPARE(outcome.notificationText(),
-             QStringLiteral("✅ Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,001"));
+             QStringLiteral("Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,001"));
     QCOMPARE(outcome.notificationMs(), 5000);
 
     const QList<FakeRequest> requests = m_server->requests();
@@ -178,18 +178,18 @@ void TestExcessCashPost::answers_data()
     QTest::addColumn<bool>("posted");
     QTest::addColumn<QString>("text");
     QTest::newRow("posted without name and amount") << 200 << QByteArray(R"({"message": {"success": true}})") << true
-                                                    << "✅ Excess cash posted successfully!\nJV: N/A\nAmount: UGX 0";
+                                                    << "Excess cash posted successfully!\nJV: N/A\nAmount: UGX 0";
     QTest::newRow("success as text") << 200 << QByteArray(R"({"message": {"success": "true", "journal_entry": "JV-1"}})")
-                                     << false << "❌ Failed to post excess cash";
+                                     << false << "Failed to post excess cash";
     QTest::newRow("refused with text") << 200 << QByteArray(R"({"message": {"success": false, "message": "Closed period"}})")
-                                       << false << "❌ Closed period";
+                                       << false << "Closed period";
     QTest::newRow("message is text") << 200 << QByteArray(R"({"message": "done"})") << false
-                                     << "❌ Failed to post excess cash";
-    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << "❌ Failed to post excess cash";
+                                     << "Failed to post excess cash";
+    QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << "Failed to post excess cash";
     QTest::newRow("server error, body unread") << 500 << QByteArray(R"({"message": {"success": true}})") << false
-                                               << "❌ Server error: 500";
+                                               << "Server error: 500";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>") << false
-                              << QStringLiteral("❌ Error: ") + apiErrorText(ApiError::NotJson);
+                              << QStringLiteral("Error: ") + apiErrorText(ApiError::NotJson);
 }
 
 void TestExcessCashPost::answers()
@@ -211,14 +211,14 @@ void TestExcessCashPost::transportFailures()
 {
     m_session.base.clear();
     QCOMPARE(post(50, QDate(2026, 1, 15)).notificationText(),
-             QStringLiteral("❌ Error: Exception: Base URL not configured. Please set up server URL first."));
+             QStringLiteral("Error: Exception: Base URL not configured. Please set up server URL first."));
 
     m_session.base = m_server->baseUrl();
     m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
                        [](const FakeRequest &) { return FakeResponse::drop(); });
     const ExcessCashPost::Outcome dropped = post(50, QDate(2026, 1, 15));
     QCOMPARE(dropped.kind, ExcessCashPost::Outcome::Kind::Failed);
-    QVERIFY(dropped.notificationText().startsWith(QStringLiteral("❌ Error: ")));
+    QVERIFY(dropped.notificationText().startsWith(QStringLiteral("Error: ")));
     QVERIFY(dropped.notificationText().size() > 12);
 }
 
@@ -233,7 +233,7 @@ void TestExcessCashPost::silentServerTimesOut()
     QVERIFY(t.elapsed() < 5000);
     QCOMPARE(r.kind, ExcessCashPost::Outcome::Kind::Failed);
     QVERIFY(r.timedOut);
-    QCOMPARE(r.notificationText(), QStringLiteral("❌ The server did not answer in time. The excess cash may have been "
+    QCOMPARE(r.notificationText(), QStringLiteral("The server did not answer in time. The excess cash may have been "
                                                   "recorded: check the excess-cash entries before retrying."));
     QCOMPARE(m_server->requestsTo(QStringLiteral("journal_entry.post_excess_cash")).size(), 1);
 }

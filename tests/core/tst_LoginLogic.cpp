@@ -7,6 +7,8 @@
 
 using namespace LoginRules;
 
+Q_DECLARE_METATYPE(LoginRules::DayPart)
+
 namespace {
 
 ApiReply jsonReply(const QByteArray &body, int status = 200)
@@ -184,22 +186,25 @@ void TestLoginLogic::greeting_data()
 {
     QTest::addColumn<int>("hour");
     QTest::addColumn<QString>("text");
-    QTest::newRow("4") << 4 << "Good Night";
-    QTest::newRow("5") << 5 << "Good Morning";
-    QTest::newRow("11") << 11 << "Good Morning";
-    QTest::newRow("12") << 12 << "Good Afternoon";
-    QTest::newRow("16") << 16 << "Good Afternoon";
-    QTest::newRow("17") << 17 << "Good Evening";
-    QTest::newRow("20") << 20 << "Good Evening";
-    QTest::newRow("21") << 21 << "Good Night";
-    QTest::newRow("0") << 0 << "Good Night";
+    QTest::addColumn<DayPart>("part");
+    QTest::newRow("4") << 4 << "Good Night" << DayPart::Night;
+    QTest::newRow("5") << 5 << "Good Morning" << DayPart::Morning;
+    QTest::newRow("11") << 11 << "Good Morning" << DayPart::Morning;
+    QTest::newRow("12") << 12 << "Good Afternoon" << DayPart::Afternoon;
+    QTest::newRow("16") << 16 << "Good Afternoon" << DayPart::Afternoon;
+    QTest::newRow("17") << 17 << "Good Evening" << DayPart::Evening;
+    QTest::newRow("20") << 20 << "Good Evening" << DayPart::Evening;
+    QTest::newRow("21") << 21 << "Good Night" << DayPart::Night;
+    QTest::newRow("0") << 0 << "Good Night" << DayPart::Night;
 }
 
 void TestLoginLogic::greeting()
 {
     QFETCH(int, hour);
     QFETCH(QString, text);
+    QFETCH(DayPart, part);
     QCOMPARE(greetingForHour(hour).text, text);
+    QCOMPARE(greetingForHour(hour).part, part);
     // The password check: any non-empty text passes, blanks included.
     QCOMPARE(validatePassword(QString()).value_or(QString()), QStringLiteral("Please enter your password."));
     QVERIFY(!validatePassword(QStringLiteral("   ")));

@@ -78,7 +78,7 @@ void TestPosLayoutRules::breakpoints()
 
 void TestPosLayoutRules::searchBarRules()
 {
-    QCOMPARE(searchHint(true, true, true), QStringLiteral("🔒 Scanner Active - Search Disabled"));
+    QCOMPARE(searchHint(true, true, true), QStringLiteral("Scanner Active - Search Disabled"));
     QCOMPARE(searchHint(false, true, true), QStringLiteral("Loading items..."));
     QCOMPARE(searchHint(false, false, true), QStringLiteral("Search Products"));
     QCOMPARE(searchHint(false, false, isWide(768)), QStringLiteral("Search Products..."));

@@ -362,34 +362,34 @@ void TestStockSelectItem::transferAnswer_data()
     QTest::addColumn<int>("durationMs");
     const int none = int(ApiError::None);
     QTest::newRow("success with text") << 200 << QByteArray(R"({"message":{"status":"success","message":"Made STE-1"}})")
-                                       << none << true << "✅ Made STE-1" << 3000;
+                                       << none << true << "Made STE-1" << 3000;
     QTest::newRow("success without text") << 200 << QByteArray(R"({"message":{"status":"success"}})") << none << true
-                                          << "✅ Material Transfer created successfully!" << 3000;
+                                          << "Material Transfer created successfully!" << 3000;
     QTest::newRow("refused, server messages first")
         << 200
         << QByteArray(R"({"message":{"status":"error","message":"Could not","error_detail":"detail"},)"
                       R"("_server_messages":"[\"bad\", \"{\\\"message\\\": \\\"Stock short\\\"}\"]"})")
-        << none << false << "❌ Could not\nStock short" << 8000;
+        << none << false << "Could not\nStock short" << 8000;
     QTest::newRow("refused, error detail") << 200
                                            << QByteArray(R"({"message":{"status":"error","error_detail":"Qty short"}})")
-                                           << none << false << "❌ Failed to create transfer\nQty short" << 8000;
+                                           << none << false << "Failed to create transfer\nQty short" << 8000;
     QTest::newRow("refused, nothing more") << 200 << QByteArray(R"({"message":{"status":"Success"}})") << none << false
-                                           << "❌ Failed to create transfer" << 8000;
+                                           << "Failed to create transfer" << 8000;
     QTest::newRow("417 message and detail")
         << 417 << QByteArray(R"({"message":{"message":"Validation failed","error_detail":"Row 1: no stock"}})") << none
-        << false << "❌ Validation failed\nRow 1: no stock" << 8000;
+        << false << "Validation failed\nRow 1: no stock" << 8000;
     QTest::newRow("417 message text") << 417 << QByteArray(R"({"message":"Not permitted"})") << none << false
-                                      << "❌ Not permitted" << 8000;
+                                      << "Not permitted" << 8000;
     QTest::newRow("417 without message") << 417 << QByteArray(R"({"exc_type":"ValidationError"})") << none << false
-                                         << "❌ Server error: 417" << 8000;
-    QTest::newRow("500 empty") << 500 << QByteArray() << none << false << "❌ Server error: 500" << 8000;
-    QTest::newRow("502 not json") << 502 << QByteArray("Bad Gateway") << none << false << "❌ Bad Gateway" << 8000;
+                                         << "Server error: 417" << 8000;
+    QTest::newRow("500 empty") << 500 << QByteArray() << none << false << "Server error: 500" << 8000;
+    QTest::newRow("502 not json") << 502 << QByteArray("Bad Gateway") << none << false << "Bad Gateway" << 8000;
     QTest::newRow("200 not json") << 200 << QByteArray("<html>") << none << false
-                                  << "❌ Error: " + apiErrorText(ApiError::NotJson) << 5000;
+                                  << "Error: " + apiErrorText(ApiError::NotJson) << 5000;
     QTest::newRow("200 message a list") << 200 << QByteArray(R"({"message":[1]})") << none << false
-                                        << "❌ Error: FormatException: message is not an object" << 5000;
+                                        << "Error: FormatException: message is not an object" << 5000;
     QTest::newRow("lost answer") << 0 << QByteArray() << int(ApiError::Connection) << false
-                                 << "❌ Error: " + apiErrorText(ApiError::Connection)
+                                 << "Error: " + apiErrorText(ApiError::Connection)
             + " The server may have recorded it: check the list before sending it again."
                                  << 5000;
 }

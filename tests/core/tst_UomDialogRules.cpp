@@ -104,7 +104,7 @@ void TestUomDialogRules::opening_data()
     QTest::newRow("non-stock at stock 0 opens") << qint64(0) << "Svc:1:2000" << false << "" << "Svc" << qint64(1) << 1
                                                 << false << "Add to Cart";
     QTest::newRow("no priced unit") << qint64(5) << "Pcs:1:0,Box:12:0" << true
-                                    << "⚠️ \"Item A\" has no valid price configured for any UOM!" << "" << qint64(1) << 0
+                                    << "\"Item A\" has no valid price configured for any UOM!" << "" << qint64(1) << 0
                                     << true << "Add to Cart";
     QTest::newRow("only the first of three priced") << qint64(5) << "Pcs:1:500,Box:12:0,Crate:24:-1" << true << "" << "Pcs"
                                                     << qint64(1) << 1 << true << "Add to Cart";
@@ -434,7 +434,7 @@ void TestUomDialogRules::lineDialogRefusals()
                 item(QStringLiteral("S"), 0, QStringLiteral("Svc:1:2000,Visit:1:3000"), false)});
     const UomDialogRules unpriced = UomDialogRules::forCartLine(s.cartItems(), 0, s.items().at(0).stock);
     QCOMPARE(unpriced.opening(), UomDialogRules::Opening::CurrentUnitUnpriced);
-    QCOMPARE(unpriced.openingMessage(), QStringLiteral("⚠️ Current UOM \"Box\" has no valid price!"));
+    QCOMPARE(unpriced.openingMessage(), QStringLiteral("Current UOM \"Box\" has no valid price!"));
     QCOMPARE(unpriced.openingMessageDurationMs(), 3000);
 
     // Nothing on the shelf and nothing on the line: out of stock.

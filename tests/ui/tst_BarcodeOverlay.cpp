@@ -235,7 +235,7 @@ void TestBarcodeOverlay::modeSwitch()
     QVERIFY(p.overlay->isBarcodeMode());
     QCOMPARE(mode.takeFirst().at(0).toBool(), true);
     QCOMPARE(p.search->text(), QString()); // scanning empties the search
-    QCOMPARE(p.notifier.lastShown().message, QStringLiteral("✓ Barcode Scanner Activated\nSearch is disabled while scanning"));
+    QCOMPARE(p.notifier.lastShown().message, QStringLiteral("Barcode Scanner Activated\nSearch is disabled while scanning"));
     QCOMPARE(p.notifier.lastShown().options.isError, false);
     QCOMPARE(p.notifier.lastShown().options.durationMs, 3000);
     QTRY_COMPARE(p.overlay->dotColour(), QColor(0x2E, 0x7D, 0x32));
@@ -246,7 +246,7 @@ void TestBarcodeOverlay::modeSwitch()
     QCOMPARE(mode.takeFirst().at(0).toBool(), false);
     QCOMPARE(p.search->text(), QStringLiteral("rice")); // switching off leaves it
     QCOMPARE(p.notifier.lastShown().message,
-             QStringLiteral("✗ Barcode Scanner Deactivated\nYou can now search and type normally"));
+             QStringLiteral("Barcode Scanner Deactivated\nYou can now search and type normally"));
     QCOMPARE(p.notifier.lastShown().options.isError, true);
     QTRY_COMPARE(p.overlay->dotColour(), QColor(0xE5, 0x39, 0x35));
     // Bottom left of the page, 16 from both edges.
@@ -331,7 +331,7 @@ void TestBarcodeOverlay::sellingPageScansIntoTheCart()
     page.barcodeOverlay()->toggleBarcodeMode();
     QVERIFY(page.barcodeMode());
     QVERIFY(!page.searchField()->isEnabled());
-    QCOMPARE(page.searchField()->placeholderText(), QStringLiteral("🔒 Scanner Active - Search Disabled"));
+    QCOMPARE(page.searchField()->placeholderText(), QStringLiteral("Scanner Active - Search Disabled"));
 
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("6161000000011"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -340,7 +340,7 @@ void TestBarcodeOverlay::sellingPageScansIntoTheCart()
     QCOMPARE(page.state().cartItems().size(), 1);
     QCOMPARE(page.state().cartItems().first().quantity, qint64(2));
     QCOMPARE(page.state().items().first().stock, qint64(8));
-    QCOMPARE(notifier.lastMessage(), QStringLiteral("✓ Added: Kakira Sugar 1kg\nQuantity: 2 Pcs"));
+    QCOMPARE(notifier.lastMessage(), QStringLiteral("Added: Kakira Sugar 1kg\nQuantity: 2 Pcs"));
     QVERIFY(!page.scanHandler().isProcessingScan());
 }
 

@@ -298,7 +298,7 @@ void TestCheckoutPopup::dateLockedUntilVerifiedThenBackdated()
     QCoreApplication::processEvents();
     QVERIFY(!m_window->findChild<PostingDatePicker *>());
     QVERIFY(!popup->form().selectDate(QDateTime(QDate(2026, 2, 2), QTime(0, 0))));
-    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("🔐 OTP Authorization Required"));
+    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("OTP Authorization Required"));
     QCOMPARE(popup->otpCard()->reason()->text(), QStringLiteral("Backdating request for invoice ") + kInvoiceId);
 
     // Remarks typed before the request become the reason.
@@ -321,7 +321,7 @@ void TestCheckoutPopup::dateLockedUntilVerifiedThenBackdated()
     QTRY_VERIFY(page.isNull() || !page->isVisible());
     QTRY_VERIFY(popup->form().isDateAuthorized());
 
-    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("✅ Date Selection Authorized"));
+    QCOMPARE(popup->otpCard()->title()->text(), QStringLiteral("Date Selection Authorized"));
     QVERIFY(date->dateField()->isEnabled());
     QVERIFY(date->backdatedBadge()->isHidden());
 
@@ -335,12 +335,12 @@ void TestCheckoutPopup::dateLockedUntilVerifiedThenBackdated()
     QVERIFY(!date->backdatedBadge()->isHidden());
     QVERIFY(!date->backdatingNote()->isHidden());
     QCOMPARE(popup->remarksSection()->header()->text(), QStringLiteral("Backdating Reason *"));
-    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("✓ Provided"));
+    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("Provided"));
     QVERIFY(popup->confirmButton()->isEnabled());
 
     // Blank remarks block the back-dated sale although the field shows its mark.
     popup->remarksSection()->field()->setPlainText(QStringLiteral("   "));
-    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("⚠️ Required"));
+    QCOMPARE(popup->remarksSection()->badge()->text(), QStringLiteral("Required"));
     QVERIFY(!popup->remarksSection()->checkMark()->isHidden());
     QVERIFY(!popup->remarksSection()->error()->isHidden());
     QVERIFY(!popup->confirmButton()->isEnabled());

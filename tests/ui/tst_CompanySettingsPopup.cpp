@@ -205,7 +205,7 @@ void TestCompanySettingsPopup::editSaveReadBackStoreAndClose()
     QCOMPARE(m_env->company.currentCompany().customCompanyFullName, QStringLiteral("Nuvex Fresh"));
     QCOMPARE(m_env->company.currentCompany().defaultCustomer, QStringLiteral("Okello Peter"));
     QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()).value("slogan").toString(), QStringLiteral("See you again"));
-    QVERIFY(m_env->notifier.lastMessage().startsWith(QStringLiteral("✓ Company updated successfully!")));
+    QVERIFY(m_env->notifier.lastMessage().startsWith(QStringLiteral("Company updated successfully!")));
     QTRY_VERIFY(guard.isNull());
 }
 
@@ -257,7 +257,7 @@ void TestCompanySettingsPopup::documentTitlesInTheDialog()
     // Only the missing Purchase Invoice is added, with one notice.
     QTest::mouseClick(list->addButton(), Qt::LeftButton);
     QCOMPARE(list->entries().size(), 3);
-    QCOMPARE(m_env->notifier.messages(), QStringList{QStringLiteral("✓ Added Purchase Invoice with title \"Receipt\"")});
+    QCOMPARE(m_env->notifier.messages(), QStringList{QStringLiteral("Added Purchase Invoice with title \"Receipt\"")});
 
     // Edit the third title; a blank one is refused.
     QTest::mouseClick(list->editButton(2), Qt::LeftButton);
@@ -287,12 +287,12 @@ void TestCompanySettingsPopup::documentTitlesInTheDialog()
     QVERIFY(confirm);
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("removeConfirm")), Qt::LeftButton);
     QTRY_COMPARE(list->entries().size(), 2);
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("🗑️ Removed \"sales invoice\" - Will be deleted on save"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("Removed \"sales invoice\" - Will be deleted on save"));
     QCOMPARE(list->editor().editingIndex(), std::optional<int>(1));
     QTRY_VERIFY(list->titleEditor());
     QCOMPARE(list->titleEditor()->text(), QStringLiteral(" GRN "));
     QTest::keyClick(list->titleEditor(), Qt::Key_Return);
-    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("✓ Title updated successfully"));
+    QCOMPARE(m_env->notifier.lastMessage(), QStringLiteral("Title updated successfully"));
 
     const QJsonArray docs = dialog->form().saveBody().value("doc_info").toArray();
     QCOMPARE(docs, (QJsonArray{QJsonObject{{"document", "Delivery Note"}, {"title", "DN"}},

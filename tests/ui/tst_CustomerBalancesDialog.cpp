@@ -139,7 +139,7 @@ void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
              (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel"), QStringLiteral("Zed Kiosk")}));
     QCOMPARE(dialog.headerTitle(), QStringLiteral("Customer Balances"));
     QCOMPARE(dialog.headerChip(), QStringLiteral("3 Customers  • 10:00"));
-    QCOMPARE(dialog.bannerText(), QStringLiteral("ⓘ Showing cached data • Last updated: 15 Jan 2026, 10:00"));
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 15 Jan 2026, 10:00"));
     QCOMPARE(dialog.customerList()->model()->index(1, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("CR UGX 3,000"));
 
     dialog.customerSearchField()->setText(QStringLiteral("ab"));
@@ -157,7 +157,7 @@ void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
     // A day later the data no longer counts as fresh.
     env.clock.setNow(env.clock.now().addDays(1));
     dialog.customerSearchField()->setText(QString());
-    QCOMPARE(dialog.bannerText(), QStringLiteral("ⓘ Fetching latest data in background..."));
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Fetching latest data in background..."));
 }
 
 void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
@@ -259,7 +259,7 @@ void TestCustomerBalancesDialog::statementOfTheWeek()
     QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryBroughtForward"))->text(), QStringLiteral("UGX 50,000"));
     QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryPayments"))->text(), QStringLiteral("UGX 1,000"));
     QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryOutstanding"))->text(), QStringLiteral("UGX 61,000"));
-    QCOMPARE(view->findChild<QPushButton *>(QStringLiteral("PaymentsTab"))->text(), QStringLiteral("💳 Payments (1)"));
+    QCOMPARE(view->findChild<QPushButton *>(QStringLiteral("PaymentsTab"))->text(), QStringLiteral("Payments (1)"));
 
     view->searchField()->setText(QStringLiteral("zzz"));
     QVERIFY(dialog.visibleInvoices().isEmpty() && dialog.visiblePayments().isEmpty());

@@ -111,7 +111,7 @@ void TestExcessCashDialogs::postsAndClosesAfterOnPosted()
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
     QCOMPARE(posted, 1);
     QCOMPARE(messages(),
-             QStringList{QStringLiteral("✅ Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 25,000")});
+             QStringList{QStringLiteral("Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 25,000")});
     QVERIFY(!m_env->notifier.firstShown().options.isError);
     QCOMPARE(m_env->notifier.firstShown().options.durationMs, 5000);
     const QJsonObject body = m_env->server.firstRequestTo(kPost).json();
@@ -135,13 +135,13 @@ void TestExcessCashDialogs::refusalsKeepTheDialogOpen()
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton); // disabled: one post at a time
     QTRY_VERIFY(!dialog->isPosting());
     QCOMPARE(m_env->requestsTo(kPost), 1);
-    QCOMPARE(messages(), QStringList{QStringLiteral("❌ Period is closed")});
+    QCOMPARE(messages(), QStringList{QStringLiteral("Period is closed")});
     QCOMPARE(m_env->notifier.firstShown().options.durationMs, 4000);
 
     status = 502;
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isPosting());
-    QCOMPARE(lastMessage(), QStringLiteral("❌ Server error: 502"));
+    QCOMPARE(lastMessage(), QStringLiteral("Server error: 502"));
 
     QVERIFY(dialog->isVisible() && !task.isReady());
     QCOMPARE(dialog->amountField()->text(), QStringLiteral("1000.50"));
@@ -234,7 +234,7 @@ void TestExcessCashDialogs::silentServerEndsThePost()
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QVERIFY(dialog->isPosting());
     QTRY_VERIFY(!dialog->isPosting());
-    QCOMPARE(messages(), QStringList{QStringLiteral("❌ The server did not answer in time. The excess cash may have been "
+    QCOMPARE(messages(), QStringList{QStringLiteral("The server did not answer in time. The excess cash may have been "
                                                     "recorded: check the excess-cash entries before retrying.")});
     QVERIFY(m_env->notifier.shown().first().options.isError);
     QVERIFY(dialog->isVisible() && dialog->postButton()->isEnabled());

@@ -230,11 +230,11 @@ void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
     QVERIFY(f.shown(QStringLiteral("UpdatedChip")));
     QCOMPARE(f.page()->listView()->model()->rowCount(), 5);
     QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("A"));
-    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("● LOW STOCK"));
+    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("LOW STOCK"));
 
     f.clickRow(1);
     QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("B"));
-    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("● OUT OF STOCK"));
+    QCOMPARE(f.text(QStringLiteral("StatusBadge")), QStringLiteral("OUT OF STOCK"));
 
     // Typing narrows the list; the detail panel keeps its record.
     QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("InventorySearch")), QStringLiteral("item d"));
@@ -251,7 +251,7 @@ void TestInventoryDialog::alertCardFiltersAndChipClears()
     QVERIFY(!f.shown(QStringLiteral("FilterChip")));
     QTest::mouseClick(f.find<QPushButton>(QStringLiteral("CriticalCard")), Qt::LeftButton);
     QVERIFY(f.shown(QStringLiteral("FilterChip")));
-    QCOMPARE(f.text(QStringLiteral("FilterChip")), QStringLiteral("● Critical Stock"));
+    QCOMPARE(f.text(QStringLiteral("FilterChip")), QStringLiteral("Critical Stock"));
     QCOMPARE(f.text(QStringLiteral("FilterCount")), QStringLiteral("2 items"));
     QCOMPARE(f.page()->listView()->model()->rowCount(), 2);
     QTest::mouseClick(f.find<QToolButton>(QStringLiteral("ClearFilterButton")), Qt::LeftButton);

@@ -226,7 +226,7 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
     QCOMPARE(env.auth->baseUrl(), server.baseUrl());
     QCOMPARE(env.company.currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
     QCOMPARE(env.notifier.lastMessage(),
-             QStringLiteral("✓ Server configured!\nCompany: ") + QLatin1String(SampleCompanyState::kCompanyName));
+             QStringLiteral("Server configured!\nCompany: ") + QLatin1String(SampleCompanyState::kCompanyName));
     QVERIFY(!env.notifier.lastShown().options.isError);
 
     // The check and the company fetch carried no credentials.

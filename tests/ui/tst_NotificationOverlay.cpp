@@ -297,7 +297,7 @@ void TestNotificationOverlay::dialogHandsToastsToItsWindow()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     const quint64 main = CustomNotification::show(m_window.get(), QStringLiteral("main"));
-    const quint64 saved = CustomNotification::show(dialog, QStringLiteral("✓ Company updated successfully!"), 8000, false);
+    const quint64 saved = CustomNotification::show(dialog, QStringLiteral("Company updated successfully!"), 8000, false);
     NotificationOverlay *dialogOverlay = NotificationOverlay::forWidget(dialog);
     QVERIFY(dialogOverlay != m_overlay);
     QVERIFY(dialogOverlay->card(saved));

@@ -101,7 +101,7 @@ void TestOTPVerificationPage::asksForACodeOnOpenAndCountsDown()
     const QList<FakeRequest> creates = m_env->server.requestsTo(QString::fromLatin1(Otp::kCreateFunction));
     QCOMPARE(creates.size(), 1);
     QCOMPARE(creates.first().json().value(QStringLiteral("reason")).toString(), kReason);
-    QCOMPARE(page->successMessage(), QStringLiteral("✅ OTP sent successfully! Enter the code to verify."));
+    QCOMPARE(page->successMessage(), QStringLiteral("OTP sent successfully! Enter the code to verify."));
     QCOMPARE(m_env->notifier.messages().last(), QStringLiteral("OTP sent successfully to your registered phone number"));
 
     QCOMPARE(page->resendButton()->text(), QStringLiteral("Resend in 60s"));
@@ -138,7 +138,7 @@ void TestOTPVerificationPage::verifiedCodeAuthorisesOnceAfterHalfASecond()
     QVERIFY(!page->verifyButton()->isEnabled());
     // Enter again while the first check is out sends nothing more.
     QTest::keyClick(page->codeField(), Qt::Key_Return);
-    QTRY_COMPARE(page->successMessage(), QStringLiteral("✅ OTP verified successfully! Date selection authorized."));
+    QTRY_COMPARE(page->successMessage(), QStringLiteral("OTP verified successfully! Date selection authorized."));
 
     const QList<FakeRequest> verifies = m_env->server.requestsTo(QString::fromLatin1(Otp::kVerifyFunction));
     QCOMPARE(verifies.size(), 1);

@@ -143,13 +143,13 @@ void TestPendingTransactionsDialog::countsAndLabels_data()
 
     QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString();
     QTest::newRow("two pending") << QList<QJsonObject>{queuedSale("1001"), queuedSale("1002")} << QStringList{}
-                                 << "2 Total" << true << "0 Failed" << "⟳  Sync All";
+                                 << "2 Total" << true << "0 Failed" << "Sync All";
     QTest::newRow("one failed of three")
         << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), queuedSale("1003")} << QStringList{}
-        << "3 Total" << true << "1 Failed" << "⟳  Sync Failed (1)";
+        << "3 Total" << true << "1 Failed" << "Sync Failed (1)";
     QTest::newRow("unreadable entries are not counted")
         << QList<QJsonObject>{failedSale("1001", 0)} << QStringList{QStringLiteral("not json"), QStringLiteral("[\"failed\"]")}
-        << "1 Total" << true << "1 Failed" << "⟳  Sync Failed (1)";
+        << "1 Total" << true << "1 Failed" << "Sync Failed (1)";
 }
 
 void TestPendingTransactionsDialog::countsAndLabels()
@@ -206,7 +206,7 @@ void TestPendingTransactionsDialog::followsTheQueueWhileOpen()
     QCoro::waitFor(s.env.queue->syncPendingTransactions());
     QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
     QCOMPARE(d->failedChip()->text(), QStringLiteral("1 Failed"));
-    QCOMPARE(d->syncButton()->text(), QStringLiteral("⟳  Sync Failed (1)"));
+    QCOMPARE(d->syncButton()->text(), QStringLiteral("Sync Failed (1)"));
     QCOMPARE(d->list()->model()->rowCount(), 1);
 }
 

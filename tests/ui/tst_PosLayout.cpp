@@ -300,8 +300,8 @@ void TestPosLayout::groupPickerChoosesAndCancels()
     auto *dialog = screen->findChild<CategoryPickerDialog *>();
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitFor([&] { return dialog->isVisible(); }, 1000));
-    QCOMPARE(dialog->groupsChip()->text(), QStringLiteral("▦ 4 Categories"));
-    QCOMPARE(dialog->itemsChip()->text(), QStringLiteral("▪ 9 Items"));
+    QCOMPARE(dialog->groupsChip()->text(), QStringLiteral("4 Categories"));
+    QCOMPARE(dialog->itemsChip()->text(), QStringLiteral("9 Items"));
     QVERIFY(!dialog->clearFilterButton());
     QCOMPARE(dialog->cards().first()->text(), QStringLiteral("All Items"));
     grabTo(dialog, QStringLiteral("pos-picker"));

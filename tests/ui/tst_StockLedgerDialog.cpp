@@ -124,7 +124,7 @@ void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
     QCOMPARE(page->bodyStack()->currentWidget(), page->tablePage());
     QCOMPARE(page->table()->model()->rowCount(), 26);
     QCOMPARE(page->table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
-    QCOMPARE(page->dateBox()->text(), QStringLiteral("16 Dec 2025 - 15 Jan 2026  ▾"));
+    QCOMPARE(page->dateBox()->text(), QStringLiteral("16 Dec 2025 - 15 Jan 2026"));
     QCOMPARE(comboTexts(page->warehouseBox()),
              QStringList({"All Warehouses", "Entebbe Shop - NS", "Kampala Branch - NS", "Main Store - NS", "Stores - NS"}));
     QCOMPARE(comboTexts(page->voucherTypeBox()).constFirst(), QStringLiteral("All Types"));
@@ -326,7 +326,7 @@ void TestStockLedgerDialog::pasteAndDateRange()
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-09"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
     QCOMPARE(req.queryValue(QStringLiteral("item_code")), QStringLiteral(" SKU-X "));
-    QTRY_COMPARE(page->dateBox()->text(), QStringLiteral("09 Jan 2026 - 15 Jan 2026  ▾"));
+    QTRY_COMPARE(page->dateBox()->text(), QStringLiteral("09 Jan 2026 - 15 Jan 2026"));
 
     // Clearing the search field fetches nothing and drops the item filter.
     QAction *clear = page->itemSearchField()->findChild<QAction *>(QStringLiteral("StockLedgerClearSearch"));

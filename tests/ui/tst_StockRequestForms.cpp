@@ -204,18 +204,18 @@ void TestStockRequestForms::unitsChangeStockAndStatus()
     QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("A1"));
     QCOMPARE(form->rows().item(0).qty, 4);
     QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 36 Nos"));
-    QCOMPARE(row->statusLabel()->text(), QStringLiteral("✅ Sufficient"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Sufficient"));
     QVERIFY(row->uomBox()->isVisible());
     QCOMPARE(row->uomBox()->count(), 2);
     QCOMPARE(row->uomBox()->itemText(1), QStringLiteral("Box (12.00x)"));
     row->uomBox()->setCurrentIndex(1);
     Q_EMIT row->uomBox()->activated(1);
     QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 3 Box"));
-    QCOMPARE(row->statusLabel()->text(), QStringLiteral("❌ Insufficient"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Insufficient"));
     QCOMPARE(form->rows().item(0).qty, 4); // not converted
     QCOMPARE(form->rows().item(0).conversionFactor, 12.0);
     QTest::mouseClick(row->minusButton(), Qt::LeftButton);
-    QCOMPARE(row->statusLabel()->text(), QStringLiteral("✅ Sufficient"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Sufficient"));
     QCOMPARE(row->qtyField()->text(), QStringLiteral("3"));
     // Minus stops at 1; plus has no upper limit.
     for (int i = 0; i < 5; ++i)
@@ -471,7 +471,7 @@ void TestStockRequestForms::transferChecksInOrderThenPosts()
         "cost_center":"Stores CC","posting_date":"2026-02-01","items":[
         {"item_code":"A1","qty":2,"uom":"Box","cost_center":"Stores CC"},
         {"item_code":"box2","qty":3,"uom":"Nos","cost_center":"Stores CC"}]})").object());
-    QVERIFY(f.messages().last().startsWith(QStringLiteral("✅ Material Transfer MAT-STE-2026-")));
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("Material Transfer MAT-STE-2026-")));
 }
 
 void TestStockRequestForms::transferErrorTexts_data()
@@ -481,11 +481,11 @@ void TestStockRequestForms::transferErrorTexts_data()
     QTest::addColumn<int>("durationMs");
     using F = SampleMaterialTransfers::Failure;
     QTest::newRow("server messages") << int(F::ServerMessages)
-                                     << "❌ Could not create the transfer\nInsufficient stock in the source warehouse" << 8000;
-    QTest::newRow("error detail") << int(F::ErrorDetail) << "❌ Validation failed\nPosting date is closed" << 8000;
-    QTest::newRow("417") << int(F::Status417) << "❌ Not permitted\nThe user may not move stock from this warehouse" << 8000;
-    QTest::newRow("500 empty") << int(F::EmptyStatus500) << "❌ Server error: 500" << 8000;
-    QTest::newRow("not json") << int(F::NotJson) << "❌ <html>Bad Gateway</html>" << 8000;
+                                     << "Could not create the transfer\nInsufficient stock in the source warehouse" << 8000;
+    QTest::newRow("error detail") << int(F::ErrorDetail) << "Validation failed\nPosting date is closed" << 8000;
+    QTest::newRow("417") << int(F::Status417) << "Not permitted\nThe user may not move stock from this warehouse" << 8000;
+    QTest::newRow("500 empty") << int(F::EmptyStatus500) << "Server error: 500" << 8000;
+    QTest::newRow("not json") << int(F::NotJson) << "<html>Bad Gateway</html>" << 8000;
 }
 
 void TestStockRequestForms::transferErrorTexts()
@@ -560,7 +560,7 @@ void TestStockRequestForms::madeFromTheInventoryOverviewAndSeenInTheViewers()
     QPointer<MaterialTransferDialog> transferGuard(transfer);
     QTest::mouseClick(transfer->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(!transferGuard);
-    QVERIFY(f.messages().last().startsWith(QStringLiteral("✅ ")));
+    QVERIFY(f.messages().last().startsWith(QStringLiteral("Material Transfer MAT-STE-2026-")));
 
     QTest::mouseClick(button("ViewTransfersButton"), Qt::LeftButton);
     auto *viewer = f.window.findChild<QDialog *>(QStringLiteral("ViewMaterialTransfersDialog"));
@@ -573,7 +573,7 @@ void TestStockRequestForms::madeFromTheInventoryOverviewAndSeenInTheViewers()
     QVERIFY(found);
 
     // Both payloads and answers are logged, never a credential or an answer header.
-    QVERIFY(log.contains(QStringLiteral("🟡 Payload:")));
+    QVERIFY(log.contains(QStringLiteral("Payload:")));
     QVERIFY(log.contains(QStringLiteral("\"source_warehouse\": \"Stores - NS\"")));
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret)}),
              QString());

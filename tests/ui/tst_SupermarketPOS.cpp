@@ -279,9 +279,10 @@ void TestSupermarketPOS::backgroundRefreshGating()
         QVERIFY(QTest::qWaitFor([&] { return reloads() == 1; }, 10000));
         QVERIFY(env.catalogueRequests() > 0);
         QCOMPARE(screen->itemModel().rowCount(), size);
-        // A background refresh shows nothing of its own.
+        // A background refresh shows nothing of its own (the service's progress is not the screen's).
+        static const QRegularExpression ownNotice(QStringLiteral("^Loaded \\d+ items$"));
         for (const auto &shown : env.notifier.shown())
-            QVERIFY2(!shown.message.startsWith(QStringLiteral("✅ Loaded")), qPrintable(shown.message));
+            QVERIFY2(!ownNotice.match(shown.message).hasMatch(), qPrintable(shown.message));
     } else {
         QTest::qWait(300);
         QCOMPARE(env.catalogueRequests(), 0);
@@ -355,7 +356,7 @@ void TestSupermarketPOS::addingByClicks()
     // A third bale does not fit into the 6 kg left.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("RICE")));
     QCOMPARE(state.cartItems().at(0).quantity, qint64(2));
-    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("⚠️ Cannot add 1 Bale. Only 6 Kg available."));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Cannot add 1 Bale. Only 6 Kg available."));
 
     // A sold-out card does nothing; a non-stock item sells whatever its stock.
     QTest::mouseClick(viewport, Qt::LeftButton, {}, addButtonOf(*screen, QStringLiteral("SOLD")));
@@ -478,7 +479,7 @@ void TestSupermarketPOS::clearItemsCacheAsksFirst()
     ask = overlay();
     QVERIFY(ask);
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(QStringLiteral("✅ Cache cleared! Refreshing items...")); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(QStringLiteral("Cache cleared! Refreshing items...")); }, 5000));
     QVERIFY(settled(*screen, size));
     QVERIFY(env.catalogueRequests() > 0);
     // The cart line stays, and the reloaded stock still counts it.

@@ -119,7 +119,7 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
         running += row.debit - row.credit;
         row.balance = running;
         out.transactions.append(row);
-        qCDebug(lcCustomers).noquote() << QStringLiteral("📊 Grouped: %1 %2 | Debit: %3 | Credit: %4 | Net: %5 | Balance: %6")
+        qCDebug(lcCustomers).noquote() << QStringLiteral("Grouped: %1 %2 | Debit: %3 | Credit: %4 | Net: %5 | Balance: %6")
                                               .arg(row.voucherType, row.voucherNo)
                                               .arg(row.debit)
                                               .arg(row.credit)

@@ -211,7 +211,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         nr.setRawHeader(name, value);
 
     const QByteArray payload = request.body ? QJsonDocument(*request.body).toJson(QJsonDocument::Compact) : QByteArray();
-    qCDebug(lcApi).noquote() << "➡️" << request.verb << url.toString(QUrl::RemoveQuery);
+    qCDebug(lcApi).noquote() << "->" << request.verb << url.toString(QUrl::RemoveQuery);
 
     QNetworkReply *reply = nullptr;
     if (request.verb == "GET" || request.verb == "HEAD") {

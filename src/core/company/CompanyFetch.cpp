@@ -113,7 +113,7 @@ QCoro::Task<CompanyRefreshResult> refreshCompanyInfoFromApi(ApiClient &api, Comp
                                 << "/ show header" << now.showHeader;
     result.status = CompanyRefreshResult::Status::Refreshed;
     notify(notifier, context,
-           QStringLiteral("✓ Company information refreshed successfully!\nCompany: ") + now.displayName(), false);
+           QStringLiteral("Company information refreshed successfully!\nCompany: ") + now.displayName(), false);
     co_return result;
 }
 

@@ -56,15 +56,15 @@ QString serverResponse(const QString &body)
 {
     const std::optional<QJsonObject> answer = asObject(body);
     if (!answer)
-        return QStringLiteral("📥 Raw Response:\n") + head(body, 200) + QStringLiteral("...");
+        return QStringLiteral("Raw Response:\n") + head(body, 200) + QStringLiteral("...");
 
     const QJsonValue message = answer->value(QStringLiteral("message"));
     const QJsonValue r = (message.isUndefined() || message.isNull()) ? QJsonValue(*answer) : message;
     if (!r.isObject())
-        return QStringLiteral("📥 Server Response:\n") + memberText(r);
+        return QStringLiteral("Server Response:\n") + memberText(r);
 
     const QJsonObject o = r.toObject();
-    QString text = QStringLiteral("📥 Server Response:");
+    QString text = QStringLiteral("Server Response:");
     text += QStringLiteral("\nName: ") + memberText(o.value(QStringLiteral("company_name")), QStringLiteral("N/A"));
     text += QStringLiteral("\nCustom Name: ")
         + memberText(o.value(QStringLiteral("custom_company_full_name")), QStringLiteral("N/A"));
@@ -107,13 +107,13 @@ QString readBackSummary(const QJsonObject &sent, const QJsonObject &readBack)
 {
     const QString savedHeader = memberText(readBack.value(kShowHeader), kNotSaved);
     if (readBackMatches(sent, readBack)) {
-        return QStringLiteral("✓ Company updated successfully!")
+        return QStringLiteral("Company updated successfully!")
             + QStringLiteral("\nCustom Name: ")
             + memberText(readBack.value(QStringLiteral("custom_company_full_name")), kNotSaved)
             + QStringLiteral("\nShow Header: ") + savedHeader + QStringLiteral("\nDoc Info: ")
             + Counted::of(docInfoCount(readBack.value(kDocInfo)), QStringLiteral("item"), QStringLiteral("items"));
     }
-    return QStringLiteral("⚠️ Update completed but may have issues!") + QStringLiteral("\nShow Header Sent: ")
+    return QStringLiteral("Update completed but may have issues!") + QStringLiteral("\nShow Header Sent: ")
         + memberText(sent.value(kShowHeader)) + QStringLiteral("\nShow Header Saved: ") + savedHeader
         + QStringLiteral("\nCheck server logs.");
 }

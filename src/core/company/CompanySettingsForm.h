@@ -45,8 +45,8 @@ struct CompanySettingsForm
 // The notification texts of a save.
 namespace CompanySettingsText {
 
-// "📥 Server Response:" and what the server answered (any status), or
-// "📥 Raw Response:" and the start of a body that is not a JSON object.
+// "Server Response:" and what the server answered (any status), or
+// "Raw Response:" and the start of a body that is not a JSON object.
 QString serverResponse(const QString &body);
 
 // The error text of an answer whose status is not 200.
@@ -56,8 +56,8 @@ QString saveError(int httpStatus, const QString &body);
 // entries, and the very `show_header` text (an absent one reads "Not saved").
 bool readBackMatches(const QJsonObject &sent, const QJsonObject &readBack);
 
-// "✓ Company updated successfully!" with the saved values, or
-// "⚠️ Update completed but may have issues!" with the show-header texts.
+// "Company updated successfully!" with the saved values, or
+// "Update completed but may have issues!" with the show-header texts.
 QString readBackSummary(const QJsonObject &sent, const QJsonObject &readBack);
 
 // A member as text, as the dialog fills its fields: null and missing give

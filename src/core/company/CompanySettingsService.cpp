@@ -157,7 +157,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
 
         if (reply.httpStatus != 200) {
             const QString error = saveError(reply.httpStatus, reply.text);
-            notify(notifier, isOpen, QStringLiteral("❌ ") + error, true, 6000);
+            notify(notifier, isOpen, error, true, 6000);
             failure = error;
             raised = true;
         } else if (!reply.json.isObject() || !reply.json.object().contains(kMessage)) {
@@ -169,7 +169,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
     if (failure.isEmpty()) {
         const std::optional<QJsonObject> readBack = co_await fetchUpdatedCompanyInfo(endpoint);
         if (!readBack) {
-            notify(notifier, isOpen, QStringLiteral("⚠️ Update succeeded but failed to fetch latest data"), true, 4000);
+            notify(notifier, isOpen, QStringLiteral("Update succeeded but failed to fetch latest data"), true, 4000);
             result.status = SaveResult::Status::ReadBackFailed;
             co_return result;
         }
@@ -200,7 +200,7 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
 
     const QString text = raised ? QStringLiteral("Exception: ") + failure : failure;
     qCWarning(lcCompanySettings).noquote() << LogSym::Error << "Saving the company record failed:" << text;
-    notify(notifier, isOpen, QStringLiteral("❌ Failed to update: ") + firstLine(text), true, 5000);
+    notify(notifier, isOpen, QStringLiteral("Failed to update: ") + firstLine(text), true, 5000);
     result.status = SaveResult::Status::Failed;
     result.error = text;
     co_return result;

@@ -41,11 +41,11 @@ QList<DocumentTitleEditor::Notice> DocumentTitleEditor::addDocumentTypes()
     QList<Notice> notices;
     if (!hasSales) {
         m_entries.append(entry(QStringLiteral("Sales Invoice"), QStringLiteral("Order")));
-        notices.append({QStringLiteral("✓ Added Sales Invoice with title \"Order\""), false, 2000});
+        notices.append({QStringLiteral("Added Sales Invoice with title \"Order\""), false, 2000});
     }
     if (!hasPurchase) {
         m_entries.append(entry(QStringLiteral("Purchase Invoice"), QStringLiteral("Receipt")));
-        notices.append({QStringLiteral("✓ Added Purchase Invoice with title \"Receipt\""), false, 2000});
+        notices.append({QStringLiteral("Added Purchase Invoice with title \"Receipt\""), false, 2000});
     }
     return notices;
 }
@@ -68,7 +68,7 @@ std::optional<DocumentTitleEditor::Notice> DocumentTitleEditor::saveEditedTitle(
     m_entries[*m_editing].title = title;
     m_editing.reset();
     m_editText.clear();
-    return Notice{QStringLiteral("✓ Title updated successfully"), false, 2000};
+    return Notice{QStringLiteral("Title updated successfully"), false, 2000};
 }
 
 void DocumentTitleEditor::cancelEditing()
@@ -89,5 +89,5 @@ std::optional<DocumentTitleEditor::Notice> DocumentTitleEditor::removeDocumentRo
         else if (*m_editing > position)
             m_editing = *m_editing - 1;
     }
-    return Notice{QStringLiteral("🗑️ Removed \"") + document + QStringLiteral("\" - Will be deleted on save"), false, 3000};
+    return Notice{QStringLiteral("Removed \"") + document + QStringLiteral("\" - Will be deleted on save"), false, 3000};
 }

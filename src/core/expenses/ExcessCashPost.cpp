@@ -49,18 +49,18 @@ QString Outcome::notificationText() const
 {
     switch (kind) {
     case Kind::Posted:
-        return QStringLiteral("✅ Excess cash posted successfully!\nJV: %1\nAmount: UGX %2")
+        return QStringLiteral("Excess cash posted successfully!\nJV: %1\nAmount: UGX %2")
             .arg(journalEntry, formatCurrency(amount));
     case Kind::Refused:
-        return QStringLiteral("❌ ") + error;
+        return error;
     case Kind::ServerError:
-        return QStringLiteral("❌ Server error: ") + QString::number(httpStatus);
+        return QStringLiteral("Server error: ") + QString::number(httpStatus);
     case Kind::Failed:
         if (timedOut)
-            return QStringLiteral("❌ ") + error;
+            return error;
         break;
     }
-    return QStringLiteral("❌ Error: ") + error;
+    return QStringLiteral("Error: ") + error;
 }
 
 Outcome readReply(const ApiReply &reply)

@@ -49,7 +49,7 @@ QCoro::Task<InventoryState::Conversion> InventoryState::convertInWorker(QList<It
 
 std::optional<QString> InventoryState::processItems(const QList<ItemRecord> &items)
 {
-    qCInfo(lcInventory).noquote() << "🟡 Processing" << items.size() << "items from ItemFetchService";
+    qCInfo(lcInventory).noquote() << "Processing" << items.size() << "items from ItemFetchService";
     QString error;
     std::shared_ptr<const InventorySnapshot> snapshot = InventorySnapshot::build(items, &error);
     if (!snapshot)
@@ -94,7 +94,7 @@ QCoro::Task<> InventoryState::loadItems()
             catalogue = result.items;
     }
     if (failure.isEmpty()) {
-        qCInfo(lcInventory).noquote() << "🟡 Processing" << catalogue.size() << "items from ItemFetchService";
+        qCInfo(lcInventory).noquote() << "Processing" << catalogue.size() << "items from ItemFetchService";
         Conversion conversion = co_await convertInWorker(std::move(catalogue));
         if (!self)
             co_return;
@@ -128,7 +128,7 @@ QCoro::Task<> InventoryState::refreshItems()
     if (!result.success || result.items.isEmpty()) {
         failure = QStringLiteral("Exception: Failed to refresh items");
     } else {
-        qCInfo(lcInventory).noquote() << "🟡 Processing" << result.items.size() << "items from ItemFetchService";
+        qCInfo(lcInventory).noquote() << "Processing" << result.items.size() << "items from ItemFetchService";
         Conversion conversion = co_await convertInWorker(result.items);
         if (!self)
             co_return;

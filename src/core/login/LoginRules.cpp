@@ -132,12 +132,12 @@ std::optional<QString> validatePassword(const QString &value)
 Greeting greetingForHour(int hour)
 {
     if (hour >= 5 && hour <= 11)
-        return {QStringLiteral("Good Morning"), QStringLiteral("🌅")};
+        return {QStringLiteral("Good Morning"), DayPart::Morning};
     if (hour >= 12 && hour <= 16)
-        return {QStringLiteral("Good Afternoon"), QStringLiteral("☀️")};
+        return {QStringLiteral("Good Afternoon"), DayPart::Afternoon};
     if (hour >= 17 && hour <= 20)
-        return {QStringLiteral("Good Evening"), QStringLiteral("🌆")};
-    return {QStringLiteral("Good Night"), QStringLiteral("🌙")};
+        return {QStringLiteral("Good Evening"), DayPart::Evening};
+    return {QStringLiteral("Good Night"), DayPart::Night};
 }
 
 } // namespace LoginRules

@@ -47,10 +47,13 @@ QString loginTypeHint(const QString &type);
 std::optional<QString> validateUsername(const QString &value);
 std::optional<QString> validatePassword(const QString &value);
 
+// The part of the day a greeting names; the sign-in card shows its picture.
+enum class DayPart { Morning, Afternoon, Evening, Night };
+
 struct Greeting
 {
     QString text;
-    QString emoji;
+    DayPart part;
 };
 Greeting greetingForHour(int hour);
 

@@ -35,9 +35,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcReports)
 Q_DECLARE_LOGGING_CATEGORY(lcPurchasing)
 
 namespace LogSym {
-inline constexpr const char *Start = "🚀";
-inline constexpr const char *Ok = "✅";
-inline constexpr const char *Error = "❌";
-inline constexpr const char *Warn = "⚠️";
-inline constexpr const char *Info = "ℹ️";
+inline constexpr const char *Start = "[start]";
+inline constexpr const char *Ok = "[ok]";
+inline constexpr const char *Error = "[error]";
+inline constexpr const char *Warn = "[warn]";
+inline constexpr const char *Info = "[info]";
 } // namespace LogSym

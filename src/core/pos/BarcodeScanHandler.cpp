@@ -51,13 +51,13 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
         return fail(Outcome::Refused, -1, QString::fromLatin1(kCartLocked), 3000);
     const int index = m_index.find(text, m_state.items());
     if (index < 0 || index >= m_state.items().size())
-        return fail(Outcome::NotFound, -1, QStringLiteral("🔍 Item not found!\nBarcode: \"%1\"").arg(text), 4000);
+        return fail(Outcome::NotFound, -1, QStringLiteral("Item not found!\nBarcode: \"%1\"").arg(text), 4000);
 
     // A copy: the cart operations below change the catalogue record.
     const ItemRecord item = m_state.items().at(index);
     qCInfo(lcBarcode).noquote() << LogSym::Ok << "Item found:" << item.itemCode << item.itemName;
     if (item.uomDetails.isEmpty())
-        return fail(Outcome::NoUnits, index, QStringLiteral("⚠️ \"%1\" has no price/UOM configured!").arg(item.itemName),
+        return fail(Outcome::NoUnits, index, QStringLiteral("\"%1\" has no price/UOM configured!").arg(item.itemName),
                     3000);
 
     // The unit the barcode names (a carton's barcode sells a carton), else the first.
@@ -72,15 +72,15 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
         price = item.price;
     unit.price = price;
     if (price <= 0.0)
-        return fail(Outcome::NoPrice, index, QStringLiteral("⚠️ \"%1\" has no valid price!").arg(item.itemName), 3000);
+        return fail(Outcome::NoPrice, index, QStringLiteral("\"%1\" has no valid price!").arg(item.itemName), 3000);
 
     const qint64 factor = unit.factor();
     if (item.isStockItem && item.stock < factor) {
         if (item.stock == 0)
-            return fail(Outcome::OutOfStock, index, QStringLiteral("❌ \"%1\" is out of stock!").arg(item.itemName), 4000);
+            return fail(Outcome::OutOfStock, index, QStringLiteral("\"%1\" is out of stock!").arg(item.itemName), 4000);
         const QString stockUom = item.stockUom.isEmpty() ? QStringLiteral("units") : item.stockUom;
         return fail(Outcome::InsufficientStock, index,
-                    QStringLiteral("⚠️ Insufficient stock!\nAvailable: %1 %2\nNeed: %3 %4")
+                    QStringLiteral("Insufficient stock!\nAvailable: %1 %2\nNeed: %3 %4")
                         .arg(item.stock)
                         .arg(stockUom)
                         .arg(factor)
@@ -104,7 +104,7 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
         if (!m_state.addToCart(item, unit, 1))
             return {Outcome::Refused, index, {}};
         outcome = Outcome::Added;
-        message = QStringLiteral("✓ Added: %1\n1 %2 @ UGX %3").arg(name, unitName, Money::formatCurrency(price));
+        message = QStringLiteral("Added: %1\n1 %2 @ UGX %3").arg(name, unitName, Money::formatCurrency(price));
         qCInfo(lcBarcode).noquote() << LogSym::Ok << "Line added:" << item.itemCode << unitName << price;
     } else {
         // The line keeps its unit entry and its rate (a custom rate stays).
@@ -113,7 +113,7 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
             return {Outcome::Refused, index, {}};
         outcome = Outcome::Increased;
         const qint64 quantity = m_state.cartItems().at(lineIndex).quantity;
-        message = QStringLiteral("✓ Added: %1\nQuantity: %2 %3").arg(name).arg(quantity).arg(unitName);
+        message = QStringLiteral("Added: %1\nQuantity: %2 %3").arg(name).arg(quantity).arg(unitName);
         qCInfo(lcBarcode).noquote() << LogSym::Ok << "Line increased:" << item.itemCode << unitName << quantity;
     }
     if (m_notifier)

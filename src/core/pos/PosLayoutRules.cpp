@@ -27,7 +27,7 @@ Breakpoint breakpointFor(int catalogueWidth)
 QString searchHint(bool scannerMode, bool fetchingItems, bool wide)
 {
     if (scannerMode)
-        return QStringLiteral("🔒 Scanner Active - Search Disabled");
+        return QStringLiteral("Scanner Active - Search Disabled");
     if (fetchingItems)
         return QStringLiteral("Loading items...");
     return wide ? QStringLiteral("Search Products") : QStringLiteral("Search Products...");

@@ -219,11 +219,11 @@ bool PosState::addToCart(const ItemRecord &item, const UomDetail &uom, qint64 qu
     if (isStock) {
         const qint64 stock = item.stock;
         if (stock == 0) {
-            notifyError(QStringLiteral("❌ \"%1\" is out of stock!").arg(item.itemName), 2000);
+            notifyError(QStringLiteral("\"%1\" is out of stock!").arg(item.itemName), 2000);
             return false;
         }
         if (stock < Whole::times(factor, quantity)) {
-            notifyError(QStringLiteral("⚠️ Cannot add %1 %2. Only %3 %4 available.")
+            notifyError(QStringLiteral("Cannot add %1 %2. Only %3 %4 available.")
                             .arg(quantity)
                             .arg(uom.uom)
                             .arg(stock)
@@ -268,7 +268,7 @@ bool PosState::refuseUnsellableUnit(const UomDetail &uom)
     if (uom.isSellableUnit())
         return true;
     // 0 would sell without lowering the stock and a negative factor would raise it.
-    notifyError(QStringLiteral("⚠️ %1 cannot be sold: its conversion factor is not valid.").arg(uom.uom), 3000);
+    notifyError(QStringLiteral("%1 cannot be sold: its conversion factor is not valid.").arg(uom.uom), 3000);
     return false;
 }
 
@@ -355,7 +355,7 @@ bool PosState::updateCartLine(int lineIndex, const QString &itemCode, const QStr
         return false;
     const qint64 difference = line.stockUnits() - Whole::times(quantity, uom.factor());
     if (isStock && shelf + difference < 0) {
-        notifyError(QStringLiteral("⚠️ Cannot change the line: only %1 %2 available.")
+        notifyError(QStringLiteral("Cannot change the line: only %1 %2 available.")
                         .arg(shelf + line.stockUnits())
                         .arg(line.item.stockUom),
                     3000);

@@ -106,9 +106,9 @@ QString UomDialogRules::openingMessage() const
     case Opening::OutOfStock:
         return QStringLiteral("This item is out of stock!");
     case Opening::NoPricedUnit:
-        return QStringLiteral("⚠️ \"%1\" has no valid price configured for any UOM!").arg(m_itemName);
+        return QStringLiteral("\"%1\" has no valid price configured for any UOM!").arg(m_itemName);
     case Opening::CurrentUnitUnpriced:
-        return QStringLiteral("⚠️ Current UOM \"%1\" has no valid price!").arg(m_lineUnit);
+        return QStringLiteral("Current UOM \"%1\" has no valid price!").arg(m_lineUnit);
     }
     return {};
 }

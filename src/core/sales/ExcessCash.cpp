@@ -70,7 +70,7 @@ std::optional<ExcessCashResult> parse(const QJsonValue &messageValue, const std:
         return std::nullopt;
     const QJsonObject message = messageValue.toObject();
     if (message.value(QLatin1String("success")) != QJsonValue(true)) {
-        qCInfo(lcInvoices).noquote() << "📊 Excess cash response success: false";
+        qCInfo(lcInvoices).noquote() << "Excess cash response success: false";
         return std::nullopt;
     }
     ExcessCashResult out;
@@ -78,7 +78,7 @@ std::optional<ExcessCashResult> parse(const QJsonValue &messageValue, const std:
     if (!records.isUndefined() && !records.isNull()) {
         const double n = records.toDouble(std::nan(""));
         if (!records.isDouble() || std::floor(n) != n || !Whole::fromReal(n)) {
-            qCWarning(lcInvoices).noquote() << "📊 Error fetching excess cash: total_records is not a whole number";
+            qCWarning(lcInvoices).noquote() << "Error fetching excess cash: total_records is not a whole number";
             return std::nullopt;
         }
         out.recordCount = *Whole::fromReal(n);
@@ -91,18 +91,18 @@ std::optional<ExcessCashResult> parse(const QJsonValue &messageValue, const std:
             const QJsonObject group = g.toObject();
             const QString user = Json::text(group.value(QLatin1String("user")));
             if (ownUser && user != *ownUser) {
-                qCInfo(lcInvoices).noquote() << "📊 Skipping" << user << "- not current user";
+                qCInfo(lcInvoices).noquote() << "Skipping" << user << "- not current user";
                 continue;
             }
             addGroup(out, counted, group);
         }
     } else if (message.contains(QLatin1String("user"))) {
-        qCInfo(lcInvoices).noquote() << "📊 Processing direct user field...";
+        qCInfo(lcInvoices).noquote() << "Processing direct user field...";
         if (ownUser && Json::text(message.value(QLatin1String("user"))) != *ownUser)
             return std::nullopt;
         addGroup(out, counted, message);
     } else {
-        qCInfo(lcInvoices).noquote() << "📊 No groups or user field found in response";
+        qCInfo(lcInvoices).noquote() << "No groups or user field found in response";
     }
     return out;
 }

@@ -186,7 +186,7 @@ QCoro::Task<> SalesWorkspace::fetchPaymentModes()
 
 void SalesWorkspace::failLoad(const QString &error)
 {
-    qCWarning(lcInvoices).noquote() << "🔴 Error fetching combined data:" << error;
+    qCWarning(lcInvoices).noquote() << "Error fetching combined data:" << error;
     m_lastLoadSucceeded = false;
     m_isLoading = false;
     m_isRefreshing = false;
@@ -343,17 +343,17 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
     QPointer<SalesWorkspace> self(this);
     const QDate from = m_fromDate.date();
     const QDate to = m_toDate.date();
-    qCInfo(lcInvoices).noquote() << "📊 Fetching excess cash from:" << SalesWorkspaceApi::kExcessCash
+    qCInfo(lcInvoices).noquote() << "Fetching excess cash from:" << SalesWorkspaceApi::kExcessCash
                                  << from.toString(Qt::ISODate) << to.toString(Qt::ISODate);
     ApiReply reply = co_await m_api.excessCash(from, to);
     if (!self || !isCurrentRange(from, to))
         co_return;
-    qCInfo(lcInvoices).noquote() << "📊 Excess Cash Response Status:" << reply.httpStatus;
+    qCInfo(lcInvoices).noquote() << "Excess Cash Response Status:" << reply.httpStatus;
     if (!reply.ok()) {
         if (reply.error == ApiError::HttpStatus)
-            qCWarning(lcInvoices).noquote() << "📊 Excess cash response error:" << reply.httpStatus;
+            qCWarning(lcInvoices).noquote() << "Excess cash response error:" << reply.httpStatus;
         else
-            qCWarning(lcInvoices).noquote() << "📊 Error fetching excess cash:" << reply.errorMessage;
+            qCWarning(lcInvoices).noquote() << "Error fetching excess cash:" << reply.errorMessage;
         co_return;
     }
     const std::optional<QString> ownUser = isTeamView() ? std::nullopt : std::optional<QString>(m_userEmail);
@@ -363,7 +363,7 @@ QCoro::Task<> SalesWorkspace::fetchExcessCash()
     // QJsonObject sorts keys: rows sent as a map keep the server's order.
     ExcessCashJournal::keepAccountsOrder(result->entries, reply.body);
     m_excess = std::move(*result);
-    qCInfo(lcInvoices).noquote() << "📊 Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
+    qCInfo(lcInvoices).noquote() << "Excess cash users:" << m_excess.byUser.keys().join(QStringLiteral(", "))
                                  << "| entries:" << m_excess.entries.size();
     Q_EMIT changed();
 }

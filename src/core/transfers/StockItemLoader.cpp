@@ -66,7 +66,7 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
         co_await self->processItemsData(std::move(result.items), kFetchPrefix);
         co_return;
     }
-    qCWarning(lcMaterialRequests).noquote() << "🔴 Error fetching items:" << result.message;
+    qCWarning(lcMaterialRequests).noquote() << "Error fetching items:" << result.message;
     self->setLoading(false);
     if (self->m_notifier)
         self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + result.message, 4000);
@@ -85,7 +85,7 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
         co_return;
     if (!done.ok) {
         qCWarning(lcMaterialRequests).noquote()
-            << (errorPrefix == kLoadingPrefix ? "🔴 Error loading stock data:" : "🔴 Error fetching items:") << done.error;
+            << (errorPrefix == kLoadingPrefix ? "Error loading stock data:" : "Error fetching items:") << done.error;
         self->m_stockItems.clear();
         self->m_lowerCodes.clear();
         self->setLoading(false);

@@ -149,8 +149,8 @@ QString firstServerMessage(const QJsonValue &serverMessages)
 StockPostOutcome transfer(const ApiReply &reply)
 {
     const auto exception = [](const QString &text) {
-        qCWarning(lcMaterialRequests).noquote() << "🔴 Exception:" << text;
-        return failure(QStringLiteral("❌ Error: ") + text, 5000);
+        qCWarning(lcMaterialRequests).noquote() << "Exception:" << text;
+        return failure(QStringLiteral("Error: ") + text, 5000);
     };
     if (reply.error == ApiError::HttpStatus) {
         QString text = QStringLiteral("Server error: ") + QString::number(reply.httpStatus);
@@ -177,8 +177,8 @@ StockPostOutcome transfer(const ApiReply &reply)
         }
         if (useRaw && !reply.text.isEmpty())
             text = reply.text;
-        qCWarning(lcMaterialRequests).noquote() << "🔴 Server Error:" << text;
-        return failure(QStringLiteral("❌ ") + text, 8000);
+        qCWarning(lcMaterialRequests).noquote() << "Server Error:" << text;
+        return failure(text, 8000);
     }
     if (!reply.ok())
         return exception(transportFailure(reply));
@@ -193,7 +193,7 @@ StockPostOutcome transfer(const ApiReply &reply)
     if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
         return StockPostOutcome{
             true,
-            QStringLiteral("✅ ") + Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000};
+            Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000};
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));
@@ -201,10 +201,10 @@ StockPostOutcome transfer(const ApiReply &reply)
     QString detail = firstServerMessage(answer.value(QLatin1String("_server_messages")));
     if (detail.isEmpty())
         detail = errorDetail.toString();
-    qCWarning(lcMaterialRequests).noquote() << "🔴 ERROR DETAILS:";
-    qCWarning(lcMaterialRequests).noquote() << "🔴 Message:" << main;
-    qCWarning(lcMaterialRequests).noquote() << "🔴 Detail:" << detail;
-    return failure(QStringLiteral("❌ ") + main + (detail.isEmpty() ? QString() : u'\n' + detail), 8000);
+    qCWarning(lcMaterialRequests).noquote() << "ERROR DETAILS:";
+    qCWarning(lcMaterialRequests).noquote() << "Message:" << main;
+    qCWarning(lcMaterialRequests).noquote() << "Detail:" << detail;
+    return failure(main + (detail.isEmpty() ? QString() : u'\n' + detail), 8000);
 }
 
 } // namespace StockPostAnswer
@@ -224,8 +224,8 @@ void StockRequestService::setTimeouts(std::chrono::milliseconds read, std::chron
 
 QCoro::Task<StockPostOutcome> StockRequestService::createMaterialRequest(QJsonObject body) const
 {
-    qCInfo(lcMaterialRequests).noquote() << "🟡 Submitting Material Request:";
-    qCInfo(lcMaterialRequests).noquote() << "🟡 Payload:" << jsonText(body, QJsonDocument::Compact);
+    qCInfo(lcMaterialRequests).noquote() << "Submitting Material Request:";
+    qCInfo(lcMaterialRequests).noquote() << "Payload:" << jsonText(body, QJsonDocument::Compact);
     ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreateRequestFunction), std::move(body),
                                       CredentialStyle::Basic);
     req.baseUrl = m_baseUrl;
@@ -241,7 +241,7 @@ QCoro::Task<StockPostOutcome> StockRequestService::createMaterialTransfer(QJsonO
 {
     const QString url = m_baseUrl + QStringLiteral("/api/method/") + QString::fromLatin1(kApiMethodPrefix)
         + QString::fromLatin1(kCreateTransferFunction);
-    qCInfo(lcMaterialRequests).noquote() << "════ Material Transfer request ════\n"
+    qCInfo(lcMaterialRequests).noquote() << "==== Material Transfer request ====\n"
                                          << jsonText(body, QJsonDocument::Indented) << "\nURL:" << url;
     ApiRequest req = ApiRequest::post(QString::fromLatin1(kCreateTransferFunction), std::move(body),
                                       CredentialStyle::Token);
@@ -251,7 +251,7 @@ QCoro::Task<StockPostOutcome> StockRequestService::createMaterialTransfer(QJsonO
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
     // The answer's body only: never its headers.
-    qCInfo(lcMaterialRequests).noquote() << "════ Material Transfer answer ════\nStatus:" << reply.httpStatus << "\n"
+    qCInfo(lcMaterialRequests).noquote() << "==== Material Transfer answer ====\nStatus:" << reply.httpStatus << "\n"
                                          << (reply.json.isObject() ? jsonText(reply.json.object(), QJsonDocument::Indented)
                                                                    : reply.text);
     co_return StockPostAnswer::transfer(reply);

@@ -44,7 +44,7 @@ namespace StockPostAnswer {
 // The request form: "Material Request created successfully!" or the text
 // that follows "Error: ".
 StockPostOutcome request(const ApiReply &reply);
-// The transfer form: "✅ ...", "❌ ..." (8 s) or "❌ Error: ..." (5 s).
+// The transfer form: the success text, the failure text (8 s) or "Error: ..." (5 s).
 StockPostOutcome transfer(const ApiReply &reply);
 // The first message of a `_server_messages` text; empty when none can be read.
 QString firstServerMessage(const QJsonValue &serverMessages);

@@ -4,6 +4,7 @@
 #include "core/platform/Haptics.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "ui/style/Icons.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -27,23 +28,6 @@ const QColor kNavy{0x1E, 0x3A, 0x5F};
 const QColor kGrey{0x61, 0x61, 0x61};
 constexpr int kMargin = 16;
 constexpr int kBubbleBottom = 60;
-
-// A barcode glyph: bars of two widths.
-void drawScannerGlyph(QPainter &p, const QRectF &r, const QColor &c)
-{
-    p.save();
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    static constexpr double kBars[] = {0.10, 0.05, 0.12, 0.05, 0.05, 0.12, 0.05, 0.10};
-    double x = r.left();
-    const double unit = r.width() / 1.2;
-    for (size_t i = 0; i < std::size(kBars); ++i) {
-        const double w = kBars[i] * unit;
-        p.drawRect(QRectF(x, r.top(), w, r.height()));
-        x += w + 0.05 * unit;
-    }
-    p.restore();
-}
 
 // "Scanning... 7 chars" above the pill while a code comes in.
 class ScanBubble : public QWidget
@@ -361,9 +345,9 @@ void BarcodeOverlay::toggleBarcodeMode()
     Q_EMIT barcodeModeChanged(m_isBarcodeMode);
     if (m_notifier) {
         if (m_isBarcodeMode)
-            m_notifier->success(QStringLiteral("✓ Barcode Scanner Activated\nSearch is disabled while scanning"), 3000);
+            m_notifier->success(QStringLiteral("Barcode Scanner Activated\nSearch is disabled while scanning"), 3000);
         else
-            m_notifier->error(QStringLiteral("✗ Barcode Scanner Deactivated\nYou can now search and type normally"), 3000);
+            m_notifier->error(QStringLiteral("Barcode Scanner Deactivated\nYou can now search and type normally"), 3000);
     }
 }
 
@@ -422,7 +406,7 @@ void BarcodeOverlay::paintEvent(QPaintEvent *)
     p.setBrush(m_dotColour);
     p.drawEllipse(QRectF(x, mid - 5, 10, 10));
     x += 10 + 8;
-    drawScannerGlyph(p, QRectF(x, mid - 7, 18, 14), Qt::white);
+    Icons::paint(p, Icons::Glyph::Barcode, QRectF(x, mid - 9, 18, 18), Qt::white);
     x += 18 + 8;
 
     QFont f = font();

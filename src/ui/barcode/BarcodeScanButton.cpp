@@ -3,6 +3,7 @@
 #include "ui/barcode/BarcodeInputDialog.h"
 #include "ui/barcode/SystemCameraScanner.h"
 #include "core/platform/Logging.h"
+#include "ui/style/Icons.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -125,21 +126,5 @@ void BarcodeScanButton::paintEvent(QPaintEvent *)
         p.drawArc(icon.adjusted(2, 2, -2, -2), -m_angle * 16, 270 * 16);
         return;
     }
-    // Scanner glyph: corner brackets around bars.
-    QPen bracket(Qt::white, 1.8);
-    p.setPen(bracket);
-    p.setBrush(Qt::NoBrush);
-    const double c = m_size * 0.25;
-    const QRectF r = icon;
-    p.drawPolyline(QPolygonF{QPointF(r.left(), r.top() + c), r.topLeft(), QPointF(r.left() + c, r.top())});
-    p.drawPolyline(QPolygonF{QPointF(r.right() - c, r.top()), r.topRight(), QPointF(r.right(), r.top() + c)});
-    p.drawPolyline(QPolygonF{QPointF(r.left(), r.bottom() - c), r.bottomLeft(), QPointF(r.left() + c, r.bottom())});
-    p.drawPolyline(QPolygonF{QPointF(r.right() - c, r.bottom()), r.bottomRight(), QPointF(r.right(), r.bottom() - c)});
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    double x = r.left() + m_size * 0.22;
-    for (double w : {0.08, 0.04, 0.1, 0.04, 0.06, 0.1}) {
-        p.drawRect(QRectF(x, r.top() + m_size * 0.25, w * m_size, m_size * 0.5));
-        x += (w + 0.04) * m_size;
-    }
+    Icons::paint(p, Icons::Glyph::Barcode, icon, Qt::white);
 }

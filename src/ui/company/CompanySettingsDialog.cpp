@@ -6,6 +6,8 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/session/AuthProvider.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QEasingCurve>
@@ -35,7 +37,7 @@ const QStringList kSectionTitles = {
     QStringLiteral("Contact Information"), QStringLiteral("Branding"),
 };
 const QStringList kSectionGlyphs = {
-    QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("@"), QStringLiteral("★"),
+    QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("@"), QStringLiteral("*"),
 };
 
 QLabel *plain(const QString &text, const QString &style, QWidget *parent)
@@ -152,7 +154,7 @@ QWidget *CompanySettingsDialog::buildHeader()
     row->addLayout(titles, 1);
     m_closeButton = new QToolButton(header);
     m_closeButton->setObjectName(QStringLiteral("companySettingsClose"));
-    m_closeButton->setText(QStringLiteral("✕"));
+    m_closeButton->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)));
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; color: white; font-size: 18px; padding: 6px; }"));

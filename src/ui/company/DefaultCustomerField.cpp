@@ -1,4 +1,6 @@
 #include "ui/company/DefaultCustomerField.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/company/CustomerSuggestionModel.h"
 #include "ui/style/ShellStyle.h"
@@ -78,7 +80,7 @@ public:
             y += 17;
         }
         if (current) {
-            const QPixmap tick = ShellStyle::tickIcon(18, ShellStyle::kGreen);
+            const QPixmap tick = Icons::pixmap(Icons::Glyph::CheckBadge, 18, ShellStyle::kGreen);
             p->drawPixmap(r.right() - 14 - 18, r.center().y() - 9, tick);
         }
         p->restore();
@@ -119,6 +121,7 @@ DefaultCustomerField::DefaultCustomerField(QWidget *overlayHost, QWidget *parent
 
     m_edit->setObjectName(QStringLiteral("defaultCustomerField"));
     m_edit->setPlaceholderText(QStringLiteral("Search or select default customer..."));
+    m_edit->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_edit->setMinimumHeight(40);
     m_edit->setClearButtonEnabled(true);
     col->addWidget(m_edit);

@@ -2,6 +2,8 @@
 
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -172,11 +174,13 @@ QWidget *DocumentTitleList::card(int position)
         connect(m_titleEdit, &QLineEdit::textChanged, this, [this](const QString &t) { m_editor.setEditText(t); });
         connect(m_titleEdit, &QLineEdit::returnPressed, this, &DocumentTitleList::saveEditedTitle);
         editRow->addWidget(m_titleEdit, 1);
-        auto *save = smallButton(QStringLiteral("✓"), QStringLiteral("docTitleSave"),
+        auto *save = smallButton(QString(), QStringLiteral("docTitleSave"),
                                  kIconButton.arg(QStringLiteral("#E8F5E9"), QStringLiteral("#2E7D32")), frame);
+        save->setIcon(Icons::icon(Icons::Glyph::Check, 16, QColor(Palette::green800)));
         save->setToolTip(QStringLiteral("Save title"));
-        auto *cancel = smallButton(QStringLiteral("✕"), QStringLiteral("docTitleCancel"),
+        auto *cancel = smallButton(QString(), QStringLiteral("docTitleCancel"),
                                    kIconButton.arg(QStringLiteral("#F1F5F9"), QStringLiteral("#64748B")), frame);
+        cancel->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::slate500)));
         cancel->setToolTip(QStringLiteral("Cancel"));
         connect(save, &QPushButton::clicked, this, &DocumentTitleList::saveEditedTitle);
         connect(cancel, &QPushButton::clicked, this, &DocumentTitleList::cancelEditing);

@@ -4,6 +4,7 @@
 #include "core/accounts/CustomerStatement.h"
 #include "core/catalogue/AppColors.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QMouseEvent>
@@ -163,9 +164,7 @@ void StatementCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &optio
     } else {
         const QRect button = printButtonRect(option.rect);
         roundRect(p, button, 8, tint(kNavy, 22));
-        p->setPen(kNavy);
-        p->setFont(ShellStyle::font(15, QFont::Bold));
-        p->drawText(button, Qt::AlignCenter, QStringLiteral("⎙"));
+        Icons::paint(*p, Icons::Glyph::Printer, QRectF(button).adjusted(7, 7, -7, -7), kNavy);
         rightEdge = button.left() - 8;
     }
     const QRect title(marker.right() + 10, card.top() + 10, rightEdge - marker.right() - 10, 26);

@@ -21,6 +21,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -164,7 +165,7 @@ void CustomerBalancesDialog::buildHeader()
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
     m_titleLabel = plain({}, this, QStringLiteral("DialogTitle"));
-    m_loadingChip = plain(QStringLiteral("⟳ Loading..."), this, QStringLiteral("LoadingChip"));
+    m_loadingChip = plain(QStringLiteral("Loading..."), this, QStringLiteral("LoadingChip"));
     m_cachedChip = plain({}, this, QStringLiteral("CachedChip"));
     titleRow->addWidget(m_titleLabel);
     titleRow->addWidget(m_loadingChip);
@@ -197,14 +198,14 @@ void CustomerBalancesDialog::buildListBody()
     auto *searchCard = new QFrame(page);
     searchCard->setObjectName(QStringLiteral("CustomerSearchCard"));
     auto *sc = new QVBoxLayout(searchCard);
-    sc->addWidget(plain(QStringLiteral("🔍 Search Customer"), searchCard, {}, "searchCaption"));
+    sc->addWidget(plain(QStringLiteral("Search Customer"), searchCard, {}, "searchCaption"));
     auto *searchRow = new QHBoxLayout;
     m_customerSearch = new QLineEdit(searchCard);
     m_customerSearch->setObjectName(QStringLiteral("CustomerSearchField"));
     m_customerSearch->setPlaceholderText(QStringLiteral("Enter customer name..."));
     auto *searchButton = new QToolButton(searchCard);
     searchButton->setObjectName(QStringLiteral("CustomerSearchButton"));
-    searchButton->setText(QStringLiteral("🔍"));
+    searchButton->setIcon(Icons::icon(Icons::Glyph::Search, 18, QColor(Palette::navy)));
     connect(m_customerSearch, &QLineEdit::textChanged, this, &CustomerBalancesDialog::searchCustomers);
     connect(searchButton, &QToolButton::clicked, this, [this] { searchCustomers(m_customerSearch->text()); });
     searchRow->addWidget(m_customerSearch, 1);
@@ -246,8 +247,10 @@ void CustomerBalancesDialog::buildFooters()
     auto *lf = new QHBoxLayout(listFooter);
     lf->setContentsMargins(0, 0, 0, 0);
     lf->addStretch(1);
-    m_footerSpinner = plain(QStringLiteral("⟳"), listFooter, QStringLiteral("ListFooterSpinner"));
-    auto *refresh = button(QStringLiteral("⟳ Refresh List"), QStringLiteral("RefreshListButton"), "outlined", listFooter);
+    m_footerSpinner = plain({}, listFooter, QStringLiteral("ListFooterSpinner"));
+    m_footerSpinner->setPixmap(Icons::pixmap(Icons::Glyph::Refresh, 16, QColor(Palette::amber700)));
+    auto *refresh = button(QStringLiteral("Refresh List"), QStringLiteral("RefreshListButton"), "outlined", listFooter);
+    refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 16, QColor(Palette::navy)));
     connect(refresh, &QPushButton::clicked, this, [this] { refreshCustomerList(); });
     auto *close = button(QStringLiteral("Close"), QStringLiteral("CloseButton"), "redOutlined", listFooter);
     connect(close, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
@@ -259,8 +262,9 @@ void CustomerBalancesDialog::buildFooters()
     auto *statementFooter = new QWidget(m_footer);
     auto *sf = new QHBoxLayout(statementFooter);
     sf->setContentsMargins(0, 0, 0, 0);
-    auto *receive = button(QStringLiteral("💳 Receive Payment"), QStringLiteral("ReceivePaymentButton"), nullptr,
+    auto *receive = button(QStringLiteral("Receive Payment"), QStringLiteral("ReceivePaymentButton"), nullptr,
                            statementFooter, ShellStyle::filledButtonStyle(ShellStyle::kGreen));
+    receive->setIcon(Icons::icon(Icons::Glyph::Card, 18, Qt::white));
     connect(receive, &QPushButton::clicked, this, &CustomerBalancesDialog::showReceivePaymentDialog);
     auto *close2 = button(QStringLiteral("Close"), QStringLiteral("StatementCloseButton"), "redOutlined", statementFooter);
     connect(close2, &QPushButton::clicked, this, &CustomerBalancesDialog::closeRequested);
@@ -307,14 +311,14 @@ QCoro::Task<> CustomerBalancesDialog::startBackgroundFetchIfNeeded(bool skip)
         co_return;
     }
     if (m_dataService.isLoading()) {
-        qCInfo(lcCustomers).noquote() << "⏳ Data service already loading, skipping";
+        qCInfo(lcCustomers).noquote() << "Data service already loading, skipping";
         co_return;
     }
     if (!m_ctx.auth) {
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error in background fetch: no session";
         co_return;
     }
-    qCInfo(lcCustomers).noquote() << "📊 Starting lightweight balance fetch...";
+    qCInfo(lcCustomers).noquote() << "Starting lightweight balance fetch...";
     QPointer<CustomerBalancesDialog> self(this);
     CustomerDataService &service = m_dataService;
     co_await service.fetchCustomerBalances(*m_ctx.auth);
@@ -407,9 +411,9 @@ QString CustomerBalancesDialog::headerChip() const
 QString CustomerBalancesDialog::bannerText() const
 {
     if (isCacheValid() && !m_loadedCustomers.isEmpty())
-        return QStringLiteral("ⓘ Showing cached data • Last updated: ")
+        return QStringLiteral("Showing cached data • Last updated: ")
             + (m_lastFetchTime ? kUs.toString(*m_lastFetchTime, QStringLiteral("dd MMM yyyy, HH:mm")) : QStringLiteral("Never"));
-    return QStringLiteral("ⓘ Fetching latest data in background...");
+    return QStringLiteral("Fetching latest data in background...");
 }
 
 void CustomerBalancesDialog::redraw()
@@ -417,7 +421,9 @@ void CustomerBalancesDialog::redraw()
     if (!m_body)
         return;
     m_backButton->setVisible(m_isStatementMode);
-    m_iconTile->setText(m_isStatementMode ? QStringLiteral("🧾") : (m_isLoading ? QStringLiteral("👥⏳") : QStringLiteral("👥")));
+    m_iconTile->setPixmap(Icons::pixmap(m_isStatementMode ? Icons::Glyph::Receipt
+                                        : (m_isLoading ? Icons::Glyph::Hourglass : Icons::Glyph::People),
+                                        22, QColor(Palette::navy)));
     m_titleLabel->setText(headerTitle());
     m_loadingChip->setVisible(!m_isStatementMode && m_dataService.isLoading());
     m_cachedChip->setVisible(!m_isStatementMode && m_dataService.cachedCount() > 0);
@@ -563,7 +569,7 @@ void CustomerBalancesDialog::goBackToList()
     clearStatementLists();
     m_statementView->clearSearch();
     redraw();
-    qCInfo(lcCustomers).noquote() << "↩️ Returning to customer list (using cached data)";
+    qCInfo(lcCustomers).noquote() << "Returning to customer list (using cached data)";
 }
 
 void CustomerBalancesDialog::downloadCustomerStatement()

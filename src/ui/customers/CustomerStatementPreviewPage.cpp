@@ -18,7 +18,7 @@ StatementPreview::Look customerLook()
     StatementPreview::Look look;
     look.objectName = QStringLiteral("CustomerStatementPreviewPage");
     look.title = QStringLiteral("Customer Statement");
-    look.partyGlyph = ShellIcons::Glyph::User;
+    look.partyGlyph = Icons::Glyph::Person;
     look.partyObjectName = QStringLiteral("PreviewPartyName");
     look.noteObjectName = QStringLiteral("CustomerNote");
     look.rowHeight = 48;

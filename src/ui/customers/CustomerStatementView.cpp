@@ -1,5 +1,7 @@
 #include "ui/customers/CustomerStatementView.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
@@ -78,7 +80,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     auto *dateCard = card(page, QStringLiteral("StatementDateCard"));
     auto *dateRow = new QHBoxLayout(dateCard);
     auto *calendar = new QLabel(dateCard);
-    calendar->setPixmap(ShellStyle::calendarIcon(20, kNavy));
+    calendar->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 20, kNavy));
     auto *dateText = new QVBoxLayout;
     dateText->addWidget(plainLabel(QStringLiteral("Date Range"),
                                    Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate500; border: none;")), dateCard));
@@ -88,7 +90,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     dateText->addWidget(m_rangeLabel);
     m_editPeriod = new QToolButton(dateCard);
     m_editPeriod->setObjectName(QStringLiteral("EditPeriodButton"));
-    m_editPeriod->setText(QStringLiteral("✎"));
+    m_editPeriod->setIcon(Icons::icon(Icons::Glyph::Pencil, 16, QColor(Palette::navy)));
     m_editPeriod->setToolTip(QStringLiteral("Change period"));
     m_editPeriod->setCursor(Qt::PointingHandCursor);
     connect(m_editPeriod, &QToolButton::clicked, this, &CustomerStatementView::editPeriodClicked);
@@ -106,6 +108,7 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_search = new QLineEdit(searchCard);
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name, or remarks..."));
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     searchCol->addWidget(m_search);
     m_resultsLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500; border: none;")), searchCard);
@@ -139,8 +142,10 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     auto *tabs = new QHBoxLayout;
     m_invoicesTab = new QPushButton(page);
     m_invoicesTab->setObjectName(QStringLiteral("InvoicesTab"));
+    m_invoicesTab->setIcon(Icons::icon(Icons::Glyph::Receipt, 16, QColor(Palette::navy)));
     m_paymentsTab = new QPushButton(page);
     m_paymentsTab->setObjectName(QStringLiteral("PaymentsTab"));
+    m_paymentsTab->setIcon(Icons::icon(Icons::Glyph::Card, 16, QColor(Palette::navy)));
     for (QPushButton *b : {m_invoicesTab, m_paymentsTab}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(36);
@@ -275,8 +280,8 @@ void CustomerStatementView::refresh()
         setSummaryValue(m_outCaption, m_outValue, CustomerStatement::outstanding(m), QColor(), true);
     }
 
-    m_invoicesTab->setText(QStringLiteral("🧾 Invoices (%1)").arg(m_data.visibleInvoices.size()));
-    m_paymentsTab->setText(QStringLiteral("💳 Payments (%1)").arg(m_data.visiblePayments.size()));
+    m_invoicesTab->setText(QStringLiteral("Invoices (%1)").arg(m_data.visibleInvoices.size()));
+    m_paymentsTab->setText(QStringLiteral("Payments (%1)").arg(m_data.visiblePayments.size()));
     const QString active = QStringLiteral("QPushButton { background: %1; color: white; font-family: Inter; font-size: 13px;"
                                           " font-weight: 600; border: none; border-radius: 8px; }")
                                .arg(kNavy.name());
@@ -284,6 +289,12 @@ void CustomerStatementView::refresh()
                                         " font-size: 13px; border: 1px solid @slate200; border-radius: 8px; }"));
     m_invoicesTab->setStyleSheet(m_tab == 0 ? active : idle);
     m_paymentsTab->setStyleSheet(m_tab == 1 ? active : idle);
+    // The icon follows the text colour, so it stays visible on the filled tab.
+    const auto tabIcon = [](Icons::Glyph glyph, bool on) {
+        return Icons::icon(glyph, 16, on ? QColor(Palette::white) : QColor(Palette::slate500));
+    };
+    m_invoicesTab->setIcon(tabIcon(Icons::Glyph::Receipt, m_tab == 0));
+    m_paymentsTab->setIcon(tabIcon(Icons::Glyph::Card, m_tab == 1));
 
     if (m_data.loading) {
         m_content->setCurrentIndex(0);

@@ -33,7 +33,7 @@ PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonO
 {
     setObjectName(QStringLiteral("PrintPaymentConfirmation"));
     setCardWidth(420);
-    auto *title = new QLabel(QStringLiteral("⎙  Print Payment Receipt"), card());
+    auto *title = new QLabel(QStringLiteral("Print Payment Receipt"), card());
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: @slate800;")));
     body()->addWidget(title);

@@ -4,6 +4,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QComboBox>
@@ -68,7 +69,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     setCardWidth(500);
 
     auto *header = new QHBoxLayout;
-    auto *icon = plain(QStringLiteral("💳"), Palette::sheet(QStringLiteral("font-size: 22px; color: @green800;")), card());
+    auto *icon = plain(QString(), QString(), card());
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Card, 26, QColor(Palette::green800)));
     auto *titles = new QVBoxLayout;
     titles->addWidget(plain(QStringLiteral("Receive Payment"),
                             Palette::sheet(QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: @slate800;")), card()));

@@ -5,7 +5,7 @@
 #include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/expenses/ExpenseKit.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 
 const QColor kDebitGreen(Palette::green800);
 const QColor kCreditRed(Palette::red);
@@ -31,10 +31,10 @@ constexpr int kMaxWidth = 620;
 constexpr int kSideGap = 20;
 constexpr int kEndGap = 24;
 
-QLabel *glyph(ShellIcons::Glyph g, int size, const QColor &colour, QWidget *parent)
+QLabel *glyph(Icons::Glyph g, int size, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(ShellIcons::pixmap(g, size, colour));
+    l->setPixmap(Icons::pixmap(g, size, colour));
     l->setFixedSize(size, size);
     l->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return l;
@@ -94,7 +94,7 @@ void ExcessCashDetailsPopup::build()
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(20, 16, 16, 16);
     bandRow->setSpacing(12);
-    bandRow->addWidget(ExcessCashUi::controlTile(Control::Money, kNavy, 44, band), 0, Qt::AlignTop);
+    bandRow->addWidget(ExcessCashUi::controlTile(Control::Banknote, kNavy, 44, band), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(6);
     titles->addWidget(label(QStringLiteral("Excess Cash Details"), 18, QFont::Bold, kText, band));
@@ -103,7 +103,7 @@ void ExcessCashDetailsPopup::build()
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(8, 3, 10, 3);
     chipRow->setSpacing(5);
-    chipRow->addWidget(glyph(ShellIcons::Glyph::PendingActions, 14, kNavy, chip));
+    chipRow->addWidget(glyph(Icons::Glyph::Clipboard, 14, kNavy, chip));
     QLabel *chipText = label(m_details.title, 12, QFont::DemiBold, kNavy, chip);
     chipText->setObjectName(QStringLiteral("excessDetailsTitle"));
     chipRow->addWidget(chipText);
@@ -113,7 +113,7 @@ void ExcessCashDetailsPopup::build()
     m_headerClose->setObjectName(QStringLiteral("closeButton"));
     m_headerClose->setFixedSize(34, 34);
     m_headerClose->setCursor(Qt::PointingHandCursor);
-    m_headerClose->setIcon(ExpenseIcons::icon(Control::Close, 18, kRed));
+    m_headerClose->setIcon(Icons::icon(Control::Close, 18, kRed));
     connect(m_headerClose, &QToolButton::clicked, this, &QDialog::reject);
     bandRow->addWidget(m_headerClose, 0, Qt::AlignTop);
     column->addWidget(band);
@@ -136,7 +136,7 @@ void ExcessCashDetailsPopup::build()
     amountCol->setSpacing(8);
     auto *amountHead = new QHBoxLayout;
     amountHead->setSpacing(8);
-    amountHead->addWidget(controlIcon(Control::Money, 18, kNavy, amountCard));
+    amountHead->addWidget(controlIcon(Control::Banknote, 18, kNavy, amountCard));
     amountHead->addWidget(label(QStringLiteral("Excess Cash Amount"), 14, QFont::DemiBold, kMuted, amountCard), 1);
     amountCol->addLayout(amountHead);
     m_amountLabel = label(QStringLiteral("UGX ") + m_formatCurrency(QJsonValue(m_details.amount)), 34, QFont::Bold,
@@ -148,7 +148,7 @@ void ExcessCashDetailsPopup::build()
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(8, 4, 10, 4);
     badgeRow->setSpacing(5);
-    badgeRow->addWidget(controlIcon(Control::Tick, 14, kDebitGreen, badge));
+    badgeRow->addWidget(controlIcon(Control::Check, 14, kDebitGreen, badge));
     badgeRow->addWidget(label(QStringLiteral("Excess Cash Posted"), 12, QFont::DemiBold, kDebitGreen, badge));
     amountCol->addWidget(badge, 0, Qt::AlignLeft);
     bodyCol->addWidget(amountCard);
@@ -157,8 +157,8 @@ void ExcessCashDetailsPopup::build()
     auto *infoCol = new QVBoxLayout(info);
     infoCol->setContentsMargins(16, 14, 16, 14);
     infoCol->setSpacing(10);
-    infoCol->addWidget(buildInfoRow(Control::Empty, QStringLiteral("Journal Entry"), m_details.journalEntry, info));
-    infoCol->addWidget(buildInfoRow(Control::Marker, QStringLiteral("Cost Center"), m_details.costCenter, info));
+    infoCol->addWidget(buildInfoRow(Control::Tray, QStringLiteral("Journal Entry"), m_details.journalEntry, info));
+    infoCol->addWidget(buildInfoRow(Control::CheckCircle, QStringLiteral("Cost Center"), m_details.costCenter, info));
     infoCol->addWidget(buildInfoRow(Control::Person, QStringLiteral("Posted By"), m_details.postedBy, info));
     infoCol->addWidget(buildInfoRow(Control::Calendar, QStringLiteral("Posting Date"), m_details.postingDate, info));
     bodyCol->addWidget(info);
@@ -171,7 +171,7 @@ void ExcessCashDetailsPopup::build()
         accCol->setSpacing(10);
         auto *accHead = new QHBoxLayout;
         accHead->setSpacing(8);
-        accHead->addWidget(glyph(ShellIcons::Glyph::StockLedger, 18, kNavy, accounts));
+        accHead->addWidget(glyph(Icons::Glyph::Ledger, 18, kNavy, accounts));
         accHead->addWidget(label(QStringLiteral("Account Entries (%1)").arg(m_details.accounts.size()), 14,
                                  QFont::DemiBold, kText, accounts),
                            1);
@@ -197,7 +197,7 @@ void ExcessCashDetailsPopup::build()
     m_close = outlinedButton(QStringLiteral("Close"), Control::Close, footer);
     m_close->setObjectName(QStringLiteral("closeFooterButton"));
     m_close->setMinimumHeight(44);
-    m_done = filledButton(QStringLiteral("Done"), Control::Tick, kNavy, footer);
+    m_done = filledButton(QStringLiteral("Done"), Control::Check, kNavy, footer);
     m_done->setObjectName(QStringLiteral("doneButton"));
     m_done->setMinimumHeight(44);
     for (QPushButton *b : {m_close, m_done})
@@ -209,7 +209,7 @@ void ExcessCashDetailsPopup::build()
     column->addWidget(footer);
 }
 
-QWidget *ExcessCashDetailsPopup::buildInfoRow(ExpenseIcons::Control icon, const QString &labelText, const QString &value,
+QWidget *ExcessCashDetailsPopup::buildInfoRow(Icons::Glyph icon, const QString &labelText, const QString &value,
                                               QWidget *parent)
 {
     auto *row = new QWidget(parent);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/expenses/ExcessCashJournal.h"
-#include "ui/expenses/ExpenseIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QHash>
@@ -42,7 +42,7 @@ protected:
 private:
     void build();
     void fit();
-    QWidget *buildInfoRow(ExpenseIcons::Control icon, const QString &label, const QString &value, QWidget *parent);
+    QWidget *buildInfoRow(Icons::Glyph icon, const QString &label, const QString &value, QWidget *parent);
     QWidget *buildAccountCard(const ExcessCashJournal::AccountRow &row, QWidget *parent);
 
     ExcessCashJournal::CurrencyFormatter m_formatCurrency;

@@ -1,4 +1,5 @@
 #include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/expenses/ExcessCashPost.h"
@@ -24,7 +25,7 @@ namespace {
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 using ExcessCashUi::controlTile;
 
 const QColor kAmberText(Palette::amber800);
@@ -40,7 +41,7 @@ QLabel *ExcessCashUi::controlTile(Control control, const QColor &colour, int siz
     auto *l = new QLabel(parent);
     l->setFixedSize(size, size);
     l->setAlignment(Qt::AlignCenter);
-    l->setPixmap(ExpenseIcons::pixmap(control, size * 11 / 20, colour));
+    l->setPixmap(Icons::pixmap(control, size * 11 / 20, colour));
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; border: none;")
                          .arg(ShellStyle::rgba(colour, 0.12))
                          .arg(size / 4));
@@ -73,7 +74,7 @@ void PostExcessCashDialog::build()
     // Header.
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(controlTile(Control::Money, kNavy, 44, root), 0, Qt::AlignTop);
+    header->addWidget(controlTile(Control::Banknote, kNavy, 44, root), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(Kit::label(QStringLiteral("Post Excess Cash"), 18, QFont::Bold, kText, root));
@@ -91,7 +92,7 @@ void PostExcessCashDialog::build()
     amountCol->setSpacing(10);
     auto *amountHead = new QHBoxLayout;
     amountHead->setSpacing(8);
-    amountHead->addWidget(controlIcon(Control::Money, 18, kNavy, amountCard));
+    amountHead->addWidget(controlIcon(Control::Banknote, 18, kNavy, amountCard));
     amountHead->addWidget(Kit::label(QStringLiteral("Excess Cash Amount"), 14, QFont::DemiBold, kText, amountCard), 1);
     amountCol->addLayout(amountHead);
     auto *field = new QFrame(amountCard);
@@ -151,7 +152,7 @@ void PostExcessCashDialog::build()
     noteRow->setContentsMargins(12, 10, 12, 10);
     noteRow->setSpacing(8);
     auto *warn = new QLabel(note);
-    warn->setPixmap(ShellStyle::warningIcon(18, ShellStyle::kAmber));
+    warn->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 18, ShellStyle::kAmber));
     warn->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     noteRow->addWidget(warn, 0, Qt::AlignTop);
     QLabel *noteText = Kit::label(QString::fromUtf8(ExcessCashPost::kFutureDate), 12,
@@ -193,7 +194,7 @@ void PostExcessCashDialog::refresh()
     auto *spinner = m_post->findChild<BusySpinner *>(QStringLiteral("postSpinner"));
     spinner->setVisible(m_isPosting);
     m_post->setText(m_isPosting ? QString() : QStringLiteral("Post Cash"));
-    m_post->setIcon(m_isPosting ? QIcon() : ExpenseIcons::icon(Control::Send, 18, Qt::white));
+    m_post->setIcon(m_isPosting ? QIcon() : Icons::icon(Control::Send, 18, Qt::white));
 }
 
 void PostExcessCashDialog::setSelectedDate(const QDateTime &date)

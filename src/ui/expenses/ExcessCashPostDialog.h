@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/api/CallTimeouts.h"
-#include "ui/expenses/ExpenseIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/widgets/PickerDialog.h"
 
 #include <QDateTime>
@@ -17,7 +17,7 @@ class QWidget;
 
 namespace ExcessCashUi {
 // A square tile tinted with `colour` holding one of the sheet's control glyphs.
-QLabel *controlTile(ExpenseIcons::Control control, const QColor &colour, int size, QWidget *parent);
+QLabel *controlTile(Icons::Glyph control, const QColor &colour, int size, QWidget *parent);
 } // namespace ExcessCashUi
 
 // Records cash collected beyond the recorded sales: an amount and a posting

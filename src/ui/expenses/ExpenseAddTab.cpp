@@ -1,5 +1,6 @@
 #include "ui/expenses/ExpenseAddTab.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "ui/expenses/ExpenseKit.h"
 #include "ui/widgets/BusySpinner.h"
@@ -17,7 +18,7 @@
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 
 namespace {
 
@@ -60,7 +61,7 @@ public:
         p->setPen(Qt::NoPen);
         p->setBrush(boxFill);
         p->drawRoundedRect(box, 7, 7);
-        ExpenseIcons::paint(*p, ExpenseClaims::iconForClaimType(name), box.adjusted(7, 7, -7, -7),
+        Icons::paint(*p, Icons::forExpense(ExpenseClaims::iconForClaimType(name)), box.adjusted(7, 7, -7, -7),
                             picked ? QColor(Qt::white) : colour);
         p->setFont(ShellStyle::font(13, picked ? QFont::DemiBold : QFont::Normal));
         p->setPen(picked ? colour : ExpenseUi::kText);
@@ -68,7 +69,7 @@ public:
         p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                     p->fontMetrics().elidedText(name, Qt::ElideRight, int(text.width())));
         if (picked)
-            ExpenseIcons::paint(*p, Control::Tick, QRectF(row.right() - 28, row.center().y() - 9, 18, 18), colour);
+            Icons::paint(*p, Control::Check, QRectF(row.right() - 28, row.center().y() - 9, 18, 18), colour);
         p->restore();
     }
 
@@ -125,7 +126,7 @@ QWidget *ExpenseAddTab::buildFormCard()
     m_search = new QLineEdit(form);
     m_search->setObjectName(QStringLiteral("ClaimTypeSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search claim types..."));
-    m_search->addAction(ExpenseIcons::icon(Control::Search, 16, kMuted), QLineEdit::LeadingPosition);
+    m_search->addAction(Icons::icon(Control::Search, 16, kMuted), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &ExpenseAddTab::refreshClaimTypeList);
     col->addWidget(m_search);
 
@@ -161,7 +162,7 @@ QWidget *ExpenseAddTab::buildFormCard()
     m_amount = new QLineEdit(form);
     m_amount->setObjectName(QStringLiteral("ExpenseAmount"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->addAction(ExpenseIcons::icon(Control::Money, 16, kMuted), QLineEdit::LeadingPosition);
+    m_amount->addAction(Icons::icon(Control::Banknote, 16, kMuted), QLineEdit::LeadingPosition);
     col->addWidget(m_amount);
 
     col->addWidget(label(QStringLiteral("Description"), 12, QFont::DemiBold, kText, form));
@@ -310,7 +311,7 @@ void ExpenseAddTab::rebuildLines()
         auto *col = new QVBoxLayout(empty);
         col->setContentsMargins(24, 40, 24, 40);
         col->setSpacing(8);
-        addEmptyState(col, ExpenseIcons::pixmap(ExpenseIcon::Receipt, 48, ShellStyle::kMuted),
+        addEmptyState(col, Icons::pixmap(Icons::Glyph::Receipt, 48, ShellStyle::kMuted),
                       QStringLiteral("No expenses added"), QStringLiteral("Add expenses using the form"), empty);
         m_linesLayout->addWidget(empty);
         Q_EMIT linesChanged();
@@ -415,7 +416,7 @@ QWidget *ExpenseAddTab::buildEditExpenseItem(int index, const ExpenseItem &line,
     amount->setPlaceholderText(QStringLiteral("Amount"));
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(amount, 1);
-    auto *remove = new QPushButton(ExpenseIcons::icon(Control::Delete, 18, Qt::white), QString(), box);
+    auto *remove = new QPushButton(Icons::icon(Control::Trash, 18, Qt::white), QString(), box);
     remove->setObjectName(QStringLiteral("DeleteLine"));
     remove->setToolTip(QStringLiteral("Delete"));
     remove->setFixedSize(38, 38);
@@ -433,7 +434,7 @@ QWidget *ExpenseAddTab::buildEditExpenseItem(int index, const ExpenseItem &line,
     col->addWidget(description);
 
     auto *buttons = new QHBoxLayout;
-    QPushButton *save = filledButton(QStringLiteral("Save"), Control::Tick, ShellStyle::kGreen, box);
+    QPushButton *save = filledButton(QStringLiteral("Save"), Control::Check, ShellStyle::kGreen, box);
     save->setObjectName(QStringLiteral("SaveLine"));
     save->setMinimumHeight(36);
     QPushButton *cancel = outlinedButton(QStringLiteral("Cancel"), Control::Close, box);

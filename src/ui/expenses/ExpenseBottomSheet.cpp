@@ -1,4 +1,5 @@
 #include "ui/expenses/ExpenseBottomSheet.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "ui/expenses/ExpenseAddTab.h"
@@ -26,7 +27,7 @@
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 
 namespace {
 
@@ -183,7 +184,7 @@ QWidget *ExpenseBottomSheet::buildHeader()
     tab(1, QStringLiteral("View"));
     auto *close = new QPushButton(header);
     close->setObjectName(QStringLiteral("CloseExpenseSheet"));
-    close->setIcon(ExpenseIcons::icon(Control::Close, 18, ShellStyle::kTitleGrey));
+    close->setIcon(Icons::icon(Control::Close, 18, ShellStyle::kTitleGrey));
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 18px; }"
@@ -213,16 +214,16 @@ void ExpenseBottomSheet::selectTab(int index)
 void ExpenseBottomSheet::refreshHeader()
 {
     const bool add = m_selectedTab == 0;
-    m_headerIcon->setPixmap(add ? ExpenseIcons::pixmap(Control::Add, 22, Qt::white)
-                                : ExpenseIcons::pixmap(ExpenseIcon::Receipt, 22, Qt::white));
+    m_headerIcon->setPixmap(add ? Icons::pixmap(Control::Add, 22, Qt::white)
+                                : Icons::pixmap(Icons::Glyph::Receipt, 22, Qt::white));
     m_title->setText(add ? QStringLiteral("Expense Claims") : QStringLiteral("My Expenses"));
     m_subtitle->setText(add ? QString::number(m_addTab->expenseItems().size()) + QStringLiteral(" items added")
                             : QString::number(m_postedExpenses.size()) + QStringLiteral(" transactions"));
     for (int i = 0; i < 2; ++i) {
         m_tabButtons[i]->setStyleSheet(tabStyle(i == m_selectedTab));
         const QColor iconColour = i == m_selectedTab ? QColor(Qt::white) : kNavy;
-        m_tabButtons[i]->setIcon(i == 0 ? ExpenseIcons::icon(Control::Add, 16, iconColour)
-                                        : QIcon(ExpenseIcons::pixmap(ExpenseIcon::Receipt, 16, iconColour)));
+        m_tabButtons[i]->setIcon(i == 0 ? Icons::icon(Control::Add, 16, iconColour)
+                                        : QIcon(Icons::pixmap(Icons::Glyph::Receipt, 16, iconColour)));
     }
 }
 
@@ -426,7 +427,7 @@ QDialog *ExpenseBottomSheet::showPrintOptionDialog(ExpenseReceiptData data)
     prompt->setObjectName(QStringLiteral("ExpensePrintPrompt"));
     prompt->setCardWidth(380);
     auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(controlIcon(Control::Print, 22, kNavy, prompt->card()));
+    titleRow->addWidget(controlIcon(Control::Printer, 22, kNavy, prompt->card()));
     titleRow->addWidget(label(QStringLiteral("Print Receipt"), 17, QFont::Bold, kText, prompt->card()), 1);
     prompt->body()->addLayout(titleRow);
     QLabel *text = label(QStringLiteral("Would you like to print the expense receipt?"), 14, QFont::Normal, kMuted,

@@ -1,4 +1,5 @@
 #include "ui/expenses/ExpenseDetails.h"
+#include "ui/style/Icons.h"
 
 #include "ui/expenses/ExpenseKit.h"
 #include "ui/style/ShellStyle.h"
@@ -16,7 +17,7 @@
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 
 ExpenseDetailsView::ExpenseDetailsView(Mode mode, QWidget *parent)
     : QWidget(parent)
@@ -58,7 +59,7 @@ void ExpenseDetailsView::setExpense(const PostedExpense &expense)
     } else {
         auto *close = new QToolButton(header);
         close->setObjectName(QStringLiteral("DetailClose"));
-        close->setIcon(ExpenseIcons::icon(Control::Close, 16, ShellStyle::kTitleGrey));
+        close->setIcon(Icons::icon(Control::Close, 16, ShellStyle::kTitleGrey));
         close->setFixedSize(32, 32);
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(ShellStyle::roundButtonStyle());
@@ -99,18 +100,18 @@ void ExpenseDetailsView::setExpense(const PostedExpense &expense)
         buildDetailRow(QStringLiteral("Station"), expense.station, body),
         buildDetailRow(QStringLiteral("Account"), expense.account, body),
     };
-    col->addWidget(buildDetailSection(rows, ExpenseIcons::pixmap(Control::Person, 18, kNavy), QStringLiteral("Basic Information"),
+    col->addWidget(buildDetailSection(rows, Icons::pixmap(Control::Person, 18, kNavy), QStringLiteral("Basic Information"),
                                       body));
     QList<QWidget *> cards;
     for (int i = 0; i < expense.items.size(); ++i)
         cards << buildExpenseItemCard(expense.items.at(i), i, body);
     const QString count = QString::number(expense.items.size());
-    col->addWidget(buildDetailSection(cards, ExpenseIcons::pixmap(ExpenseIcon::Receipt, 18, kNavy),
+    col->addWidget(buildDetailSection(cards, Icons::pixmap(Icons::Glyph::Receipt, 18, kNavy),
                                       m_mode == Mode::Pane ? QStringLiteral("Expense Items (") + count + u')'
                                                            : QStringLiteral("Items (") + count + u')',
                                       body));
     if (m_mode == Mode::Pane) {
-        QPushButton *print = filledButton(QStringLiteral("Print Expense"), Control::Print, kNavy, body);
+        QPushButton *print = filledButton(QStringLiteral("Print Expense"), Control::Printer, kNavy, body);
         print->setObjectName(QStringLiteral("PrintExpense"));
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_expense)
@@ -127,7 +128,7 @@ void ExpenseDetailsView::setExpense(const PostedExpense &expense)
         auto *footer = new QWidget(this);
         auto *f = new QHBoxLayout(footer);
         f->setContentsMargins(16, 10, 16, 14);
-        QPushButton *print = filledButton(QStringLiteral("Print"), Control::Print, kNavy, footer);
+        QPushButton *print = filledButton(QStringLiteral("Print"), Control::Printer, kNavy, footer);
         print->setObjectName(QStringLiteral("DetailPrint"));
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_expense)

@@ -13,25 +13,25 @@ QLabel *iconBox(ExpenseIcon icon, const QColor &colour, bool filled, int size, Q
     auto *l = new QLabel(parent);
     l->setFixedSize(size, size);
     l->setAlignment(Qt::AlignCenter);
-    l->setPixmap(ExpenseIcons::pixmap(icon, size * 11 / 20, filled ? QColor(Qt::white) : colour));
+    l->setPixmap(Icons::pixmap(Icons::forExpense(icon), size * 11 / 20, filled ? QColor(Qt::white) : colour));
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px; border: none;")
                          .arg(filled ? ShellStyle::rgb(colour) : ShellStyle::rgba(colour, 0.12))
                          .arg(size / 4));
     return l;
 }
 
-QLabel *controlIcon(ExpenseIcons::Control control, int size, const QColor &colour, QWidget *parent)
+QLabel *controlIcon(Icons::Glyph control, int size, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(ExpenseIcons::pixmap(control, size, colour));
+    l->setPixmap(Icons::pixmap(control, size, colour));
     l->setFixedSize(size, size);
     l->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     return l;
 }
 
-QPushButton *filledButton(const QString &text, ExpenseIcons::Control icon, const QColor &fill, QWidget *parent)
+QPushButton *filledButton(const QString &text, Icons::Glyph icon, const QColor &fill, QWidget *parent)
 {
-    auto *b = new QPushButton(ExpenseIcons::icon(icon, 18, Qt::white), text, parent);
+    auto *b = new QPushButton(Icons::icon(icon, 18, Qt::white), text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(42);
     b->setFont(ShellStyle::font(14, QFont::DemiBold));
@@ -41,9 +41,9 @@ QPushButton *filledButton(const QString &text, ExpenseIcons::Control icon, const
     return b;
 }
 
-QPushButton *outlinedButton(const QString &text, ExpenseIcons::Control icon, QWidget *parent)
+QPushButton *outlinedButton(const QString &text, Icons::Glyph icon, QWidget *parent)
 {
-    auto *b = new QPushButton(ExpenseIcons::icon(icon, 16, ShellStyle::kTitleGrey), text, parent);
+    auto *b = new QPushButton(Icons::icon(icon, 16, ShellStyle::kTitleGrey), text, parent);
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
     b->setFont(ShellStyle::font(13, QFont::DemiBold));

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/expenses/ExpenseClaims.h"
-#include "ui/expenses/ExpenseIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/widgets/Cards.h"
 #include "ui/widgets/ElidedLabel.h"
@@ -28,10 +28,10 @@ inline const QColor kRed = QColor::fromRgba(AppColors::red);
 // A square box tinted with `colour` holding the claim type's icon (filled:
 // the box in the colour and the icon white).
 QLabel *iconBox(ExpenseIcon icon, const QColor &colour, bool filled, int size, QWidget *parent);
-QLabel *controlIcon(ExpenseIcons::Control control, int size, const QColor &colour, QWidget *parent);
+QLabel *controlIcon(Icons::Glyph control, int size, const QColor &colour, QWidget *parent);
 // A filled button with an icon.
-QPushButton *filledButton(const QString &text, ExpenseIcons::Control icon, const QColor &fill, QWidget *parent);
-QPushButton *outlinedButton(const QString &text, ExpenseIcons::Control icon, QWidget *parent);
+QPushButton *filledButton(const QString &text, Icons::Glyph icon, const QColor &fill, QWidget *parent);
+QPushButton *outlinedButton(const QString &text, Icons::Glyph icon, QWidget *parent);
 // "UGX " and the whole amount with thousands commas.
 QString money(double amount);
 

@@ -1,4 +1,5 @@
 #include "ui/expenses/ExpenseViewTab.h"
+#include "ui/style/Icons.h"
 
 #include "ui/expenses/ExpenseDetails.h"
 #include "ui/expenses/ExpenseKit.h"
@@ -18,7 +19,7 @@
 
 using namespace ExpenseUi;
 using namespace Kit;
-using Control = ExpenseIcons::Control;
+using Control = Icons::Glyph;
 
 namespace {
 
@@ -64,7 +65,7 @@ public:
         tint.setAlphaF(0.1f);
         p->setBrush(tint);
         p->drawRoundedRect(icon, 8, 8);
-        ExpenseIcons::paint(*p, ExpenseIcon::Receipt, icon.adjusted(8, 8, -8, -8), kNavy);
+        Icons::paint(*p, Icons::Glyph::Receipt, icon.adjusted(8, 8, -8, -8), kNavy);
 
         const double left = icon.right() + 12;
         const double right = card.right() - 14;
@@ -86,9 +87,9 @@ public:
         p->drawText(QRectF(left, card.top() + 50, right - left - 50, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(items, Qt::ElideRight, int(right - left - 50)));
         if (!*m_wide)
-            ExpenseIcons::paint(*p, Control::Print, QRectF(printRectIn(option.rect)).adjusted(6, 6, -6, -6), kNavy);
+            Icons::paint(*p, Control::Printer, QRectF(printRectIn(option.rect)).adjusted(6, 6, -6, -6), kNavy);
         else if (selected)
-            ExpenseIcons::paint(*p, Control::Marker, QRectF(right - 18, card.top() + 50, 18, 18), kNavy);
+            Icons::paint(*p, Control::CheckCircle, QRectF(right - 18, card.top() + 50, 18, 18), kNavy);
         p->restore();
     }
 
@@ -120,7 +121,7 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     filterHead->addWidget(label(QStringLiteral("Filter by Date Range"), 14, QFont::Bold, kText, filter), 1);
     m_reload = new QToolButton(filter);
     m_reload->setObjectName(QStringLiteral("ReloadExpenses"));
-    m_reload->setIcon(ExpenseIcons::icon(Control::Reload, 18, kNavy));
+    m_reload->setIcon(Icons::icon(Control::Refresh, 18, kNavy));
     m_reload->setFixedSize(34, 34);
     m_reload->setCursor(Qt::PointingHandCursor);
     m_reload->setStyleSheet(ShellStyle::roundButtonStyle());
@@ -167,7 +168,7 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     emptyPage->setObjectName(QStringLiteral("NoExpensesFound"));
     auto *ep = new QVBoxLayout(emptyPage);
     ep->addStretch(1);
-    addEmptyState(ep, ExpenseIcons::pixmap(Control::Empty, 48, ShellStyle::kMuted), QStringLiteral("No expenses found"),
+    addEmptyState(ep, Icons::pixmap(Control::Tray, 48, ShellStyle::kMuted), QStringLiteral("No expenses found"),
                   QStringLiteral("Try adjusting your date range"), emptyPage);
     ep->addStretch(1);
     m_listArea->addWidget(emptyPage);
@@ -197,7 +198,7 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     placeholder->setObjectName(QStringLiteral("SelectAnExpense"));
     auto *pp = new QVBoxLayout(placeholder);
     pp->addStretch(1);
-    addEmptyState(pp, ExpenseIcons::pixmap(ExpenseIcon::Receipt, 56, ShellStyle::kMuted),
+    addEmptyState(pp, Icons::pixmap(Icons::Glyph::Receipt, 56, ShellStyle::kMuted),
                   QStringLiteral("Select an expense"), QStringLiteral("Click on any expense to view details"), placeholder);
     pp->addStretch(1);
     m_rightStack->addWidget(placeholder);
@@ -279,7 +280,7 @@ void ExpenseViewTab::setSelectedExpense(const std::optional<PostedExpense> &expe
 void ExpenseViewTab::refresh()
 {
     m_reloadSpinner->setVisible(m_loading);
-    m_reload->setIcon(m_loading ? QIcon() : ExpenseIcons::icon(Control::Reload, 18, kNavy));
+    m_reload->setIcon(m_loading ? QIcon() : Icons::icon(Control::Refresh, 18, kNavy));
     m_listArea->setCurrentIndex(m_loading ? 0 : m_model->rowCount() == 0 ? 1 : 2);
     m_rightColumn->setVisible(m_wide);
     m_rightStack->setCurrentIndex(m_selected ? 1 : 0);

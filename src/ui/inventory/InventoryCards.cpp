@@ -1,4 +1,5 @@
 #include "ui/inventory/InventoryCards.h"
+#include "ui/style/Icons.h"
 
 #include "core/catalogue/AppColors.h"
 #include "core/format/Money.h"
@@ -28,10 +29,10 @@ QLabel *plain(const QString &text, const QString &style, QWidget *parent)
     return l;
 }
 
-QLabel *glyph(ShellIcons::Glyph icon, const QColor &color, int size, QWidget *parent)
+QLabel *glyph(Icons::Glyph icon, const QColor &color, int size, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(ShellIcons::pixmap(icon, size, color));
+    l->setPixmap(Icons::pixmap(icon, size, color));
     l->setFixedSize(size + 12, size + 12);
     l->setAlignment(Qt::AlignCenter);
     l->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(css(color, 0.12)));
@@ -62,18 +63,6 @@ QColor InventoryCards::filterColor(const QString &filter)
     return filter == StockLevels::kLowStock ? amber() : red();
 }
 
-QIcon InventoryCards::searchIcon(const QColor &color)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 3.0, Qt::SolidLine, Qt::RoundCap));
-    p.drawEllipse(QRectF(5, 5, 16, 16));
-    p.drawLine(QPointF(19, 19), QPointF(27, 27));
-    return QIcon(pm);
-}
-
 QString InventoryCards::money(double amount)
 {
     return QStringLiteral("UGX ") + Money::formatCurrency(amount);
@@ -90,7 +79,7 @@ QLabel *InventoryCards::chip(const QString &text, const QColor &color, QWidget *
     return l;
 }
 
-QFrame *InventoryCards::analyticsCard(const QColor &color, ShellIcons::Glyph icon, const QString &caption,
+QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption,
                                       const QString &label, QLabel **valueOut, QWidget *parent)
 {
     auto *card = new QFrame(parent);
@@ -114,7 +103,7 @@ QFrame *InventoryCards::analyticsCard(const QColor &color, ShellIcons::Glyph ico
     return card;
 }
 
-QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color, ShellIcons::Glyph icon,
+QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color, Icons::Glyph icon,
                                        QLabel **countOut, QWidget *parent)
 {
     auto *card = new QPushButton(parent);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/inventory/InventoryStock.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QColor>
 #include <QIcon>
@@ -24,8 +24,6 @@ QColor blue();
 QColor statusColor(StockLevels::Status status);
 QColor filterColor(const QString &filter);
 
-// A magnifying glass.
-QIcon searchIcon(const QColor &color);
 
 // "UGX " and the nearest whole number with commas.
 QString money(double amount);
@@ -34,10 +32,10 @@ QString money(double amount);
 QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
 // An analytics card: icon and label, the value on one line, the caption beneath.
 // `valueOut` receives the value label.
-QFrame *analyticsCard(const QColor &color, ShellIcons::Glyph icon, const QString &caption, const QString &label,
+QFrame *analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption, const QString &label,
                       QLabel **valueOut, QWidget *parent);
 // An alert card: its label at the top, the count in large type and a tag repeating the label.
-QPushButton *alertCard(const QString &label, const QColor &color, ShellIcons::Glyph icon, QLabel **countOut,
+QPushButton *alertCard(const QString &label, const QColor &color, Icons::Glyph icon, QLabel **countOut,
                        QWidget *parent);
 
 } // namespace InventoryCards

@@ -2,7 +2,7 @@
 
 #include "core/format/Money.h"
 #include "ui/inventory/InventoryCards.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -115,7 +115,7 @@ InventoryDetailPanel::InventoryDetailPanel(QWidget *parent)
     auto *col = new QVBoxLayout(m_empty);
     col->addStretch(1);
     auto *icon = new QLabel(m_empty);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 56, QColor(Palette::slate300)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 56, QColor(Palette::slate300)));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     col->addWidget(text(QStringLiteral("Select an item"), "emptyTitle",
@@ -182,7 +182,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     auto *ledger = new QPushButton(QStringLiteral("View Ledger"), summary);
     ledger->setObjectName(QStringLiteral("ViewLedgerButton"));
     ledger->setCursor(Qt::PointingHandCursor);
-    ledger->setIcon(ShellIcons::icon(ShellIcons::Glyph::StockLedger, 16, Qt::white));
+    ledger->setIcon(Icons::icon(Icons::Glyph::Ledger, 16, Qt::white));
     const QString itemCode = item.itemCode;
     connect(ledger, &QPushButton::clicked, this, [this, itemCode] { Q_EMIT viewLedger(itemCode); });
     top->addWidget(ledger, 0, Qt::AlignTop);
@@ -198,7 +198,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         d->setWordWrap(true);
         s->addWidget(d);
     }
-    auto *badge = InventoryCards::chip(QStringLiteral("● ") + StockLevels::detailBadge(StockLevels::status(item.stock)),
+    auto *badge = InventoryCards::chip(StockLevels::detailBadge(StockLevels::status(item.stock)),
                                        status, summary);
     badge->setObjectName(QStringLiteral("StatusBadge"));
     s->addWidget(badge);

@@ -3,7 +3,7 @@
 #include "ui/inventory/InventoryCards.h"
 #include "core/inventory/InventoryListModel.h"
 #include "core/inventory/InventoryStock.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QEasingCurve>
@@ -115,11 +115,11 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     tint.setAlphaF(0.12f);
     p.setBrush(tint);
     p.drawRoundedRect(tile, 9, 9);
-    ShellIcons::paint(p, ShellIcons::Glyph::Inventory, QRectF(tile).adjusted(8, 8, -8, -8), status);
+    Icons::paint(p, Icons::Glyph::Box, QRectF(tile).adjusted(8, 8, -8, -8), status);
 
     // Right column: value over the status tag, then the arrow.
     const QRect arrow(card.right() - 26, card.center().y() - 9, 18, 18);
-    ShellIcons::paint(p, ShellIcons::Glyph::ChevronRight, arrow, marked ? navy : QColor(Palette::slate300));
+    Icons::paint(p, Icons::Glyph::ChevronRight, arrow, marked ? navy : QColor(Palette::slate300));
     const int rightEdge = arrow.left() - 8;
     const QString value = InventoryCards::money(item.stock * item.price);
     const QFont valueFont = interFont(13, QFont::Bold);

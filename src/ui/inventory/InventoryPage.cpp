@@ -11,8 +11,8 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
-#include "ui/style/ShellIcons.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
 
@@ -150,7 +150,7 @@ InventoryPage::~InventoryPage() = default;
 QWidget *InventoryPage::buildHeader()
 {
     auto *header = new DialogHeader(QStringLiteral("InventoryHeader"), DialogHeader::Style::Band, this);
-    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 24, Qt::white), QColor(Palette::navy));
+    header->setTile(Icons::pixmap(Icons::Glyph::Box, 24, Qt::white), QColor(Palette::navy));
     header->setTitle(QStringLiteral("Inventory Management"), 19, 800, QColor(Palette::slate800));
     header->setSubtitle(QStringLiteral("Real-time stock tracking & analytics"), 12, QColor(Palette::slate500));
     QHBoxLayout *row = header->row();
@@ -189,7 +189,7 @@ QWidget *InventoryPage::buildHeader()
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setCursor(Qt::PointingHandCursor);
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, QColor(Palette::navy)));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, QColor(Palette::navy)));
     m_refresh->setIconSize(QSize(20, 20));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isRefreshing())
@@ -205,7 +205,7 @@ QWidget *InventoryPage::buildHeader()
     close->setObjectName(QStringLiteral("CloseButton"));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::red)));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::red)));
     close->setIconSize(QSize(18, 18));
     connect(close, &QToolButton::clicked, this, &InventoryPage::closeRequested);
     row->addWidget(close);
@@ -224,16 +224,16 @@ QWidget *InventoryPage::buildLeftPanel()
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(12);
 
-    using G = ShellIcons::Glyph;
+    using G = Icons::Glyph;
     auto *cards = new QGridLayout;
     cards->setSpacing(10);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Inventory, QStringLiteral("Active Products"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Box, QStringLiteral("Active Products"),
                                                    QStringLiteral("Total Items"), &m_totalItems, content), 0, 0);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::green(), G::SalesReport, QStringLiteral("Total Revenue"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::green(), G::Chart, QStringLiteral("Total Revenue"),
                                                    QStringLiteral("Selling Value"), &m_sellingValue, content), 0, 1);
     cards->addWidget(InventoryCards::analyticsCard(InventoryCards::blue(), G::Dashboard, QStringLiteral("Item Groups"),
                                                    QStringLiteral("Categories"), &m_categories, content), 1, 0);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::StockLedger, QStringLiteral("All Warehouses"),
+    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Ledger, QStringLiteral("All Warehouses"),
                                                    QStringLiteral("Total Qty"), &m_totalQty, content), 1, 1);
     m_totalItems->setObjectName(QStringLiteral("TotalItemsValue"));
     m_sellingValue->setObjectName(QStringLiteral("SellingValueValue"));
@@ -261,7 +261,7 @@ QWidget *InventoryPage::buildLeftPanel()
     fr->addWidget(m_filterChip);
     auto *clearFilter = new QToolButton(m_filterRow);
     clearFilter->setObjectName(QStringLiteral("ClearFilterButton"));
-    clearFilter->setText(QStringLiteral("✕"));
+    clearFilter->setIcon(Icons::icon(Icons::Glyph::Close, 12, QColor(Palette::slate500)));
     clearFilter->setCursor(Qt::PointingHandCursor);
     connect(clearFilter, &QToolButton::clicked, this, [this] { m_state->setSelectedFilter(StockLevels::kAll); });
     fr->addWidget(clearFilter);
@@ -274,7 +274,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_search->setObjectName(QStringLiteral("InventorySearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by code or name..."));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(InventoryCards::searchIcon(QColor(Palette::slate500)), QLineEdit::LeadingPosition);
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchText(text); });
     col->addWidget(m_search);
 
@@ -316,7 +316,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_emptyList->setObjectName(QStringLiteral("EmptyListState"));
     auto *el = new QVBoxLayout(m_emptyList);
     auto *emptyIcon = new QLabel(m_emptyList);
-    emptyIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Inventory, 44, QColor(Palette::slate300)));
+    emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 44, QColor(Palette::slate300)));
     el->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     el->addWidget(label(QStringLiteral("No items found"), "emptyList", m_emptyList), 0,
                   Qt::AlignHCenter);
@@ -345,7 +345,7 @@ void InventoryPage::redraw()
     m_filterRow->setVisible(filter != StockLevels::kAll);
     if (filter != StockLevels::kAll) {
         const QColor color = InventoryCards::filterColor(filter);
-        m_filterChip->setText(QStringLiteral("● ") + StockLevels::filterLabel(filter));
+        m_filterChip->setText(StockLevels::filterLabel(filter));
         m_filterChip->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 600; color: %1;"
                                                    " background: rgba(%2, %3, %4, 0.10); border-radius: 8px; padding: 3px 8px;")
                                         .arg(color.name())

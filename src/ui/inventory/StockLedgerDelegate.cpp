@@ -180,7 +180,7 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         }
         y += 3;
         y += paintTag(p, QRect(inner.left(), y, inner.width(), 40), index.data(StockLedgerModel::SecondLineRole).toString(),
-                      kBlue, 2, 10, QStringLiteral("⌂"));
+                      kBlue, 2, 10);
         const QString batch = index.data(StockLedgerModel::BatchRole).toString();
         if (!batch.isEmpty())
             paintTag(p, QRect(inner.left(), y + 3, inner.width(), 20), QStringLiteral("Batch: ") + batch, kAmber, 1, 10);

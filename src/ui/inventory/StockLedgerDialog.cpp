@@ -9,7 +9,7 @@
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/DateRangePicker.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
@@ -212,7 +212,7 @@ QWidget *StockLedgerPage::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
     auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::StockLedger, 28, kNavyColor));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Ledger, 28, kNavyColor));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
@@ -224,14 +224,14 @@ QWidget *StockLedgerPage::buildHeader()
     row->addLayout(titles, 1);
 
     m_calendarButton = squareButton(QStringLiteral("StockLedgerCalendar"),
-                                    ShellIcons::icon(ShellIcons::Glyph::Calendar, 18, kNavyColor), QStringLiteral("Date range"), header);
-    m_filterButton = squareButton(QStringLiteral("StockLedgerFilterToggle"), QIcon(), QStringLiteral("Filters"), header);
-    m_filterButton->setText(QStringLiteral("☰"));
+                                    Icons::icon(Icons::Glyph::Calendar, 18, kNavyColor), QStringLiteral("Date range"), header);
+    m_filterButton = squareButton(QStringLiteral("StockLedgerFilterToggle"), Icons::icon(Icons::Glyph::Filter, 18, kNavyColor),
+                                  QStringLiteral("Filters"), header);
     m_filterButton->setCheckable(true);
     m_filterButton->setChecked(true);
     m_refreshButton = squareButton(QStringLiteral("StockLedgerRefresh"),
-                                   ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, kNavyColor), QStringLiteral("Refresh"), header);
-    m_closeButton = squareButton(QStringLiteral("StockLedgerClose"), ShellIcons::icon(ShellIcons::Glyph::Close, 18, kRed),
+                                   Icons::icon(Icons::Glyph::Refresh, 18, kNavyColor), QStringLiteral("Refresh"), header);
+    m_closeButton = squareButton(QStringLiteral("StockLedgerClose"), Icons::icon(Icons::Glyph::Close, 18, kRed),
                                  QStringLiteral("Close"), header);
     for (QToolButton *b : {m_calendarButton, m_filterButton, m_refreshButton, m_closeButton})
         row->addWidget(b);
@@ -259,12 +259,13 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_itemSearch = new QLineEdit(bar);
     m_itemSearch->setObjectName(QStringLiteral("StockLedgerItemSearch"));
     m_itemSearch->setPlaceholderText(QStringLiteral("Search or paste item name..."));
-    m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 14, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
-    m_clearAction = m_itemSearch->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(Palette::slate500)),
+    m_itemSearch->addAction(Icons::icon(Icons::Glyph::Search, 14, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    m_clearAction = m_itemSearch->addAction(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)),
                                             QLineEdit::TrailingPosition);
     m_clearAction->setObjectName(QStringLiteral("StockLedgerClearSearch"));
     m_clearAction->setVisible(false);
-    m_paste = actionButton(QStringLiteral("📋 Paste"), "primary", bar);
+    m_paste = actionButton(QStringLiteral("Paste"), "primary", bar);
+    m_paste->setIcon(Icons::icon(Icons::Glyph::Clipboard, 16, Qt::white));
     m_paste->setObjectName(QStringLiteral("StockLedgerPaste"));
     searchRow->addWidget(m_itemSearch, 1);
     searchRow->addWidget(m_paste);
@@ -273,7 +274,7 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_dateBox->setObjectName(QStringLiteral("StockLedgerDateBox"));
     m_dateBox->setCursor(Qt::PointingHandCursor);
     m_dateBox->setAutoDefault(false);
-    m_dateBox->setIcon(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, kNavyColor));
+    m_dateBox->setIcon(Icons::icon(Icons::Glyph::Calendar, 16, kNavyColor));
     first->addWidget(m_dateBox, 1);
     column->addLayout(first);
 
@@ -312,7 +313,7 @@ QWidget *StockLedgerPage::buildFilterBar()
     m_apply->setObjectName(QStringLiteral("StockLedgerApply"));
     m_reset = actionButton(QStringLiteral("Reset"), "danger", bar);
     m_reset->setObjectName(QStringLiteral("StockLedgerReset"));
-    m_reset->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 14, Qt::white));
+    m_reset->setIcon(Icons::icon(Icons::Glyph::Refresh, 14, Qt::white));
     // The warehouse choice and its loading line share one slot.
     m_warehouseSlot = new QStackedWidget(bar);
     m_warehouseSlot->addWidget(m_warehouseBox);
@@ -446,7 +447,7 @@ QWidget *StockLedgerPage::buildEmptyState()
     auto *column = new QVBoxLayout(page);
     column->addStretch(1);
     auto *icon = new QLabel(page);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::StockLedger, 72, QColor(Palette::slate400)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Ledger, 72, QColor(Palette::slate400)));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *title = plainLabel(QStringLiteral("No Ledger Entries Found"),
@@ -459,7 +460,7 @@ QWidget *StockLedgerPage::buildEmptyState()
     column->addWidget(line);
     m_emptyReset = actionButton(QStringLiteral("Reset Filters"), "primary", page);
     m_emptyReset->setObjectName(QStringLiteral("StockLedgerEmptyReset"));
-    m_emptyReset->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 14, Qt::white));
+    m_emptyReset->setIcon(Icons::icon(Icons::Glyph::Refresh, 14, Qt::white));
     column->addWidget(m_emptyReset, 0, Qt::AlignHCenter);
     column->addStretch(1);
     connect(m_emptyReset, &QPushButton::clicked, this, [this] { m_state->resetFilters(); });
@@ -486,7 +487,7 @@ void StockLedgerPage::refresh()
     m_count->setText(QStringLiteral("%1 of %2").arg(s.displayedEntries().size()).arg(Counted::of(s.totalCount(), QStringLiteral("entry"), QStringLiteral("entries"))));
     m_filterBar->setVisible(s.showFilters());
     m_filterButton->setChecked(s.showFilters());
-    m_dateBox->setText(rangeText(s.fromDate(), s.toDate()) + QStringLiteral("  ▾"));
+    m_dateBox->setText(rangeText(s.fromDate(), s.toDate()));
     m_warehouseSlot->setCurrentWidget(s.isLoadingWarehouses() ? m_warehouseLoadingRow : static_cast<QWidget *>(m_warehouseBox));
     refreshChoices();
 

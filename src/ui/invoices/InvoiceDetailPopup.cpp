@@ -8,7 +8,7 @@
 #include "ui/widgets/DestructiveConfirmation.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -235,7 +235,7 @@ QCoro::Task<bool> InvoiceDetailPopup::confirm(bool isVoid)
         QString(), isVoid ? QStringLiteral("Yes, Void") : QStringLiteral("Yes, Return"));
     ask.warning->hide();
     auto *icon = new QLabel(ask.dialog->card());
-    icon->setPixmap(ShellStyle::warningIcon(40, tone));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 40, tone));
     ask.dialog->body()->insertWidget(0, icon, 0, Qt::AlignHCenter);
     if (auto *yes = ask.dialog->findChild<QPushButton *>(QStringLiteral("ConfirmButton")))
         yes->setStyleSheet(InvoiceDetail::filledStyle(tone) + QStringLiteral("QPushButton { padding: 8px 16px; }"));

@@ -5,7 +5,7 @@
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceItemsModel.h"
 #include "core/sales/SalesRecords.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -157,12 +157,12 @@ private:
     std::function<void()> m_onTap;
 };
 
-QLabel *iconTile(ShellIcons::Glyph glyph, const QString &background, int size, QWidget *parent)
+QLabel *iconTile(Icons::Glyph glyph, const QString &background, int size, QWidget *parent)
 {
     auto *tile = new QLabel(parent);
     tile->setFixedSize(size, size);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(ShellIcons::pixmap(glyph, size * 11 / 20, Qt::white));
+    tile->setPixmap(Icons::pixmap(glyph, size * 11 / 20, Qt::white));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: %2px; }").arg(background).arg(size / 4));
     return tile;
 }
@@ -263,11 +263,11 @@ QWidget *buildHeader(const QJsonObject &invoice, const InvoiceFigures::EfrisData
     const bool isReturn = InvoiceFigures::isReturnInvoice(invoice);
     QLabel *tile = nullptr;
     if (backdated)
-        tile = iconTile(ShellIcons::Glyph::Calendar, kOrange.name(), 52, header);
+        tile = iconTile(Icons::Glyph::Calendar, kOrange.name(), 52, header);
     else if (isReturn)
-        tile = iconTile(ShellIcons::Glyph::Refresh, kNavy.name(), 52, header);
+        tile = iconTile(Icons::Glyph::Refresh, kNavy.name(), 52, header);
     else
-        tile = iconTile(ShellIcons::Glyph::SalesReport,
+        tile = iconTile(Icons::Glyph::Chart,
                         QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 %1, stop:1 %2)")
                             .arg(kNavy.name(), kBlue.name()),
                         52, header);
@@ -467,9 +467,9 @@ QWidget *buildPayments(const QJsonObject &invoice, const std::function<void(cons
         const bool isRefund = refund.isBool() && refund.toBool();
         const bool paidOut = text(p, "payment_type", QStringLiteral("Receive")).toLower() == QLatin1String("pay");
         const QColor tone = isRefund ? kNavy : paidOut ? kRed : kGreen;
-        const ShellIcons::Glyph glyph = isRefund ? ShellIcons::Glyph::Refresh
-                                        : paidOut ? ShellIcons::Glyph::ArrowForward
-                                                  : ShellIcons::Glyph::TaskDone;
+        const Icons::Glyph glyph = isRefund ? Icons::Glyph::Refresh
+                                        : paidOut ? Icons::Glyph::ArrowForward
+                                                  : Icons::Glyph::CheckCircle;
 
         auto *line = new PaymentLine([onTap, p] { onTap(p); }, box);
         line->setObjectName(QStringLiteral("PaymentLine"));
@@ -489,7 +489,7 @@ QWidget *buildPayments(const QJsonObject &invoice, const std::function<void(cons
         h->addLayout(texts, 1);
         h->addWidget(label(money(p.value(QLatin1String("paid_amount"))), 13, 800, tone, line));
         auto *chevron = new QLabel(line);
-        chevron->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::ChevronRight, 16, ShellStyle::kMuted));
+        chevron->setPixmap(Icons::pixmap(Icons::Glyph::ChevronRight, 16, ShellStyle::kMuted));
         h->addWidget(chevron);
         col->addWidget(line);
     }

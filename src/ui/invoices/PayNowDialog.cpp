@@ -1,4 +1,5 @@
 #include "ui/invoices/PayNowDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -77,51 +78,19 @@ QString groupName(ModeGroup group)
     return QStringLiteral("other");
 }
 
-// Small line glyphs of the payment mode groups.
+// The glyph of each payment mode group.
 QIcon groupIcon(ModeGroup group, const QColor &color)
 {
-    QPixmap pm = ShellStyle::iconCanvas(18);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    Icons::Glyph glyph = Icons::Glyph::Wallet;
     switch (group) {
-    case ModeGroup::Cash: // a note with its centre mark
-        p.drawRoundedRect(QRectF(1.5, 4.5, 15, 9), 1.5, 1.5);
-        p.drawEllipse(QPointF(9, 9), 2.2, 2.2);
-        break;
-    case ModeGroup::MobileMoney: // a phone
-        p.drawRoundedRect(QRectF(5, 1.5, 8, 15), 2, 2);
-        p.drawLine(QPointF(8, 14), QPointF(10, 14));
-        break;
-    case ModeGroup::Bank: { // roof and columns
-        QPainterPath roof;
-        roof.moveTo(1.5, 6.5);
-        roof.lineTo(9, 2);
-        roof.lineTo(16.5, 6.5);
-        roof.closeSubpath();
-        p.drawPath(roof);
-        for (qreal x : {4.0, 9.0, 14.0})
-            p.drawLine(QPointF(x, 8), QPointF(x, 13.5));
-        p.drawLine(QPointF(1.5, 15.5), QPointF(16.5, 15.5));
-        break;
+    case ModeGroup::Cash: glyph = Icons::Glyph::Banknote; break;
+    case ModeGroup::MobileMoney: glyph = Icons::Glyph::Smartphone; break;
+    case ModeGroup::Bank: glyph = Icons::Glyph::Bank; break;
+    case ModeGroup::Card: glyph = Icons::Glyph::Card; break;
+    case ModeGroup::Cheque: glyph = Icons::Glyph::Cheque; break;
+    case ModeGroup::Other: break;
     }
-    case ModeGroup::Card: // a card with its stripe
-        p.drawRoundedRect(QRectF(1.5, 3.5, 15, 11), 1.5, 1.5);
-        p.drawLine(QPointF(1.5, 7), QPointF(16.5, 7));
-        break;
-    case ModeGroup::Cheque: // a slip with writing lines
-        p.drawRect(QRectF(1.5, 4.5, 15, 9));
-        p.drawLine(QPointF(4, 8), QPointF(11, 8));
-        p.drawLine(QPointF(4, 11), QPointF(14, 11));
-        break;
-    case ModeGroup::Other: // a wallet
-        p.drawRoundedRect(QRectF(1.5, 4, 15, 11), 2, 2);
-        p.drawRect(QRectF(11, 8, 5.5, 3.5));
-        break;
-    }
-    p.end();
-    return QIcon(pm);
+    return Icons::icon(glyph, 18, color);
 }
 
 // The dialog's one style sheet. Labels take their look from their "variant";
@@ -301,7 +270,7 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_referenceDateButton = new QPushButton(m_referenceBox);
     m_referenceDateButton->setObjectName(QStringLiteral("PayNowReferenceDate"));
     m_referenceDateButton->setCursor(Qt::PointingHandCursor);
-    m_referenceDateButton->setIcon(QIcon(ShellStyle::calendarIcon(16, kNavy)));
+    m_referenceDateButton->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 16, kNavy)));
     connect(m_referenceDateButton, &QPushButton::clicked, this, [this] { selectReferenceDate(); });
     referenceColumn->addWidget(m_referenceDateButton);
     body()->addWidget(m_referenceBox);

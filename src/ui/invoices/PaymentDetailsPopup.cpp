@@ -5,7 +5,7 @@
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -133,7 +133,7 @@ QString clampLines(const QString &text, const QFont &font, int width, int maxLin
     return lines.join(u'\n');
 }
 
-QWidget *infoRow(ShellIcons::Glyph glyph, const QString &name, const QString &value, bool multiline, QWidget *parent)
+QWidget *infoRow(Icons::Glyph glyph, const QString &name, const QString &value, bool multiline, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("Detail:") + name);
@@ -141,7 +141,7 @@ QWidget *infoRow(ShellIcons::Glyph glyph, const QString &name, const QString &va
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(8);
     auto *icon = new QLabel(row);
-    icon->setPixmap(ShellIcons::pixmap(glyph, 16, ShellStyle::kTextMid));
+    icon->setPixmap(Icons::pixmap(glyph, 16, ShellStyle::kTextMid));
     h->addWidget(icon, 0, Qt::AlignTop);
     QLabel *l = label(name, 12, 600, ShellStyle::kTextMid, row);
     l->setFixedWidth(kLabelWidth);
@@ -255,10 +255,10 @@ QWidget *PaymentDetailsPopup::buildHeader()
     auto *tile = new QLabel(header);
     tile->setFixedSize(46, 46);
     tile->setAlignment(Qt::AlignCenter);
-    const ShellIcons::Glyph glyph = kind == Kind::Refund   ? ShellIcons::Glyph::Refresh
-                                    : kind == Kind::PaidOut ? ShellIcons::Glyph::ArrowForward
-                                                            : ShellIcons::Glyph::TaskDone;
-    tile->setPixmap(ShellIcons::pixmap(glyph, 24, Qt::white));
+    const Icons::Glyph glyph = kind == Kind::Refund   ? Icons::Glyph::Refresh
+                               : kind == Kind::PaidOut ? Icons::Glyph::ArrowForward
+                                                       : Icons::Glyph::CheckCircle;
+    tile->setPixmap(Icons::pixmap(glyph, 24, Qt::white));
     tile->setObjectName(QStringLiteral("PaymentTile"));
     h->addWidget(tile, 0, Qt::AlignTop);
 
@@ -275,7 +275,7 @@ QWidget *PaymentDetailsPopup::buildHeader()
 
     auto *close = new QPushButton(header);
     close->setObjectName(QStringLiteral("HeaderClose"));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 16, kRed));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 16, kRed));
     close->setFixedSize(34, 34);
     close->setCursor(Qt::PointingHandCursor);
     close->setAutoDefault(false);
@@ -303,7 +303,7 @@ QWidget *PaymentDetailsPopup::buildAmountCard(QWidget *parent)
     const QString chipText = statusChip(m_payment);
     if (chipText == QLatin1String("Payment Received")) {
         auto *tick = new QLabel(box);
-        tick->setPixmap(ShellStyle::tickIcon(14, tone));
+        tick->setPixmap(Icons::pixmap(Icons::Glyph::CheckBadge, 14, tone));
         chipRow->addWidget(tick);
     }
     QLabel *chip = label(chipText, 12, 700, tone, box);
@@ -324,17 +324,17 @@ QWidget *PaymentDetailsPopup::buildDetails(QWidget *parent)
     const auto textOf = [this](const char *key, const QString &fallback = {}) {
         return Json::anyText(m_payment.value(QLatin1String(key)), fallback);
     };
-    using G = ShellIcons::Glyph;
+    using G = Icons::Glyph;
     const QString na = QStringLiteral("N/A");
-    col->addWidget(infoRow(G::User, QStringLiteral("Party"), textOf("party", na), false, box));
+    col->addWidget(infoRow(G::Person, QStringLiteral("Party"), textOf("party", na), false, box));
     col->addWidget(infoRow(G::Store, QStringLiteral("Party Type"), textOf("party_type", na), false, box));
-    col->addWidget(infoRow(G::Expenses, QStringLiteral("Mode of Payment"), textOf("mode_of_payment", na), false, box));
+    col->addWidget(infoRow(G::Wallet, QStringLiteral("Mode of Payment"), textOf("mode_of_payment", na), false, box));
     col->addWidget(infoRow(G::Calendar, QStringLiteral("Date"),
                            formatDate(m_payment.value(QLatin1String("posting_date"))), false, box));
     if (present(m_payment, "payment_type"))
         col->addWidget(infoRow(G::Info, QStringLiteral("Payment Type"), textOf("payment_type"), false, box));
     if (!textOf("remarks").isEmpty())
-        col->addWidget(infoRow(G::PendingActions, QStringLiteral("Remarks"), textOf("remarks"), true, box));
+        col->addWidget(infoRow(G::Clipboard, QStringLiteral("Remarks"), textOf("remarks"), true, box));
     if (!textOf("cost_center").isEmpty())
         col->addWidget(infoRow(G::Dashboard, QStringLiteral("Cost Center"), textOf("cost_center"), false, box));
     if (present(m_payment, "owner"))

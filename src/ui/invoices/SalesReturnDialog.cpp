@@ -1,4 +1,5 @@
 #include "ui/invoices/SalesReturnDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -109,7 +110,7 @@ SalesReturnDialog::SalesReturnDialog(QWidget *context, Notifier &notifier, QJson
 void SalesReturnDialog::buildEmptyView()
 {
     auto *icon = new QLabel(card());
-    icon->setPixmap(ShellStyle::warningIcon(48, kAmber));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 48, kAmber));
     icon->setAlignment(Qt::AlignCenter);
     body()->addWidget(icon);
     auto *title = label(QStringLiteral("No Items to Return"), "emptyTitle", card());
@@ -255,7 +256,7 @@ void SalesReturnDialog::refresh()
     m_total->setText(Money::ugx(m_selection.totalReturnAmount()));
     m_process->setEnabled(selected > 0 && !m_isProcessing);
     m_process->setText(m_isProcessing ? QStringLiteral("Processing...") : QStringLiteral("Process Return"));
-    m_process->setIcon(m_isProcessing ? QIcon() : QIcon(ShellStyle::tickIcon(16, Qt::white)));
+    m_process->setIcon(m_isProcessing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::CheckBadge, 16, Qt::white)));
     m_spinner->setVisible(m_isProcessing);
 }
 

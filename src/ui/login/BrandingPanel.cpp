@@ -1,4 +1,5 @@
 #include "ui/login/BrandingPanel.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "ui/login/LoginStyle.h"
@@ -25,7 +26,7 @@ static void initLogoResource()
 }
 
 using namespace LoginStyle;
-using G = LoginIcons::Glyph;
+using G = Icons::Glyph;
 
 namespace {
 
@@ -59,7 +60,7 @@ protected:
         if (!m_logo.isNull())
             p.drawPixmap(inner, m_logo, m_logo.rect());
         else
-            LoginIcons::paint(p, G::Store, inner.adjusted(8, 8, -8, -8), Qt::white);
+            Icons::paint(p, G::Store, inner.adjusted(8, 8, -8, -8), Qt::white);
     }
 
 private:
@@ -97,7 +98,7 @@ QList<BrandingPanel::Feature> BrandingPanel::features()
         {G::Receipt, QStringLiteral("Expense Tracking"), kOrange},
         {G::Chart, QStringLiteral("Cost Analysis"), kOrange},
         {G::Sync, QStringLiteral("Cash Flow Management"), kOrange},
-        {G::Shield, QStringLiteral("Role-Based Access"), kGreen},
+        {G::ShieldCheck, QStringLiteral("Role-Based Access"), kGreen},
         {G::Lock, QStringLiteral("Data Security"), kGreen},
         {G::Person, QStringLiteral("User Permissions"), kGreen},
         {G::Report, QStringLiteral("Financial Reports"), kBlue},
@@ -207,7 +208,7 @@ qreal BrandingPanel::floatOffset() const
     return m_floatOffset;
 }
 
-Pill *BrandingPanel::buildContactPill(LoginIcons::Glyph glyph, const QString &label, const QColor &color)
+Pill *BrandingPanel::buildContactPill(Icons::Glyph glyph, const QString &label, const QColor &color)
 {
     auto *pill = new Pill(glyph, label, color, Pill::Style::Tinted, this);
     // The pill's glyph decides what it opens.

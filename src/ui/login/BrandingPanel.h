@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QColor>
 #include <QList>
@@ -21,7 +21,7 @@ class BrandingPanel : public QWidget
 public:
     struct Feature
     {
-        LoginIcons::Glyph glyph;
+        Icons::Glyph glyph;
         QString label;
         QColor color;
     };
@@ -48,7 +48,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Pill *buildContactPill(LoginIcons::Glyph glyph, const QString &text, const QColor &color);
+    Pill *buildContactPill(Icons::Glyph glyph, const QString &text, const QColor &color);
     void launch(const QUrl &url, bool external, const QString &failure);
     void refreshFooter();
 

@@ -4,7 +4,7 @@
 
 #include <QAction>
 
-LoginField::LoginField(LoginIcons::Glyph glyph, QWidget *parent)
+LoginField::LoginField(Icons::Glyph glyph, QWidget *parent)
     : QLineEdit(parent)
     , m_glyph(glyph)
 {
@@ -17,7 +17,7 @@ LoginField::LoginField(LoginIcons::Glyph glyph, QWidget *parent)
     restyle();
 }
 
-void LoginField::setGlyph(LoginIcons::Glyph glyph)
+void LoginField::setGlyph(Icons::Glyph glyph)
 {
     if (glyph == m_glyph)
         return;
@@ -33,21 +33,21 @@ void LoginField::setErrorState(bool error)
     restyle();
 }
 
-QAction *LoginField::addTrailingAction(LoginIcons::Glyph glyph)
+QAction *LoginField::addTrailingAction(Icons::Glyph glyph)
 {
-    QAction *a = addAction(LoginIcons::icon(glyph, 20, LoginStyle::kLabelGrey), QLineEdit::TrailingPosition);
+    QAction *a = addAction(Icons::icon(glyph, 20, LoginStyle::kLabelGrey), QLineEdit::TrailingPosition);
     return a;
 }
 
-void LoginField::setTrailingGlyph(QAction *action, LoginIcons::Glyph glyph)
+void LoginField::setTrailingGlyph(QAction *action, Icons::Glyph glyph)
 {
-    action->setIcon(LoginIcons::icon(glyph, 20, LoginStyle::kLabelGrey));
+    action->setIcon(Icons::icon(glyph, 20, LoginStyle::kLabelGrey));
 }
 
 void LoginField::restyle()
 {
     using namespace LoginStyle;
-    m_leading->setIcon(LoginIcons::icon(m_glyph, 20, m_error ? kErrorRed : kNavy));
+    m_leading->setIcon(Icons::icon(m_glyph, 20, m_error ? kErrorRed : kNavy));
     const QString normal = m_error ? rgb(kErrorRed) : rgb(kBorder);
     const QString focus = m_error ? rgb(kErrorRed) : rgb(kNavy);
     // The focused border is 2 wide; the padding shrinks by 1 so that the text stays put.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 #include <QLineEdit>
 
 class QAction;
@@ -11,14 +11,14 @@ class LoginField : public QLineEdit
 {
     Q_OBJECT
 public:
-    explicit LoginField(LoginIcons::Glyph glyph, QWidget *parent = nullptr);
+    explicit LoginField(Icons::Glyph glyph, QWidget *parent = nullptr);
 
-    void setGlyph(LoginIcons::Glyph glyph);
+    void setGlyph(Icons::Glyph glyph);
     void setErrorState(bool error);
     bool errorState() const { return m_error; }
     // A button at the end of the field (the password's eye).
-    QAction *addTrailingAction(LoginIcons::Glyph glyph);
-    void setTrailingGlyph(QAction *action, LoginIcons::Glyph glyph);
+    QAction *addTrailingAction(Icons::Glyph glyph);
+    void setTrailingGlyph(QAction *action, Icons::Glyph glyph);
 
 Q_SIGNALS:
     // The text, the cursor or the selection changed.
@@ -27,7 +27,7 @@ Q_SIGNALS:
 private:
     void restyle();
 
-    LoginIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QAction *m_leading = nullptr;
     bool m_error = false;
 };

@@ -310,7 +310,7 @@ QCoro::Task<> LoginScreen::saveBaseUrl()
     if (m_ctx.notifier) {
         Notifier::Options o;
         o.isError = false;
-        m_ctx.notifier->show(QStringLiteral("✓ Server configured!\nCompany: ") + name, o);
+        m_ctx.notifier->show(QStringLiteral("Server configured!\nCompany: ") + name, o);
     }
     checkBaseUrlSetup();
 }
@@ -422,8 +422,7 @@ void LoginScreen::updateGreeting()
     const QDateTime now = m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime();
     const LoginRules::Greeting g = LoginRules::greetingForHour(now.time().hour());
     m_greeting = g.text;
-    m_greetingEmoji = g.emoji;
-    m_signInCard->setGreeting(m_greeting, m_greetingEmoji);
+    m_signInCard->setGreeting(m_greeting, g.part);
     m_signInCard->setDate(now.date());
 }
 

@@ -119,7 +119,6 @@ private:
     bool m_firstFrameDone = false;
     QString m_loginType;
     QString m_greeting;
-    QString m_greetingEmoji;
     QString m_usernameError;
     QString m_passwordError;
     QList<RememberedIdentifiers::Entry> m_savedCredentials;

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-Pill::Pill(LoginIcons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent)
+Pill::Pill(Icons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent)
     : QWidget(parent)
     , m_glyph(glyph)
     , m_text(text)
@@ -47,7 +47,7 @@ void Pill::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, radius, radius);
     const int icon = m_style == Style::Filled ? 13 : 15;
     QColor iconColor = m_style == Style::Filled ? QColor(Qt::white) : m_color.lighter(150);
-    LoginIcons::paint(p, m_glyph, QRectF(10, (height() - icon) / 2.0, icon, icon), iconColor);
+    Icons::paint(p, m_glyph, QRectF(10, (height() - icon) / 2.0, icon, icon), iconColor);
     p.setPen(Qt::white);
     p.setFont(font());
     p.drawText(QRectF(10 + icon + 6, 0, width() - (10 + icon + 6), height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 #include <QColor>
 #include <QWidget>
 
@@ -10,9 +10,9 @@ class Pill : public QWidget
     Q_OBJECT
 public:
     enum class Style { Filled, Tinted };
-    Pill(LoginIcons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent = nullptr);
+    Pill(Icons::Glyph glyph, const QString &text, const QColor &color, Style style, QWidget *parent = nullptr);
 
-    LoginIcons::Glyph glyph() const { return m_glyph; }
+    Icons::Glyph glyph() const { return m_glyph; }
     QString text() const { return m_text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -25,7 +25,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    LoginIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QString m_text;
     QColor m_color;
     Style m_style;

@@ -1,6 +1,6 @@
 #include "ui/login/QuickAccessCard.h"
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/login/LoginStyle.h"
 #include "core/login/LoginRules.h"
 
@@ -13,13 +13,13 @@
 
 namespace {
 
-LoginIcons::Glyph glyphFor(const QString &type)
+Icons::Glyph glyphFor(const QString &type)
 {
     if (type == LoginRules::kPhone)
-        return LoginIcons::Glyph::Phone;
+        return Icons::Glyph::Phone;
     if (type == LoginRules::kUsername)
-        return LoginIcons::Glyph::Person;
-    return LoginIcons::Glyph::Email;
+        return Icons::Glyph::Person;
+    return Icons::Glyph::Email;
 }
 
 // One row; a click anywhere but on the remove button chooses it. Rows never
@@ -45,7 +45,7 @@ public:
         tile->setFixedSize(30, 30);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(rgba(kNavy, 0.08)));
-        tile->setPixmap(LoginIcons::pixmap(glyphFor(entry.type), 16, kNavy, devicePixelRatioF()));
+        tile->setPixmap(Icons::pixmap(glyphFor(entry.type), 16, kNavy));
         row->addWidget(tile);
 
         auto *texts = new QVBoxLayout;
@@ -67,7 +67,7 @@ public:
         remove->setObjectName(QStringLiteral("quickAccessRemove"));
         remove->setFocusPolicy(Qt::NoFocus);
         remove->setToolTip(QStringLiteral("Remove"));
-        remove->setIcon(LoginIcons::icon(LoginIcons::Glyph::Close, 14, kLabelGrey));
+        remove->setIcon(Icons::icon(Icons::Glyph::Close, 14, kLabelGrey));
         remove->setAutoRaise(true);
         remove->setCursor(Qt::PointingHandCursor);
         row->addWidget(remove);
@@ -123,7 +123,7 @@ QuickAccessCard::QuickAccessCard(QWidget *parent)
     header->setContentsMargins(6, 0, 0, 0);
     header->setSpacing(8);
     auto *icon = new QLabel(this);
-    icon->setPixmap(LoginIcons::pixmap(LoginIcons::Glyph::History, 16, kNavy, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::History, 16, kNavy));
     header->addWidget(icon);
     auto *title = new QLabel(QStringLiteral("Quick Access"), this);
     title->setFont(LoginStyle::typeface(13, QFont::Bold));
@@ -141,7 +141,7 @@ QuickAccessCard::QuickAccessCard(QWidget *parent)
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(LoginIcons::icon(LoginIcons::Glyph::Close, 14, kLabelGrey));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 14, kLabelGrey));
     connect(close, &QToolButton::clicked, this, &QuickAccessCard::closeRequested);
     header->addWidget(close);
     col->addLayout(header);

@@ -1,6 +1,6 @@
 #include "ui/login/ServerSetupCard.h"
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/login/LoginStyle.h"
 #include "ui/widgets/OffsetHost.h"
 #include "ui/widgets/GradientButton.h"
@@ -35,7 +35,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(rect(), 14, 14);
-        LoginIcons::paint(p, LoginIcons::Glyph::Server, QRectF(14, 14, 28, 28), Qt::white);
+        Icons::paint(p, Icons::Glyph::Server, QRectF(14, 14, 28, 28), Qt::white);
     }
 };
 
@@ -81,7 +81,7 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     m_label = new QLabel(QStringLiteral("SERVER URL"), group);
     m_label->setFont(LoginStyle::typeface(11, QFont::Bold));
     g->addWidget(m_label);
-    m_field = new LoginField(LoginIcons::Glyph::Server, group);
+    m_field = new LoginField(Icons::Glyph::Server, group);
     m_field->setObjectName(QStringLiteral("serverUrlField"));
     m_field->setPlaceholderText(QStringLiteral("https://erp.yourcompany.com"));
     m_field->setClearButtonEnabled(false);
@@ -92,7 +92,7 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     er->setContentsMargins(2, 2, 0, 0);
     er->setSpacing(6);
     auto *errIcon = new QLabel(m_errorRow);
-    errIcon->setPixmap(LoginIcons::pixmap(LoginIcons::Glyph::Error, 16, kErrorRed, devicePixelRatioF()));
+    errIcon->setPixmap(Icons::pixmap(Icons::Glyph::Error, 16, kErrorRed));
     errIcon->setAlignment(Qt::AlignTop);
     er->addWidget(errIcon, 0, Qt::AlignTop);
     m_errorText = new QLabel(m_errorRow);

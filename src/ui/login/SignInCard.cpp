@@ -1,6 +1,6 @@
 #include "ui/login/SignInCard.h"
 
-#include "ui/login/LoginIcons.h"
+#include "ui/style/Icons.h"
 #include "core/login/LoginRules.h"
 #include "ui/login/LoginStyle.h"
 #include "ui/widgets/OffsetHost.h"
@@ -53,10 +53,6 @@ SignInCard::SignInCard(QWidget *parent)
     m_emoji = new QLabel(this);
     m_emoji->setFixedSize(44, 44);
     m_emoji->setAlignment(Qt::AlignCenter);
-    QFont emojiFont = LoginStyle::typeface(22);
-    emojiFont.setFamilies({QStringLiteral("Segoe UI Emoji"), QStringLiteral("Noto Color Emoji"),
-                           QStringLiteral("Apple Color Emoji"), QStringLiteral("Inter")});
-    m_emoji->setFont(emojiFont);
     m_emoji->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(rgba(kOrange, 0.15)));
     header->addWidget(m_emoji);
     auto *greet = new QVBoxLayout;
@@ -119,18 +115,18 @@ SignInCard::SignInCard(QWidget *parent)
     m_badge->setFont(LoginStyle::typeface(9, QFont::Bold));
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 6px; padding: 1px 6px;")
                                .arg(rgb(kBlue), rgba(kBlue, 0.12)));
-    m_username = new LoginField(LoginIcons::Glyph::Email, nullptr);
+    m_username = new LoginField(Icons::Glyph::Email, nullptr);
     m_username->setObjectName(QStringLiteral("usernameField"));
     col->addWidget(buildBlock(m_userBlock, QStringLiteral("LOGIN ID"), m_username, m_badge));
     m_userBlock.validation->setObjectName(QStringLiteral("usernameValidation"));
     m_userBlock.errorText->setObjectName(QStringLiteral("usernameError"));
     col->addSpacing(14);
 
-    m_password = new LoginField(LoginIcons::Glyph::Lock, nullptr);
+    m_password = new LoginField(Icons::Glyph::Lock, nullptr);
     m_password->setObjectName(QStringLiteral("passwordField"));
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setPlaceholderText(QStringLiteral("Enter your password"));
-    m_eye = m_password->addTrailingAction(LoginIcons::Glyph::Eye);
+    m_eye = m_password->addTrailingAction(Icons::Glyph::Eye);
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_eye->setToolTip(QStringLiteral("Show password"));
     connect(m_eye, &QAction::triggered, this, &SignInCard::passwordVisibilityToggled);
@@ -210,7 +206,7 @@ QWidget *SignInCard::buildBlock(Block &block, const QString &label, LoginField *
     er->setContentsMargins(2, 0, 0, 0);
     er->setSpacing(6);
     auto *icon = new QLabel(block.errorRow);
-    icon->setPixmap(LoginIcons::pixmap(LoginIcons::Glyph::Error, 16, kErrorRed, devicePixelRatioF()));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Error, 16, kErrorRed));
     er->addWidget(icon, 0, Qt::AlignTop);
     block.errorText = errorTextLabel(block.errorRow, "");
     er->addWidget(block.errorText, 1);
@@ -231,10 +227,10 @@ void SignInCard::applyBlockState(Block &block, LoginField *field)
     field->setErrorState(error || invalid);
 }
 
-void SignInCard::setGreeting(const QString &greeting, const QString &emoji)
+void SignInCard::setGreeting(const QString &greeting, LoginRules::DayPart part)
 {
     m_greeting->setText(greeting + u',');
-    m_emoji->setText(emoji);
+    m_emoji->setPixmap(Icons::pixmap(Icons::forDayPart(part), 24, kOrange));
 }
 
 void SignInCard::setDate(const QDate &date)
@@ -253,11 +249,11 @@ void SignInCard::setLoginType(const QString &badgeType, const QString &fieldType
 {
     m_badge->setText(LoginRules::loginTypeBadge(badgeType));
     m_username->setPlaceholderText(LoginRules::loginTypeHint(fieldType));
-    LoginIcons::Glyph g = LoginIcons::Glyph::Email;
+    Icons::Glyph g = Icons::Glyph::Email;
     if (fieldType == LoginRules::kPhone)
-        g = LoginIcons::Glyph::Phone;
+        g = Icons::Glyph::Phone;
     else if (fieldType == LoginRules::kUsername)
-        g = LoginIcons::Glyph::Person;
+        g = Icons::Glyph::Person;
     m_username->setGlyph(g);
 }
 
@@ -293,7 +289,7 @@ void SignInCard::setPasswordVisible(bool visible)
 {
     m_passwordVisible = visible;
     m_password->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
-    m_password->setTrailingGlyph(m_eye, visible ? LoginIcons::Glyph::EyeOff : LoginIcons::Glyph::Eye);
+    m_password->setTrailingGlyph(m_eye, visible ? Icons::Glyph::EyeOff : Icons::Glyph::Eye);
     m_eye->setToolTip(visible ? QStringLiteral("Hide password") : QStringLiteral("Show password"));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/login/LoginRules.h"
+
 #include <QDate>
 #include <QFrame>
 
@@ -29,7 +31,7 @@ public:
     GradientButton *signInButton() const { return m_signIn; }
     QuickAccessCard *quickAccess() const { return m_quickAccess; }
 
-    void setGreeting(const QString &greeting, const QString &emoji);
+    void setGreeting(const QString &greeting, LoginRules::DayPart part);
     void setDate(const QDate &date);
     void setFooter(const QString &companyName);
     // The badge shows the kind of the text typed; the glyph and the hint may

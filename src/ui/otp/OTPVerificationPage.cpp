@@ -1,4 +1,6 @@
 #include "ui/otp/OTPVerificationPage.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/AppContext.h"
 #include "core/otp/OtpService.h"
@@ -40,67 +42,10 @@ QPixmap shieldBadge(int size)
     QPixmap pm = ShellStyle::iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
     p.setPen(Qt::NoPen);
     p.setBrush(kNavy);
-    p.drawEllipse(QRectF(0, 0, s, s));
-    QPainterPath shield;
-    shield.moveTo(s * 0.5, s * 0.24);
-    shield.lineTo(s * 0.72, s * 0.32);
-    shield.cubicTo(s * 0.72, s * 0.56, s * 0.62, s * 0.7, s * 0.5, s * 0.78);
-    shield.cubicTo(s * 0.38, s * 0.7, s * 0.28, s * 0.56, s * 0.28, s * 0.32);
-    shield.closeSubpath();
-    p.setBrush(Qt::white);
-    p.drawPath(shield);
-    QPen tick(kNavy, s * 0.05);
-    tick.setCapStyle(Qt::RoundCap);
-    tick.setJoinStyle(Qt::RoundJoin);
-    p.setPen(tick);
-    p.setBrush(Qt::NoBrush);
-    QPainterPath mark;
-    mark.moveTo(s * 0.41, s * 0.5);
-    mark.lineTo(s * 0.48, s * 0.57);
-    mark.lineTo(s * 0.6, s * 0.43);
-    p.drawPath(mark);
-    return pm;
-}
-
-// A padlock: the code field's leading icon.
-QPixmap lockIcon(int size, const QColor &color)
-{
-    QPixmap pm = ShellStyle::iconCanvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    QPen pen(color, s * 0.1);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(s * 0.3, s * 0.12, s * 0.4, s * 0.44), 0, 180 * 16);
-    p.drawLine(QPointF(s * 0.3, s * 0.34), QPointF(s * 0.3, s * 0.46));
-    p.drawLine(QPointF(s * 0.7, s * 0.34), QPointF(s * 0.7, s * 0.46));
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(s * 0.18, s * 0.44, s * 0.64, s * 0.46), s * 0.08, s * 0.08);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(s * 0.5, s * 0.64), s * 0.06, s * 0.06);
-    return pm;
-}
-
-// A lowercase "i" in a ring: the reason's icon.
-QPixmap infoIcon(int size, const QColor &color)
-{
-    QPixmap pm = ShellStyle::iconCanvas(size);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal s = size;
-    p.setPen(QPen(color, s * 0.09));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QPointF(s * 0.5, s * 0.31), s * 0.06, s * 0.06);
-    p.drawRoundedRect(QRectF(s * 0.45, s * 0.43, s * 0.1, s * 0.32), s * 0.04, s * 0.04);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    Icons::paint(p, Icons::Glyph::ShieldCheck, QRectF(size * 0.22, size * 0.22, size * 0.56, size * 0.56), Qt::white);
     return pm;
 }
 
@@ -229,7 +174,7 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     header->addLayout(titles, 1);
     m_closeButton = new QToolButton(content);
     m_closeButton->setObjectName(QStringLiteral("otpCloseButton"));
-    m_closeButton->setText(QStringLiteral("✕"));
+    m_closeButton->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)));
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
     m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 16px; color: #64748B; padding: 4px; }"
@@ -245,7 +190,7 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     reasonRow->setContentsMargins(12, 10, 12, 10);
     reasonRow->setSpacing(10);
     auto *reasonIcon = new QLabel(reasonBox);
-    reasonIcon->setPixmap(infoIcon(18, QColor(0x64, 0x74, 0x8B)));
+    reasonIcon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 18, QColor(0x64, 0x74, 0x8B)));
     reasonRow->addWidget(reasonIcon, 0, Qt::AlignTop);
     auto *reasonCol = new QVBoxLayout;
     reasonCol->setSpacing(2);
@@ -277,15 +222,15 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     m_codeField->setStyleSheet(QStringLiteral("QLineEdit { font-family: Inter; font-size: 16px; background: transparent; }"));
     codeRow->addWidget(m_codeField, 1);
     m_codeCheck = new QLabel(m_codeBox);
-    m_codeCheck->setPixmap(ShellStyle::tickIcon(18, kGreen));
+    m_codeCheck->setPixmap(Icons::pixmap(Icons::Glyph::CheckBadge, 18, kGreen));
     codeRow->addWidget(m_codeCheck);
     col->addWidget(m_codeBox);
 
     m_errorBox = messageBox(QStringLiteral("otpErrorBox"), QStringLiteral("#FFEBEE"), kRed,
-                            ShellStyle::warningIcon(18, kRed), &m_errorText, content);
+                            Icons::pixmap(Icons::Glyph::WarningFilled, 18, kRed), &m_errorText, content);
     col->addWidget(m_errorBox);
     m_successBox = messageBox(QStringLiteral("otpSuccessBox"), QStringLiteral("#E8F5E9"), kGreen,
-                              ShellStyle::tickIcon(18, kGreen), &m_successText, content);
+                              Icons::pixmap(Icons::Glyph::CheckBadge, 18, kGreen), &m_successText, content);
     col->addWidget(m_successBox);
 
     // Resend and verify.
@@ -407,7 +352,7 @@ void OTPVerificationPage::refresh()
     const QColor edge = hasError ? kRed : QColor(0xCB, 0xD5, 0xE1);
     m_codeBox->setStyleSheet(QStringLiteral("#otpCodeBox { background: white; border: 1.5px solid %1; border-radius: 12px; }")
                                  .arg(ShellStyle::rgb(edge)));
-    m_codeIcon->setPixmap(lockIcon(20, hasError ? kRed : kNavy));
+    m_codeIcon->setPixmap(Icons::pixmap(Icons::Glyph::Lock, 20, hasError ? kRed : kNavy));
     m_codeCheck->setVisible(!m_codeField->text().isEmpty());
 
     m_errorText->setText(m_errorMessage);
@@ -419,12 +364,12 @@ void OTPVerificationPage::refresh()
     if (m_isRequesting)
         m_resendButton->setText(QStringLiteral("Sending..."));
     else if (canResend())
-        m_resendButton->setText(QStringLiteral("↻  Resend OTP"));
+        m_resendButton->setText(QStringLiteral("Resend OTP"));
     else
         m_resendButton->setText(QStringLiteral("Resend in %1s").arg(resendCountdown()));
 
     m_verifyButton->setEnabled(!m_isVerifying);
-    m_verifyButton->setText(m_isVerifying ? QStringLiteral("Verifying...") : QStringLiteral("✓  Verify OTP"));
+    m_verifyButton->setText(m_isVerifying ? QStringLiteral("Verifying...") : QStringLiteral("Verify OTP"));
     fitCard();
 }
 
@@ -445,7 +390,7 @@ QCoro::Task<> OTPVerificationPage::requestOTP()
         m_otpReference = *out.otpReference;
     m_isRequesting = false;
     if (out.succeeded()) {
-        m_successMessage = QStringLiteral("✅ OTP sent successfully! Enter the code to verify.");
+        m_successMessage = QStringLiteral("OTP sent successfully! Enter the code to verify.");
         refresh();
         startResendTimer();
         showNotice(QStringLiteral("OTP sent successfully to your registered phone number"), false, 3000);
@@ -487,7 +432,7 @@ QCoro::Task<> OTPVerificationPage::verifyOTP()
         co_return;
     }
 
-    m_successMessage = QStringLiteral("✅ OTP verified successfully! Date selection authorized.");
+    m_successMessage = QStringLiteral("OTP verified successfully! Date selection authorized.");
     refresh();
     showNotice(QStringLiteral("OTP verified successfully! Date selection authorized."), false, 3000);
 

@@ -4,6 +4,7 @@
 #include "core/pos/CartListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,22 +27,6 @@ QFont scaled(QFont f, qreal factor)
         f.setPixelSize(qRound(f.pixelSize() * factor));
     f.setWeight(QFont::Bold);
     return f;
-}
-
-// A shopping cart drawn with lines (no emoji font is needed).
-QPixmap cartPixmap(int size, const QColor &colour)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal u = size / 24.0;
-    p.setPen(QPen(colour, 1.8 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QList<QPointF>{{2 * u, 3 * u}, {5 * u, 3 * u}, {7.5 * u, 15 * u}, {19 * u, 15 * u}, {21 * u, 7 * u}, {6 * u, 7 * u}});
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(9 * u, 19.5 * u), 1.4 * u, 1.4 * u);
-    p.drawEllipse(QPointF(17.5 * u, 19.5 * u), 1.4 * u, 1.4 * u);
-    return pm;
 }
 
 } // namespace
@@ -73,7 +58,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     const QFont titleFont = scaled(font(), 1.2);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(cartPixmap(22, QColor(Palette::navy)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Cart, 22, QColor(Palette::navy)));
     auto *title = new QLabel(QStringLiteral("Your Shopping Cart"), this);
     title->setFont(titleFont);
     m_header = new QHBoxLayout;
@@ -97,7 +82,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     auto *emptyLayout = new QVBoxLayout(m_empty);
     auto *emptyIcon = new QLabel(m_empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setPixmap(cartPixmap(64, QColor(Palette::slate400)));
+    emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Cart, 64, QColor(Palette::slate400)));
     auto *emptyTitle = new QLabel(QStringLiteral("Your cart is empty"), m_empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate900; font-size: 16px; font-weight: 600;")));

@@ -16,6 +16,7 @@
 #include "ui/shell/CustomNotification.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -184,7 +185,7 @@ QWidget *CheckoutPopup::buildHeader()
     row->addLayout(titles, 1);
     m_close = new QToolButton(header);
     m_close->setObjectName(QStringLiteral("closeButton"));
-    m_close->setText(QStringLiteral("✕"));
+    m_close->setIcon(Icons::icon(Icons::Glyph::Close, 16, ShellStyle::kAccent));
     m_close->setToolTip(QStringLiteral("Close"));
     m_close->setStyleSheet(ShellStyle::roundButtonStyle());
     m_close->setFixedSize(34, 34);

@@ -1,4 +1,5 @@
 #include "ui/pos/CheckoutSections.h"
+#include "ui/style/Icons.h"
 
 #include "core/pos/CheckoutForm.h"
 #include "ui/pos/PaymentLineRow.h"
@@ -109,7 +110,7 @@ OtpAuthorizationCard::OtpAuthorizationCard(QWidget *parent)
     m_verified->setStyleSheet(cardStyle(QStringLiteral("otpVerifiedBox"), kGreenTint, ShellStyle::kGreen));
     auto *verifiedColumn = new QVBoxLayout(m_verified);
     verifiedColumn->setContentsMargins(10, 8, 10, 8);
-    verifiedColumn->addWidget(plainLabel(QStringLiteral("✅ OTP Verified"), 12, QFont::Bold, ShellStyle::kGreen, m_verified));
+    verifiedColumn->addWidget(plainLabel(QStringLiteral("OTP Verified"), 12, QFont::Bold, ShellStyle::kGreen, m_verified));
     auto *done = plainLabel(QStringLiteral("Date selection is now authorized. You can change the transaction date."), 11,
                             QFont::Normal, ShellStyle::kGreen, m_verified);
     done->setWordWrap(true);
@@ -122,8 +123,8 @@ OtpAuthorizationCard::OtpAuthorizationCard(QWidget *parent)
 
 void OtpAuthorizationCard::refresh(bool authorized, const QString &reason)
 {
-    m_title->setText(authorized ? QStringLiteral("✅ Date Selection Authorized")
-                                : QStringLiteral("🔐 OTP Authorization Required"));
+    m_title->setText(authorized ? QStringLiteral("Date Selection Authorized")
+                                : QStringLiteral("OTP Authorization Required"));
     setColor(m_title, authorized ? ShellStyle::kGreen : ShellStyle::kTextDark);
     m_subtitle->setVisible(!authorized);
     m_locked->setVisible(!authorized);
@@ -180,10 +181,10 @@ void PostingDateSection::refresh(bool authorized, bool backdating, const QDateTi
     m_note->setVisible(backdating);
     // Locked until the code is verified: pressing it then does nothing.
     m_field->setEnabled(authorized);
-    m_field->setText(dateText(date) + (authorized ? QStringLiteral("  ▾") : QString()));
+    m_field->setText(dateText(date));
     if (m_iconAuthorized != int(authorized)) {
         m_iconAuthorized = int(authorized);
-        m_field->setIcon(ShellStyle::calendarIcon(18, authorized ? ShellStyle::kAccent : ShellStyle::kMuted));
+        m_field->setIcon(Icons::pixmap(Icons::Glyph::Calendar, 18, authorized ? ShellStyle::kAccent : ShellStyle::kMuted));
     }
     const QColor border = backdating ? kRed : ShellStyle::kBorder;
     restyle(m_field, QStringLiteral("QPushButton { text-align: left; padding: 0 12px; border-radius: 10px;"
@@ -202,7 +203,7 @@ RemarksSection::RemarksSection(QWidget *parent)
     , m_badge(plainLabel(QString(), 10, QFont::Bold, Qt::white, this))
     , m_prefix(plainLabel(QString(), 12, QFont::DemiBold, ShellStyle::kTextMid, this))
     , m_field(new QPlainTextEdit(this))
-    , m_check(plainLabel(QStringLiteral("✔"), 14, QFont::Bold, ShellStyle::kGreen, this))
+    , m_check(plainLabel(QString(), 14, QFont::Bold, ShellStyle::kGreen, this))
     , m_error(plainLabel(QStringLiteral("Please provide a reason for backdating this transaction"), 11, QFont::Normal,
                          kRed, this))
 {
@@ -212,6 +213,7 @@ RemarksSection::RemarksSection(QWidget *parent)
     m_prefix->setObjectName(QStringLiteral("remarksPrefix"));
     m_field->setObjectName(QStringLiteral("remarksField"));
     m_check->setObjectName(QStringLiteral("remarksCheck"));
+    m_check->setPixmap(Icons::pixmap(Icons::Glyph::Check, 16, ShellStyle::kGreen));
     m_error->setObjectName(QStringLiteral("remarksError"));
     m_prefix->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 6px 8px;"
                                            " color: %3;")
@@ -250,7 +252,7 @@ void RemarksSection::refresh(bool backdating, bool commentsValid, const QString 
     setColor(m_header, backdating ? kRed : ShellStyle::kTitleGrey);
     m_required->setVisible(backdating);
     m_badge->setVisible(backdating);
-    m_badge->setText(commentsValid ? QStringLiteral("✓ Provided") : QStringLiteral("⚠️ Required"));
+    m_badge->setText(commentsValid ? QStringLiteral("Provided") : QStringLiteral("Required"));
     restyle(m_badge, badgeStyle(commentsValid ? ShellStyle::kGreen : kRed, Qt::white));
     m_prefix->setText(prefix);
     m_prefix->setVisible(!backdating);

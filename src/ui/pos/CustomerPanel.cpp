@@ -2,6 +2,8 @@
 
 #include "ui/pos/CustomerTypeAhead.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,7 +36,7 @@ CustomerPanel::CustomerPanel(Clock *clock, QWidget *parent)
     row->addWidget(m_typeAhead, 1);
     m_refresh->setObjectName(QStringLiteral("RefreshCustomers"));
     m_refresh->setToolTip(QStringLiteral("Refresh Customers"));
-    m_refresh->setText(QStringLiteral("⟳"));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
     m_refresh->setFixedSize(40, 40);
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 10px;"

@@ -3,6 +3,8 @@
 #include "core/platform/Clock.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -86,10 +88,7 @@ public:
                         QFontMetrics(df).elidedText(details.join(QStringLiteral("  ·  ")), Qt::ElideRight, dr.width()));
         }
         if (selected) {
-            QPen pen(kSuccess, 2.2);
-            p->setPen(pen);
-            const QPointF c0(r.right() - 16, r.center().y());
-            p->drawPolyline(QList<QPointF>{c0 + QPointF(-6, 0), c0 + QPointF(-2, 4), c0 + QPointF(6, -5)});
+            Icons::paint(*p, Icons::Glyph::Check, QRectF(r.right() - 26, r.center().y() - 9, 18, 18), kSuccess);
         }
         p->restore();
     }
@@ -123,7 +122,7 @@ CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     m_field->installEventFilter(this);
 
     m_clear->setObjectName(QStringLiteral("CustomerClear"));
-    m_clear->setText(QStringLiteral("✕"));
+    m_clear->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; font-size: 13px; }"));
@@ -214,7 +213,7 @@ QCoro::Task<> CustomerTypeAhead::askSuggestions()
 {
     QPointer<CustomerTypeAhead> self(this);
     const quint64 generation = ++m_generation;
-    m_status->setText(QStringLiteral("⏳  Searching customers..."));
+    m_status->setText(QStringLiteral("Searching customers..."));
     m_status->setStyleSheet(QStringLiteral("color: #1E3A5F;"));
     m_status->show();
     m_statusHint->hide();

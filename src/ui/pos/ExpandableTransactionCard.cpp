@@ -4,6 +4,7 @@
 #include "core/format/Money.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
+#include "ui/style/Icons.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -70,33 +71,6 @@ QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(static_cast<float>(alpha));
     return c;
-}
-
-void drawClock(QPainter *p, const QRectF &r, const QColor &color)
-{
-    p->save();
-    p->setPen(QPen(color, 1.4));
-    p->setBrush(Qt::NoBrush);
-    p->drawEllipse(r.adjusted(1, 1, -1, -1));
-    const QPointF c = r.center();
-    p->drawLine(c, c + QPointF(0, -r.height() * 0.28));
-    p->drawLine(c, c + QPointF(r.width() * 0.22, 0));
-    p->restore();
-}
-
-void drawPerson(QPainter *p, const QRectF &r, const QColor &color)
-{
-    p->save();
-    p->setPen(Qt::NoPen);
-    p->setBrush(color);
-    const double w = r.width();
-    p->drawEllipse(QRectF(r.left() + w * 0.3, r.top() + 1, w * 0.4, w * 0.4));
-    QPainterPath body;
-    body.moveTo(r.left() + 1, r.bottom());
-    body.arcTo(QRectF(r.left() + 1, r.top() + w * 0.5, w - 2, w), 180, -180);
-    body.closeSubpath();
-    p->drawPath(body);
-    p->restore();
 }
 
 } // namespace
@@ -263,7 +237,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
             p->setFont(bold(font, 4));
             p->drawText(l.tile, Qt::AlignCenter, QStringLiteral("!"));
         } else {
-            drawClock(p, QRectF(l.tile).adjusted(10, 10, -10, -10), Qt::white);
+            Icons::paint(*p, Icons::Glyph::Clock, QRectF(l.tile).adjusted(10, 10, -10, -10), Qt::white);
         }
     }
 
@@ -287,11 +261,11 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     // Customer and age.
     p->setFont(font);
     p->setPen(c.hint);
-    drawPerson(p, QRectF(l.customer.left(), l.customer.center().y() - 6, 12, 12), c.hint);
+    Icons::paint(*p, Icons::Glyph::Person, QRectF(l.customer.left(), l.customer.center().y() - 6, 12, 12), c.hint);
     p->drawText(l.customer.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 fm.elidedText(PendingTransaction::customerName(record), Qt::ElideRight, l.customer.width() - 18));
     if (!l.age.isEmpty()) {
-        drawClock(p, QRectF(l.age.left(), l.age.center().y() - 6, 12, 12), c.hint);
+        Icons::paint(*p, Icons::Glyph::Clock, QRectF(l.age.left(), l.age.center().y() - 6, 12, 12), c.hint);
         const QString age =
             PendingTransaction::ageText(Json::integer(record.value(QLatin1String("timestamp"))), m_now ? m_now() : QDateTime::currentDateTime());
         p->drawText(l.age.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, age);

@@ -7,6 +7,8 @@
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -303,7 +305,7 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(30, 58, 95, 28); border-radius: 10px;"
                                           " padding: 2px 10px; font-weight: 600; }")
                                .arg(colors.primary.name()));
-    auto *close = new QPushButton(QStringLiteral("✕"), card());
+    auto *close = new QPushButton(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)), QString(), card());
     close->setObjectName(QStringLiteral("HeaderClose"));
     close->setFlat(true);
     close->setFixedSize(32, 32);

@@ -4,6 +4,7 @@
 #include "core/pos/ItemListModel.h"
 #include "core/format/Money.h"
 #include "ui/pos/ItemImageLoader.h"
+#include "ui/style/Icons.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -61,36 +62,6 @@ int drawTag(QPainter *p, const QPoint &topLeft, int height, const QString &text,
     p->setFont(font);
     drawLine(p, r, Qt::AlignCenter, text, fm);
     return w;
-}
-
-void drawPlus(QPainter *p, const QRectF &r, const QColor &c, qreal width)
-{
-    p->setPen(QPen(c, width, Qt::SolidLine, Qt::RoundCap));
-    const QPointF m = r.center();
-    const qreal h = r.width() / 2;
-    p->drawLine(QPointF(m.x() - h, m.y()), QPointF(m.x() + h, m.y()));
-    p->drawLine(QPointF(m.x(), m.y() - h), QPointF(m.x(), m.y() + h));
-}
-
-void drawPause(QPainter *p, const QRectF &r, const QColor &c)
-{
-    p->setPen(Qt::NoPen);
-    p->setBrush(c);
-    const qreal bar = r.width() / 3;
-    p->drawRect(QRectF(r.left(), r.top(), bar, r.height()));
-    p->drawRect(QRectF(r.right() - bar, r.top(), bar, r.height()));
-}
-
-// The fallback picture: a parcel in the item's colour.
-void drawParcel(QPainter *p, const QRectF &r, const QColor &c)
-{
-    const qreal s = std::min(r.width(), r.height()) * 0.42;
-    const QRectF box(r.center().x() - s / 2, r.center().y() - s / 2 + s * 0.08, s, s * 0.84);
-    p->setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p->setBrush(Qt::NoBrush);
-    p->drawRoundedRect(box, 3, 3);
-    p->drawLine(QPointF(box.left(), box.top() + box.height() * 0.32), QPointF(box.right(), box.top() + box.height() * 0.32));
-    p->drawLine(QPointF(box.center().x(), box.top()), QPointF(box.center().x(), box.top() + box.height() * 0.32));
 }
 
 } // namespace
@@ -292,7 +263,7 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     p->setPen(Qt::NoPen);
     p->setBrush(available ? kGreen : kGreyButton);
     p->drawEllipse(g.addButton);
-    drawPlus(p, QRectF(g.addButton).adjusted(10, 10, -10, -10), available ? QColor(Qt::white) : kGreyIcon, 2.4);
+    Icons::paint(*p, Icons::Glyph::Plus, QRectF(g.addButton).adjusted(6, 6, -6, -6), available ? QColor(Qt::white) : kGreyIcon);
 
     if (isStock && priced && !available)
         drawTag(p, g.outOfStockTag.topLeft(), 16, QStringLiteral("Out of Stock"), Qt::white, kAmber, f.tag, f.tagMetrics);
@@ -345,7 +316,10 @@ const QPixmap &ItemCardDelegate::pictureFallback(const QColor &colour, int side,
     p.setPen(Qt::NoPen);
     p.setBrush(bg);
     p.drawRoundedRect(r, 8, 8);
-    drawParcel(&p, r, colour);
+    // The fallback picture: a parcel in the item's colour.
+    const qreal glyphSide = std::min(r.width(), r.height()) * 0.5;
+    Icons::paint(p, Icons::Glyph::Box,
+                 QRectF(r.center().x() - glyphSide / 2, r.center().y() - glyphSide / 2, glyphSide, glyphSide), colour);
     p.end();
     return m_shapes.insert(key, pm).value();
 }
@@ -421,11 +395,11 @@ void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecor
         p->setPen(Qt::NoPen);
         p->setBrush(colour);
         p->drawRoundedRect(badge, 9, 9);
-        const QRectF icon(badge.left() + 6, badge.top() + 5, 8, 8);
+        const QRectF icon(badge.left() + 4, badge.top() + 3, 12, 12);
         if (inCart)
-            drawPlus(p, icon, Qt::white, 1.6);
+            Icons::paint(*p, Icons::Glyph::Plus, icon, Qt::white);
         else
-            drawPause(p, icon, Qt::white);
+            Icons::paint(*p, Icons::Glyph::Pause, icon, Qt::white);
         p->setPen(Qt::white);
         p->setFont(f.badge);
         drawLine(p, badge.adjusted(16, 0, -4, 0), Qt::AlignCenter, n, f.badgeMetrics);

@@ -2,6 +2,8 @@
 
 #include "core/pos/PosLayoutRules.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -24,38 +26,23 @@ const QColor kNavyLight(0x2E, 0x5B, 0x8C);
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kRed(0xE5, 0x39, 0x35);
 
-QString glyphOf(PosLayout::CategoryIcon icon)
+Icons::Glyph glyphOf(PosLayout::CategoryIcon icon)
 {
-    using I = PosLayout::CategoryIcon;
-    switch (icon) {
-    case I::Electronics: return QStringLiteral("⚡");
-    case I::Clothing: return QStringLiteral("✂");
-    case I::Food: return QStringLiteral("♨");
-    case I::Beverages: return QStringLiteral("☕");
-    case I::Books: return QStringLiteral("✎");
-    case I::Home: return QStringLiteral("⌂");
-    case I::SportsBeauty: return QStringLiteral("✦");
-    case I::Toys: return QStringLiteral("♞");
-    case I::Furniture: return QStringLiteral("▤");
-    case I::Groceries: return QStringLiteral("☘");
-    case I::Pharmacy: return QStringLiteral("✚");
-    case I::Generic: break;
-    }
-    return QStringLiteral("▦");
+    return Icons::forCategory(icon);
 }
-const QString kAllItemsGlyph = QStringLiteral("⊞");
+constexpr Icons::Glyph kAllItemsGlyph = Icons::Glyph::Grid;
 
 // One card of the picker: gradient badge, name, count pill, description,
 // check mark or arrow.
 class CategoryCard : public QAbstractButton
 {
 public:
-    CategoryCard(QString name, QString description, QColor colour, QString glyph, int count, bool selected, QWidget *parent)
+    CategoryCard(QString name, QString description, QColor colour, Icons::Glyph glyph, int count, bool selected, QWidget *parent)
         : QAbstractButton(parent)
         , m_name(std::move(name))
         , m_description(std::move(description))
         , m_colour(colour)
-        , m_glyph(std::move(glyph))
+        , m_glyph(glyph)
         , m_count(count)
         , m_selected(selected)
     {
@@ -84,9 +71,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(g);
         p.drawRoundedRect(badge, 12, 12);
-        p.setPen(Qt::white);
-        p.setFont(Fonts::poppins(24));
-        p.drawText(badge, Qt::AlignCenter, m_glyph);
+        Icons::paint(p, m_glyph, badge.adjusted(14, 14, -14, -14), Qt::white);
 
         const qreal x = badge.right() + 14;
         const qreal right = r.right() - 48;
@@ -133,17 +118,17 @@ private:
     QString m_name;
     QString m_description;
     QColor m_colour;
-    QString m_glyph;
+    Icons::Glyph m_glyph;
     int m_count;
     bool m_selected;
 };
 
-QLabel *infoChip(const QColor &colour, const QString &glyph, QWidget *parent)
+QLabel *infoChip(const QColor &colour, Icons::Glyph glyph, QWidget *parent)
 {
     auto *chip = new QLabel(parent);
     chip->setTextFormat(Qt::PlainText);
     chip->setFont(Fonts::poppins(12, QFont::DemiBold));
-    chip->setProperty("glyph", glyph);
+    chip->setProperty("glyph", static_cast<int>(glyph));
     chip->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,26); color: %4; border-radius: 10px; padding: 3px 10px;")
                             .arg(colour.red())
                             .arg(colour.green())
@@ -233,9 +218,8 @@ void ItemGroupsDropdown::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(badge, 8, 8);
-    p.setPen(Qt::white);
-    p.setFont(Fonts::poppins(15));
-    p.drawText(badge, Qt::AlignCenter, chosen ? glyphOf(PosLayout::CategoryIcon::Generic) : QStringLiteral("☰"));
+    Icons::paint(p, chosen ? glyphOf(PosLayout::CategoryIcon::Generic) : Icons::Glyph::Menu, badge.adjusted(8, 8, -8, -8),
+                 Qt::white);
 
     const qreal x = badge.right() + 10;
     const qreal right = r.right() - 26;
@@ -283,10 +267,10 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
 
     QWidget *c = card();
     auto *header = new QHBoxLayout;
-    auto *badge = new QLabel(glyphOf(PosLayout::CategoryIcon::Generic), c);
+    auto *badge = new QLabel(c);
+    badge->setPixmap(Icons::pixmap(glyphOf(PosLayout::CategoryIcon::Generic), 24, Qt::white));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(44, 44);
-    badge->setFont(Fonts::poppins(20));
     badge->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #1E3A5F, stop:1 #2E5B8C);"
                                         " color: white; border-radius: 12px;"));
     auto *titleColumn = new QVBoxLayout;
@@ -298,7 +282,7 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     m_groupsChip->setObjectName(QStringLiteral("CategoriesChip"));
     m_itemsChip = infoChip(kGreen, kAllItemsGlyph, c);
     m_itemsChip->setObjectName(QStringLiteral("ItemsChip"));
-    m_itemsChip->setText(QStringLiteral("▪ %1 Items").arg(PosLayout::totalItemsCount(m_counts)));
+    m_itemsChip->setText(QStringLiteral("%1 Items").arg(PosLayout::totalItemsCount(m_counts)));
     chips->addWidget(m_groupsChip);
     chips->addWidget(m_itemsChip);
     chips->addStretch(1);
@@ -306,7 +290,7 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     titleColumn->addLayout(chips);
     auto *close = new QToolButton(c);
     close->setObjectName(QStringLiteral("PickerClose"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::slate500)));
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: #F1F5F9; border-radius: 16px;"
                                         " min-width: 32px; min-height: 32px; font-size: 15px; color: #475569; }"));
@@ -327,11 +311,12 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
                                            " padding: 0 8px; color: #0F172A; } QLineEdit:focus { border: 1.5px solid #1E3A5F; }"));
     auto *searchRow = new QHBoxLayout(m_search);
     searchRow->setContentsMargins(12, 0, 8, 0);
-    auto *searchIcon = new QLabel(QStringLiteral("⌕"), m_search);
+    auto *searchIcon = new QLabel(m_search);
+    searchIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 18, QColor(Palette::slate500)));
     searchIcon->setStyleSheet(QStringLiteral("color: #64748B; font-size: 18px; background: transparent;"));
     m_clearSearch = new QToolButton(m_search);
     m_clearSearch->setObjectName(QStringLiteral("CategorySearchClear"));
-    m_clearSearch->setText(QStringLiteral("✕"));
+    m_clearSearch->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)));
     m_clearSearch->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; }"));
     m_clearSearch->setCursor(Qt::PointingHandCursor);
     searchRow->addWidget(searchIcon);
@@ -358,7 +343,8 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     m_empty = new QWidget(c);
     m_empty->setObjectName(QStringLiteral("CategoryEmptyState"));
     auto *emptyLayout = new QVBoxLayout(m_empty);
-    auto *emptyIcon = new QLabel(QStringLiteral("⌕"), m_empty);
+    auto *emptyIcon = new QLabel(m_empty);
+    emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 56, QColor(Palette::slate400)));
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyIcon->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 56px;"));
     auto *emptyTitle = new QLabel(QStringLiteral("No categories found"), m_empty);
@@ -377,7 +363,7 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
 
     if (m_selected) {
         auto *footer = new QHBoxLayout;
-        m_clearFilter = new QPushButton(QStringLiteral("✕  Clear Filter"), c);
+        m_clearFilter = new QPushButton(Icons::icon(Icons::Glyph::Close, 14, Qt::white), QStringLiteral("Clear Filter"), c);
         m_clearFilter->setObjectName(QStringLiteral("ClearFilter"));
         m_clearFilter->setFont(Fonts::poppins(14, QFont::DemiBold));
         m_clearFilter->setCursor(Qt::PointingHandCursor);
@@ -403,7 +389,7 @@ void CategoryPickerDialog::filterCategories(const QString &query)
     m_searchQuery = query;
     m_filtered = PosLayout::filterCategories(m_categories, query);
     m_clearSearch->setVisible(!query.isEmpty());
-    m_groupsChip->setText(QStringLiteral("▦ %1 Categories").arg(m_filtered.size()));
+    m_groupsChip->setText(QStringLiteral("%1 Categories").arg(m_filtered.size()));
     rebuildCards();
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/pos/CheckoutRules.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     prefix->setFont(ShellStyle::font(13, QFont::DemiBold));
 
     m_remove->setObjectName(QStringLiteral("removeButton"));
-    m_remove->setText(QStringLiteral("✕"));
+    m_remove->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::red)));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: 1px solid #FCA5A5; border-radius: 8px;"
                                            " background: #FEF2F2; padding: 4px 8px; font-weight: 700; }"));

@@ -8,6 +8,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Icons.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,34 +30,6 @@ QString chipStyle(const QColor &color)
         .arg(color.red())
         .arg(color.green())
         .arg(color.blue());
-}
-
-// An hourglass, drawn: no font is trusted to have the glyph.
-QPixmap hourglass(const QColor &colour, qreal ratio)
-{
-    QPixmap pixmap(QSize(24, 24) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(5, 3), QPointF(19, 3));
-    p.drawLine(QPointF(5, 21), QPointF(19, 21));
-    QPainterPath glass;
-    glass.moveTo(7, 3);
-    glass.cubicTo(7, 9, 11, 10, 11, 12);
-    glass.cubicTo(11, 14, 7, 15, 7, 21);
-    glass.moveTo(17, 3);
-    glass.cubicTo(17, 9, 13, 10, 13, 12);
-    glass.cubicTo(13, 14, 17, 15, 17, 21);
-    p.drawPath(glass);
-    QPainterPath sand;
-    sand.moveTo(8.5, 20);
-    sand.lineTo(15.5, 20);
-    sand.lineTo(12, 16);
-    sand.closeSubpath();
-    p.fillPath(sand, colour);
-    return pixmap;
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -88,7 +61,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     auto *tile = new QLabel(card());
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(44, 44);
-    tile->setPixmap(hourglass(colors.primary, tile->devicePixelRatioF()));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::Hourglass, 24, colors.primary));
     tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(30, 58, 95, 30); border-radius: 12px; }"));
     auto *titleColumn = new QVBoxLayout;
     auto *title = plainLabel(QStringLiteral("Pending Transactions"), card());
@@ -106,7 +79,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     chips->addStretch(1);
     titleColumn->addWidget(title);
     titleColumn->addLayout(chips);
-    m_headerClose = new QPushButton(QStringLiteral("✕"), card());
+    m_headerClose = new QPushButton(Icons::icon(Icons::Glyph::Close, 18, colors.hint), QString(), card());
     m_headerClose->setObjectName(QStringLiteral("HeaderClose"));
     m_headerClose->setFlat(true);
     m_headerClose->setFixedSize(32, 32);
@@ -134,7 +107,8 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_empty = new QWidget(card());
     m_empty->setObjectName(QStringLiteral("EmptyState"));
     auto *emptyLayout = new QVBoxLayout(m_empty);
-    auto *check = plainLabel(QStringLiteral("✓"), m_empty);
+    auto *check = plainLabel(QString(), m_empty);
+    check->setPixmap(Icons::pixmap(Icons::Glyph::CheckCircle, 48, colors.success));
     check->setAlignment(Qt::AlignCenter);
     check->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 48px; font-weight: 700; }").arg(colors.success.name()));
     auto *caughtUp = plainLabel(QStringLiteral("All Caught Up!"), m_empty);
@@ -156,14 +130,14 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
 
     // Footer: the sync button while there is something to sync, and Close.
     auto *footer = new QHBoxLayout;
-    m_sync = new QPushButton(card());
+    m_sync = new QPushButton(Icons::icon(Icons::Glyph::Sync, 16, Qt::white), QString(), card());
     m_sync->setObjectName(QStringLiteral("SyncButton"));
     m_sync->setMinimumHeight(40);
     m_sync->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 600; border: none; border-radius: 8px;"
                                          " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:1 %2); }")
                               .arg(colors.primary.name(), colors.primary.lighter(130).name()));
     connect(m_sync, &QPushButton::clicked, this, &PendingTransactionsDialog::onSync);
-    m_close = new QPushButton(QStringLiteral("✕  Close"), card());
+    m_close = new QPushButton(Icons::icon(Icons::Glyph::Close, 16, colors.text), QStringLiteral("Close"), card());
     m_close->setObjectName(QStringLiteral("CloseButton"));
     m_close->setMinimumHeight(40);
     m_close->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; background: transparent;"
@@ -203,7 +177,7 @@ void PendingTransactionsDialog::refresh()
     m_failed->setVisible(total > 0);
     m_body->setCurrentWidget(total > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_sync->setVisible(total > 0);
-    m_sync->setText(failed == 0 ? QStringLiteral("⟳  Sync All") : QStringLiteral("⟳  Sync Failed (%1)").arg(failed));
+    m_sync->setText(failed == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failed));
 }
 
 void PendingTransactionsDialog::onSync()

@@ -7,6 +7,8 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/session/SessionInfo.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -94,10 +96,7 @@ QDialog *ReceiptPrinting::showPrintConfirmationDialog(QJsonObject pendingTransac
     auto *layout = new QVBoxLayout(dialog);
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog);
-    QIcon printerIcon = QIcon::fromTheme(QStringLiteral("document-print"));
-    if (printerIcon.isNull())
-        printerIcon = dialog->style()->standardIcon(QStyle::SP_FileDialogDetailedView);
-    icon->setPixmap(printerIcon.pixmap(24, 24));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Printer, 24, QColor(Palette::navy)));
     auto *title = new QLabel(QStringLiteral("Print Receipt"), dialog);
     QFont titleFont = title->font();
     titleFont.setBold(true);

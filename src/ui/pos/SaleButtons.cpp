@@ -3,6 +3,7 @@
 #include "ui/pos/SaleCompletion.h"
 #include "core/pos/PosState.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Icons.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,11 +31,7 @@ QIcon loadIcon(const QString &badge)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor navy(Palette::navy);
-    p.setPen(QPen(navy, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPolyline(QList<QPointF>{{3, 11}, {3, 17}, {15, 17}, {15, 11}});
-    p.drawLine(QPointF(9, 3), QPointF(9, 13));
-    p.drawPolyline(QList<QPointF>{{5.5, 9.5}, {9, 13}, {12.5, 9.5}});
+    Icons::paint(p, Icons::Glyph::TrayIn, QRectF(0, 1, 18, 18), QColor(Palette::navy));
     if (!badge.isEmpty()) {
         QFont f;
         f.setBold(true);

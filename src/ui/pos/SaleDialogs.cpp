@@ -2,6 +2,7 @@
 
 #include "core/format/Money.h"
 #include "ui/pos/SaleColors.h"
+#include "ui/style/Icons.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,13 +29,14 @@ ChangeDialog::ChangeDialog(QWidget *context, double change)
     setObjectName(QStringLiteral("ChangeDialog"));
     const SaleColors c = SaleColors::light();
     setCardWidth(360);
-    body()->addWidget(centred(QStringLiteral("✓"),
-                              QStringLiteral("QLabel { color: white; background: %1; border-radius: 28px;"
-                                             " font-size: 30px; font-weight: 700; min-width: 56px; max-width: 56px;"
-                                             " min-height: 56px; max-height: 56px; }")
-                                  .arg(c.green.name()),
-                              card()),
-                      0, Qt::AlignHCenter);
+    auto *tick = centred(QString(),
+                         QStringLiteral("QLabel { color: white; background: %1; border-radius: 28px;"
+                                        " font-size: 30px; font-weight: 700; min-width: 56px; max-width: 56px;"
+                                        " min-height: 56px; max-height: 56px; }")
+                             .arg(c.green.name()),
+                         card());
+    tick->setPixmap(Icons::pixmap(Icons::Glyph::Check, 30, Qt::white));
+    body()->addWidget(tick, 0, Qt::AlignHCenter);
     body()->addWidget(centred(QStringLiteral("Payment Successful!"),
                               QStringLiteral("QLabel { font-size: 19px; font-weight: 700; color: %1; }").arg(c.text.name()),
                               card()));

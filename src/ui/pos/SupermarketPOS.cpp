@@ -193,13 +193,13 @@ void SupermarketPOS::updateLoadingDisplay()
         static constexpr double kSteps[] = {0.16, 0.33, 0.5, 0.66, 0.83, 0.95};
         QString dots;
         for (double step : kSteps)
-            dots += m_fetchProgress > step ? QStringLiteral("●") : QStringLiteral("○");
+            dots += m_fetchProgress > step ? QStringLiteral("•") : QStringLiteral("·");
         if (!m_fetchStatusMessage.isEmpty())
             dots += QStringLiteral(" %1%").arg(qRound(m_fetchProgress * 100));
         m_progressLabel->setText(dots);
     } else {
-        m_availableLabel->setText(QStringLiteral("● ") + Money::formatNumberWithSeparator(m_state->availableItemCount()));
-        m_outOfStockLabel->setText(QStringLiteral("● ") + Money::formatNumberWithSeparator(m_state->outOfStockCount()));
+        m_availableLabel->setText(QStringLiteral("• ") + Money::formatNumberWithSeparator(m_state->availableItemCount()));
+        m_outOfStockLabel->setText(QStringLiteral("• ") + Money::formatNumberWithSeparator(m_state->outOfStockCount()));
     }
 }
 
@@ -409,7 +409,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
         m_fetchProgress = 1.0;
         m_fetchStatusMessage = QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items"));
         if (forceRefresh)
-            notifySuccess(QStringLiteral("✅ Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), 2000);
+            notifySuccess(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), 2000);
         clearStatusMessageLater();
     }
     m_isLoading = false;
@@ -510,7 +510,7 @@ QCoro::Task<> SupermarketPOS::clearItemsCache()
             co_return;
     }
     m_state->clearItems();
-    notifySuccess(QStringLiteral("✅ Cache cleared! Refreshing items..."), 2000);
+    notifySuccess(QStringLiteral("Cache cleared! Refreshing items..."), 2000);
     co_await fetchItems(true);
 }
 

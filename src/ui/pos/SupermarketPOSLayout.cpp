@@ -25,6 +25,8 @@
 #include "core/session/AuthProvider.h"
 #include "ui/shell/MenuDrawer.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,12 +40,13 @@
 #include <memory>
 
 namespace {
-QToolButton *iconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent,
+QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const QString &name, QWidget *parent,
                         const QString &colour = QStringLiteral("#1E3A5F"))
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setText(glyph);
+    b->setIcon(Icons::icon(glyph, 20, QColor(colour)));
+    b->setIconSize(QSize(20, 20));
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
@@ -61,9 +64,11 @@ QFrame *verticalLine(QWidget *parent)
     return line;
 }
 
-void restyle(QPushButton *b, const QString &glyph, const QString &colour)
+void restyle(QPushButton *b, Icons::Glyph glyph, const QString &colour)
 {
-    b->setText(glyph);
+    b->setText(QString());
+    b->setIcon(Icons::icon(glyph, 20, QColor(colour)));
+    b->setIconSize(QSize(20, 20));
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
     b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
@@ -74,7 +79,7 @@ void restyle(QPushButton *b, const QString &glyph, const QString &colour)
 
 QHBoxLayout *SupermarketPOS::buildHeader()
 {
-    auto *menu = iconButton(QStringLiteral("☰"), QStringLiteral("Menu"), QStringLiteral("MenuButton"), this);
+    auto *menu = iconButton(Icons::Glyph::Menu, QStringLiteral("Menu"), QStringLiteral("MenuButton"), this);
     connect(menu, &QToolButton::clicked, this, &SupermarketPOS::openMenu);
 
     // The search bar: icon, field, progress or stock counts, clear, clear cache.
@@ -85,14 +90,15 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *bar = new QHBoxLayout(m_searchBar);
     bar->setContentsMargins(12, 2, 6, 2);
     bar->setSpacing(6);
-    auto *searchIcon = new QLabel(QStringLiteral("⌕"), m_searchBar);
+    auto *searchIcon = new QLabel(m_searchBar);
+    searchIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 20, QColor(Palette::navy)));
     searchIcon->setObjectName(QStringLiteral("SearchIcon"));
     searchIcon->setStyleSheet(QStringLiteral("color: #1E3A5F; font-size: 20px;"));
     m_search->setClearButtonEnabled(false);
     m_search->setFrame(false);
     m_search->setFont(Fonts::poppins(14));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #0F172A; }"));
-    m_clearSearchButton = iconButton(QStringLiteral("✕"), QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
+    m_clearSearchButton = iconButton(Icons::Glyph::Close, QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
                                      m_searchBar, QStringLiteral("#64748B"));
     m_clearSearchButton->setFixedSize(28, 28);
     connect(m_clearSearchButton, &QToolButton::clicked, this, [this] { m_search->clear(); });
@@ -100,7 +106,7 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     m_availableLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_outOfStockLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_progressLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
-    restyle(m_clearCacheButton, QStringLiteral("⌫"), QStringLiteral("#E53935"));
+    restyle(m_clearCacheButton, Icons::Glyph::Trash, QStringLiteral("#E53935"));
     bar->addWidget(searchIcon);
     bar->addWidget(m_search, 1);
     bar->addWidget(m_progressLabel);
@@ -119,12 +125,11 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *actions = new QHBoxLayout(m_actionGroup);
     actions->setContentsMargins(4, 4, 4, 4);
     actions->setSpacing(2);
-    auto *balances = iconButton(QStringLiteral("👥"), QStringLiteral("Customer Balances"),
+    auto *balances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
                                 QStringLiteral("CustomerBalancesButton"), m_actionGroup);
-    balances->setText(QStringLiteral("☷"));
     connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this, m_ctx); });
-    restyle(m_refreshButton, QStringLiteral("⟳"), QStringLiteral("#1E3A5F"));
-    restyle(m_signOutButton, QStringLiteral("↪"), QStringLiteral("#64748B"));
+    restyle(m_refreshButton, Icons::Glyph::Refresh, QStringLiteral("#1E3A5F"));
+    restyle(m_signOutButton, Icons::Glyph::Logout, QStringLiteral("#64748B"));
     m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
     actions->addWidget(balances);
     actions->addWidget(verticalLine(m_actionGroup));
@@ -155,14 +160,13 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(4, 2, 4, 2);
     boxLayout->setSpacing(0);
-    auto *mobileBalances = iconButton(QStringLiteral("☷"), QStringLiteral("Customer Balances"),
+    auto *mobileBalances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
                                       QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
     connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this, m_ctx); });
-    auto *receive = iconButton(QStringLiteral("💳"), QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
+    auto *receive = iconButton(Icons::Glyph::Card, QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
                                box, QStringLiteral("#475569"));
-    receive->setText(QStringLiteral("⊕"));
     connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this, m_ctx); });
-    auto *mobileRefresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
+    auto *mobileRefresh = iconButton(Icons::Glyph::Refresh, QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
                                      QStringLiteral("#475569"));
     connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });
     boxLayout->addWidget(mobileBalances);

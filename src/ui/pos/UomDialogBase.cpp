@@ -1,6 +1,7 @@
 #include "ui/pos/UomDialogBase.h"
 
 #include "core/format/Money.h"
+#include "ui/style/Icons.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -387,9 +388,7 @@ void UnitCard::paintEvent(QPaintEvent *)
     if (selected && m_rules.isSellable(m_unit)) {
         p.setBrush(kNavy);
         p.drawEllipse(circle.adjusted(2, 2, -2, -2));
-        p.setPen(QPen(Qt::white, 2));
-        p.drawPolyline(QPolygonF{circle.center() + QPointF(-4, 0), circle.center() + QPointF(-1, 3),
-                                 circle.center() + QPointF(4, -3)});
+        Icons::paint(p, Icons::Glyph::Check, circle.adjusted(4, 4, -4, -4), Qt::white);
     }
 
     double x = circle.right() + 12;
@@ -440,8 +439,6 @@ void UnitCard::paintEvent(QPaintEvent *)
 
     if (selectable) {
         // An arrow at the end: the card reacts to a tap.
-        p.setPen(QPen(kMid, 2));
-        const QPointF a(r.right() - 16, r.center().y());
-        p.drawPolyline(QPolygonF{a + QPointF(-4, -5), a, a + QPointF(-4, 5)});
+        Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(r.right() - 28, r.center().y() - 8, 16, 16), kMid);
     }
 }

@@ -13,7 +13,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
@@ -79,7 +79,7 @@ QWidget *emptyState(QWidget *parent, const QString &text, const QString &name)
     auto *v = new QVBoxLayout(w);
     v->addStretch(1);
     auto *icon = new QLabel(w);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 40, QColor(Palette::slate300)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 40, QColor(Palette::slate300)));
     v->addWidget(icon, 0, Qt::AlignCenter);
     v->addWidget(label(w, text, "dashEmpty"), 0, Qt::AlignCenter);
     v->addStretch(1);
@@ -91,7 +91,7 @@ QLineEdit *searchField(QWidget *parent, const QString &hint, const QString &name
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setPlaceholderText(hint);
-    e->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    e->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
     e->setProperty("variant", QStringLiteral("dashSearch"));
     return e;
 }
@@ -142,10 +142,10 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     mv->setSpacing(10);
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(20, 0, 20, 0);
-    m_purchasesTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, QColor(Palette::navy)),
+    m_purchasesTab = new QPushButton(Icons::icon(Icons::Glyph::Cart, 16, QColor(Palette::navy)),
                                      QStringLiteral("Purchases"), main);
     m_purchasesTab->setObjectName(QStringLiteral("PurchasesTab"));
-    m_suppliersTab = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Store, 16, QColor(Palette::navy)),
+    m_suppliersTab = new QPushButton(Icons::icon(Icons::Glyph::Store, 16, QColor(Palette::navy)),
                                      QStringLiteral("Suppliers"), main);
     m_suppliersTab->setObjectName(QStringLiteral("SuppliersTab"));
     for (QPushButton *b : {m_purchasesTab, m_suppliersTab}) {
@@ -177,12 +177,12 @@ void ManagementDashboardContent::start()
 QWidget *ManagementDashboardContent::buildHeader()
 {
     auto *header = new DialogHeader(QStringLiteral("DashboardHeader"), DialogHeader::Style::Band, this);
-    header->setTile(ShellIcons::pixmap(ShellIcons::Glyph::Procurement, 22, Qt::white), QColor(Palette::navy));
+    header->setTile(Icons::pixmap(Icons::Glyph::Cart, 22, Qt::white), QColor(Palette::navy));
     header->setTitle(QStringLiteral("Procurement"), 19, 800, QColor(Palette::slate800));
     header->setSubtitle(QStringLiteral("Manage purchases"), 12, QColor(Palette::slate500));
     QHBoxLayout *row = header->row();
 
-    m_range = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::Calendar, 16, QColor(Palette::navy)), QString(), header);
+    m_range = new QPushButton(Icons::icon(Icons::Glyph::Calendar, 16, QColor(Palette::navy)), QString(), header);
     m_range->setObjectName(QStringLiteral("RangeButton"));
     m_range->setCursor(Qt::PointingHandCursor);
     connect(m_range, &QPushButton::clicked, this, &ManagementDashboardContent::openRangePicker);
@@ -190,7 +190,7 @@ QWidget *ManagementDashboardContent::buildHeader()
 
     m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, QColor(Palette::navy)));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 18, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isLoadingInvoices())
@@ -201,7 +201,7 @@ QWidget *ManagementDashboardContent::buildHeader()
     m_refreshing->setObjectName(QStringLiteral("RefreshingIndicator"));
     row->addWidget(m_refreshing);
 
-    auto *create = new QPushButton(ShellIcons::icon(ShellIcons::Glyph::PendingActions, 16, Qt::white),
+    auto *create = new QPushButton(Icons::icon(Icons::Glyph::Clipboard, 16, Qt::white),
                                    QStringLiteral("New Purchase Invoice"), header);
     create->setObjectName(QStringLiteral("NewPurchaseButton"));
     create->setCursor(Qt::PointingHandCursor);
@@ -210,7 +210,7 @@ QWidget *ManagementDashboardContent::buildHeader()
 
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("CloseButton"));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::red)));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::red)));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &ManagementDashboardContent::closeRequested);
     row->addWidget(close);
@@ -310,8 +310,8 @@ void ManagementDashboardContent::redraw()
     m_body->setCurrentIndex(s.isLoading() && s.invoices().isEmpty() ? 0 : 1);
     m_purchasesTab->setStyleSheet(tab == 0 ? kTabOn : kTabOff);
     m_suppliersTab->setStyleSheet(tab == 1 ? kTabOn : kTabOff);
-    m_purchasesTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Procurement, 16, tab == 0 ? Qt::white : QColor(Palette::navy)));
-    m_suppliersTab->setIcon(ShellIcons::icon(ShellIcons::Glyph::Store, 16, tab == 1 ? Qt::white : QColor(Palette::navy)));
+    m_purchasesTab->setIcon(Icons::icon(Icons::Glyph::Cart, 16, tab == 0 ? Qt::white : QColor(Palette::navy)));
+    m_suppliersTab->setIcon(Icons::icon(Icons::Glyph::Store, 16, tab == 1 ? Qt::white : QColor(Palette::navy)));
     m_tabs->setCurrentIndex(tab == 1 ? 1 : 0);
 
     const std::optional<PurchaseInvoiceRecord> &selected = s.selectedInvoice();

@@ -11,7 +11,7 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -162,7 +162,7 @@ void NewPurchaseScreen::checkItemsLoaded()
 {
     if (!m_items.isEmpty())
         return;
-    qCWarning(lcPurchasing).noquote() << "⚠️ Warning: NewPurchaseScreen initialized with empty items list";
+    qCWarning(lcPurchasing).noquote() << "Warning: NewPurchaseScreen initialized with empty items list";
     QPointer<NewPurchaseScreen> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self || self->m_closed)
@@ -208,7 +208,7 @@ QWidget *NewPurchaseScreen::buildHeader()
     top->addLayout(titles, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("CloseButton"));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, QColor(Palette::slate600)));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate600)));
     close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     top->addWidget(close, 0, Qt::AlignTop);
@@ -280,6 +280,7 @@ QWidget *NewPurchaseScreen::buildSupplierStep()
     m_supplierSearch = new QLineEdit(page);
     m_supplierSearch->setObjectName(QStringLiteral("SupplierSearch"));
     m_supplierSearch->setPlaceholderText(QStringLiteral("Search supplier..."));
+    m_supplierSearch->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
     connect(m_supplierSearch, &QLineEdit::textEdited, this, &NewPurchaseScreen::updateSupplierOptions);
     col->addWidget(m_supplierSearch);
     m_supplierOptions = new QListWidget(page);
@@ -430,7 +431,7 @@ void NewPurchaseScreen::setStep(int step)
         updateSupplierOptions(QString());
         m_supplierSearch->setFocus();
     } else if (step == ItemsStep) {
-        qCInfo(lcPurchasing).noquote() << "✅ Building items step with" << m_items.size() << "items";
+        qCInfo(lcPurchasing).noquote() << "Building items step with" << m_items.size() << "items";
     }
     redraw();
 }
@@ -440,7 +441,10 @@ void NewPurchaseScreen::redraw()
     const QString navy = Palette::sheet(QStringLiteral("@navy"));
     for (int i = 0; i < m_stepCircles.size(); ++i) {
         const bool on = i <= m_currentStep;
-        m_stepCircles[i]->setText(i < m_currentStep ? QStringLiteral("✓") : QString::number(i + 1));
+        if (i < m_currentStep)
+            m_stepCircles[i]->setPixmap(Icons::pixmap(Icons::Glyph::Check, 18, Qt::white));
+        else
+            m_stepCircles[i]->setText(QString::number(i + 1));
         m_stepCircles[i]->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 700; border-radius: 18px; color: %1; background: %2;")
                                             .arg(on ? QStringLiteral("white") : Palette::sheet(QStringLiteral("@slate400")),
                                                  on ? navy : Palette::sheet(QStringLiteral("@slate200"))));
@@ -485,7 +489,7 @@ void NewPurchaseScreen::redraw()
             colour = Palette::sheet(QStringLiteral("@green600"));
     }
     m_main->setText(m_isSubmitting ? QStringLiteral("…") : (m_currentStep == PaymentStep ? QStringLiteral("Create Order") : QStringLiteral("Continue")));
-    m_main->setIcon(m_currentStep == PaymentStep || m_isSubmitting ? QIcon() : ShellIcons::icon(ShellIcons::Glyph::ArrowForward, 16, Qt::white));
+    m_main->setIcon(m_currentStep == PaymentStep || m_isSubmitting ? QIcon() : Icons::icon(Icons::Glyph::ArrowForward, 16, Qt::white));
     m_main->setEnabled(enabled);
     m_main->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 10px; padding: 10px 22px;"
                                          " font-family: Inter; font-size: 14px; font-weight: 700; }"

@@ -7,13 +7,12 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
-#include "ui/purchasing/PaymentMethodIcons.h"
+#include "ui/style/Icons.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/widgets/PostingDatePicker.h"
-#include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -174,7 +173,7 @@ QWidget *PayPurchaseInvoiceDialog::buildPaidView()
     v->setContentsMargins(8, 8, 8, 4);
     v->setSpacing(12);
     auto *mark = new QLabel;
-    mark->setPixmap(ShellStyle::tickIcon(72, kGreen));
+    mark->setPixmap(Icons::pixmap(Icons::Glyph::CheckBadge, 72, kGreen));
     mark->setAlignment(Qt::AlignCenter);
     v->addWidget(mark);
     QLabel *title = label(QStringLiteral("Invoice Already Paid"), 20, QFont::Bold, ShellStyle::kTextDark);
@@ -215,7 +214,7 @@ QWidget *PayPurchaseInvoiceDialog::buildHeader()
     row->addStretch(1);
     m_close = new QPushButton;
     m_close->setObjectName(QStringLiteral("PayCloseButton"));
-    m_close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 20, Qt::white));
+    m_close->setIcon(Icons::icon(Icons::Glyph::Close, 20, Qt::white));
     m_close->setFixedSize(36, 36);
     m_close->setToolTip(QStringLiteral("Close"));
     connect(m_close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -275,7 +274,7 @@ QWidget *PayPurchaseInvoiceDialog::buildDateRow(const QString &text, QPushButton
 {
     auto *b = new QPushButton;
     b->setObjectName(text == QLatin1String("Select Posting Date") ? QStringLiteral("PostingDateRow") : QStringLiteral("ReferenceDateRow"));
-    b->setIcon(QIcon(ShellStyle::calendarIcon(18, ShellStyle::kAccent)));
+    b->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 18, ShellStyle::kAccent)));
     b->setMinimumHeight(44);
     *button = b;
     return b;
@@ -525,11 +524,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     d.amount = amount;
     const QJsonObject body = direct ? SupplierPayment::directBody(partyName(), d) : SupplierPayment::invoiceBody(invoiceName(), d);
     const char *what = direct ? "DIRECT SUPPLIER PAYMENT" : "INVOICE PAYMENT";
-    qCInfo(lcPurchasing).noquote() << "📤" << what << "PAYLOAD:" << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
+    qCInfo(lcPurchasing).noquote() << what << "PAYLOAD:" << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 
     ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth->apiCredentials(), direct, body);
     const ApiReply reply = co_await m_ctx.api->send(std::move(req));
-    qCInfo(lcPurchasing).noquote() << "📥" << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
+    qCInfo(lcPurchasing).noquote() << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
     qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
     if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "PAYMENT ERROR:" << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
@@ -593,8 +592,8 @@ void PayPurchaseInvoiceDialog::refresh()
         const QColor colour = SupplierPayment::methodColor(kind);
         const bool selected = m_selectedMethod == i;
         chip->setEnabled(!m_isProcessing);
-        chip->setText(SupplierPayment::methodLabel(name) + (selected ? QStringLiteral("  ✓") : QString()));
-        chip->setIcon(PaymentMethodIcons::icon(kind, 18, selected ? QColor(Qt::white) : colour));
+        chip->setText(SupplierPayment::methodLabel(name));
+        chip->setIcon(selected ? Icons::icon(Icons::Glyph::Check, 18, Qt::white) : Icons::icon(Icons::forMethod(kind), 18, colour));
         chip->setStyleSheet(selected ? QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %1; "
                                                       "border-radius: 20px; padding: 6px 16px; font-weight: 600; }")
                                            .arg(ShellStyle::rgb(colour))

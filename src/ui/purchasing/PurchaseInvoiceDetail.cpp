@@ -5,7 +5,7 @@
 #include "core/format/Money.h"
 #include "ui/purchasing/ProcurementDelegates.h"
 #include "core/purchasing/ProcurementModels.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -68,7 +68,7 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
     auto *ev = new QVBoxLayout(empty);
     ev->addStretch(1);
     auto *icon = new QLabel(empty);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::PendingActions, 64, QColor(Palette::slate300)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Clipboard, 64, QColor(Palette::slate300)));
     ev->addWidget(icon, 0, Qt::AlignCenter);
     auto *t1 = label(empty, Palette::sheet(QStringLiteral("font-size: 17px; font-weight: 700; color: @slate700;")));
     t1->setText(QStringLiteral("Select an invoice"));
@@ -182,7 +182,7 @@ PurchaseInvoiceDetail::PurchaseInvoiceDetail(QWidget *parent)
 
     m_pay->setObjectName(QStringLiteral("PayButton"));
     m_pay->setCursor(Qt::PointingHandCursor);
-    m_pay->setIcon(ShellIcons::icon(ShellIcons::Glyph::Expenses, 18, Qt::white));
+    m_pay->setIcon(Icons::icon(Icons::Glyph::Wallet, 18, Qt::white));
     m_pay->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @amber500; color: white; border: none; border-radius: 22px;"
                                         " padding: 12px 22px; font-family: Inter; font-size: 14px; font-weight: 700; }"
                                         "QPushButton:hover { background: @amber600; }")));
@@ -213,7 +213,7 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
     m_due->setText(QStringLiteral("Due: ") + PurchaseInvoice::formatDate(due));
     m_due->setStyleSheet(QStringLiteral("font-family: Inter; background: transparent; font-size: 13px; color: %1;")
                              .arg(owes ? Palette::sheet(QStringLiteral("@amber600")) : Palette::sheet(QStringLiteral("@slate500"))));
-    m_status->setText(QStringLiteral("● ") + textOf(inv, "status").toUpper());
+    m_status->setText(textOf(inv, "status").toUpper());
     m_status->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; font-weight: 700; border-radius: 10px; padding: 4px 10px;"
                                            " color: %1; background: %2;")
                                 .arg(paid ? Palette::sheet(QStringLiteral("@green600")) : Palette::sheet(QStringLiteral("@red600")),

@@ -6,7 +6,7 @@
 #include "ui/purchasing/ProcurementDelegates.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/PurchaseLinesModel.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QAbstractProxyModel>
@@ -120,8 +120,8 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     m_search->setObjectName(QStringLiteral("ItemSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search item by name or code..."));
     m_search->setStyleSheet(kField);
-    m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Info, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
-    m_clear = m_search->addAction(ShellIcons::icon(ShellIcons::Glyph::Close, 14, QColor(Palette::slate500)), QLineEdit::TrailingPosition);
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate400)), QLineEdit::LeadingPosition);
+    m_clear = m_search->addAction(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)), QLineEdit::TrailingPosition);
     m_clear->setObjectName(QStringLiteral("ClearSearch"));
     m_clear->setVisible(false);
     m_completer->setModel(&m_suggestions);
@@ -175,7 +175,7 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
 
     m_amount->setMinimumWidth(110);
     m_delete->setObjectName(QStringLiteral("DeleteLine"));
-    m_delete->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 16, QColor(Palette::red600)));
+    m_delete->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::red600)));
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setFocusPolicy(Qt::NoFocus);
     m_delete->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @red100; border: none; border-radius: 8px; padding: 6px; }")));
@@ -382,7 +382,7 @@ PurchaseItemsStep::PurchaseItemsStep(PurchaseLinesModel &lines, const QList<Purc
     auto *ev = new QVBoxLayout(errorPanel);
     ev->addStretch(1);
     auto *icon = new QLabel(errorPanel);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 48, QColor(Palette::red600)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 48, QColor(Palette::red600)));
     ev->addWidget(icon, 0, Qt::AlignCenter);
     ev->addWidget(label(errorPanel, QStringLiteral("Unable to Load Items"), Palette::sheet(QStringLiteral("font-size: 18px; font-weight: 700; color: @slate800;"))),
                   0, Qt::AlignCenter);

@@ -17,7 +17,7 @@ StatementPreview::Look supplierLook()
     StatementPreview::Look look;
     look.objectName = QStringLiteral("StatementPreviewPage");
     look.title = QStringLiteral("Supplier Statement");
-    look.partyGlyph = ShellIcons::Glyph::Store;
+    look.partyGlyph = Icons::Glyph::Store;
     look.partyObjectName = QStringLiteral("PreviewSupplierName");
     look.noteObjectName = QStringLiteral("SupplierNote");
     look.rowHeight = 40;

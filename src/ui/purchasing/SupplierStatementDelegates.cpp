@@ -153,7 +153,7 @@ void SupplierInvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem 
              ShellStyle::kTextDark, Qt::AlignRight | Qt::AlignVCenter);
     if (!l.dueLine.isNull()) {
         if (index.data(SupplierInvoiceListModel::IsPaidRole).toBool()) {
-            drawText(p, l.dueLine, QStringLiteral("Fully Paid ✓"), 13, QFont::DemiBold, kGreen, Qt::AlignRight | Qt::AlignVCenter);
+            drawText(p, l.dueLine, QStringLiteral("Fully Paid"), 13, QFont::DemiBold, kGreen, Qt::AlignRight | Qt::AlignVCenter);
         } else {
             const double due = index.data(SupplierInvoiceListModel::OutstandingRole).toDouble();
             drawText(p, l.dueLine.adjusted(0, 0, -110, 0), QStringLiteral("Outstanding: UGX ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(std::llround(due))),
@@ -166,7 +166,7 @@ void SupplierInvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem 
     }
     if (!l.toggle.isNull()) {
         const bool open = index.data(SupplierInvoiceListModel::ExpandedRole).toBool();
-        drawText(p, l.toggle, open ? QStringLiteral("Hide items ▲") : QStringLiteral("View items ▼"), 12, QFont::DemiBold, kBlue);
+        drawText(p, l.toggle, open ? QStringLiteral("Hide items") : QStringLiteral("View items"), 12, QFont::DemiBold, kBlue);
         if (open)
             drawItems(p, l.items, index.data(SupplierInvoiceListModel::ItemsRole).value<QList<QStringList>>());
     }

@@ -4,7 +4,7 @@
 
 // Paints one invoice of the supplier statement as a card: number and status,
 // remarks, date and total, the outstanding amount with "Pay Now" or "Fully
-// Paid ✓", and a toggle that unfolds the invoice's items table.
+// Paid", and a toggle that unfolds the invoice's items table.
 class SupplierInvoiceCardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -129,7 +129,7 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     auto *ev = new QVBoxLayout(empty);
     ev->addStretch(1);
     auto *icon = new QLabel;
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 56, ShellStyle::kMuted));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Chart, 56, ShellStyle::kMuted));
     icon->setAlignment(Qt::AlignCenter);
     ev->addWidget(icon);
     QLabel *none = label(QStringLiteral("No statement data available"), 15, QFont::DemiBold, ShellStyle::kTitleGrey);
@@ -180,7 +180,7 @@ QWidget *SupplierStatementDialog::buildHeader()
     row->addWidget(m_ledgerButton);
     m_refresh = new QPushButton;
     m_refresh->setObjectName(QStringLiteral("StatementRefreshButton"));
-    m_refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 20, Qt::white));
+    m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, Qt::white));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { fetchStatement(); });
@@ -217,7 +217,7 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     dc->addLayout(dcText, 1);
     auto *calendar = new QPushButton;
     calendar->setObjectName(QStringLiteral("DateRangeButton"));
-    calendar->setIcon(QIcon(ShellStyle::calendarIcon(20, kBlue)));
+    calendar->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 20, kBlue)));
     calendar->setFixedSize(40, 40);
     connect(calendar, &QPushButton::clicked, this, [this] { selectDateRange(); });
     dc->addWidget(calendar);
@@ -232,10 +232,11 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("StatementSearchField"));
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name..."));
+    m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     searchRow->addWidget(m_search, 1);
     m_clearSearch = new QPushButton;
     m_clearSearch->setObjectName(QStringLiteral("ClearSearchButton"));
-    m_clearSearch->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 14, ShellStyle::kTextMid));
+    m_clearSearch->setIcon(Icons::icon(Icons::Glyph::Close, 14, ShellStyle::kTextMid));
     m_clearSearch->setFixedSize(28, 28);
     connect(m_clearSearch, &QPushButton::clicked, m_search, &QLineEdit::clear);
     searchRow->addWidget(m_clearSearch);

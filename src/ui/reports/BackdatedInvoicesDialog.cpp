@@ -10,7 +10,7 @@
 #include "core/platform/Notifier.h"
 #include "ui/reports/BackdatedInvoicesList.h"
 #include "core/reports/BackdatedInvoicesReport.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
@@ -29,7 +29,7 @@
 
 namespace {
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 const QColor kRed(Palette::red700);
 const QColor kOrange(Palette::orange600);
@@ -94,7 +94,7 @@ void CreatedOnReportDialog::buildHeader()
     row->setContentsMargins(24, 18, 16, 14);
     row->setSpacing(12);
     auto *icon = new QLabel(header);
-    icon->setPixmap(WorkspaceIcons::pixmap(Glyph::Backdated, 26, Qt::white));
+    icon->setPixmap(Icons::pixmap(Glyph::History, 26, Qt::white));
     icon->setAlignment(Qt::AlignCenter);
     icon->setFixedSize(48, 48);
     icon->setObjectName(QStringLiteral("BackdatedIcon"));
@@ -123,7 +123,7 @@ void CreatedOnReportDialog::buildHeader()
     row->addWidget(m_refreshSpinner, 0, Qt::AlignTop);
     m_refresh = new QPushButton(header);
     m_refresh->setObjectName(QStringLiteral("BackdatedRefresh"));
-    m_refresh->setIcon(WorkspaceIcons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
+    m_refresh->setIcon(Icons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
     m_refresh->setIconSize(QSize(20, 20));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
@@ -132,7 +132,7 @@ void CreatedOnReportDialog::buildHeader()
     row->addWidget(m_refresh, 0, Qt::AlignTop);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("BackdatedClose"));
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
+    close->setIcon(Icons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
@@ -175,7 +175,7 @@ void CreatedOnReportDialog::buildBody()
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
-    Kit::addEmptyState(emptyLayout, WorkspaceIcons::pixmap(Glyph::Paid, 56, ShellStyle::kGreen),
+    Kit::addEmptyState(emptyLayout, Icons::pixmap(Glyph::CheckCircle, 56, ShellStyle::kGreen),
                              QStringLiteral("No Backdated Invoices"),
                              QStringLiteral("All invoices have matching creation and posting dates"), empty);
     emptyLayout->addStretch();

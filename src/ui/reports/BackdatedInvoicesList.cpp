@@ -4,7 +4,7 @@
 #include "core/sales/InvoiceFigures.h"
 #include "core/reports/BackdatedInvoicesReport.h"
 #include "ui/widgets/SalesRecordCard.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -15,7 +15,7 @@
 namespace {
 
 using Kind = BackdatedEntriesModel::Kind;
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 constexpr int kMargin = 6; // around every card
 constexpr int kPad = 14; // inside a card
@@ -78,12 +78,12 @@ void statusIcon(QPainter &p, const QRect &box, const QString &status)
     QPainterPath path;
     path.addEllipse(box);
     p.fillPath(path, tint(colour, 36));
-    WorkspaceIcons::paint(p, SalesRecordCard::statusIcon(status), QRectF(box).adjusted(8, 8, -8, -8), colour);
+    Icons::paint(p, SalesRecordCard::statusIcon(status), QRectF(box).adjusted(8, 8, -8, -8), colour);
 }
 
 void expandIndicator(QPainter &p, const QRect &r, bool open)
 {
-    WorkspaceIcons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore,
+    Icons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore,
                           QRectF(r.right() - 30, r.center().y() - 10, 20, 20), ShellStyle::kTextMid);
 }
 
@@ -117,7 +117,7 @@ void paintCostCenter(QPainter &p, const QRect &r, const QString &name, const Cos
     QPainterPath path;
     path.addRoundedRect(icon, 10, 10);
     p.fillPath(path, tint(ShellStyle::kAccent, 30));
-    WorkspaceIcons::paint(p, Glyph::CostCenter, QRectF(icon).adjusted(10, 10, -10, -10), ShellStyle::kAccent);
+    Icons::paint(p, Glyph::Store, QRectF(icon).adjusted(10, 10, -10, -10), ShellStyle::kAccent);
     const int left = icon.right() + 12;
     const int right = r.right() - 40 - kRightColumn;
     const QString total = BackdatedStyle::money(g.totalSales);
@@ -163,7 +163,7 @@ void paintUser(QPainter &p, const QRect &r, const QString &key, const BackdatedU
         if (x > right - 40)
             break;
         x += chip(p, x, r.top() + 66,
-                  QStringLiteral("👤 ") + user.section(QLatin1Char('@'), 0, 0) + QStringLiteral(": ")
+                  user.section(QLatin1Char('@'), 0, 0) + QStringLiteral(": ")
                       + QString::number(count),
                   kStrongOrange)
              + 6;

@@ -5,7 +5,7 @@
 #include "core/reports/ItemwiseReport.h"
 #include "ui/reports/ItemwiseSalesDelegate.h"
 #include "core/reports/ItemwiseSalesModel.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -24,14 +24,14 @@
 
 namespace {
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 const QColor kRed(Palette::red700);
 
 QLabel *iconLabel(Glyph glyph, int size, const QColor &colour, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(WorkspaceIcons::pixmap(glyph, size, colour));
+    label->setPixmap(Icons::pixmap(glyph, size, colour));
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -68,7 +68,7 @@ ItemwiseReportPopupContent::ItemwiseReportPopupContent(std::optional<QList<QJson
     auto *errorPage = new QWidget(m_stack);
     auto *errorLayout = new QVBoxLayout(errorPage);
     errorLayout->addStretch();
-    errorLayout->addWidget(iconLabel(Glyph::Unpaid, 48, kRed, errorPage), 0, Qt::AlignCenter);
+    errorLayout->addWidget(iconLabel(Glyph::CrossCircle, 48, kRed, errorPage), 0, Qt::AlignCenter);
     m_error = Kit::label(QString(), 15, QFont::DemiBold, kRed, errorPage);
     m_error->setObjectName(QStringLiteral("ItemwiseError"));
     m_error->setAlignment(Qt::AlignCenter);
@@ -95,7 +95,7 @@ ItemwiseReportPopupContent::ItemwiseReportPopupContent(std::optional<QList<QJson
     auto *empty = new QWidget(m_stack);
     auto *emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
-    emptyLayout->addWidget(iconLabel(Glyph::Inbox, 48, ShellStyle::kMuted, empty), 0, Qt::AlignCenter);
+    emptyLayout->addWidget(iconLabel(Glyph::Tray, 48, ShellStyle::kMuted, empty), 0, Qt::AlignCenter);
     m_emptyTitle = Kit::label(QString(), 16, QFont::DemiBold, ShellStyle::kTextDark, empty);
     m_emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(m_emptyTitle);
@@ -141,7 +141,7 @@ void ItemwiseReportPopupContent::buildHeader()
     row->addLayout(texts, 1);
     m_close = new QToolButton(header);
     m_close->setObjectName(QStringLiteral("ItemwiseClose"));
-    m_close->setIcon(WorkspaceIcons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
+    m_close->setIcon(Icons::icon(Glyph::Close, 20, ShellStyle::kTextMid));
     m_close->setIconSize(QSize(20, 20));
     m_close->setAutoRaise(true);
     m_close->setToolTip(QStringLiteral("Close"));
@@ -166,7 +166,7 @@ void ItemwiseReportPopupContent::buildFilterBar()
     m_users->setMaximumWidth(280);
     m_users->setStyleSheet(
         QStringLiteral("QComboBox { %1 } QComboBox::drop-down { border: none; width: 24px; }").arg(fieldStyle));
-    m_users->addItem(WorkspaceIcons::icon(Glyph::Person, 16, ShellStyle::kTextMid), QStringLiteral("All Users"));
+    m_users->addItem(Icons::icon(Glyph::Person, 16, ShellStyle::kTextMid), QStringLiteral("All Users"));
     const QFontMetrics metrics(m_users->font());
     for (const QJsonObject &u : m_report->users()) {
         const QString email = Json::anyText(u.value(QLatin1String("email")));
@@ -187,14 +187,14 @@ void ItemwiseReportPopupContent::buildFilterBar()
     m_search = new QLineEdit(bar);
     m_search->setObjectName(QStringLiteral("ItemwiseSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search by item code or name..."));
-    m_search->addAction(WorkspaceIcons::icon(Glyph::Search, 16, ShellStyle::kTextMid), QLineEdit::LeadingPosition);
+    m_search->addAction(Icons::icon(Glyph::Search, 16, ShellStyle::kTextMid), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
     connect(m_search, &QLineEdit::textChanged, m_report, &ItemwiseReport::setSearchText);
     row->addWidget(m_search, 4);
 
     m_clearAll =
-        new QPushButton(WorkspaceIcons::icon(Glyph::Filter, 16, ShellStyle::kAccent), QStringLiteral("Clear All"), bar);
+        new QPushButton(Icons::icon(Glyph::Filter, 16, ShellStyle::kAccent), QStringLiteral("Clear All"), bar);
     m_clearAll->setObjectName(QStringLiteral("ItemwiseClearAll"));
     m_clearAll->setStyleSheet(ShellStyle::outlinedButtonStyle());
     connect(m_clearAll, &QPushButton::clicked, this, [this] {
@@ -297,10 +297,10 @@ void ItemwiseSortBar::paintEvent(QPaintEvent *)
         const int iconX = c == ItemwiseSalesModel::ItemColumn ? cell.left() + 60 + textWidth : textBox.right() + 6;
         const QRectF iconBox(iconX, cell.center().y() - 7, 14, 14);
         if (active)
-            WorkspaceIcons::paint(p, m_report.isAscending() ? Glyph::ExpandLess : Glyph::ExpandMore, iconBox,
+            Icons::paint(p, m_report.isAscending() ? Glyph::ExpandLess : Glyph::ExpandMore, iconBox,
                                   ShellStyle::kAccent);
         else
-            WorkspaceIcons::paint(p, Glyph::Filter, iconBox, ShellStyle::kMuted);
+            Icons::paint(p, Glyph::Filter, iconBox, ShellStyle::kMuted);
     }
 }
 

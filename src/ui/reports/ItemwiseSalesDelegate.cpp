@@ -1,7 +1,7 @@
 #include "ui/reports/ItemwiseSalesDelegate.h"
 
 #include "core/reports/ItemwiseSalesModel.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 const QColor kGreen(Palette::green800);
 const QColor kRowGrey(Palette::slate50);
@@ -36,7 +36,7 @@ void tag(QPainter &p, const QRect &cell, const QString &text, const QColor &colo
     path.addRoundedRect(box, 8, 8);
     p.fillPath(path, QColor(colour.red(), colour.green(), colour.blue(), 30));
     if (glyph)
-        WorkspaceIcons::paint(p, *glyph, QRectF(box.left() + 8, box.center().y() - 7, 14, 14), colour);
+        Icons::paint(p, *glyph, QRectF(box.left() + 8, box.center().y() - 7, 14, 14), colour);
     p.setPen(colour);
     p.drawText(box.adjusted(10 + iconWidth, 0, -10, 0), Qt::AlignCenter, text);
 }
@@ -148,15 +148,15 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         QPainterPath chipPath;
         chipPath.addRoundedRect(chipBox, 9, 9);
         p.fillPath(chipPath, QColor(accent.red(), accent.green(), accent.blue(), 26));
-        WorkspaceIcons::paint(p, Glyph::Group, QRectF(chipBox.left() + 5, chipBox.top() + 2, 14, 14), accent);
+        Icons::paint(p, Glyph::People, QRectF(chipBox.left() + 5, chipBox.top() + 2, 14, 14), accent);
         p.setPen(accent);
         p.drawText(chipBox.adjusted(20, 0, -18, 0), Qt::AlignCenter, chip);
-        WorkspaceIcons::paint(p, expanded ? Glyph::ExpandLess : Glyph::ExpandMore,
+        Icons::paint(p, expanded ? Glyph::ExpandLess : Glyph::ExpandMore,
                               QRectF(chipBox.right() - 17, chipBox.top() + 2, 14, 14), accent);
     }
 
     // Figures.
-    tag(p, cols[2], Itemwise::formatQuantity(row->quantity), kGreen, Qt::AlignCenter, Glyph::Invoices);
+    tag(p, cols[2], Itemwise::formatQuantity(row->quantity), kGreen, Qt::AlignCenter, Glyph::Chart);
     p.setPen(ShellStyle::kTextDark);
     p.setFont(ShellStyle::font(13, QFont::DemiBold));
     const int mid = cols[3].center().y();
@@ -167,7 +167,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     p.drawText(QRect(cols[3].left(), mid + 2, cols[3].width(), 16), Qt::AlignHCenter | Qt::AlignTop,
                QStringLiteral("per unit"));
     tag(p, cols[4], QStringLiteral("UGX ") + Itemwise::formatCompactNumber(row->amount), accent, Qt::AlignCenter);
-    WorkspaceIcons::paint(p, Glyph::Sales, QRectF(cols[5].center().x() - 26, cols[5].center().y() - 8, 16, 16),
+    Icons::paint(p, Glyph::Chart, QRectF(cols[5].center().x() - 26, cols[5].center().y() - 8, 16, 16),
                           ShellStyle::kTextMid);
     p.setPen(ShellStyle::kTextDark);
     p.setFont(ShellStyle::font(14, QFont::DemiBold));
@@ -187,7 +187,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         const QList<ItemwiseUserEntry> entries = model->breakdownAt(index.row());
         QRect strip(area.left(), area.top(), area.width(), kStripHeight);
         p.fillRect(strip.adjusted(1, 1, -1, 0), QColor(accent.red(), accent.green(), accent.blue(), 18));
-        WorkspaceIcons::paint(p, Glyph::Group, QRectF(strip.left() + 12, strip.center().y() - 8, 16, 16), accent);
+        Icons::paint(p, Glyph::People, QRectF(strip.left() + 12, strip.center().y() - 8, 16, 16), accent);
         p.setPen(accent);
         p.setFont(ShellStyle::font(13, QFont::DemiBold));
         p.drawText(strip.adjusted(36, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("User Breakdown"));

@@ -9,12 +9,11 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/reports/SalesSummarySheetDelegate.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
-#include "ui/style/GlyphCanvas.h"
 #include "ui/style/Palette.h"
 
 #include <QEasingCurve>
@@ -33,7 +32,7 @@
 
 namespace {
 
-using Glyph = WorkspaceIcons::Glyph;
+using Glyph = Icons::Glyph;
 
 const QColor kNavy = QColor::fromRgba(AppColors::navy);
 const QColor kGreen = QColor::fromRgba(AppColors::green);
@@ -64,17 +63,6 @@ QFrame *card(QWidget *parent, const QString &name)
     f->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
                          .arg(name, ShellStyle::rgb(ShellStyle::kBorder)));
     return f;
-}
-
-// A printer, on the 24 x 24 grid.
-QPixmap printerIcon(int size, const QColor &colour)
-{
-    return GlyphCanvas::pixmap(size, 2.0, [&](QPainter &p, const QRectF &box) {
-        GlyphCanvas::Grid grid(p, box, colour);
-        p.drawRect(QRectF(7, 3, 10, 5));
-        p.drawRoundedRect(QRectF(3, 8, 18, 9), 2, 2);
-        p.drawRect(QRectF(7, 14, 10, 7));
-    });
 }
 
 // The four figures: one row from 500 wide inside, else two rows of two.
@@ -219,7 +207,7 @@ QWidget *SalesSummaryBottomSheet::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(20, 16, 16, 16);
     row->setSpacing(12);
-    row->addWidget(iconLabel(WorkspaceIcons::pixmap(Glyph::Chart, 28, Qt::white), header));
+    row->addWidget(iconLabel(Icons::pixmap(Glyph::Chart, 28, Qt::white), header));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = label(QStringLiteral("Sales Summary Report"), 19, QFont::Bold, Qt::white, header);
@@ -232,7 +220,7 @@ QWidget *SalesSummaryBottomSheet::buildHeader()
     row->addLayout(titles, 1);
     auto *close = new QPushButton(header);
     close->setObjectName(QStringLiteral("CloseSalesSummary"));
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 20, Qt::white));
+    close->setIcon(Icons::icon(Glyph::Close, 20, Qt::white));
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @white/0.12; border: none; border-radius: 18px; }"
@@ -251,7 +239,7 @@ QWidget *SalesSummaryBottomSheet::buildSummarySection()
 
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(iconLabel(WorkspaceIcons::pixmap(Glyph::Sales, 24, kNavy), section));
+    heading->addWidget(iconLabel(Icons::pixmap(Glyph::Chart, 24, kNavy), section));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(label(QStringLiteral("Financial Summary"), 16, QFont::Bold, ShellStyle::kTextDark, section));
@@ -263,10 +251,10 @@ QWidget *SalesSummaryBottomSheet::buildSummarySection()
     auto *tiles = new TileGrid(section);
     tiles->setObjectName(QStringLiteral("SummaryTiles"));
     const struct { const char *name; const char *text; Glyph glyph; QColor colour; } defs[] = {
-        {"TotalSalesTile", "Total Sales", Glyph::Sales, kNavy},
+        {"TotalSalesTile", "Total Sales", Glyph::Chart, kNavy},
         {"TotalPaidTile", "Total Paid", Glyph::Cash, kGreen},
-        {"TotalCreditTile", "Total Credit", Glyph::Credit, kAmber},
-        {"InvoicesTile", "Invoices", Glyph::Invoices, kSky},
+        {"TotalCreditTile", "Total Credit", Glyph::Card, kAmber},
+        {"InvoicesTile", "Invoices", Glyph::Chart, kSky},
     };
     for (const auto &d : defs) {
         auto *tile = new QFrame(tiles);
@@ -276,7 +264,7 @@ QWidget *SalesSummaryBottomSheet::buildSummarySection()
         auto *t = new QVBoxLayout(tile);
         t->setContentsMargins(12, 12, 12, 12);
         t->setSpacing(6);
-        t->addWidget(iconLabel(WorkspaceIcons::pixmap(d.glyph, 22, d.colour), tile));
+        t->addWidget(iconLabel(Icons::pixmap(d.glyph, 22, d.colour), tile));
         t->addWidget(label(QString::fromLatin1(d.text), 12, QFont::Medium, ShellStyle::kTextMid, tile));
         QLabel *value = label(QString(), 17, QFont::Bold, d.colour, tile);
         value->setObjectName(QStringLiteral("Value"));
@@ -299,13 +287,13 @@ QWidget *SalesSummaryBottomSheet::buildSummarySection()
     const struct { const char *name; const char *text; Glyph glyph; } rows[] = {
         {"PeriodDays", "Period Days", Glyph::Calendar},
         {"AvgSalesPerDay", "Avg Sales/Day", Glyph::Chart},
-        {"AvgInvoicesPerDay", "Avg Invoices/Day", Glyph::Invoices},
-        {"CollectionRate", "Collection Rate", Glyph::Paid},
+        {"AvgInvoicesPerDay", "Avg Invoices/Day", Glyph::Chart},
+        {"CollectionRate", "Collection Rate", Glyph::CheckCircle},
     };
     for (const auto &r : rows) {
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(iconLabel(WorkspaceIcons::pixmap(r.glyph, 16, ShellStyle::kTextMid), insights));
+        line->addWidget(iconLabel(Icons::pixmap(r.glyph, 16, ShellStyle::kTextMid), insights));
         line->addWidget(label(QString::fromLatin1(r.text), 13, QFont::Normal, ShellStyle::kTextMid, insights), 1);
         QLabel *value = label(QString(), 13, QFont::Bold, ShellStyle::kTextDark, insights);
         value->setObjectName(QString::fromLatin1(r.name));
@@ -345,7 +333,7 @@ QWidget *SalesSummaryBottomSheet::buildActionSection()
     back->setMinimumHeight(48);
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(ShellStyle::font(14, QFont::DemiBold));
-    back->setIcon(WorkspaceIcons::icon(Glyph::Back, 18, ShellStyle::kTitleGrey));
+    back->setIcon(Icons::icon(Glyph::ArrowBack, 18, ShellStyle::kTitleGrey));
     back->setStyleSheet(ShellStyle::outlinedButtonStyle());
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     col->addWidget(back);
@@ -360,7 +348,7 @@ QWidget *SalesSummaryBottomSheet::buildUserBreakdownSection()
     col->setSpacing(12);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(iconLabel(WorkspaceIcons::pixmap(Glyph::Group, 24, kNavy), section));
+    heading->addWidget(iconLabel(Icons::pixmap(Glyph::People, 24, kNavy), section));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addWidget(label(QStringLiteral("Sales by User"), 16, QFont::Bold, ShellStyle::kTextDark, section));
@@ -377,7 +365,7 @@ QWidget *SalesSummaryBottomSheet::buildUserBreakdownSection()
     auto *ec = new QVBoxLayout(empty);
     ec->setContentsMargins(0, 32, 0, 32);
     ec->setSpacing(8);
-    ec->addWidget(iconLabel(WorkspaceIcons::pixmap(Glyph::Inbox, 48, ShellStyle::kMuted), empty), 0, Qt::AlignHCenter);
+    ec->addWidget(iconLabel(Icons::pixmap(Glyph::Tray, 48, ShellStyle::kMuted), empty), 0, Qt::AlignHCenter);
     ec->addWidget(label(QStringLiteral("No users with sales"), 15, QFont::DemiBold, ShellStyle::kTextMid, empty), 0,
                   Qt::AlignHCenter);
     ec->addWidget(label(QStringLiteral("No sales data available for the selected period"), 12, QFont::Normal,
@@ -444,7 +432,7 @@ void SalesSummaryBottomSheet::refresh()
 
     m_printButton->setEnabled(!m_isPrinting);
     m_printButton->setText(m_isPrinting ? QStringLiteral("PRINTING...") : QStringLiteral("PRINT REPORT"));
-    m_printButton->setIcon(m_isPrinting ? QIcon() : QIcon(printerIcon(20, Qt::white)));
+    m_printButton->setIcon(m_isPrinting ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::Printer, 20, Qt::white)));
     m_printSpinner->setVisible(m_isPrinting);
     m_list->viewport()->update();
 }

@@ -5,7 +5,7 @@
 #include "core/catalogue/AppColors.h"
 #include "core/format/Json.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 
 #include <QPainter>
@@ -71,7 +71,7 @@ void paintCard(QPainter &p, const QRectF &area, const SalesSummaryBreakdownModel
     text(p, avatar, ShellStyle::font(16, QFont::Bold), kNavy, SalesSummary::avatarInitial(name), Qt::AlignCenter);
 
     const QRectF indicator(inner.right() - 24, inner.top() + 8, 24, 24);
-    WorkspaceIcons::paint(p, open ? WorkspaceIcons::Glyph::ExpandLess : WorkspaceIcons::Glyph::ExpandMore, indicator,
+    Icons::paint(p, open ? Icons::Glyph::ExpandLess : Icons::Glyph::ExpandMore, indicator,
                           ShellStyle::kTextMid);
     const QString chip = QString::number(t.invoiceCount) + QStringLiteral(" inv");
     const QFont chipFont = ShellStyle::font(12, QFont::DemiBold);
@@ -142,9 +142,9 @@ void paintInvoice(QPainter &p, const QRectF &area, const QJsonObject &invoice, b
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(colour.red(), colour.green(), colour.blue(), 30));
     p.drawRoundedRect(icon, 8, 8);
-    WorkspaceIcons::paint(p,
-                          tone == SalesSummary::InvoiceTone::Return ? WorkspaceIcons::Glyph::Return
-                                                                    : WorkspaceIcons::Glyph::Invoices,
+    Icons::paint(p,
+                          tone == SalesSummary::InvoiceTone::Return ? Icons::Glyph::Return
+                                                                    : Icons::Glyph::Chart,
                           icon.adjusted(8, 8, -8, -8), colour);
 
     const QString amount = SalesSummary::formatCurrency(Json::number(invoice.value(QStringLiteral("grand_total"))));

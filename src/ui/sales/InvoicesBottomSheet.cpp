@@ -22,7 +22,7 @@
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/WorkspaceCompactLayout.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BarrierDialog.h"
@@ -41,7 +41,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 using namespace WorkspaceUi;
 
 namespace {
@@ -52,7 +52,7 @@ QToolButton *barButton(const QString &name, Glyph glyph, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(WorkspaceIcons::icon(glyph, 22, Qt::white));
+    b->setIcon(Icons::icon(glyph, 22, Qt::white));
     b->setIconSize(QSize(22, 22));
     b->setFixedSize(40, 40);
     b->setCursor(Qt::PointingHandCursor);
@@ -153,7 +153,7 @@ QWidget *InvoicesBottomSheet::buildTopBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
-    auto *back = barButton(QStringLiteral("InvoicesBack"), Glyph::Back, bar);
+    auto *back = barButton(QStringLiteral("InvoicesBack"), Glyph::ArrowBack, bar);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     row->addWidget(back);
     m_title = Kit::label(QString(), 18, QFont::Bold, Qt::white, bar);
@@ -172,7 +172,7 @@ QWidget *InvoicesBottomSheet::buildTopBar()
     m_refreshStack->addWidget(ringBox);
     row->addWidget(m_refreshStack);
 
-    m_viewSwitch = barButton(QStringLiteral("InvoicesViewSwitch"), Glyph::Group, bar);
+    m_viewSwitch = barButton(QStringLiteral("InvoicesViewSwitch"), Glyph::People, bar);
     connect(m_viewSwitch, &QToolButton::clicked, m_ws.get(), &SalesWorkspace::toggleAdminSalesView);
     row->addWidget(m_viewSwitch);
     auto *close = barButton(QStringLiteral("InvoicesClose"), Glyph::Close, bar);
@@ -280,7 +280,7 @@ void InvoicesBottomSheet::redraw()
     m_refreshStack->setCurrentIndex(ws.isRefreshing() ? 1 : 0);
     m_refresh->setEnabled(!ws.isRefreshing());
     m_viewSwitch->setVisible(ws.isAdmin() || ws.isManager());
-    m_viewSwitch->setIcon(WorkspaceIcons::icon(ws.showAdminSales() ? Glyph::Person : Glyph::Group, 22, Qt::white));
+    m_viewSwitch->setIcon(Icons::icon(ws.showAdminSales() ? Glyph::Person : Glyph::People, 22, Qt::white));
     if (isWideLayout())
         m_wide->redraw();
     else

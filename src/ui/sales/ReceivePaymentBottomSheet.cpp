@@ -1,4 +1,6 @@
 #include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
@@ -123,7 +125,7 @@ ReceivePaymentBottomSheet::ReceivePaymentBottomSheet(AppContext &app, QWidget *p
     header->addWidget(plainLabel(QStringLiteral("Receive Payment"), 20, QFont::Bold, ShellStyle::kTextDark, this), 1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("ReceivePaymentClose"));
-    close->setText(QStringLiteral("✕"));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)));
     close->setToolTip(QStringLiteral("Close"));
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(ShellStyle::roundButtonStyle());
@@ -175,7 +177,7 @@ QWidget *ReceivePaymentBottomSheet::buildCustomerSearchSection()
     m_selectedName->setObjectName(QStringLiteral("SelectedCustomerName"));
     auto *clear = new QToolButton(m_selectedRow);
     clear->setObjectName(QStringLiteral("ClearCustomer"));
-    clear->setText(QStringLiteral("✕"));
+    clear->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)));
     clear->setToolTip(QStringLiteral("Clear customer"));
     clear->setCursor(Qt::PointingHandCursor);
     clear->setStyleSheet(ShellStyle::roundButtonStyle());
@@ -251,7 +253,7 @@ QWidget *ReceivePaymentBottomSheet::buildPaymentPanel()
     m_referenceDate->setReadOnly(true);
     auto *calendar = new QToolButton(m_referencePanel);
     calendar->setObjectName(QStringLiteral("ReferenceDateButton"));
-    calendar->setIcon(QIcon(ShellStyle::calendarIcon(18, ShellStyle::kAccent)));
+    calendar->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 18, ShellStyle::kAccent)));
     calendar->setToolTip(QStringLiteral("Select reference date"));
     calendar->setCursor(Qt::PointingHandCursor);
     connect(calendar, &QToolButton::clicked, this, [this] { selectReferenceDate(); });

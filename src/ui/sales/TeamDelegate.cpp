@@ -3,7 +3,7 @@
 #include "core/format/Json.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/TeamRules.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -18,7 +18,7 @@
 
 namespace {
 
-using Glyph = WorkspaceIcons::Glyph;
+using Glyph = Icons::Glyph;
 using Kind = TeamRow::Kind;
 using SalesRecordCard::kAmber;
 using SalesRecordCard::kBorder;
@@ -95,17 +95,17 @@ void iconTile(QPainter &p, const QRect &tile, Glyph glyph, const QColor &color)
 {
     roundedFill(p, tile, 9, tint(color, 0.1));
     const int pad = tile.width() / 4;
-    WorkspaceIcons::paint(p, glyph, QRectF(tile).adjusted(pad, pad, -pad, -pad), color);
+    Icons::paint(p, glyph, QRectF(tile).adjusted(pad, pad, -pad, -pad), color);
 }
 
 void indicator(QPainter &p, const QRect &box, bool open)
 {
-    WorkspaceIcons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore, box, kSlate);
+    Icons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore, box, kSlate);
 }
 
 void chevron(QPainter &p, const QRect &c)
 {
-    WorkspaceIcons::paint(p, Glyph::ChevronRight, QRectF(c.right() - 28, c.center().y() - 8, 16, 16), kGrey);
+    Icons::paint(p, Glyph::ChevronRight, QRectF(c.right() - 28, c.center().y() - 8, 16, 16), kGrey);
 }
 
 // A pill: label in grey and value in the colour, or the value alone; answers
@@ -283,7 +283,7 @@ void paintSaleCard(QPainter &p, const QRect &r, const QJsonObject &invoice, bool
     const int limit = c.right() - 44 - kRightCol;
     drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(invoice, "name", QString()), font(13, QFont::Bold), kText);
     drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(invoice, "customer", QString()), font(12), kSlate);
-    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
              SalesRecordCard::dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), font(11), kGrey);
     const QJsonValue display = invoice.value(QLatin1String("display_amount"));
@@ -309,7 +309,7 @@ void paintReturnCard(QPainter &p, const QRect &r, const QJsonObject &ret, const 
              kText);
     drawText(p, x0, c.top() + 28, 18, limit - x0,
              QStringLiteral("Against: ") + textOr(ret, "return_against", QStringLiteral("Unknown")), font(12), kSlate);
-    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
              SalesRecordCard::dateText(ret.value(QLatin1String("posting_date")), now), font(11), kGrey);
     const double amount = std::abs(SalesRecords::amount(ret, QStringLiteral("grand_total")));
@@ -333,7 +333,7 @@ void paintExpenseCard(QPainter &p, const QRect &r, const QJsonObject &claim, con
 {
     const QRect c = r.adjusted(0, 4, 0, -4);
     card(p, c, tint(kAmber, 0.3), false);
-    iconTile(p, QRect(c.left() + 12, c.top() + 17, 36, 36), Glyph::Expenses, kAmber);
+    iconTile(p, QRect(c.left() + 12, c.top() + 17, 36, 36), Glyph::Wallet, kAmber);
     const int x0 = c.left() + 60;
     const int limit = c.right() - 24 - kRightCol;
     drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(claim, "name", QStringLiteral("Expense")), font(13, QFont::Bold),
@@ -342,10 +342,10 @@ void paintExpenseCard(QPainter &p, const QRect &r, const QJsonObject &claim, con
     if (isMissing(claim.value(QLatin1String("employee_name"))))
         employee = textOr(claim, "employee", QStringLiteral("Unknown"));
     drawText(p, x0, c.top() + 28, 18, limit - x0, QStringLiteral("Employee: ") + employee, font(12), kSlate);
-    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     int x = drawText(p, x0 + 16, c.top() + 47, 18, 110, SalesRecordCard::dateText(claim.value(QLatin1String("date")), now),
                      font(11), kGrey);
-    WorkspaceIcons::paint(p, Glyph::CostCenter, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Store, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
     drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(claim, "station", QStringLiteral("Unknown")), font(11),
              kGrey);
     drawText(p, c.right() - 20 - kRightCol, c.top() + 24, 22, kRightCol,
@@ -381,17 +381,17 @@ void paintUserPaymentCard(QPainter &p, const QRect &r, const QJsonObject &paymen
     const QColor color = incoming ? kGreen : kRed;
     const QRect c = r.adjusted(0, 4, 0, -4);
     card(p, c, kBorder, hovered);
-    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), incoming ? Glyph::PaymentReceived : Glyph::Export,
+    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), incoming ? Glyph::CheckCircle : Glyph::Export,
              color);
     const int x0 = c.left() + 60;
     const int limit = c.right() - 44 - kRightCol;
     drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(payment, "name", QStringLiteral("Payment")),
              font(13, QFont::Bold), kText);
     drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(12), kSlate);
-    WorkspaceIcons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     const int x = drawText(p, x0 + 16, c.top() + 47, 18, 110,
                            SalesRecordCard::dateText(payment.value(QLatin1String("posting_date")), now), font(11), kGrey);
-    WorkspaceIcons::paint(p, Glyph::PaymentMode, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
+    Icons::paint(p, Glyph::Card, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
     drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
              font(11), kGrey);
     drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol,

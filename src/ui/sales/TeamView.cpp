@@ -5,7 +5,7 @@
 #include "core/sales/SalesWorkspace.h"
 #include "ui/sales/TeamDelegate.h"
 #include "core/sales/TeamRowModel.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/ModuleUnavailable.h"
 #include "ui/style/Palette.h"
@@ -58,7 +58,7 @@ SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
     auto *badge = new QLabel(empty);
     badge->setFixedSize(72, 72);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(WorkspaceIcons::pixmap(WorkspaceIcons::Glyph::Inbox, 34, SalesRecordCard::kGrey));
+    badge->setPixmap(Icons::pixmap(Icons::Glyph::Tray, 34, SalesRecordCard::kGrey));
     badge->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate100; border-radius: 36px;")));
     m_emptyTitle = new QLabel(empty);
     m_emptyTitle->setObjectName(QStringLiteral("teamEmptyTitle"));

@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceCompactLayout.h"
+#include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"
 #include "core/sales/SalesWorkspace.h"
@@ -15,7 +16,7 @@
 
 using ShellStyle::rgb;
 using ShellStyle::rgba;
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 using namespace WorkspaceUi;
 
 namespace {
@@ -47,14 +48,14 @@ struct Tile
 const QList<Tile> &tiles()
 {
     static const QList<Tile> rows = {
-        {"Total Sales", Glyph::Sales, kNavy, false},
+        {"Total Sales", Glyph::Chart, kNavy, false},
         {"Total Returns", Glyph::Return, kNavy, false},
-        {"Net Sales", Glyph::NetSales, kGreen, true},
+        {"Net Sales", Glyph::TrendUp, kGreen, true},
         {"Cash Sales", Glyph::Cash, kGreen, false},
-        {"Credit Sales", Glyph::Credit, kAmber, false},
-        {"Payments Received", Glyph::PaymentReceived, kBlue, false},
-        {"Expenses", Glyph::Expenses, kRed, false},
-        {"Net Balance", Glyph::Balance, kGreen, true},
+        {"Credit Sales", Glyph::Card, kAmber, false},
+        {"Payments Received", Glyph::CheckCircle, kBlue, false},
+        {"Expenses", Glyph::Wallet, kRed, false},
+        {"Net Balance", Glyph::Scale, kGreen, true},
     };
     return rows;
 }
@@ -199,7 +200,7 @@ QWidget *WorkspaceCompactLayout::buildHeader()
     close->setObjectName(QStringLiteral("CompactClose"));
     close->setFixedSize(36, 36);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, Qt::white));
+    close->setIcon(Icons::icon(Glyph::Close, 18, Qt::white));
     connect(close, &QPushButton::clicked, this, &WorkspaceLayout::closeRequested);
     row->addWidget(close);
     col->addLayout(row);
@@ -337,7 +338,7 @@ QString WorkspaceCompactLayout::summaryValue(const QString &label) const
 void WorkspaceCompactLayout::redraw()
 {
     const bool teamTitle = m_ws.showAdminSales();
-    m_icon->setPixmap(WorkspaceIcons::pixmap(teamTitle ? Glyph::Group : Glyph::Invoices, 24, Qt::white));
+    m_icon->setPixmap(Icons::pixmap(teamTitle ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(teamTitle ? QStringLiteral("Team Performance") : QStringLiteral("Sales"));
     m_subtitle->setText(QString::number(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size())
                         + QStringLiteral(" transactions"));
@@ -352,7 +353,7 @@ void WorkspaceCompactLayout::redraw()
     for (int i = 0; i < 2; ++i) {
         const bool selected = i == index;
         const QColor c = selected ? kNavy : kGrey;
-        m_nav[i]->setIcon(WorkspaceIcons::icon(i == 0 ? Glyph::Invoices : Glyph::Chart, 18, c));
+        m_nav[i]->setIcon(Icons::icon(i == 0 ? Glyph::Chart : Glyph::Chart, 18, c));
         m_nav[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                                                " padding: 8px; font-family: Inter; font-size: 12px; font-weight: %3; }")
                                     .arg(selected ? rgba(kNavy, 0.05) : QStringLiteral("transparent"), rgb(c),
@@ -390,7 +391,7 @@ void WorkspaceCompactLayout::redraw()
             QColor color = t.color;
             if (label == QLatin1String("Net Balance") && f.netBalance < 0)
                 color = kRed;
-            tile->setPixmap(WorkspaceIcons::pixmap(t.glyph, 20, color));
+            tile->setPixmap(Icons::pixmap(t.glyph, 20, color));
             tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(rgba(color, 0.1)));
         }
     }

@@ -1,5 +1,6 @@
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"
 #include "ui/widgets/LayoutTools.h"
@@ -20,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 using namespace WorkspaceUi;
 
 namespace {
@@ -36,22 +37,22 @@ QFont interFont(int px, QFont::Weight weight = QFont::Normal)
 Glyph chipGlyph(const QString &status)
 {
     if (status == QLatin1String(SalesFilters::kAll))
-        return Glyph::All;
+        return Glyph::Dashboard;
     if (status == QLatin1String(SalesFilters::kBackdated))
-        return Glyph::Backdated;
+        return Glyph::History;
     if (status == QLatin1String(SalesStatus::kPaid))
-        return Glyph::Paid;
+        return Glyph::CheckCircle;
     if (status == QLatin1String(SalesStatus::kUnpaid))
-        return Glyph::Unpaid;
+        return Glyph::CrossCircle;
     if (status == QLatin1String(SalesStatus::kOverdue))
-        return Glyph::Overdue;
+        return Glyph::Clock;
     if (status == QLatin1String(SalesStatus::kPartlyPaid))
-        return Glyph::PartlyPaid;
+        return Glyph::HalfCircle;
     if (status == QLatin1String(SalesStatus::kOverpaid))
-        return Glyph::OverPayment;
+        return Glyph::Cash;
     if (status == QLatin1String(SalesStatus::kReturned))
         return Glyph::Return;
-    return Glyph::StatusDefault;
+    return Glyph::Ledger;
 }
 
 void pillPath(QPainter &p, const QRectF &r, const QColor &fill, const QPen &pen = Qt::NoPen)
@@ -145,7 +146,7 @@ void WorkspaceStatusChip::paintEvent(QPaintEvent *)
     }
     const QColor fg = m_selected ? QColor(Qt::white) : color;
     qreal x = 12;
-    WorkspaceIcons::paint(p, chipGlyph(m_status), QRectF(x, r.center().y() - 8, 16, 16), fg);
+    Icons::paint(p, chipGlyph(m_status), QRectF(x, r.center().y() - 8, 16, 16), fg);
     x += 22;
     const QFont f = interFont(13, m_selected ? QFont::Bold : QFont::Medium);
     p.setFont(f);
@@ -211,7 +212,7 @@ void WorkspaceBreakdownRow::paintEvent(QPaintEvent *)
     QPainterPath tp;
     tp.addRoundedRect(tile, 8, 8);
     p.fillPath(tp, SalesRecordCard::tint(color, 0.1));
-    WorkspaceIcons::paint(p, chipStatus ? chipGlyph(m_status) : Glyph::StatusDefault, tile.adjusted(9, 9, -9, -9), color);
+    Icons::paint(p, chipStatus ? chipGlyph(m_status) : Glyph::Ledger, tile.adjusted(9, 9, -9, -9), color);
 
     const QFont shareFont = interFont(12, QFont::Bold);
     const QString share = shareText();
@@ -338,7 +339,7 @@ void WorkspaceStatusSection::redraw()
 
     const bool backdated = selected == QLatin1String(SalesFilters::kBackdated);
     m_backdated->setText(QStringLiteral("Backdated  ") + QString::number(m_ws.backdatedCount()));
-    m_backdated->setIcon(WorkspaceIcons::icon(Glyph::Backdated, 14, backdated ? QColor(Qt::white) : kDeepOrange));
+    m_backdated->setIcon(Icons::icon(Glyph::History, 14, backdated ? QColor(Qt::white) : kDeepOrange));
     m_backdated->setStyleSheet(backdatedStyle(backdated));
 
     const bool show = m_ws.showsStatusBreakdown();

@@ -1,5 +1,6 @@
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"
 #include "core/sales/SalesWorkspace.h"
@@ -18,7 +19,7 @@
 
 using ShellStyle::rgb;
 using ShellStyle::rgba;
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 using namespace WorkspaceUi;
 
 namespace {
@@ -36,14 +37,14 @@ struct StatRow
 const QList<StatRow> &statRows()
 {
     static const QList<StatRow> rows = {
-        {"Total Sales", Glyph::Sales, Qt::white, false},
+        {"Total Sales", Glyph::Chart, Qt::white, false},
         {"Total Returns", Glyph::Return, QColor(Palette::orange300), false},
-        {"Net Sales", Glyph::NetSales, QColor(Palette::green300), true},
+        {"Net Sales", Glyph::TrendUp, QColor(Palette::green300), true},
         {"Cash Sales", Glyph::Cash, QColor(Palette::lightGreen300), false},
-        {"Credit Sales", Glyph::Credit, QColor(Palette::amberSoft), false},
-        {"Payments Received", Glyph::PaymentReceived, Qt::white, false},
-        {"Expenses", Glyph::Expenses, QColor(Palette::red300), false},
-        {"Net Balance", Glyph::Balance, Qt::white, true},
+        {"Credit Sales", Glyph::Card, QColor(Palette::amberSoft), false},
+        {"Payments Received", Glyph::CheckCircle, Qt::white, false},
+        {"Expenses", Glyph::Wallet, QColor(Palette::red300), false},
+        {"Net Balance", Glyph::Scale, Qt::white, true},
     };
     return rows;
 }
@@ -242,7 +243,7 @@ QWidget *WorkspaceWideLayout::buildDateFilter(QWidget *parent)
     m_dateRange = new QPushButton(c);
     m_dateRange->setObjectName(QStringLiteral("DateRangeField"));
     m_dateRange->setCursor(Qt::PointingHandCursor);
-    m_dateRange->setIcon(WorkspaceIcons::icon(Glyph::Calendar, 16, kNavy));
+    m_dateRange->setIcon(Icons::icon(Glyph::Calendar, 16, kNavy));
     m_dateRange->setLayoutDirection(Qt::LeftToRight);
     auto *arrowRow = new QHBoxLayout(m_dateRange);
     arrowRow->setContentsMargins(0, 0, 10, 0);
@@ -280,7 +281,7 @@ QWidget *WorkspaceWideLayout::buildExcessCashButton(QWidget *parent)
     auto *row = new QHBoxLayout(m_excessCash);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(10);
-    row->addWidget(glyphLabel(Glyph::OverPayment, 20, cyan, m_excessCash));
+    row->addWidget(glyphLabel(Glyph::Cash, 20, cyan, m_excessCash));
     auto *label = Kit::label(QStringLiteral("Post Excess Cash"), 14, QFont::DemiBold, cyan, m_excessCash);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
@@ -318,7 +319,7 @@ QWidget *WorkspaceWideLayout::buildRightPanel()
     close->setObjectName(QStringLiteral("ContentHeaderClose"));
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(WorkspaceIcons::icon(Glyph::Close, 18, kSlate));
+    close->setIcon(Icons::icon(Glyph::Close, 18, kSlate));
     connect(close, &QPushButton::clicked, this, &WorkspaceLayout::closeRequested);
     hr->addWidget(close);
     col->addWidget(header);
@@ -371,7 +372,7 @@ void WorkspaceWideLayout::redraw()
 void WorkspaceWideLayout::redrawHeader()
 {
     const bool team = m_ws.showAdminSales();
-    m_headerIcon->setPixmap(WorkspaceIcons::pixmap(team ? Glyph::Group : Glyph::Invoices, 24, Qt::white));
+    m_headerIcon->setPixmap(Icons::pixmap(team ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(team ? QStringLiteral("Team Performance") : QStringLiteral("Sales Dashboard"));
     m_subtitle->setText(team ? QString::number(m_ws.userSummaries().size()) + QStringLiteral(" team members")
                              : QStringLiteral("Manage your invoices & payments"));

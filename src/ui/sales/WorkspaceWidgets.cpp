@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceWidgets.h"
+#include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"
 #include "core/platform/Clock.h"
@@ -20,7 +21,7 @@
 
 using ShellStyle::rgb;
 using ShellStyle::rgba;
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 namespace WorkspaceUi {
 
@@ -28,7 +29,7 @@ QPushButton *actionButton(const QString &label, Glyph glyph, const QColor &color
 {
     auto *b = new QPushButton(label, parent);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(WorkspaceIcons::icon(glyph, 18, color));
+    b->setIcon(Icons::icon(glyph, 18, color));
     b->setMinimumHeight(46);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
                                     " font-family: Inter; font-size: 14px; font-weight: 600; padding: 10px; }"
@@ -49,7 +50,7 @@ QFrame *card(const QString &name, QWidget *parent)
 QLabel *glyphLabel(Glyph glyph, int size, const QColor &color, QWidget *parent)
 {
     auto *l = new QLabel(parent);
-    l->setPixmap(WorkspaceIcons::pixmap(glyph, size, color));
+    l->setPixmap(Icons::pixmap(glyph, size, color));
     l->setFixedSize(size, size);
     return l;
 }
@@ -172,7 +173,7 @@ WorkspaceSearchBar::WorkspaceSearchBar(SalesWorkspace &ws, QWidget *parent)
     m_clear = new QPushButton(QStringLiteral("Clear"), this);
     m_clear->setObjectName(QStringLiteral("ClearSearchButton"));
     m_clear->setCursor(Qt::PointingHandCursor);
-    m_clear->setIcon(WorkspaceIcons::icon(Glyph::Close, 12, QColor(Palette::red800)));
+    m_clear->setIcon(Icons::icon(Glyph::Close, 12, QColor(Palette::red800)));
     top->addWidget(m_clear);
     col->addLayout(top);
 
@@ -280,7 +281,7 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     auto *badge = new QLabel(empty);
     badge->setFixedSize(88, 88);
     badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(WorkspaceIcons::pixmap(Glyph::Inbox, 40, kGrey));
+    badge->setPixmap(Icons::pixmap(Glyph::Tray, 40, kGrey));
     badge->setObjectName(QStringLiteral("OwnListEmptyBadge"));
     ec->addWidget(badge, 0, Qt::AlignHCenter);
     m_emptyTitle = Kit::label(QString(), 18, QFont::DemiBold, kText, empty);

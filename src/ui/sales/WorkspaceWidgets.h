@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/sales/SalesRecordListModel.h"
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -62,11 +62,11 @@ inline const QColor kGreen(Palette::green800);
 inline const QColor kAmber(Palette::amber);
 
 // A full-width button tinted with its colour, icon and label centred in it.
-QPushButton *actionButton(const QString &label, WorkspaceIcons::Glyph glyph, const QColor &color, QWidget *parent);
+QPushButton *actionButton(const QString &label, Icons::Glyph glyph, const QColor &color, QWidget *parent);
 // A white card with a light border; `name` is its object name.
 QFrame *card(const QString &name, QWidget *parent);
 // A label holding a painted glyph.
-QLabel *glyphLabel(WorkspaceIcons::Glyph glyph, int size, const QColor &color, QWidget *parent);
+QLabel *glyphLabel(Icons::Glyph glyph, int size, const QColor &color, QWidget *parent);
 // "UGX " and the workspace's money text.
 QString money(double amount);
 // The item-wise report, the export and "Clear Filters" in a column (wide) or

@@ -8,7 +8,7 @@
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/PostInFlightGuard.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/shell/TitleBarParts.h"
 #include "core/transfers/PendingRequestCounter.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
@@ -50,7 +50,7 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent)
 }
 
 // A glyph on a softly tinted round tile, for dialog titles.
-QLabel *glyphTile(ShellIcons::Glyph glyph, QRgb color, QWidget *parent)
+QLabel *glyphTile(Icons::Glyph glyph, QRgb color, QWidget *parent)
 {
     QPixmap pm(QSize(36, 36) * 2);
     pm.setDevicePixelRatio(2);
@@ -63,7 +63,7 @@ QLabel *glyphTile(ShellIcons::Glyph glyph, QRgb color, QWidget *parent)
         p.setPen(Qt::NoPen);
         p.setBrush(tint);
         p.drawRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
-        ShellIcons::paint(p, glyph, QRectF(8, 8, 20, 20), QColor::fromRgba(color));
+        Icons::paint(p, glyph, QRectF(8, 8, 20, 20), QColor::fromRgba(color));
     }
     auto *label = new QLabel(parent);
     label->setPixmap(pm);
@@ -355,7 +355,7 @@ void CustomPosAppBar::showLogoutDialog()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(glyphTile(ShellIcons::Glyph::Logout, kRed, dialog->card()));
+    titleRow->addWidget(glyphTile(Icons::Glyph::Logout, kRed, dialog->card()));
     titleRow->addWidget(textLabel(QStringLiteral("Logout"),
                                   QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
                                   dialog->card()),
@@ -422,7 +422,7 @@ void CustomPosAppBar::showCountInfoDialog()
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
-    titleRow->addWidget(glyphTile(ShellIcons::Glyph::PendingActions, kAmber, dialog->card()));
+    titleRow->addWidget(glyphTile(Icons::Glyph::Clipboard, kAmber, dialog->card()));
     titleRow->addWidget(textLabel(QStringLiteral("Request Count"),
                                   QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
                                   dialog->card()),
@@ -446,7 +446,7 @@ void CustomPosAppBar::showCountInfoDialog()
     auto *countRow = new QHBoxLayout;
     countRow->addStretch(1);
     auto *glyph = new QLabel(box);
-    glyph->setPixmap(ShellIcons::pixmap(count > 0 ? ShellIcons::Glyph::PendingActions : ShellIcons::Glyph::TaskDone, 30, tint));
+    glyph->setPixmap(Icons::pixmap(count > 0 ? Icons::Glyph::Clipboard : Icons::Glyph::CheckCircle, 30, tint));
     countRow->addWidget(glyph);
     auto *number = textLabel(QString::number(count),
                              QStringLiteral("font-family: Inter; font-size: 34px; font-weight: 800; color: %1;").arg(tint.name()),

@@ -14,7 +14,7 @@
 #include "core/session/PermissionHelper.h"
 #include "ui/shell/MenuParts.h"
 #include "ui/widgets/ElidedLabel.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QEasingCurve>
@@ -47,18 +47,18 @@ ElidedLabel *menuLabel(const QString &text, int maxLines, QWidget *parent)
 const QString kNoBaseUrl = QStringLiteral("Base URL not configured. Please set up server URL first.");
 constexpr int kBarrierAlpha = 138; // black at 54 %
 
-ShellIcons::Glyph glyphFor(MenuEntryId id)
+Icons::Glyph glyphFor(MenuEntryId id)
 {
     switch (id) {
-    case MenuEntryId::PosDashboard: return ShellIcons::Glyph::Dashboard;
-    case MenuEntryId::SalesReport: return ShellIcons::Glyph::SalesReport;
-    case MenuEntryId::Expenses: return ShellIcons::Glyph::Expenses;
-    case MenuEntryId::Procurement: return ShellIcons::Glyph::Procurement;
-    case MenuEntryId::Inventory: return ShellIcons::Glyph::Inventory;
-    case MenuEntryId::StockLedger: return ShellIcons::Glyph::StockLedger;
-    case MenuEntryId::CompanySettings: return ShellIcons::Glyph::Settings;
+    case MenuEntryId::PosDashboard: return Icons::Glyph::Dashboard;
+    case MenuEntryId::SalesReport: return Icons::Glyph::Chart;
+    case MenuEntryId::Expenses: return Icons::Glyph::Wallet;
+    case MenuEntryId::Procurement: return Icons::Glyph::Cart;
+    case MenuEntryId::Inventory: return Icons::Glyph::Box;
+    case MenuEntryId::StockLedger: return Icons::Glyph::Ledger;
+    case MenuEntryId::CompanySettings: return Icons::Glyph::Settings;
     }
-    return ShellIcons::Glyph::Dashboard;
+    return Icons::Glyph::Dashboard;
 }
 
 QFrame *card(QWidget *parent)
@@ -373,7 +373,7 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
     const RolePresentation::MenuRole role = RolePresentation::menuRole(m_role);
     auto *chip = new QLabel(header);
     chip->setObjectName(QStringLiteral("HeaderRoleChip"));
-    chip->setPixmap(chipPixmap(ShellIcons::roleGlyph(role.glyph), role.headerChip, Qt::white, QColor(255, 255, 255, 40), 11,
+    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.headerChip, Qt::white, QColor(255, 255, 255, 40), 11,
                                QColor(255, 255, 255, 70)));
     chip->setAccessibleName(role.headerChip);
     texts->addWidget(chip, 0, Qt::AlignLeft);
@@ -383,7 +383,7 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
     refresh->setObjectName(QStringLiteral("RefreshCompany"));
     refresh->setToolTip(QStringLiteral("Refresh company information"));
     refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setIcon(ShellIcons::icon(ShellIcons::Glyph::Refresh, 18, Qt::white));
+    refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 18, Qt::white));
     refresh->setIconSize(QSize(18, 18));
     refresh->setFixedSize(34, 34);
     refresh->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @white/0.12; border: none; border-radius: 10px; }"
@@ -416,7 +416,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
     auto *lineRow = new QHBoxLayout;
     lineRow->setSpacing(6);
     auto *mailIcon = new QLabel(profile);
-    mailIcon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Email, 13, QColor(Palette::slate400)));
+    mailIcon->setPixmap(Icons::pixmap(Icons::Glyph::Email, 13, QColor(Palette::slate400)));
     lineRow->addWidget(mailIcon);
     auto *line = menuLabel(m_view.userLine, 1, profile);
     line->setObjectName(QStringLiteral("ProfileLine"));
@@ -431,7 +431,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
     border.setAlphaF(0.3f);
     auto *chip = new QLabel(profile);
     chip->setObjectName(QStringLiteral("ProfileRoleChip"));
-    chip->setPixmap(chipPixmap(ShellIcons::roleGlyph(role.glyph), role.profileChip, tint, bg, 11, border));
+    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.profileChip, tint, bg, 11, border));
     chip->setAccessibleName(role.profileChip);
     texts->addSpacing(2);
     texts->addWidget(chip, 0, Qt::AlignLeft);

@@ -1,4 +1,6 @@
 #include "ui/shell/MenuParts.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -35,7 +37,7 @@ QColor alpha(QRgb rgb, qreal a)
 
 // ---------------------------------------------------------------------------
 
-NavItem::NavItem(ShellIcons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent)
+NavItem::NavItem(Icons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_accent(accent)
@@ -105,12 +107,12 @@ void NavItem::paintEvent(QPaintEvent *)
         p.setBrush(g);
         p.setPen(Qt::NoPen);
         p.drawRoundedRect(tile, 12, 12);
-        ShellIcons::paint(p, m_glyph, tile.adjusted(11, 11, -11, -11), Qt::white);
+        Icons::paint(p, m_glyph, tile.adjusted(11, 11, -11, -11), Qt::white);
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(alpha(m_accent, 0.08));
         p.drawRoundedRect(tile, 12, 12);
-        ShellIcons::paint(p, m_glyph, tile.adjusted(11, 11, -11, -11), accent);
+        Icons::paint(p, m_glyph, tile.adjusted(11, 11, -11, -11), accent);
     }
 
     // Label, badge and subtitle.
@@ -140,9 +142,9 @@ void NavItem::paintEvent(QPaintEvent *)
     // Trailing tile.
     const QRectF trail(trailingLeft, cy - 14, 28, 28);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_active ? alpha(m_accent, 0.12) : QColor(0xF1, 0xF5, 0xF9));
+    p.setBrush(m_active ? alpha(m_accent, 0.12) : QColor(Palette::slate100));
     p.drawRoundedRect(trail, 8, 8);
-    ShellIcons::paint(p, m_active ? ShellIcons::Glyph::DotActive : ShellIcons::Glyph::ChevronRight,
+    Icons::paint(p, m_active ? Icons::Glyph::Dot : Icons::Glyph::ChevronRight,
                       trail.adjusted(7, 7, -7, -7), m_active ? accent : kTextMuted);
 
     if (!m_last) {
@@ -153,7 +155,7 @@ void NavItem::paintEvent(QPaintEvent *)
 
 // ---------------------------------------------------------------------------
 
-SystemNavItem::SystemNavItem(ShellIcons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent)
+SystemNavItem::SystemNavItem(Icons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent)
     : QAbstractButton(parent)
     , m_glyph(glyph)
     , m_accent(accent)
@@ -195,13 +197,13 @@ void SystemNavItem::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(alpha(m_accent, 0.10));
     p.drawRoundedRect(tile, 10, 10);
-    ShellIcons::paint(p, m_glyph, tile.adjusted(9, 9, -9, -9), QColor::fromRgba(m_accent));
+    Icons::paint(p, m_glyph, tile.adjusted(9, 9, -9, -9), QColor::fromRgba(m_accent));
 
     const qreal x = tile.right() + 14;
     p.setFont(uiFont(14, QFont::Medium));
     p.setPen(kTextDark);
     p.drawText(QRectF(x, 0, width() - x - 44, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    ShellIcons::paint(p, ShellIcons::Glyph::ChevronRight, QRectF(width() - 16 - 16, cy - 8, 16, 16), kTextMuted);
+    Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(width() - 16 - 16, cy - 8, 16, 16), kTextMuted);
 
     if (!m_last) {
         p.setPen(QPen(kDivider, 1));
@@ -249,7 +251,7 @@ void SignOutItem::paintEvent(QPaintEvent *)
     p.setBrush(alpha(kRed, 0.14));
     p.drawRoundedRect(tile, 11, 11);
     const QColor red = QColor::fromRgba(kRed);
-    ShellIcons::paint(p, ShellIcons::Glyph::Logout, tile.adjusted(10, 10, -10, -10), red);
+    Icons::paint(p, Icons::Glyph::Logout, tile.adjusted(10, 10, -10, -10), red);
 
     const qreal x = tile.right() + 14;
     p.setFont(uiFont(14, QFont::Bold));
@@ -258,7 +260,7 @@ void SignOutItem::paintEvent(QPaintEvent *)
     p.setFont(uiFont(12));
     p.setPen(alpha(kRed, 0.75));
     p.drawText(QRectF(x, cy + 1, width() - x - 40, 18), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("End current session"));
-    ShellIcons::paint(p, ShellIcons::Glyph::ArrowForward, QRectF(width() - 14 - 18, cy - 9, 18, 18), red);
+    Icons::paint(p, Icons::Glyph::ArrowForward, QRectF(width() - 14 - 18, cy - 9, 18, 18), red);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +294,7 @@ QPixmap avatarPixmap(int size, qreal radius, QRgb color, const QString &letter, 
     return pm;
 }
 
-QPixmap chipPixmap(ShellIcons::Glyph glyph, const QString &text, const QColor &fg, const QColor &bg, int pixelSize,
+QPixmap chipPixmap(Icons::Glyph glyph, const QString &text, const QColor &fg, const QColor &bg, int pixelSize,
                    const QColor &border)
 {
     const QFont f = uiFont(pixelSize, QFont::DemiBold);
@@ -310,7 +312,7 @@ QPixmap chipPixmap(ShellIcons::Glyph glyph, const QString &text, const QColor &f
     p.setPen(border.alpha() ? QPen(border, 1) : QPen(Qt::NoPen));
     p.setBrush(bg);
     p.drawRoundedRect(r, h / 2.0, h / 2.0);
-    ShellIcons::paint(p, glyph, QRectF(8, (h - iconSize) / 2.0, iconSize, iconSize), fg);
+    Icons::paint(p, glyph, QRectF(8, (h - iconSize) / 2.0, iconSize, iconSize), fg);
     p.setPen(fg);
     p.setFont(f);
     p.drawText(QRectF(8 + iconSize + 5, 0, w, h), Qt::AlignLeft | Qt::AlignVCenter, text);

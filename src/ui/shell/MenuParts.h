@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -14,7 +14,7 @@ namespace MenuParts {
 class NavItem : public QAbstractButton
 {
 public:
-    NavItem(ShellIcons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent = nullptr);
+    NavItem(Icons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent = nullptr);
     void setBadge(const QString &badge); // empty: none
     QString badge() const { return m_badge; }
     void setActive(bool active);
@@ -29,7 +29,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    ShellIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QRgb m_accent;
     QString m_badge;
     bool m_active = false;
@@ -42,7 +42,7 @@ private:
 class SystemNavItem : public QAbstractButton
 {
 public:
-    SystemNavItem(ShellIcons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent = nullptr);
+    SystemNavItem(Icons::Glyph glyph, const QString &label, QRgb accent, QWidget *parent = nullptr);
     void setLast(bool last);
     QSize sizeHint() const override { return {360, 56}; }
 
@@ -52,7 +52,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    ShellIcons::Glyph m_glyph;
+    Icons::Glyph m_glyph;
     QRgb m_accent;
     bool m_last = false;
     bool m_hover = false;
@@ -77,7 +77,7 @@ private:
 // A rounded square with a gradient of `color` and a letter or a glyph in white.
 QPixmap avatarPixmap(int size, qreal radius, QRgb color, const QString &letter, bool glow = false);
 // A pill with a glyph and a text in `fg` on `bg`.
-QPixmap chipPixmap(ShellIcons::Glyph glyph, const QString &text, const QColor &fg, const QColor &bg, int pixelSize,
+QPixmap chipPixmap(Icons::Glyph glyph, const QString &text, const QColor &fg, const QColor &bg, int pixelSize,
                    const QColor &border = Qt::transparent);
 
 } // namespace MenuParts

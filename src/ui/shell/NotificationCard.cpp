@@ -2,6 +2,7 @@
 
 #include "core/platform/NotificationQueue.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -70,19 +71,7 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
 
 void drawPin(QPainter &p, const QRectF &box, const QColor &colour, bool filled)
 {
-    p.save();
-    p.translate(box.center());
-    p.rotate(45);
-    QPen pen(colour, 1.6);
-    pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
-    const qreal s = box.height() / 16.0;
-    QRectF head(-3.5 * s, -7 * s, 7 * s, 7 * s);
-    p.setBrush(filled ? QBrush(colour) : Qt::NoBrush);
-    p.drawRoundedRect(head, 1.5 * s, 1.5 * s);
-    p.drawLine(QPointF(-5.5 * s, 0), QPointF(5.5 * s, 0));
-    p.drawLine(QPointF(0, 0), QPointF(0, 7 * s));
-    p.restore();
+    Icons::paint(p, filled ? Icons::Glyph::PinFilled : Icons::Glyph::Pin, box, colour);
 }
 
 } // namespace
@@ -324,24 +313,8 @@ void NotificationCard::paintEvent(QPaintEvent *)
     // Kind icon.
     p.setBrush(tile);
     p.drawRoundedRect(QRectF(g.icon), 10, 10);
-    {
-        QPen pen(glyph, 3);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        const QPointF c = QRectF(g.icon).center();
-        if (n->isError) {
-            p.drawLine(c + QPointF(0, -8), c + QPointF(0, 3));
-            p.drawPoint(c + QPointF(0, 9));
-        } else {
-            QPainterPath tick;
-            tick.moveTo(c + QPointF(-8, 0));
-            tick.lineTo(c + QPointF(-2.5, 5.5));
-            tick.lineTo(c + QPointF(8.5, -6));
-            p.drawPath(tick);
-        }
-    }
+    Icons::paint(p, n->isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check, QRectF(g.icon).adjusted(7, 7, -7, -7),
+                 glyph);
 
     // Header: kind label and the pinned badge.
     const QColor white(255, 255, 255);
@@ -379,15 +352,8 @@ void NotificationCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(white);
         p.drawRoundedRect(QRectF(g.retry), 14, 14);
-        QPen arc(base, 2);
-        arc.setCapStyle(Qt::RoundCap);
-        p.setPen(arc);
-        p.setBrush(Qt::NoBrush);
-        const QRectF ring(g.retry.left() + 12, g.retry.center().y() - 6, 12, 12);
-        p.drawArc(ring, 60 * 16, 290 * 16);
-        const QPointF tip(ring.center().x() + 3, ring.top());
-        p.drawLine(tip, tip + QPointF(-3.5, -2.5));
-        p.drawLine(tip, tip + QPointF(-3, 3));
+        Icons::paint(p, Icons::Glyph::Refresh, QRectF(g.retry.left() + 10, g.retry.center().y() - 8, 16, 16), base);
+        p.setPen(base);
         p.setFont(retryFont());
         p.drawText(g.retry.adjusted(30, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Retry"));
     }
@@ -404,14 +370,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
         }
     }
     drawPin(p, QRectF(g.pin).adjusted(6, 6, -6, -6), white, n->isSticky);
-    {
-        QPen pen(white, 2);
-        pen.setCapStyle(Qt::RoundCap);
-        p.setPen(pen);
-        const QRectF x = QRectF(g.close).adjusted(9, 9, -9, -9);
-        p.drawLine(x.topLeft(), x.bottomRight());
-        p.drawLine(x.topRight(), x.bottomLeft());
-    }
+    Icons::paint(p, Icons::Glyph::Close, QRectF(g.close).adjusted(5, 5, -5, -5), white);
 
     // Progress bar (top card only).
     if (!g.progress.isNull()) {
@@ -433,9 +392,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(g.paused), 10, 10);
-        p.setBrush(white);
-        p.drawRect(QRectF(g.paused.left() + 8, g.paused.top() + 6, 2.5, 8));
-        p.drawRect(QRectF(g.paused.left() + 13, g.paused.top() + 6, 2.5, 8));
+        Icons::paint(p, Icons::Glyph::Pause, QRectF(g.paused.left() + 5, g.paused.top() + 4, 12, 12), white);
         p.setPen(white);
         p.setFont(badgeFont());
         p.drawText(g.paused.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Paused"));

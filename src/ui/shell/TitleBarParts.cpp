@@ -1,4 +1,5 @@
 #include "ui/shell/TitleBarParts.h"
+#include "ui/style/Icons.h"
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -111,7 +112,7 @@ void BrandLogo::paintEvent(QPaintEvent *)
         return;
     }
     p.fillPath(clip, QColor::fromRgba(0xFFF5A623));
-    ShellIcons::paint(p, ShellIcons::Glyph::Store, r.adjusted(7, 7, -7, -7), Qt::white);
+    Icons::paint(p, Icons::Glyph::Store, r.adjusted(7, 7, -7, -7), Qt::white);
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +194,7 @@ void DateTimePill::paintEvent(QPaintEvent *)
     const QColor accent(0x1E, 0x3A, 0x5F);
     qreal x = 12;
     const qreal cy = height() / 2.0;
-    ShellIcons::paint(p, ShellIcons::Glyph::Calendar, QRectF(x, cy - 7.5, 15, 15), accent);
+    Icons::paint(p, Icons::Glyph::Calendar, QRectF(x, cy - 7.5, 15, 15), accent);
     x += 15 + 6;
     p.setFont(font());
     p.setPen(kTextMid);
@@ -203,7 +204,7 @@ void DateTimePill::paintEvent(QPaintEvent *)
     p.setPen(QPen(kPillBorder.darker(112), 1));
     p.drawLine(QPointF(x + 0.5, cy - 8), QPointF(x + 0.5, cy + 8));
     x += 1 + 10;
-    ShellIcons::paint(p, ShellIcons::Glyph::Clock, QRectF(x, cy - 7.5, 15, 15), accent);
+    Icons::paint(p, Icons::Glyph::Clock, QRectF(x, cy - 7.5, 15, 15), accent);
     x += 15 + 6;
     QFont bold = font();
     bold.setWeight(QFont::DemiBold);
@@ -294,7 +295,7 @@ void RequestBubble::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawArc(iconBox.adjusted(1, 1, -1, -1), static_cast<int>(-m_spin * 16), 270 * 16);
     } else {
-        ShellIcons::paint(p, m_count > 0 ? ShellIcons::Glyph::PendingActions : ShellIcons::Glyph::TaskDone, iconBox,
+        Icons::paint(p, m_count > 0 ? Icons::Glyph::Clipboard : Icons::Glyph::CheckCircle, iconBox,
                           Qt::white);
     }
     x += 14 + 6;
@@ -312,7 +313,7 @@ void RequestBubble::paintEvent(QPaintEvent *)
     const int lw = fontMetrics().horizontalAdvance(label);
     p.drawText(QRectF(x, r.top(), lw + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     x += lw + 3;
-    ShellIcons::paint(p, ShellIcons::Glyph::ChevronRight, QRectF(x, cy - 6, 12, 12), withAlpha(0xFFFFFFFF, 0.85));
+    Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(x, cy - 6, 12, 12), withAlpha(0xFFFFFFFF, 0.85));
 }
 
 void RequestBubble::mousePressEvent(QMouseEvent *event)
@@ -400,7 +401,7 @@ void RoleChip::paintEvent(QPaintEvent *)
     p.setBrush(withAlpha(m_color, 0.12));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     const QColor fg = QColor::fromRgba(m_color);
-    ShellIcons::paint(p, ShellIcons::roleGlyph(m_glyph), QRectF(8, (height() - 13) / 2.0, 13, 13), fg);
+    Icons::paint(p, Icons::forRole(m_glyph), QRectF(8, (height() - 13) / 2.0, 13, 13), fg);
     p.setPen(fg);
     p.drawText(QRectF(8 + 13 + 5, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
@@ -443,7 +444,7 @@ void AvatarBadge::paintEvent(QPaintEvent *)
     else
         p.setPen(Qt::NoPen);
     p.drawRoundedRect(r, 8, 8);
-    ShellIcons::paint(p, ShellIcons::roleGlyph(m_glyph), r.adjusted(7, 7, -7, -7), Qt::white);
+    Icons::paint(p, Icons::forRole(m_glyph), r.adjusted(7, 7, -7, -7), Qt::white);
 }
 
 void AvatarBadge::mousePressEvent(QMouseEvent *event)
@@ -544,12 +545,12 @@ void WindowButton::paintEvent(QPaintEvent *)
         const auto mix = [this](int a, int b) { return static_cast<int>(a + (b - a) * m_hover); };
         glyphColor = QColor(mix(0x47, 255), mix(0x55, 255), mix(0x69, 255));
     }
-    ShellIcons::Glyph glyph = ShellIcons::Glyph::Minimise;
+    Icons::Glyph glyph = Icons::Glyph::Minimise;
     if (m_kind == Kind::MaximiseRestore)
-        glyph = m_restore ? ShellIcons::Glyph::Restore : ShellIcons::Glyph::Maximise;
+        glyph = m_restore ? Icons::Glyph::Restore : Icons::Glyph::Maximise;
     else if (m_kind == Kind::Close)
-        glyph = ShellIcons::Glyph::Close;
-    ShellIcons::paint(p, glyph, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20), glyphColor);
+        glyph = Icons::Glyph::Close;
+    Icons::paint(p, glyph, QRectF((width() - 20) / 2.0, (height() - 20) / 2.0, 20, 20), glyphColor);
 }
 
 } // namespace TitleBarParts

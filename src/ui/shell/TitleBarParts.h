@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QAbstractButton>
 #include <QDateTime>

@@ -8,8 +8,8 @@
 
 class QPainter;
 
-// What the painted icon sets (sign-in screen, title bar and menu) share: glyphs
-// are drawn on a 24 x 24 grid scaled into their box, with round-capped strokes.
+// The drawing grid of the icon set: glyphs are drawn on a 24 x 24 grid scaled
+// into their box, with round-capped strokes.
 namespace GlyphCanvas {
 
 // For the life of this object the painter draws on the 24 x 24 grid centred in
@@ -32,7 +32,7 @@ void stroke(QPainter &p, const QColor &color, qreal width = 2.0);
 // Fill, no stroke.
 void fill(QPainter &p, const QColor &color);
 
-// An envelope: the mail glyph of both sets.
+// An envelope: the mail glyph.
 void envelope(QPainter &p);
 
 // A transparent square pixmap of `size` logical pixels at `dpr`, painted by

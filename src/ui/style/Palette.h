@@ -55,9 +55,6 @@ inline constexpr QRgb purple50 = 0xFFF3E5F5;
 inline constexpr QRgb paper = 0xFFF4F6FA;
 inline constexpr QRgb amber = 0xFFF5A623;
 
-// Widgets
-inline constexpr QRgb navyLight = 0xFF2E5B8C;
-
 // A style sheet with its colour names filled in: "@navy" becomes "#1E3A5F"
 // and "@red/0.08" becomes "rgba(229, 57, 53, 0.08)". An unknown name is left
 // as written (Qt then ignores that declaration).

@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QString>
 
-// Colours, type and small painted glyphs of the shared dialogs (pickers and
+// Colours and type of the shared dialogs (pickers and
 // the confirmation overlay).
 namespace ShellStyle {
 
@@ -42,11 +42,6 @@ inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal)
 // A transparent square of `size` logical pixels at the screen's pixel ratio,
 // to paint a glyph on.
 QPixmap iconCanvas(int size);
-
-// A calendar glyph and a warning triangle, painted so that no icon font is needed.
-QPixmap calendarIcon(int size, const QColor &color);
-QPixmap warningIcon(int size, const QColor &color);
-QPixmap tickIcon(int size, const QColor &color);
 
 // Style sheets of the two footer buttons and the round navigation buttons.
 QString outlinedButtonStyle();

@@ -4,7 +4,7 @@
 
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
@@ -104,7 +104,7 @@ QWidget *MaterialListViewer::buildHeader()
 {
     const MaterialRequestColors &c = m_colors;
     m_header = new DialogHeader(QStringLiteral("MaterialListHeader"), DialogHeader::Style::Plain, card());
-    m_header->setTile(MaterialRequestGlyphs::pixmap(m_look.glyph, 26, Qt::white), m_look.accent, 48, 12);
+    m_header->setTile(Icons::pixmap(m_look.glyph, 26, Qt::white), m_look.accent, 48, 12);
     m_header->setTitle(m_look.title, 20, 700, c.text);
     m_counts = label({}, 12, 500, c.hint, m_header);
     m_counts->setObjectName(QStringLiteral("HeaderCounts"));
@@ -119,9 +119,9 @@ QWidget *MaterialListViewer::buildHeader()
     m_header->titles()->addLayout(rangeRow);
 
     m_calendar = squareButton(QStringLiteral("CalendarButton"),
-                              MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 20, c.text), c, m_header);
+                              Icons::pixmap(Icons::Glyph::Calendar, 20, c.text), c, m_header);
     connect(m_calendar, &QPushButton::clicked, this, [this] { showDateRangePicker(); });
-    m_refresh = squareButton(QStringLiteral("RefreshButton"), ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, c.text), c,
+    m_refresh = squareButton(QStringLiteral("RefreshButton"), Icons::pixmap(Icons::Glyph::Refresh, 20, c.text), c,
                              m_header);
     auto *spinnerHolder = new QHBoxLayout(m_refresh);
     spinnerHolder->setContentsMargins(0, 0, 0, 0);
@@ -155,7 +155,7 @@ QWidget *MaterialListViewer::buildContent(QAbstractItemModel *model, QAbstractIt
     m_search->setObjectName(QStringLiteral("SearchField"));
     m_search->setPlaceholderText(m_look.searchHint);
     m_search->setClearButtonEnabled(true); // the small cross while there is text
-    m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 18, c.hint)),
+    m_search->addAction(QIcon(Icons::pixmap(Icons::Glyph::Search, 18, c.hint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(42);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3;"
@@ -171,7 +171,7 @@ QWidget *MaterialListViewer::buildContent(QAbstractItemModel *model, QAbstractIt
     foundRow->addWidget(m_found);
     foundRow->addStretch(1);
     auto *calendarIcon = new QLabel(content);
-    calendarIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 14, c.hint));
+    calendarIcon->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 14, c.hint));
     foundRow->addWidget(calendarIcon);
     foundRow->addWidget(m_rangeChip);
     col->addLayout(foundRow);
@@ -198,7 +198,7 @@ QWidget *MaterialListViewer::buildContent(QAbstractItemModel *model, QAbstractIt
     auto *emptyTile = new QLabel(m_empty);
     emptyTile->setFixedSize(88, 88);
     emptyTile->setAlignment(Qt::AlignCenter);
-    emptyTile->setPixmap(MaterialRequestGlyphs::pixmap(m_look.glyph, 40, c.hint));
+    emptyTile->setPixmap(Icons::pixmap(m_look.glyph, 40, c.hint));
     emptyTile->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border-radius: 44px; }").arg(alpha(c.hint, 40).name(QColor::HexArgb)));
     emptyCol->addWidget(emptyTile, 0, Qt::AlignCenter);
@@ -241,7 +241,7 @@ void MaterialListViewer::showState(bool loading, qsizetype total, qsizetype show
     m_found->setText(Counted::of(shown, m_look.noun.chopped(1), m_look.noun) + QStringLiteral(" found"));
     m_body->setCurrentIndex(loading ? 0 : 1);
     m_listStack->setCurrentWidget(shown > 0 ? static_cast<QWidget *>(m_list) : m_empty);
-    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(ShellIcons::pixmap(ShellIcons::Glyph::Refresh, 20, m_colors.text)));
+    m_refresh->setIcon(m_refreshing ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::Refresh, 20, m_colors.text)));
     m_refresh->setEnabled(!m_refreshing);
     m_refreshSpinner->setVisible(m_refreshing);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 #include "ui/widgets/BarrierDialog.h"
 
@@ -55,7 +56,7 @@ protected:
     {
         QString objectName;
         QColor accent;
-        MaterialRequestGlyphs::Role glyph;
+        Icons::Glyph glyph;
         QString title;         // "Material Requests"
         QString noun;          // plural, ending in s: "Showing requests for: ", "3 requests found", "1 request found"
         QString searchHint;

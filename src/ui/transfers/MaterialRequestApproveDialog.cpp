@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestApproveDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -40,7 +41,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
     auto *tile = new QLabel(card());
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Approve, 24, green));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::Check, 24, green));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(rgba(green, 30)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -76,7 +77,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
         if (!m_submitting)
             reject();
     });
-    m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), MaterialRequestGlyphs::Role::Approve, green, card());
+    m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), Icons::Glyph::Check, green, card());
     m_approve->setObjectName(QStringLiteral("ApproveButton"));
     connect(m_approve, &QPushButton::clicked, this, [this] { approveRequest(); });
     auto *spinnerHolder = new QHBoxLayout(m_approve);
@@ -213,7 +214,7 @@ void MaterialRequestApproveDialog::setSubmitting(bool on)
     m_approve->setEnabled(!on);
     m_approve->setText(on ? QString() : QStringLiteral("Approve"));
     m_approve->setIcon(on ? QIcon()
-                          : QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Approve, 18, Qt::white)));
+                          : QIcon(Icons::pixmap(Icons::Glyph::Check, 18, Qt::white)));
     if (auto *spinner = m_approve->findChild<BusySpinner *>(QStringLiteral("ApproveSpinner")))
         spinner->setVisible(on);
 }

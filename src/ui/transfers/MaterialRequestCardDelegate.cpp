@@ -1,5 +1,6 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "core/transfers/MaterialRequestListModel.h"
 
@@ -78,13 +79,13 @@ void MaterialRequestCardDelegate::paintHeader(QPainter *p, const QRect &rect, in
 
     const QRect tile(rect.left() + 12, rect.top() + 12, 40, 40);
     roundedFill(p, tile, 10, tinted(color, 40));
-    MaterialRequestGlyphs::paintStatus(*p, MaterialRequestGlyphs::groupKind(group), QRectF(tile).adjusted(9, 9, -9, -9), color);
+    Icons::paint(*p, Icons::forStatus(MaterialRequestGlyphs::groupKind(group)), QRectF(tile).adjusted(9, 9, -9, -9), color);
 
     const QFont base = sized(QFont(QStringLiteral("Inter")), 14);
     const int textLeft = tile.right() + 12;
     // Indicator and badge on the right.
     const QRect indicator(rect.right() - 36, rect.top() + 20, 24, 24);
-    MaterialRequestGlyphs::paint(*p, expanded ? MaterialRequestGlyphs::Role::Expanded : MaterialRequestGlyphs::Role::Collapsed,
+    Icons::paint(*p, expanded ? Icons::Glyph::ExpandMore : Icons::Glyph::ExpandLess,
                                  indicator, m_colors.hint);
     const int badgeLeft = pill(p, indicator.left() - 8, rect.top() + 20, 24, QString::number(count),
                                sized(base, 12, QFont::Bold), Qt::white, color);
@@ -120,7 +121,7 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     int right = rect.right() - 12;
 
     // Right: arrow and item count.
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Chevron, QRectF(right - 20, rect.top() + 24, 20, 20),
+    Icons::paint(*p, Icons::Glyph::ChevronRight, QRectF(right - 20, rect.top() + 24, 20, 20),
                                  m_colors.hint);
     right -= 28;
     right = pill(p, right, rect.top() + 22, 24, itemCountText(r), sized(base, 12, QFont::DemiBold), m_colors.text,
@@ -138,14 +139,14 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     const int nameWidth = boldFm.horizontalAdvance(name);
     p->drawText(QRect(left, rect.top() + 12, nameWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
     pill(p, std::min(right, left + nameWidth + 10 + badgeWidth), rect.top() + 13, 22, statusText, badgeFont, status,
-         tinted(status, 36), MaterialRequestGlyphs::status(r.statusKind(), 14, status));
+         tinted(status, 36), Icons::pixmap(Icons::forStatus(r.statusKind()), 14, status));
 
     // Second line: owner and date.
     p->setFont(small);
     const QFontMetrics smallFm(small);
     int x = left;
     const int y = rect.top() + 44;
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Person, QRectF(x, y + 2, 14, 14), m_colors.hint);
+    Icons::paint(*p, Icons::Glyph::Person, QRectF(x, y + 2, 14, 14), m_colors.hint);
     x += 18;
     const QString date = r.transactionDate.toString(QStringLiteral("dd MMM yyyy"));
     const int dateWidth = smallFm.horizontalAdvance(date);
@@ -153,7 +154,7 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     p->setPen(m_colors.hint);
     p->drawText(QRect(x, y, smallFm.horizontalAdvance(owner) + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, owner);
     x += smallFm.horizontalAdvance(owner) + 14;
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Calendar, QRectF(x, y + 2, 14, 14), m_colors.hint);
+    Icons::paint(*p, Icons::Glyph::Calendar, QRectF(x, y + 2, 14, 14), m_colors.hint);
     x += 18;
     p->drawText(QRect(x, y, dateWidth + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, date);
 

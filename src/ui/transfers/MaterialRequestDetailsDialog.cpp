@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -77,7 +78,7 @@ void MaterialRequestLineDelegate::paint(QPainter *p, const QStyleOptionViewItem 
     p->setPen(QPen(m_colors.border, 1));
     p->drawPath(path);
 
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Items, QRectF(card.left() + 12, card.top() + 14, 22, 22),
+    Icons::paint(*p, Icons::Glyph::Box, QRectF(card.left() + 12, card.top() + 14, 22, 22),
                                  m_colors.hint);
     // The quantity badge on the right.
     const QRect badge(card.right() - 70, card.top() + 12, 58, card.height() - 24);
@@ -160,7 +161,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     auto *tile = new QLabel(header);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::status(m_request.statusKind(), 24, Qt::white));
+    tile->setPixmap(Icons::pixmap(Icons::forStatus(m_request.statusKind()), 24, Qt::white));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(status.name()));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -214,7 +215,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
 
     auto *heading = new QHBoxLayout;
     auto *headingIcon = new QLabel(content);
-    headingIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 18, c.text));
+    headingIcon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 18, c.text));
     QLabel *headingText = label(QStringLiteral("Items (%1)").arg(m_request.items.size()), 15, 700, c.text, content);
     headingText->setObjectName(QStringLiteral("ItemsHeading"));
     heading->addWidget(headingIcon);
@@ -244,13 +245,13 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     if (mayAct() && (m_request.canApprove() || m_request.canStop())) {
         auto *actions = new QHBoxLayout;
         if (m_request.canApprove()) {
-            m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), MaterialRequestGlyphs::Role::Approve,
+            m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), Icons::Glyph::Check,
                                                              QColor::fromRgba(AppColors::green), content);
             m_approve->setObjectName(QStringLiteral("DetailsApprove"));
             connect(m_approve, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showApproveDialog);
             actions->addWidget(m_approve, 1);
         }
-        m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop"), MaterialRequestGlyphs::Role::Stop,
+        m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop"), Icons::Glyph::StopCircle,
                                                       QColor::fromRgba(AppColors::red), content);
         m_stop->setObjectName(QStringLiteral("DetailsStop"));
         connect(m_stop, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showStopDialog);

@@ -1,4 +1,6 @@
 #include "ui/transfers/MaterialRequestScreens.h"
+#include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -16,7 +18,7 @@ QString formatDate(const QDateTime &date)
 
 QPushButton *closeButton(QWidget *parent)
 {
-    auto *b = new QPushButton(QStringLiteral("✕"), parent);
+    auto *b = new QPushButton(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)), QString(), parent);
     b->setObjectName(QStringLiteral("HeaderClose"));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
@@ -28,10 +30,10 @@ QPushButton *closeButton(QWidget *parent)
     return b;
 }
 
-QPushButton *actionButton(const QString &text, MaterialRequestGlyphs::Role glyph, const QColor &fill, QWidget *parent)
+QPushButton *actionButton(const QString &text, Icons::Glyph glyph, const QColor &fill, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
-    b->setIcon(QIcon(MaterialRequestGlyphs::pixmap(glyph, 18, Qt::white)));
+    b->setIcon(QIcon(Icons::pixmap(glyph, 18, Qt::white)));
     b->setIconSize(QSize(18, 18));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(42);

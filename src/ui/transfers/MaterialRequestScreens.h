@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/transfers/MaterialRequestService.h"
+#include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 
 #include <functional>
@@ -32,7 +33,7 @@ QString formatDate(const QDateTime &date);
 // The square red close button of a dialog header.
 QPushButton *closeButton(QWidget *parent);
 // A filled action button ("Approve", "Stop", "Stop Request").
-QPushButton *actionButton(const QString &text, MaterialRequestGlyphs::Role glyph, const QColor &fill, QWidget *parent);
+QPushButton *actionButton(const QString &text, Icons::Glyph glyph, const QColor &fill, QWidget *parent);
 QString outlinedStyle(const QColor &color, const QColor &border);
 // The dialog card's background and radius.
 void styleCard(QWidget *card, const MaterialRequestColors &colors);

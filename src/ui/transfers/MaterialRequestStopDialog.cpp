@@ -1,5 +1,6 @@
 #include "ui/transfers/MaterialRequestStopDialog.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -54,7 +55,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
     auto *tile = new QLabel(card());
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Stop, 24, red));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::StopCircle, 24, red));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(rgba(red, 30)));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -77,7 +78,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
     auto *qRow = new QHBoxLayout(question);
     qRow->setContentsMargins(14, 12, 14, 12);
     auto *warn = new QLabel(question);
-    warn->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Warning, 22, red));
+    warn->setPixmap(Icons::pixmap(Icons::Glyph::Warning, 22, red));
     QLabel *qText = label(QStringLiteral("Are you sure you want to stop this material request?"), 14, 600, red, question);
     qText->setWordWrap(true);
     qRow->addWidget(warn);
@@ -94,7 +95,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
         if (!m_busy)
             reject();
     });
-    m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop Request"), MaterialRequestGlyphs::Role::Stop, red, card());
+    m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop Request"), Icons::Glyph::StopCircle, red, card());
     m_stop->setObjectName(QStringLiteral("StopRequestButton"));
     connect(m_stop, &QPushButton::clicked, this, [this] { stopRequest(); });
     // While busy the button shows a small white spinner instead of its face.
@@ -121,7 +122,7 @@ void MaterialRequestStopDialog::setBusy(bool busy)
     m_cancel->setEnabled(!busy);
     m_stop->setEnabled(!busy);
     m_stop->setText(busy ? QString() : QStringLiteral("Stop Request"));
-    m_stop->setIcon(busy ? QIcon() : QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Stop, 18, Qt::white)));
+    m_stop->setIcon(busy ? QIcon() : QIcon(Icons::pixmap(Icons::Glyph::StopCircle, 18, Qt::white)));
     if (auto *spinner = m_stop->findChild<BusySpinner *>(QStringLiteral("StopSpinner")))
         spinner->setVisible(busy);
 }

@@ -1,5 +1,6 @@
 #include "ui/transfers/MaterialTransferCardDelegate.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "core/transfers/MaterialTransferListModel.h"
 #include "ui/style/Palette.h"
@@ -86,7 +87,7 @@ void MaterialTransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem
     int right = rect.right() - 12;
 
     // Right: arrow and line count.
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Chevron, QRectF(right - 20, rect.top() + 30, 20, 20),
+    Icons::paint(*p, Icons::Glyph::ChevronRight, QRectF(right - 20, rect.top() + 30, 20, 20),
                                  m_colors.hint);
     right -= 28;
     const QString count = Counted::of(t->items.size(), QStringLiteral("item"), QStringLiteral("items"));
@@ -108,7 +109,7 @@ void MaterialTransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem
     const QFont badgeFont = sized(base, 10, QFont::Bold);
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(badgeText) + 30;
     roundedFill(p, QRect(badgeLeft, rect.top() + 11, badgeWidth, 20), 10, tinted(accent, 30));
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Items, icon, accent);
+    Icons::paint(*p, Icons::Glyph::Box, icon, accent);
     p->setFont(badgeFont);
     p->setPen(accent);
     p->drawText(QRect(badgeLeft + 22, rect.top() + 11, badgeWidth - 24, 20), Qt::AlignLeft | Qt::AlignVCenter, badgeText);
@@ -118,13 +119,13 @@ void MaterialTransferCardDelegate::paint(QPainter *p, const QStyleOptionViewItem
     const QFontMetrics sfm(small);
     const QString date = t->formattedPostingDate();
     const int dateWidth = sfm.horizontalAdvance(date) + 22;
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Person, QRectF(left, rect.top() + 38, 14, 14), m_colors.hint);
+    Icons::paint(*p, Icons::Glyph::Person, QRectF(left, rect.top() + 38, 14, 14), m_colors.hint);
     p->setPen(m_colors.hint);
     const int ownerWidth = std::max(40, textWidth - dateWidth - 30);
     p->drawText(QRect(left + 18, rect.top() + 36, ownerWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                 sfm.elidedText(t->owner, Qt::ElideRight, ownerWidth));
     const int dateLeft = left + 18 + std::min(ownerWidth, sfm.horizontalAdvance(t->owner)) + 14;
-    MaterialRequestGlyphs::paint(*p, MaterialRequestGlyphs::Role::Calendar, QRectF(dateLeft, rect.top() + 38, 14, 14),
+    Icons::paint(*p, Icons::Glyph::Calendar, QRectF(dateLeft, rect.top() + 38, 14, 14),
                                  m_colors.hint);
     p->drawText(QRect(dateLeft + 18, rect.top() + 36, dateWidth, 18), Qt::AlignLeft | Qt::AlignVCenter, date);
 

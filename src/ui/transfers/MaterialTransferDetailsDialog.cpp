@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
+#include "ui/style/Icons.h"
 
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
@@ -40,7 +41,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
     auto *tile = new QLabel(header);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 24, Qt::white));
+    tile->setPixmap(Icons::pixmap(Icons::Glyph::Box, 24, Qt::white));
     tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(accent.name()));
     headerRow->addWidget(tile);
     auto *titles = new QVBoxLayout;
@@ -175,7 +176,7 @@ void MaterialTransferDetailsDialog::buildInfoRowWithIcon(QWidget *box, const QSt
 {
     auto *row = new QHBoxLayout;
     auto *icon = new QLabel(box);
-    icon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Warehouse, 16, iconColor));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Warehouse, 16, iconColor));
     row->addWidget(icon);
     row->addWidget(label(labelText, 12, 500, m_colors.hint, box));
     row->addStretch(1);

@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferDialog.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
@@ -153,7 +154,7 @@ QWidget *MaterialTransferDialog::buildChoosers()
     m_dateButton = new QPushButton(dateBox);
     m_dateButton->setObjectName(QStringLiteral("PostingDateButton"));
     m_dateButton->setCursor(Qt::PointingHandCursor);
-    m_dateButton->setIcon(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Calendar, 16, kText)));
+    m_dateButton->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 16, kText)));
     m_dateButton->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { border: none; text-align: left; color: @gray800;"
                                                " font-size: 13px; font-weight: 600; }")));
     connect(m_dateButton, &QPushButton::clicked, this, [this] { selectDate(); });
@@ -183,7 +184,7 @@ void MaterialTransferDialog::refillChoosers()
     };
     border(m_sourceBox, kBlue, m_sourceWarehouse.has_value());
     border(m_targetBox, kGreen, m_targetWarehouse.has_value());
-    m_dateButton->setText(QStringLiteral("  ") + m_postingDate + QStringLiteral("  ▾"));
+    m_dateButton->setText(QStringLiteral("  ") + m_postingDate);
     m_refilling = false;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/transfers/StockFormDialog.h"
 #include "core/format/Counted.h"
+#include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
 #include "core/catalogue/AppColors.h"
@@ -93,7 +94,7 @@ StockFormDialog::~StockFormDialog() = default;
 QWidget *StockFormDialog::buildHeader(const Texts &texts)
 {
     auto *header = new DialogHeader(QStringLiteral("StockFormHeader"), DialogHeader::Style::Plain, card());
-    header->setTile(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 24, Qt::white), kNavy, 46, 12);
+    header->setTile(Icons::pixmap(Icons::Glyph::Box, 24, Qt::white), kNavy, 46, 12);
     header->setTitle(texts.title, 20, 700, kText);
     header->setSubtitle(texts.subtitle, 12, kHint);
     QHBoxLayout *row = header->row();
@@ -116,14 +117,14 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
 
     auto *heading = new QHBoxLayout;
     auto *icon = new QLabel(m_content);
-    icon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 18, kNavy));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 18, kNavy));
     heading->addWidget(icon);
     heading->addWidget(label(texts.itemsHeading, 15, 700, kText, m_content));
     m_stockBadge = badge(QString(), m_content);
     m_stockBadge->setObjectName(QStringLiteral("StockCountBadge"));
     heading->addWidget(m_stockBadge);
     heading->addStretch(1);
-    m_addItem = MaterialRequestScreens::actionButton(QStringLiteral("Add Item"), MaterialRequestGlyphs::Role::Items, kNavy,
+    m_addItem = MaterialRequestScreens::actionButton(QStringLiteral("Add Item"), Icons::Glyph::Box, kNavy,
                                                      m_content);
     m_addItem->setObjectName(QStringLiteral("AddItemButton"));
     connect(m_addItem, &QPushButton::clicked, this, &StockFormDialog::addNewItemRow);
@@ -143,7 +144,7 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
     auto *emptyCol = new QVBoxLayout(m_empty);
     emptyCol->addStretch(1);
     auto *emptyIcon = new QLabel(m_empty);
-    emptyIcon->setPixmap(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Items, 64, QColor(Palette::slate300)));
+    emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Box, 64, QColor(Palette::slate300)));
     emptyCol->addWidget(emptyIcon, 0, Qt::AlignCenter);
     QLabel *none = label(QStringLiteral("No items added"), 16, 600, kHint, m_empty);
     none->setAlignment(Qt::AlignCenter);
@@ -192,7 +193,7 @@ QWidget *StockFormDialog::buildFooter(const Texts &texts)
     m_cancel->setStyleSheet(MaterialRequestScreens::outlinedStyle(kText, QColor(Palette::slate300)));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(m_cancel);
-    m_submit = MaterialRequestScreens::actionButton(texts.submitLabel, MaterialRequestGlyphs::Role::Approve, kNavy, footer);
+    m_submit = MaterialRequestScreens::actionButton(texts.submitLabel, Icons::Glyph::Check, kNavy, footer);
     m_submit->setObjectName(QStringLiteral("SubmitButton"));
     m_submit->setMinimumWidth(170);
     auto *spinnerHolder = new QHBoxLayout(m_submit);
@@ -257,6 +258,6 @@ void StockFormDialog::redraw()
     m_submit->setEnabled(!m_isSubmitting && canSubmit());
     m_submit->setText(m_isSubmitting ? QString() : m_submitLabel);
     m_submit->setIcon(m_isSubmitting ? QIcon()
-                                     : QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Approve, 18, Qt::white)));
+                                     : QIcon(Icons::pixmap(Icons::Glyph::Check, 18, Qt::white)));
     m_submitSpinner->setVisible(m_isSubmitting);
 }

@@ -1,4 +1,5 @@
 #include "ui/transfers/StockItemRows.h"
+#include "ui/style/Icons.h"
 
 #include "core/catalogue/AppColors.h"
 #include "core/format/Money.h"
@@ -84,25 +85,6 @@ public:
     }
 };
 
-// The remove control's glyph: a bin with a lid.
-QPixmap binGlyph(int size, const QColor &color)
-{
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const qreal s = size / 24.0;
-    p.scale(s, s);
-    p.drawLine(QPointF(4, 6.5), QPointF(20, 6.5));
-    p.drawPolyline(QPolygonF{QPointF(9, 6.5), QPointF(9, 4), QPointF(15, 4), QPointF(15, 6.5)});
-    p.drawPolyline(QPolygonF{QPointF(6, 6.5), QPointF(7, 20), QPointF(17, 20), QPointF(18, 6.5)});
-    p.drawLine(QPointF(10, 10), QPointF(10, 16.5));
-    p.drawLine(QPointF(14, 10), QPointF(14, 16.5));
-    return pm;
-}
-
 QPushButton *stepButton(const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -139,12 +121,12 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("ItemSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search item by code..."));
-    m_search->addAction(QIcon(MaterialRequestGlyphs::pixmap(MaterialRequestGlyphs::Role::Search, 16, kHint)),
+    m_search->addAction(QIcon(Icons::pixmap(Icons::Glyph::Search, 16, kHint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(36);
     m_search->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: white; color: @gray800; border: 1px solid @slate300;"
                                            " border-radius: 8px; padding: 2px 6px; font-size: 13px; }")));
-    auto *clear = new QAction(QStringLiteral("✕"), m_search);
+    auto *clear = new QAction(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)), QString(), m_search);
     clear->setObjectName(QStringLiteral("ClearItem"));
     clear->setToolTip(QStringLiteral("Clear"));
     QPixmap cross(16, 16);
@@ -265,7 +247,7 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
 
     m_remove = new QToolButton(this);
     m_remove->setObjectName(QStringLiteral("RemoveRow"));
-    m_remove->setIcon(QIcon(binGlyph(20, kRed)));
+    m_remove->setIcon(Icons::icon(Icons::Glyph::Trash, 20, kRed));
     m_remove->setIconSize(QSize(20, 20));
     m_remove->setToolTip(QStringLiteral("Remove"));
     m_remove->setCursor(Qt::PointingHandCursor);
@@ -359,7 +341,7 @@ void StockRowEditor::showRow(const QModelIndex &index)
     const QColor color = sufficient ? kGreen : kRed;
     m_stock->setText(StockRowListModel::stockText(chosen ? s.getStockInUom(r.uom) : 0.0, r.uom));
     m_stock->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; font-weight: 700; }").arg(color.name()));
-    m_status->setText(chosen ? (sufficient ? QStringLiteral("✅ Sufficient") : QStringLiteral("❌ Insufficient")) : QString());
+    m_status->setText(chosen ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
     m_status->setVisible(chosen);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(color.name()));
     findChild<QWidget *>(QStringLiteral("StockBox"))

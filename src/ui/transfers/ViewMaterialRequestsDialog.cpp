@@ -26,7 +26,7 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
                                                        CallTimeouts::Limits timeouts)
     : MaterialListViewer(context, app, MaterialRequestColors::forWidget(context),
                          Look{QStringLiteral("ViewMaterialRequestsDialog"), QColor(Palette::navy),
-                              MaterialRequestGlyphs::Role::Viewer, QStringLiteral("Material Requests"),
+                              Icons::Glyph::Clipboard, QStringLiteral("Material Requests"),
                               QStringLiteral("requests"), QStringLiteral("Search requests..."), QStringLiteral("RequestList"),
                               QStringLiteral("No Material Requests"), QStringLiteral("No requests match your filters"),
                               QColor(), 16})

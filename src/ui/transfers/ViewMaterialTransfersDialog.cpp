@@ -18,7 +18,7 @@
 ViewMaterialTransfersDialog::ViewMaterialTransfersDialog(QString baseUrl, QWidget *context, AppContext &app)
     : MaterialListViewer(context, app, MaterialRequestColors::forWidget(context),
                          Look{QStringLiteral("ViewMaterialTransfersDialog"), QColor(Palette::sky),
-                              MaterialRequestGlyphs::Role::Warehouse, QStringLiteral("Material Transfers"),
+                              Icons::Glyph::Warehouse, QStringLiteral("Material Transfers"),
                               QStringLiteral("transfers"), QStringLiteral("Search transfers..."), QStringLiteral("TransferList"),
                               QStringLiteral("No Material Transfers"), QStringLiteral("No transfers match your filters"),
                               QColor(Palette::red), 28})

@@ -1,4 +1,5 @@
 #include "ui/widgets/ConfirmationDialog.h"
+#include "ui/style/Icons.h"
 #include "core/platform/SignalWait.h"
 
 #include "ui/widgets/DialogAwait.h"
@@ -48,7 +49,7 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     auto *circle = new QLabel(m_box);
     circle->setFixedSize(kCircle, kCircle);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setPixmap(warningIcon(40, kAmber));
+    circle->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 40, kAmber));
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(kAmber, 0.1)).arg(kCircle / 2));
     v->addWidget(circle, 0, Qt::AlignHCenter);
 

@@ -1,4 +1,5 @@
 #include "ui/widgets/DateRangePicker.h"
+#include "ui/style/Icons.h"
 
 #include "core/platform/Clock.h"
 #include "ui/widgets/CalendarGrid.h"
@@ -40,7 +41,7 @@ CustomDateRangePicker::CustomDateRangePicker(const Clock &clock, std::optional<Q
     root->setSpacing(18);
 
     // Header
-    m_subtitle = addHeader(calendarIcon(28, kAccent), QStringLiteral("Select Date Range"), QString());
+    m_subtitle = addHeader(Icons::pixmap(Icons::Glyph::Calendar, 28, kAccent), QStringLiteral("Select Date Range"), QString());
     m_subtitle->setObjectName(QStringLiteral("subtitle"));
 
     // The two calendars
@@ -186,7 +187,7 @@ QPushButton *CustomDateRangePicker::buildSummaryBox(bool isStart, QLabel **value
     auto *h = new QHBoxLayout(box);
     h->setContentsMargins(14, 8, 14, 8);
     auto *icon = new QLabel(box);
-    icon->setPixmap(calendarIcon(20, isStart ? kAccent : kGreen));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 20, isStart ? kAccent : kGreen));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
     QLabel *caption = label(isStart ? QStringLiteral("Start") : QStringLiteral("End"), 11, QFont::Normal, kTextMid, box);

@@ -2,7 +2,7 @@
 #include "core/platform/SignalWait.h"
 
 #include "ui/widgets/BarrierDialog.h"
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int pa
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog->card());
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::Info, 22, QColor(0xFF0284C7)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 22, QColor(0xFF0284C7)));
     auto *title = new QLabel(moduleName, dialog->card());
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #1E293B;"));

@@ -1,4 +1,5 @@
 #include "ui/widgets/PostingDatePicker.h"
+#include "ui/style/Icons.h"
 
 #include "core/platform/Clock.h"
 #include "ui/widgets/CalendarGrid.h"
@@ -27,7 +28,7 @@ PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime
     root->setSpacing(16);
 
     // Header
-    addHeader(calendarIcon(26, kAccent), QStringLiteral("Select Posting Date"),
+    addHeader(Icons::pixmap(Icons::Glyph::Calendar, 26, kAccent), QStringLiteral("Select Posting Date"),
               QStringLiteral("Choose a date for this transaction"));
 
     // Month bar, weekday header and grid form one block.
@@ -87,7 +88,7 @@ PostingDatePicker::PostingDatePicker(const Clock &clock, std::optional<QDateTime
     selTexts->addWidget(m_selectedText);
     sel->addLayout(selTexts, 1);
     auto *tick = new QLabel(selected);
-    tick->setPixmap(tickIcon(22, kGreen));
+    tick->setPixmap(Icons::pixmap(Icons::Glyph::CheckBadge, 22, kGreen));
     sel->addWidget(tick);
     root->addWidget(selected);
 

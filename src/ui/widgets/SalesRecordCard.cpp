@@ -1,4 +1,5 @@
 #include "ui/widgets/SalesRecordCard.h"
+#include "ui/style/Icons.h"
 
 #include "core/format/Json.h"
 #include "core/sales/SalesRecords.h"
@@ -14,7 +15,7 @@ namespace SalesRecordCard {
 
 namespace {
 
-using WorkspaceIcons::Glyph;
+using Icons::Glyph;
 
 constexpr int kInset = 16;  // card edge to content
 constexpr int kGapY = 5;    // between cards
@@ -67,7 +68,7 @@ void iconTile(QPainter &p, const QRect &tile, Glyph glyph, const QColor &color)
     QPainterPath path;
     path.addRoundedRect(QRectF(tile), 10, 10);
     p.fillPath(path, tint(color, 0.1));
-    WorkspaceIcons::paint(p, glyph, QRectF(tile).adjusted(11, 11, -11, -11), color);
+    Icons::paint(p, glyph, QRectF(tile).adjusted(11, 11, -11, -11), color);
 }
 
 // Elided text from `x` on the line whose top is `top`; answers where it ends.
@@ -101,7 +102,7 @@ int chip(QPainter &p, int x, int top, int limit, const QString &s, const QColor 
     p.fillPath(path, bg);
     int tx = x + 8;
     if (mark) {
-        WorkspaceIcons::paint(p, *mark, QRectF(tx, top + 5, px, px), fg);
+        Icons::paint(p, *mark, QRectF(tx, top + 5, px, px), fg);
         tx += markW;
     }
     p.setFont(f);
@@ -125,13 +126,13 @@ int mark(QPainter &p, int x, int top, int limit, Glyph glyph, const QString &s, 
     }
     if (x + 18 > limit)
         return x;
-    WorkspaceIcons::paint(p, glyph, QRectF(x, top + 3, 14, 14), c);
+    Icons::paint(p, glyph, QRectF(x, top + 3, 14, 14), c);
     return text(p, x + 18, top, 20, limit - x - 18, s, f, c);
 }
 
 void chevron(QPainter &p, const QRect &card, int centreY)
 {
-    WorkspaceIcons::paint(p, Glyph::ChevronRight, QRectF(card.right() - 30, centreY - 9, 18, 18), kGrey);
+    Icons::paint(p, Glyph::ChevronRight, QRectF(card.right() - 30, centreY - 9, 18, 18), kGrey);
 }
 
 // The amount and its caption at the right of a card.
@@ -179,20 +180,20 @@ Glyph statusIcon(const QString &status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("paid"))
-        return Glyph::Paid;
+        return Glyph::CheckCircle;
     if (s == QLatin1String("unpaid"))
-        return Glyph::Unpaid;
+        return Glyph::CrossCircle;
     if (s == QLatin1String("overdue"))
-        return Glyph::Overdue;
+        return Glyph::Clock;
     if (s == QLatin1String("partly paid"))
-        return Glyph::PartlyPaid;
+        return Glyph::HalfCircle;
     if (s == QLatin1String("canceled"))
-        return Glyph::Canceled;
+        return Glyph::Ban;
     if (s == QLatin1String("returned") || s == QLatin1String("partially returned"))
         return Glyph::Return;
     if (s == QLatin1String("overpaid"))
-        return Glyph::OverPayment;
-    return Glyph::StatusDefault;
+        return Glyph::Cash;
+    return Glyph::Ledger;
 }
 
 QColor tint(const QColor &color, double alpha)
@@ -319,9 +320,9 @@ void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, boo
     if (!f.createdBy.isEmpty())
         x = text(p, x + 8, top + kLine3, 20, limit - x - 8, f.createdBy, font(11), kGrey);
     if (!f.refundLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::OverPayment, f.refundLine, kRefundBlue, true);
+        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.refundLine, kRefundBlue, true);
     if (!f.overpaidLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::OverPayment, f.overpaidLine, kAmber, true);
+        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.overpaidLine, kAmber, true);
     if (!f.returnedLine.isEmpty())
         mark(p, x + 4, top + kLine3, limit, Glyph::Return, f.returnedLine, kNavy, true);
 
@@ -357,7 +358,7 @@ void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, boo
     p.setRenderHint(QPainter::Antialiasing);
     frame(p, card, tint(color, 0.3), hovered);
     const int mid = top + (kCardHeight - 2 * kGapY) / 2;
-    iconTile(p, QRect(card.left() + 14, mid - kIcon / 2, kIcon, kIcon), refund ? Glyph::OverPayment : Glyph::PaymentReceived,
+    iconTile(p, QRect(card.left() + 14, mid - kIcon / 2, kIcon, kIcon), refund ? Glyph::Cash : Glyph::CheckCircle,
              color);
 
     const int x0 = card.left() + 72;
@@ -374,7 +375,7 @@ void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, boo
     text(p, x0, top + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
     x = mark(p, x0, top + kLine3, limit, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
              kGrey, false);
-    mark(p, x + 4, top + kLine3, limit, Glyph::PaymentMode, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
+    mark(p, x + 4, top + kLine3, limit, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
          kGrey, true);
     amountColumn(p, card, money(SalesRecords::amount(payment, QStringLiteral("paid_amount"))), color,
                  QStringLiteral("Received"));
@@ -384,7 +385,7 @@ void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, boo
     if (!line.isEmpty()) {
         p.setPen(QPen(kBorder, 1));
         p.drawLine(line.left() + 14, line.top(), line.right() - 14, line.top());
-        WorkspaceIcons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore,
+        Icons::paint(p, open ? Glyph::ExpandLess : Glyph::ExpandMore,
                               QRectF(line.left() + 14, line.top() + 10, 18, 18), kNavy);
         text(p, line.left() + 38, line.top(), line.height(), line.width() - 52, referencesText(payment),
              font(12, QFont::DemiBold), kNavy);
@@ -418,7 +419,7 @@ void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, co
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     frame(p, card, tint(kCyan, 0.3), hovered);
-    iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), Glyph::OverPayment, kCyan);
+    iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), Glyph::Cash, kCyan);
     const int x0 = card.left() + 72;
     const int limit = textRight(card);
     const int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 100),
@@ -429,7 +430,7 @@ void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, co
     const int after = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
                            dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
     chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(0x00, 0x83, 0x8F),
-         tint(kCyan, 0.12), Glyph::CostCenter);
+         tint(kCyan, 0.12), Glyph::Store);
     amountColumn(p, card, money(SalesRecords::amount(entry, QStringLiteral("amount"))), kCyan, QStringLiteral("Posted"));
     chevron(p, card, card.center().y());
     p.restore();

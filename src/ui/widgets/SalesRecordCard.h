@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/sales/WorkspaceIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -30,7 +30,7 @@ inline const QColor kTrack{0xF1, 0xF5, 0xF9};
 
 // By the status in any letter case; anything else (or none) is slate and the default icon.
 QColor statusColor(const QString &status);
-WorkspaceIcons::Glyph statusIcon(const QString &status);
+Icons::Glyph statusIcon(const QString &status);
 // `color` with `alpha` (0..1) opacity.
 QColor tint(const QColor &color, double alpha);
 

@@ -6,6 +6,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/print/FileShareSeam.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/widgets/BarrierDialog.h"
@@ -38,19 +39,15 @@ const QColor kClosingFill(Palette::purple50);
 
 QPixmap downloadIcon(int size, const QColor &colour, qreal angle = -1)
 {
+    if (angle < 0)
+        return Icons::pixmap(Icons::Glyph::Download, size, colour);
+    // A turning arc while busy.
     QPixmap pm = ShellStyle::iconCanvas(size);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(colour, size / 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (angle >= 0) { // a turning arc while busy
-        const QRectF box(size * 0.15, size * 0.15, size * 0.7, size * 0.7);
-        p.drawArc(box, int(-angle * 16), 270 * 16);
-        return pm;
-    }
-    p.drawLine(QPointF(size / 2.0, size * 0.15), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.3, size * 0.45), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.7, size * 0.45), QPointF(size / 2.0, size * 0.65));
-    p.drawLine(QPointF(size * 0.2, size * 0.85), QPointF(size * 0.8, size * 0.85));
+    const QRectF box(size * 0.15, size * 0.15, size * 0.7, size * 0.7);
+    p.drawArc(box, int(-angle * 16), 270 * 16);
     return pm;
 }
 
@@ -191,7 +188,7 @@ QWidget *StatementPreview::buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
     auto *icon = new QLabel(header);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 28, ShellStyle::kAccent));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Chart, 28, ShellStyle::kAccent));
     row->addWidget(icon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -200,7 +197,7 @@ QWidget *StatementPreview::buildHeader()
     auto *partyRow = new QHBoxLayout;
     partyRow->setSpacing(6);
     auto *partyIcon = new QLabel(header);
-    partyIcon->setPixmap(ShellIcons::pixmap(m_look.partyGlyph, 14, ShellStyle::kTextMid));
+    partyIcon->setPixmap(Icons::pixmap(m_look.partyGlyph, 14, ShellStyle::kTextMid));
     partyRow->addWidget(partyIcon);
     QLabel *party = plainLabel(m_partyName, header, QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextMid)));
     party->setObjectName(m_look.partyObjectName);
@@ -218,7 +215,7 @@ QWidget *StatementPreview::buildHeader()
     auto *close = new QPushButton(QStringLiteral("Close"), header);
     close->setObjectName(QStringLiteral("ClosePreviewButton"));
     close->setStyleSheet(tintedButtonStyle(kRed));
-    close->setIcon(ShellIcons::icon(ShellIcons::Glyph::Close, 18, kRed));
+    close->setIcon(Icons::icon(Icons::Glyph::Close, 18, kRed));
     connect(close, &QPushButton::clicked, this, &StatementPreview::closeRequested);
     row->addWidget(close);
 
@@ -240,7 +237,7 @@ QWidget *StatementPreview::buildEmpty()
     auto *col = new QVBoxLayout(box);
     col->addStretch(1);
     auto *icon = new QLabel(box);
-    icon->setPixmap(ShellIcons::pixmap(ShellIcons::Glyph::SalesReport, 56, ShellStyle::kMuted));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Chart, 56, ShellStyle::kMuted));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
     QLabel *title = plainLabel(QStringLiteral("No transactions found"), box,
@@ -265,7 +262,7 @@ QWidget *StatementPreview::buildStatement(QAbstractItemModel *model, QAbstractIt
     auto *periodRow = new QHBoxLayout;
     periodRow->addStretch(1);
     auto *calendar = new QLabel(box);
-    calendar->setPixmap(ShellStyle::calendarIcon(16, ShellStyle::kTextMid));
+    calendar->setPixmap(Icons::pixmap(Icons::Glyph::Calendar, 16, ShellStyle::kTextMid));
     periodRow->addWidget(calendar);
     QLabel *period = plainLabel(periodText(), box,
                                 QStringLiteral("color: %1; font-weight: 600;").arg(ShellStyle::rgb(ShellStyle::kTextMid)));

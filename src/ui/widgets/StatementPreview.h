@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/style/ShellIcons.h"
+#include "ui/style/Icons.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -64,7 +64,7 @@ public:
     {
         QString objectName;
         QString title;            // "Customer Statement"
-        ShellIcons::Glyph partyGlyph;
+        Icons::Glyph partyGlyph;
         QString partyObjectName;  // of the party's name label
         QString noteObjectName;   // of the note badge
         int rowHeight = 40;
