@@ -53,6 +53,8 @@ private Q_SLOTS:
     void readerRejectsWhatIsNotAList_data();
     void readerRejectsWhatIsNotAList();
     void workersReadTheSameCatalogue();
+    void workersCutOnlyBetweenItems_data();
+    void workersCutOnlyBetweenItems();
     void readsWhatAnEarlierBuildStored_data();
     void readsWhatAnEarlierBuildStored();
     void storedTextReadsAsBefore();
@@ -241,6 +243,44 @@ void TestItemCatalogueCache::workersReadTheSameCatalogue()
     QString broken = text;
     broken[broken.indexOf(QStringLiteral("},{"), broken.size() * 3 / 4) + 1] = u';';
     QVERIFY(!QCoro::waitFor(ItemCatalogueCache::decodeItemsJsonInWorkers({broken})));
+}
+
+void TestItemCatalogueCache::workersCutOnlyBetweenItems_data()
+{
+    QTest::addColumn<int>("nested");   // objects in a list of each item that end as items end: "]},{"
+    QTest::addColumn<QString>("text"); // a name and an extra member that look like a cut
+    QTest::newRow("mostly nested lists") << 40 << QStringLiteral("A");
+    QTest::newRow("texts that look like cuts") << 0 << QStringLiteral("]},{\"item_code\":\"");
+}
+
+// The workers' cuts are guessed from the text; wherever a guess falls inside
+// an item, the catalogue still reads whole and unchanged.
+void TestItemCatalogueCache::workersCutOnlyBetweenItems()
+{
+    QFETCH(int, nested);
+    QFETCH(QString, text);
+    QList<ItemRecord> items;
+    for (int i = 0; i < 4000; ++i) {
+        ItemRecord item;
+        item.itemCode = QStringLiteral("C%1").arg(i);
+        item.itemName = text + QString::number(i);
+        item.extra.insert(text + QStringLiteral("]},{"), QStringLiteral("]},{"));
+        QJsonArray zones;
+        for (int z = 0; z < nested; ++z)
+            zones.append(QJsonObject{{QStringLiteral("zone"), z}, {QStringLiteral("zone_bins"), QJsonArray{z, z + 1}}});
+        item.extra.insert(QStringLiteral("zones"), zones);
+        UomDetail unit;
+        unit.uom = QStringLiteral("Box");
+        unit.conversionFactor = 12;
+        unit.price = 1200;
+        item.uomDetails = {UomDetail(), unit};
+        items.append(item);
+    }
+    const QByteArray json = QCoro::waitFor(ItemCatalogueCache::encodeUtf8InWorkers(items));
+    QVERIFY(json.size() > 1000000); // read by several workers
+    const auto read = QCoro::waitFor(ItemCatalogueCache::decodeUtf8InWorkers(json));
+    QVERIFY(read);
+    QCOMPARE(canonical(*read), canonical(items));
 }
 
 // A catalogue as earlier builds wrote it: the JSON text as UTF-16 strings

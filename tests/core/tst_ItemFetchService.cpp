@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
+#include <algorithm>
 #include <deque>
 #include <qcorotask.h>
 
@@ -41,6 +42,11 @@ struct Env
     // come from the sample catalogue.
     QHash<qint64, std::deque<FakeResponse>> script;
     int pageDelayMs = 0;
+    // The page time-out is a wall-clock timer, not the manual clock: a short
+    // one fires whenever a loaded machine keeps the event loop busy past it, and
+    // turns a page that did arrive into a retry. Only a scripted silence needs
+    // a short one.
+    std::chrono::milliseconds pageTimeout = 45000ms;
 
     explicit Env(int size)
     {
@@ -61,7 +67,7 @@ struct Env
     void makeService()
     {
         service = std::make_unique<ItemFetchService>(*api, *profile.prefs, clock, &notifier);
-        service->setTimeouts(2000ms, 300ms);
+        service->setTimeouts(2000ms, pageTimeout);
     }
 
     FakeResponse details(const FakeRequest &req)
@@ -243,6 +249,10 @@ void TestItemFetchService::retryPolicy()
     QFETCH(qint64, waitedMs);
 
     Env env(1000);
+    if (std::any_of(answers.cbegin(), answers.cend(), [](const FakeResponse &a) { return a.silent; })) {
+        env.pageTimeout = 1000ms;
+        env.makeService();
+    }
     env.script[500] = std::deque<FakeResponse>(answers.begin(), answers.end());
     const FetchResult r = env.fetch();
     QCOMPARE(r.success, success);

@@ -209,29 +209,41 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeItemsJso
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeUtf8InWorkers(QByteArray json)
 {
     const int parts = workerParts(json.size(), 500000);
-    auto cut = [json, parts]() { return ItemCatalogueJson::splitTopLevel(json, parts); };
-    const QList<ItemCatalogueJson::Range> ranges = co_await runInWorker(std::move(cut));
-    if (ranges.isEmpty())
-        co_return std::nullopt;
-    std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
-    jobs.reserve(static_cast<size_t>(ranges.size()));
-    for (const ItemCatalogueJson::Range &r : ranges) {
-        auto work = [json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
-        jobs.push_back(runInWorker(std::move(work)));
-    }
-    json = QByteArray(); // the workers hold the text while they need it
-    // Cuts fall only between elements, so the list is valid exactly when every run is.
     QList<QList<ItemRecord>> runs;
-    bool ok = true;
-    for (auto &job : jobs) {
-        std::optional<QList<ItemRecord>> part = co_await std::move(job);
-        if (!part)
-            ok = false;
-        else if (ok)
-            runs.append(std::move(*part));
+    // First cut where the writer's own text allows it without a full pass;
+    // should a guessed cut fall inside an element, that run fails to read and
+    // the text is cut again by following it through.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool guess = attempt == 0;
+        auto cut = [json, parts, guess]() {
+            return guess ? ItemCatalogueJson::guessTopLevel(json, parts) : ItemCatalogueJson::splitTopLevel(json, parts);
+        };
+        const QList<ItemCatalogueJson::Range> ranges = co_await runInWorker(std::move(cut));
+        if (ranges.isEmpty())
+            co_return std::nullopt;
+        std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
+        jobs.reserve(static_cast<size_t>(ranges.size()));
+        for (const ItemCatalogueJson::Range &r : ranges) {
+            auto work = [json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
+            jobs.push_back(runInWorker(std::move(work)));
+        }
+        // Cuts fall only between elements, so the list is valid exactly when every run is.
+        bool ok = true;
+        runs.clear();
+        for (auto &job : jobs) {
+            std::optional<QList<ItemRecord>> part = co_await std::move(job);
+            if (!part)
+                ok = false;
+            else if (ok)
+                runs.append(std::move(*part));
+        }
+        if (ok)
+            break;
+        runs.clear();
+        if (!guess || ranges.size() == 1)
+            co_return std::nullopt; // a single run is the whole list: it is not valid
     }
-    if (!ok)
-        co_return std::nullopt;
+    json = QByteArray();
     // Joined on a worker: 200,000 records are too many to move on the event loop.
     auto join = [runs = std::move(runs)]() mutable {
         qsizetype size = 0;

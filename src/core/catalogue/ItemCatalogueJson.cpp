@@ -8,12 +8,25 @@
 #include <charconv>
 #include <cstring>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
 bool isSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// A member under its name as read: plain ASCII names go in without a string made for them.
+void insertMember(QJsonObject &o, QByteArrayView key, const QJsonValue &value)
+{
+    for (const char c : key) {
+        if (static_cast<uchar>(c) >= 0x80) {
+            o.insert(QString::fromUtf8(key), value);
+            return;
+        }
+    }
+    o.insert(QLatin1StringView(key.data(), key.size()), value);
 }
 
 // One JSON value as read: scalars as they are, lists and objects as QJsonValue.
@@ -317,6 +330,29 @@ private:
         }
     }
 
+    // A member name: a view into the text, or into `unescaped` when it has escapes.
+    bool readKey(QByteArrayView &key, QByteArray &unescaped)
+    {
+        skipSpace();
+        if (m_p >= m_end || *m_p != '"')
+            return false;
+        const char *start = m_p + 1;
+        const char *q = start;
+        while (q < m_end && *q != '"' && *q != '\\')
+            ++q;
+        if (q < m_end && *q == '"') {
+            key = QByteArrayView(start, q - start);
+            m_p = q + 1;
+            return true;
+        }
+        QString text;
+        if (!readString(text))
+            return false;
+        unescaped = text.toUtf8();
+        key = unescaped;
+        return true;
+    }
+
     // Calls onMember(key, reader) for each member; the callback reads the value.
     template <typename OnMember>
     bool readMembers(OnMember onMember)
@@ -329,8 +365,11 @@ private:
             return true;
         }
         for (;;) {
-            QString key;
-            if (!readString(key) || !expect(':'))
+            // The key as the bytes of the text: no string is built for the
+            // members the reader knows by name.
+            QByteArrayView key;
+            QByteArray unescaped;
+            if (!readKey(key, unescaped) || !expect(':'))
                 return false;
             if (!onMember(key))
                 return false;
@@ -349,11 +388,11 @@ private:
 
     bool readObject(QJsonObject &o, int depth)
     {
-        return readMembers([&](const QString &key) {
+        return readMembers([&](QByteArrayView key) {
             Value v;
             if (!readValue(v, depth))
                 return false;
-            o.insert(key, v.toJson());
+            insertMember(o, key, v.toJson());
             return true;
         });
     }
@@ -388,24 +427,24 @@ private:
     // Mirrors UomDetail::fromJson.
     bool readUom(UomDetail &u)
     {
-        return readMembers([&](const QString &key) {
+        return readMembers([&](QByteArrayView key) {
             Value v;
             if (!readValue(v, 2))
                 return false;
-            if (key == QLatin1String("uom"))
+            if (key == QByteArrayView("uom"))
                 u.uom = v.text();
-            else if (key == QLatin1String("conversion_factor"))
+            else if (key == QByteArrayView("conversion_factor"))
                 u.conversionFactor = v.kind == Value::Null ? 1.0 : v.number(1.0);
-            else if (key == QLatin1String("price"))
+            else if (key == QByteArrayView("price"))
                 u.price = v.number();
-            else if (key == QLatin1String("barcode"))
+            else if (key == QByteArrayView("barcode"))
                 u.barcode = v.text();
-            else if (key == QLatin1String("is_custom_rate"))
+            else if (key == QByteArrayView("is_custom_rate"))
                 u.isCustomRate = Json::boolean(v.toJson());
-            else if (key == QLatin1String("standard_price"))
+            else if (key == QByteArrayView("standard_price"))
                 u.standardPrice = v.number();
             else
-                u.extra.insert(key, v.toJson());
+                insertMember(u.extra, key, v.toJson());
             return true;
         });
     }
@@ -414,8 +453,8 @@ private:
     bool readItem(ItemRecord &r)
     {
         bool hasName = false;
-        const bool ok = readMembers([&](const QString &key) {
-            if (key == QLatin1String("uom_details")) {
+        const bool ok = readMembers([&](QByteArrayView key) {
+            if (key == QByteArrayView("uom_details")) {
                 skipSpace();
                 if (m_p < m_end && *m_p == '[') {
                     ++m_p;
@@ -454,32 +493,32 @@ private:
             Value v;
             if (!readValue(v, 1))
                 return false;
-            if (key == QLatin1String("item_code")) {
+            if (key == QByteArrayView("item_code")) {
                 r.itemCode = v.text();
-            } else if (key == QLatin1String("item_name")) {
+            } else if (key == QByteArrayView("item_name")) {
                 hasName = v.kind != Value::Null;
                 if (hasName)
                     r.itemName = v.text();
-            } else if (key == QLatin1String("item_group")) {
+            } else if (key == QByteArrayView("item_group")) {
                 if (v.kind != Value::Null)
                     r.itemGroup = v.text();
-            } else if (key == QLatin1String("stock")) {
+            } else if (key == QByteArrayView("stock")) {
                 r.stock = v.kind == Value::Integer ? v.i : ItemRecord::readStock(v.toJson()).value_or(0);
-            } else if (key == QLatin1String("stock_uom")) {
+            } else if (key == QByteArrayView("stock_uom")) {
                 if (v.kind != Value::Null)
                     r.stockUom = v.text();
-            } else if (key == QLatin1String("is_stock_item")) {
+            } else if (key == QByteArrayView("is_stock_item")) {
                 r.hasIsStockItem = true;
                 r.rawIsStockItem = v.toJson();
                 r.isStockItem = Json::integer(r.rawIsStockItem, -1) == 1;
-            } else if (key == QLatin1String("barcode")) {
+            } else if (key == QByteArrayView("barcode")) {
                 r.barcode = v.text();
-            } else if (key == QLatin1String("image")) {
+            } else if (key == QByteArrayView("image")) {
                 r.image = v.text();
-            } else if (key == QLatin1String("price")) {
+            } else if (key == QByteArrayView("price")) {
                 r.price = v.number();
             } else {
-                r.extra.insert(key, v.toJson());
+                insertMember(r.extra, key, v.toJson());
             }
             return true;
         });
@@ -560,6 +599,45 @@ QList<Range> splitTopLevel(const QByteArray &json, int parts)
     for (qsizetype c = per - 1; c < commas.size(); c += per) {
         ranges.append({from, commas.at(c)});
         from = commas.at(c) + 1;
+    }
+    ranges.append({from, close});
+    return ranges;
+}
+
+QList<Range> guessTopLevel(const QByteArray &json, int parts)
+{
+    const std::string_view text(json.constData(), static_cast<size_t>(json.size()));
+    qsizetype open = 0;
+    while (open < json.size() && isSpace(text[static_cast<size_t>(open)]))
+        ++open;
+    qsizetype close = json.size() - 1;
+    while (close > open && isSpace(text[static_cast<size_t>(close)]))
+        --close;
+    if (close <= open || text[static_cast<size_t>(open)] != '[' || text[static_cast<size_t>(close)] != ']')
+        return {};
+    QList<Range> ranges;
+    qsizetype from = open + 1;
+    for (int k = 1; k < parts; ++k) {
+        size_t at = static_cast<size_t>(std::max(from, open + 1 + (close - open - 1) * k / parts));
+        qsizetype cut = -1;
+        for (;;) {
+            // Every item the writer writes ends with its list of units: "]}".
+            const size_t hit = text.find("]},{\"", at);
+            if (hit == std::string_view::npos || static_cast<qsizetype>(hit) + 5 >= close)
+                break;
+            // After a closing quote only , : ] } or a space may follow: any
+            // other character means this quote opens a string, here a key.
+            const char next = text[hit + 5];
+            if (next != ',' && next != ':' && next != ']' && next != '}' && !isSpace(next)) {
+                cut = static_cast<qsizetype>(hit) + 2;
+                break;
+            }
+            at = hit + 1;
+        }
+        if (cut < 0)
+            break;
+        ranges.append({from, cut});
+        from = cut + 1;
     }
     ranges.append({from, close});
     return ranges;

@@ -27,6 +27,15 @@ struct Range
 // string or a nested value). Nothing when the text is not a list.
 QList<Range> splitTopLevel(const QByteArray &json, int parts);
 
+// The same cut without reading the list through, for a list as encodeRange
+// writes it (no space between elements, each item ending with its units):
+// near each of `parts` even positions, the next "]},{" whose quote opens a
+// key. Such a comma lies between two objects and outside every string, but it
+// may be inside a nested list: the
+// run before it then ends inside an element and does not read, and the
+// caller cuts again with splitTopLevel. Nothing when the text is not "[...]".
+QList<Range> guessTopLevel(const QByteArray &json, int parts);
+
 // Reads the elements of one run as items, as ItemRecord::fromJson would read
 // them; elements that are not objects are skipped. Nothing when the run is
 // not valid JSON. `elements` receives the number of elements read.

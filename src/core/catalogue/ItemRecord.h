@@ -31,6 +31,9 @@ struct UomDetail
     void appendJson(QByteArray &out) const;
     bool operator==(const UomDetail &o) const = default;
 };
+// Only implicitly shared Qt values and plain numbers: lists of units and of
+// records grow by moving their memory, not each element.
+Q_DECLARE_TYPEINFO(UomDetail, Q_RELOCATABLE_TYPE);
 
 // One catalogue item as downloaded and cached. Typed members for what the
 // screens read; every other key is kept in `extra` and written back unchanged.
@@ -64,3 +67,4 @@ struct ItemRecord
 
     QString description() const { return extra.value(QLatin1String("description")).toString(); }
 };
+Q_DECLARE_TYPEINFO(ItemRecord, Q_RELOCATABLE_TYPE);

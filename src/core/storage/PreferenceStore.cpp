@@ -16,6 +16,9 @@
 #include <QSqlQuery>
 #include "core/platform/Worker.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr QChar kString = u's';
@@ -534,30 +537,48 @@ QCoro::Task<QList<QByteArray>> PreferenceStore::getUtf8ListAsync(QStringList key
 
 QCoro::Task<QByteArray> PreferenceStore::getJoinedUtf8Async(QStringList keys) const
 {
-    if (!m_open)
+    if (!m_open || keys.isEmpty())
         co_return QByteArray();
     const QString file = m_filePath;
     const bool readOnly = m_readOnly;
-    auto work = [file, readOnly, keys = std::move(keys)]() {
+    // A large value spans thousands of pages that SQLite reads one by one:
+    // consecutive runs of the keys are read side by side, each on a
+    // connection of its own, then copied once into the joined buffer.
+    const qsizetype runs = std::clamp<qsizetype>(keys.size() / 4, 1, 4);
+    std::vector<QCoro::Task<QList<QByteArray>>> jobs;
+    jobs.reserve(static_cast<size_t>(runs));
+    for (qsizetype r = 0; r < runs; ++r) {
+        const qsizetype from = keys.size() * r / runs;
+        const qsizetype to = keys.size() * (r + 1) / runs;
+        auto work = [file, readOnly, part = keys.mid(from, to - from)]() {
+            QList<QByteArray> out(part.size());
+            withWorkerConnection(file, readOnly, [&](QSqlDatabase db) {
+                readUtf8On(db, part, [&out](qsizetype i, QByteArray bytes) { out[i] = std::move(bytes); });
+                return true;
+            });
+            return out;
+        };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    QList<QList<QByteArray>> values;
+    for (auto &job : jobs)
+        values << co_await std::move(job);
+    auto join = [values = std::move(values)]() mutable {
+        qsizetype total = 0;
+        for (const QList<QByteArray> &run : std::as_const(values))
+            for (const QByteArray &v : run)
+                total += v.size();
         QByteArray out;
-        withWorkerConnection(file, readOnly, [&](QSqlDatabase db) {
-            QSqlQuery size(db);
-            size.prepare(QStringLiteral("SELECT length(CAST(value AS BLOB)) FROM prefs WHERE key = ?"));
-            qsizetype total = 0;
-            for (const QString &key : keys) {
-                size.addBindValue(key);
-                if (size.exec() && size.next())
-                    total += size.value(0).toLongLong();
-                size.finish();
-            }
-            out.reserve(total);
-            readUtf8On(db, keys, [&out](qsizetype, const QByteArray &bytes) { out += bytes; });
-            return true;
-        });
+        out.reserve(total);
+        for (QList<QByteArray> &run : values) {
+            for (const QByteArray &v : std::as_const(run))
+                out += v;
+            run = QList<QByteArray>(); // each run goes once copied
+        }
         return out;
     };
-    auto result = co_await runInWorker(std::move(work));
-    co_return result;
+    QByteArray joined = co_await runInWorker(std::move(join));
+    co_return joined;
 }
 
 QCoro::Task<bool> PreferenceStore::setStringAsync(const QString &key, const QString &value)

@@ -72,8 +72,9 @@ public:
     // A text value as its UTF-8 bytes (nothing when missing or not a text).
     QCoro::Task<std::optional<QByteArray>> getUtf8Async(const QString &key) const;
     // Several text values as UTF-8, in the order of `keys` (an empty array for
-    // a missing one), or joined into one buffer with `join`: one worker, one
-    // connection, and no second copy of the whole.
+    // a missing one), or joined into one buffer (missing ones skipped; runs of
+    // the keys are read side by side, so the caller keeps writers of those
+    // keys away meanwhile).
     QCoro::Task<QList<QByteArray>> getUtf8ListAsync(QStringList keys) const;
     QCoro::Task<QByteArray> getJoinedUtf8Async(QStringList keys) const;
     QCoro::Task<bool> setStringAsync(const QString &key, const QString &value);
