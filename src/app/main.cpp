@@ -133,8 +133,11 @@ int main(int argc, char **argv)
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
-    AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock, &items);
+    AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);
     api.setSession(&auth);
+    // Signing out removes that user's catalogue from memory and from the store.
+    QObject::connect(&auth, &AuthProvider::signedOut, &items,
+                     [&items](const QString &userKey) { items.clearCacheForUser(userKey); });
 
     AppContext ctx;
     ctx.clock = &clock;

@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
 #include "SampleServerMachine.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/session/AuthProvider.h"
 
@@ -37,8 +38,10 @@ struct PosTestEnv : SampleServerMachine
         prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
 
         items = std::make_unique<ItemFetchService>(api, prefs, clock, &notifier);
-        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock, items.get());
+        auth = std::make_unique<AuthProvider>(prefs, creds, addressFile, api, connectivity, clock);
         api.setSession(auth.get());
+        QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
+                         [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
         if (!auth->saveBaseUrl(server.baseUrl()))
             qFatal("cannot set the server address");
         QCoro::waitFor(auth->waitUntilRestored());
@@ -60,7 +63,9 @@ struct PosTestEnv : SampleServerMachine
     {
         // A catalogue load still running reads the session: let it end
         // before the session object goes.
-        if (items && !QTest::qWaitFor([this] { return !items->isFetching(); }, 5000))
+        // A catalogue load, or the clearance after a sign-out, still running
+        // reads the session and the store: let it end first.
+        if (items && !QTest::qWaitFor([this] { return !items->isFetching() && !items->cache().isBusy(); }, 5000))
             qWarning("a catalogue load was still running at teardown");
         api.setSession(nullptr);
         auth.reset();

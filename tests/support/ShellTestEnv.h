@@ -9,6 +9,7 @@
 #include "SampleBackend.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/company/CompanyHolder.h"
 #include "core/session/AuthProvider.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QTest>
 #include <chrono>
 #include <memory>
 #include <qcorotask.h>
@@ -51,9 +53,11 @@ struct ShellTestEnv
         options.extra.insert(QStringLiteral("material_requests_date"), now.date());
         options.extra.insert(QStringLiteral("purchasing_date"), now.date());
         backend = std::make_unique<SampleBackend>(server, options);
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, &items);
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
         auth->setUserListTimeout(std::chrono::milliseconds(2000));
         api.setSession(auth.get());
+        QObject::connect(auth.get(), &AuthProvider::signedOut, &items,
+                         [this](const QString &userKey) { items.clearCacheForUser(userKey); });
         QCoro::waitFor(auth->waitUntilRestored());
         ctx.clock = &clock;
         ctx.paths = &profile.paths;
@@ -71,6 +75,7 @@ struct ShellTestEnv
     ~ShellTestEnv()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)QTest::qWaitFor([this] { return !items.cache().isBusy(); }, 5000);
         api.setSession(nullptr);
         auth.reset();
     }

@@ -76,7 +76,7 @@ struct Env
     {
         if (!configuredAddress.isEmpty())
             QVERIFY(addressFile.save(configuredAddress));
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, nullptr);
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
         api.setSession(auth.get());
         QCoro::waitFor(auth->waitUntilRestored());
         ctx.clock = &clock;

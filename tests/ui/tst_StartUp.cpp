@@ -11,6 +11,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
 #include "ui/app/RootShell.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/customers/CustomerDataService.h"
 #include "core/session/AuthProvider.h"
@@ -64,6 +65,7 @@ struct Env : SampleServerMachine
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)QTest::qWaitFor([this] { return !items.cache().isBusy(); }, 5000);
         api.setSession(nullptr);
         auth.reset();
         customers.reset();
@@ -93,7 +95,9 @@ struct Env : SampleServerMachine
     // shows the start page. With stubs, "/login" and "/home" are stand-ins.
     void start(bool stubs = true)
     {
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, &items);
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
+        QObject::connect(auth.get(), &AuthProvider::signedOut, &items,
+                         [this](const QString &userKey) { items.clearCacheForUser(userKey); });
         auth->setUserListTimeout(300ms);
         api.setSession(auth.get());
         ctx.clock = &clock;
@@ -216,7 +220,7 @@ void TestStartUp::routeTable()
     // The real pages, built but not shown.
     Env env;
     env.auth = std::make_unique<AuthProvider>(*env.profile.prefs, env.creds, env.addressFile, env.api,
-                                              env.connectivity, env.clock, &env.items);
+                                              env.connectivity, env.clock);
     env.ctx = AppContext{&env.clock, &env.profile.paths, env.profile.prefs.get(), &env.creds, &env.api};
     env.ctx.connectivity = &env.connectivity;
     env.ctx.auth = env.auth.get();

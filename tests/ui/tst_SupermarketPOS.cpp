@@ -498,7 +498,7 @@ void TestSupermarketPOS::signOut()
     QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
-    QVERIFY(navigate.wait(5000));
+    QTRY_VERIFY(!navigate.isEmpty());
     QCOMPARE(navigate.at(0).at(0).toString(), QStringLiteral("/login"));
     QVERIFY(!env.auth->isLoggedIn());
     QVERIFY(screen->state().items().isEmpty());
@@ -506,7 +506,7 @@ void TestSupermarketPOS::signOut()
     QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Logged out successfully"));
     // The stored held sales stay for the next start; the user's catalogue cache goes.
     QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()), held);
-    QVERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+    QTRY_VERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
 }
 
 void TestSupermarketPOS::closingTheScreenLeavesTheServiceRunning()
