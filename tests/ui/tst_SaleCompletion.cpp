@@ -29,22 +29,10 @@ const QString kPendingKey = QString::fromLatin1(PendingTransaction::kStoreKey);
 
 struct Env : PosTestEnv
 {
-    FakeInternetProbe probe;
-    std::unique_ptr<PendingQueue> queue;
+    PendingQueue *queue = nullptr;
 
-    Env() { ctx.probe = &probe; }
-    ~Env()
-    {
-        if (queue)
-            (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
-        queue.reset();
-    }
-    // The program's one queue.
-    void shareQueue()
-    {
-        queue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
-        ctx.pendingQueue = queue.get();
-    }
+    // The program's one queue, read by the test as well.
+    void shareQueue() { queue = pendingQueue.get(); }
     std::unique_ptr<SupermarketPOS> openScreen()
     {
         auto screen = std::make_unique<SupermarketPOS>(ctx);

@@ -180,10 +180,10 @@ void TestSupermarketPOS::startUpShowsTheCacheThenTheServersCatalogue()
 
     // The stored catalogue first, then the server's.
     QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() >= 1; }, 5000));
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QVERIFY(env.catalogueRequests() > 0);
     QCOMPARE(screen->currentUser(), kUser);
-    QCOMPARE(screen->fetchStatusMessage(), QStringLiteral("Loaded %1 items").arg(env.backend.options().catalogueSize));
+    QCOMPARE(screen->fetchStatusMessage(), QStringLiteral("Loaded %1 items").arg(env.backend->options().catalogueSize));
     QVERIFY(!screen->isFetchingItems());
     QCOMPARE(due.size(), 1);
     for (const auto &shown : env.notifier.shown())
@@ -244,7 +244,7 @@ void TestSupermarketPOS::backgroundRefreshGating()
 
     Env env;
     auto screen = env.openScreen();
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QVERIFY(settled(*screen, size));
     QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
 
@@ -304,7 +304,7 @@ void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()
 {
     Env env;
     auto screen = env.openScreen();
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QSignalSpy due(screen.get(), &SupermarketPOS::syncPendingTransactionsDue);
     env.notifier.clear();
 
@@ -436,7 +436,7 @@ void TestSupermarketPOS::clearItemsCacheAsksFirst()
 {
     Env env;
     auto screen = env.openScreen();
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QVERIFY(settled(*screen, size));
     QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
     PosState &state = screen->state();
@@ -493,7 +493,7 @@ void TestSupermarketPOS::signOut()
     const QString held = QStringLiteral(R"([{"items":[],"total":0,"customer":"Walk-in","isCreditSale":false,"invoice_discount":0,"timestamp":1}])");
     env.profile.prefs->setString(QStringLiteral("held_transactions"), held);
     auto screen = env.openScreen();
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QVERIFY(QTest::qWaitFor([&] { return screen->state().heldTransactions().size() == 1; }, 5000));
     QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
 
@@ -514,18 +514,18 @@ void TestSupermarketPOS::closingTheScreenLeavesTheServiceRunning()
     Env env;
     {
         auto first = env.openScreen();
-        QVERIFY(settled(*first, env.backend.options().catalogueSize));
+        QVERIFY(settled(*first, env.backend->options().catalogueSize));
         QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
     }
     // A later screen still hears the shared service's progress (here of a
     // download another screen started).
     auto second = env.openScreen();
-    QVERIFY(settled(*second, env.backend.options().catalogueSize));
+    QVERIFY(settled(*second, env.backend->options().catalogueSize));
     QObject otherScreen;
     QPointer<QObject> context(&otherScreen);
     const FetchResult result = QCoro::waitFor(env.items->fetchAllItems(*env.auth, context, true, false));
     QVERIFY(result.success);
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QCOMPARE(second->fetchStatusMessage(), QStringLiteral("Fetched %1/%1 items").arg(ItemFetchService::formatNumber(size)));
     QCOMPARE(second->fetchProgress(), 1.0);
 }

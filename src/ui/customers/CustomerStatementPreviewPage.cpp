@@ -362,7 +362,7 @@ QWidget *CustomerStatementPreviewPage::buildFooter()
     closing->setObjectName(QStringLiteral("ClosingBalance"));
     closing->setAlignment(Qt::AlignRight);
     right->addWidget(closing);
-    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock->now().date()),
+    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock.now().date()),
                               footer, labelStyle);
     date->setObjectName(QStringLiteral("StatementDate"));
     date->setAlignment(Qt::AlignRight);
@@ -387,7 +387,7 @@ QCoro::Task<> CustomerStatementPreviewPage::downloadStatement()
     if (m_ledger.isEmpty() || m_isDownloading)
         co_return;
     QPointer<CustomerStatementPreviewPage> self(this);
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     m_isDownloading = true;
     redraw();
 
@@ -395,7 +395,7 @@ QCoro::Task<> CustomerStatementPreviewPage::downloadStatement()
     try {
         const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
                                        m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
-                                       m_ledger.outstandingAmount, m_ctx.clock->now().date());
+                                       m_ledger.outstandingAmount, m_ctx.clock.now().date());
         QByteArray bytes = co_await pdf.generate();
         QString fileName = StatementLedger::fileName(m_partyName, m_startDate, m_endDate);
         // The share goes on even when the page closes meanwhile.

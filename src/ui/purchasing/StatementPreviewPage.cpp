@@ -350,7 +350,7 @@ QWidget *StatementPreviewPage::buildFooter()
     closing->setObjectName(QStringLiteral("ClosingBalance"));
     closing->setAlignment(Qt::AlignRight);
     right->addWidget(closing);
-    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock->now().date()),
+    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock.now().date()),
                               footer, labelStyle);
     date->setObjectName(QStringLiteral("StatementDate"));
     date->setAlignment(Qt::AlignRight);
@@ -375,7 +375,7 @@ QCoro::Task<> StatementPreviewPage::downloadStatement()
     if (m_ledger.isEmpty() || m_isDownloading)
         co_return;
     QPointer<StatementPreviewPage> self(this);
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     m_isDownloading = true;
     redraw();
 
@@ -383,7 +383,7 @@ QCoro::Task<> StatementPreviewPage::downloadStatement()
     try {
         const SupplierStatementPdf pdf(m_supplierName, DateRange{m_startDate, m_endDate}, m_ledger.openingBalance,
                                        m_ledger.closingBalance, m_ledger.totalPurchases, m_ledger.totalPayments,
-                                       m_ledger.transactions, *m_ctx.clock);
+                                       m_ledger.transactions, m_ctx.clock);
         QByteArray bytes = co_await pdf.generate();
         QString fileName = SupplierLedger::fileName(m_supplierName, m_startDate, m_endDate);
         // The save goes on even when the page closes meanwhile.

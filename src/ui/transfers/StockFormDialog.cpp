@@ -34,8 +34,7 @@ const ApiSession &apiSessionOf(AppContext &app)
         QString apiBaseUrl() const override { return {}; }
         ApiCredentials apiCredentials() const override { return {}; }
     } none;
-    if (app.auth)
-        return *app.auth;
+    return app.auth;
     return none;
 }
 
@@ -54,8 +53,8 @@ QLabel *badge(const QString &text, QWidget *parent)
 StockFormDialog::StockFormDialog(QString baseUrl, QWidget *context, AppContext &app, WarehouseKey key, Texts texts)
     : BarrierDialog(context, true)
     , m_app(app)
-    , m_service(*app.api, apiSessionOf(app), std::move(baseUrl))
-    , m_loader(new StockItemLoader(*app.items, *app.auth, app.notifier, key, this))
+    , m_service(app.api, apiSessionOf(app), std::move(baseUrl))
+    , m_loader(new StockItemLoader(app.items, app.auth, &app.notifier, key, this))
     , m_submitLabel(texts.submitLabel)
 {
     setObjectName(texts.objectName);

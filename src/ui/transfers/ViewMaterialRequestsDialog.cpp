@@ -67,8 +67,7 @@ const ApiSession &sessionOf(AppContext &app)
         QString apiBaseUrl() const override { return {}; }
         ApiCredentials apiCredentials() const override { return {}; }
     } none;
-    if (app.auth)
-        return *app.auth;
+    return app.auth;
     return none;
 }
 
@@ -78,7 +77,7 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
                                                        CallTimeouts::Limits timeouts)
     : BarrierDialog(context, true)
     , m_app(app)
-    , m_ctx{&app, MaterialRequestService(*app.api, sessionOf(app), std::move(baseUrl)),
+    , m_ctx{&app, MaterialRequestService(app.api, sessionOf(app), std::move(baseUrl)),
             MaterialRequestColors::forWidget(context)}
     , m_model(new MaterialRequestListModel(this))
     , m_cards(new MaterialRequestCardDelegate(*m_model, this))
@@ -99,7 +98,7 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
         card()->setFixedHeight(static_cast<int>(cardHeight * scale));
     });
 
-    const QDate today = m_app.clock ? m_app.clock->today() : QDate::currentDate();
+    const QDate today = m_app.clock.today();
     m_model->setDateRange(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
     m_rangeLabel = rangeText(m_model->rangeStart(), m_model->rangeEnd());
 
@@ -349,8 +348,8 @@ QCoro::Task<> ViewMaterialRequestsDialog::fetchMaterialRequests()
     const MaterialRequestService service = m_ctx.service;
     const QDate from = m_model->rangeStart().date();
     const QDate to = m_model->rangeEnd().date();
-    const QDateTime now = m_app.clock ? m_app.clock->now() : QDateTime::currentDateTime();
-    Notifier *notifier = m_app.notifier;
+    const QDateTime now = m_app.clock.now();
+    Notifier *notifier = &m_app.notifier;
     MaterialRequestFetch got = co_await service.fetchMaterialRequests(from, to, now);
     // Closed meanwhile, or a newer fetch has started: this answer is dropped.
     if (!self || self->m_fetchGeneration != generation)
@@ -399,7 +398,7 @@ QCoro::Task<> ViewMaterialRequestsDialog::showDateRangePicker()
     };
     std::optional<QDateTime> start = m_model->rangeStart();
     std::optional<QDateTime> end = m_model->rangeEnd();
-    const Clock &clock = *m_app.clock;
+    const Clock &clock = m_app.clock;
     co_await showCustomDateRangePicker(this, clock, std::move(start), std::move(end), std::move(onApply));
 }
 

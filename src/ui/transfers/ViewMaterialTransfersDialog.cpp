@@ -65,8 +65,7 @@ const ApiSession &sessionOf(AppContext &app)
         QString apiBaseUrl() const override { return {}; }
         ApiCredentials apiCredentials() const override { return {}; }
     } none;
-    if (app.auth)
-        return *app.auth;
+    return app.auth;
     return none;
 }
 
@@ -75,9 +74,9 @@ const ApiSession &sessionOf(AppContext &app)
 ViewMaterialTransfersDialog::ViewMaterialTransfersDialog(QString baseUrl, QWidget *context, AppContext &app)
     : BarrierDialog(context, true)
     , m_app(app)
-    , m_service(*app.api, sessionOf(app), std::move(baseUrl))
+    , m_service(app.api, sessionOf(app), std::move(baseUrl))
     , m_colors(MaterialRequestColors::forWidget(context))
-    , m_model(new MaterialTransferListModel(app.clock ? app.clock->now() : QDateTime::currentDateTime(), this))
+    , m_model(new MaterialTransferListModel(app.clock.now(), this))
     , m_cards(new MaterialTransferCardDelegate(*m_model, this))
 {
     setObjectName(QStringLiteral("ViewMaterialTransfersDialog"));
@@ -305,8 +304,8 @@ QCoro::Task<> ViewMaterialTransfersDialog::fetchMaterialTransfers()
 {
     MaterialTransferListModel *model = m_model;
     const MaterialTransferService service = m_service;
-    Notifier *notifier = m_app.notifier;
-    const Clock &clock = *m_app.clock;
+    Notifier *notifier = &m_app.notifier;
+    const Clock &clock = m_app.clock;
     // The model drops the answer when it is gone or a newer download started.
     co_await model->fetchMaterialTransfers(service, notifier, clock);
 }
@@ -334,7 +333,7 @@ QCoro::Task<> ViewMaterialTransfersDialog::showDateRangePicker()
     };
     std::optional<QDateTime> start = m_model->startDate();
     std::optional<QDateTime> end = m_model->endDate();
-    const Clock &clock = *m_app.clock;
+    const Clock &clock = m_app.clock;
     co_await showCustomDateRangePicker(this, clock, std::move(start), std::move(end), std::move(onApply));
 }
 
