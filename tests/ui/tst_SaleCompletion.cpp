@@ -8,6 +8,7 @@
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
@@ -30,12 +31,18 @@ const QString kPendingKey = QString::fromLatin1(PendingTransaction::kStoreKey);
 struct Env : PosTestEnv
 {
     PendingQueue *queue = nullptr;
+    // The cashier declines every receipt: no system print dialog in a test.
+    struct DeclinedPrint final : PrintDialogSeam
+    {
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
+    } declinedPrint;
 
     // The program's one queue, read by the test as well.
     void shareQueue() { queue = pendingQueue.get(); }
     std::unique_ptr<SupermarketPOS> openScreen()
     {
         auto screen = std::make_unique<SupermarketPOS>(ctx);
+        screen->sales()->setPrintDialog(&declinedPrint);
         screen->resize(1200, 800);
         screen->show();
         return screen;
