@@ -203,8 +203,11 @@ void TestSupermarketPOS::offlineFirstStartEndsQuietly()
     QVERIFY(!screen->isFetchingItems());
     QCOMPARE(screen->itemModel().rowCount(), 0);
     QCOMPARE(env.catalogueRequests(), 0);
-    // Only the service's own offline message; no error from the screen.
-    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Offline mode. Using cached data (0 items).")});
+    // The start's sync of the (empty) offline queue and the service's own
+    // offline message; no error from the screen.
+    QCOMPARE(env.notifier.messages(),
+             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No pending transactions to sync"),
+                          QStringLiteral("Offline mode. Using cached data (0 items).")}));
 }
 
 void TestSupermarketPOS::offlineWithACacheShowsIt()
