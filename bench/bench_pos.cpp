@@ -3,6 +3,14 @@
 // lines, 20 held sales.
 //
 //   QT_QPA_PLATFORM=offscreen build/<release>/bench_pos [--items 200000]
+#include "FakeInternetProbe.h"
+#include "RecordingUrlLauncher.h"
+#include "core/company/CompanyHolder.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/platform/Haptics.h"
+#include "core/pos/PendingQueue.h"
+#include "core/storage/DatabaseHelper.h"
+#include "core/storage/Settings.h"
 #include "FakeConnectivity.h"
 #include "FakeServer.h"
 #include "ManualClock.h"
@@ -231,7 +239,7 @@ void benchScreen(const QList<ItemRecord> &items)
     prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));
 
     ItemFetchService service(api, prefs, clock, &notifier);
-    AuthProvider auth(prefs, creds, addressFile, api, connectivity, clock, &service);
+    AuthProvider auth(prefs, creds, addressFile, api, connectivity, clock);
     api.setSession(&auth);
     auth.saveBaseUrl(server.baseUrl());
     QCoro::waitFor(auth.waitUntilRestored());
@@ -239,16 +247,33 @@ void benchScreen(const QList<ItemRecord> &items)
     // The server is out of reach: the screen works from what this computer holds.
     connectivity.setConnected(false);
 
-    AppContext ctx;
-    ctx.clock = &clock;
-    ctx.paths = &profile.paths;
-    ctx.prefs = &prefs;
-    ctx.credentials = &creds;
-    ctx.api = &api;
-    ctx.notifier = &notifier;
-    ctx.connectivity = &connectivity;
-    ctx.auth = &auth;
-    ctx.items = &service;
+    Settings settings(&prefs);
+    FakeInternetProbe probe(false);
+    RecordingUrlLauncher urls;
+    DesktopHaptics haptics;
+    DatabaseHelper database(profile.paths, clock);
+    CompanyHolder company(database);
+    CustomerDataService customers(api, prefs, clock);
+    PendingQueue queue(prefs, api, probe, clock);
+    AppContext ctx{
+        .clock = clock,
+        .paths = profile.paths,
+        .prefs = prefs,
+        .credentials = creds,
+        .api = api,
+        .settings = settings,
+        .notifier = notifier,
+        .connectivity = connectivity,
+        .probe = probe,
+        .urls = urls,
+        .haptics = haptics,
+        .auth = auth,
+        .database = database,
+        .company = company,
+        .items = service,
+        .customers = customers,
+        .pendingQueue = queue,
+    };
 
     QElapsedTimer t;
     t.start();

@@ -133,27 +133,31 @@ int main(int argc, char **argv)
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
-    AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock, &items);
+    AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);
     api.setSession(&auth);
+    // Signing out removes that user's catalogue from memory and from the store.
+    QObject::connect(&auth, &AuthProvider::signedOut, &items,
+                     [&items](const QString &userKey) { items.clearCacheForUser(userKey); });
 
-    AppContext ctx;
-    ctx.clock = &clock;
-    ctx.paths = &paths;
-    ctx.prefs = &prefs;
-    ctx.credentials = &credentials;
-    ctx.settings = &settings;
-    ctx.api = &api;
-    ctx.notifier = &notifier;
-    ctx.connectivity = &connectivity;
-    ctx.probe = &probe;
-    ctx.pendingQueue = &pendingQueue;
-    ctx.urls = &urls;
-    ctx.haptics = &haptics;
-    ctx.auth = &auth;
-    ctx.items = &items;
-    ctx.customers = &customers;
-    ctx.database = &database;
-    ctx.company = &company;
+    AppContext ctx{
+        .clock = clock,
+        .paths = paths,
+        .prefs = prefs,
+        .credentials = credentials,
+        .api = api,
+        .settings = settings,
+        .notifier = notifier,
+        .connectivity = connectivity,
+        .probe = probe,
+        .urls = urls,
+        .haptics = haptics,
+        .auth = auth,
+        .database = database,
+        .company = company,
+        .items = items,
+        .customers = customers,
+        .pendingQueue = pendingQueue,
+    };
 
     window.guardClosing(ctx);
     auto *myApp = new MyApp(ctx);

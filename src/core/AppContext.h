@@ -21,23 +21,24 @@ class ItemFetchService;
 class CustomerDataService;
 class PendingQueue;
 
+// Every member always exists: the root builds them all before the first page.
 struct AppContext
 {
-    Clock *clock = nullptr;
-    AppPaths *paths = nullptr;
-    PreferenceStore *prefs = nullptr;
-    CredentialStore *credentials = nullptr;
-    ApiClient *api = nullptr;
-    Settings *settings = nullptr;
-    Notifier *notifier = nullptr;
-    Connectivity *connectivity = nullptr;
-    InternetProbe *probe = nullptr;
-    UrlLauncher *urls = nullptr;
-    Haptics *haptics = nullptr; // none: no feedback
-    AuthProvider *auth = nullptr;
-    DatabaseHelper *database = nullptr;
-    CompanyHolder *company = nullptr; // holds currentCompany
-    ItemFetchService *items = nullptr;
-    CustomerDataService *customers = nullptr;
-    PendingQueue *pendingQueue = nullptr; // the offline queue of sales: its one writer for the whole program
+    Clock &clock;
+    AppPaths &paths;
+    PreferenceStore &prefs;
+    CredentialStore &credentials;
+    ApiClient &api;
+    Settings &settings;
+    Notifier &notifier;
+    Connectivity &connectivity;
+    InternetProbe &probe;
+    UrlLauncher &urls;
+    Haptics &haptics; // a desktop's does nothing
+    AuthProvider &auth;
+    DatabaseHelper &database;
+    CompanyHolder &company; // holds currentCompany
+    ItemFetchService &items;
+    CustomerDataService &customers;
+    PendingQueue &pendingQueue; // the offline queue of sales: its one writer for the whole program
 };

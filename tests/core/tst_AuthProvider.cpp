@@ -7,6 +7,7 @@
 #include "SampleServerMachine.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/SystemConnectivity.h"
 #include "core/session/AuthProvider.h"
@@ -56,14 +57,22 @@ struct Env : SampleServerMachine
     ~Env()
     {
         auth.reset();
+        settle();
         items.reset();
+    }
+    // The catalogue clearance after a sign-out runs on by itself.
+    void settle()
+    {
+        if (items && !QTest::qWaitFor([this] { return !items->cache().isBusy(); }, 5000))
+            qWarning("the catalogue cache was still busy");
     }
 
     void start()
     {
         items = std::make_unique<ItemFetchService>(api, *profile.prefs, clock);
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock,
-                                              items.get());
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
+        QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
+                         [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
         api.setSession(auth.get());
         QCoro::waitFor(auth->waitUntilRestored());
     }
@@ -73,6 +82,7 @@ struct Env : SampleServerMachine
     {
         api.setSession(nullptr);
         auth.reset();
+        settle();
         items.reset();
         profile.reopenPrefs();
         start();
@@ -283,7 +293,8 @@ void TestAuthProvider::checkLoginState()
         QVERIFY2(env.prefs().contains(key) == keysKept, qPrintable(key));
     }
     QCOMPARE(env.creds.values().size(), keysKept ? 3 : 0);
-    QCOMPARE(env.prefs().contains(QStringLiteral("cached_items_") + kDemoUser), keysKept);
+    // The catalogue cache goes off the UI thread, after the sign-out.
+    QTRY_COMPARE(env.prefs().contains(QStringLiteral("cached_items_") + kDemoUser), keysKept);
     QVERIFY(env.prefs().contains(QStringLiteral("cached_items_other@x")));
     QVERIFY(env.auth->isBaseUrlConfigured());
     if (loggedIn) {
@@ -462,7 +473,7 @@ void TestAuthProvider::signOutKeepsAddressAndOtherData()
     for (const QString &key : kSessionPrefKeys)
         QVERIFY2(!env.prefs().contains(key), qPrintable(key));
     QVERIFY(!env.prefs().contains(QStringLiteral("cached_users")));
-    QVERIFY(!env.prefs().contains(QStringLiteral("cached_items_") + kDemoUser));
+    QTRY_VERIFY(!env.prefs().contains(QStringLiteral("cached_items_") + kDemoUser));
     for (const char *kept : {"cached_items_other@x", "savedUsername", "cached_customers_light_v3", "pendingTransactions"})
         QVERIFY2(env.prefs().contains(QString::fromLatin1(kept)), kept);
 
@@ -511,6 +522,7 @@ void TestAuthProvider::secretsOnlyInCredentialStore()
     }
     QVERIFY(files >= 2);
     env.auth.reset(); // before the store it was built on is gone
+    env.settle();
     env.items.reset();
 }
 

@@ -49,7 +49,7 @@ struct Env : SampleServerMachine
                          QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = kDemo;
         api.setSession(&session);
-        sampleSalesRecords(backend).seedDemo(clock.today());
+        sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
         SalesIdentity me{kDemo, QStringLiteral("Demo"), QString(), QString()};
@@ -65,7 +65,7 @@ struct Env : SampleServerMachine
     FakeRequest last(const char *function) const { return server.lastRequestTo(QString::fromLatin1(function)); }
     QJsonObject serverSale(const QString &name)
     {
-        for (const auto &user : sampleSalesRecords(backend).users)
+        for (const auto &user : sampleSalesRecords(*backend).users)
             for (const QJsonObject &s : user.sales)
                 if (s.value(QLatin1String("name")).toString() == name)
                     return s;
@@ -102,7 +102,7 @@ void TestSalesRecordActions::voidPostsAndReloads()
     QCOMPARE(req.method, QByteArray("POST"));
     QCOMPARE(req.queryValue(QStringLiteral("name")), QStringLiteral("ACC-SINV-2026-10002"));
     QVERIFY(req.body.isEmpty());
-    QVERIFY(env.backend.hasBasicAuth(req));
+    QVERIFY(env.backend->hasBasicAuth(req));
     QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
     QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"});

@@ -54,7 +54,7 @@ struct Env : SampleServerMachine
                          QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = kDemo;
         api.setSession(&session);
-        sampleSalesRecords(backend).seedDemo(clock.today());
+        sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
     }
     ~Env() { ws.reset(); }
@@ -113,7 +113,7 @@ void TestSalesWorkspace::ownViewLoad()
         const QList<FakeRequest> sent = env.server.requestsTo(QString::fromLatin1(fn));
         QVERIFY2(!sent.isEmpty(), fn);
         const FakeRequest &req = sent.constFirst();
-        QVERIFY2(env.backend.hasBasicAuth(req), fn);
+        QVERIFY2(env.backend->hasBasicAuth(req), fn);
         QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
         QCOMPARE(req.header("content-type"), QByteArray("application/json"));
         if (QByteArray(fn).startsWith("reports") || QByteArray(fn).startsWith("journal")) {

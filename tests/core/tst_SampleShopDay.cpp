@@ -58,7 +58,7 @@ struct Env : SampleServerMachine
         session.user = kDemo;
         session.name = QString::fromLatin1(SampleBackend::kDemoFullName);
         api.setSession(&session);
-        sampleSalesRecords(backend).clear(); // a day that starts with no records
+        sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
     }
@@ -72,7 +72,7 @@ struct Env : SampleServerMachine
     QList<ItemRecord> shelf(int n)
     {
         QList<ItemRecord> out;
-        for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        for (const QJsonValue &v : SampleCatalogue::served(*backend)) {
             const ItemRecord item = ItemRecord::fromJson(v.toObject());
             if (item.isStockItem && item.stock >= 20 && !item.uomDetails.isEmpty() && out.size() < n)
                 out.append(item);
@@ -106,7 +106,7 @@ struct Env : SampleServerMachine
         const InvoicePostResult r = QCoro::waitFor(invoices.postInvoiceToAPI(CheckoutData::build(in)));
         if (!r.ok || !r.fiscal.fiscalDocumentNumber)
             return {};
-        return sampleInvoices(backend).posted.last().name;
+        return sampleInvoices(*backend).posted.last().name;
     }
 
     double tillStock(const QString &itemCode)
@@ -156,7 +156,7 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
     const double stockB = env.tillStock(b.itemCode);
     // A customer with nothing left unpaid, so that the payment settles the day's credit sale.
     QString debtor;
-    for (const SampleCustomer &c : sampleCustomers(env.backend).customers) {
+    for (const SampleCustomer &c : sampleCustomers(*env.backend).customers) {
         bool settled = !c.invoices.isEmpty();
         for (const SampleCustomer::Invoice &inv : c.invoices)
             settled = settled && inv.outstanding() <= 0.0;
@@ -203,7 +203,7 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
     QCOMPARE(soldCash.value("grand_total").toDouble(), cashTotal);
     QCOMPARE(soldCash.value("items").toArray().first().toObject().value("amount").toDouble(), 3 * rateA);
     QCOMPARE(soldCash.value("outstanding_amount").toDouble(), 0.0);
-    QCOMPARE(soldCash.value("fiscal_document_number").toString(), sampleInvoices(env.backend).posted.first().fiscalDocumentNumber);
+    QCOMPARE(soldCash.value("fiscal_document_number").toString(), sampleInvoices(*env.backend).posted.first().fiscalDocumentNumber);
     QCOMPARE(soldCredit.value("outstanding_amount").toDouble(), creditTotal - paidLater);
     QCOMPARE(soldCredit.value("status").toString(), QStringLiteral("Partly Paid"));
     QCOMPARE(soldSplit.value("payments").toArray().size(), 2);
@@ -300,7 +300,7 @@ void TestSampleShopDay::eachRoleSignsIn()
                          answer.value("sid").toString()};
     const ExcessCashPost::Outcome excess = QCoro::waitFor(ExcessCashPost::post(env.api, 2500, env.clock.today()));
     QVERIFY(excess.posted());
-    QCOMPARE(sampleSalesRecords(env.backend).excessCash.last().value("user").toString(), QString::fromLatin1(who.user));
+    QCOMPARE(sampleSalesRecords(*env.backend).excessCash.last().value("user").toString(), QString::fromLatin1(who.user));
 
     // Another account's password is refused.
     const SampleBackend::Account &other = SampleBackend::accounts().at((account + 1) % SampleBackend::accounts().size());

@@ -21,7 +21,7 @@
 #include "core/pos/HeldTransaction.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PosState.h"
-#include "core/pos/TaxDetail.h"
+#include "core/documents/TaxDetail.h"
 #include "core/sales/ExcessCash.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesRecords.h"

@@ -1,37 +1,26 @@
 #pragma once
 
+#include "ApiTestEnv.h"
 #include "FakeConnectivity.h"
-#include "FakeServer.h"
-#include "ManualClock.h"
 #include "MemoryCredentialStore.h"
-#include "SampleBackend.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/storage/ServerAddressFile.h"
 
-#include <QNetworkAccessManager>
-#include <QtGlobal>
-
-// One computer talking to the sample server: a throw-away profile, a hand-set
-// clock, in-memory secrets, the sample server listening on loopback, the API
-// client and a switchable connection. Test environments derive from it and add
-// the objects under test (which are then built after, and destroyed before,
-// all of these).
-struct SampleServerMachine
+// One computer talking to the sample server: besides the API client, a
+// throw-away profile, in-memory secrets, a switchable connection and the server
+// address file. The API client starts without a session: the environments
+// built on this one hand it their session object.
+struct SampleServerMachine : ApiTestEnv
 {
     TestProfile profile;
-    ManualClock clock;
     MemoryCredentialStore creds;
-    FakeServer server;
-    SampleBackend backend{server};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
     FakeConnectivity connectivity;
     ServerAddressFile addressFile{profile.paths, clock};
 
-    SampleServerMachine()
+    explicit SampleServerMachine(const QDateTime &now = QDateTime(QDate(2026, 1, 15), QTime(10, 0)),
+                                 SampleBackend::Options options = {})
+        : ApiTestEnv(now, std::move(options))
     {
-        if (!server.listen())
-            qFatal("cannot listen");
+        api.setSession(nullptr);
     }
 };

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "core/AppContext.h"
@@ -305,9 +306,8 @@ void TestBarcodeOverlay::sellingPageScansIntoTheCart()
 {
     ManualClock clock;
     RecordingNotifier notifier;
-    AppContext ctx;
-    ctx.clock = &clock;
-    ctx.notifier = &notifier;
+    AppTestEnv env;
+    AppContext ctx = env.contextWith({.clock = &clock, .notifier = &notifier});
     SupermarketPOS page(ctx);
     QJsonObject unit;
     unit.insert(QStringLiteral("uom"), QStringLiteral("Pcs"));

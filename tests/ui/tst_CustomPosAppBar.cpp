@@ -242,7 +242,7 @@ void TestCustomPosAppBar::longPressSignsOutKeepingAddressAndCustomerCaches()
     QVERIFY(env.auth->cachedUsers().isEmpty());
     QVERIFY(!prefs.contains(QStringLiteral("fullName")));
     QVERIFY(!prefs.contains(QStringLiteral("cached_users")));
-    QVERIFY(!prefs.contains(QStringLiteral("cached_items_") + QString::fromLatin1(SampleBackend::kDemoUser)));
+    QTRY_VERIFY(!prefs.contains(QStringLiteral("cached_items_") + QString::fromLatin1(SampleBackend::kDemoUser)));
     QVERIFY(!env.creds.values().contains(QStringLiteral("apiKey")));
     // What stays: the server address and the customer caches.
     QCOMPARE(env.auth->baseUrl(), env.server.baseUrl());

@@ -43,13 +43,10 @@ public:
 // sample customers; Thursday 15 January 2026, so the week is 12 to 18 January.
 struct Env : ShellTestEnv
 {
-    CustomerDataService customers{api, *profile.prefs, clock};
-
     Env()
     {
         clock.setAutoAdvance(true);
         signIn(QStringLiteral("Admin"), QStringLiteral("Jane Achieng"));
-        ctx.customers = &customers;
         SampleCustomersState &s = sampleCustomers(*backend);
         s.customers.clear();
         SampleCustomer &big = s.add(QStringLiteral("Abbey Stores"), 50000.0);
@@ -65,7 +62,7 @@ struct Env : ShellTestEnv
         sampleStatement(*backend).paymentDate = QDate(2026, 1, 15);
     }
 
-    void preload() { QCoro::waitFor(customers.fetchCustomerBalances(*auth)); }
+    void preload() { QCoro::waitFor(customers->fetchCustomerBalances(*auth)); }
 };
 
 QStringList names(const QList<CustomerBalanceEntry> &entries)
@@ -150,7 +147,7 @@ void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
     QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("NoCustomersFound"))->isVisible());
 
     // A notification of the service brings back the whole list; the field keeps its text.
-    env.customers.loadFromCache();
+    env.customers->loadFromCache();
     QCOMPARE(dialog.filteredCustomers().size(), 3);
     QCOMPARE(dialog.customerSearchField()->text(), QStringLiteral(" ab"));
 
@@ -165,9 +162,9 @@ void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
     Env env;
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
-    QVERIFY(env.customers.isLoading()); // the fetch started at once
+    QVERIFY(env.customers->isLoading()); // the fetch started at once
     QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("FirstLoadPlaceholder"))->isVisible());
-    QVERIFY(QTest::qWaitFor([&] { return !env.customers.isLoading(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !env.customers->isLoading(); }, 5000));
     QCOMPARE(dialog.filteredCustomers().size(), 3);
     QVERIFY(dialog.customerList()->isVisible());
 }
@@ -178,7 +175,7 @@ void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()
     env.preload();
     const std::optional<QString> stored = env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey));
     QVERIFY(stored);
-    const double abbey = env.customers.balances().value(QStringLiteral("Abbey Stores"));
+    const double abbey = env.customers->balances().value(QStringLiteral("Abbey Stores"));
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
     env.server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::drop(); });
@@ -187,8 +184,8 @@ void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()
     QCOMPARE(names(dialog.allCustomers()),
              (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel"), QStringLiteral("Zed Kiosk")}));
     QCOMPARE(dialog.filteredCustomers().size(), 3);
-    QCOMPARE(env.customers.customers().size(), 3);
-    QCOMPARE(env.customers.balances().value(QStringLiteral("Abbey Stores")), abbey);
+    QCOMPARE(env.customers->customers().size(), 3);
+    QCOMPARE(env.customers->balances().value(QStringLiteral("Abbey Stores")), abbey);
     QCOMPARE(env.profile.prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)), stored);
     QCOMPARE(env.notifier.messages().size(), 1);
     QVERIFY(env.notifier.messages().constFirst().startsWith(QStringLiteral("Error refreshing customers: ")));
@@ -203,7 +200,7 @@ void TestCustomerBalancesDialog::secondPressWhileRefreshingDoesNothing()
     dialog.show();
     const int pagesBefore = env.requestsTo(kPages);
     // A balance changes on the server; the new list replaces the old one whole.
-    const double abbey = env.customers.balances().value(QStringLiteral("Abbey Stores"));
+    const double abbey = env.customers->balances().value(QStringLiteral("Abbey Stores"));
     for (SampleCustomer &c : sampleCustomers(*env.backend).customers)
         if (c.customerName == QStringLiteral("Abbey Stores"))
             c.openingBalance += 20000.0;
@@ -229,7 +226,7 @@ void TestCustomerBalancesDialog::closingDuringRefreshStaysQuiet()
     dialog.reset();
     QCoro::waitFor(std::move(refresh));
     QVERIFY(env.notifier.messages().isEmpty());
-    QCOMPARE(env.customers.customers().size(), 3);
+    QCOMPARE(env.customers->customers().size(), 3);
 }
 
 void TestCustomerBalancesDialog::statementOfTheWeek()
@@ -306,7 +303,7 @@ void TestCustomerBalancesDialog::failedStatementThenRefresh()
     sampleCustomers(*env.backend).failingStatements.insert(QStringLiteral("Zed Kiosk"));
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
-    QCoro::waitFor(dialog.onCustomerTap(env.customers.customers().last()));
+    QCoro::waitFor(dialog.onCustomerTap(env.customers->customers().last()));
     QVERIFY(!dialog.statementMessage());
     QVERIFY(dialog.statementView()->findChild<QLabel *>(QStringLiteral("NoStatementData"))->isVisible());
     // A refresh that fails again announces no success.
@@ -330,7 +327,7 @@ void TestCustomerBalancesDialog::secondCustomerTappedWinsOverALateFirstAnswer()
     sampleCustomers(*env.backend).statementDelayMs.insert(QStringLiteral("Abbey Stores"), 600);
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
-    const QList<CustomerBalanceEntry> list = env.customers.customers();
+    const QList<CustomerBalanceEntry> list = env.customers->customers();
     QCOMPARE(list.first().partyName, QStringLiteral("Abbey Stores"));
     QCoro::Task<> first = dialog.onCustomerTap(list.first());
     QCoro::waitFor(dialog.onCustomerTap(list.last())); // Zed Kiosk answers at once
@@ -353,7 +350,7 @@ void TestCustomerBalancesDialog::receivesAPayment()
     auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const CustomerBalanceEntry zed = env.customers.customers().last();
+    const CustomerBalanceEntry zed = env.customers->customers().last();
     QCOMPARE(zed.partyName, QStringLiteral("Zed Kiosk"));
     QCoro::waitFor(dialog->onCustomerTap(zed));
 
@@ -380,7 +377,7 @@ void TestCustomerBalancesDialog::receivesAPayment()
     QCOMPARE(body.value(QStringLiteral("paid_amount")).toDouble(), 4200.0);
 
     // The balance over the whole history comes back into the lists, the service and the store.
-    QVERIFY(QTest::qWaitFor([&] { return env.customers.balances().value(QStringLiteral("Zed Kiosk")) == -4000.0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return env.customers->balances().value(QStringLiteral("Zed Kiosk")) == -4000.0; }, 5000));
     QCOMPARE(names(dialog->allCustomers()),
              (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Zed Kiosk"), QStringLiteral("Cabana Hotel")}));
     QCOMPARE(CustomerDataService::decodeBalances(
@@ -402,7 +399,7 @@ void TestCustomerBalancesDialog::refusedPaymentKeepsTheDialogOpen()
     window.resize(1200, 900);
     auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
     window.show();
-    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().first()));
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
     dialog->showReceivePaymentDialog();
     auto *pay = waitForChild<ReceivePaymentDialog>(&window);
     QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
@@ -426,7 +423,7 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     window.resize(1200, 900);
     auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
     window.show();
-    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().last()));
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().last()));
     dialog->showReceivePaymentDialog();
     QPointer<ReceivePaymentDialog> pay = waitForChild<ReceivePaymentDialog>(&window);
     QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
@@ -436,7 +433,7 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     pay->reject(); // a tap outside
     QVERIFY(QTest::qWaitFor([&] { return pay.isNull(); }, 2000));
     // The booked payment still reaches the balances and the statement.
-    QVERIFY(QTest::qWaitFor([&] { return env.customers.balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return env.customers->balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1; }, 5000));
     QVERIFY(env.notifier.messages().isEmpty());
 }
@@ -449,7 +446,7 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     window.resize(1200, 900);
     auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
     window.show();
-    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().last()));
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().last()));
 
     // A reply other than "Success": the server's own words, the dialog stays.
     sampleStatement(*env.backend).replyStatus = QStringLiteral("Failed");
@@ -489,7 +486,7 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
     auto printer = std::make_shared<RecordingPrinter>();
     dialog->setPrinter(printer);
     window.show();
-    QCoro::waitFor(dialog->onCustomerTap(env.customers.customers().first()));
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
     QCOMPARE(dialog->visiblePayments().size(), 1);
 
     QCoro::Task<> flow = dialog->showPrintPaymentConfirmation(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores"));

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -51,13 +52,9 @@ struct Env
 {
     ManualClock clock{QDateTime(QDate(2025, 2, 3), QTime(9, 0))};
     RecordingNotifier notifier;
-    AppContext ctx;
+    AppTestEnv app;
+    AppContext ctx = app.contextWith({.clock = &clock, .notifier = &notifier});
     std::shared_ptr<RecordingShare> share = std::make_shared<RecordingShare>(clock);
-    Env()
-    {
-        ctx.clock = &clock;
-        ctx.notifier = &notifier;
-    }
     std::unique_ptr<CustomerStatementPreviewPage> page(std::optional<QJsonObject> message,
                                                        const QString &party = QStringLiteral("Zed Kiosk"))
     {

@@ -65,8 +65,8 @@ struct Fixture
         for (const QJsonValue &v : catalogue)
             records.append(ItemRecord::fromJson(v.toObject()));
         if (!records.isEmpty()) {
-            QCoro::waitFor(env.items.cacheItems(*env.auth, records));
-            QCoro::waitFor(env.items.loadCachedItems(*env.auth));
+            QCoro::waitFor(env.items->cacheItems(*env.auth, records));
+            QCoro::waitFor(env.items->loadCachedItems(*env.auth));
         }
         window.resize(1400, 900);
         window.show();

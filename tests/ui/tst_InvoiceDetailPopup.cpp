@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
@@ -174,14 +175,14 @@ private:
 
     std::unique_ptr<QWidget> m_window;
     RecordingNotifier m_notifier;
-    AppContext m_ctx;
+    AppTestEnv m_env;
+    AppContext m_ctx = m_env.contextWith({.notifier = &m_notifier});
     std::optional<QCoro::Task<>> m_running;
 };
 
 void TestInvoiceDetailPopup::init()
 {
     m_notifier.clear();
-    m_ctx.notifier = &m_notifier;
     m_window = std::make_unique<QWidget>();
     m_window->resize(1280, 900);
     m_window->show();

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/reports/ItemwiseReport.h"
 #include "ui/reports/ItemwiseSalesContent.h"
 #include "ui/reports/ItemwiseSalesDelegate.h"
@@ -222,7 +223,8 @@ void TestItemwiseSalesReport::popupOpensAndClosesOnOutsideClick()
     QWidget window;
     window.resize(1600, 900);
     window.show();
-    AppContext app;
+    AppTestEnv env;
+    AppContext &app = env.ctx;
     QCoro::Task<> task = showItemwiseReportPopup(&window, app, sampleUsers(), kEnd, sampleInvoices(), true, kStart);
     QPointer<ItemwiseReportPopup> popup = window.findChild<ItemwiseReportPopup *>();
     QVERIFY(popup);

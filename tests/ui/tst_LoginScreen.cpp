@@ -1,3 +1,4 @@
+#include "FakeInternetProbe.h"
 #include "core/AppContext.h"
 #include "FakeConnectivity.h"
 #include "FakeServer.h"
@@ -26,6 +27,10 @@
 #include "ui/login/SignInCard.h"
 #include "core/platform/Haptics.h"
 #include "core/storage/Settings.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/pos/PendingQueue.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/DatabaseHelper.h"
 #include "core/storage/ServerAddressFile.h"
@@ -70,8 +75,12 @@ struct Env
     RecordingNotifier notifier;
     RecordingUrlLauncher urls;
     CountingHaptics haptics;
+    FakeInternetProbe probe;
+    ItemFetchService items{api, *profile.prefs, clock};
+    CustomerDataService customers{api, *profile.prefs, clock};
+    PendingQueue pendingQueue{*profile.prefs, api, probe, clock};
     std::unique_ptr<AuthProvider> auth;
-    AppContext ctx;
+    std::unique_ptr<AppContext> context;
     std::unique_ptr<LoginScreen> screen;
 
     // A configured address is written before the session object restores.
@@ -79,27 +88,34 @@ struct Env
     {
         if (!configuredAddress.isEmpty())
             QVERIFY(addressFile.save(configuredAddress));
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, nullptr);
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
         api.setSession(auth.get());
         QCoro::waitFor(auth->waitUntilRestored());
-        ctx.clock = &clock;
-        ctx.paths = &profile.paths;
-        ctx.prefs = profile.prefs.get();
-        ctx.credentials = &creds;
-        ctx.api = &api;
-        ctx.settings = &settings;
-        ctx.notifier = &notifier;
-        ctx.connectivity = &connectivity;
-        ctx.urls = &urls;
-        ctx.haptics = &haptics;
-        ctx.auth = auth.get();
-        ctx.database = &database;
-        ctx.company = &company;
+        context = std::make_unique<AppContext>(AppContext{
+            .clock = clock,
+            .paths = profile.paths,
+            .prefs = *profile.prefs,
+            .credentials = creds,
+            .api = api,
+            .settings = settings,
+            .notifier = notifier,
+            .connectivity = connectivity,
+            .probe = probe,
+            .urls = urls,
+            .haptics = haptics,
+            .auth = *auth,
+            .database = database,
+            .company = company,
+            .items = items,
+            .customers = customers,
+            .pendingQueue = pendingQueue,
+        });
     }
+    AppContext &ctx() { return *context; }
 
     LoginScreen *openScreen(QSize size = QSize(1280, 800))
     {
-        screen = std::make_unique<LoginScreen>(ctx);
+        screen = std::make_unique<LoginScreen>(ctx());
         screen->resize(size);
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get()))
@@ -110,7 +126,9 @@ struct Env
     ~Env()
     {
         screen.reset();
+        (void)QTest::qWaitFor([this] { return pendingQueue.isIdle() && !items.cache().isBusy(); }, 5000);
         api.setSession(nullptr);
+        context.reset();
         auth.reset();
     }
 };
@@ -803,7 +821,7 @@ void TestLoginScreen::brandingPanelAndContacts()
     // A shop's own contact replaces the default.
     QVERIFY(env.profile.prefs->setString(QStringLiteral("setting.support_email"), QStringLiteral("help@myshop.ug")));
     env.urls.refused.clear();
-    BrandingPanel panel(env.ctx);
+    BrandingPanel panel(env.ctx());
     panel.launchEmail();
     QCOMPARE(env.urls.opened().last().url.toString(QUrl::FullyEncoded),
              QStringLiteral("mailto:help@myshop.ug?subject=NUVEX%20POS%20Support%20Request"));
@@ -846,7 +864,7 @@ void TestLoginScreen::endToEndThroughMyApp()
     Env env;
     env.start();
 
-    MyApp app(env.ctx);
+    MyApp app(env.ctx());
     // The selling screen is another area's; a marker page stands in for it.
     app.setPageFactory(QStringLiteral("/home"), [](AppContext &, QWidget *parent) -> QWidget * {
         auto *page = new QLabel(QStringLiteral("home"), parent);

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -208,9 +209,8 @@ void TestPayNowDialog::failureStaysOpenThenSuccessClosesOnlyTheDialog()
 {
     PayAction action{m_clock};
     action.answer = QStringLiteral("Failed to create payment");
-    AppContext app;
-    app.clock = &m_clock;
-    app.notifier = &m_notifier;
+    AppTestEnv env;
+    AppContext app = env.contextWith({.clock = &m_clock, .notifier = &m_notifier});
     QCoro::Task<> opened = showPayNowDialog(m_window, app, 1500.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-7"));
     QPointer<PayNowDialog> dialog = m_window->findChild<PayNowDialog *>();
     QVERIFY(dialog);
@@ -248,9 +248,8 @@ void TestPayNowDialog::failureStaysOpenThenSuccessClosesOnlyTheDialog()
 void TestPayNowDialog::cancelWhileProcessing()
 {
     PayAction action{m_clock};
-    AppContext app;
-    app.clock = &m_clock;
-    app.notifier = &m_notifier;
+    AppTestEnv env;
+    AppContext app = env.contextWith({.clock = &m_clock, .notifier = &m_notifier});
     action.answer = QStringLiteral("late failure");
     QCoro::Task<> opened = showPayNowDialog(m_window, app, 800.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-8"));
     QPointer<PayNowDialog> dialog = m_window->findChild<PayNowDialog *>();

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "ui/invoices/PaymentDetailsPopup.h"
 #include "core/sales/SalesRecords.h"
@@ -52,7 +53,8 @@ private:
     PaymentDetailsPopup *open(const QJsonObject &payment);
 
     std::unique_ptr<QWidget> m_window;
-    AppContext m_ctx;
+    AppTestEnv m_env;
+    AppContext &m_ctx = m_env.ctx;
     QList<QJsonValue> m_formatted;
     std::optional<QCoro::Task<>> m_running;
 };

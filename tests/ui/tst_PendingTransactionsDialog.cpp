@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
@@ -41,7 +42,8 @@ QJsonObject failedSale(const QString &id, qint64 retries, const QString &error =
 struct Screen
 {
     Env env;
-    AppContext ctx;
+    AppTestEnv app;
+    std::unique_ptr<AppContext> ctx;
     QWidget window;
     std::unique_ptr<SaleCompletion> completion;
 
@@ -54,15 +56,15 @@ struct Screen
         if (!texts.isEmpty())
             env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), texts);
         env.makeQueue();
-        ctx.prefs = env.profile.prefs.get();
-        ctx.clock = &env.clock;
-        ctx.probe = &env.probe;
-        ctx.api = env.api.get();
-        ctx.notifier = &env.notifier;
-        ctx.pendingQueue = env.queue.get();
+        ctx = std::make_unique<AppContext>(app.contextWith({.clock = &env.clock,
+                                                            .prefs = env.profile.prefs.get(),
+                                                            .api = env.api.get(),
+                                                            .notifier = &env.notifier,
+                                                            .probe = &env.probe,
+                                                            .pendingQueue = env.queue.get()}));
         window.resize(1100, 900);
         window.show();
-        completion = std::make_unique<SaleCompletion>(ctx, *env.state, &window);
+        completion = std::make_unique<SaleCompletion>(*ctx, *env.state, &window);
         env.queue->loadPendingTransactions();
     }
     ~Screen()

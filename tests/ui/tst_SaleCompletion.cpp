@@ -9,6 +9,7 @@
 #include "core/api/ApiClient.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "ui/app/MainWindow.h"
+#include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
@@ -34,25 +35,19 @@ const QString kPendingKey = QString::fromLatin1(PendingTransaction::kStoreKey);
 
 struct Env : PosTestEnv
 {
-    FakeInternetProbe probe;
-    std::unique_ptr<PendingQueue> queue;
+    PendingQueue *queue = nullptr;
+    // The cashier declines every receipt: no system print dialog in a test.
+    struct DeclinedPrint final : PrintDialogSeam
+    {
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
+    } declinedPrint;
 
-    Env() { ctx.probe = &probe; }
-    ~Env()
-    {
-        if (queue)
-            (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
-        queue.reset();
-    }
-    // The program's one queue.
-    void shareQueue()
-    {
-        queue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
-        ctx.pendingQueue = queue.get();
-    }
+    // The program's one queue, read by the test as well.
+    void shareQueue() { queue = pendingQueue.get(); }
     std::unique_ptr<SupermarketPOS> openScreen()
     {
         auto screen = std::make_unique<SupermarketPOS>(ctx);
+        screen->sales()->setPrintDialog(&declinedPrint);
         screen->resize(1200, 800);
         screen->show();
         return screen;

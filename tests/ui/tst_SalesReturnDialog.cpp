@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -226,9 +227,8 @@ void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
 void TestSalesReturnDialog::closedWhileProcessingReportsNothing()
 {
     ReturnAction action{m_clock};
-    AppContext app;
-    app.clock = &m_clock;
-    app.notifier = &m_notifier;
+    AppTestEnv env;
+    AppContext app = env.contextWith({.clock = &m_clock, .notifier = &m_notifier});
     QCoro::Task<> opened = showSalesReturnDialog(m_window, app, invoice(kInvoice), action.onReturn(), action.onSuccess());
     QPointer<SalesReturnDialog> dialog = m_window->findChild<SalesReturnDialog *>();
     QVERIFY(dialog);

@@ -1,3 +1,4 @@
+#include "AppTestEnv.h"
 #include "PdfTools.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
@@ -115,14 +116,12 @@ private:
     std::unique_ptr<QWidget> m_window;
     ManualClock m_clock{QDateTime(QDate(2025, 1, 12), QTime(9, 30))};
     RecordingNotifier m_notifier;
-    AppContext m_app;
+    AppTestEnv m_env;
+    AppContext m_app = m_env.contextWith({.clock = &m_clock, .notifier = &m_notifier});
 };
 
 void TestSalesSummarySheet::init()
 {
-    m_app = AppContext{};
-    m_app.clock = &m_clock;
-    m_app.notifier = &m_notifier;
     m_notifier.clear();
     m_window = std::make_unique<QWidget>();
     m_window->resize(1300, 800);

@@ -52,7 +52,7 @@ struct Env : SampleServerMachine
                          QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = email;
         api.setSession(&session);
-        sampleSalesRecords(backend).seedDemo(clock.today());
+        sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         view = std::make_unique<SalesTeamView>(*ws);
         view->resize(900, 1400);
@@ -283,7 +283,7 @@ void TestSalesTeamView::recordTaps()
 void TestSalesTeamView::noUsers()
 {
     Env env(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin"));
-    sampleSalesRecords(env.backend).clear();
+    sampleSalesRecords(*env.backend).clear();
     env.ws->refresh();
     env.settle();
     QCOMPARE(env.page(), QStringLiteral("No users found | No team members available"));

@@ -1,3 +1,6 @@
+#include "FakeInternetProbe.h"
+#include "RecordingNotifier.h"
+#include "RecordingUrlLauncher.h"
 #include "core/AppContext.h"
 #include "FakeConnectivity.h"
 #include "FakeServer.h"
@@ -11,8 +14,14 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
 #include "ui/app/RootShell.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "core/company/CompanyHolder.h"
 #include "core/customers/CustomerDataService.h"
+#include "core/platform/Haptics.h"
+#include "core/pos/PendingQueue.h"
+#include "core/storage/DatabaseHelper.h"
+#include "core/storage/Settings.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
 
@@ -53,10 +62,18 @@ struct Navigation
 // in its window.
 struct Env : SampleServerMachine
 {
+    Settings settings{profile.prefs.get()};
+    RecordingNotifier notifier;
+    FakeInternetProbe probe;
+    RecordingUrlLauncher urls;
+    DesktopHaptics haptics;
+    DatabaseHelper database{profile.paths, clock};
+    CompanyHolder company{database};
     ItemFetchService items{api, *profile.prefs, clock};
-    std::unique_ptr<CustomerDataService> customers;
+    std::unique_ptr<CustomerDataService> customers = std::make_unique<CustomerDataService>(api, *profile.prefs, clock);
+    PendingQueue pendingQueue{*profile.prefs, api, probe, clock};
     std::unique_ptr<AuthProvider> auth;
-    AppContext ctx;
+    std::unique_ptr<AppContext> ctx;
     std::unique_ptr<MainWindow> window;
     MyApp *app = nullptr;
     QList<Navigation> navigations;
@@ -64,7 +81,10 @@ struct Env : SampleServerMachine
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)QTest::qWaitFor([this] { return !items.cache().isBusy(); }, 5000);
+        (void)QTest::qWaitFor([this] { return pendingQueue.isIdle(); }, 5000);
         api.setSession(nullptr);
+        ctx.reset();
         auth.reset();
         customers.reset();
     }
@@ -87,28 +107,46 @@ struct Env : SampleServerMachine
             p.setString(QStringLiteral("tokenExpiry"), QStringLiteral("soon"));
     }
 
+    // The session object, reading the stores as at a program start, and the
+    // context that hands every service to the pages.
+    void makeSession()
+    {
+        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
+        QObject::connect(auth.get(), &AuthProvider::signedOut, &items,
+                         [this](const QString &userKey) { items.clearCacheForUser(userKey); });
+        auth->setUserListTimeout(300ms);
+        api.setSession(auth.get());
+        ctx = std::make_unique<AppContext>(AppContext{
+            .clock = clock,
+            .paths = profile.paths,
+            .prefs = *profile.prefs,
+            .credentials = creds,
+            .api = api,
+            .settings = settings,
+            .notifier = notifier,
+            .connectivity = connectivity,
+            .probe = probe,
+            .urls = urls,
+            .haptics = haptics,
+            .auth = *auth,
+            .database = database,
+            .company = company,
+            .items = items,
+            .customers = *customers,
+            .pendingQueue = pendingQueue,
+        });
+    }
+
     int userRequests() const { return server.requestsTo(QStringLiteral("user.get_enabled_users")).size(); }
 
     // Builds the session object and the application, as start-up does, and
     // shows the start page. With stubs, "/login" and "/home" are stand-ins.
     void start(bool stubs = true)
     {
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock, &items);
-        auth->setUserListTimeout(300ms);
-        api.setSession(auth.get());
-        ctx.clock = &clock;
-        ctx.paths = &profile.paths;
-        ctx.prefs = profile.prefs.get();
-        ctx.credentials = &creds;
-        ctx.api = &api;
-        ctx.connectivity = &connectivity;
-        ctx.auth = auth.get();
-        ctx.items = &items;
-        ctx.customers = customers.get();
-
+        makeSession();
         window = std::make_unique<MainWindow>();
         window->fitToDisplay(QRect(0, 0, 1280, 720));
-        app = new MyApp(ctx);
+        app = new MyApp(*ctx);
         if (stubs) {
             for (const char *route : {"/login", "/home"}) {
                 const QString name = QString::fromLatin1(route);
@@ -215,13 +253,8 @@ void TestStartUp::routeTable()
 
     // The real pages, built but not shown.
     Env env;
-    env.auth = std::make_unique<AuthProvider>(*env.profile.prefs, env.creds, env.addressFile, env.api,
-                                              env.connectivity, env.clock, &env.items);
-    env.ctx = AppContext{&env.clock, &env.profile.paths, env.profile.prefs.get(), &env.creds, &env.api};
-    env.ctx.connectivity = &env.connectivity;
-    env.ctx.auth = env.auth.get();
-    env.ctx.items = &env.items;
-    MyApp app(env.ctx);
+    env.makeSession();
+    MyApp app(*env.ctx);
     app.navigateTo(name);
     QCOMPARE(app.currentRoute(), route);
     QVERIFY(app.currentShell());

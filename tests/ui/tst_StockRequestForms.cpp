@@ -71,8 +71,8 @@ struct Fixture
     {
         env.signIn(QStringLiteral("Admin"));
         if (primeCatalogue) {
-            QCoro::waitFor(env.items.cacheItems(*env.auth, sampleItems()));
-            QCoro::waitFor(env.items.loadCachedItems(*env.auth));
+            QCoro::waitFor(env.items->cacheItems(*env.auth, sampleItems()));
+            QCoro::waitFor(env.items->loadCachedItems(*env.auth));
         }
         window.resize(1300, 900);
         window.show();
@@ -515,7 +515,7 @@ void TestStockRequestForms::madeFromTheInventoryOverviewAndSeenInTheViewers()
 {
     LogCapture log;
     Fixture f;
-    QCoro::waitFor(f.env.items.cacheItems(*f.env.auth, sampleItems()));
+    QCoro::waitFor(f.env.items->cacheItems(*f.env.auth, sampleItems()));
     showInventoryDialog(f.env.server.baseUrl(), &f.window, f.env.ctx);
     auto *overview = f.window.findChild<InventoryDialog *>();
     QVERIFY(overview);

@@ -180,10 +180,10 @@ void TestSupermarketPOS::startUpShowsTheCacheThenTheServersCatalogue()
 
     // The stored catalogue first, then the server's.
     QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() >= 1; }, 5000));
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QVERIFY(env.catalogueRequests() > 0);
     QCOMPARE(screen->currentUser(), kUser);
-    QCOMPARE(screen->fetchStatusMessage(), QStringLiteral("Loaded %1 items").arg(env.backend.options().catalogueSize));
+    QCOMPARE(screen->fetchStatusMessage(), QStringLiteral("Loaded %1 items").arg(env.backend->options().catalogueSize));
     QVERIFY(!screen->isFetchingItems());
     QCOMPARE(due.size(), 1);
     for (const auto &shown : env.notifier.shown())
@@ -203,8 +203,11 @@ void TestSupermarketPOS::offlineFirstStartEndsQuietly()
     QVERIFY(!screen->isFetchingItems());
     QCOMPARE(screen->itemModel().rowCount(), 0);
     QCOMPARE(env.catalogueRequests(), 0);
-    // Only the service's own offline message; no error from the screen.
-    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Offline mode. Using cached data (0 items).")});
+    // The start's sync of the (empty) offline queue and the service's own
+    // offline message; no error from the screen.
+    QCOMPARE(env.notifier.messages(),
+             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No pending transactions to sync"),
+                          QStringLiteral("Offline mode. Using cached data (0 items).")}));
 }
 
 void TestSupermarketPOS::offlineWithACacheShowsIt()
@@ -244,7 +247,7 @@ void TestSupermarketPOS::backgroundRefreshGating()
 
     Env env;
     auto screen = env.openScreen();
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QVERIFY(settled(*screen, size));
     QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
 
@@ -305,7 +308,7 @@ void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()
 {
     Env env;
     auto screen = env.openScreen();
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QSignalSpy due(screen.get(), &SupermarketPOS::syncPendingTransactionsDue);
     env.notifier.clear();
 
@@ -437,7 +440,7 @@ void TestSupermarketPOS::clearItemsCacheAsksFirst()
 {
     Env env;
     auto screen = env.openScreen();
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QVERIFY(settled(*screen, size));
     QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
     PosState &state = screen->state();
@@ -494,12 +497,12 @@ void TestSupermarketPOS::signOut()
     const QString held = QStringLiteral(R"([{"items":[],"total":0,"customer":"Walk-in","isCreditSale":false,"invoice_discount":0,"timestamp":1}])");
     env.profile.prefs->setString(QStringLiteral("held_transactions"), held);
     auto screen = env.openScreen();
-    QVERIFY(settled(*screen, env.backend.options().catalogueSize));
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
     QVERIFY(QTest::qWaitFor([&] { return screen->state().heldTransactions().size() == 1; }, 5000));
     QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
 
     QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
-    QVERIFY(navigate.wait(5000));
+    QTRY_VERIFY(!navigate.isEmpty());
     QCOMPARE(navigate.at(0).at(0).toString(), QStringLiteral("/login"));
     QVERIFY(!env.auth->isLoggedIn());
     QVERIFY(screen->state().items().isEmpty());
@@ -507,7 +510,7 @@ void TestSupermarketPOS::signOut()
     QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Logged out successfully"));
     // The stored held sales stay for the next start; the user's catalogue cache goes.
     QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()), held);
-    QVERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+    QTRY_VERIFY(!env.profile.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
 }
 
 void TestSupermarketPOS::closingTheScreenLeavesTheServiceRunning()
@@ -515,18 +518,18 @@ void TestSupermarketPOS::closingTheScreenLeavesTheServiceRunning()
     Env env;
     {
         auto first = env.openScreen();
-        QVERIFY(settled(*first, env.backend.options().catalogueSize));
+        QVERIFY(settled(*first, env.backend->options().catalogueSize));
         QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
     }
     // A later screen still hears the shared service's progress (here of a
     // download another screen started).
     auto second = env.openScreen();
-    QVERIFY(settled(*second, env.backend.options().catalogueSize));
+    QVERIFY(settled(*second, env.backend->options().catalogueSize));
     QObject otherScreen;
     QPointer<QObject> context(&otherScreen);
     const FetchResult result = QCoro::waitFor(env.items->fetchAllItems(*env.auth, context, true, false));
     QVERIFY(result.success);
-    const int size = env.backend.options().catalogueSize;
+    const int size = env.backend->options().catalogueSize;
     QCOMPARE(second->fetchStatusMessage(), QStringLiteral("Fetched %1/%1 items").arg(ItemFetchService::formatNumber(size)));
     QCOMPARE(second->fetchProgress(), 1.0);
 }

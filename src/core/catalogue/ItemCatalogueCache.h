@@ -101,6 +101,8 @@ public:
 
     QCoro::Task<> clearUser(QString user);
     QCoro::Task<> clearAll();
+    // A read, write or clearance is under way (also one nobody awaits).
+    bool isBusy() const { return m_busy; }
 
 Q_SIGNALS:
     void queueFree(); // internal: wakes the next queued operation

@@ -661,9 +661,10 @@ QCoro::Task<> ItemFetchService::clearCacheForUser(QString userKey)
     // A download of this user must not write back what is being cleared.
     if (m_cancelToken && m_fetchingUser == userKey)
         cancelFetch();
-    co_await m_cache->clearUser(userKey);
+    // The catalogue in memory goes at once; the store follows off the UI thread.
     if (m_currentUserId == userKey)
         setMemory({}, userKey);
+    co_await m_cache->clearUser(userKey);
     qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Cleared item cache for user" << userKey;
 }
 

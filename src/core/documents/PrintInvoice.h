@@ -4,7 +4,7 @@
 #include "core/documents/DocumentPrinter.h"
 #include "core/documents/ReceiptLine.h"
 #include "core/documents/RollDocument.h"
-#include "core/pos/TaxDetail.h"
+#include "core/documents/TaxDetail.h"
 
 #include <QDateTime>
 #include <QList>

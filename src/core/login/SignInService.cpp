@@ -43,8 +43,6 @@ SignInService::SignInService(AppContext &ctx)
 
 QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
 {
-    if (!m_ctx.api || !m_ctx.auth || !m_ctx.company)
-        co_return connectionFailed(QStringLiteral("The program is not set up to reach a server."));
 
     // Reachability: status 200 alone counts; the body is not read.
     ApiRequest ping;
@@ -55,7 +53,7 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
     ping.baseUrl = address;
     ping.timeout = m_timeouts.ping;
     qCInfo(lcLoginScreen).noquote() << LogSym::Start << "Checking server" << address;
-    const ApiReply pong = co_await m_ctx.api->send(std::move(ping));
+    const ApiReply pong = co_await m_ctx.api.send(std::move(ping));
     if (pong.error == ApiError::HttpStatus) {
         qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Server answered the address check with HTTP"
                                            << pong.httpStatus;
@@ -65,7 +63,7 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
         co_return connectionFailed(pong.errorMessage);
 
     std::optional<ApiCredentials> noCredentials;
-    std::optional<QJsonObject> answer = co_await fetchCompanyInfo(*m_ctx.api, address, std::move(noCredentials),
+    std::optional<QJsonObject> answer = co_await fetchCompanyInfo(m_ctx.api, address, std::move(noCredentials),
                                                                   m_timeouts.company);
     if (!answer)
         co_return setupFailure(QStringLiteral("Could not fetch company information"));
@@ -78,7 +76,7 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
     }
 
     // The record first: an address is never kept without its company.
-    const DbResult stored = co_await m_ctx.company->saveCompanyToDatabase(*answer);
+    const DbResult stored = co_await m_ctx.company.saveCompanyToDatabase(*answer);
     if (!stored) {
         qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Could not store the company record:" << stored.error;
         co_return connectionFailed(stored.error);
@@ -86,11 +84,11 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
     qCInfo(lcLoginScreen).noquote() << LogSym::Ok << "Company record stored";
 
     QString fileError;
-    if (!m_ctx.auth->saveBaseUrl(address, &fileError))
+    if (!m_ctx.auth.saveBaseUrl(address, &fileError))
         co_return connectionFailed(fileError.isEmpty() ? QStringLiteral("The server address could not be saved.")
                                                        : fileError);
 
-    co_await m_ctx.company->loadCompanyFromDatabase();
+    co_await m_ctx.company.loadCompanyFromDatabase();
     qCInfo(lcLoginScreen).noquote() << LogSym::Ok << "Server configured:" << address;
 
     ServerSetupResult ok;
@@ -101,9 +99,7 @@ QCoro::Task<ServerSetupResult> SignInService::configureServer(QString address)
 
 QCoro::Task<SignInOutcome> SignInService::signIn(QString identifier, QString password)
 {
-    if (!m_ctx.api || !m_ctx.auth)
-        co_return SignInOutcome::failure(QStringLiteral("Connection error"));
-    const QString baseUrl = m_ctx.auth->baseUrl();
+    const QString baseUrl = m_ctx.auth.baseUrl();
     if (baseUrl.isEmpty()) {
         SignInOutcome o = SignInOutcome::failure(QStringLiteral("Base URL not configured. Please set up your server URL."));
         o.noBaseUrl = true;
@@ -119,7 +115,7 @@ QCoro::Task<SignInOutcome> SignInService::signIn(QString identifier, QString pas
     req.baseUrl = baseUrl;
     req.timeout = m_timeouts.login;
     qCInfo(lcLoginScreen).noquote() << LogSym::Start << "Sending sign-in request (" << kind << ")";
-    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    const ApiReply reply = co_await m_ctx.api.send(std::move(req));
     qCInfo(lcLoginScreen).noquote() << LogSym::Info << "Sign-in answered with status" << reply.httpStatus;
 
     SignInOutcome outcome = parseSignInReply(reply, user);
@@ -134,25 +130,23 @@ QCoro::Task<SignInOutcome> SignInService::signIn(QString identifier, QString pas
 
     // The company record with the new credentials; a failure here does not
     // stop the sign-in.
-    if (m_ctx.company) {
-        std::optional<ApiCredentials> creds = ApiCredentials{outcome.tokens.apiKey, outcome.tokens.apiSecret,
-                                                             outcome.tokens.sid};
-        std::optional<QJsonObject> company = co_await fetchCompanyInfo(*m_ctx.api, baseUrl, std::move(creds),
-                                                                       m_timeouts.company);
-        if (company) {
-            const DbResult stored = co_await m_ctx.company->saveCompanyToDatabase(*company);
-            if (stored)
-                qCInfo(lcLoginScreen).noquote() << LogSym::Ok << "Company record stored after sign-in";
-            else
-                qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Could not store the company record:"
-                                                   << stored.error;
-        } else {
-            qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Company record not fetched after sign-in";
-        }
+    std::optional<ApiCredentials> creds = ApiCredentials{outcome.tokens.apiKey, outcome.tokens.apiSecret,
+                                                         outcome.tokens.sid};
+    std::optional<QJsonObject> company = co_await fetchCompanyInfo(m_ctx.api, baseUrl, std::move(creds),
+                                                                   m_timeouts.company);
+    if (company) {
+        const DbResult stored = co_await m_ctx.company.saveCompanyToDatabase(*company);
+        if (stored)
+            qCInfo(lcLoginScreen).noquote() << LogSym::Ok << "Company record stored after sign-in";
+        else
+            qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Could not store the company record:"
+                                               << stored.error;
+    } else {
+        qCWarning(lcLoginScreen).noquote() << LogSym::Error << "Company record not fetched after sign-in";
     }
 
-    co_await m_ctx.auth->setTokens(outcome.tokens);
-    if (!m_ctx.auth->isLoggedIn()) {
+    co_await m_ctx.auth.setTokens(outcome.tokens);
+    if (!m_ctx.auth.isLoggedIn()) {
         qCWarning(lcLoginScreen).noquote() << LogSym::Error << "The session could not be saved";
         co_return SignInOutcome::failure(QStringLiteral("Connection error"));
     }

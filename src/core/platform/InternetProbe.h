@@ -2,11 +2,7 @@
 
 #include <QObject>
 #include <QString>
-#include <chrono>
-#include <functional>
 #include <qcorotask.h>
-
-class Settings;
 
 // The probe's last answer: the one "online" that the title bar, the side menu
 // and the checkout share.
@@ -40,27 +36,4 @@ public:
 
 protected:
     Reachability m_reachability;
-};
-
-// The system's host-name resolver (QHostInfo), limited in time: tells whether
-// a public name resolves, not whether the shop's server answers.
-class HostLookupProbe final : public InternetProbe
-{
-public:
-    static constexpr std::chrono::milliseconds kTimeout{5000};
-
-    // The look-up itself, replaceable so that the time limit can be tested:
-    // it reports the first address's raw bytes (empty when there is none) or
-    // never reports at all.
-    using Lookup = std::function<void(const QString &host, std::function<void(QByteArray firstAddress)> done)>;
-
-    explicit HostLookupProbe(const Settings &settings, std::chrono::milliseconds timeout = kTimeout);
-    HostLookupProbe(const Settings &settings, std::chrono::milliseconds timeout, Lookup lookup);
-
-    QCoro::Task<bool> checkInternetConnection() override;
-
-private:
-    const Settings &m_settings;
-    std::chrono::milliseconds m_timeout;
-    Lookup m_lookup;
 };

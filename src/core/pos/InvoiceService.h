@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/pos/TaxDetail.h"
+#include "core/documents/TaxDetail.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,7 +2,6 @@
 #include "core/platform/SignalWait.h"
 
 #include "core/api/ApiClient.h"
-#include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Connectivity.h"
 #include "core/platform/Logging.h"
@@ -53,7 +52,7 @@ QString orAbsent(const QString &s)
 } // namespace
 
 AuthProvider::AuthProvider(PreferenceStore &prefs, CredentialStore &credentials, ServerAddressFile &addressFile,
-                           ApiClient &api, Connectivity &connectivity, const Clock &clock, ItemFetchService *items,
+                           ApiClient &api, Connectivity &connectivity, const Clock &clock,
                            QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
@@ -62,7 +61,6 @@ AuthProvider::AuthProvider(PreferenceStore &prefs, CredentialStore &credentials,
     , m_api(api)
     , m_connectivity(connectivity)
     , m_clock(clock)
-    , m_itemFetchService(items)
 {
     initConnectivityListener();
     // Runs on its own; waitUntilRestored() lets callers wait for it.
@@ -452,11 +450,8 @@ QCoro::Task<> AuthProvider::clearTokens()
     if (!m_prefs.apply(batch))
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Could not remove the stored session";
 
-    if (!key.isEmpty() && m_itemFetchService) {
-        co_await m_itemFetchService->clearCacheForUser(key);
-        if (!self)
-            co_return;
-    }
+    if (!key.isEmpty())
+        Q_EMIT signedOut(key);
     qCInfo(lcAuth).noquote() << LogSym::Ok << "Session cleared";
     Q_EMIT changed();
 }

@@ -13,7 +13,6 @@
 class Clock;
 class Connectivity;
 class CredentialStore;
-class ItemFetchService;
 class PreferenceStore;
 class ServerAddressFile;
 
@@ -37,7 +36,7 @@ class AuthProvider : public QObject, public SessionInfo
     Q_OBJECT
 public:
     AuthProvider(PreferenceStore &prefs, CredentialStore &credentials, ServerAddressFile &addressFile,
-                 ApiClient &api, Connectivity &connectivity, const Clock &clock, ItemFetchService *items,
+                 ApiClient &api, Connectivity &connectivity, const Clock &clock,
                  QObject *parent = nullptr);
     ~AuthProvider() override;
 
@@ -102,6 +101,10 @@ public:
 Q_SIGNALS:
     void changed();
     void restoredChanged();
+    // The session of `userKey` has ended: what the program keeps for that user
+    // alone (the catalogue cache) goes. Emitted before the changed() of the
+    // sign-out.
+    void signedOut(const QString &userKey);
 
 private:
     QCoro::Task<> loadBaseUrlAndTokens();
@@ -117,7 +120,6 @@ private:
     ApiClient &m_api;
     Connectivity &m_connectivity;
     const Clock &m_clock;
-    ItemFetchService *m_itemFetchService;
 
     QString m_baseUrl;
     QString m_sidToken;

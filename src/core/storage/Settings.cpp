@@ -19,11 +19,6 @@ QString Settings::value(const QString &name, const QString &fallback) const
     return fallback;
 }
 
-QString Settings::probeHost() const
-{
-    return value(QStringLiteral("probe_host"), QStringLiteral("google.com"));
-}
-
 QString Settings::supportPhoneDisplay() const
 {
     return value(QStringLiteral("support_phone_display"), QStringLiteral("+256 700 123 456"));

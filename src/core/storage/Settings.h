@@ -5,17 +5,14 @@
 class PreferenceStore;
 
 // Deployment settings with built-in defaults. A shop may override any of them
-// in the preference store under "setting.<name>" (for example a probe host of
-// its own network).
+// in the preference store under "setting.<name>" (for example a support
+// contact of its own).
 class Settings
 {
 public:
     explicit Settings(const PreferenceStore *prefs = nullptr);
 
     QString value(const QString &name, const QString &fallback) const;
-
-    // Host name looked up to decide whether the internet can be reached.
-    QString probeHost() const;
 
     // Support contacts offered on the sign-in screen.
     QString supportPhoneDisplay() const; // as shown: "+256 700 123 456"

@@ -52,11 +52,7 @@ void AuthWrapper::showEvent(QShowEvent *event)
 
 void AuthWrapper::fetchCustomerBalances(AuthProvider &provider)
 {
-    if (!m_ctx.customers) {
-        qCWarning(lcAuth).noquote() << LogSym::Warn << "No customer service; balances not refreshed";
-        return;
-    }
-    refreshCustomerBalances(m_ctx.customers, &provider);
+    refreshCustomerBalances(&m_ctx.customers, &provider);
 }
 
 QCoro::Task<> AuthWrapper::checkAuthAndNavigate()
@@ -67,7 +63,7 @@ QCoro::Task<> AuthWrapper::checkAuthAndNavigate()
     m_checking = true;
     QString target = QStringLiteral("/login");
     try {
-        AuthProvider *auth = m_ctx.auth;
+        AuthProvider *auth = &m_ctx.auth;
         if (!auth)
             throw std::runtime_error("no session object");
         co_await auth->checkLoginState();

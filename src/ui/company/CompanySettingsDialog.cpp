@@ -104,10 +104,9 @@ CompanySettingsDialog::~CompanySettingsDialog() = default;
 CompanySettings::Endpoint CompanySettingsDialog::endpoint() const
 {
     CompanySettings::Endpoint e;
-    e.api = m_ctx.api;
+    e.api = &m_ctx.api;
     e.baseUrl = m_baseUrl;
-    if (m_ctx.auth)
-        e = CompanySettings::Endpoint::forSession(*m_ctx.api, m_baseUrl, *m_ctx.auth);
+    e = CompanySettings::Endpoint::forSession(m_ctx.api, m_baseUrl, m_ctx.auth);
     return e;
 }
 
@@ -425,12 +424,10 @@ QWidget *CompanySettingsDialog::buildForm()
     QWidget *documents = buildSectionCard(kSectionTitles.at(2), kSectionGlyphs.at(2), content);
     m_documents = new DocumentTitleList(
         [this](const DocumentTitleEditor::Notice &n) {
-            if (!m_ctx.notifier)
-                return;
             Notifier::Options o;
             o.durationMs = n.durationMs;
             o.isError = n.isError;
-            m_ctx.notifier->show(n.text, o);
+            m_ctx.notifier.show(n.text, o);
         },
         documents);
     documents->layout()->addWidget(m_documents);
@@ -578,7 +575,7 @@ QCoro::Task<> CompanySettingsDialog::fetchCustomers()
 
     std::function<bool()> isOpenNow = openCheck(self, &m_closed);
     const CompanySettings::CustomerList list =
-        co_await CompanySettings::fetchCustomers(*m_ctx.api, m_ctx.notifier, std::move(isOpenNow));
+        co_await CompanySettings::fetchCustomers(m_ctx.api, &m_ctx.notifier, std::move(isOpenNow));
     if (!self || !self->isOpen())
         co_return;
     if (list.status == CompanySettings::CustomerList::Status::Loaded)
@@ -598,9 +595,9 @@ QCoro::Task<> CompanySettingsDialog::updateCompanyInfo()
     refresh();
 
     CompanySettings::SaveContext context;
-    context.company = m_ctx.company;
-    context.auth = m_ctx.auth;
-    context.notifier = m_ctx.notifier;
+    context.company = &m_ctx.company;
+    context.auth = &m_ctx.auth;
+    context.notifier = &m_ctx.notifier;
     context.isOpen = openCheck(self, &m_closed);
     CompanySettings::Endpoint ep = endpoint();
     QJsonObject body = form().saveBody();

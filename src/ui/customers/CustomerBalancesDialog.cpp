@@ -98,11 +98,11 @@ QPushButton *button(const QString &text, const QString &name, const char *varian
 CustomerBalancesDialog::CustomerBalancesDialog(AppContext &ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
-    , m_dataService(*ctx.customers)
-    , m_accounts(*ctx.api, *ctx.clock)
+    , m_dataService(ctx.customers)
+    , m_accounts(ctx.api, ctx.clock)
 {
     setObjectName(QStringLiteral("CustomerBalancesDialog"));
-    const QDateTime now = m_ctx.clock->now();
+    const QDateTime now = m_ctx.clock.now();
     m_selectedStart = CustomerStatement::getStartOfWeek(now);
     m_selectedEnd = CustomerStatement::getEndOfWeek(now);
 
@@ -314,14 +314,10 @@ QCoro::Task<> CustomerBalancesDialog::startBackgroundFetchIfNeeded(bool skip)
         qCInfo(lcCustomers).noquote() << "Data service already loading, skipping";
         co_return;
     }
-    if (!m_ctx.auth) {
-        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error in background fetch: no session";
-        co_return;
-    }
     qCInfo(lcCustomers).noquote() << "Starting lightweight balance fetch...";
     QPointer<CustomerBalancesDialog> self(this);
     CustomerDataService &service = m_dataService;
-    co_await service.fetchCustomerBalances(*m_ctx.auth);
+    co_await service.fetchCustomerBalances(m_ctx.auth);
     if (!self)
         co_return;
     if (!m_isStatementMode) {
@@ -346,7 +342,7 @@ void CustomerBalancesDialog::onDataUpdated()
 
 bool CustomerBalancesDialog::isCacheValid() const
 {
-    return m_lastFetchTime && m_lastFetchTime->msecsTo(m_ctx.clock->now()) < 24LL * 3600 * 1000;
+    return m_lastFetchTime && m_lastFetchTime->msecsTo(m_ctx.clock.now()) < 24LL * 3600 * 1000;
 }
 
 void CustomerBalancesDialog::searchCustomers(const QString &text)
@@ -364,28 +360,22 @@ QCoro::Task<> CustomerBalancesDialog::refreshCustomerList()
     m_isRefreshing = true;
     redraw();
     CustomerDataService &service = m_dataService;
-    Notifier *notifier = m_ctx.notifier;
-    if (!m_ctx.auth) {
-        const QString error = QStringLiteral("No session available");
-        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error refreshing customers:" << error;
-        notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
+    Notifier *notifier = &m_ctx.notifier;
+    // The shown list and the stored copy stay until a complete new list
+    // has arrived; the service replaces them in one step.
+    const bool replaced = co_await service.forceFetchBalancesOnly(m_ctx.auth);
+    if (!self)
+        co_return;
+    if (replaced) {
+        m_allCustomers = service.customers();
+        m_filteredCustomers = m_allCustomers;
+        m_loadedCustomers = m_allCustomers;
+        m_lastFetchTime = service.lastFetchTime();
+        m_hasLoadedData = true;
+        notifier->success(QStringLiteral("Customer list refreshed"), 2000);
     } else {
-        // The shown list and the stored copy stay until a complete new list
-        // has arrived; the service replaces them in one step.
-        const bool replaced = co_await service.forceFetchBalancesOnly(*m_ctx.auth);
-        if (!self)
-            co_return;
-        if (replaced) {
-            m_allCustomers = service.customers();
-            m_filteredCustomers = m_allCustomers;
-            m_loadedCustomers = m_allCustomers;
-            m_lastFetchTime = service.lastFetchTime();
-            m_hasLoadedData = true;
-            notifier->success(QStringLiteral("Customer list refreshed"), 2000);
-        } else {
-            const QString error = service.lastRefreshError().value_or(QStringLiteral("Unknown error"));
-            notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
-        }
+        const QString error = service.lastRefreshError().value_or(QStringLiteral("Unknown error"));
+        notifier->error(QStringLiteral("Error refreshing customers: ") + error, 3000);
     }
     m_isRefreshing = false;
     redraw();
@@ -489,7 +479,7 @@ QCoro::Task<bool> CustomerBalancesDialog::fetchCustomerStatement(QString custome
     redraw();
 
     CustomerAccountsService accounts = m_accounts;
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     const QDateTime start = m_selectedStart;
     const QDateTime end = m_selectedEnd;
     CustomerAccountsService::StatementLoad result = co_await accounts.fetchStatement(customer, start, end);
@@ -530,7 +520,7 @@ QCoro::Task<> CustomerBalancesDialog::selectDateRange()
         chosenStart = s;
         chosenEnd = e;
     };
-    co_await showCustomDateRangePicker(this, *m_ctx.clock, m_selectedStart, m_selectedEnd, std::move(onApply));
+    co_await showCustomDateRangePicker(this, m_ctx.clock, m_selectedStart, m_selectedEnd, std::move(onApply));
     if (!self || !applied)
         co_return;
     m_selectedStart = chosenStart;
@@ -553,7 +543,7 @@ QCoro::Task<> CustomerBalancesDialog::refreshStatement()
     m_statementMessage.reset();
     redraw();
     const QString party = m_selectedCustomer->partyName;
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     const bool loaded = co_await fetchCustomerStatement(party);
     if (self && loaded)
         notifier->success(QStringLiteral("Statement refreshed"), 2000);
@@ -601,7 +591,7 @@ void CustomerBalancesDialog::showReceivePaymentDialog()
         if (self->m_selectedCustomer && self->m_isStatementMode)
             self->fetchCustomerStatement(self->m_selectedCustomer->partyName);
     };
-    auto *dialog = new ReceivePaymentDialog(this, m_accounts, *m_ctx.notifier, party, std::move(onDone));
+    auto *dialog = new ReceivePaymentDialog(this, m_accounts, m_ctx.notifier, party, std::move(onDone));
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
 }
@@ -647,12 +637,12 @@ QCoro::Task<> CustomerBalancesDialog::printExistingPayment(QJsonObject payment, 
 {
     using CustomerStatement::textOf;
     QPointer<CustomerBalancesDialog> self(this);
-    Notifier *notifier = m_ctx.notifier;
-    const QDateTime now = m_ctx.clock->now();
+    Notifier *notifier = &m_ctx.notifier;
+    const QDateTime now = m_ctx.clock.now();
 
     PaymentReceipt receipt;
     receipt.customerName = customerName;
-    const QString fullName = m_ctx.auth ? m_ctx.auth->fullName() : QString();
+    const QString fullName = m_ctx.auth.fullName();
     receipt.receivedBy = fullName.isNull() ? QStringLiteral("Unknown") : fullName;
     const std::optional<QDateTime> posted = CustomerStatement::readPostingDate(textOf(payment, "posting_date"));
     // A reprint shows when the payment was made, never when it was reprinted.
@@ -676,7 +666,7 @@ QCoro::Task<> CustomerBalancesDialog::printExistingPayment(QJsonObject payment, 
         systemDialog = std::make_shared<SystemPrintDialog>();
         printer = std::make_shared<DialogDocumentPrinter>(*systemDialog, this);
     }
-    const CompanyInfo company = m_ctx.company ? m_ctx.company->currentCompany() : CompanyInfo();
+    const CompanyInfo company = m_ctx.company.currentCompany();
     PrintOutcome outcome = co_await PrintReceipt::printPaymentReceipt(*printer, receipt, company, now);
     if (!self)
         co_return;

@@ -94,7 +94,7 @@ QCoro::Task<QByteArray> CustomerStatementPreviewPage::printedStatement() const
 {
     const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
                                    m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
-                                   m_ledger.outstandingAmount, m_ctx.clock->now().date());
+                                   m_ledger.outstandingAmount, m_ctx.clock.now().date());
     QByteArray bytes = co_await pdf.generate();
     co_return bytes;
 }

@@ -54,7 +54,7 @@ PostExcessCashDialog::PostExcessCashDialog(QWidget *context, AppContext &app, QD
     , m_app(app)
     , m_onPosted(std::move(onPosted))
     , m_postTimeout(postTimeout)
-    , m_selectedDate(ExcessCashPost::startingDate(initialDate, app.clock->now()))
+    , m_selectedDate(ExcessCashPost::startingDate(initialDate, app.clock.now()))
 {
     setObjectName(QStringLiteral("PostExcessCashDialog"));
     // An answer that arrives once the dialog has closed changes nothing.
@@ -225,7 +225,7 @@ QCoro::Task<> PostExcessCashDialog::showDatePicker()
             self->setSelectedDate(date);
     };
     const std::optional<QDateTime> initial = m_selectedDate;
-    co_await showPostingDatePicker(this, *m_app.clock, initial, std::move(onDate));
+    co_await showPostingDatePicker(this, m_app.clock, initial, std::move(onDate));
 }
 
 QCoro::Task<> PostExcessCashDialog::postExcessCash()
@@ -233,13 +233,13 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     if (m_isPosting)
         co_return;
     QPointer<PostExcessCashDialog> self(this);
-    Notifier &notifier = *m_app.notifier;
+    Notifier &notifier = m_app.notifier;
     const ExcessCashPost::AmountCheck check = ExcessCashPost::checkAmount(m_amount->text());
     if (!check.ok()) {
         notifier.error(check.error, 3000);
         co_return;
     }
-    if (ExcessCashPost::isFuture(m_selectedDate.date(), m_app.clock->today())) {
+    if (ExcessCashPost::isFuture(m_selectedDate.date(), m_app.clock.today())) {
         notifier.error(QString::fromUtf8(ExcessCashPost::kFutureDate), 3000);
         co_return;
     }
@@ -248,7 +248,7 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     refresh();
     const double amount = *check.amount;
     const QDate postingDate = m_selectedDate.date();
-    const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(*m_app.api, amount, postingDate, m_postTimeout);
+    const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
     if (!self)
         co_return;
     if (!m_open) {

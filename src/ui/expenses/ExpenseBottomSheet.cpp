@@ -51,7 +51,7 @@ QString tabStyle(bool selected)
 ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTimeouts::Limits timeouts)
     : SideSheet(anchor)
     , m_app(app)
-    , m_service(*app.api)
+    , m_service(app.api)
     , m_printDialog(std::make_shared<SystemPrintDialog>())
 {
     m_service.setTimeouts(timeouts);
@@ -95,7 +95,7 @@ ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTim
         Notifier::Options o;
         o.durationMs = 2000;
         o.isError = isError;
-        m_app.notifier->show(message, o);
+        m_app.notifier.show(message, o);
     });
     connect(m_addTab, &ExpenseAddTab::postingDateRequested, this, [this] { selectPostingDate(); });
     connect(m_addTab, &ExpenseAddTab::submitRequested, this, [this] { submitAllExpenses(); });
@@ -121,7 +121,7 @@ ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTim
         m_detailExpense.reset();
     });
 
-    const QString today = m_app.clock->today().toString(kDateFormat);
+    const QString today = m_app.clock.today().toString(kDateFormat);
     m_addTab->setPostingDate(today);
     m_fromDateController = today;
     m_toDateController = today;
@@ -287,8 +287,8 @@ QCoro::Task<> ExpenseBottomSheet::selectPostingDate()
         if (self && !self->m_closed)
             self->m_addTab->setPostingDate(date.date().toString(kDateFormat));
     };
-    const std::optional<QDateTime> initial = m_app.clock->now();
-    co_await showPostingDatePicker(this, *m_app.clock, initial, std::move(onDate));
+    const std::optional<QDateTime> initial = m_app.clock.now();
+    co_await showPostingDatePicker(this, m_app.clock, initial, std::move(onDate));
 }
 
 QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
@@ -298,7 +298,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     if (items.isEmpty()) {
         Notifier::Options o;
         o.durationMs = 2000;
-        m_app.notifier->show(QStringLiteral("Please add at least one expense"), o);
+        m_app.notifier.show(QStringLiteral("Please add at least one expense"), o);
         co_return;
     }
     if (m_isSubmitting)
@@ -307,16 +307,16 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         // A line of 0 or less would lower the claim's total: it is never posted.
         Notifier::Options o;
         o.durationMs = 2000;
-        m_app.notifier->show(QString::fromLatin1(ExpenseClaims::kInvalidAmount), o);
+        m_app.notifier.show(QString::fromLatin1(ExpenseClaims::kInvalidAmount), o);
         co_return;
     }
     m_isSubmitting = true;
     m_addTab->setSubmitting(true);
 
     const double total = ExpenseClaims::totalOf(items);
-    const QString referenceNo = ExpenseClaims::referenceNumber(m_app.clock->now());
+    const QString referenceNo = ExpenseClaims::referenceNumber(m_app.clock.now());
     const QString postingDate = m_addTab->postingDate();
-    const QString fullName = m_app.auth ? m_app.auth->fullName() : QString();
+    const QString fullName = m_app.auth.fullName();
     const ExpenseService::PostResult result = co_await m_service.postExpenses(items, postingDate, referenceNo);
     if (!self || self->m_closed)
         co_return;
@@ -325,9 +325,9 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         Notifier::Options o;
         o.durationMs = 3000;
         o.isError = false;
-        m_app.notifier->show(QStringLiteral("Expenses posted successfully!"), o);
+        m_app.notifier.show(QStringLiteral("Expenses posted successfully!"), o);
         ExpenseReceiptData data =
-            ExpenseReceiptData::afterPost(result.expenseNumber, fullName, m_app.clock->now(), items, total, referenceNo);
+            ExpenseReceiptData::afterPost(result.expenseNumber, fullName, m_app.clock.now(), items, total, referenceNo);
         showPrintOptionDialog(std::move(data));
         resetForm();
         fetchPostedExpenses();
@@ -338,7 +338,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
             : result.kind == ExpenseService::PostResult::Kind::Refused
             ? QStringLiteral("Failed to submit expenses: ")
             : QStringLiteral("Error posting expenses: ");
-        m_app.notifier->show(prefix + result.error, o);
+        m_app.notifier.show(prefix + result.error, o);
     }
     m_isSubmitting = false;
     m_addTab->setSubmitting(false);
@@ -346,7 +346,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
 
 void ExpenseBottomSheet::resetForm()
 {
-    m_addTab->resetForm(m_app.clock->today().toString(kDateFormat));
+    m_addTab->resetForm(m_app.clock.today().toString(kDateFormat));
 }
 
 QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
@@ -357,8 +357,8 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     const quint64 seq = ++m_postedFetchSeq;
     m_isLoadingPosted = true;
     refreshBody();
-    const QString fullName = m_app.auth ? m_app.auth->fullName() : QString();
-    const QString userEmail = m_app.auth ? m_app.auth->user() : QString();
+    const QString fullName = m_app.auth.fullName();
+    const QString userEmail = m_app.auth.user();
     const ExpenseService::PostedResult result =
         co_await m_service.fetchPostedExpenses(m_fromDateController, m_toDateController, fullName, userEmail);
     if (!self || self->m_closed)
@@ -382,10 +382,10 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
     case Kind::Unchanged:
         break;
     case Kind::HttpError:
-        m_app.notifier->show(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus), o);
+        m_app.notifier.show(QStringLiteral("Failed to fetch expenses: ") + QString::number(result.httpStatus), o);
         break;
     case Kind::Failed:
-        m_app.notifier->show(QStringLiteral("Error fetching expenses: ") + result.error, o);
+        m_app.notifier.show(QStringLiteral("Error fetching expenses: ") + result.error, o);
         break;
     }
     m_isLoadingPosted = false;
@@ -395,7 +395,7 @@ QCoro::Task<> ExpenseBottomSheet::fetchPostedExpenses()
 QCoro::Task<> ExpenseBottomSheet::selectDateRange()
 {
     QPointer<ExpenseBottomSheet> self(this);
-    const QDateTime now = m_app.clock->now();
+    const QDateTime now = m_app.clock.now();
     const std::optional<QDateTime> start = QDate(now.date().year(), now.date().month(), 1).startOfDay();
     const std::optional<QDateTime> end = now;
     CustomDateRangePicker::ApplyAction onApply = [self](const QDateTime &from, const QDateTime &to) {
@@ -406,7 +406,7 @@ QCoro::Task<> ExpenseBottomSheet::selectDateRange()
         self->m_viewTab->setRange(self->m_fromDateController, self->m_toDateController);
         self->fetchPostedExpenses();
     };
-    co_await showCustomDateRangePicker(this, *m_app.clock, start, end, std::move(onApply));
+    co_await showCustomDateRangePicker(this, m_app.clock, start, end, std::move(onApply));
 }
 
 void ExpenseBottomSheet::showDetailView(const PostedExpense &expense)
@@ -467,14 +467,14 @@ QCoro::Task<> ExpenseBottomSheet::printExpenseReceipt(ExpenseReceiptData data)
     QPointer<ExpenseBottomSheet> self(this);
     const std::shared_ptr<PrintDialogSeam> seam = m_printDialog;
     DialogDocumentPrinter printer(*seam, this);
-    const QDateTime now = m_app.clock->now();
+    const QDateTime now = m_app.clock.now();
     const PrintOutcome outcome = co_await ExpenseReceipt::print(printer, std::move(data), now);
     if (!self || self->m_closed)
         co_return;
     if (outcome.failed()) {
         Notifier::Options o;
         o.durationMs = 3000;
-        m_app.notifier->show(QStringLiteral("Error printing receipt: ") + outcome.error, o);
+        m_app.notifier.show(QStringLiteral("Error printing receipt: ") + outcome.error, o);
     }
     Q_EMIT printFinished();
 }
@@ -487,19 +487,19 @@ QCoro::Task<> ExpenseBottomSheet::generateAndPrintPostedExpensePosReceipt(Posted
     QString error;
     std::optional<ExpenseReceiptData> data = ExpenseReceiptData::fromPosted(expense, &error);
     if (!data) {
-        m_app.notifier->show(QStringLiteral("Error printing expense: ") + error, o);
+        m_app.notifier.show(QStringLiteral("Error printing expense: ") + error, o);
         Q_EMIT printFinished();
         co_return;
     }
     const std::shared_ptr<PrintDialogSeam> seam = m_printDialog;
     DialogDocumentPrinter printer(*seam, this);
-    const QDateTime now = m_app.clock->now();
+    const QDateTime now = m_app.clock.now();
     ExpenseReceiptData receipt = std::move(*data);
     const PrintOutcome outcome = co_await ExpenseReceipt::print(printer, std::move(receipt), now);
     if (!self || self->m_closed)
         co_return;
     if (outcome.failed())
-        m_app.notifier->show(QStringLiteral("Error printing expense: ") + outcome.error, o);
+        m_app.notifier.show(QStringLiteral("Error printing expense: ") + outcome.error, o);
     Q_EMIT printFinished();
 }
 

@@ -100,7 +100,7 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     , m_baseUrl(std::move(baseUrl))
     , m_app(app)
     , m_openers(std::move(openers))
-    , m_state(new InventoryState(*app.items, *app.auth, *app.api, *app.clock, app.notifier, m_baseUrl, this))
+    , m_state(new InventoryState(app.items, app.auth, app.api, app.clock, &app.notifier, m_baseUrl, this))
     , m_model(new InventoryListModel(*m_state, this))
 {
     setObjectName(QStringLiteral("InventoryPage"));
@@ -361,7 +361,7 @@ void InventoryPage::redraw()
 
 void InventoryPage::updateHeader()
 {
-    const AuthProvider &auth = *m_app.auth;
+    const AuthProvider &auth = m_app.auth;
     const bool admin = PermissionHelper::isAdmin(auth);
     m_viewRequests->setVisible(admin);
     m_viewTransfers->setVisible(admin);

@@ -159,10 +159,10 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     setObjectName(QStringLiteral("StockLedgerPage"));
     setWindowTitle(QStringLiteral("Stock Ledger"));
     setStyleSheet(ledgerSheet());
-    StockLedgerState::Services services{*app.api, *app.auth, *app.prefs, *app.clock, *app.notifier};
+    StockLedgerState::Services services{app.api, app.auth, app.prefs, app.clock, app.notifier};
     // Opened for one item, only an administrator may leave it: anyone else
     // sees that item's movements and no other.
-    if (options.initialItemCode && !options.initialItemCode->isEmpty() && !PermissionHelper::isAdmin(*app.auth))
+    if (options.initialItemCode && !options.initialItemCode->isEmpty() && !PermissionHelper::isAdmin(app.auth))
         options.keepItem = true;
     m_state = new StockLedgerState(services, std::move(baseUrl), std::move(options), this);
 
@@ -613,7 +613,7 @@ void StockLedgerPage::selectDateRange()
         if (self)
             self->m_state->setDateRange(start, end);
     };
-    showCustomDateRangePicker(this, *m_app.clock, m_state->fromDate(), m_state->toDate(), std::move(onApply));
+    showCustomDateRangePicker(this, m_app.clock, m_state->fromDate(), m_state->toDate(), std::move(onApply));
 }
 
 void StockLedgerPage::paste()
@@ -631,7 +631,7 @@ void StockLedgerPage::onTableClicked(const QModelIndex &index)
     }
     const StockLedgerEntry *entry = model->entryAt(index.row());
     if (entry && index.column() == StockLedgerModel::VoucherNoColumn)
-        m_app.notifier->success(QStringLiteral("Opening voucher: ") + entry->voucherNo, 2000);
+        m_app.notifier.success(QStringLiteral("Opening voucher: ") + entry->voucherNo, 2000);
 }
 
 QCoro::Task<> showStockLedgerDialog(QString baseUrl, QWidget *context, AppContext &app, StockLedgerOptions options)

@@ -269,7 +269,7 @@ QCoro::Task<> InvoiceDetailPopup::handleCancel()
     if (!self || !confirmed || m_isProcessing)
         co_return;
     setProcessing(true);
-    Notifier *notifier = m_app.notifier;
+    Notifier *notifier = &m_app.notifier;
     InvoiceActionOutcome outcome;
     const auto cancel = m_callbacks.onCancel;
     if (cancel) {
@@ -305,7 +305,7 @@ QCoro::Task<> InvoiceDetailPopup::handlePayNow()
     QPointer<InvoiceDetailPopup> self(this);
     setProcessing(true);
     closePopup();
-    Notifier *notifier = m_app.notifier;
+    Notifier *notifier = &m_app.notifier;
     const auto payNow = m_callbacks.onPayNow;
     const auto refresh = m_callbacks.onRefresh;
     if (!payNow)

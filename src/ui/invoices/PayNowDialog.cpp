@@ -471,7 +471,7 @@ QCoro::Task<> PayNowDialog::processPayment()
 QCoro::Task<> showPayNowDialog(QWidget *context, AppContext &app, double outstandingAmount, QStringList paymentModes,
                                PayNowDialog::OnPay onPay, QString invoiceName)
 {
-    QPointer<PayNowDialog> dialog = new PayNowDialog(context, *app.clock, *app.notifier, outstandingAmount,
+    QPointer<PayNowDialog> dialog = new PayNowDialog(context, app.clock, app.notifier, outstandingAmount,
                                                      std::move(paymentModes), std::move(onPay), std::move(invoiceName));
     dialog->open();
     const int result = co_await awaitDialog(dialog.data());

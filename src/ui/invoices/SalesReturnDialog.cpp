@@ -311,7 +311,7 @@ QCoro::Task<> showSalesReturnDialog(QWidget *context, AppContext &app, QJsonObje
                                     SalesReturnDialog::OnReturn onReturn, SalesReturnDialog::OnSuccess onSuccess)
 {
     QPointer<SalesReturnDialog> dialog =
-        new SalesReturnDialog(context, *app.notifier, std::move(invoice), std::move(onReturn), std::move(onSuccess));
+        new SalesReturnDialog(context, app.notifier, std::move(invoice), std::move(onReturn), std::move(onSuccess));
     dialog->open();
     const int result = co_await awaitDialog(dialog.data());
     Q_UNUSED(result);

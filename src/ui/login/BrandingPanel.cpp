@@ -164,7 +164,7 @@ BrandingPanel::BrandingPanel(AppContext &ctx, QWidget *parent)
     col->addSpacing(24);
 
     Settings fallback;
-    const Settings &settings = ctx.settings ? *ctx.settings : fallback;
+    const Settings &settings = ctx.settings;
     auto *contactRow = new QWidget(this);
     contactRow->setObjectName(QStringLiteral("contactPills"));
     auto *contacts = new FlowLayout(contactRow, 10, 10);
@@ -226,14 +226,14 @@ Pill *BrandingPanel::buildContactPill(Icons::Glyph glyph, const QString &label, 
 QUrl BrandingPanel::phoneUrl() const
 {
     Settings fallback;
-    const Settings &s = m_ctx.settings ? *m_ctx.settings : fallback;
+    const Settings &s = m_ctx.settings;
     return QUrl(QStringLiteral("tel:") + s.supportPhoneDial());
 }
 
 QUrl BrandingPanel::emailUrl() const
 {
     Settings fallback;
-    const Settings &s = m_ctx.settings ? *m_ctx.settings : fallback;
+    const Settings &s = m_ctx.settings;
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(s.supportEmail());
@@ -245,7 +245,7 @@ QUrl BrandingPanel::emailUrl() const
 QUrl BrandingPanel::websiteUrl() const
 {
     Settings fallback;
-    const Settings &s = m_ctx.settings ? *m_ctx.settings : fallback;
+    const Settings &s = m_ctx.settings;
     return QUrl(s.supportWebsite());
 }
 
@@ -268,16 +268,16 @@ void BrandingPanel::launch(const QUrl &url, bool external, const QString &failur
 {
     // A desktop cannot tell beforehand whether a handler exists, so a refused
     // hand-over counts as "cannot be opened" too.
-    const bool opened = m_ctx.urls && m_ctx.urls->canOpen(url) && m_ctx.urls->open(url, external);
-    if (!opened && m_ctx.notifier)
-        m_ctx.notifier->error(failure);
+    const bool opened = m_ctx.urls.canOpen(url) && m_ctx.urls.open(url, external);
+    if (!opened)
+        m_ctx.notifier.error(failure);
 }
 
 void BrandingPanel::refreshFooter()
 {
     Settings fallback;
-    const Settings &s = m_ctx.settings ? *m_ctx.settings : fallback;
-    const int year = m_ctx.clock ? m_ctx.clock->now().date().year() : QDate::currentDate().year();
+    const Settings &s = m_ctx.settings;
+    const int year = m_ctx.clock.now().date().year();
     m_footer->setText(QStringLiteral("© %1 %2. All rights reserved.").arg(year).arg(s.vendorName()));
 }
 

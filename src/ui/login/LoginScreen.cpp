@@ -56,8 +56,7 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("LoginScreen"));
     setAutoFillBackground(false);
-    if (ctx.prefs)
-        m_remembered = std::make_unique<RememberedIdentifiers>(*ctx.prefs);
+    m_remembered = std::make_unique<RememberedIdentifiers>(ctx.prefs);
 
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -157,8 +156,7 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
     checkBaseUrlSetup();
     updateFooter();
     updateLoginTypeDisplay();
-    if (ctx.company)
-        connect(ctx.company, &CompanyHolder::changed, this, &LoginScreen::updateFooter);
+    connect(&ctx.company, &CompanyHolder::changed, this, &LoginScreen::updateFooter);
 
     // Listeners: the identifier field's focus, and each field's own error line.
     m_signInCard->usernameField()->installEventFilter(this);
@@ -225,8 +223,7 @@ void LoginScreen::showEvent(QShowEvent *event)
         return;
     m_firstFrameDone = true;
     QTimer::singleShot(0, this, [this] {
-        if (m_ctx.company)
-            m_ctx.company->loadCompanyFromDatabase();
+        m_ctx.company.loadCompanyFromDatabase();
         startSlideIn();
     });
 }
@@ -261,7 +258,7 @@ void LoginScreen::paintEvent(QPaintEvent *)
 
 void LoginScreen::checkBaseUrlSetup()
 {
-    const bool set = m_ctx.auth && m_ctx.auth->isBaseUrlSet();
+    const bool set = m_ctx.auth.isBaseUrlSet();
     setShowBaseUrlSetup(!set);
 }
 
@@ -303,15 +300,13 @@ QCoro::Task<> LoginScreen::saveBaseUrl()
     m_serverCard->setBusy(false);
     setShowBaseUrlSetup(false);
     QString name = result.companyName;
-    if (name.isEmpty() && m_ctx.company)
-        name = m_ctx.company->currentCompany().displayName();
+    if (name.isEmpty())
+        name = m_ctx.company.currentCompany().displayName();
     if (name.isEmpty())
         name = QStringLiteral("Unknown");
-    if (m_ctx.notifier) {
-        Notifier::Options o;
-        o.isError = false;
-        m_ctx.notifier->show(QStringLiteral("Server configured!\nCompany: ") + name, o);
-    }
+    Notifier::Options o;
+    o.isError = false;
+    m_ctx.notifier.show(QStringLiteral("Server configured!\nCompany: ") + name, o);
     checkBaseUrlSetup();
 }
 
@@ -320,8 +315,7 @@ void LoginScreen::triggerBaseUrlVibration(const QString &message)
     m_serverCard->setError(message);
     haptic();
     m_serverCard->shake();
-    if (m_ctx.notifier)
-        m_ctx.notifier->error(message);
+    m_ctx.notifier.error(message);
 }
 
 // ------------------------------------------------------------------ sign-in
@@ -356,8 +350,7 @@ QCoro::Task<> LoginScreen::login()
     if (outcome.noBaseUrl) {
         setLoading(false);
         setShowBaseUrlSetup(true);
-        if (m_ctx.notifier)
-            m_ctx.notifier->error(outcome.text);
+        m_ctx.notifier.error(outcome.text);
         co_return;
     }
     if (!outcome.success) {
@@ -368,11 +361,9 @@ QCoro::Task<> LoginScreen::login()
 
     saveToQuickAccess(identifier, type);
     saveRememberMe(identifier);
-    if (m_ctx.notifier) {
-        Notifier::Options o;
-        o.isError = false;
-        m_ctx.notifier->show(QStringLiteral("Login successful! Welcome back, ") + outcome.tokens.fullName + u'.', o);
-    }
+    Notifier::Options o;
+    o.isError = false;
+    m_ctx.notifier.show(QStringLiteral("Login successful! Welcome back, ") + outcome.tokens.fullName + u'.', o);
     // Busy until the page is replaced.
     Q_EMIT navigateTo(QStringLiteral("/home"));
 }
@@ -401,8 +392,7 @@ void LoginScreen::triggerGentleVibrationAndShake(SignInOutcome::Field field, con
         m_signInCard->shakeUsername();
         m_signInCard->usernameField()->setFocus(Qt::OtherFocusReason);
     }
-    if (m_ctx.notifier)
-        m_ctx.notifier->error(message);
+    m_ctx.notifier.error(message);
 }
 
 void LoginScreen::setUsernameError(const QString &text)
@@ -419,7 +409,7 @@ void LoginScreen::setPasswordError(const QString &text)
 
 void LoginScreen::updateGreeting()
 {
-    const QDateTime now = m_ctx.clock ? m_ctx.clock->now() : QDateTime::currentDateTime();
+    const QDateTime now = m_ctx.clock.now();
     const LoginRules::Greeting g = LoginRules::greetingForHour(now.time().hour());
     m_greeting = g.text;
     m_signInCard->setGreeting(m_greeting, g.part);
@@ -435,20 +425,18 @@ void LoginScreen::updateLoginTypeDisplay()
 
 void LoginScreen::updateFooter()
 {
-    const QString name = m_ctx.company ? m_ctx.company->currentCompany().companyName : QString();
+    const QString name = m_ctx.company.currentCompany().companyName;
     m_signInCard->setFooter(name.isEmpty() ? MenuEntries::placeholderCompanyName() : name);
 }
 
 void LoginScreen::forgotPassword()
 {
-    if (m_ctx.notifier)
-        m_ctx.notifier->error(QStringLiteral("Please contact your administrator to reset your password."));
+    m_ctx.notifier.error(QStringLiteral("Please contact your administrator to reset your password."));
 }
 
 void LoginScreen::haptic()
 {
-    if (m_ctx.haptics)
-        m_ctx.haptics->lightImpact();
+    m_ctx.haptics.lightImpact();
 }
 
 // ------------------------------------------------------------------ remembered identifiers

@@ -138,7 +138,7 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     , m_reason(std::move(reason))
     , m_userEmail(std::move(userEmail))
     , m_onVerified(std::move(onVerified))
-    , m_countdown(new ResendCountdown(*ctx.clock, this))
+    , m_countdown(new ResendCountdown(ctx.clock, this))
 {
     setObjectName(QStringLiteral("OTPVerificationPage"));
     card()->setStyleSheet(QStringLiteral("#BarrierDialogCard { background: white; border-radius: 20px; }"));
@@ -333,12 +333,10 @@ void OTPVerificationPage::done(int result)
 
 void OTPVerificationPage::showNotice(const QString &text, bool isError, int durationMs)
 {
-    if (!m_ctx.notifier)
-        return;
     Notifier::Options o;
     o.durationMs = durationMs;
     o.isError = isError;
-    m_ctx.notifier->show(text, o);
+    m_ctx.notifier.show(text, o);
 }
 
 void OTPVerificationPage::startResendTimer()
@@ -381,7 +379,7 @@ QCoro::Task<> OTPVerificationPage::requestOTP()
     m_successMessage.clear();
     refresh();
 
-    ApiClient &api = *m_ctx.api;
+    ApiClient &api = m_ctx.api;
     const Otp::Outcome out = co_await Otp::requestCode(api, m_reason);
     if (!self || !self->isOpen())
         co_return;
@@ -417,8 +415,8 @@ QCoro::Task<> OTPVerificationPage::verifyOTP()
     m_successMessage.clear();
     refresh();
 
-    ApiClient &api = *m_ctx.api;
-    Clock &clock = *m_ctx.clock;
+    ApiClient &api = m_ctx.api;
+    Clock &clock = m_ctx.clock;
     QJsonObject body = Otp::verifyBody(m_otpReference, code, m_userEmail, clock.today());
     const Otp::Outcome out = co_await Otp::verifyCode(api, std::move(body));
     if (!self || !self->isOpen())

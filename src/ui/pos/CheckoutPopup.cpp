@@ -47,11 +47,9 @@ void restyle(QWidget *w, const QString &sheet)
 CheckoutSession sessionOf(const AppContext &ctx)
 {
     CheckoutSession s;
-    if (ctx.auth) {
-        s.fullName = ctx.auth->fullName();
-        s.costCenter = ctx.auth->costCenter();
-        s.cachedUsers = SalesPerson::fromCachedUsers(ctx.auth->cachedUsers());
-    }
+    s.fullName = ctx.auth.fullName();
+    s.costCenter = ctx.auth.costCenter();
+    s.cachedUsers = SalesPerson::fromCachedUsers(ctx.auth.cachedUsers());
     return s;
 }
 
@@ -75,7 +73,7 @@ QString switchButtonStyle(const QColor &on)
 CheckoutPopup::CheckoutPopup(AppContext &ctx, CheckoutInputs inputs, QWidget *anchor, OtpAuthorisation otp)
     : SideSheet(anchor)
     , m_ctx(ctx)
-    , m_form(new CheckoutForm(std::move(inputs), *ctx.clock, this))
+    , m_form(new CheckoutForm(std::move(inputs), ctx.clock, this))
     , m_otp(otp ? std::move(otp) : otpPage(ctx))
 {
     setObjectName(QStringLiteral("CheckoutPopup"));
@@ -98,7 +96,7 @@ int CheckoutPopup::popupWidth() const
 
 bool CheckoutPopup::isOrderMode() const
 {
-    return m_ctx.company && PrintInvoice::isOrderMode(m_ctx.company->currentCompany());
+    return PrintInvoice::isOrderMode(m_ctx.company.currentCompany());
 }
 
 void CheckoutPopup::buildLayout()
@@ -309,7 +307,7 @@ void CheckoutPopup::refresh()
     m_otpCard->refresh(f.isDateAuthorized(), f.reasonPrefix());
     m_dateSection->refresh(f.isDateAuthorized(), f.isBackdating(), f.selectedDate(), order);
     m_remarks->refresh(f.isBackdating(), f.isCommentsValid(), f.remarks(), CheckoutRules::extractLastPart(in.invoiceId));
-    m_salesPerson->refresh(m_ctx.auth && m_ctx.auth->isAdminOrManager(), f.users(), f.selectedSalesPerson(),
+    m_salesPerson->refresh(m_ctx.auth.isAdminOrManager(), f.users(), f.selectedSalesPerson(),
                            f.isLoadingUsers());
     m_payments->refresh(f, order);
     m_notice->setVisible(f.showsFullAmountNotice());
@@ -329,8 +327,8 @@ void CheckoutPopup::refresh()
 
 void CheckoutPopup::refreshPreview()
 {
-    const CompanyInfo company = m_ctx.company ? m_ctx.company->currentCompany() : CompanyInfo();
-    m_preview->setBlocks(CheckoutPreview::build(*m_form, company, m_ctx.clock->now()));
+    const CompanyInfo company = m_ctx.company.currentCompany();
+    m_preview->setBlocks(CheckoutPreview::build(*m_form, company, m_ctx.clock.now()));
 }
 
 void CheckoutPopup::confirmCheckout()
@@ -348,13 +346,10 @@ QCoro::Task<> CheckoutPopup::showOTPVerificationDialog()
     if (m_otpOpen)
         co_return;
     QPointer<CheckoutPopup> self(this);
-    const QString email = m_ctx.auth ? m_ctx.auth->user() : QString();
+    const QString email = m_ctx.auth.user();
     if (email.isEmpty()) {
         const QString message = QStringLiteral("User email not found. Please login again.");
-        if (m_ctx.notifier)
-            m_ctx.notifier->error(message, 3000);
-        else
-            CustomNotification::show(this, message, 3000, true);
+        m_ctx.notifier.error(message, 3000);
         co_return;
     }
     const QString reason = m_form->reasonPrefix();
@@ -386,7 +381,7 @@ QCoro::Task<> CheckoutPopup::selectDate()
             self->m_form->selectDate(date);
     };
     std::optional<QDateTime> initial = m_form->selectedDate();
-    co_await showPostingDatePicker(this, *m_ctx.clock, std::move(initial), std::move(onDate));
+    co_await showPostingDatePicker(this, m_ctx.clock, std::move(initial), std::move(onDate));
     if (self)
         m_pickerOpen = false;
 }
@@ -410,16 +405,14 @@ QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, Ch
     inputs.defaultCustomer = args.defaultCustomer;
     inputs.employeeName = args.employeeName;
     inputs.userEmail = args.userEmail;
-    if (ctx.auth) {
-        const QList<CachedUser> cached = ctx.auth->cachedUsers();
-        inputs.salesPersons = SalesPerson::fromCachedUsers(cached);
-        qCInfo(lcCheckoutPopup).noquote() << LogSym::Info << "User:" << ctx.auth->user()
-                                          << "; cost centre:" << ctx.auth->costCenter()
-                                          << "; admin or manager:" << ctx.auth->isAdminOrManager()
-                                          << "; cached users:" << cached.size();
-        for (const SalesPerson &p : inputs.salesPersons)
-            qCDebug(lcCheckoutPopup).noquote() << "  " << p.fullName << "|" << p.costCenter.value_or(QStringLiteral("-"));
-    }
+    const QList<CachedUser> cached = ctx.auth.cachedUsers();
+    inputs.salesPersons = SalesPerson::fromCachedUsers(cached);
+    qCInfo(lcCheckoutPopup).noquote() << LogSym::Info << "User:" << ctx.auth.user()
+                                      << "; cost centre:" << ctx.auth.costCenter()
+                                      << "; admin or manager:" << ctx.auth.isAdminOrManager()
+                                      << "; cached users:" << cached.size();
+    for (const SalesPerson &p : inputs.salesPersons)
+        qCDebug(lcCheckoutPopup).noquote() << "  " << p.fullName << "|" << p.costCenter.value_or(QStringLiteral("-"));
 
     auto *popup = new CheckoutPopup(ctx, std::move(inputs), args.context, std::move(otp));
     QPointer<CheckoutPopup> guard(popup);

@@ -26,25 +26,13 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     , m_state(state)
     , m_screenWidget(screen)
 {
-    if (!ctx.prefs || !ctx.clock) {
-        qCWarning(lcPos).noquote() << LogSym::Warn << "Sale completion unavailable: no store or clock";
-        return;
-    }
-    m_held = std::make_unique<HeldSales>(state, *ctx.prefs, *ctx.clock, ctx.notifier, [this] { return defaultCustomer(); });
-    if (!ctx.probe || (!ctx.pendingQueue && !ctx.api)) {
-        qCWarning(lcPos).noquote() << LogSym::Warn << "Checkout unavailable: no internet probe or server";
-        return;
-    }
-    if (ctx.pendingQueue) {
-        m_queue = ctx.pendingQueue;
-    } else {
-        m_queue = new PendingQueue(*ctx.prefs, *ctx.api, *ctx.probe, *ctx.clock);
-        m_ownsQueue = true;
-    }
+    m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); });
+    // The program's one queue: no page keeps a second writer of it.
+    m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
             [this] { Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount()); });
 
-    m_flow = std::make_unique<CheckoutFlow>(state, *m_queue, *m_held, *ctx.probe, *ctx.clock, ctx.notifier);
+    m_flow = std::make_unique<CheckoutFlow>(state, *m_queue, *m_held, ctx.probe, ctx.clock, &ctx.notifier);
     connect(m_flow.get(), &CheckoutFlow::processingChanged, this, &SaleCompletion::processingChanged);
     setScreen({});
 
@@ -81,16 +69,11 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     setPrintDialog(m_systemPrintDialog.get());
 }
 
-SaleCompletion::~SaleCompletion()
-{
-    // Posts in flight still record their outcome in the store.
-    if (m_ownsQueue && m_queue)
-        m_queue->releaseWhenIdle();
-}
+SaleCompletion::~SaleCompletion() = default;
 
 QString SaleCompletion::defaultCustomer() const
 {
-    return m_ctx.company ? m_ctx.company->currentCompany().defaultCustomer : QString();
+    return m_ctx.company.currentCompany().defaultCustomer;
 }
 
 QJsonObject SaleCompletion::selectedCustomer() const
@@ -141,10 +124,10 @@ void SaleCompletion::setScreen(Screen screen)
     s.currentUser = [this] {
         if (m_screen.currentUser)
             return m_screen.currentUser();
-        return m_ctx.auth ? m_ctx.auth->userKey() : QString();
+        return m_ctx.auth.userKey();
     };
-    s.userEmail = [this] { return m_ctx.auth ? m_ctx.auth->user() : QString(); };
-    s.employeeName = [this] { return m_ctx.auth ? m_ctx.auth->fullName() : QString(); };
+    s.userEmail = [this] { return m_ctx.auth.user(); };
+    s.employeeName = [this] { return m_ctx.auth.fullName(); };
     s.cartCleared = [this] {
         m_isHeldCreditSale = false;
         selectDefaultCustomer();
@@ -165,13 +148,13 @@ void SaleCompletion::setPrintDialog(PrintDialogSeam *dialog)
     delete m_printing;
     m_printing = nullptr;
     m_printer.reset();
-    if (!dialog || !m_ctx.company || !m_ctx.auth || !m_ctx.notifier || !m_ctx.clock || !m_queue)
+    if (!dialog || !m_queue)
         return;
     m_printer = std::make_unique<DialogDocumentPrinter>(*dialog, m_screenWidget.data());
-    m_printing = new ReceiptPrinting(*m_printer, *m_ctx.notifier, *m_ctx.company, *m_ctx.auth, *m_ctx.clock,
+    m_printing = new ReceiptPrinting(*m_printer, m_ctx.notifier, m_ctx.company, m_ctx.auth, m_ctx.clock,
                                      m_screenWidget.data());
     // The receipt names the sales person as the preview does: by full name.
-    QPointer<AuthProvider> auth = m_ctx.auth;
+    QPointer<AuthProvider> auth = &m_ctx.auth;
     m_printing->setPersonName([auth](const QString &user) -> QString {
         if (!auth)
             return user;
@@ -195,7 +178,7 @@ void SaleCompletion::setPrintDialog(PrintDialogSeam *dialog)
 PendingPresenter SaleCompletion::presenter() const
 {
     PendingPresenter p;
-    p.notifier = m_ctx.notifier;
+    p.notifier = &m_ctx.notifier;
     QPointer<QWidget> screenWidget = m_screenWidget;
     p.shown = [screenWidget] { return !screenWidget.isNull(); };
     return p;
@@ -203,14 +186,14 @@ PendingPresenter SaleCompletion::presenter() const
 
 void SaleCompletion::notifySuccess(const QString &message, int durationMs)
 {
-    if (m_ctx.notifier && screenShown())
-        m_ctx.notifier->success(message, durationMs);
+    if (screenShown())
+        m_ctx.notifier.success(message, durationMs);
 }
 
 void SaleCompletion::notifyError(const QString &message, int durationMs)
 {
-    if (m_ctx.notifier && screenShown())
-        m_ctx.notifier->error(message, durationMs);
+    if (screenShown())
+        m_ctx.notifier.error(message, durationMs);
 }
 
 QCoro::Task<bool> SaleCompletion::printReceipt(CheckoutPrintRequest request)
@@ -317,7 +300,7 @@ PendingTransactionsDialog *SaleCompletion::showPendingTransactions()
         const bool removed = co_await self->removePendingTransaction(std::move(pendingId));
         co_return removed;
     };
-    Clock *clock = m_ctx.clock;
+    Clock *clock = &m_ctx.clock;
     return PendingTransactionsDialog::show(m_screenWidget, *m_queue, [clock] { return clock->now(); }, std::move(actions));
 }
 
@@ -403,7 +386,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         break;
     case PendingRetryResult::Outcome::Failed: {
         // Sticky, with "Retry" on the sale as it is now stored.
-        if (!m_ctx.notifier || !screenShown())
+        if (!screenShown())
             break;
         Notifier::Options o;
         o.isError = true;
@@ -413,7 +396,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
             if (self)
                 self->retryPendingTransaction(again);
         };
-        m_ctx.notifier->show(result.error, o);
+        m_ctx.notifier.show(result.error, o);
         break;
     }
     }

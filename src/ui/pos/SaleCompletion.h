@@ -113,7 +113,6 @@ private:
     QPointer<QWidget> m_screenWidget;
     Screen m_screen;
     QPointer<PendingQueue> m_queue;
-    bool m_ownsQueue = false;
     std::unique_ptr<HeldSales> m_held;
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;

@@ -60,24 +60,22 @@ constexpr int kGridPage = 0;
 SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     : QWidget(parent)
     , m_ctx(ctx)
-    , m_state(new PosState(ctx.notifier, this))
+    , m_state(new PosState(&ctx.notifier, this))
     , m_itemModel(new ItemListModel(*m_state, this))
-    , m_images(ctx.api ? new ItemImageLoader(
-                             *ctx.api, [auth = ctx.auth] { return auth ? auth->baseUrl() : QString(); }, this)
-                       : nullptr)
+    , m_images(new ItemImageLoader(
+                             ctx.api, [&auth = ctx.auth] { return auth.baseUrl(); }, this))
 {
     setObjectName(QStringLiteral("SupermarketPOS"));
     setFont(Fonts::poppins(13));
-    m_customers = new PosCustomerService(ctx.api, ctx.prefs, ctx.notifier, this);
-    m_paymentModes = new PaymentModeService(ctx.api, this);
+    m_customers = new PosCustomerService(&ctx.api, &ctx.prefs, &ctx.notifier, this);
+    m_paymentModes = new PaymentModeService(&ctx.api, this);
     buildLayout();
 
     m_currentUser.clear();
     initConnectivityListener();
     loadLocalData();
     // Only a connection to the shared service: it goes with this page.
-    if (m_ctx.items)
-        connect(m_ctx.items, &ItemFetchService::progress, this, &SupermarketPOS::onFetchProgress);
+    connect(&m_ctx.items, &ItemFetchService::progress, this, &SupermarketPOS::onFetchProgress);
     runRefreshTimer();
 }
 
@@ -215,7 +213,7 @@ void SupermarketPOS::updateCategories()
 
 QString SupermarketPOS::userId() const
 {
-    return m_ctx.auth ? m_ctx.auth->userKey() : QString();
+    return m_ctx.auth.userKey();
 }
 
 void SupermarketPOS::showEvent(QShowEvent *event)
@@ -249,15 +247,11 @@ void SupermarketPOS::initConnectivityListener()
     // The shop's server answering again (a server on the shop's network can
     // come back while the machine's own connection never went away): the
     // queued sales go out by themselves.
-    if (m_ctx.probe) {
-        connect(&m_ctx.probe->reachability(), &Reachability::changed, this, [this](bool reachable) {
-            if (reachable)
-                runReconnectSync(++m_reconnectGeneration);
-        });
-    }
-    if (!m_ctx.connectivity)
-        return;
-    connect(m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
+    connect(&m_ctx.probe.reachability(), &Reachability::changed, this, [this](bool reachable) {
+        if (reachable)
+            runReconnectSync(++m_reconnectGeneration);
+    });
+    connect(&m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
         if (online == m_isOnline)
             return;
         m_isOnline = online;
@@ -273,7 +267,7 @@ void SupermarketPOS::initConnectivityListener()
 QCoro::Task<> SupermarketPOS::runReconnectSync(quint64 generation)
 {
     QPointer<SupermarketPOS> self(this);
-    Clock *clock = m_ctx.clock;
+    Clock *clock = &m_ctx.clock;
     if (!clock)
         co_return;
     co_await clock->delay(kReconnectSyncDelay);
@@ -304,9 +298,9 @@ QCoro::Task<> SupermarketPOS::loadLocalData()
     // The customers of the last session work before the server answers.
     if (m_customers->loadLocalCustomers(user))
         ensureCustomerSelected();
-    if (user.isEmpty() || !m_ctx.items)
+    if (user.isEmpty())
         co_return;
-    ItemCatalogueCache &cache = m_ctx.items->cache();
+    ItemCatalogueCache &cache = m_ctx.items.cache();
     std::optional<QList<ItemRecord>> items = co_await cache.load(user);
     if (!self)
         co_return;
@@ -339,8 +333,7 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
         co_return false;
     self->m_appliedTicket = ticket;
     // Queued sales have taken their stock although the server has not seen them yet.
-    if (self->m_ctx.pendingQueue)
-        self->m_state->setQueuedSaleLines(self->m_ctx.pendingQueue->records());
+    self->m_state->setQueuedSaleLines(self->m_ctx.pendingQueue.records());
     self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
     co_return true;
 }
@@ -348,9 +341,7 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
 QCoro::Task<> SupermarketPOS::loadHeldTransactionsFromPrefs()
 {
     QPointer<SupermarketPOS> self(this);
-    if (!m_ctx.prefs)
-        co_return;
-    PreferenceStore &prefs = *m_ctx.prefs;
+    PreferenceStore &prefs = m_ctx.prefs;
     const std::optional<QString> text = co_await prefs.getStringAsync(kHeldTransactionsKey);
     if (!self || !text)
         co_return;
@@ -368,8 +359,6 @@ QCoro::Task<> SupermarketPOS::loadHeldTransactionsFromPrefs()
 QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
 {
     QPointer<SupermarketPOS> self(this);
-    if (!m_ctx.items || !m_ctx.auth)
-        co_return;
     m_lastItemsFetchOk = false;
     m_isLoading = true;
     m_isFetchingItems = true;
@@ -377,8 +366,8 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     m_fetchStatusMessage = QStringLiteral("Starting fetch...");
     updateLoadingDisplay();
 
-    ItemFetchService &service = *m_ctx.items;
-    AuthProvider &auth = *m_ctx.auth;
+    ItemFetchService &service = m_ctx.items;
+    AuthProvider &auth = m_ctx.auth;
     QPointer<QObject> context(this);
     ItemFetchService::ProgressCallback onProgress = [self](int fetched, int total) {
         if (!self || total <= 0)
@@ -422,7 +411,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
 QCoro::Task<> SupermarketPOS::clearStatusMessageLater()
 {
     QPointer<SupermarketPOS> self(this);
-    Clock *clock = m_ctx.clock;
+    Clock *clock = &m_ctx.clock;
     if (!clock)
         co_return;
     co_await clock->delay(std::chrono::seconds(2));
@@ -435,10 +424,10 @@ QCoro::Task<> SupermarketPOS::clearStatusMessageLater()
 QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
 {
     QPointer<SupermarketPOS> self(this);
-    if (userId().isEmpty() || !m_ctx.items || !m_ctx.auth)
+    if (userId().isEmpty())
         co_return;
-    ItemFetchService &service = *m_ctx.items;
-    AuthProvider &auth = *m_ctx.auth;
+    ItemFetchService &service = m_ctx.items;
+    AuthProvider &auth = m_ctx.auth;
     QPointer<QObject> context(this);
     ItemFetchService::ProgressCallback onProgress = [](int fetched, int total) {
         if (fetched % 5000 == 0)
@@ -456,7 +445,7 @@ QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
 QCoro::Task<> SupermarketPOS::runRefreshTimer()
 {
     QPointer<SupermarketPOS> self(this);
-    Clock *clock = m_ctx.clock;
+    Clock *clock = &m_ctx.clock;
     if (!clock)
         co_return;
     for (;;) {
@@ -503,12 +492,10 @@ QCoro::Task<> SupermarketPOS::clearItemsCache()
         co_return;
 
     notifySuccess(QStringLiteral("Clearing cache..."), 2000);
-    if (m_ctx.items) {
-        ItemFetchService &service = *m_ctx.items;
-        co_await service.clearCache();
-        if (!self)
-            co_return;
-    }
+    ItemFetchService &service = m_ctx.items;
+    co_await service.clearCache();
+    if (!self)
+        co_return;
     m_state->clearItems();
     notifySuccess(QStringLiteral("Cache cleared! Refreshing items..."), 2000);
     co_await fetchItems(true);
@@ -521,19 +508,16 @@ QCoro::Task<> SupermarketPOS::logout()
     const bool go = co_await confirmLeavingPostsInFlight(this, ctx, QStringLiteral("sign out"));
     if (!self || !go)
         co_return;
-    if (ctx.auth) {
-        AuthProvider &auth = *ctx.auth;
-        co_await auth.logout();
-        if (!self)
-            co_return;
-    }
+    AuthProvider &auth = ctx.auth;
+    co_await auth.logout();
+    if (!self)
+        co_return;
     m_state->reset();
     m_search->clear();
     selectCustomer(QJsonObject());
     Q_EMIT navigateTo(QStringLiteral("/login"));
     // The page may be gone now; the notifier is the application's.
-    if (ctx.notifier)
-        ctx.notifier->success(QStringLiteral("Logged out successfully"), 2000);
+    ctx.notifier.success(QStringLiteral("Logged out successfully"), 2000);
 }
 
 // ---------------------------------------------------------------- cart
@@ -583,19 +567,19 @@ void SupermarketPOS::quickAdd(int catalogueIndex)
 
 void SupermarketPOS::showUOMSelectionDialog(int catalogueIndex)
 {
-    ::showUOMSelectionDialog(this, *m_state, m_ctx.notifier, catalogueIndex);
+    ::showUOMSelectionDialog(this, *m_state, &m_ctx.notifier, catalogueIndex);
 }
 
 // ---------------------------------------------------------------- barcode input
 
 void SupermarketPOS::buildBarcodeInput()
 {
-    m_scanHandler = new BarcodeScanHandler(*m_state, m_ctx.notifier, this);
+    m_scanHandler = new BarcodeScanHandler(*m_state, &m_ctx.notifier, this);
     connect(m_scanHandler, &BarcodeScanHandler::processingChanged, m_scanButton, &BarcodeScanButton::setBusy);
     connect(m_scanButton, &BarcodeScanButton::scanned, this, &SupermarketPOS::handleBarcodeScan);
 
     // The overlay goes on last, above everything else of the page.
-    m_barcodeOverlay = new BarcodeOverlay(this, m_ctx.clock, m_ctx.notifier, m_ctx.haptics, m_search);
+    m_barcodeOverlay = new BarcodeOverlay(this, &m_ctx.clock, &m_ctx.notifier, &m_ctx.haptics, m_search);
     connect(m_barcodeOverlay, &BarcodeOverlay::barcodeScanned, this, &SupermarketPOS::handleBarcodeScan);
     connect(m_barcodeOverlay, &BarcodeOverlay::barcodeModeChanged, this, [this](bool on) {
         m_barcodeMode = on;
@@ -605,7 +589,7 @@ void SupermarketPOS::buildBarcodeInput()
     // A double click (or Enter) on a cart line, outside its own controls, edits it.
     connect(m_cartPanel->list(), &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid())
-            showUOMSelectionDialogForCartItem(this, *m_state, m_ctx.notifier, index.row());
+            showUOMSelectionDialogForCartItem(this, *m_state, &m_ctx.notifier, index.row());
     });
 }
 
@@ -620,12 +604,10 @@ void SupermarketPOS::handleBarcodeScan(const QString &text)
 
 void SupermarketPOS::notifySuccess(const QString &message, int durationMs)
 {
-    if (m_ctx.notifier)
-        m_ctx.notifier->success(message, durationMs);
+    m_ctx.notifier.success(message, durationMs);
 }
 
 void SupermarketPOS::notifyError(const QString &message, int durationMs)
 {
-    if (m_ctx.notifier)
-        m_ctx.notifier->error(message, durationMs);
+    m_ctx.notifier.error(message, durationMs);
 }

@@ -188,7 +188,7 @@ QWidget *SupermarketPOS::buildCartColumn()
     auto *column = new QVBoxLayout(m_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_customerPanel = new CustomerPanel(m_ctx.clock, m_cartColumn);
+    m_customerPanel = new CustomerPanel(&m_ctx.clock, m_cartColumn);
     column->addWidget(m_customerPanel);
     column->addSpacing(8);
     column->addWidget(m_cartPanel, 1);
@@ -199,9 +199,8 @@ QWidget *SupermarketPOS::buildCartColumn()
 
     CustomerTypeAhead *field = m_customerPanel->typeAhead();
     field->setDefaultCustomer(defaultCustomerName());
-    if (m_ctx.company)
-        connect(m_ctx.company, &CompanyHolder::changed, field,
-                [this, field] { field->setDefaultCustomer(defaultCustomerName()); });
+    connect(&m_ctx.company, &CompanyHolder::changed, field,
+            [this, field] { field->setDefaultCustomer(defaultCustomerName()); });
     connect(m_customers, &PosCustomerService::customersChanged, this, [this, field] {
         field->setCustomers(m_customers->customers());
         ensureCustomerSelected();
@@ -301,7 +300,7 @@ void SupermarketPOS::openMenu()
 
 QString SupermarketPOS::defaultCustomerName() const
 {
-    return m_ctx.company ? m_ctx.company->currentCompany().defaultCustomer : QString();
+    return m_ctx.company.currentCompany().defaultCustomer;
 }
 
 void SupermarketPOS::selectCustomer(const QJsonObject &customer)
@@ -321,20 +320,16 @@ void SupermarketPOS::ensureCustomerSelected()
 
 QCoro::Task<bool> SupermarketPOS::fetchCustomers()
 {
-    if (!m_ctx.auth)
-        co_return false;
     PosCustomerService &service = *m_customers;
-    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(*m_ctx.auth);
+    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(m_ctx.auth);
     co_return outcome == PosCustomerService::Outcome::Loaded;
 }
 
 QCoro::Task<> SupermarketPOS::refreshCustomers()
 {
     QPointer<SupermarketPOS> self(this);
-    if (!m_ctx.auth)
-        co_return;
     PosCustomerService &service = *m_customers;
-    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(*m_ctx.auth);
+    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(m_ctx.auth);
     if (!self)
         co_return;
     // Only a load that worked says so; other failures were already reported.
@@ -346,9 +341,7 @@ QCoro::Task<> SupermarketPOS::refreshCustomers()
 
 QCoro::Task<> SupermarketPOS::fetchPaymentModes()
 {
-    if (!m_ctx.auth)
-        co_return;
     PaymentModeService &service = *m_paymentModes;
-    const bool loaded = co_await service.fetchPaymentModes(*m_ctx.auth);
+    const bool loaded = co_await service.fetchPaymentModes(m_ctx.auth);
     Q_UNUSED(loaded);
 }

@@ -122,7 +122,7 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     , m_baseUrl(std::move(baseUrl))
     , m_app(app)
     , m_onUpdated(std::move(onUpdated))
-    , m_state(new ProcurementState(ProcurementState::Services{*app.api, *app.auth, *app.prefs, *app.clock}, m_baseUrl, this))
+    , m_state(new ProcurementState(ProcurementState::Services{app.api, app.auth, app.prefs, app.clock}, m_baseUrl, this))
     , m_invoiceModel(new PurchaseInvoiceListModel(this))
     , m_supplierModel(new SupplierRankModel(this))
 {
@@ -337,7 +337,7 @@ void ManagementDashboardContent::redraw()
 void ManagementDashboardContent::openRangePicker()
 {
     QPointer<ManagementDashboardContent> self(this);
-    showCustomDateRangePicker(this, *m_app.clock, m_state->fromDate(), m_state->toDate(),
+    showCustomDateRangePicker(this, m_app.clock, m_state->fromDate(), m_state->toDate(),
                               [self](const QDateTime &start, const QDateTime &end) {
                                   if (self)
                                       self->m_state->setDateRange(start, end);
@@ -382,8 +382,8 @@ QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int duration
         co_return;
     if (m_onUpdated)
         m_onUpdated();
-    if (self && m_app.notifier)
-        m_app.notifier->success(done, durationMs);
+    if (self)
+        m_app.notifier.success(done, durationMs);
 }
 
 ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)

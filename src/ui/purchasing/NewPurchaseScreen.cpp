@@ -175,8 +175,7 @@ void NewPurchaseScreen::checkItemsLoaded()
 
 void NewPurchaseScreen::refreshItems()
 {
-    if (m_app.notifier)
-        m_app.notifier->error(QString::fromLatin1(kCannotRefresh), 2000);
+    m_app.notifier.error(QString::fromLatin1(kCannotRefresh), 2000);
 }
 
 bool NewPurchaseScreen::canProceedToStep2() const
@@ -504,17 +503,16 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     QPointer<NewPurchaseScreen> self(this);
     m_isSubmitting = true;
     redraw();
-    const QJsonObject body = NewPurchase::buildBody(*m_selectedSupplier, m_app.clock->today(), m_lines->lines(), m_payment);
-    ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth->apiCredentials(), body);
-    ApiReply reply = co_await m_app.api->send(std::move(req));
+    const QJsonObject body = NewPurchase::buildBody(*m_selectedSupplier, m_app.clock.today(), m_lines->lines(), m_payment);
+    ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth.apiCredentials(), body);
+    ApiReply reply = co_await m_app.api.send(std::move(req));
     if (!self || m_closed)
         co_return; // closed while posting: the answer is dropped
     const NewPurchase::PostResult result = NewPurchase::readReply(reply);
     m_isSubmitting = false;
     if (result.ok) {
         qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << m_selectedSupplier->name;
-        if (m_app.notifier)
-            m_app.notifier->success(result.message, 4000);
+        m_app.notifier.success(result.message, 4000);
         std::function<void()> onCreated = m_onCreated;
         accept();
         if (onCreated)
@@ -522,8 +520,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
         co_return;
     }
     qCWarning(lcPurchasing).noquote() << LogSym::Error << "Purchase invoice not created:" << result.message;
-    if (m_app.notifier)
-        m_app.notifier->error(result.message, 4000);
+    m_app.notifier.error(result.message, 4000);
     redraw();
 }
 

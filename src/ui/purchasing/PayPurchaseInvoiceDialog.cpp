@@ -90,7 +90,7 @@ PayPurchaseInvoiceDialog::PayPurchaseInvoiceDialog(QWidget *context, AppContext 
 {
     setObjectName(QStringLiteral("PayPurchaseInvoiceDialog"));
     setStyleSheet(dialogSheet());
-    const QDate today = m_ctx.clock->today();
+    const QDate today = m_ctx.clock.today();
     m_postingDate = today;
     m_referenceDate = today;
 
@@ -402,8 +402,8 @@ QCoro::Task<> PayPurchaseInvoiceDialog::fetchPaymentMethods()
     QPointer<PayPurchaseInvoiceDialog> self(this);
     m_isLoadingMethods = true;
     refresh();
-    ApiRequest req = SupplierPayment::modesRequest(m_args.baseUrl, m_ctx.auth->apiCredentials());
-    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    ApiRequest req = SupplierPayment::modesRequest(m_args.baseUrl, m_ctx.auth.apiCredentials());
+    const ApiReply reply = co_await m_ctx.api.send(std::move(req));
     if (!self || m_closed)
         co_return;
     if (const auto methods = SupplierPayment::readPaymentMethods(reply)) {
@@ -439,14 +439,14 @@ void PayPurchaseInvoiceDialog::selectMethod(int index)
 
 void PayPurchaseInvoiceDialog::setPostingDate(const QDate &day)
 {
-    if (day.isValid() && day <= m_ctx.clock->today())
+    if (day.isValid() && day <= m_ctx.clock.today())
         m_postingDate = day;
     refresh();
 }
 
 void PayPurchaseInvoiceDialog::setReferenceDate(const QDate &day)
 {
-    if (day.isValid() && day <= m_ctx.clock->today())
+    if (day.isValid() && day <= m_ctx.clock.today())
         m_referenceDate = day;
     refresh();
 }
@@ -456,7 +456,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectPostingDate()
     if (m_isProcessing)
         co_return;
     QPointer<PayPurchaseInvoiceDialog> self(this);
-    co_await showPostingDatePicker(this, *m_ctx.clock, QDateTime(m_postingDate, QTime(12, 0)), [self](const QDateTime &d) {
+    co_await showPostingDatePicker(this, m_ctx.clock, QDateTime(m_postingDate, QTime(12, 0)), [self](const QDateTime &d) {
         if (self)
             self->setPostingDate(d.date());
     });
@@ -467,7 +467,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
     if (m_isProcessing)
         co_return;
     QPointer<PayPurchaseInvoiceDialog> self(this);
-    co_await showPostingDatePicker(this, *m_ctx.clock, QDateTime(m_referenceDate, QTime(12, 0)), [self](const QDateTime &d) {
+    co_await showPostingDatePicker(this, m_ctx.clock, QDateTime(m_referenceDate, QTime(12, 0)), [self](const QDateTime &d) {
         if (self)
             self->setReferenceDate(d.date());
     });
@@ -483,7 +483,7 @@ void PayPurchaseInvoiceDialog::showError(const QString &message)
 QCoro::Task<> PayPurchaseInvoiceDialog::expireError(quint64 serial)
 {
     QPointer<PayPurchaseInvoiceDialog> self(this);
-    co_await m_ctx.clock->delay(std::chrono::seconds(5));
+    co_await m_ctx.clock.delay(std::chrono::seconds(5));
     if (!self || m_errorSerial != serial)
         co_return;
     m_errorMessage.clear();
@@ -526,8 +526,8 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     const char *what = direct ? "DIRECT SUPPLIER PAYMENT" : "INVOICE PAYMENT";
     qCInfo(lcPurchasing).noquote() << what << "PAYLOAD:" << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 
-    ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth->apiCredentials(), direct, body);
-    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth.apiCredentials(), direct, body);
+    const ApiReply reply = co_await m_ctx.api.send(std::move(req));
     qCInfo(lcPurchasing).noquote() << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
     qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
     if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
@@ -542,7 +542,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
         co_return;
     }
     // Close first; the opener's callback and the notice follow.
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     const OnSuccess onSuccess = m_args.onSuccess;
     done(QDialog::Accepted);
     if (onSuccess)

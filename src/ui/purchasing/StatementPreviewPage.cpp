@@ -80,7 +80,7 @@ QCoro::Task<QByteArray> StatementPreviewPage::printedStatement() const
 {
     const SupplierStatementPdf pdf(m_partyName, DateRange{m_startDate, m_endDate}, m_ledger.openingBalance,
                                    m_ledger.closingBalance, m_ledger.totalPurchases, m_ledger.totalPayments,
-                                   m_ledger.transactions, *m_ctx.clock);
+                                   m_ledger.transactions, m_ctx.clock);
     QByteArray bytes = co_await pdf.generate();
     co_return bytes;
 }

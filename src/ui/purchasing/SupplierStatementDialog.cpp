@@ -107,7 +107,7 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
 {
     setObjectName(QStringLiteral("SupplierStatementDialog"));
     setStyleSheet(dialogSheet());
-    const QDateTime now = m_ctx.clock->now();
+    const QDateTime now = m_ctx.clock.now();
     m_rangeStart = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m_rangeEnd = now;
 
@@ -360,8 +360,8 @@ QCoro::Task<> SupplierStatementDialog::fetchStatement()
     ++m_loadsRunning;
     m_search->clear();
     redraw();
-    ApiRequest req = SupplierStatement::request(m_baseUrl, m_ctx.auth->apiCredentials(), m_supplierName, m_rangeStart, m_rangeEnd);
-    const ApiReply reply = co_await m_ctx.api->send(std::move(req));
+    ApiRequest req = SupplierStatement::request(m_baseUrl, m_ctx.auth.apiCredentials(), m_supplierName, m_rangeStart, m_rangeEnd);
+    const ApiReply reply = co_await m_ctx.api.send(std::move(req));
     if (!self || m_closed)
         co_return;
     --m_loadsRunning;
@@ -377,15 +377,14 @@ QCoro::Task<> SupplierStatementDialog::fetchStatement()
         filterStatementItems();
     } else {
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error loading statement:" << error;
-        if (m_ctx.notifier)
-            m_ctx.notifier->error(QStringLiteral("Error loading statement: ") + error, 3000);
+        m_ctx.notifier.error(QStringLiteral("Error loading statement: ") + error, 3000);
     }
     redraw();
 }
 
 void SupplierStatementDialog::filterStatementItems()
 {
-    const QDate today = m_ctx.clock->today();
+    const QDate today = m_ctx.clock.today();
     if (m_statement)
         m_filtered = StatementSearch::run(*m_statement, m_search->text());
     else
@@ -399,7 +398,7 @@ QCoro::Task<> SupplierStatementDialog::selectDateRange()
 {
     QPointer<SupplierStatementDialog> self(this);
     std::optional<std::pair<QDateTime, QDateTime>> chosen;
-    co_await showCustomDateRangePicker(this, *m_ctx.clock, m_rangeStart, m_rangeEnd,
+    co_await showCustomDateRangePicker(this, m_ctx.clock, m_rangeStart, m_rangeEnd,
                                        [&chosen](const QDateTime &start, const QDateTime &end) { chosen = {start, end}; });
     if (!self || m_closed || !chosen)
         co_return;
@@ -454,7 +453,7 @@ QCoro::Task<> SupplierStatementDialog::afterPayment(double passedAmount, double 
 {
     QPointer<SupplierStatementDialog> self(this);
     co_await fetchStatement();
-    if (!self || m_closed || !m_ctx.notifier)
+    if (!self || m_closed)
         co_return;
     // The notice names what was posted, which may be less than what was due.
     QString text;
@@ -464,7 +463,7 @@ QCoro::Task<> SupplierStatementDialog::afterPayment(double passedAmount, double 
         text = QStringLiteral("Payment of ") + Money::ugx(postedAmount) + QStringLiteral(" to supplier completed successfully!");
     else
         text = QStringLiteral("Advance payment to supplier completed successfully!");
-    m_ctx.notifier->success(text, 2000);
+    m_ctx.notifier.success(text, 2000);
 }
 
 QCoro::Task<> SupplierStatementDialog::downloadStatement()

@@ -69,7 +69,7 @@ CreatedOnReportDialog::CreatedOnReportDialog(QWidget *context, AppContext &app, 
                                              std::optional<QString> userEmail)
     : ReportDialog(context, kCardWidth)
     , m_app(app)
-    , m_report(new BackdatedInvoicesReport(*app.api, fromDate, toDate, std::move(userEmail), this))
+    , m_report(new BackdatedInvoicesReport(app.api, fromDate, toDate, std::move(userEmail), this))
 {
     setObjectName(QStringLiteral("CreatedOnReportDialog"));
     setWindowTitle(QStringLiteral("Backdated Invoices"));
@@ -354,7 +354,7 @@ QCoro::Task<> CreatedOnReportDialog::openInvoiceDetail(QJsonObject row)
         showPaymentDetailsPopup(self, app, &Backdated::formatCurrency, std::move(payment));
     };
 
-    const QString user = app.auth ? app.auth->user() : QString();
+    const QString user = app.auth.user();
     QList<QJsonObject> returns;
     co_await showInvoiceDetailPopup(context, app, user, std::move(row), std::move(callbacks), std::move(returns));
 }

@@ -525,7 +525,7 @@ QCoro::Task<> SalesSummaryBottomSheet::printSalesSummary()
     m_isPrinting = true;
     refresh();
 
-    const QDateTime generatedAt = m_app.clock ? m_app.clock->now() : QDateTime();
+    const QDateTime generatedAt = m_app.clock.now();
     const SalesSummaryDocument document(m_inputs, generatedAt);
     const std::shared_ptr<PrintDialogSeam> seam = m_printDialog;
     const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -539,8 +539,8 @@ QCoro::Task<> SalesSummaryBottomSheet::printSalesSummary()
         qCWarning(lcPrint).noquote() << LogSym::Error << "Print error:" << error;
     if (!self)
         co_return;
-    if (!ok && m_app.notifier)
-        m_app.notifier->error(QStringLiteral("Print failed: ") + error);
+    if (!ok)
+        m_app.notifier.error(QStringLiteral("Print failed: ") + error);
     m_isPrinting = false;
     refresh();
     Q_EMIT printFinished();

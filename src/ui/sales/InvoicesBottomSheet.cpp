@@ -98,8 +98,8 @@ const QString kClosed = QStringLiteral("Exception: the sales workspace was close
 InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int sheetWidth)
     : SideSheet(anchor)
     , m_app(app)
-    , m_ws(std::make_unique<SalesWorkspace>(*app.api, *app.clock, *app.notifier))
-    , m_actions(new SalesRecordActions(*app.api, *app.clock, *app.notifier, *m_ws, this))
+    , m_ws(std::make_unique<SalesWorkspace>(app.api, app.clock, app.notifier))
+    , m_actions(new SalesRecordActions(app.api, app.clock, app.notifier, *m_ws, this))
     , m_sheetWidth(sheetWidth)
 {
     setObjectName(QStringLiteral("InvoicesBottomSheet"));
@@ -117,8 +117,8 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
     col->setSpacing(0);
     col->addWidget(buildTopBar());
     m_body = new QStackedWidget(sheetPanel);
-    m_wide = new WorkspaceWideLayout(*m_ws, *app.clock, m_body);
-    m_compact = new WorkspaceCompactLayout(*m_ws, *app.clock, m_body);
+    m_wide = new WorkspaceWideLayout(*m_ws, app.clock, m_body);
+    m_compact = new WorkspaceCompactLayout(*m_ws, app.clock, m_body);
     m_body->addWidget(m_wide);
     m_body->addWidget(m_compact);
     col->addWidget(m_body, 1);
@@ -290,7 +290,7 @@ void InvoicesBottomSheet::redraw()
         m_awaitingRefresh = false;
         // Only after a load that succeeded: a failed load reports itself.
         if (ws.lastLoadSucceeded())
-            m_app.notifier->success(QStringLiteral("Data refreshed successfully!"), 2000);
+            m_app.notifier.success(QStringLiteral("Data refreshed successfully!"), 2000);
     }
 }
 
@@ -311,7 +311,7 @@ QCoro::Task<> InvoicesBottomSheet::selectDateRange()
     };
     const std::optional<QDateTime> from = m_ws->fromDate();
     const std::optional<QDateTime> to = m_ws->toDate();
-    co_await showCustomDateRangePicker(this, *m_app.clock, from, to, std::move(onApply));
+    co_await showCustomDateRangePicker(this, m_app.clock, from, to, std::move(onApply));
 }
 
 QCoro::Task<> InvoicesBottomSheet::postExcessCash()
@@ -325,7 +325,7 @@ QCoro::Task<> InvoicesBottomSheet::postExcessCash()
         Q_UNUSED(reload);
         Q_UNUSED(excess);
     };
-    const QDateTime initial = m_ws->fromDate().isValid() ? m_ws->fromDate() : m_app.clock->now();
+    const QDateTime initial = m_ws->fromDate().isValid() ? m_ws->fromDate() : m_app.clock.now();
     co_await showPostExcessCashDialog(this, m_app, initial, std::move(onPosted));
 }
 
@@ -388,7 +388,7 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
 void InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
 {
     if (const std::optional<QString> refusal = SalesRecordActions::returnRefusal(invoice)) {
-        m_app.notifier->error(*refusal, 4000);
+        m_app.notifier.error(*refusal, 4000);
         return;
     }
     QPointer<InvoicesBottomSheet> self(this);
@@ -407,7 +407,7 @@ void InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
 void InvoicesBottomSheet::payNow(QString invoiceName, double outstanding)
 {
     if (const std::optional<QString> refusal = SalesRecordActions::payNowRefusal(outstanding)) {
-        m_app.notifier->error(*refusal, 4000);
+        m_app.notifier.error(*refusal, 4000);
         return;
     }
     const QStringList modes = SalesRecordActions::payNowModes(m_ws->paymentModes());
@@ -432,7 +432,7 @@ QCoro::Task<> InvoicesBottomSheet::openPayNowDialog(QString invoiceName, double 
 QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
 {
     QPointer<InvoicesBottomSheet> self(this);
-    Notifier *notifier = m_app.notifier;
+    Notifier *notifier = &m_app.notifier;
     auto *progress = new BarrierDialog(this, false);
     progress->setObjectName(QStringLiteral("PreparingPrint"));
     progress->setCardWidth(240);
@@ -443,7 +443,7 @@ QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
     progress->body()->addWidget(text, 0, Qt::AlignHCenter);
     progress->open();
 
-    const QDateTime now = m_app.clock->now();
+    const QDateTime now = m_app.clock.now();
     QString error;
     std::optional<PharmacyReceipt> receipt = SalesRecordActions::reprintReceipt(invoice, now, &error);
     progress->done(QDialog::Accepted);
@@ -462,7 +462,7 @@ QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)
         systemDialog = std::make_shared<SystemPrintDialog>();
         printer = std::make_shared<DialogDocumentPrinter>(*systemDialog, this);
     }
-    CompanyInfo company = m_app.company ? m_app.company->currentCompany() : CompanyInfo();
+    CompanyInfo company = m_app.company.currentCompany();
     PharmacyReceipt data = std::move(*receipt);
     const PrintOutcome outcome = co_await PrintInvoice::printPharmacyReceipt(*printer, std::move(data),
                                                                              std::move(company), now);
@@ -483,7 +483,7 @@ void InvoicesBottomSheet::firstShown()
     QTimer::singleShot(0, this, [this] {
         if (m_closed)
             return;
-        const SalesIdentity identity = m_app.auth ? SalesIdentity::fromAuth(*m_app.auth) : SalesIdentity{};
+        const SalesIdentity identity = SalesIdentity::fromAuth(m_app.auth);
         QCoro::Task<> opening = m_ws->open(identity);
         Q_UNUSED(opening);
     });

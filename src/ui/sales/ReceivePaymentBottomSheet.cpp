@@ -112,7 +112,7 @@ void setError(QLabel *label, const QString &text)
 ReceivePaymentBottomSheet::ReceivePaymentBottomSheet(AppContext &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
-    , m_service(new ReceivePaymentService(*app.api, *app.auth, *app.notifier, this))
+    , m_service(new ReceivePaymentService(app.api, app.auth, app.notifier, this))
 {
     setObjectName(QStringLiteral("ReceivePaymentBottomSheet"));
     setStyleSheet(fieldStyle());
@@ -149,7 +149,7 @@ ReceivePaymentBottomSheet::ReceivePaymentBottomSheet(AppContext &app, QWidget *p
     // Both loads start at once; either may end first.
     m_service->fetchCustomers();
     m_service->fetchPaymentOptions();
-    m_postingDate->setText(ReceivePaymentForm::formatDate(m_app.clock->now().date()));
+    m_postingDate->setText(ReceivePaymentForm::formatDate(m_app.clock.now().date()));
     refresh();
 }
 
@@ -372,7 +372,7 @@ QCoro::Task<> ReceivePaymentBottomSheet::submitNewCustomer(QPointer<CreateCustom
 QCoro::Task<> ReceivePaymentBottomSheet::selectReferenceDate()
 {
     QPointer<ReceivePaymentBottomSheet> self(this);
-    QPointer<ReferenceDateDialog> dialog = new ReferenceDateDialog(this, m_app.clock->now().date());
+    QPointer<ReferenceDateDialog> dialog = new ReferenceDateDialog(this, m_app.clock.now().date());
     dialog->open();
     const int result = co_await awaitDialog(dialog);
     if (dialog) {

@@ -77,17 +77,16 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     : QWidget(parent)
     , m_ctx(ctx)
     , m_navigate(std::move(navigate))
-    , m_counter(new PendingRequestCounter(*ctx.api, *ctx.auth, *ctx.clock, this))
-    , m_currentTime(ctx.clock->now())
+    , m_counter(new PendingRequestCounter(ctx.api, ctx.auth, ctx.clock, this))
+    , m_currentTime(ctx.clock.now())
 {
     setObjectName(QStringLiteral("CustomPosAppBar"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     build();
 
-    connect(m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
-    if (m_ctx.probe)
-        connect(&m_ctx.probe->reachability(), &Reachability::changed, this, &CustomPosAppBar::redraw);
+    connect(&m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
+    connect(&m_ctx.probe.reachability(), &Reachability::changed, this, &CustomPosAppBar::redraw);
     connect(m_counter, &PendingRequestCounter::changed, this, &CustomPosAppBar::redraw);
 
     initWindowState();
@@ -157,7 +156,7 @@ void CustomPosAppBar::build()
     row->addWidget(m_roleChip, 0, Qt::AlignVCenter);
     row->addSpacing(6);
     m_avatar = new AvatarBadge([this] {
-        if (m_ctx.auth->isLoggedIn())
+        if (m_ctx.auth.isLoggedIn())
             showLogoutDialog();
     }, this);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
@@ -178,7 +177,7 @@ void CustomPosAppBar::build()
 
 void CustomPosAppBar::redraw()
 {
-    const AuthProvider &auth = *m_ctx.auth;
+    const AuthProvider &auth = m_ctx.auth;
     const bool signedIn = auth.isLoggedIn();
     const RolePresentation::TitleBarRole look = RolePresentation::titleBarRole(signedIn, RolePresentation::roleOf(auth.userType()));
 
@@ -188,7 +187,7 @@ void CustomPosAppBar::redraw()
     m_bubble->setVisible(m_counter->isAdmin() && signedIn);
 
     // Online is the shop's server answering, as the checkout finds it.
-    const bool online = auth.isOnline() && (!m_ctx.probe || m_ctx.probe->reachability().isOnline());
+    const bool online = auth.isOnline() && (m_ctx.probe.reachability().isOnline());
     m_statusDot->setColor(RolePresentation::statusDotColor(signedIn, online));
     if (signedIn) {
         m_greeting->setText(getGreeting() + QStringLiteral(", ") + RolePresentation::firstName(auth.fullName(), auth.user()));
@@ -220,13 +219,13 @@ void CustomPosAppBar::redraw()
 
 QString CustomPosAppBar::checkKey() const
 {
-    const AuthProvider &auth = *m_ctx.auth;
+    const AuthProvider &auth = m_ctx.auth;
     return QString::number(PermissionHelper::isAdmin(auth)) + u'|' + (auth.isBaseUrlConfigured() ? auth.baseUrl() : QString());
 }
 
 QString CustomPosAppBar::getGreeting() const
 {
-    return RolePresentation::greeting(m_ctx.clock->now());
+    return RolePresentation::greeting(m_ctx.clock.now());
 }
 
 void CustomPosAppBar::scheduleCountChecker()
@@ -240,7 +239,7 @@ void CustomPosAppBar::scheduleCountChecker()
 void CustomPosAppBar::checkUserAndStartCountChecker()
 {
     m_checkScheduled = false;
-    const AuthProvider &auth = *m_ctx.auth;
+    const AuthProvider &auth = m_ctx.auth;
     if (auth.isLoggedIn())
         m_lastCheck = checkKey();
     m_counter->checkUserAndStartCountChecker(auth.isLoggedIn(), PermissionHelper::isAdmin(auth),
@@ -250,7 +249,7 @@ void CustomPosAppBar::checkUserAndStartCountChecker()
 QCoro::Task<> CustomPosAppBar::startTimeUpdater()
 {
     QPointer<CustomPosAppBar> self(this);
-    Clock &clock = *m_ctx.clock;
+    Clock &clock = m_ctx.clock;
     const std::chrono::milliseconds second(1000);
     for (;;) {
         co_await clock.delay(second);
@@ -391,7 +390,7 @@ QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
         co_return;
     m_loggingOut = true;
     QPointer<CustomPosAppBar> self(this);
-    AuthProvider &auth = *m_ctx.auth;
+    AuthProvider &auth = m_ctx.auth;
     const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, QStringLiteral("sign out"));
     if (!self)
         co_return;
@@ -466,7 +465,7 @@ void CustomPosAppBar::showCountInfoDialog()
     const QString small = QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;");
     dialog->body()->addWidget(textLabel(QStringLiteral("Tap the badge to view all requests"), small, dialog->card()));
     dialog->body()->addWidget(textLabel(
-        QStringLiteral("Last updated: ") + en.toString(m_ctx.clock->now(), QStringLiteral("h:mm AP")), small, dialog->card()));
+        QStringLiteral("Last updated: ") + en.toString(m_ctx.clock.now(), QStringLiteral("h:mm AP")), small, dialog->card()));
     dialog->body()->addWidget(textLabel(QStringLiteral("Auto-refreshes every 20 minutes"), small, dialog->card()));
 
     auto *refresh = new QPushButton(QStringLiteral("Refresh Now"), dialog->card());

@@ -173,9 +173,8 @@ MenuDrawer::MenuDrawer(AppContext &ctx, int pendingCount, Actions actions, QWidg
     }
     m_panel->setGeometry(-kWidth, 0, kWidth, height());
 
-    connect(m_ctx.auth, &AuthProvider::changed, this, &MenuDrawer::scheduleRedraw);
-    if (m_ctx.company)
-        connect(m_ctx.company, &CompanyHolder::changed, this, &MenuDrawer::scheduleRedraw);
+    connect(&m_ctx.auth, &AuthProvider::changed, this, &MenuDrawer::scheduleRedraw);
+    connect(&m_ctx.company, &CompanyHolder::changed, this, &MenuDrawer::scheduleRedraw);
 
     m_slide->setDuration(250);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
@@ -291,8 +290,8 @@ void MenuDrawer::scheduleRedraw()
 void MenuDrawer::redraw()
 {
     m_redrawScheduled = false;
-    const AuthProvider &auth = *m_ctx.auth;
-    const CompanyInfo company = m_ctx.company ? m_ctx.company->currentCompany() : CompanyInfo();
+    const AuthProvider &auth = m_ctx.auth;
+    const CompanyInfo company = m_ctx.company.currentCompany();
     m_view = MenuEntries::view(company.companyName, company.abbr, company.currency, auth.fullName(), auth.user());
     m_role = RolePresentation::roleOf(auth.userType());
     const RolePresentation::MenuRole role = RolePresentation::menuRole(m_role);
@@ -476,7 +475,7 @@ QWidget *MenuDrawer::buildSystemSection(QWidget *parent)
     col->setSpacing(0);
     col->addWidget(sectionTitle(QStringLiteral("SYSTEM"), section));
     // The administrator test of the session decides "Stock Ledger".
-    const UserRole role = PermissionHelper::isAdmin(*m_ctx.auth) ? UserRole::Admin : UserRole::Manager;
+    const UserRole role = PermissionHelper::isAdmin(m_ctx.auth) ? UserRole::Admin : UserRole::Manager;
     for (const MenuEntry &e : MenuEntries::systemEntries(role)) {
         auto *item = new SystemNavItem(glyphFor(e.id), e.label, e.accent, section);
         item->setLast(e.isLast);
@@ -513,7 +512,7 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
     row->setSpacing(8);
     row->addStretch(1);
     // The probe's last answer: the shop's server answered (or not).
-    const bool reachable = !m_ctx.probe || m_ctx.probe->reachability().isOnline();
+    const bool reachable = m_ctx.probe.reachability().isOnline();
     const QColor stateColour = reachable ? QColor(Palette::green800) : QColor(Palette::red);
     auto *online = new QLabel(footer);
     online->setPixmap(dotPixmap(stateColour, 8, true));
@@ -543,7 +542,7 @@ QWidget *MenuDrawer::buildStatusFooter(QWidget *parent)
     row->addStretch(1);
     col->addLayout(row);
 
-    const int year = m_ctx.clock ? m_ctx.clock->now().date().year() : QDate::currentDate().year();
+    const int year = m_ctx.clock.now().date().year();
     auto *copyright = plainLabel(QStringLiteral("© %1 ").arg(year) + m_view.companyName,
                                  Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate400;")), footer);
     copyright->setObjectName(QStringLiteral("FooterCopyright"));
@@ -558,26 +557,21 @@ QCoro::Task<> MenuDrawer::refreshCompanyData()
 {
     QPointer<MenuDrawer> self(this);
     AppContext &ctx = m_ctx;
-    if (ctx.notifier)
-        ctx.notifier->success(QStringLiteral("Refreshing company information..."), 2000);
-    if (!ctx.auth->isBaseUrlConfigured()) {
+    ctx.notifier.success(QStringLiteral("Refreshing company information..."), 2000);
+    if (!ctx.auth.isBaseUrlConfigured()) {
         qCWarning(lcMenu).noquote() << LogSym::Error << "Refresh failed:" << kNoBaseUrl;
         co_return;
     }
-    if (!ctx.company || !ctx.api) {
-        qCWarning(lcMenu).noquote() << LogSym::Error << "Refresh failed: the company record is not available";
-        co_return;
-    }
-    const QString base = ctx.auth->baseUrl();
+    const QString base = ctx.auth.baseUrl();
     const QPointer<QObject> context(this);
-    const SessionInfo &session = *ctx.auth;
+    const SessionInfo &session = ctx.auth;
     CompanyRefreshResult result =
-        co_await refreshCompanyInfoFromApi(*ctx.api, *ctx.company, ctx.notifier, base, context, session);
+        co_await refreshCompanyInfoFromApi(ctx.api, ctx.company, &ctx.notifier, base, context, session);
     if (result.failed()) {
         qCWarning(lcMenu).noquote() << LogSym::Error << "Refresh failed:" << result.error;
         co_return;
     }
-    ctx.auth->loadCompanyInfo();
+    ctx.auth.loadCompanyInfo();
     if (self)
         self->scheduleRedraw();
 }
@@ -587,13 +581,12 @@ QCoro::Task<> MenuDrawer::openSystemEntry(MenuEntryId id)
     QPointer<MenuDrawer> self(this);
     AppContext &ctx = m_ctx;
     const QString prefix = MenuEntries::openErrorPrefix(id);
-    if (!ctx.auth->isBaseUrlConfigured()) {
+    if (!ctx.auth.isBaseUrlConfigured()) {
         qCWarning(lcMenu).noquote() << LogSym::Error << prefix + kNoBaseUrl;
-        if (ctx.notifier)
-            ctx.notifier->error(prefix + kNoBaseUrl, 3000);
+        ctx.notifier.error(prefix + kNoBaseUrl, 3000);
         co_return;
     }
-    const QString base = ctx.auth->baseUrl();
+    const QString base = ctx.auth.baseUrl();
     // A copy: the menu may be gone before the dialog closes.
     const Openers openers = m_openers;
     QWidget *context = this;
@@ -612,7 +605,7 @@ QCoro::Task<> MenuDrawer::openSystemEntry(MenuEntryId id)
             co_await openers.inventory(base, context, ctx);
         break;
     case MenuEntryId::StockLedger: {
-        const MenuEntries::DateRange range = MenuEntries::stockLedgerRange(ctx.clock->now());
+        const MenuEntries::DateRange range = MenuEntries::stockLedgerRange(ctx.clock.now());
         StockLedgerOptions options;
         options.fromDate = range.from;
         options.toDate = range.to;
@@ -621,7 +614,7 @@ QCoro::Task<> MenuDrawer::openSystemEntry(MenuEntryId id)
         break;
     }
     case MenuEntryId::CompanySettings: {
-        CompanyHolder *company = ctx.company;
+        CompanyHolder *company = &ctx.company;
         std::function<void()> onSaved = [self, company] { reloadCompanyAndRedraw(self, company); };
         if (openers.companySettings)
             co_await openers.companySettings(base, context, ctx, onSaved);

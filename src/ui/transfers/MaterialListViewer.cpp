@@ -269,6 +269,6 @@ QCoro::Task<> MaterialListViewer::showDateRangePicker()
     };
     std::optional<QDateTime> start = rangeStart();
     std::optional<QDateTime> end = rangeEnd();
-    const Clock &clock = *m_app.clock;
+    const Clock &clock = m_app.clock;
     co_await showCustomDateRangePicker(this, clock, std::move(start), std::move(end), std::move(onApply));
 }

@@ -180,7 +180,7 @@ QCoro::Task<> MaterialRequestApproveDialog::fetchWarehouses()
     QPointer<MaterialRequestApproveDialog> self(this);
     m_loading = true;
     const MaterialRequestService service = m_ctx.service;
-    Notifier *notifier = m_ctx.app ? m_ctx.app->notifier : nullptr;
+    Notifier *notifier = m_ctx.app ? &m_ctx.app->notifier : nullptr;
     MaterialRequestWarehouseFetch got = co_await service.fetchWarehouses();
     if (!got.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error fetching warehouses:" << got.errorText;
@@ -223,7 +223,7 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
 {
     if (m_submitting)
         co_return;
-    Notifier *notifier = m_ctx.app ? m_ctx.app->notifier : nullptr;
+    Notifier *notifier = m_ctx.app ? &m_ctx.app->notifier : nullptr;
     if (const std::optional<QString> problem = MaterialRequestApproval::check(m_request, m_fields, m_selectedWarehouse)) {
         if (notifier)
             notifier->error(*problem);
@@ -231,7 +231,7 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     }
     QPointer<MaterialRequestApproveDialog> self(this);
     setSubmitting(true);
-    const QDate today = m_ctx.app && m_ctx.app->clock ? m_ctx.app->clock->today() : QDate::currentDate();
+    const QDate today = m_ctx.app ? m_ctx.app->clock.today() : QDate::currentDate();
     QJsonObject body = MaterialRequestApproval::body(m_request, m_selectedWarehouse, today, m_fields);
     const MaterialRequestService service = m_ctx.service;
     const QString name = m_request.name;

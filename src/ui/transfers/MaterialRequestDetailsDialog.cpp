@@ -309,7 +309,7 @@ MaterialRequestActionDone MaterialRequestDetailsDialog::actionDone()
 
 bool MaterialRequestDetailsDialog::mayAct() const
 {
-    return m_ctx.app && m_ctx.app->auth && PermissionHelper::isAdmin(*m_ctx.app->auth);
+    return m_ctx.app && PermissionHelper::isAdmin(m_ctx.app->auth);
 }
 
 void MaterialRequestDetailsDialog::showApproveDialog()

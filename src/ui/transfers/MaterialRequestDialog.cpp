@@ -21,7 +21,7 @@ MaterialRequestDialog::MaterialRequestDialog(QString baseUrl, QWidget *context, 
 
 QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
 {
-    Notifier *notifier = app().notifier;
+    Notifier *notifier = &app().notifier;
     QList<MaterialRequestItem> valid;
     for (const MaterialRequestItem &r : rows().items()) {
         if (r.isValid())

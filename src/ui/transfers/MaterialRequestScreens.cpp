@@ -60,14 +60,7 @@ void styleCard(QWidget *card, const MaterialRequestColors &colors)
 
 const ApiSession &sessionOf(AppContext &app)
 {
-    static const struct NoSession final : ApiSession
-    {
-        QString apiBaseUrl() const override { return {}; }
-        ApiCredentials apiCredentials() const override { return {}; }
-    } none;
-    if (app.auth)
-        return *app.auth;
-    return none;
+    return app.auth;
 }
 
 } // namespace MaterialRequestScreens

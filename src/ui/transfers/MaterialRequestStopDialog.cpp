@@ -134,7 +134,7 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
     QPointer<MaterialRequestStopDialog> self(this);
     setBusy(true);
     const MaterialRequestService service = m_ctx.service;
-    Notifier *notifier = m_ctx.app ? m_ctx.app->notifier : nullptr;
+    Notifier *notifier = m_ctx.app ? &m_ctx.app->notifier : nullptr;
     const QString name = m_request.name;
     const MaterialRequestOutcome outcome = co_await service.stopRequest(name);
     if (!outcome.ok)

@@ -97,7 +97,7 @@ MaterialTransferDialog::MaterialTransferDialog(QString baseUrl, QWidget *context
                             QStringLiteral("Transfer stock between warehouses"), QStringLiteral("Transfer Items"),
                             QStringLiteral("Click \"Add Item\" to add items to the transfer"), QStringLiteral("Transfer")})
 {
-    const QDate today = app.clock ? app.clock->today() : QDate::currentDate();
+    const QDate today = app.clock.today();
     m_postingDate = today.toString(QStringLiteral("yyyy-MM-dd"));
     setTopPart(buildChoosers());
     refillChoosers();
@@ -220,7 +220,7 @@ QCoro::Task<> MaterialTransferDialog::fetchWarehouses()
     m_isLoadingWarehouses = true;
     redraw();
     const StockRequestService service = this->service();
-    Notifier *notifier = app().notifier;
+    Notifier *notifier = &app().notifier;
     MaterialRequestWarehouseFetch got = co_await service.fetchWarehouses();
     if (!self)
         co_return;
@@ -265,7 +265,7 @@ QStringList MaterialTransferDialog::extraFooterLines() const
 QCoro::Task<> MaterialTransferDialog::selectDate()
 {
     QPointer<MaterialTransferDialog> self(this);
-    const QDate today = app().clock ? app().clock->today() : QDate::currentDate();
+    const QDate today = app().clock.today();
     QPointer<PostingCalendarDialog> calendar = new PostingCalendarDialog(this, today);
     calendar->open();
     const int result = co_await awaitDialog(calendar.data());
@@ -276,7 +276,7 @@ QCoro::Task<> MaterialTransferDialog::selectDate()
 
 QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
 {
-    Notifier *notifier = app().notifier;
+    Notifier *notifier = &app().notifier;
     const auto refuse = [notifier](const QString &text) {
         if (notifier)
             notifier->error(text, 4000);
@@ -306,7 +306,7 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     const QString costCenter = getCostCenterFromWarehouse(*m_sourceWarehouse);
     qCInfo(lcMaterialRequests).noquote() << "Transfer from" << *m_sourceWarehouse << "charged to" << costCenter;
     const QString date = m_postingDate.isEmpty()
-        ? (app().clock ? app().clock->today() : QDate::currentDate()).toString(QStringLiteral("yyyy-MM-dd"))
+        ? app().clock.today().toString(QStringLiteral("yyyy-MM-dd"))
         : m_postingDate;
     QJsonObject body = materialTransferBody(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse, costCenter, date);
     const StockRequestService service = this->service();

@@ -30,14 +30,14 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
                               QStringLiteral("requests"), QStringLiteral("Search requests..."), QStringLiteral("RequestList"),
                               QStringLiteral("No Material Requests"), QStringLiteral("No requests match your filters"),
                               QColor(), 16})
-    , m_ctx{&app, MaterialRequestService(*app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl)), m_colors}
+    , m_ctx{&app, MaterialRequestService(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl)), m_colors}
     , m_model(new MaterialRequestListModel(this))
     , m_cards(new MaterialRequestCardDelegate(*m_model, this))
 {
     m_ctx.service.setTimeouts(timeouts);
     m_cards->setColors(m_colors);
 
-    const QDate today = m_app.clock ? m_app.clock->today() : QDate::currentDate();
+    const QDate today = m_app.clock.today();
     m_model->setDateRange(QDateTime(today, QTime(0, 0)), QDateTime(today, QTime(23, 59, 59)));
     m_rangeLabel = rangeText(m_model->rangeStart(), m_model->rangeEnd());
     build(m_model, m_cards, buildFooterChips());
@@ -135,8 +135,8 @@ QCoro::Task<> ViewMaterialRequestsDialog::fetchMaterialRequests()
     const MaterialRequestService service = m_ctx.service;
     const QDate from = m_model->rangeStart().date();
     const QDate to = m_model->rangeEnd().date();
-    const QDateTime now = m_app.clock ? m_app.clock->now() : QDateTime::currentDateTime();
-    Notifier *notifier = m_app.notifier;
+    const QDateTime now = m_app.clock.now();
+    Notifier *notifier = &m_app.notifier;
     MaterialRequestFetch got = co_await service.fetchMaterialRequests(from, to, now);
     // Closed meanwhile, or a newer fetch has started: this answer is dropped.
     if (!self || self->m_fetchGeneration != generation)

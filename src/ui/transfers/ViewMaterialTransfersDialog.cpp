@@ -22,8 +22,8 @@ ViewMaterialTransfersDialog::ViewMaterialTransfersDialog(QString baseUrl, QWidge
                               QStringLiteral("transfers"), QStringLiteral("Search transfers..."), QStringLiteral("TransferList"),
                               QStringLiteral("No Material Transfers"), QStringLiteral("No transfers match your filters"),
                               QColor(Palette::red), 28})
-    , m_service(*app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl))
-    , m_model(new MaterialTransferListModel(app.clock ? app.clock->now() : QDateTime::currentDateTime(), this))
+    , m_service(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl))
+    , m_model(new MaterialTransferListModel(app.clock.now(), this))
     , m_cards(new MaterialTransferCardDelegate(*m_model, this))
 {
     m_cards->setColors(m_colors);
@@ -93,8 +93,8 @@ QCoro::Task<> ViewMaterialTransfersDialog::fetchMaterialTransfers()
 {
     MaterialTransferListModel *model = m_model;
     const MaterialTransferService service = m_service;
-    Notifier *notifier = m_app.notifier;
-    const Clock &clock = *m_app.clock;
+    Notifier *notifier = &m_app.notifier;
+    const Clock &clock = m_app.clock;
     // The model drops the answer when it is gone or a newer download started.
     co_await model->fetchMaterialTransfers(service, notifier, clock);
 }

@@ -22,9 +22,7 @@ QString postsInFlightQuestion(const QStringList &sales, const QString &action)
 
 QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, QString action)
 {
-    if (!ctx.pendingQueue)
-        co_return true;
-    const QString question = postsInFlightQuestion(ctx.pendingQueue->invoices().postsInFlight(), action);
+    const QString question = postsInFlightQuestion(ctx.pendingQueue.invoices().postsInFlight(), action);
     if (question.isEmpty())
         co_return true;
     const bool go = co_await ConfirmationDialog::show(context, question);

@@ -333,7 +333,7 @@ QWidget *StatementPreview::buildFooter(const Footer &footer)
     closing->setObjectName(QStringLiteral("ClosingBalance"));
     closing->setAlignment(Qt::AlignRight);
     right->addWidget(closing);
-    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock->now().date()),
+    QLabel *date = plainLabel(QStringLiteral("Statement Date: ") + StatementLedger::formatLongDate(m_ctx.clock.now().date()),
                               frame, labelStyle);
     date->setObjectName(QStringLiteral("StatementDate"));
     date->setAlignment(Qt::AlignRight);
@@ -358,7 +358,7 @@ QCoro::Task<> StatementPreview::downloadStatement()
     if (hasNothingToPrint() || m_isDownloading)
         co_return;
     QPointer<StatementPreview> self(this);
-    Notifier *notifier = m_ctx.notifier;
+    Notifier *notifier = &m_ctx.notifier;
     const QLoggingCategory &category = logCategory();
     m_isDownloading = true;
     redraw();

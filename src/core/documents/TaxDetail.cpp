@@ -1,4 +1,4 @@
-#include "core/pos/TaxDetail.h"
+#include "core/documents/TaxDetail.h"
 
 #include "core/format/Json.h"
 
