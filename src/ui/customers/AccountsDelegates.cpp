@@ -2,7 +2,7 @@
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
 
 #include <QMouseEvent>
@@ -11,10 +11,10 @@
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kOrange = QColor::fromRgba(AppColors::orange);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kOrange = QColor::fromRgba(Palette::orange);
 const QColor kText(0x1E, 0x29, 0x3B);
 const QColor kGrey(0x64, 0x74, 0x8B);
 

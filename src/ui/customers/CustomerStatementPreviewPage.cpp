@@ -11,6 +11,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Tones.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -395,7 +396,7 @@ QCoro::Task<> CustomerStatementPreviewPage::downloadStatement()
     try {
         const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
                                        m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
-                                       m_ledger.outstandingAmount, m_ctx.clock->now().date());
+                                       m_ledger.outstandingAmount, m_ctx.clock->now().date(), Palette::documentColours());
         QByteArray bytes = co_await pdf.generate();
         QString fileName = StatementLedger::fileName(m_partyName, m_startDate, m_endDate);
         // The share goes on even when the page closes meanwhile.

@@ -3,6 +3,7 @@
 #include "ui/widgets/ExpenseWidgets.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Tones.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QString name = index.data().toString();
-        const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(name));
+        const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(name));
         const bool picked = name == *m_picked;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -364,7 +365,7 @@ void ExpenseAddTab::rebuildLines()
 
 QWidget *ExpenseAddTab::buildExpenseItem(int index, const ExpenseItem &line, QWidget *parent)
 {
-    const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(line.claimType));
+    const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(line.claimType));
     auto *row = new ClickableFrame(parent);
     row->setObjectName(QStringLiteral("ExpenseLine%1").arg(index));
     row->setCursor(Qt::PointingHandCursor);
@@ -394,7 +395,7 @@ QWidget *ExpenseAddTab::buildExpenseItem(int index, const ExpenseItem &line, QWi
 
 QWidget *ExpenseAddTab::buildEditExpenseItem(int index, const ExpenseItem &line, QWidget *parent)
 {
-    const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(line.claimType));
+    const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(line.claimType));
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("ExpenseLineEditor"));
     box->setStyleSheet(QStringLiteral("QFrame#ExpenseLineEditor { background: %1; border: 1.5px solid %2; border-radius: 10px; }")

@@ -1,12 +1,13 @@
 #include "ui/invoices/InvoiceDetailSections.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/documents/QrCode.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceItemsModel.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Tones.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -24,12 +25,12 @@ namespace InvoiceDetail {
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
 const QColor kBlue{0x25, 0x63, 0xEB};
-const QColor kOrange = QColor::fromRgba(AppColors::orange);
+const QColor kOrange = QColor::fromRgba(Palette::orange);
 const QColor kAmber{0xD9, 0x77, 0x06};
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
 
 QLabel *label(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
 {
@@ -282,7 +283,7 @@ QWidget *buildHeader(const QJsonObject &invoice, const InvoiceFigures::EfrisData
 
     const QString status = text(invoice, "status");
     QList<QLabel *> badges;
-    badges << chip(status.isNull() ? QStringLiteral("UNKNOWN") : status.toUpper(), InvoiceFigures::statusColor(status),
+    badges << chip(status.isNull() ? QStringLiteral("UNKNOWN") : status.toUpper(), Palette::tone(InvoiceFigures::statusTone(status)),
                    header, 800);
     if (backdated)
         badges << chip(QStringLiteral("BACKDATED"), kOrange, header, 800);
@@ -515,7 +516,7 @@ QWidget *buildQuickInfo(const QJsonObject &invoice, const QList<QJsonObject> &re
         col->addWidget(line);
     };
     add(QStringLiteral("Invoice #"), text(invoice, "name", QStringLiteral("N/A")), ShellStyle::kTextDark);
-    add(QStringLiteral("Status"), status.isNull() ? QStringLiteral("N/A") : status, InvoiceFigures::statusColor(status));
+    add(QStringLiteral("Status"), status.isNull() ? QStringLiteral("N/A") : status, Palette::tone(InvoiceFigures::statusTone(status)));
     add(QStringLiteral("Customer"), text(invoice, "customer", QStringLiteral("N/A")), ShellStyle::kTextDark);
     add(QStringLiteral("Total"), money(invoice.value(QLatin1String("grand_total"))), ShellStyle::kTextDark);
     add(QStringLiteral("Paid"), money(a.paid), kGreen);

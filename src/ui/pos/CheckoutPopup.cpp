@@ -16,6 +16,8 @@
 #include "ui/shell/CustomNotification.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -186,7 +188,7 @@ QWidget *CheckoutPopup::buildHeader()
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setText(QStringLiteral("✕"));
     m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setStyleSheet(ShellStyle::roundButtonStyle());
+    m_close->setProperty("variant", QStringLiteral("round"));
     m_close->setFixedSize(34, 34);
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
@@ -203,7 +205,7 @@ QWidget *CheckoutPopup::buildAmountCard()
     row->setContentsMargins(18, 14, 18, 14);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    m_amountLabel = plainLabel(QString(), 13, QFont::Normal, QColor(0xCB, 0xD5, 0xE1), card);
+    m_amountLabel = plainLabel(QString(), 13, QFont::Normal, QColor(Palette::slate300), card);
     m_amountLabel->setObjectName(QStringLiteral("amountLabel"));
     m_amountText = plainLabel(QString(), 26, QFont::Bold, Qt::white, card);
     m_amountText->setObjectName(QStringLiteral("totalAmountText"));
@@ -246,7 +248,7 @@ QWidget *CheckoutPopup::buildBottomBar()
     m_cancel = new QPushButton(QStringLiteral("Cancel"), bar);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setMinimumHeight(44);
-    m_cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
     m_confirm = new QPushButton(bar);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setMinimumHeight(44);
@@ -319,8 +321,7 @@ void CheckoutPopup::refresh()
                        : order ? QStringLiteral("Place Order")
                                : QStringLiteral("Submit Payment"));
     m_confirm->setEnabled(enabled);
-    const QColor fill = !enabled ? QColor(0xCB, 0xD5, 0xE1) : (credit ? ShellStyle::kAmber : ShellStyle::kGreen);
-    restyle(m_confirm, ShellStyle::filledButtonStyle(fill));
+    AppStyle::setVariant(m_confirm, "variant", !enabled ? "disabled" : credit ? "warning" : "success");
 
     m_previewHeader->setText(order ? QStringLiteral("Order Preview") : QStringLiteral("Receipt Preview"));
     refreshPreview();

@@ -3,6 +3,7 @@
 #include "ui/pos/SaleColors.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,8 +39,8 @@ DestructiveConfirmation buildDestructiveConfirmation(QWidget *context, const QSt
     parts.question->setWordWrap(true);
     parts.warning = plainLabel(warning, dialog->card());
     parts.warning->setWordWrap(true);
-    parts.warning->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(229, 57, 53, 20); border-radius: 8px;"
-                                                " padding: 8px; }")
+    parts.warning->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { color: %1; background: @red/20; border-radius: 8px;"
+                                                " padding: 8px; }"))
                                      .arg(colors.error.name()));
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());

@@ -8,6 +8,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -89,7 +90,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(44, 44);
     tile->setPixmap(hourglass(colors.primary, tile->devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(30, 58, 95, 30); border-radius: 12px; }"));
+    tile->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { background: @navy/30; border-radius: 12px; }")));
     auto *titleColumn = new QVBoxLayout;
     auto *title = plainLabel(QStringLiteral("Pending Transactions"), card());
     title->setObjectName(QStringLiteral("PendingTitle"));
@@ -97,7 +98,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     auto *chips = new QHBoxLayout;
     m_total = plainLabel({}, card());
     m_total->setObjectName(QStringLiteral("TotalChip"));
-    m_total->setStyleSheet(chipStyle(QColor(0x64, 0x74, 0x8B)));
+    m_total->setStyleSheet(chipStyle(QColor(Palette::slate500)));
     m_failed = plainLabel({}, card());
     m_failed->setObjectName(QStringLiteral("FailedChip"));
     m_failed->setStyleSheet(chipStyle(colors.error));

@@ -25,6 +25,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/shell/MenuDrawer.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@
 
 namespace {
 QToolButton *iconButton(const QString &glyph, const QString &tip, const QString &name, QWidget *parent,
-                        const QString &colour = QStringLiteral("#1E3A5F"))
+                        const QString &colour = Palette::sheet(QStringLiteral("@navy")))
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -47,8 +48,8 @@ QToolButton *iconButton(const QString &glyph, const QString &tip, const QString 
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
-                                    " font-size: 18px; } QToolButton:hover { background: #F1F5F9; }")
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QToolButton:hover { background: @slate100; }"))
                          .arg(colour));
     return b;
 }
@@ -57,7 +58,7 @@ QFrame *verticalLine(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedSize(1, 22);
-    line->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    line->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
     return line;
 }
 
@@ -66,8 +67,8 @@ void restyle(QPushButton *b, const QString &glyph, const QString &colour)
     b->setText(glyph);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
-                                    " font-size: 18px; } QPushButton:hover { background: #F1F5F9; }")
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QPushButton:hover { background: @slate100; }"))
                          .arg(colour));
 }
 } // namespace
@@ -80,27 +81,27 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     // The search bar: icon, field, progress or stock counts, clear, clear cache.
     m_searchBar = new QFrame(this);
     m_searchBar->setObjectName(QStringLiteral("SearchBar"));
-    m_searchBar->setStyleSheet(QStringLiteral("#SearchBar { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    m_searchBar->setStyleSheet(Palette::sheet(QStringLiteral("#SearchBar { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     m_searchBar->setMinimumHeight(48);
     auto *bar = new QHBoxLayout(m_searchBar);
     bar->setContentsMargins(12, 2, 6, 2);
     bar->setSpacing(6);
     auto *searchIcon = new QLabel(QStringLiteral("⌕"), m_searchBar);
     searchIcon->setObjectName(QStringLiteral("SearchIcon"));
-    searchIcon->setStyleSheet(QStringLiteral("color: #1E3A5F; font-size: 20px;"));
+    searchIcon->setStyleSheet(Palette::sheet(QStringLiteral("color: @navy; font-size: 20px;")));
     m_search->setClearButtonEnabled(false);
     m_search->setFrame(false);
     m_search->setFont(Fonts::poppins(14));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #0F172A; }"));
+    m_search->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: @slate900; }")));
     m_clearSearchButton = iconButton(QStringLiteral("✕"), QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
-                                     m_searchBar, QStringLiteral("#64748B"));
+                                     m_searchBar, Palette::sheet(QStringLiteral("@slate500")));
     m_clearSearchButton->setFixedSize(28, 28);
     connect(m_clearSearchButton, &QToolButton::clicked, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this] { updateLoadingDisplay(); });
     m_availableLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_outOfStockLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_progressLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
-    restyle(m_clearCacheButton, QStringLiteral("⌫"), QStringLiteral("#E53935"));
+    restyle(m_clearCacheButton, QStringLiteral("⌫"), Palette::sheet(QStringLiteral("@red")));
     bar->addWidget(searchIcon);
     bar->addWidget(m_search, 1);
     bar->addWidget(m_progressLabel);
@@ -115,7 +116,7 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     // The action group: customer balances, refresh of items and customers, queued sales.
     m_actionGroup = new QFrame(this);
     m_actionGroup->setObjectName(QStringLiteral("ActionGroup"));
-    m_actionGroup->setStyleSheet(QStringLiteral("#ActionGroup { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    m_actionGroup->setStyleSheet(Palette::sheet(QStringLiteral("#ActionGroup { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *actions = new QHBoxLayout(m_actionGroup);
     actions->setContentsMargins(4, 4, 4, 4);
     actions->setSpacing(2);
@@ -123,8 +124,8 @@ QHBoxLayout *SupermarketPOS::buildHeader()
                                 QStringLiteral("CustomerBalancesButton"), m_actionGroup);
     balances->setText(QStringLiteral("☷"));
     connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this, m_ctx); });
-    restyle(m_refreshButton, QStringLiteral("⟳"), QStringLiteral("#1E3A5F"));
-    restyle(m_signOutButton, QStringLiteral("↪"), QStringLiteral("#64748B"));
+    restyle(m_refreshButton, QStringLiteral("⟳"), Palette::sheet(QStringLiteral("@navy")));
+    restyle(m_signOutButton, QStringLiteral("↪"), Palette::sheet(QStringLiteral("@slate500")));
     m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
     actions->addWidget(balances);
     actions->addWidget(verticalLine(m_actionGroup));
@@ -151,19 +152,19 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     m_mobileLayout->setSpacing(8);
     auto *box = new QFrame(m_mobileRow);
     box->setObjectName(QStringLiteral("MobileActionBox"));
-    box->setStyleSheet(QStringLiteral("#MobileActionBox { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    box->setStyleSheet(Palette::sheet(QStringLiteral("#MobileActionBox { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(4, 2, 4, 2);
     boxLayout->setSpacing(0);
     auto *mobileBalances = iconButton(QStringLiteral("☷"), QStringLiteral("Customer Balances"),
-                                      QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
+                                      QStringLiteral("MobileCustomerBalances"), box, Palette::sheet(QStringLiteral("@slate")));
     connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this, m_ctx); });
     auto *receive = iconButton(QStringLiteral("💳"), QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
-                               box, QStringLiteral("#475569"));
+                               box, Palette::sheet(QStringLiteral("@slate")));
     receive->setText(QStringLiteral("⊕"));
     connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this, m_ctx); });
     auto *mobileRefresh = iconButton(QStringLiteral("⟳"), QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
-                                     QStringLiteral("#475569"));
+                                     Palette::sheet(QStringLiteral("@slate")));
     connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });
     boxLayout->addWidget(mobileBalances);
     boxLayout->addWidget(receive);

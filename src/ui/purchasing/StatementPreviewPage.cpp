@@ -13,6 +13,7 @@
 #include "ui/style/ShellIcons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -82,7 +83,7 @@ public:
             colour = kGreen;
             bold = kind == Kind::Totals;
         } else if (kind == Kind::Row && column == SupplierLedgerModel::TypeColumn) {
-            colour = index.data(Qt::ForegroundRole).value<QColor>();
+            colour = Palette::tone(index.data(SupplierLedgerModel::ToneRole).value<Tone>());
             bold = index.data(SupplierLedgerModel::BoldRole).toBool();
         } else if (kind == Kind::Row && column == SupplierLedgerModel::VoucherColumn) {
             bold = true;
@@ -383,7 +384,7 @@ QCoro::Task<> StatementPreviewPage::downloadStatement()
     try {
         const SupplierStatementPdf pdf(m_supplierName, DateRange{m_startDate, m_endDate}, m_ledger.openingBalance,
                                        m_ledger.closingBalance, m_ledger.totalPurchases, m_ledger.totalPayments,
-                                       m_ledger.transactions, *m_ctx.clock);
+                                       m_ledger.transactions, *m_ctx.clock, Palette::documentColours());
         QByteArray bytes = co_await pdf.generate();
         QString fileName = SupplierLedger::fileName(m_supplierName, m_startDate, m_endDate);
         // The save goes on even when the page closes meanwhile.

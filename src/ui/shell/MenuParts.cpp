@@ -1,4 +1,5 @@
 #include "ui/shell/MenuParts.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QLinearGradient>
@@ -10,11 +11,11 @@ namespace MenuParts {
 
 namespace {
 
-const QColor kTextDark(0x1E, 0x29, 0x3B);
-const QColor kTextMuted(0x94, 0xA3, 0xB8);
-const QColor kDivider(0xEE, 0xF1, 0xF5);
-const QColor kHover(0xF8, 0xFA, 0xFC);
-constexpr QRgb kRed = 0xFFE53935;
+const QColor kTextDark(Palette::slate800);
+const QColor kTextMuted(Palette::slate400);
+const QColor kDivider(Palette::paleGrey);
+const QColor kHover(Palette::slate50);
+constexpr QRgb kRed = Palette::red;
 
 QFont uiFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -220,7 +221,7 @@ void NavItem::paintEvent(QPaintEvent *)
     // Trailing tile.
     const QRectF trail(trailingLeft, cy - 14, 28, 28);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_active ? alpha(m_accent, 0.12) : QColor(0xF1, 0xF5, 0xF9));
+    p.setBrush(m_active ? alpha(m_accent, 0.12) : QColor(Palette::slate100));
     p.drawRoundedRect(trail, 8, 8);
     ShellIcons::paint(p, m_active ? ShellIcons::Glyph::DotActive : ShellIcons::Glyph::ChevronRight,
                       trail.adjusted(7, 7, -7, -7), m_active ? accent : kTextMuted);

@@ -1,7 +1,7 @@
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -13,6 +13,7 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
 #include "core/transfers/MaterialRequestListModel.h"
+#include "ui/style/Tones.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ using namespace MaterialRequestStyle;
 
 namespace {
 
-const QColor kAccent = QColor::fromRgba(AppColors::navy);
+const QColor kAccent = QColor::fromRgba(Palette::navy);
 
 QPushButton *squareButton(const QString &objectName, const QPixmap &icon, const MaterialRequestColors &c, QWidget *parent)
 {
@@ -307,7 +308,7 @@ void ViewMaterialRequestsDialog::rebuildFooterChips()
         const int n = m_model->groupCount(g);
         if (g == MaterialRequestGroup::Other || n == 0)
             continue;
-        const QColor color = MaterialRequestGroups::color(g);
+        const QColor color = Palette::tone(MaterialRequestGroups::tone(g));
         m_chipLabels.append(chip(QStringLiteral("%1 %2").arg(n).arg(MaterialRequestGroups::title(g)), color,
                                  alpha(color, 30), parent));
     }

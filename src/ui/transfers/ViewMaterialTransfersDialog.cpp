@@ -1,7 +1,7 @@
 #include "ui/transfers/ViewMaterialTransfersDialog.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/platform/Clock.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
@@ -270,7 +270,7 @@ QWidget *ViewMaterialTransfersDialog::buildFooter()
     m_footerClose->setFlat(true);
     m_footerClose->setCursor(Qt::PointingHandCursor);
     m_footerClose->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 8px 14px; }")
-                                     .arg(QColor::fromRgba(AppColors::red).name()));
+                                     .arg(QColor::fromRgba(Palette::red).name()));
     connect(m_footerClose, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(m_footerClose);
     return footer;

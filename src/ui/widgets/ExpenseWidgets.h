@@ -23,7 +23,7 @@ inline const QColor &kText = ShellStyle::kTextDark;
 inline const QColor &kMuted = ShellStyle::kTextMid;
 inline const QColor &kBorder = ShellStyle::kBorder;
 inline const QColor &kPanel = ShellStyle::kPanel;
-inline const QColor kRed = QColor::fromRgba(AppColors::red);
+inline const QColor kRed = QColor::fromRgba(Palette::red);
 
 // A plain-text label in the sheet's font.
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent);
