@@ -8,6 +8,7 @@
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierStatement.h"
 #include "ui/purchasing/SupplierStatementDelegates.h"
+#include "ui/style/Tones.h"
 #include "core/purchasing/SupplierStatementModels.h"
 
 #include <QApplication>
@@ -152,7 +153,8 @@ int main(int argc, char **argv)
             const SupplierLedger l = SupplierLedger::process(statement->data, halfInvoices, halfPayments);
             const SupplierStatementPdf pdf(QStringLiteral("Kampala Wholesalers"),
                                            DateRange{QDateTime(QDate(2025, 1, 1), QTime(0, 0)), QDateTime(today, QTime(0, 0))},
-                                           l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments, l.transactions, clock);
+                                           l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments, l.transactions, clock,
+                                           Palette::documentColours());
             bytes = QCoro::waitFor(pdf.generate()).size();
         }));
     }

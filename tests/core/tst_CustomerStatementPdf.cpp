@@ -1,6 +1,7 @@
 #include "core/documents/CustomerStatementPdf.h"
 
 #include "PdfTools.h"
+#include "TestDocumentColours.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -31,7 +32,7 @@ CustomerStatementPdf statement(QList<StatementLedgerRow> rows, double opening = 
 {
     return CustomerStatementPdf(QStringLiteral("Zed Kiosk"), QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
                                 QDateTime(QDate(2025, 1, 31), QTime(23, 59, 59)), opening, 2750, 0, 1250,
-                                std::move(rows), outstanding, QDate(2025, 2, 3));
+                                std::move(rows), outstanding, QDate(2025, 2, 3), TestDocumentColours::make());
 }
 
 } // namespace

@@ -1,4 +1,3 @@
-#include "core/catalogue/AppColors.h"
 #include "core/expenses/ExpenseClaims.h"
 
 #include <QJsonArray>
@@ -44,29 +43,29 @@ void TestExpenseClaims::iconAndColour_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<ExpenseIcon>("icon");
-    QTest::addColumn<QRgb>("colour");
-    QTest::newRow("exact name beats keyword") << "Motor vehicle Fuel Expenses" << ExpenseIcon::Fuel << AppColors::amber;
-    QTest::newRow("keywords") << "Fuel for generator" << ExpenseIcon::Fuel << AppColors::amber;
-    QTest::newRow("telephone keyword") << "telephone bill" << ExpenseIcon::Airtime << AppColors::navy;
-    QTest::newRow("telephone exact") << "Telephone/airtime" << ExpenseIcon::Telephone << AppColors::navy;
-    QTest::newRow("office rent") << "Office rent" << ExpenseIcon::Rent << AppColors::navy;
-    QTest::newRow("goods transport") << "Transport for Goods" << ExpenseIcon::GoodsTransport << AppColors::amber;
-    QTest::newRow("exact is case-sensitive") << "Tax filing" << ExpenseIcon::Document << AppColors::navy;
-    QTest::newRow("lower-case tax filing") << "tax filing" << ExpenseIcon::Receipt << AppColors::navy;
-    QTest::newRow("unlisted") << "Miscellaneous" << ExpenseIcon::GeneralExpense << AppColors::navy;
-    QTest::newRow("water colour") << "Water Bills" << ExpenseIcon::Water << AppColors::skyBlue;
-    QTest::newRow("staff colour") << "Salary" << ExpenseIcon::Salary << AppColors::green;
-    QTest::newRow("food colour") << "Food for staff" << ExpenseIcon::Meal << AppColors::red;
-    QTest::newRow("loan colour") << "LOAN INTEREST" << ExpenseIcon::LoanInterest << AppColors::amber;
+    QTest::addColumn<Tone>("tone");
+    QTest::newRow("exact name beats keyword") << "Motor vehicle Fuel Expenses" << ExpenseIcon::Fuel << Tone::Warning;
+    QTest::newRow("keywords") << "Fuel for generator" << ExpenseIcon::Fuel << Tone::Warning;
+    QTest::newRow("telephone keyword") << "telephone bill" << ExpenseIcon::Airtime << Tone::Accent;
+    QTest::newRow("telephone exact") << "Telephone/airtime" << ExpenseIcon::Telephone << Tone::Accent;
+    QTest::newRow("office rent") << "Office rent" << ExpenseIcon::Rent << Tone::Accent;
+    QTest::newRow("goods transport") << "Transport for Goods" << ExpenseIcon::GoodsTransport << Tone::Warning;
+    QTest::newRow("exact is case-sensitive") << "Tax filing" << ExpenseIcon::Document << Tone::Accent;
+    QTest::newRow("lower-case tax filing") << "tax filing" << ExpenseIcon::Receipt << Tone::Accent;
+    QTest::newRow("unlisted") << "Miscellaneous" << ExpenseIcon::GeneralExpense << Tone::Accent;
+    QTest::newRow("water colour") << "Water Bills" << ExpenseIcon::Water << Tone::Info;
+    QTest::newRow("staff colour") << "Salary" << ExpenseIcon::Salary << Tone::Positive;
+    QTest::newRow("food colour") << "Food for staff" << ExpenseIcon::Meal << Tone::Negative;
+    QTest::newRow("loan colour") << "LOAN INTEREST" << ExpenseIcon::LoanInterest << Tone::Warning;
 }
 
 void TestExpenseClaims::iconAndColour()
 {
     QFETCH(QString, name);
     QFETCH(ExpenseIcon, icon);
-    QFETCH(QRgb, colour);
+    QFETCH(Tone, tone);
     QCOMPARE(iconForClaimType(name), icon);
-    QCOMPARE(claimTypeColor(name), colour);
+    QCOMPARE(claimTypeTone(name), tone);
 }
 
 void TestExpenseClaims::search()

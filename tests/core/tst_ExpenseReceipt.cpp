@@ -1,4 +1,5 @@
 #include "core/expenses/ExpenseReceipt.h"
+#include "TestDocumentColours.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +21,7 @@ PostedExpense posted(const QByteArray &json)
 QStringList content(const ExpenseReceiptData &data)
 {
     QString error;
-    const std::optional<Roll::Document> doc = ExpenseReceipt::buildDocument(data, kPrintedAt, &error);
+    const std::optional<Roll::Document> doc = ExpenseReceipt::buildDocument(data, kPrintedAt, TestDocumentColours::make(), &error);
     if (!doc)
         return {QStringLiteral("error: ") + error};
     return Roll::describeContent(doc->blocks);
@@ -125,7 +126,7 @@ void TestExpenseReceipt::unprintablePostedExpenses()
 {
     QString error;
     const PostedExpense badDate = posted(R"({"name":"X","date":"01/03/2025","grand_total":10})");
-    QVERIFY(!ExpenseReceipt::buildDocument(*ExpenseReceiptData::fromPosted(badDate), kPrintedAt, &error));
+    QVERIFY(!ExpenseReceipt::buildDocument(*ExpenseReceiptData::fromPosted(badDate), kPrintedAt, TestDocumentColours::make(), &error));
     QVERIFY(error.contains(QStringLiteral("01/03/2025")));
 
     const PostedExpense badAmount = posted(R"({"name":"X","grand_total":10,"items":[{"amount":"12"}]})");

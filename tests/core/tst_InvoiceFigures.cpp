@@ -154,13 +154,13 @@ void TestInvoiceFigures::statusTone_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<int>("tone");
-    QTest::newRow("paid") << "Paid" << int(StatusTone::Green);
-    QTest::newRow("partly paid any case") << "pARTLY pAID" << int(StatusTone::Orange);
-    QTest::newRow("overdue") << "Overdue" << int(StatusTone::DeepOrange);
-    QTest::newRow("partially returned") << "Partially Returned" << int(StatusTone::Amber);
-    QTest::newRow("returned") << "Returned" << int(StatusTone::Navy);
-    QTest::newRow("missing") << QString() << int(StatusTone::SlateGrey);
-    QTest::newRow("other") << "Draft" << int(StatusTone::SlateGrey);
+    QTest::newRow("paid") << "Paid" << int(Tone::Positive);
+    QTest::newRow("partly paid any case") << "pARTLY pAID" << int(Tone::Caution);
+    QTest::newRow("overdue") << "Overdue" << int(Tone::Alert);
+    QTest::newRow("partially returned") << "Partially Returned" << int(Tone::Warning);
+    QTest::newRow("returned") << "Returned" << int(Tone::Accent);
+    QTest::newRow("missing") << QString() << int(Tone::Subdued);
+    QTest::newRow("other") << "Draft" << int(Tone::Subdued);
 }
 
 void TestInvoiceFigures::statusTone()

@@ -90,42 +90,42 @@ void TestMaterialRequest::statusRules_data()
 {
     QTest::addColumn<QJsonValue>("status");
     QTest::addColumn<QString>("display");
-    QTest::addColumn<QRgb>("color");
+    QTest::addColumn<Tone>("tone");
     QTest::addColumn<int>("group");
     QTest::addColumn<bool>("approve");
     QTest::addColumn<bool>("stop");
     QTest::addColumn<int>("kind");
     using G = MaterialRequestGroup;
     using K = MaterialRequestStatusKind;
-    QTest::newRow("missing is draft") << QJsonValue(QJsonValue::Undefined) << "DRAFT" << 0xFF94A3B8u << int(G::Draft) << true << true << int(K::Draft);
-    QTest::newRow("null is draft") << QJsonValue(QJsonValue::Null) << "DRAFT" << 0xFF94A3B8u << int(G::Draft) << true << true << int(K::Draft);
-    QTest::newRow("Submitted") << QJsonValue("Submitted") << "SUBMITTED" << 0xFF0284C7u << int(G::Submitted) << true << true << int(K::Submitted);
-    QTest::newRow("PENDING") << QJsonValue("PENDING") << "PENDING" << 0xFFF5A623u << int(G::Pending) << true << true << int(K::Pending);
-    QTest::newRow("leading blank") << QJsonValue(" Pending") << " PENDING" << 0xFF94A3B8u << int(G::Other) << false << false << int(K::Other);
-    QTest::newRow("Ordered") << QJsonValue("Ordered") << "ORDERED" << 0xFF2E7D32u << int(G::Ordered) << false << false << int(K::Ordered);
-    QTest::newRow("Received") << QJsonValue("Received") << "RECEIVED" << 0xFF2E7D32u << int(G::Received) << false << false << int(K::Received);
-    QTest::newRow("Stopped") << QJsonValue("Stopped") << "STOPPED" << 0xFFE53935u << int(G::Stopped) << false << false << int(K::Stopped);
-    QTest::newRow("Cancelled") << QJsonValue("Cancelled") << "CANCELLED" << 0xFFE53935u << int(G::Cancelled) << false << false << int(K::Cancelled);
-    QTest::newRow("Partially Ordered") << QJsonValue("Partially Ordered") << "PARTIALLY ORDERED" << 0xFFF5A623u << int(G::Other) << false << true << int(K::PartiallyOrdered);
-    QTest::newRow("partially received") << QJsonValue("partially received") << "PARTIALLY RECEIVED" << 0xFFF5A623u << int(G::Other) << false << true << int(K::PartiallyReceived);
-    QTest::newRow("Issued") << QJsonValue("Issued") << "ISSUED" << 0xFF2E7D32u << int(G::Other) << false << false << int(K::Issued);
-    QTest::newRow("Transferred") << QJsonValue("Transferred") << "TRANSFERRED" << 0xFF2E7D32u << int(G::Other) << false << false << int(K::Transferred);
-    QTest::newRow("unknown") << QJsonValue("Material Transfer") << "MATERIAL TRANSFER" << 0xFF94A3B8u << int(G::Other) << false << false << int(K::Other);
-    QTest::newRow("number as text") << QJsonValue(12) << "12" << 0xFF94A3B8u << int(G::Other) << false << false << int(K::Other);
+    QTest::newRow("missing is draft") << QJsonValue(QJsonValue::Undefined) << "DRAFT" << Tone::Muted << int(G::Draft) << true << true << int(K::Draft);
+    QTest::newRow("null is draft") << QJsonValue(QJsonValue::Null) << "DRAFT" << Tone::Muted << int(G::Draft) << true << true << int(K::Draft);
+    QTest::newRow("Submitted") << QJsonValue("Submitted") << "SUBMITTED" << Tone::Info << int(G::Submitted) << true << true << int(K::Submitted);
+    QTest::newRow("PENDING") << QJsonValue("PENDING") << "PENDING" << Tone::Warning << int(G::Pending) << true << true << int(K::Pending);
+    QTest::newRow("leading blank") << QJsonValue(" Pending") << " PENDING" << Tone::Muted << int(G::Other) << false << false << int(K::Other);
+    QTest::newRow("Ordered") << QJsonValue("Ordered") << "ORDERED" << Tone::Positive << int(G::Ordered) << false << false << int(K::Ordered);
+    QTest::newRow("Received") << QJsonValue("Received") << "RECEIVED" << Tone::Positive << int(G::Received) << false << false << int(K::Received);
+    QTest::newRow("Stopped") << QJsonValue("Stopped") << "STOPPED" << Tone::Negative << int(G::Stopped) << false << false << int(K::Stopped);
+    QTest::newRow("Cancelled") << QJsonValue("Cancelled") << "CANCELLED" << Tone::Negative << int(G::Cancelled) << false << false << int(K::Cancelled);
+    QTest::newRow("Partially Ordered") << QJsonValue("Partially Ordered") << "PARTIALLY ORDERED" << Tone::Warning << int(G::Other) << false << true << int(K::PartiallyOrdered);
+    QTest::newRow("partially received") << QJsonValue("partially received") << "PARTIALLY RECEIVED" << Tone::Warning << int(G::Other) << false << true << int(K::PartiallyReceived);
+    QTest::newRow("Issued") << QJsonValue("Issued") << "ISSUED" << Tone::Positive << int(G::Other) << false << false << int(K::Issued);
+    QTest::newRow("Transferred") << QJsonValue("Transferred") << "TRANSFERRED" << Tone::Positive << int(G::Other) << false << false << int(K::Transferred);
+    QTest::newRow("unknown") << QJsonValue("Material Transfer") << "MATERIAL TRANSFER" << Tone::Muted << int(G::Other) << false << false << int(K::Other);
+    QTest::newRow("number as text") << QJsonValue(12) << "12" << Tone::Muted << int(G::Other) << false << false << int(K::Other);
 }
 
 void TestMaterialRequest::statusRules()
 {
     QFETCH(QJsonValue, status);
     QFETCH(QString, display);
-    QFETCH(QRgb, color);
+    QFETCH(Tone, tone);
     QFETCH(int, group);
     QFETCH(bool, approve);
     QFETCH(bool, stop);
     QFETCH(int, kind);
     const MaterialRequest r = request(requestJson(QStringLiteral("MR-1"), status, QStringLiteral("2026-12-13")));
     QCOMPARE(r.statusDisplay(), display);
-    QCOMPARE(r.statusColor().rgba(), color);
+    QCOMPARE(r.statusTone(), tone);
     QCOMPARE(int(r.group()), group);
     QCOMPARE(r.canApprove(), approve);
     QCOMPARE(r.canStop(), stop);

@@ -240,11 +240,11 @@ void TestPosLayoutRules::pickerFilter()
 
 void TestPosLayoutRules::pickerTables()
 {
-    QCOMPARE(categoryColor("Electronics"), QColor("#2563EB"));
-    QCOMPARE(categoryColor("Pharmacy"), QColor("#06B6D4"));
+    QCOMPARE(categoryIndex("Electronics"), 0);
+    QCOMPARE(categoryIndex("Pharmacy"), 11);
     QCOMPARE(categoryDescription("Groceries"), QStringLiteral("Daily essentials"));
     // Case-sensitive: "food" is any other name.
-    QCOMPARE(categoryColor("food"), QColor("#6B7280"));
+    QCOMPARE(categoryIndex("food"), -1);
     QCOMPARE(categoryDescription("food"), QStringLiteral("Browse products in this category"));
     QCOMPARE(categoryIcon("food"), CategoryIcon::Generic);
     QCOMPARE(categoryIcon("Sports"), categoryIcon("Beauty"));

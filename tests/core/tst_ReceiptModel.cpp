@@ -2,6 +2,7 @@
 #include "core/documents/PrintReceipt.h"
 #include "core/pos/ReceiptPrintData.h"
 #include "core/sales/SalesRecordActions.h"
+#include "TestDocumentColours.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -65,7 +66,7 @@ PharmacyReceipt creditSale()
 
 QStringList content(const PharmacyReceipt &r, const CompanyInfo &c)
 {
-    return Roll::describeContent(PrintInvoice::buildDocument(r, c, kPrintedAt).blocks);
+    return Roll::describeContent(PrintInvoice::buildDocument(r, c, kPrintedAt, TestDocumentColours::make()).blocks);
 }
 
 PaymentReceipt payment()
@@ -582,7 +583,7 @@ void TestReceiptModel::paymentReceipt()
     QFETCH(CompanyInfo, company);
     QFETCH(QStringList, present);
     QFETCH(QStringList, absent);
-    const QStringList lines = Roll::describeContent(PrintReceipt::buildDocument(receipt, company, kPrintedAt).blocks);
+    const QStringList lines = Roll::describeContent(PrintReceipt::buildDocument(receipt, company, kPrintedAt, TestDocumentColours::make()).blocks);
     for (const QString &p : present)
         QVERIFY2(lines.contains(p), qPrintable(p + QStringLiteral("\nnot in:\n") + lines.join(u'\n')));
     for (const QString &a : absent)

@@ -1,6 +1,7 @@
 #include "core/documents/SalesSummaryDocument.h"
 
 #include "PdfTools.h"
+#include "TestDocumentColours.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -75,7 +76,7 @@ void TestSalesSummaryPdf::ownViewPage()
 {
     int pages = 0;
     QSizeF size;
-    const SalesSummaryDocument doc(ownView(list(kAnnInvoices)), kGenerated);
+    const SalesSummaryDocument doc(ownView(list(kAnnInvoices)), kGenerated, TestDocumentColours::make());
     const QStringList lines = textOf(doc, QStringLiteral("own.pdf"), &pages, &size);
     QCOMPARE(pages, 1);
     QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1, qPrintable(QString::number(size.width())));
@@ -99,7 +100,7 @@ void TestSalesSummaryPdf::ownViewPage()
 
 void TestSalesSummaryPdf::ownViewWithoutInvoices()
 {
-    const QStringList lines = textOf(SalesSummaryDocument(ownView({}), kGenerated), QStringLiteral("empty.pdf"));
+    const QStringList lines = textOf(SalesSummaryDocument(ownView({}), kGenerated, TestDocumentColours::make()), QStringLiteral("empty.pdf"));
     const QString all = lines.join(u'\n');
     QVERIFY2(lines.contains(QStringLiteral("Ann Mukasa 0 UGX 0 UGX 0 UGX 0 0.0%")), qPrintable(all));
     QVERIFY(!all.contains(QStringLiteral("User: ")));
@@ -112,7 +113,7 @@ void TestSalesSummaryPdf::teamViewEndsWithUserTable()
     in.isTeamView = true;
     in.users.append(QJsonDocument::fromJson(R"({"email": "bob@shop.test"})").object());
     in.invoicesByUser[QStringLiteral("bob@shop.test")] = list(R"([{"name": "SINV-0100", "grand_total": 12000}])");
-    const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("team.pdf"));
+    const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated, TestDocumentColours::make()), QStringLiteral("team.pdf"));
     const QString all = lines.join(u'\n');
     QVERIFY2(lines.contains(QStringLiteral("bob 1 UGX 12,000 UGX 12,000 UGX 0 100.0%")), qPrintable(all));
     QCOMPARE(lines.last(), QStringLiteral("Page 1 of 1"));
@@ -122,7 +123,7 @@ void TestSalesSummaryPdf::teamViewEndsWithUserTable()
 
     // No users: the header row alone and zero figures.
     in.users.clear();
-    const QStringList none = textOf(SalesSummaryDocument(in, kGenerated), QStringLiteral("none.pdf"));
+    const QStringList none = textOf(SalesSummaryDocument(in, kGenerated, TestDocumentColours::make()), QStringLiteral("none.pdf"));
     QCOMPARE(none.at(none.size() - 2), QStringLiteral("User Invoices Total Sales Paid Credit Payment %"));
     QVERIFY2(none.join(u'\n').count(QStringLiteral("UGX 0")) == 3, qPrintable(none.join(u'\n')));
 }
@@ -137,7 +138,7 @@ void TestSalesSummaryPdf::longListContinuesOnFurtherPages()
         invoices.append(o);
     }
     int pages = 0;
-    const SalesSummaryDocument doc(ownView(invoices), kGenerated);
+    const SalesSummaryDocument doc(ownView(invoices), kGenerated, TestDocumentColours::make());
     const QStringList lines = textOf(doc, QStringLiteral("long.pdf"), &pages);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     QCOMPARE(doc.pageCount(), pages);

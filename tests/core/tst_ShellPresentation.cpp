@@ -57,14 +57,14 @@ void TestShellPresentation::titleBarRoles_data()
     QTest::addColumn<UserRole>("role");
     QTest::addColumn<QString>("text");
     QTest::addColumn<RoleGlyph>("glyph");
-    QTest::addColumn<uint>("roleColor");
-    QTest::addColumn<uint>("avatarColor");
+    QTest::addColumn<Tone>("roleTone");
+    QTest::addColumn<Tone>("avatarTone");
     QTest::addColumn<bool>("special");
     // A signed-out user is grey whatever role the stale session still names.
-    QTest::newRow("signed out admin") << false << UserRole::Admin << "" << RoleGlyph::User << 0xFF64748Bu << 0xFF64748Bu << false;
-    QTest::newRow("admin") << true << UserRole::Admin << "Admin" << RoleGlyph::Admin << 0xFFF5A623u << 0xFFF5A623u << true;
-    QTest::newRow("manager") << true << UserRole::Manager << "Manager" << RoleGlyph::Manager << 0xFF0284C7u << 0xFF0284C7u << true;
-    QTest::newRow("team member") << true << UserRole::TeamMember << "" << RoleGlyph::User << 0xFF2E7D32u << 0xFFF5A623u << false;
+    QTest::newRow("signed out admin") << false << UserRole::Admin << "" << RoleGlyph::User << Tone::Neutral << Tone::Neutral << false;
+    QTest::newRow("admin") << true << UserRole::Admin << "Admin" << RoleGlyph::Admin << Tone::Warning << Tone::Warning << true;
+    QTest::newRow("manager") << true << UserRole::Manager << "Manager" << RoleGlyph::Manager << Tone::Info << Tone::Info << true;
+    QTest::newRow("team member") << true << UserRole::TeamMember << "" << RoleGlyph::User << Tone::Positive << Tone::Warning << false;
 }
 
 void TestShellPresentation::titleBarRoles()
@@ -74,8 +74,8 @@ void TestShellPresentation::titleBarRoles()
     const TitleBarRole r = titleBarRole(signedIn, role);
     QTEST(r.text, "text");
     QTEST(r.glyph, "glyph");
-    QTEST(uint(r.roleColor), "roleColor");
-    QTEST(uint(r.avatarColor), "avatarColor");
+    QTEST(r.roleTone, "roleTone");
+    QTEST(r.avatarTone, "avatarTone");
     QTEST(r.special, "special");
 }
 
@@ -84,10 +84,10 @@ void TestShellPresentation::menuRoles_data()
     QTest::addColumn<UserRole>("role");
     QTest::addColumn<QString>("header");
     QTest::addColumn<QString>("profile");
-    QTest::addColumn<uint>("color");
-    QTest::newRow("admin") << UserRole::Admin << "Admin" << "Administrator" << 0xFFF5A623u;
-    QTest::newRow("manager") << UserRole::Manager << "Manager" << "Manager" << 0xFF0284C7u;
-    QTest::newRow("team member") << UserRole::TeamMember << "User" << "Team Member" << 0xFF1E3A5Fu;
+    QTest::addColumn<Tone>("tone");
+    QTest::newRow("admin") << UserRole::Admin << "Admin" << "Administrator" << Tone::Warning;
+    QTest::newRow("manager") << UserRole::Manager << "Manager" << "Manager" << Tone::Info;
+    QTest::newRow("team member") << UserRole::TeamMember << "User" << "Team Member" << Tone::Accent;
 }
 
 void TestShellPresentation::menuRoles()
@@ -96,7 +96,7 @@ void TestShellPresentation::menuRoles()
     const MenuRole r = menuRole(role);
     QTEST(r.headerChip, "header");
     QTEST(r.profileChip, "profile");
-    QTEST(uint(r.color), "color");
+    QTEST(r.tone, "tone");
 }
 
 void TestShellPresentation::sameGlyphsInBothPlaces()
@@ -145,10 +145,10 @@ void TestShellPresentation::firstNameFallbacks()
 
 void TestShellPresentation::statusDot()
 {
-    QCOMPARE(statusDotColor(true, true), QRgb(0xFF2E7D32));
-    QCOMPARE(statusDotColor(true, false), QRgb(0xFFE53935));
-    QCOMPARE(statusDotColor(false, true), QRgb(0xFFF5A623));
-    QCOMPARE(statusDotColor(false, false), QRgb(0xFFF5A623));
+    QCOMPARE(statusDotTone(true, true), Tone::Positive);
+    QCOMPARE(statusDotTone(true, false), Tone::Negative);
+    QCOMPARE(statusDotTone(false, true), Tone::Warning);
+    QCOMPARE(statusDotTone(false, false), Tone::Warning);
 }
 
 void TestShellPresentation::menuEntriesPerRole_data()

@@ -2,6 +2,7 @@
 
 #include "ManualClock.h"
 #include "PdfTools.h"
+#include "TestDocumentColours.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -83,7 +84,7 @@ void TestSupplierStatementPdf::onePageStatement()
     int pages = 0;
     QSizeF size;
     const QStringList lines = textOf(SupplierStatementPdf(QStringLiteral("Acme Supplies"), kJanuary, -2000, -4000, 5000,
-                                                          3000, rows, m_clock),
+                                                          3000, rows, m_clock, TestDocumentColours::make()),
                                      QStringLiteral("one.pdf"), &pages, &size);
     QCOMPARE(pages, 1);
     QVERIFY2(qAbs(size.width() - 595.28) < 1 && qAbs(size.height() - 841.89) < 1, qPrintable(QString::number(size.width())));
@@ -136,7 +137,7 @@ void TestSupplierStatementPdf::closingBalance()
     QFETCH(double, closing);
     QFETCH(QStringList, expected);
     int pages = 0;
-    const QStringList lines = textOf(SupplierStatementPdf(QStringLiteral("Acme"), kJanuary, opening, closing, 0, 0, {}, m_clock),
+    const QStringList lines = textOf(SupplierStatementPdf(QStringLiteral("Acme"), kJanuary, opening, closing, 0, 0, {}, m_clock, TestDocumentColours::make()),
                                      QStringLiteral("closing.pdf"), &pages);
     QCOMPARE(pages, 1);
     expected << QStringLiteral("TOTALS 0 0") << QStringLiteral("Page 1 of 1");
@@ -153,7 +154,7 @@ void TestSupplierStatementPdf::multiPageTable()
                     QStringLiteral("PINV-%1").arg(i, 4, 10, QChar(u'0')), 0, 100, -100.0 * i,
                     i % 3 ? QString() : QStringLiteral("Remark %1").arg(i));
     int pages = 0;
-    const QStringList lines = textOf(SupplierStatementPdf(QStringLiteral("Acme"), kJanuary, 0, -12000, 12000, 0, rows, m_clock),
+    const QStringList lines = textOf(SupplierStatementPdf(QStringLiteral("Acme"), kJanuary, 0, -12000, 12000, 0, rows, m_clock, TestDocumentColours::make()),
                                      QStringLiteral("many.pdf"), &pages);
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     QCOMPARE(lines.count(QStringLiteral("DATE VOUCHER TYPE VOUCHER NO / REMARKS DEBIT CREDIT BALANCE")), 1);
@@ -178,7 +179,7 @@ void TestSupplierStatementPdf::rowTallerThanPageFails()
     const SupplierStatementPdf pdf(QStringLiteral("Acme"), kJanuary, 0, 0, 0, 0,
                                    {row(QStringLiteral("2025-01-10"), QStringLiteral("PAYMENT ENTRY"), QStringLiteral("P-1"), 1, 0,
                                         0, huge)},
-                                   m_clock);
+                                   m_clock, TestDocumentColours::make());
     QVERIFY(!QCoro::waitFor(failureOf(pdf)).isEmpty());
 }
 
@@ -193,7 +194,7 @@ void TestSupplierStatementPdf::drawsWithBundledFontsOnly()
                     QStringLiteral("Ref café %1").arg(i));
     const QString path = m_dir.filePath(QStringLiteral("fonts.pdf"));
     QVERIFY(PdfTools::write(path, QCoro::waitFor(SupplierStatementPdf(QStringLiteral("Société Générale"), kJanuary, 0, 3000, 0,
-                                                                         3000, rows, m_clock)
+                                                                         3000, rows, m_clock, TestDocumentColours::make())
                                                      .generate())));
     const QStringList fonts = PdfTools::fontNames(path);
     QVERIFY(!fonts.isEmpty());

@@ -10,6 +10,7 @@
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/print/RollPrinters.h"
 #include "core/storage/DatabaseHelper.h"
+#include "ui/style/Tones.h"
 
 #include <QDialog>
 #include <QImage>
@@ -169,7 +170,7 @@ void TestReceiptPdf::initTestCase()
 void TestReceiptPdf::saleReceiptPdf()
 {
     const QString pdf = path(QStringLiteral("sale.pdf"));
-    const RollLayout layout(PrintInvoice::buildDocument(fiscalSale(), lakeside(), kPrintedAt));
+    const RollLayout layout(PrintInvoice::buildDocument(fiscalSale(), lakeside(), kPrintedAt, Palette::documentColours()));
     QString error;
     QVERIFY2(layout.writePdf(pdf, &error), qPrintable(error));
 
@@ -218,7 +219,7 @@ void TestReceiptPdf::paymentReceiptPdf()
     p.amount = 150000;
     p.referenceNo = QStringLiteral("MM-7781");
     const QString pdf = path(QStringLiteral("payment.pdf"));
-    QVERIFY(RollLayout(PrintReceipt::buildDocument(p, lakeside(), kPrintedAt)).writePdf(pdf));
+    QVERIFY(RollLayout(PrintReceipt::buildDocument(p, lakeside(), kPrintedAt, Palette::documentColours())).writePdf(pdf));
     QVERIFY(qAbs(pageSizePt(pdf).width() * 25.4 / 72.0 - 70.0) < 0.3);
     // Read as one text: a long value may wrap under its label on the narrow
     // roll, a document number after one of its hyphens.
@@ -246,7 +247,7 @@ void TestReceiptPdf::printDialogPaintsTheSameLayout()
 
     const QSizeF size = pageSizePt(dialog.outputFile);
     QVERIFY(qAbs(size.width() * 25.4 / 72.0 - 70.0) < 0.3);
-    const RollLayout layout(PrintInvoice::buildDocument(fiscalSale(), lakeside(), kPrintedAt));
+    const RollLayout layout(PrintInvoice::buildDocument(fiscalSale(), lakeside(), kPrintedAt, Palette::documentColours()));
     QCOMPARE(size.height(), std::ceil(layout.pageHeightPt()));
     const QStringList lines = PdfTools::lines(dialog.outputFile);
     QVERIFY(hasLine(lines, QStringLiteral("Customer: José Müller")));

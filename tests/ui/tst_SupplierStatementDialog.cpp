@@ -8,6 +8,7 @@
 #include "ui/purchasing/StatementPreviewPage.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
 #include "core/purchasing/SupplierStatementModels.h"
+#include "ui/style/Tones.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -271,7 +272,7 @@ void TestSupplierStatementDialog::previewLedgerAndSave()
                         QCoro::waitFor(SupplierStatementPdf(kSupplier, DateRange{QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
                                                                                  QDateTime(QDate(2026, 1, 15), QTime(0, 0))},
                                                             l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments,
-                                                            l.transactions, f.env.clock)
+                                                            l.transactions, f.env.clock, Palette::documentColours())
                                            .generate()));
     }
     SupplierLedgerModel *m = page.model();

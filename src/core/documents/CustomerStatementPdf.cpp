@@ -7,11 +7,12 @@ using namespace StatementPdfLayout;
 CustomerStatementPdf::CustomerStatementPdf(QString partyName, QDateTime startDate, QDateTime endDate,
                                            double openingBalance, double closingBalance, double totalInvoiced,
                                            double totalPaid, QList<StatementLedgerRow> transactions,
-                                           double outstandingAmount, QDate statementDate)
+                                           double outstandingAmount, QDate statementDate,
+                                           DocumentColours colours)
     : m_partyName(std::move(partyName)), m_startDate(std::move(startDate)), m_endDate(std::move(endDate)),
       m_openingBalance(openingBalance), m_closingBalance(closingBalance), m_totalInvoiced(totalInvoiced),
       m_totalPaid(totalPaid), m_transactions(std::move(transactions)), m_outstandingAmount(outstandingAmount),
-      m_statementDate(statementDate)
+      m_statementDate(statementDate), m_colours(std::move(colours))
 {
 }
 
@@ -55,7 +56,8 @@ int CustomerStatementPdf::paint(QPagedPaintDevice &device) const
         st.table.lines.append({formatDate(r.date), r.voucherType, r.voucherType == QLatin1String("Sales Invoice"),
                                r.voucherNo, r.remarks, r.debit, r.credit, withSign(r.balance)});
     st.closing.amount = ugx + withSign(m_outstandingAmount);
-    return paintPages(device, [&st](double width) { return statementBlocks(st, width); });
+    st.colours = m_colours;
+    return paintPages(device, m_colours, [&st](double width) { return statementBlocks(st, width); });
 }
 
 QCoro::Task<QByteArray> CustomerStatementPdf::generate() const

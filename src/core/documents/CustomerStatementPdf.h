@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/accounts/StatementLedger.h"
+#include "core/documents/DocumentColours.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -20,7 +21,8 @@ class CustomerStatementPdf
 public:
     CustomerStatementPdf(QString partyName, QDateTime startDate, QDateTime endDate, double openingBalance,
                          double closingBalance, double totalInvoiced, double totalPaid,
-                         QList<StatementLedgerRow> transactions, double outstandingAmount, QDate statementDate);
+                         QList<StatementLedgerRow> transactions, double outstandingAmount, QDate statementDate,
+                         DocumentColours colours);
 
     // The bytes of the finished PDF file; fails with a message when the
     // document cannot be painted.
@@ -45,4 +47,5 @@ private:
     QList<StatementLedgerRow> m_transactions;
     double m_outstandingAmount;
     QDate m_statementDate;
+    DocumentColours m_colours;
 };

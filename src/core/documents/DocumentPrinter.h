@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/documents/DocumentColours.h"
 #include "core/documents/RollLayout.h"
 
 #include <QString>
@@ -28,4 +29,11 @@ class DocumentPrinter
 public:
     virtual ~DocumentPrinter() = default;
     virtual QCoro::Task<PrintOutcome> print(RollLayout layout) = 0;
+
+    // The colours of the documents built for this printer.
+    const DocumentColours &colours() const { return m_colours; }
+    void setColours(const DocumentColours &colours) { m_colours = colours; }
+
+private:
+    DocumentColours m_colours;
 };

@@ -87,6 +87,7 @@ void PrintInvoice::buildFullItemsTable(Document &doc, const QList<ReceiptLine> &
     if (items.isEmpty())
         return;
     Table t;
+    t.headerFill = doc.colours.totalsFill;
     t.ratios = {4, 2};
     t.header = {Cell::of(QStringLiteral("ITEM DETAILS"), Style::strong(10)),
                 Cell::of(QStringLiteral("AMOUNT"), Style::strong(10), Align::Right)};
@@ -109,6 +110,7 @@ void PrintInvoice::buildSimpleItemsTable(Document &doc, const QList<ReceiptLine>
     if (items.isEmpty())
         return;
     Table t;
+    t.headerFill = doc.colours.totalsFill;
     t.ratios = {0.8, 3.5, 1.2, 1.5};
     t.header = {Cell::of(QStringLiteral("S.No"), Style::strong(10), Align::Center),
                 Cell::of(QStringLiteral("ITEM NAME"), Style::strong(10)),
@@ -235,7 +237,7 @@ void PrintInvoice::buildOrderFormat(Document &doc, const PharmacyReceipt &r, con
 }
 
 Document PrintInvoice::buildDocument(const PharmacyReceipt &receipt, const CompanyInfo &company,
-                                     const QDateTime &printedAt)
+                                     const QDateTime &printedAt, const DocumentColours &colours)
 {
     PharmacyReceipt r = receipt;
     r.customerName = sanitizeText(r.customerName);
@@ -254,6 +256,7 @@ Document PrintInvoice::buildDocument(const PharmacyReceipt &receipt, const Compa
 
     Document doc;
     doc.title = QString::fromLatin1(kJobName);
+    doc.colours = colours;
     if (isOrderMode(company))
         buildOrderFormat(doc, r, company, printedAt);
     else
@@ -262,16 +265,16 @@ Document PrintInvoice::buildDocument(const PharmacyReceipt &receipt, const Compa
 }
 
 QByteArray PrintInvoice::generatePharmacyPdf(const PharmacyReceipt &receipt, const CompanyInfo &company,
-                                             const QDateTime &printedAt)
+                                             const QDateTime &printedAt, const DocumentColours &colours)
 {
-    return RollLayout(buildDocument(receipt, company, printedAt)).toPdf();
+    return RollLayout(buildDocument(receipt, company, printedAt, colours)).toPdf();
 }
 
 QCoro::Task<PrintOutcome> PrintInvoice::printPharmacyReceipt(DocumentPrinter &printer, PharmacyReceipt receipt,
                                                              CompanyInfo company, QDateTime printedAt)
 {
     // Laid out once, before the dialog opens: every paper gets the same lines.
-    RollLayout layout(buildDocument(receipt, company, printedAt));
+    RollLayout layout(buildDocument(receipt, company, printedAt, printer.colours()));
     PrintOutcome outcome = co_await printer.print(std::move(layout));
     if (outcome.failed())
         qCWarning(lcPrint).noquote() << LogSym::Error << outcome.error;

@@ -53,11 +53,11 @@ public:
     static bool isOrderMode(const CompanyInfo &company);
 
     static Roll::Document buildDocument(const PharmacyReceipt &receipt, const CompanyInfo &company,
-                                        const QDateTime &printedAt);
+                                        const QDateTime &printedAt, const DocumentColours &colours);
     static QByteArray generatePharmacyPdf(const PharmacyReceipt &receipt, const CompanyInfo &company,
-                                          const QDateTime &printedAt);
+                                          const QDateTime &printedAt, const DocumentColours &colours);
 
-    // Builds the document, then hands it to the printer. A failure reads
+    // Builds the document in the printer's colours, then hands it to the printer. A failure reads
     // "Print failed: " and its cause; a cancelled dialog is reported as such.
     static QCoro::Task<PrintOutcome> printPharmacyReceipt(DocumentPrinter &printer, PharmacyReceipt receipt,
                                                           CompanyInfo company, QDateTime printedAt);

@@ -10,8 +10,6 @@ using namespace Roll;
 
 namespace {
 
-const QColor kGrey(0x75, 0x75, 0x75);
-const QColor kDarkGrey(0x42, 0x42, 0x42);
 
 } // namespace
 
@@ -52,11 +50,13 @@ void PrintReceipt::buildCompanyHeader(Document &doc, const CompanyInfo &company)
         doc.space(2).text(company.slogan, Style::regular(9).withItalic(), Align::Center);
 }
 
-Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo &company, const QDateTime &printedAt)
+Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo &company, const QDateTime &printedAt,
+                                     const DocumentColours &colours)
 {
     const QString title = getDocumentTitle(company);
     Document doc;
     doc.title = QString::fromLatin1(PrintInvoice::kJobName);
+    doc.colours = colours;
 
     if (company.showCompanyHeader()) {
         buildCompanyHeader(doc, company);
@@ -71,7 +71,7 @@ Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo 
     doc.add(Detail{QStringLiteral("Date:"), r.date, 4});
     doc.add(Detail{QStringLiteral("Customer:"), r.customerName, 4});
     doc.space(2);
-    doc.add(Text{QStringLiteral("Payment Entry: ") + r.paymentDocumentName, Style::regular(8).withColor(kDarkGrey),
+    doc.add(Text{QStringLiteral("Payment Entry: ") + r.paymentDocumentName, Style::regular(8).withColor(colours.strongSecondaryText),
                  Align::Left, 0, 45.0});
     doc.space(14);
 
@@ -110,23 +110,23 @@ Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo 
     doc.space(10)
         .text(QStringLiteral("THANK YOU FOR YOUR PAYMENT"), Style::strong(12), Align::Center)
         .space(6)
-        .text(QStringLiteral("This is a system generated receipt"), Style::regular(9).withColor(kGrey), Align::Center)
+        .text(QStringLiteral("This is a system generated receipt"), Style::regular(9).withColor(colours.secondaryText), Align::Center)
         .space(2)
         .text(QStringLiteral("Printed: ") + enUs.toString(printedAt, QStringLiteral("dd/MM/yyyy HH:mm")),
-              Style::regular(9).withColor(kGrey), Align::Center);
+              Style::regular(9).withColor(colours.secondaryText), Align::Center);
     return doc;
 }
 
 QByteArray PrintReceipt::generatePaymentReceiptPdf(const PaymentReceipt &receipt, const CompanyInfo &company,
-                                                   const QDateTime &printedAt)
+                                                   const QDateTime &printedAt, const DocumentColours &colours)
 {
-    return RollLayout(buildDocument(receipt, company, printedAt)).toPdf();
+    return RollLayout(buildDocument(receipt, company, printedAt, colours)).toPdf();
 }
 
 QCoro::Task<PrintOutcome> PrintReceipt::printPaymentReceipt(DocumentPrinter &printer, PaymentReceipt receipt,
                                                             CompanyInfo company, QDateTime printedAt)
 {
-    RollLayout layout(buildDocument(receipt, company, printedAt));
+    RollLayout layout(buildDocument(receipt, company, printedAt, printer.colours()));
     PrintOutcome outcome = co_await printer.print(std::move(layout));
     if (outcome.failed())
         qCWarning(lcPrint).noquote() << LogSym::Error << "Print error:" << outcome.error;

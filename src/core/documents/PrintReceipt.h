@@ -28,9 +28,9 @@ class PrintReceipt
 {
 public:
     static Roll::Document buildDocument(const PaymentReceipt &receipt, const CompanyInfo &company,
-                                        const QDateTime &printedAt);
+                                        const QDateTime &printedAt, const DocumentColours &colours);
     static QByteArray generatePaymentReceiptPdf(const PaymentReceipt &receipt, const CompanyInfo &company,
-                                                const QDateTime &printedAt);
+                                                const QDateTime &printedAt, const DocumentColours &colours);
     static QCoro::Task<PrintOutcome> printPaymentReceipt(DocumentPrinter &printer, PaymentReceipt receipt,
                                                          CompanyInfo company, QDateTime printedAt);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/documents/DocumentColours.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -133,7 +135,7 @@ struct Table
     QList<QList<Cell>> rows;
     double border = 0.5;
     double padding = 4.0;
-    QColor headerFill = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
+    QColor headerFill; // invalid: no fill
 };
 
 // A QR code of the payload, exactly as given, `size` points square.
@@ -161,6 +163,7 @@ struct Block : std::variant<Text, Space, Rule, Detail, Pair, Badge, ServedBy, Ta
 struct Document
 {
     QString title; // the job and PDF title
+    DocumentColours colours; // handed in by whoever asks for the document
     std::vector<Block> blocks;
 
     Document &add(Block b)

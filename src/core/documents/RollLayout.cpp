@@ -297,7 +297,7 @@ private:
             for (qsizetype i = 0; i < cells.size() && i < colW.size(); ++i)
                 content = std::max(content, cell(cells[i], colX[i] + pad, top + pad, colW[i] - 2 * pad, false));
             const double height = content + 2 * pad;
-            if (header) {
+            if (header && t.headerFill.isValid()) {
                 RollLayout::Op fill;
                 fill.kind = RollLayout::Op::Kind::FillRect;
                 fill.rect = QRectF(x, top, width, height);

@@ -19,12 +19,6 @@
 namespace {
 
 // One unit is one point; (0, 0) is the top-left corner inside the margins.
-const QColor kBlue(0x21, 0x96, 0xf3);
-const QColor kGrey(0x9e, 0x9e, 0x9e);
-const QColor kDarkGrey(0x61, 0x61, 0x61);
-const QColor kLineGrey(0xe0, 0xe0, 0xe0);
-const QColor kPaleBlue(0xe3, 0xf2, 0xfd);
-const QColor kHeaderGrey(0xee, 0xee, 0xee);
 constexpr double kCellPad = 8.0;
 constexpr int kWrap = Qt::TextWordWrap;
 
@@ -59,8 +53,8 @@ struct Column
 class PageFlow
 {
 public:
-    PageFlow(QPainter &p, double width, double bottom, std::function<void()> breakPage)
-        : m_p(p), m_width(width), m_bottom(bottom), m_break(std::move(breakPage))
+    PageFlow(QPainter &p, double width, double bottom, QColor rule, std::function<void()> breakPage)
+        : m_p(p), m_width(width), m_bottom(bottom), m_rule(std::move(rule)), m_break(std::move(breakPage))
     {
     }
 
@@ -144,7 +138,7 @@ private:
             const QRectF box(x, y, widths.at(i), h);
             if (fill.isValid())
                 m_p.fillRect(box, fill);
-            m_p.setPen(QPen(kLineGrey, 1.0));
+            m_p.setPen(QPen(m_rule, 1.0));
             m_p.setBrush(Qt::NoBrush);
             m_p.drawRect(box);
             drawText(m_p, box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), f, Qt::black, cells.at(i), align.at(i));
@@ -156,13 +150,14 @@ private:
     QPainter &m_p;
     double m_width;
     double m_bottom;
+    QColor m_rule;
     std::function<void()> m_break;
 };
 
 } // namespace
 
-SalesSummaryDocument::SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt)
-    : m_inputs(std::move(inputs)), m_generatedAt(std::move(generatedAt))
+SalesSummaryDocument::SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt, DocumentColours colours)
+    : m_inputs(std::move(inputs)), m_generatedAt(std::move(generatedAt)), m_colours(std::move(colours))
 {
 }
 
@@ -203,10 +198,10 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
     int pageNo = 1;
     const auto foot = [&] {
         if (pageCount > 0)
-            drawText(p, QRectF(0, pageBottom - footH, width, footH), footFont, kDarkGrey,
+            drawText(p, QRectF(0, pageBottom - footH, width, footH), footFont, m_colours.reportText,
                      QStringLiteral("Page %1 of %2").arg(pageNo).arg(pageCount), Qt::AlignHCenter);
     };
-    PageFlow flow(p, width, bottom, [&] {
+    PageFlow flow(p, width, bottom, m_colours.reportRule, [&] {
         foot();
         if (device)
             device->newPage();
@@ -216,7 +211,7 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
     // Title, period line and the blue rule.
     const QFont titleFont = font(24, true);
     const double titleH = QFontMetricsF(titleFont).height();
-    drawText(p, QRectF(0, 0, width, titleH), titleFont, kBlue, QStringLiteral("SALES SUMMARY REPORT"), Qt::AlignHCenter);
+    drawText(p, QRectF(0, 0, width, titleH), titleFont, m_colours.reportAccent, QStringLiteral("SALES SUMMARY REPORT"), Qt::AlignHCenter);
     flow.y = titleH + 10;
     const QFont periodFont = font(11, false);
     const double periodH = QFontMetricsF(periodFont).height();
@@ -224,10 +219,10 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
                            periodDate(m_inputs.endDate);
     const QString generated =
         QStringLiteral("Generated: ") + us.toString(m_generatedAt, QStringLiteral("MMM dd, yyyy HH:mm"));
-    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, kGrey, period);
-    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, kGrey, generated, Qt::AlignRight);
+    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, m_colours.reportFaint, period);
+    drawText(p, QRectF(0, flow.y, width, periodH), periodFont, m_colours.reportFaint, generated, Qt::AlignRight);
     flow.y += periodH + 4;
-    p.setPen(QPen(kBlue, 2.0, Qt::SolidLine, Qt::FlatCap));
+    p.setPen(QPen(m_colours.reportAccent, 2.0, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(QPointF(0, flow.y + 1), QPointF(width, flow.y + 1));
     flow.y += 2 + 15;
 
@@ -248,22 +243,22 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
             inner = std::max(inner, textHeight(labelFont, cardW, c.first, Qt::AlignHCenter) + 5 +
                                         textHeight(valueFont, cardW, c.second, Qt::AlignHCenter));
         const QRectF box(0.5, flow.y + 0.5, width - 1, inner + 2 * pad - 1);
-        p.setPen(QPen(kLineGrey, 1.0));
+        p.setPen(QPen(m_colours.reportRule, 1.0));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box, 10, 10);
         for (qsizetype i = 0; i < cards.size(); ++i) {
             const double x = pad + i * cardW;
             const double top = flow.y + pad;
             const double lh = textHeight(labelFont, cardW, cards.at(i).first, Qt::AlignHCenter);
-            drawText(p, QRectF(x, top, cardW, lh), labelFont, kDarkGrey, cards.at(i).first, Qt::AlignHCenter);
-            drawText(p, QRectF(x, top + lh + 5, cardW, inner), valueFont, kBlue, cards.at(i).second, Qt::AlignHCenter);
+            drawText(p, QRectF(x, top, cardW, lh), labelFont, m_colours.reportText, cards.at(i).first, Qt::AlignHCenter);
+            drawText(p, QRectF(x, top + lh + 5, cardW, inner), valueFont, m_colours.reportAccent, cards.at(i).second, Qt::AlignHCenter);
         }
         flow.y += inner + 2 * pad + 20;
     }
 
     const QFont sectionFont = font(16, true);
     const double sectionH = QFontMetricsF(sectionFont).height();
-    drawText(p, QRectF(0, flow.y, width, sectionH), sectionFont, kBlue, QStringLiteral("SALES BREAKDOWN BY USER"));
+    drawText(p, QRectF(0, flow.y, width, sectionH), sectionFont, m_colours.reportAccent, QStringLiteral("SALES BREAKDOWN BY USER"));
     flow.y += sectionH + 10;
 
     // One row per user; the totals stand in the figures box.
@@ -280,7 +275,7 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
         {QStringLiteral("Total Sales"), 0.25, Qt::AlignRight}, {QStringLiteral("Paid"), 0.25, Qt::AlignRight},
         {QStringLiteral("Credit"), 0.25, Qt::AlignRight},      {QStringLiteral("Payment %"), 0.2, Qt::AlignHCenter},
     };
-    flow.table(userColumns, kPaleBlue, userRows);
+    flow.table(userColumns, m_colours.reportAccentTint, userRows);
 
     // The own view lists each user's invoices.
     if (!m_inputs.isTeamView && !m_inputs.users.isEmpty()) {
@@ -307,9 +302,9 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
             flow.ensure(15 + lineH + 8 + 60);
             if (flow.y > 0.0)
                 flow.y += 15;
-            drawText(p, QRectF(0, flow.y, width, lineH), userFont, kBlue, line);
+            drawText(p, QRectF(0, flow.y, width, lineH), userFont, m_colours.reportAccent, line);
             flow.y += lineH + 8;
-            flow.table(invoiceColumns, kHeaderGrey, rows);
+            flow.table(invoiceColumns, m_colours.tableHeaderFill, rows);
         }
     }
 

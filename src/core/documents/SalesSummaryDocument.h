@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/reports/SalesSummary.h"
+#include "core/documents/DocumentColours.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,7 +19,7 @@ class QPainter;
 class SalesSummaryDocument
 {
 public:
-    SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt);
+    SalesSummaryDocument(SalesSummaryInputs inputs, QDateTime generatedAt, DocumentColours colours);
 
     static constexpr double kMarginPt = 56.69; // 2 cm
     // A4 portrait with the 2 cm margins.
@@ -45,5 +46,6 @@ private:
 
     SalesSummaryInputs m_inputs;
     QDateTime m_generatedAt;
+    DocumentColours m_colours;
     mutable int m_pageCount = 0;
 };

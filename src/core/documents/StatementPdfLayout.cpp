@@ -33,9 +33,9 @@ double cellHeight(const Cell &c, double width)
     return h + 2 * kCellPad;
 }
 
-void frame(QPainter &p, const QRectF &box)
+void frame(QPainter &p, const QRectF &box, const QColor &border)
 {
-    p.setPen(QPen(kBorderGrey, 0.5));
+    p.setPen(QPen(border, 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawRect(box);
 }
@@ -65,7 +65,7 @@ void drawText(QPainter &p, const QRectF &r, const Text &t, int flags)
     p.drawText(r, int(t.align | Qt::AlignTop) | flags, t.text);
 }
 
-void rule(QPainter &p, double x, double y, double width, double thickness, QColor colour)
+void rule(QPainter &p, double x, double y, double width, double thickness, const QColor &colour)
 {
     p.setPen(QPen(colour, thickness));
     p.drawLine(QPointF(x, y), QPointF(x + width, y));
@@ -92,20 +92,20 @@ QList<double> columnWidths(double width, const QList<double> &weights)
     return out;
 }
 
-Block tableRow(const TableRow &row, const QList<double> &cols)
+Block tableRow(const TableRow &row, const QList<double> &cols, const QColor &border)
 {
     double h = 0.0;
     for (int i = 0; i < row.cells.size() && i < cols.size(); ++i)
         h = std::max(h, cellHeight(row.cells.at(i), cols.at(i) - 2 * kCellPad));
     Block b;
     b.height = h;
-    b.paint = [row, cols, h](QPainter &p, double top) {
+    b.paint = [row, cols, h, border](QPainter &p, double top) {
         double x = 0.0;
         for (int i = 0; i < row.cells.size() && i < cols.size(); ++i) {
             const QRectF box(x, top, cols.at(i), h);
             if (row.fill.isValid())
                 p.fillRect(box, row.fill);
-            frame(p, box);
+            frame(p, box, border);
             double y = top + kCellPad;
             for (const Text &t : row.cells.at(i).lines) {
                 const QRectF r(x + kCellPad, y, cols.at(i) - 2 * kCellPad, h);
@@ -119,10 +119,11 @@ Block tableRow(const TableRow &row, const QList<double> &cols)
     return b;
 }
 
-Block tableStart(const TableRow &heading, const TableRow &first, const QList<double> &columns)
+Block tableStart(const TableRow &heading, const TableRow &first, const QList<double> &columns,
+                 const QColor &border)
 {
-    const Block hb = tableRow(heading, columns);
-    const Block fb = tableRow(first, columns);
+    const Block hb = tableRow(heading, columns, border);
+    const Block fb = tableRow(first, columns, border);
     const double hh = hb.height;
     Block b;
     b.height = hb.height + fb.height;
@@ -133,7 +134,7 @@ Block tableStart(const TableRow &heading, const TableRow &first, const QList<dou
     return b;
 }
 
-QList<Block> ledgerTableBlocks(const LedgerTable &table, double width)
+QList<Block> ledgerTableBlocks(const LedgerTable &table, double width, const DocumentColours &colours)
 {
     const QList<double> cols = columnWidths(width, table.weights);
     auto balanceRow = [](const QString &label, const QString &balance) {
@@ -142,11 +143,12 @@ QList<Block> ledgerTableBlocks(const LedgerTable &table, double width)
         return row;
     };
     TableRow heading;
-    heading.fill = kHeaderFill;
+    heading.fill = colours.headingFill;
     for (const QString &h : {QStringLiteral("DATE"), QStringLiteral("VOUCHER TYPE"), table.referenceHeading,
                              QStringLiteral("DEBIT"), QStringLiteral("CREDIT"), QStringLiteral("BALANCE")})
         heading.cells.append(cell(h, true, Qt::AlignHCenter));
-    QList<Block> blocks{tableStart(heading, balanceRow(QStringLiteral("OPENING BALANCE"), table.openingBalance), cols)};
+    QList<Block> blocks{tableStart(heading, balanceRow(QStringLiteral("OPENING BALANCE"), table.openingBalance), cols,
+                                         colours.border)};
 
     double sumDebit = 0.0;
     double sumCredit = 0.0;
@@ -155,7 +157,7 @@ QList<Block> ledgerTableBlocks(const LedgerTable &table, double width)
         sumCredit += l.credit;
         Cell voucher{{Text{l.reference, font(9, true)}}};
         if (!l.remarks.isEmpty() && l.remarks != QLatin1String("null"))
-            voucher.lines.append(Text{l.remarks, font(7), kGrey});
+            voucher.lines.append(Text{l.remarks, font(7), colours.secondaryText});
         TableRow row;
         row.cells = {cell(l.date),
                      cell(l.type, l.boldType),
@@ -163,15 +165,15 @@ QList<Block> ledgerTableBlocks(const LedgerTable &table, double width)
                      amountCell(l.debit > 0 ? Money::formatCurrency(l.debit) : QString()),
                      amountCell(l.credit > 0 ? Money::formatCurrency(l.credit) : QString()),
                      amountCell(l.balance, true)};
-        blocks.append(tableRow(row, cols));
+        blocks.append(tableRow(row, cols, colours.border));
     }
     TableRow totals;
-    totals.fill = kTotalsFill;
+    totals.fill = colours.totalsFill;
     totals.cells = {cell({}), cell(QStringLiteral("TOTALS"), true), cell({}),
                     amountCell(Money::formatCurrency(sumDebit), true), amountCell(Money::formatCurrency(sumCredit), true),
                     cell({})};
-    blocks.append(tableRow(totals, cols));
-    blocks.append(tableRow(balanceRow(QStringLiteral("CLOSING BALANCE"), table.closingBalance), cols));
+    blocks.append(tableRow(totals, cols, colours.border));
+    blocks.append(tableRow(balanceRow(QStringLiteral("CLOSING BALANCE"), table.closingBalance), cols, colours.border));
     return blocks;
 }
 
@@ -188,7 +190,7 @@ Block titleBlock(const QString &title, double width, double ruleGap)
     return b;
 }
 
-Block periodBlock(const QString &period, const QString &statementDate, double width)
+Block periodBlock(const QString &period, const QString &statementDate, double width, const QColor &border)
 {
     const QFont bold = font(10, true);
     const QFont normal = font(10);
@@ -196,7 +198,7 @@ Block periodBlock(const QString &period, const QString &statementDate, double wi
     Block b;
     b.height = 2 * kBoxPad + 2 * lh + 2;
     b.paint = [=](QPainter &p, double top) {
-        frame(p, QRectF(0, top, width, 2 * kBoxPad + 2 * lh + 2));
+        frame(p, QRectF(0, top, width, 2 * kBoxPad + 2 * lh + 2), border);
         const QRectF inner(kBoxPad, top + kBoxPad, width - 2 * kBoxPad, lh);
         drawText(p, inner, Text{QStringLiteral("Statement Period:"), bold});
         drawText(p, inner.translated(0, lh + 2), Text{period, normal});
@@ -207,7 +209,7 @@ Block periodBlock(const QString &period, const QString &statementDate, double wi
 }
 
 Block summaryBlock(const QString &title, const QString &partyLine, const QList<SummaryLine> &figures,
-                   const SummaryLine &outstanding, double width, double lineGap)
+                   const SummaryLine &outstanding, double width, double lineGap, const QColor &border)
 {
     const QFont titleFont = font(11, true);
     const QFont normal = font(10);
@@ -217,7 +219,7 @@ Block summaryBlock(const QString &title, const QString &partyLine, const QList<S
     Block b;
     b.height = inner + 2 * kBoxPad;
     b.paint = [=](QPainter &p, double top) {
-        frame(p, QRectF(0, top, width, inner + 2 * kBoxPad));
+        frame(p, QRectF(0, top, width, inner + 2 * kBoxPad), border);
         const double x = kBoxPad;
         const double w = width - 2 * kBoxPad;
         double y = top + kBoxPad;
@@ -225,7 +227,7 @@ Block summaryBlock(const QString &title, const QString &partyLine, const QList<S
         y += lineHeight(titleFont) + 4;
         drawText(p, QRectF(x, y, w, lh), Text{partyLine, normal});
         y += lh + 4;
-        rule(p, x, y, w);
+        rule(p, x, y, w, 0.5, border);
         y += 4;
         auto pairLine = [&](const SummaryLine &line) {
             drawText(p, QRectF(x, y, w, lh), Text{line.label, line.boldLabel ? bold : normal});
@@ -235,14 +237,14 @@ Block summaryBlock(const QString &title, const QString &partyLine, const QList<S
         for (const SummaryLine &line : figures)
             pairLine(line);
         y += 4;
-        rule(p, x, y, w);
+        rule(p, x, y, w, 0.5, border);
         y += 4;
         pairLine(outstanding);
     };
     return b;
 }
 
-Block closingBlock(const Closing &c, double width)
+Block closingBlock(const Closing &c, double width, const DocumentColours &colours)
 {
     const QFont label = font(10, true);
     const QFont value = font(11, true);
@@ -253,7 +255,7 @@ Block closingBlock(const Closing &c, double width)
     Block b;
     b.height = h;
     b.paint = [=](QPainter &p, double top) {
-        rule(p, 0, top, width);
+        rule(p, 0, top, width, 0.5, colours.border);
         double y = top + 1 + 10;
         drawText(p, QRectF(0, y, width, lineHeight(label)), Text{QStringLiteral("Outstanding Amount:"), label});
         y += lineHeight(label) + c.valueGap;
@@ -267,7 +269,7 @@ Block closingBlock(const Closing &c, double width)
         y += c.sentenceGap;
         drawText(p, QRectF(0, y, width, lineHeight(sentence)),
                  Text{QStringLiteral("This statement is a summary of your account activity. Please review carefully."),
-                      sentence, kGrey, c.sentenceAlign});
+                      sentence, colours.secondaryText, c.sentenceAlign});
     };
     return b;
 }
@@ -275,22 +277,24 @@ Block closingBlock(const Closing &c, double width)
 QList<Block> statementBlocks(const Statement &s, double width)
 {
     QList<Block> blocks{titleBlock(s.title, width, s.titleRuleGap)};
-    Block info = periodBlock(s.period, s.statementDate, width);
+    Block info = periodBlock(s.period, s.statementDate, width, s.colours.border);
     info.gapBefore = 15;
     blocks.append(info);
-    Block summary = summaryBlock(s.summaryTitle, s.partyLine, s.figures, s.outstanding, width, s.summaryLineGap);
+    Block summary = summaryBlock(s.summaryTitle, s.partyLine, s.figures, s.outstanding, width, s.summaryLineGap,
+                                 s.colours.border);
     summary.gapBefore = 20;
     blocks.append(summary);
-    QList<Block> rows = ledgerTableBlocks(s.table, width);
+    QList<Block> rows = ledgerTableBlocks(s.table, width, s.colours);
     rows.first().gapBefore = 20;
     blocks.append(rows);
-    Block end = closingBlock(s.closing, width);
+    Block end = closingBlock(s.closing, width, s.colours);
     end.gapBefore = 20;
     blocks.append(end);
     return blocks;
 }
 
-int paintPages(QPagedPaintDevice &device, const std::function<QList<Block>(double width)> &build)
+int paintPages(QPagedPaintDevice &device, const DocumentColours &colours,
+               const std::function<QList<Block>(double width)> &build)
 {
     const QPageLayout layout = device.pageLayout();
     const QSizeF page = layout.pageSize().size(QPageSize::Point);
@@ -331,7 +335,7 @@ int paintPages(QPagedPaintDevice &device, const std::function<QList<Block>(doubl
     auto pageFooter = [&](int n) {
         const QFont f = font(kPageFooterSize);
         drawText(painter, QRectF(0, contentHeight + kPageFooterGap, width, lineHeight(f)),
-                 Text{QStringLiteral("Page %1 of %2").arg(n).arg(pageCount), f, kGrey, Qt::AlignRight});
+                 Text{QStringLiteral("Page %1 of %2").arg(n).arg(pageCount), f, colours.secondaryText, Qt::AlignRight});
     };
     setUpPage();
     int current = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/catalogue/AppColors.h"
+#include "core/documents/DocumentColours.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -19,10 +19,6 @@ class QPagedPaintDevice;
 namespace StatementPdfLayout {
 
 inline constexpr double kMargin = 20.0;
-inline const QColor kGrey(AppColors::grey600);
-inline const QColor kBorderGrey(AppColors::grey500);
-inline const QColor kHeaderFill(AppColors::grey300);
-inline const QColor kTotalsFill(AppColors::grey100);
 
 // The bundled document face (DocumentFonts) at `size` points.
 QFont font(int size, bool bold = false);
@@ -37,7 +33,7 @@ struct Text
 };
 
 void drawText(QPainter &p, const QRectF &r, const Text &t, int flags = 0);
-void rule(QPainter &p, double x, double y, double width, double thickness = 0.5, QColor colour = kBorderGrey);
+void rule(QPainter &p, double x, double y, double width, double thickness, const QColor &colour);
 
 // A piece of the flow: its height and how it paints itself at (0, top).
 struct Block
@@ -65,10 +61,11 @@ Cell amountCell(const QString &text, bool bold = false);
 // Column widths sharing `width` in the ratio of `weights`.
 QList<double> columnWidths(double width, const QList<double> &weights);
 // One table row with grey lines around every cell; as tall as its tallest cell.
-Block tableRow(const TableRow &row, const QList<double> &columns);
+Block tableRow(const TableRow &row, const QList<double> &columns, const QColor &border);
 // The heading row and the first row as one block, so that the heading never
 // stands alone at the foot of a page.
-Block tableStart(const TableRow &heading, const TableRow &first, const QList<double> &columns);
+Block tableStart(const TableRow &heading, const TableRow &first, const QList<double> &columns,
+                 const QColor &border);
 
 // The voucher table of a statement: the heading row once, the opening
 // balance, one row per line (breaking between pages), the totals of the
@@ -92,13 +89,13 @@ struct LedgerTable
     QString closingBalance;
     QList<Line> lines;
 };
-QList<Block> ledgerTableBlocks(const LedgerTable &table, double width);
+QList<Block> ledgerTableBlocks(const LedgerTable &table, double width, const DocumentColours &colours);
 
 // The title, centred, over a rule across the page `ruleGap` below it.
 Block titleBlock(const QString &title, double width, double ruleGap);
 // A framed box: "Statement Period:" over the period at the left,
 // "Statement Date:" over the date at the right.
-Block periodBlock(const QString &period, const QString &statementDate, double width);
+Block periodBlock(const QString &period, const QString &statementDate, double width, const QColor &border);
 
 struct SummaryLine
 {
@@ -109,7 +106,7 @@ struct SummaryLine
 // A framed box: the title, the party line, a rule, the figures (label at the
 // left, value in bold at the right), a rule and the outstanding line.
 Block summaryBlock(const QString &title, const QString &partyLine, const QList<SummaryLine> &figures,
-                   const SummaryLine &outstanding, double width, double lineGap);
+                   const SummaryLine &outstanding, double width, double lineGap, const QColor &border);
 
 struct Closing
 {
@@ -121,7 +118,7 @@ struct Closing
     Qt::Alignment sentenceAlign = Qt::AlignLeft;
 };
 // A rule, the outstanding amount, an optional note and the closing sentence.
-Block closingBlock(const Closing &closing, double width);
+Block closingBlock(const Closing &closing, double width, const DocumentColours &colours);
 
 // A whole statement: the title, the period box, the summary box, the voucher
 // table and the closing block, with the gaps between them.
@@ -138,6 +135,7 @@ struct Statement
     double summaryLineGap = 3.0;
     LedgerTable table;
     Closing closing;
+    DocumentColours colours;
 };
 QList<Block> statementBlocks(const Statement &statement, double width);
 
@@ -145,7 +143,8 @@ QList<Block> statementBlocks(const Statement &statement, double width);
 // pages and paints them with the page footers. Gives the number of pages, or
 // 0 when the device could not be painted; throws std::runtime_error when one
 // block is taller than a page (it would be cut off).
-int paintPages(QPagedPaintDevice &device, const std::function<QList<Block>(double width)> &build);
+int paintPages(QPagedPaintDevice &device, const DocumentColours &colours,
+               const std::function<QList<Block>(double width)> &build);
 
 // An A4 portrait PDF with 20-point margins painted by `paint`; throws
 // std::runtime_error when nothing could be painted or written.

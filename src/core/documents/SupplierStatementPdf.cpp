@@ -1,7 +1,6 @@
 #include "core/documents/SupplierStatementPdf.h"
 
 #include "core/accounts/StatementLedger.h"
-#include "core/catalogue/AppColors.h"
 #include "core/documents/StatementPdfLayout.h"
 #include "core/platform/Clock.h"
 
@@ -9,26 +8,24 @@ using namespace StatementPdfLayout;
 
 namespace {
 
-const QColor kNoteRed(AppColors::red700);
-const QColor kNoteGreen(AppColors::green700);
-
-Text balanceNote(double closingBalance)
+Text balanceNote(double closingBalance, const DocumentColours &colours)
 {
     if (closingBalance < 0)
-        return Text{QStringLiteral("Note: You owe the supplier this amount"), font(8), kNoteRed};
+        return Text{QStringLiteral("Note: You owe the supplier this amount"), font(8), colours.owing};
     if (closingBalance > 0)
-        return Text{QStringLiteral("Note: Supplier owes you this amount"), font(8), kNoteGreen};
-    return Text{QStringLiteral("Note: Account is fully settled"), font(8), kGrey};
+        return Text{QStringLiteral("Note: Supplier owes you this amount"), font(8), colours.owed};
+    return Text{QStringLiteral("Note: Account is fully settled"), font(8), colours.secondaryText};
 }
 
 } // namespace
 
 SupplierStatementPdf::SupplierStatementPdf(QString supplierName, DateRange dateRange, double openingBalance,
                                            double closingBalance, double totalPurchases, double totalPayments,
-                                           QList<SupplierLedgerRow> transactions, const Clock &clock)
+                                           QList<SupplierLedgerRow> transactions, const Clock &clock,
+                                           DocumentColours colours)
     : m_supplierName(std::move(supplierName)), m_dateRange(std::move(dateRange)), m_openingBalance(openingBalance),
       m_closingBalance(closingBalance), m_totalPurchases(totalPurchases), m_totalPayments(totalPayments),
-      m_transactions(std::move(transactions)), m_clock(clock)
+      m_transactions(std::move(transactions)), m_clock(clock), m_colours(std::move(colours))
 {
 }
 
@@ -73,12 +70,13 @@ int SupplierStatementPdf::paint(QPagedPaintDevice &device) const
         st.table.lines.append({formatDate(r.date), r.type, r.type.contains(QLatin1String("PURCHASE INVOICE")),
                                r.reference, r.remarks, r.debit, r.credit, formatCurrencyWithSign(r.balance)});
     st.closing.amount = ugx + formatCurrencyWithSign(m_closingBalance);
-    st.closing.note = balanceNote(m_closingBalance);
+    st.closing.note = balanceNote(m_closingBalance, m_colours);
     st.closing.valueGap = 2;
     st.closing.noteGap = 2;
     st.closing.sentenceGap = 8;
     st.closing.sentenceAlign = Qt::AlignHCenter;
-    return paintPages(device, [&st](double width) { return statementBlocks(st, width); });
+    st.colours = m_colours;
+    return paintPages(device, m_colours, [&st](double width) { return statementBlocks(st, width); });
 }
 
 QCoro::Task<QByteArray> SupplierStatementPdf::generate() const

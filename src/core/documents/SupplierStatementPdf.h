@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/format/DateRanges.h"
+#include "core/documents/DocumentColours.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,7 @@ class SupplierStatementPdf
 public:
     SupplierStatementPdf(QString supplierName, DateRange dateRange, double openingBalance, double closingBalance,
                          double totalPurchases, double totalPayments, QList<SupplierLedgerRow> transactions,
-                         const Clock &clock);
+                         const Clock &clock, DocumentColours colours);
 
     // The bytes of the finished PDF file, dated today; fails with a message
     // when the document cannot be painted (a row taller than a page included).
@@ -56,4 +57,5 @@ private:
     double m_totalPayments;
     QList<SupplierLedgerRow> m_transactions;
     const Clock &m_clock;
+    DocumentColours m_colours;
 };

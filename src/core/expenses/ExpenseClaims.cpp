@@ -1,6 +1,5 @@
 #include "core/expenses/ExpenseClaims.h"
 
-#include "core/catalogue/AppColors.h"
 #include "core/format/Json.h"
 
 #include <QJsonArray>
@@ -21,7 +20,7 @@ struct KeywordIcon
 struct KeywordColour
 {
     QStringList keywords;
-    QRgb colour;
+    Tone tone;
 };
 
 bool containsAny(const QString &lower, const QStringList &keywords)
@@ -117,27 +116,27 @@ ExpenseIcon iconForClaimType(const QString &name)
     return I::GeneralExpense;
 }
 
-QRgb claimTypeColor(const QString &name)
+Tone claimTypeTone(const QString &name)
 {
     static const QList<KeywordColour> rows = {
-        {{QStringLiteral("airtime"), QStringLiteral("telephone")}, AppColors::navy},
-        {{QStringLiteral("lunch"), QStringLiteral("food")}, AppColors::red},
-        {{QStringLiteral("electricity")}, AppColors::amber},
-        {{QStringLiteral("water")}, AppColors::skyBlue},
-        {{QStringLiteral("transport"), QStringLiteral("vehicle")}, AppColors::amber},
-        {{QStringLiteral("internet")}, AppColors::red},
-        {{QStringLiteral("fuel")}, AppColors::amber},
-        {{QStringLiteral("staff"), QStringLiteral("salary")}, AppColors::green},
-        {{QStringLiteral("office"), QStringLiteral("rent")}, AppColors::navy},
-        {{QStringLiteral("bank")}, AppColors::green},
-        {{QStringLiteral("accommodation")}, AppColors::red},
-        {{QStringLiteral("loan"), QStringLiteral("vat")}, AppColors::amber},
+        {{QStringLiteral("airtime"), QStringLiteral("telephone")}, Tone::Accent},
+        {{QStringLiteral("lunch"), QStringLiteral("food")}, Tone::Negative},
+        {{QStringLiteral("electricity")}, Tone::Warning},
+        {{QStringLiteral("water")}, Tone::Info},
+        {{QStringLiteral("transport"), QStringLiteral("vehicle")}, Tone::Warning},
+        {{QStringLiteral("internet")}, Tone::Negative},
+        {{QStringLiteral("fuel")}, Tone::Warning},
+        {{QStringLiteral("staff"), QStringLiteral("salary")}, Tone::Positive},
+        {{QStringLiteral("office"), QStringLiteral("rent")}, Tone::Accent},
+        {{QStringLiteral("bank")}, Tone::Positive},
+        {{QStringLiteral("accommodation")}, Tone::Negative},
+        {{QStringLiteral("loan"), QStringLiteral("vat")}, Tone::Warning},
     };
     const QString lower = name.toLower();
     for (const KeywordColour &row : rows)
         if (containsAny(lower, row.keywords))
-            return row.colour;
-    return AppColors::navy;
+            return row.tone;
+    return Tone::Accent;
 }
 
 QStringList matchingClaimTypes(const QStringList &claimTypes, const QString &search)

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/format/Tone.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QRgb>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -72,7 +73,7 @@ QStringList defaultClaimTypeNames();
 // general expense icon.
 ExpenseIcon iconForClaimType(const QString &name);
 // Keywords of the lower-cased name; navy when none matches.
-QRgb claimTypeColor(const QString &name);
+Tone claimTypeTone(const QString &name);
 
 // Claim types whose lower-cased name contains the lower-cased search text, in
 // list order; an empty search offers all.

@@ -91,7 +91,8 @@ QString formatAmount(const QJsonValue &amount)
     return QStringLiteral("0");
 }
 
-std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, const QDateTime &printedAt, QString *error)
+std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, const QDateTime &printedAt,
+                                            const DocumentColours &colours, QString *error)
 {
     QDateTime date = printedAt;
     if (const auto *at = std::get_if<QDateTime>(&data.date)) {
@@ -109,6 +110,7 @@ std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, cons
     const QString expenseNumber = data.expenseNumber.value_or(QStringLiteral("N/A"));
 
     Document doc;
+    doc.colours = colours;
     doc.title = QString::fromLatin1(PrintInvoice::kJobName);
 
     Box header;
@@ -130,7 +132,7 @@ std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, cons
     Table table;
     table.ratios = {2.0, 1.5, 1.5};
     table.padding = 2.0;
-    table.headerFill = QColor(0xEE, 0xEE, 0xEE);
+    table.headerFill = colours.tableHeaderFill;
     table.header = {cell(QStringLiteral("Item"), true, true), cell(QStringLiteral("Desc"), true),
                     cell(QStringLiteral("Amount"), true)};
     for (const ExpenseReceiptLine &line : data.expenseItems)
@@ -159,7 +161,7 @@ std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, cons
 QCoro::Task<PrintOutcome> print(DocumentPrinter &printer, ExpenseReceiptData data, QDateTime printedAt)
 {
     QString error;
-    std::optional<Roll::Document> doc = buildDocument(data, printedAt, &error);
+    std::optional<Roll::Document> doc = buildDocument(data, printedAt, printer.colours(), &error);
     if (!doc) {
         qCWarning(lcExpenses).noquote() << LogSym::Error << "Expense receipt not built:" << error;
         PrintOutcome failed{PrintOutcome::Status::Failed, error};

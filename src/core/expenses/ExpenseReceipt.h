@@ -51,7 +51,7 @@ namespace ExpenseReceipt {
 QString formatAmount(const QJsonValue &amount);
 // The receipt on the 70 mm roll; fails when the date text is not ISO-8601.
 std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, const QDateTime &printedAt,
-                                            QString *error = nullptr);
+                                            const DocumentColours &colours, QString *error = nullptr);
 // Builds the receipt and hands it to the printer; a build failure is a failed outcome
 // whose error is the cause alone.
 QCoro::Task<PrintOutcome> print(DocumentPrinter &printer, ExpenseReceiptData data, QDateTime printedAt);

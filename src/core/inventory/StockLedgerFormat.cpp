@@ -54,17 +54,17 @@ VoucherTone voucherTone(const QString &voucherType)
     return VoucherTone::Other;
 }
 
-QColor toneColor(VoucherTone tone)
+Tone tone(VoucherTone tone)
 {
     switch (tone) {
-    case VoucherTone::Sales: return QColor(0xFFDC2626);    // red
-    case VoucherTone::Purchase: return QColor(0xFF16A34A); // green
-    case VoucherTone::Payment: return QColor(0xFFD97706);  // amber
-    case VoucherTone::Return: return QColor(0xFF2563EB);   // blue
-    case VoucherTone::Stock: return QColor(0xFF4682B4);    // steel blue
+    case VoucherTone::Sales: return Tone::LedgerOut;
+    case VoucherTone::Purchase: return Tone::LedgerIn;
+    case VoucherTone::Payment: return Tone::LedgerPayment;
+    case VoucherTone::Return: return Tone::LedgerReturn;
+    case VoucherTone::Stock: return Tone::LedgerStock;
     case VoucherTone::Other: break;
     }
-    return QColor(0xFF1E3A5F); // navy, the screen's main colour
+    return Tone::Accent;
 }
 
 } // namespace StockLedgerFormat

@@ -2,7 +2,8 @@
 
 #include "core/inventory/StockLedgerEntry.h"
 
-#include <QColor>
+#include "core/format/Tone.h"
+
 #include <QList>
 #include <QString>
 
@@ -21,10 +22,10 @@ QString shortTime(const QString &postingTime);
 // The colour family of a voucher type, decided by the first word it contains.
 enum class VoucherTone { Sales, Purchase, Payment, Return, Stock, Other };
 VoucherTone voucherTone(const QString &voucherType);
-QColor toneColor(VoucherTone tone);
-inline QColor voucherTypeColor(const QString &voucherType)
+Tone tone(VoucherTone tone);
+inline Tone voucherTypeTone(const QString &voucherType)
 {
-    return toneColor(voucherTone(voucherType));
+    return tone(voucherTone(voucherType));
 }
 
 } // namespace StockLedgerFormat

@@ -2,7 +2,6 @@
 
 #include "core/inventory/StockLedgerFormat.h"
 
-#include <QColor>
 #include <cmath>
 
 namespace {
@@ -67,17 +66,17 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
             return e->warehouse;
         return {};
     case BatchRole: return e->batchNo.value_or(QString());
-    case ToneColorRole:
+    case ToneRole:
         if (index.column() == VoucherTypeColumn)
-            return StockLedgerFormat::voucherTypeColor(e->voucherType);
+            return QVariant::fromValue(StockLedgerFormat::voucherTypeTone(e->voucherType));
         if (index.column() == QtyColumn)
-            return e->actualQty > 0 ? QColor(0xFF16A34A) : QColor(0xFFDC2626);
+            return QVariant::fromValue(e->actualQty > 0 ? Tone::LedgerIn : Tone::LedgerOut);
         if (index.column() == AmountColumn) {
             if (e->stockValueDifference > 0)
-                return QColor(0xFF16A34A);
+                return QVariant::fromValue(Tone::LedgerIn);
             if (e->stockValueDifference < 0)
-                return QColor(0xFFDC2626);
-            return QColor(0xFF64748B);
+                return QVariant::fromValue(Tone::LedgerOut);
+            return QVariant::fromValue(Tone::Neutral);
         }
         return {};
     case Qt::TextAlignmentRole: {

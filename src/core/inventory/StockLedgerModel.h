@@ -17,7 +17,7 @@ public:
         StockInRole,                     // bool: actualQty above 0
         SecondLineRole,                  // time under the date; warehouse under the item
         BatchRole,                       // batch number, empty when none
-        ToneColorRole,                   // QColor of the voucher type or the amount
+        ToneRole,                        // Tone of the voucher type or the amount
     };
 
     // Relative widths of the columns (their sum is 6.05).

@@ -82,7 +82,7 @@ QString salesPersonText(const CheckoutForm &form)
 
 void companyHeader(Blocks &out, const CompanyInfo &company)
 {
-    const Style lines = Style::of(10, Weight::Normal, Colors::Grey);
+    const Style lines = Style::of(10, Weight::Normal, Ink::Label);
     out.push_back(Block::textBlock(company.companyName, Style::of(14, Weight::Bold), Align::Center));
     if (!company.address.isEmpty()) {
         out.push_back(Block::space(2));
@@ -106,7 +106,7 @@ Block fullItemsTable(const QList<QJsonObject> &items)
     const Style head = Style::of(10, Weight::Bold);
     b.table.header = {Cell{{CellLine{QStringLiteral("ITEM DETAILS"), head}}, Align::Left},
                       Cell{{CellLine{QStringLiteral("AMOUNT"), head}}, Align::Right}};
-    const Style small = Style::of(9, Weight::Normal, Colors::Grey);
+    const Style small = Style::of(9, Weight::Normal, Ink::Label);
     for (const QJsonObject &o : items) {
         const PreviewLine l = readLine(o);
         Cell left;
@@ -117,7 +117,7 @@ Block fullItemsTable(const QList<QJsonObject> &items)
         unit.secondStyle = small;
         unit.gap = 8;
         left.lines.append(unit);
-        left.lines.append(CellLine{QStringLiteral("Qty: ") + wholePart(l.quantity), Style::of(9, Weight::Bold, Colors::Grey)});
+        left.lines.append(CellLine{QStringLiteral("Qty: ") + wholePart(l.quantity), Style::of(9, Weight::Bold, Ink::Label)});
         Cell right{{CellLine{ugx(l.quantity * l.price), Style::of(10, Weight::Bold)}}, Align::Right};
         b.table.rows.append({left, right});
     }
@@ -150,9 +150,9 @@ Block orderItemsTable(const QList<QJsonObject> &items)
 
 void footer(Blocks &out, const QString &message, const QDateTime &now)
 {
-    out.push_back(Block::textBlock(message, Style::of(12, Weight::Bold, Colors::Grey), Align::Center));
+    out.push_back(Block::textBlock(message, Style::of(12, Weight::Bold, Ink::Label), Align::Center));
     out.push_back(Block::space(6));
-    out.push_back(Block::textBlock(printedText(now), Style::of(9, Weight::Normal, Colors::Grey), Align::Center));
+    out.push_back(Block::textBlock(printedText(now), Style::of(9, Weight::Normal, Ink::Label), Align::Center));
 }
 
 } // namespace
@@ -189,7 +189,7 @@ Block Block::detail(const QString &label, const QString &value)
     b.kind = Kind::Detail;
     b.label = label;
     b.value = value;
-    b.style = Style::of(10, Weight::Bold, Colors::Grey);
+    b.style = Style::of(10, Weight::Bold, Ink::Label);
     b.valueStyle = Style::of(10);
     b.maxLines = 2;
     return b;
@@ -232,10 +232,10 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
     served.kind = Block::Kind::ServedBy;
     served.label = QStringLiteral("Served By:");
     served.value = in.employeeName;
-    served.style = Style::of(11, Weight::Bold, Colors::Grey);
+    served.style = Style::of(11, Weight::Bold, Ink::Label);
     served.valueStyle = Style::of(11);
     served.badge = credit ? QStringLiteral("CREDIT SALE") : QStringLiteral("PAID");
-    served.badgeColor = credit ? Colors::Amber : Colors::Navy;
+    served.badgeInk = credit ? Ink::Warning : Ink::Accent;
     out.push_back(served);
     out.push_back(Block::space(10));
 
@@ -255,16 +255,16 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
         out.push_back(fullItemsTable(in.cartItems));
     out.push_back(Block::space(16));
 
-    const Style label = Style::of(10, Weight::Normal, Colors::Grey);
+    const Style label = Style::of(10, Weight::Normal, Ink::Label);
     const Style strong = Style::of(10, Weight::Bold);
     out.push_back(Block::pair(QStringLiteral("GRAND TOTAL:"), ugx(total), Style::of(12, Weight::Bold),
                               Style::of(12, Weight::Bold)));
     out.push_back(Block::space(8));
-    out.push_back(Block::pair(QStringLiteral("Paid:"), ugx(paid), label, Style::of(10, Weight::Bold, Colors::Green)));
+    out.push_back(Block::pair(QStringLiteral("Paid:"), ugx(paid), label, Style::of(10, Weight::Bold, Ink::Positive)));
     if (paid > total && !credit) {
         out.push_back(Block::space(3));
         out.push_back(Block::pair(QStringLiteral("Change:"), ugx(paid - total), label,
-                                  Style::of(10, Weight::Bold, Colors::Red)));
+                                  Style::of(10, Weight::Bold, Ink::Negative)));
     }
     out.push_back(Block::space(6));
     if (!credit) {
@@ -279,8 +279,8 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
         out.push_back(Block::space(8));
         Block box;
         box.kind = Block::Kind::Box;
-        box.fill = Colors::AmberTint;
-        const Style amber = Style::of(12, Weight::Bold, Colors::Amber);
+        box.fill = Ink::WarningTint;
+        const Style amber = Style::of(12, Weight::Bold, Ink::Warning);
         box.children.push_back(Block::pair(credit ? QStringLiteral("BALANCE DUE:") : QStringLiteral("OUTSTANDING:"),
                                            ugx(credit ? total : total - paid), amber, amber));
         out.push_back(box);
@@ -323,22 +323,22 @@ Blocks buildOrderPreview(const CheckoutForm &form, const CompanyInfo &company, c
         out.push_back(orderItemsTable(in.cartItems));
     out.push_back(Block::space(16));
 
-    const Style label = Style::of(10, Weight::Normal, Colors::Grey);
+    const Style label = Style::of(10, Weight::Normal, Ink::Label);
     out.push_back(Block::space(8));
     out.push_back(Block::pair(QStringLiteral("Total Amount:"), ugx(total), Style::of(11, Weight::Bold),
                               Style::of(11, Weight::Bold)));
     if (!credit) {
         out.push_back(Block::pair(QStringLiteral("Amount Paid:"), ugx(paid), label,
-                                  Style::of(10, Weight::Bold, Colors::Green)));
+                                  Style::of(10, Weight::Bold, Ink::Positive)));
         const double diff = total - paid;
         if (diff > 0)
             out.push_back(Block::pair(QStringLiteral("Balance Due:"), ugx(diff), label,
-                                      Style::of(10, Weight::Bold, Colors::Amber)));
+                                      Style::of(10, Weight::Bold, Ink::Warning)));
         else if (diff < 0)
             out.push_back(Block::pair(QStringLiteral("Change Due:"), ugx(-diff), label,
-                                      Style::of(10, Weight::Bold, Colors::Green)));
+                                      Style::of(10, Weight::Bold, Ink::Positive)));
     } else {
-        const Style amber = Style::of(10, Weight::Bold, Colors::Amber);
+        const Style amber = Style::of(10, Weight::Bold, Ink::Warning);
         out.push_back(Block::pair(QStringLiteral("Status:"), QStringLiteral("Credit Sale - No payment required"), amber,
                                   amber, true));
     }

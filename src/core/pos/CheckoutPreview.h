@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,16 +14,8 @@ class QDateTime;
 // panel paints them; tests read them. Every text is plain text.
 namespace CheckoutPreview {
 
-namespace Colors {
-inline const QColor Dark{0x1F, 0x29, 0x37};
-inline const QColor Grey{0x6B, 0x72, 0x80};
-inline const QColor LightRule{0xE5, 0xE7, 0xEB};
-inline const QColor Amber{0xF5, 0xA6, 0x23};
-inline const QColor Navy{0x1E, 0x3A, 0x5F};
-inline const QColor Green{0x2E, 0x7D, 0x32};
-inline const QColor Red{0xE5, 0x39, 0x35};
-inline const QColor AmberTint{0xFE, 0xF6, 0xE7};
-} // namespace Colors
+// What a text or a fill is, for the panel to colour.
+enum class Ink { Text, Label, Rule, Warning, WarningTint, Accent, Positive, Negative };
 
 enum class Align { Left, Center, Right };
 enum class Weight { Normal, Medium, Bold };
@@ -33,9 +24,9 @@ struct Style
 {
     int size = 10;
     Weight weight = Weight::Normal;
-    QColor color = Colors::Dark;
+    Ink ink = Ink::Text;
 
-    static Style of(int size, Weight w = Weight::Normal, QColor c = Colors::Dark) { return {size, w, c}; }
+    static Style of(int size, Weight w = Weight::Normal, Ink i = Ink::Text) { return {size, w, i}; }
     bool bold() const { return weight == Weight::Bold; }
 };
 
@@ -77,7 +68,7 @@ struct Block
         Text,     // text (style, align, maxLines)
         Space,    // height
         Rule,     // a thin light rule
-        ServedBy, // label = caption, value = name, badge on badgeColor at the right
+        ServedBy, // label = caption, value = name, badge on badgeInk at the right
         Detail,   // label column 95 wide, value beside it (2 lines, ellipsis)
         Pair,     // label on the left, value at the right edge (value wraps when wrapValue)
         Box,      // tinted box around `children`
@@ -94,8 +85,8 @@ struct Block
     bool wrapValue = false;
     double height = 0.0;
     QString badge;
-    QColor badgeColor;
-    QColor fill;
+    Ink badgeInk = Ink::Accent;
+    Ink fill = Ink::WarningTint;
     std::vector<Block> children;
     Table table;
 

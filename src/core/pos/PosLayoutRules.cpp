@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <cmath>
+#include <iterator>
 
 namespace PosLayout {
 
@@ -205,23 +206,22 @@ namespace {
 struct CategoryEntry
 {
     const char *name;
-    QRgb colour;
     const char *description;
     CategoryIcon icon;
 };
 constexpr CategoryEntry kCategories[] = {
-    {"Electronics", 0xFF2563EB, "Gadgets, devices & accessories", CategoryIcon::Electronics},
-    {"Clothing", 0xFFEC4899, "Fashion & apparel", CategoryIcon::Clothing},
-    {"Food", 0xFFF97316, "Fresh & packaged foods", CategoryIcon::Food},
-    {"Beverages", 0xFFF59E0B, "Drinks & refreshments", CategoryIcon::Beverages},
-    {"Books", 0xFF10B981, "Books & stationery", CategoryIcon::Books},
-    {"Home", 0xFF8B5CF6, "Home & living essentials", CategoryIcon::Home},
-    {"Sports", 0xFFEF4444, "Sports gear & equipment", CategoryIcon::SportsBeauty},
-    {"Beauty", 0xFFF43F5E, "Beauty & personal care", CategoryIcon::SportsBeauty},
-    {"Toys", 0xFF14B8A6, "Toys & games", CategoryIcon::Toys},
-    {"Furniture", 0xFF78716C, "Home & office furniture", CategoryIcon::Furniture},
-    {"Groceries", 0xFF84CC16, "Daily essentials", CategoryIcon::Groceries},
-    {"Pharmacy", 0xFF06B6D4, "Health & wellness products", CategoryIcon::Pharmacy},
+    {"Electronics", "Gadgets, devices & accessories", CategoryIcon::Electronics},
+    {"Clothing", "Fashion & apparel", CategoryIcon::Clothing},
+    {"Food", "Fresh & packaged foods", CategoryIcon::Food},
+    {"Beverages", "Drinks & refreshments", CategoryIcon::Beverages},
+    {"Books", "Books & stationery", CategoryIcon::Books},
+    {"Home", "Home & living essentials", CategoryIcon::Home},
+    {"Sports", "Sports gear & equipment", CategoryIcon::SportsBeauty},
+    {"Beauty", "Beauty & personal care", CategoryIcon::SportsBeauty},
+    {"Toys", "Toys & games", CategoryIcon::Toys},
+    {"Furniture", "Home & office furniture", CategoryIcon::Furniture},
+    {"Groceries", "Daily essentials", CategoryIcon::Groceries},
+    {"Pharmacy", "Health & wellness products", CategoryIcon::Pharmacy},
 };
 
 const CategoryEntry *findCategory(const QString &name)
@@ -233,10 +233,10 @@ const CategoryEntry *findCategory(const QString &name)
 }
 } // namespace
 
-QColor categoryColor(const QString &name)
+int categoryIndex(const QString &name)
 {
     const CategoryEntry *e = findCategory(name);
-    return QColor::fromRgb(e ? e->colour : 0xFF6B7280);
+    return e ? int(e - std::begin(kCategories)) : -1;
 }
 
 QString categoryDescription(const QString &name)

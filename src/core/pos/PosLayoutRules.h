@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -77,7 +76,9 @@ QJsonObject defaultOrFirstCustomer(const QList<QJsonObject> &customers, const QS
 QString categoryButtonCaption(const QString *selected);
 QString categoryButtonLabel(const QString *selected);
 QStringList filterCategories(const QStringList &categories, const QString &query);
-QColor categoryColor(const QString &name);
+// The place of a named group among the picker's known groups (its colour in
+// ui/style follows it); -1 for any other name. Exact and case-sensitive.
+int categoryIndex(const QString &name);
 QString categoryDescription(const QString &name);
 // Icons: one per named group (Sports and Beauty share one), the generic one otherwise.
 enum class CategoryIcon {

@@ -1,7 +1,6 @@
 #include "core/purchasing/SupplierPayment.h"
 
 #include "core/format/Json.h"
-#include "core/catalogue/AppColors.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -240,24 +239,6 @@ MethodKind methodKind(const QString &name)
     if (n.contains(QLatin1String("cheque")))
         return MethodKind::Cheque;
     return MethodKind::General;
-}
-
-QColor methodColor(MethodKind kind)
-{
-    switch (kind) {
-    case MethodKind::Cash:
-        return QColor(AppColors::green);
-    case MethodKind::Bank:
-        return QColor(AppColors::indigo900);
-    case MethodKind::Mobile:
-        return QColor(AppColors::lightBlue);
-    case MethodKind::Card:
-        return QColor(AppColors::amberDark);
-    case MethodKind::Cheque:
-    case MethodKind::General:
-        break;
-    }
-    return QColor(AppColors::steelBlue);
 }
 
 QString methodLabel(const QString &name)

@@ -2,7 +2,6 @@
 
 #include "core/api/ApiClient.h"
 
-#include <QColor>
 #include <QDate>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -87,7 +86,6 @@ std::optional<QList<QJsonObject>> readPaymentMethods(const ApiReply &reply);
 
 enum class MethodKind { Cash, Bank, Mobile, Card, Cheque, General };
 MethodKind methodKind(const QString &name);
-QColor methodColor(MethodKind kind);
 // The part of the name before the first "-", trimmed.
 QString methodLabel(const QString &name);
 

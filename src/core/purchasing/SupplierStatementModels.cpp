@@ -3,7 +3,6 @@
 #include "core/accounts/StatementLedger.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
-#include "core/catalogue/AppColors.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -35,11 +34,6 @@ QString ugx(double amount)
     return QStringLiteral("UGX ") + Money::formatCurrency(amount);
 }
 
-const QColor kRed(AppColors::red700);
-const QColor kGreen(AppColors::green);
-const QColor kOrange(AppColors::orange800);
-const QColor kBlue(AppColors::blue800);
-const QColor kPurple(AppColors::purple800);
 
 } // namespace
 
@@ -264,30 +258,30 @@ QString SupplierLedgerModel::text(int row, int column) const
     }
 }
 
-QColor SupplierLedgerModel::colour(int row, int column) const
+Tone SupplierLedgerModel::tone(int row, int column) const
 {
     switch (kindAt(row)) {
     case LineKind::Opening:
-        return kBlue;
+        return Tone::StatementOpening;
     case LineKind::Closing:
-        return kPurple;
+        return Tone::StatementClosing;
     case LineKind::Totals:
-        return column == DebitColumn ? kRed : column == CreditColumn ? kGreen : QColor(Qt::black);
+        return column == DebitColumn ? Tone::StatementDebit : column == CreditColumn ? Tone::Positive : Tone::Plain;
     case LineKind::Row:
         break;
     }
     const SupplierLedgerRow &r = m_ledger.transactions.at(row - 1);
     if (column == TypeColumn) {
         if (r.type.contains(QLatin1String("PURCHASE INVOICE")))
-            return kOrange;
+            return Tone::StatementPurchase;
         if (r.type.contains(QLatin1String("PAYMENT ENTRY")))
-            return kGreen;
+            return Tone::Positive;
     }
     if (column == DebitColumn)
-        return kRed;
+        return Tone::StatementDebit;
     if (column == CreditColumn)
-        return kGreen;
-    return QColor(Qt::black);
+        return Tone::Positive;
+    return Tone::Plain;
 }
 
 QVariant SupplierLedgerModel::data(const QModelIndex &index, int role) const
@@ -300,8 +294,8 @@ QVariant SupplierLedgerModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text(row, column);
-    case Qt::ForegroundRole:
-        return colour(row, column);
+    case ToneRole:
+        return QVariant::fromValue(tone(row, column));
     case Qt::TextAlignmentRole:
         return int(Qt::AlignVCenter) | int(column >= DebitColumn ? Qt::AlignRight : Qt::AlignLeft);
     case KindRole:

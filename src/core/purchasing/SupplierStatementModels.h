@@ -2,6 +2,7 @@
 
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierStatement.h"
+#include "core/format/Tone.h"
 
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
@@ -85,6 +86,7 @@ public:
         KindRole = Qt::UserRole + 1, // LineKind as int
         BoldRole,                    // bool
         RemarksRole,                 // voucher column: a second line ("" for none)
+        ToneRole,                    // Tone of the cell's text
     };
 
     explicit SupplierLedgerModel(QObject *parent = nullptr);
@@ -99,7 +101,7 @@ public:
 
 private:
     QString text(int row, int column) const;
-    QColor colour(int row, int column) const;
+    Tone tone(int row, int column) const;
 
     SupplierLedger m_ledger;
     double m_totalDebit = 0.0;

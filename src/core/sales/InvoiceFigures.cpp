@@ -1,6 +1,5 @@
 #include "core/sales/InvoiceFigures.h"
 
-#include "core/catalogue/AppColors.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -114,44 +113,24 @@ Amounts amounts(const QJsonObject &invoice, const QList<QJsonObject> &returns)
     return a;
 }
 
-StatusTone statusTone(const QString &status)
+Tone statusTone(const QString &status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("paid"))
-        return StatusTone::Green;
+        return Tone::Positive;
     if (s == QLatin1String("unpaid"))
-        return StatusTone::Red;
+        return Tone::Negative;
     if (s == QLatin1String("overdue"))
-        return StatusTone::DeepOrange;
+        return Tone::Alert;
     if (s == QLatin1String("partly paid"))
-        return StatusTone::Orange;
+        return Tone::Caution;
     if (s == QLatin1String("canceled"))
-        return StatusTone::Grey;
+        return Tone::Quiet;
     if (s == QLatin1String("overpaid") || s == QLatin1String("partially returned"))
-        return StatusTone::Amber;
+        return Tone::Warning;
     if (s == QLatin1String("returned"))
-        return StatusTone::Navy;
-    return StatusTone::SlateGrey;
-}
-
-QColor toneColor(StatusTone tone)
-{
-    switch (tone) {
-    case StatusTone::Green: return QColor::fromRgba(AppColors::green);
-    case StatusTone::Red: return QColor::fromRgba(AppColors::red);
-    case StatusTone::DeepOrange: return QColor::fromRgba(0xFFE64A19);
-    case StatusTone::Orange: return QColor::fromRgba(AppColors::orange);
-    case StatusTone::Grey: return QColor::fromRgba(AppColors::grey);
-    case StatusTone::Amber: return QColor::fromRgba(AppColors::amber);
-    case StatusTone::Navy: return QColor::fromRgba(AppColors::navy);
-    case StatusTone::SlateGrey: break;
-    }
-    return QColor::fromRgba(AppColors::slate);
-}
-
-QColor statusColor(const QString &status)
-{
-    return toneColor(statusTone(status));
+        return Tone::Accent;
+    return Tone::Subdued;
 }
 
 EfrisData parseEfrisData(const QJsonObject &invoice)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/documents/TaxDetail.h"
+#include "core/format/Tone.h"
 
-#include <QColor>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -42,11 +42,8 @@ struct Amounts
 };
 Amounts amounts(const QJsonObject &invoice, const QList<QJsonObject> &returns);
 
-// The colour families of invoice statuses (detail popup, report cards).
-enum class StatusTone { Green, Red, DeepOrange, Orange, Grey, Amber, Navy, SlateGrey };
-StatusTone statusTone(const QString &status);
-QColor statusColor(const QString &status);
-QColor toneColor(StatusTone tone);
+// The tone of an invoice status (detail popup, report cards).
+Tone statusTone(const QString &status);
 
 // The invoice's EFRIS fiscal data, read once when the detail opens.
 struct EfrisData

@@ -10,21 +10,15 @@
 
 namespace {
 
-const QColor kNavy(0x1E, 0x3A, 0x5F);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kAmber(0xF5, 0xA6, 0x23);
-const QColor kBlue(0x02, 0x84, 0xC7);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kCyan(0x00, 0xBC, 0xD4);
 
 QString money(double amount)
 {
     return QStringLiteral("UGX ") + SalesRecords::formatCurrency(amount);
 }
 
-QColor signColor(double amount)
+Tone signTone(double amount)
 {
-    return amount >= 0 ? kGreen : kRed;
+    return amount >= 0 ? Tone::Positive : Tone::Negative;
 }
 
 QString initial(const QString &name)
@@ -62,23 +56,23 @@ void appendCostCenterContent(QList<TeamRow> &rows, const SalesWorkspace &ws, con
     TeamRow chips;
     chips.kind = TeamRow::Kind::CenterSummary;
     chips.level = 1;
-    chips.badges.append({signColor(f.netBalance), QStringLiteral("Net Balance"), money(f.netBalance), true});
+    chips.badges.append({signTone(f.netBalance), QStringLiteral("Net Balance"), money(f.netBalance), true});
     if (f.sales > 0)
-        chips.badges.append({kNavy, QStringLiteral("Gross Sales"), money(f.sales)});
+        chips.badges.append({Tone::Accent, QStringLiteral("Gross Sales"), money(f.sales)});
     if (f.returns > 0)
-        chips.badges.append({kNavy, QStringLiteral("Returns"), money(f.returns)});
+        chips.badges.append({Tone::Accent, QStringLiteral("Returns"), money(f.returns)});
     if (f.netSales != 0 && f.sales > 0)
-        chips.badges.append({kGreen, QStringLiteral("Net Sales"), money(f.netSales)});
+        chips.badges.append({Tone::Positive, QStringLiteral("Net Sales"), money(f.netSales)});
     if (f.paid > 0)
-        chips.badges.append({kGreen, QStringLiteral("Paid Sales"), money(f.paid)});
+        chips.badges.append({Tone::Positive, QStringLiteral("Paid Sales"), money(f.paid)});
     if (f.credit > 0)
-        chips.badges.append({kAmber, QStringLiteral("Credit Sales"), money(f.credit)});
+        chips.badges.append({Tone::Warning, QStringLiteral("Credit Sales"), money(f.credit)});
     if (f.payments > 0)
-        chips.badges.append({kBlue, QStringLiteral("Payments Received"), money(f.payments)});
+        chips.badges.append({Tone::Info, QStringLiteral("Payments Received"), money(f.payments)});
     if (f.expenses > 0)
-        chips.badges.append({kRed, QStringLiteral("Expenses"), money(f.expenses)});
+        chips.badges.append({Tone::Negative, QStringLiteral("Expenses"), money(f.expenses)});
     if (f.excess > 0)
-        chips.badges.append({kCyan, QStringLiteral("Excess Cash"), money(f.excess)});
+        chips.badges.append({Tone::Highlight, QStringLiteral("Excess Cash"), money(f.excess)});
     rows.append(chips);
 
     TeamRow members;
@@ -100,23 +94,23 @@ void appendCostCenterContent(QList<TeamRow> &rows, const SalesWorkspace &ws, con
         head.level = 1;
         head.key = email;
         head.avatar = initial(s.fullName);
-        head.avatarColor = tile->excessOnly ? kCyan : kNavy;
+        head.avatarTone = tile->excessOnly ? Tone::Highlight : Tone::Accent;
         head.title = s.fullName.isEmpty() ? email : s.fullName;
         head.subtitle = email;
         if (s.totalSales > 0)
-            head.badges.append({kNavy, QStringLiteral("Sales"), money(s.totalSales)});
+            head.badges.append({Tone::Accent, QStringLiteral("Sales"), money(s.totalSales)});
         if (s.totalPaidSales > 0)
-            head.badges.append({kGreen, QStringLiteral("Paid"), money(s.totalPaidSales)});
+            head.badges.append({Tone::Positive, QStringLiteral("Paid"), money(s.totalPaidSales)});
         if (s.totalCreditSales > 0)
-            head.badges.append({kAmber, QStringLiteral("Credit"), money(s.totalCreditSales)});
+            head.badges.append({Tone::Warning, QStringLiteral("Credit"), money(s.totalCreditSales)});
         if (s.totalPayments > 0)
-            head.badges.append({kBlue, QStringLiteral("Payments"), money(s.totalPayments)});
+            head.badges.append({Tone::Info, QStringLiteral("Payments"), money(s.totalPayments)});
         if (s.totalExpenses > 0)
-            head.badges.append({kAmber, QStringLiteral("Expenses"), money(s.totalExpenses)});
+            head.badges.append({Tone::Warning, QStringLiteral("Expenses"), money(s.totalExpenses)});
         if (tile->excess > 0)
-            head.badges.append({kCyan, QStringLiteral("Excess"), money(tile->excess)});
+            head.badges.append({Tone::Highlight, QStringLiteral("Excess"), money(tile->excess)});
         head.amount = money(s.netBalance);
-        head.amountColor = signColor(s.netBalance);
+        head.amountTone = signTone(s.netBalance);
         head.caption = QStringLiteral("Net Balance");
         head.opens = tile->hasContent || tile->excessOnly;
         head.open = ws.isExpanded(SalesWorkspace::Expandable::User, email);
@@ -197,17 +191,17 @@ QList<TeamRow> costCenterRows(const SalesWorkspace &ws, const SalesOrderedMap<Co
         head.key = name;
         head.rank = i + 1;
         head.title = name;
-        head.badges.append({kNavy, QStringLiteral("Users"), QString::number(f.userCount)});
+        head.badges.append({Tone::Accent, QStringLiteral("Users"), QString::number(f.userCount)});
         if (f.sales > 0)
-            head.badges.append({kNavy, QStringLiteral("Sales"), money(f.sales)});
+            head.badges.append({Tone::Accent, QStringLiteral("Sales"), money(f.sales)});
         if (f.payments > 0)
-            head.badges.append({kBlue, QStringLiteral("Payments"), money(f.payments)});
+            head.badges.append({Tone::Info, QStringLiteral("Payments"), money(f.payments)});
         if (f.expenses > 0)
-            head.badges.append({kAmber, QStringLiteral("Expenses"), money(f.expenses)});
+            head.badges.append({Tone::Warning, QStringLiteral("Expenses"), money(f.expenses)});
         if (f.excess > 0)
-            head.badges.append({kCyan, QStringLiteral("Excess"), money(f.excess)});
+            head.badges.append({Tone::Highlight, QStringLiteral("Excess"), money(f.excess)});
         head.amount = money(f.netBalance);
-        head.amountColor = signColor(f.netBalance);
+        head.amountTone = signTone(f.netBalance);
         head.caption = QStringLiteral("Net Balance");
         head.opens = true;
         head.open = ws.isExpanded(SalesWorkspace::Expandable::CostCenter, name);
@@ -233,24 +227,24 @@ QList<TeamRow> userCardRows(const SalesWorkspace &ws, const QList<UserSummary> &
         head.kind = TeamRow::Kind::UserCard;
         head.key = email;
         head.avatar = initial(u.fullName);
-        head.avatarColor = kNavy;
+        head.avatarTone = Tone::Accent;
         head.title = u.fullName.isEmpty() ? QStringLiteral("Unknown") : u.fullName;
         head.subtitle = email;
-        head.badges.append({kNavy, {}, Counted::of(f.sales.size(), QStringLiteral("sale"), QStringLiteral("sales"))});
-        head.badges.append({kGreen, {}, wholePercent(f.paidPercent) + QStringLiteral("% paid")});
-        head.badges.append({kBlue, {}, Counted::of(f.payments.size(), QStringLiteral("payment"), QStringLiteral("payments"))});
+        head.badges.append({Tone::Accent, {}, Counted::of(f.sales.size(), QStringLiteral("sale"), QStringLiteral("sales"))});
+        head.badges.append({Tone::Positive, {}, wholePercent(f.paidPercent) + QStringLiteral("% paid")});
+        head.badges.append({Tone::Info, {}, Counted::of(f.payments.size(), QStringLiteral("payment"), QStringLiteral("payments"))});
         if (f.overpaid > 0)
-            head.badges.append({kAmber, {}, QStringLiteral("Overpaid: ") + money(f.overpaid)});
+            head.badges.append({Tone::Warning, {}, QStringLiteral("Overpaid: ") + money(f.overpaid)});
         if (f.expenses > 0)
-            head.badges.append({kAmber, {}, QStringLiteral("Exp: ") + money(f.expenses)});
+            head.badges.append({Tone::Warning, {}, QStringLiteral("Exp: ") + money(f.expenses)});
         if (f.excess > 0)
-            head.badges.append({kCyan, {}, QStringLiteral("Excess: ") + money(f.excess)});
+            head.badges.append({Tone::Highlight, {}, QStringLiteral("Excess: ") + money(f.excess)});
         if (status != QLatin1String(SalesFilters::kAll))
-            head.badges.append({kBlue, {}, QStringLiteral("Filtered: ") + status});
+            head.badges.append({Tone::Info, {}, QStringLiteral("Filtered: ") + status});
         head.amount = money(f.totalSales);
-        head.amountColor = kGreen;
+        head.amountTone = Tone::Positive;
         head.caption = QStringLiteral("Net: ") + money(f.net);
-        head.captionColor = signColor(f.net);
+        head.captionTone = signTone(f.net);
         head.opens = true;
         head.open = ws.isExpanded(SalesWorkspace::Expandable::User, email);
         rows.append(head);

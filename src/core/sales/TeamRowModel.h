@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/format/Tone.h"
 #include "core/sales/SalesRecords.h"
 
 #include <QAbstractListModel>
-#include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -14,7 +14,7 @@ class SalesWorkspace;
 // A labelled figure of a card header (stat badge, summary chip, user badge).
 struct TeamBadge
 {
-    QColor color;
+    Tone tone = Tone::Plain;
     QString label; // may be empty: the badge shows the value alone
     QString value;
     bool highlighted = false;
@@ -49,12 +49,12 @@ struct TeamRow
     QString title;   // header name / section text
     QString subtitle;
     QString avatar;  // the first letter of the name
-    QColor avatarColor;
+    Tone avatarTone = Tone::Accent;
     QList<TeamBadge> badges;
     QString amount;  // the money text on the right
-    QColor amountColor;
+    Tone amountTone = Tone::Plain;
     QString caption; // under the amount (the user card: the net pill)
-    QColor captionColor;
+    Tone captionTone = Tone::Plain;
     bool gapBefore = false; // a section after an earlier one
     bool opens = false; // shows the open indicator and toggles on a tap
     bool open = false;

@@ -4,11 +4,11 @@ namespace MenuEntries {
 
 QList<MenuEntry> mainEntries(int pendingCount)
 {
-    MenuEntry pos{MenuEntryId::PosDashboard, QStringLiteral("POS Dashboard"), kNavy};
+    MenuEntry pos{MenuEntryId::PosDashboard, QStringLiteral("POS Dashboard"), Tone::Accent};
     pos.isActive = true;
-    MenuEntry sales{MenuEntryId::SalesReport, QStringLiteral("Sales Report"), kGreen};
+    MenuEntry sales{MenuEntryId::SalesReport, QStringLiteral("Sales Report"), Tone::Positive};
     sales.badge = pendingCount >= 1 ? pendingCount : 0;
-    MenuEntry expenses{MenuEntryId::Expenses, QStringLiteral("Expense Management"), kAmber};
+    MenuEntry expenses{MenuEntryId::Expenses, QStringLiteral("Expense Management"), Tone::Warning};
     expenses.isLast = true;
     return {pos, sales, expenses};
 }
@@ -18,11 +18,11 @@ QList<MenuEntry> systemEntries(UserRole role)
     if (role == UserRole::TeamMember)
         return {};
     QList<MenuEntry> out;
-    out.append({MenuEntryId::Procurement, QStringLiteral("Procurement"), kNavy});
-    out.append({MenuEntryId::Inventory, QStringLiteral("Inventory"), kSkyBlue});
+    out.append({MenuEntryId::Procurement, QStringLiteral("Procurement"), Tone::Accent});
+    out.append({MenuEntryId::Inventory, QStringLiteral("Inventory"), Tone::Info});
     if (role == UserRole::Admin)
-        out.append({MenuEntryId::StockLedger, QStringLiteral("Stock Ledger"), kSteelBlue});
-    MenuEntry settings{MenuEntryId::CompanySettings, QStringLiteral("Company Settings"), kAmber};
+        out.append({MenuEntryId::StockLedger, QStringLiteral("Stock Ledger"), Tone::AccentSoft});
+    MenuEntry settings{MenuEntryId::CompanySettings, QStringLiteral("Company Settings"), Tone::Warning};
     settings.isLast = true;
     out.append(settings);
     return out;

@@ -2,7 +2,6 @@
 
 #include "core/shell/RolePresentation.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -15,20 +14,13 @@ struct MenuEntry
 {
     MenuEntryId id;
     QString label;
-    QRgb accent;
+    Tone accent;
     int badge = 0;       // shown when above 0
     bool isActive = false;
     bool isLast = false;
 };
 
 namespace MenuEntries {
-
-inline constexpr QRgb kNavy = 0xFF1E3A5F;
-inline constexpr QRgb kGreen = 0xFF2E7D32;
-inline constexpr QRgb kAmber = 0xFFF5A623;
-inline constexpr QRgb kSkyBlue = 0xFF0284C7;
-inline constexpr QRgb kSteelBlue = 0xFF2E5B8C;
-inline constexpr QRgb kRed = 0xFFE53935;
 
 // One version for the whole program, from the build.
 inline constexpr const char *kMenuVersion = "v" POS_VERSION;

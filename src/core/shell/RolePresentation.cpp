@@ -16,30 +16,30 @@ UserRole roleOf(const QString &userType)
 TitleBarRole titleBarRole(bool signedIn, UserRole role)
 {
     if (!signedIn)
-        return {QString(), RoleGlyph::User, kSignedOutColor, kSignedOutColor, false};
+        return {QString(), RoleGlyph::User, kSignedOutTone, kSignedOutTone, false};
     switch (role) {
     case UserRole::Admin:
-        return {QStringLiteral("Admin"), RoleGlyph::Admin, kAdminColor, kAdminColor, true};
+        return {QStringLiteral("Admin"), RoleGlyph::Admin, kAdminTone, kAdminTone, true};
     case UserRole::Manager:
-        return {QStringLiteral("Manager"), RoleGlyph::Manager, kManagerColor, kManagerColor, true};
+        return {QStringLiteral("Manager"), RoleGlyph::Manager, kManagerTone, kManagerTone, true};
     case UserRole::TeamMember:
         break;
     }
     // A team member's avatar is amber like an administrator's.
-    return {QString(), RoleGlyph::User, kTeamMemberColor, kAdminColor, false};
+    return {QString(), RoleGlyph::User, kTeamMemberTone, kAdminTone, false};
 }
 
 MenuRole menuRole(UserRole role)
 {
     switch (role) {
     case UserRole::Admin:
-        return {QStringLiteral("Admin"), QStringLiteral("Administrator"), RoleGlyph::Admin, kAdminColor};
+        return {QStringLiteral("Admin"), QStringLiteral("Administrator"), RoleGlyph::Admin, kAdminTone};
     case UserRole::Manager:
-        return {QStringLiteral("Manager"), QStringLiteral("Manager"), RoleGlyph::Manager, kManagerColor};
+        return {QStringLiteral("Manager"), QStringLiteral("Manager"), RoleGlyph::Manager, kManagerTone};
     case UserRole::TeamMember:
         break;
     }
-    return {QStringLiteral("User"), QStringLiteral("Team Member"), RoleGlyph::User, kMenuMemberColor};
+    return {QStringLiteral("User"), QStringLiteral("Team Member"), RoleGlyph::User, kMenuMemberTone};
 }
 
 QString greeting(const QDateTime &now)
@@ -61,11 +61,11 @@ QString firstName(const QString &fullName, const QString &email)
     return QStringLiteral("User");
 }
 
-QRgb statusDotColor(bool signedIn, bool online)
+Tone statusDotTone(bool signedIn, bool online)
 {
     if (!signedIn)
-        return kSignedOutDot;
-    return online ? kOnlineDot : kOfflineDot;
+        return Tone::Warning;
+    return online ? Tone::Positive : Tone::Negative;
 }
 
 } // namespace RolePresentation

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "core/format/Tone.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -11,15 +12,13 @@ enum class RoleGlyph { Admin, Manager, User };
 
 namespace RolePresentation {
 
-inline constexpr QRgb kAdminColor = 0xFFF5A623;     // amber
-inline constexpr QRgb kManagerColor = 0xFF0284C7;   // sky blue
-inline constexpr QRgb kTeamMemberColor = 0xFF2E7D32; // green (title bar's role colour; never drawn)
-inline constexpr QRgb kSignedOutColor = 0xFF64748B; // slate grey
-inline constexpr QRgb kMenuMemberColor = 0xFF1E3A5F; // navy (side menu's colour of a team member)
-
-inline constexpr QRgb kOnlineDot = 0xFF2E7D32;
-inline constexpr QRgb kOfflineDot = 0xFFE53935;
-inline constexpr QRgb kSignedOutDot = 0xFFF5A623;
+// Administrators amber, managers sky blue, team members green in the title
+// bar (never drawn) and navy in the side menu; nobody signed in is grey.
+inline constexpr Tone kAdminTone = Tone::Warning;
+inline constexpr Tone kManagerTone = Tone::Info;
+inline constexpr Tone kTeamMemberTone = Tone::Positive;
+inline constexpr Tone kSignedOutTone = Tone::Neutral;
+inline constexpr Tone kMenuMemberTone = Tone::Accent;
 
 // The administrator test comes before the manager test; anyone else is a team member.
 UserRole roleOf(const QString &userType);
@@ -29,8 +28,8 @@ struct TitleBarRole
 {
     QString text;      // role chip text; empty means no chip
     RoleGlyph glyph;   // chip icon and avatar glyph
-    QRgb roleColor;    // chip, tint and avatar glow
-    QRgb avatarColor;  // avatar fill
+    Tone roleTone;     // chip, tint and avatar glow
+    Tone avatarTone;   // avatar fill
     bool special;      // administrators and managers: chip, tint and glow are drawn
 };
 TitleBarRole titleBarRole(bool signedIn, UserRole role);
@@ -41,7 +40,7 @@ struct MenuRole
     QString headerChip;  // "Admin", "Manager" or "User"
     QString profileChip; // "Administrator", "Manager" or "Team Member"
     RoleGlyph glyph;
-    QRgb color;
+    Tone tone;
 };
 MenuRole menuRole(UserRole role);
 
@@ -52,7 +51,7 @@ QString greeting(const QDateTime &now);
 // its "@"; else "User".
 QString firstName(const QString &fullName, const QString &email);
 
-// The title bar's status dot: green online, red offline, amber when nobody is signed in.
-QRgb statusDotColor(bool signedIn, bool online);
+// The title bar's status dot: positive online, negative offline, warning when nobody is signed in.
+Tone statusDotTone(bool signedIn, bool online);
 
 } // namespace RolePresentation

@@ -1,6 +1,5 @@
 #include "core/transfers/MaterialRequest.h"
 
-#include "core/catalogue/AppColors.h"
 #include "core/format/Json.h"
 
 #include <algorithm>
@@ -54,28 +53,27 @@ struct StatusRow
 {
     const char *lower;
     MaterialRequestStatusKind kind;
-    QRgb color;
+    Tone tone;
     MaterialRequestGroup group;
     bool approve;
     bool stop;
 };
 
-constexpr QRgb kGrey = 0xFF94A3B8;
 
 const StatusRow kStatusRows[] = {
-    {"draft", MaterialRequestStatusKind::Draft, kGrey, MaterialRequestGroup::Draft, true, true},
-    {"submitted", MaterialRequestStatusKind::Submitted, AppColors::skyBlue, MaterialRequestGroup::Submitted, true, true},
-    {"pending", MaterialRequestStatusKind::Pending, AppColors::amber, MaterialRequestGroup::Pending, true, true},
-    {"ordered", MaterialRequestStatusKind::Ordered, AppColors::green, MaterialRequestGroup::Ordered, false, false},
-    {"received", MaterialRequestStatusKind::Received, AppColors::green, MaterialRequestGroup::Received, false, false},
-    {"stopped", MaterialRequestStatusKind::Stopped, AppColors::red, MaterialRequestGroup::Stopped, false, false},
-    {"cancelled", MaterialRequestStatusKind::Cancelled, AppColors::red, MaterialRequestGroup::Cancelled, false, false},
-    {"partially ordered", MaterialRequestStatusKind::PartiallyOrdered, AppColors::amber, MaterialRequestGroup::Other,
+    {"draft", MaterialRequestStatusKind::Draft, Tone::Muted, MaterialRequestGroup::Draft, true, true},
+    {"submitted", MaterialRequestStatusKind::Submitted, Tone::Info, MaterialRequestGroup::Submitted, true, true},
+    {"pending", MaterialRequestStatusKind::Pending, Tone::Warning, MaterialRequestGroup::Pending, true, true},
+    {"ordered", MaterialRequestStatusKind::Ordered, Tone::Positive, MaterialRequestGroup::Ordered, false, false},
+    {"received", MaterialRequestStatusKind::Received, Tone::Positive, MaterialRequestGroup::Received, false, false},
+    {"stopped", MaterialRequestStatusKind::Stopped, Tone::Negative, MaterialRequestGroup::Stopped, false, false},
+    {"cancelled", MaterialRequestStatusKind::Cancelled, Tone::Negative, MaterialRequestGroup::Cancelled, false, false},
+    {"partially ordered", MaterialRequestStatusKind::PartiallyOrdered, Tone::Warning, MaterialRequestGroup::Other,
      false, true},
-    {"partially received", MaterialRequestStatusKind::PartiallyReceived, AppColors::amber, MaterialRequestGroup::Other,
+    {"partially received", MaterialRequestStatusKind::PartiallyReceived, Tone::Warning, MaterialRequestGroup::Other,
      false, true},
-    {"issued", MaterialRequestStatusKind::Issued, AppColors::green, MaterialRequestGroup::Other, false, false},
-    {"transferred", MaterialRequestStatusKind::Transferred, AppColors::green, MaterialRequestGroup::Other, false, false},
+    {"issued", MaterialRequestStatusKind::Issued, Tone::Positive, MaterialRequestGroup::Other, false, false},
+    {"transferred", MaterialRequestStatusKind::Transferred, Tone::Positive, MaterialRequestGroup::Other, false, false},
 };
 
 // The row of a status compared in lower case, exactly (no trimming).
@@ -129,13 +127,13 @@ std::optional<MaterialRequestGroup> fromKey(const QString &k)
     return std::nullopt;
 }
 
-QColor color(MaterialRequestGroup group)
+Tone tone(MaterialRequestGroup group)
 {
     for (const StatusRow &row : kStatusRows) {
         if (row.group == group && group != MaterialRequestGroup::Other)
-            return QColor::fromRgba(row.color);
+            return row.tone;
     }
-    return QColor::fromRgba(kGrey);
+    return Tone::Muted;
 }
 
 } // namespace MaterialRequestGroups
@@ -242,10 +240,10 @@ QString MaterialRequest::statusDisplay() const
     return status.toUpper();
 }
 
-QColor MaterialRequest::statusColor() const
+Tone MaterialRequest::statusTone() const
 {
     const StatusRow *row = statusRow(status);
-    return QColor::fromRgba(row ? row->color : kGrey);
+    return row ? row->tone : Tone::Muted;
 }
 
 MaterialRequestGroup MaterialRequest::group() const

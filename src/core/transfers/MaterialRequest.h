@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QColor>
+#include "core/format/Tone.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -70,8 +71,8 @@ QString key(MaterialRequestGroup group);
 // "Draft", "Submitted", … "Other".
 QString title(MaterialRequestGroup group);
 std::optional<MaterialRequestGroup> fromKey(const QString &key);
-// The colour of the group's status (grey for Other).
-QColor color(MaterialRequestGroup group);
+// The tone of the group's status (muted for Other).
+Tone tone(MaterialRequestGroup group);
 } // namespace MaterialRequestGroups
 
 // Which of the twelve status presentations a request has: the eleven named
@@ -118,7 +119,7 @@ struct MaterialRequest
 
     MaterialRequestStatusKind statusKind() const;
     QString statusDisplay() const;
-    QColor statusColor() const;
+    Tone statusTone() const;
     MaterialRequestGroup group() const;
     bool canApprove() const;
     bool canStop() const;

@@ -5,7 +5,9 @@
 #include "ui/login/LoginScreen.h"
 #include "core/platform/Logging.h"
 #include "ui/pos/SupermarketPOS.h"
+#include "ui/style/AppStyle.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace {
@@ -20,11 +22,11 @@ MyApp::MyApp(AppContext &ctx, QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("MyApp"));
+    // The one application style sheet, for every window of the program.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppStyle::install(*app);
     // Blue primary colour (selection, progress) on a light-grey page.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Highlight, QColor(0x21, 0x96, 0xF3));
-    pal.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
-    setPalette(pal);
+    setPalette(AppStyle::pagePalette(palette()));
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     m_pages.insert(kRouteStart, [](AppContext &c, QWidget *p) -> QWidget * { return new AuthWrapper(c, p); });

@@ -1,4 +1,5 @@
 #include "ui/app/RootShell.h"
+#include "ui/style/AppStyle.h"
 
 #include <QVBoxLayout>
 
@@ -10,9 +11,7 @@ RootShell::RootShell(QWidget *page, QWidget *parent)
     setObjectName(QStringLiteral("RootShell"));
     // Light-grey page background behind every page.
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
-    setPalette(pal);
+    setPalette(AppStyle::pagePalette(palette()));
 
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -1,6 +1,8 @@
 #include "ui/barcode/BarcodeInputDialog.h"
 
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -41,7 +43,7 @@ BarcodeInputDialog::BarcodeInputDialog(QWidget *anchor)
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(card());
-    icon->setPixmap(barcodeIcon(QColor(0x1E, 0x3A, 0x5F)).pixmap(22, 22));
+    icon->setPixmap(barcodeIcon(QColor(Palette::navy)).pixmap(22, 22));
     auto *title = new QLabel(QStringLiteral("Enter Barcode"), card());
     title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
@@ -54,12 +56,12 @@ BarcodeInputDialog::BarcodeInputDialog(QWidget *anchor)
 
     auto *line = new QLabel(QStringLiteral("Scan barcode or enter manually"), card());
     line->setTextFormat(Qt::PlainText);
-    line->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(line, "tone", "hint");
     body()->addWidget(line);
 
     m_field->setObjectName(QStringLiteral("BarcodeInputField"));
     m_field->setPlaceholderText(QStringLiteral("Enter barcode number"));
-    m_field->addAction(barcodeIcon(QColor(0x64, 0x74, 0x8B)), QLineEdit::LeadingPosition);
+    m_field->addAction(barcodeIcon(QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
     m_field->setMinimumHeight(38);
     body()->addWidget(m_field);
@@ -70,9 +72,9 @@ BarcodeInputDialog::BarcodeInputDialog(QWidget *anchor)
     m_add->setObjectName(QStringLiteral("BarcodeInputAdd"));
     m_cancel->setObjectName(QStringLiteral("BarcodeInputCancel"));
     m_cancel->setFlat(true);
-    m_cancel->setStyleSheet(QStringLiteral("color: #E53935; border: none; padding: 8px 14px;"));
+    m_cancel->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; border: none; padding: 8px 14px;")));
     m_add->setStyleSheet(
-        QStringLiteral("color: white; background: #1E3A5F; border-radius: 8px; padding: 8px 18px; font-weight: 600;"));
+        Palette::sheet(QStringLiteral("color: white; background: @navy; border-radius: 8px; padding: 8px 18px; font-weight: 600;")));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(m_cancel);

@@ -5,6 +5,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -22,10 +23,10 @@
 
 namespace {
 
-const QColor kOnDot{0x2E, 0x7D, 0x32};
-const QColor kOffDot{0xE5, 0x39, 0x35};
-const QColor kNavy{0x1E, 0x3A, 0x5F};
-const QColor kGrey{0x61, 0x61, 0x61};
+const QColor kOnDot{Palette::green};
+const QColor kOffDot{Palette::red};
+const QColor kNavy{Palette::navy};
+const QColor kGrey{Palette::grey700};
 constexpr int kMargin = 16;
 constexpr int kBubbleBottom = 60;
 
@@ -73,7 +74,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 200));
+        p.setBrush(Palette::withAlpha(Palette::black, 200));
         p.drawRoundedRect(rect(), 8, 8);
         QPen arc(Qt::white, 2);
         arc.setCapStyle(Qt::RoundCap);
@@ -419,7 +420,7 @@ void BarcodeOverlay::paintEvent(QPaintEvent *)
 
     // A small toggle glyph at the end.
     const double gx = width() - 12 - 12;
-    QPen ring(QColor(255, 255, 255, 200), 1.6);
+    QPen ring(Palette::withAlpha(Palette::white, 200), 1.6);
     p.setPen(ring);
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRectF(gx, mid - 6, 12, 12));

@@ -4,6 +4,7 @@
 #include "ui/barcode/SystemCameraScanner.h"
 #include "core/platform/Logging.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -111,8 +112,8 @@ void BarcodeScanButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(rect().topLeft(), rect().bottomRight());
-    g.setColorAt(0, QColor(0x1E, 0x3A, 0x5F));
-    g.setColorAt(1, QColor(0x2C, 0x52, 0x82));
+    g.setColorAt(0, QColor(Palette::navy));
+    g.setColorAt(1, QColor(Palette::navyMid));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(QRectF(rect()), 8, 8);

@@ -5,6 +5,7 @@
 #include "core/platform/Worker.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
 
 #include <QCamera>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const QColor kScanLine(0x00, 0x4d, 0x40);
+const QColor kScanLine(Palette::teal900);
 
 // The camera's picture, scaled to fit, with the scan line across its middle.
 class PreviewView : public QWidget
@@ -51,7 +52,7 @@ protected:
             p.drawText(rect(), Qt::AlignCenter, QStringLiteral("Starting camera..."));
         }
         const QRect window = rect().adjusted(width() / 8, height() / 4, -width() / 8, -height() / 4);
-        p.setPen(QPen(QColor(255, 255, 255, 180), 2));
+        p.setPen(QPen(Palette::withAlpha(Palette::white, 180), 2));
         p.drawRect(window);
         p.setPen(QPen(kScanLine, 3));
         p.drawLine(window.left(), window.center().y(), window.right(), window.center().y());

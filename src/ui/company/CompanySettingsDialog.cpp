@@ -59,14 +59,14 @@ QLabel *badge(const QString &text, const QString &background, const QString &col
 
 QLabel *fieldLabel(const QString &text, QWidget *parent)
 {
-    return plain(text, QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155;"), parent);
+    return plain(text, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700;")), parent);
 }
 
-const QString kFieldStyle = QStringLiteral(
-    "QLineEdit, QPlainTextEdit { background: white; border: 1px solid #CBD5E1; border-radius: 10px; padding: 6px 10px;"
-    " font-family: Inter; font-size: 14px; color: #0F172A; }"
-    "QLineEdit:focus, QPlainTextEdit:focus { border: 1.5px solid #1E3A5F; }"
-    "QLineEdit[readOnly=\"true\"] { background: #F1F5F9; color: #64748B; }");
+const QString kFieldStyle = Palette::sheet(QStringLiteral(
+    "QLineEdit, QPlainTextEdit { background: white; border: 1px solid @slate300; border-radius: 10px; padding: 6px 10px;"
+    " font-family: Inter; font-size: 14px; color: @slate900; }"
+    "QLineEdit:focus, QPlainTextEdit:focus { border: 1.5px solid @navy; }"
+    "QLineEdit[readOnly=\"true\"] { background: @slate100; color: @slate500; }"));
 
 // Whether the dialog is still open, for work that ends after a wait.
 std::function<bool()> openCheck(QPointer<CompanySettingsDialog> dialog, const bool *closed)
@@ -84,7 +84,7 @@ CompanySettingsDialog::CompanySettingsDialog(QString baseUrl, AppContext &ctx, s
     , m_onSaved(std::move(onSaved))
 {
     setObjectName(QStringLiteral("CompanySettingsDialog"));
-    card()->setStyleSheet(QStringLiteral("#BarrierDialogCard { background: #F4F6FA; border-radius: 20px; }"));
+    card()->setStyleSheet(Palette::sheet(QStringLiteral("#BarrierDialogCard { background: @paper; border-radius: 20px; }")));
     body()->setContentsMargins(0, 0, 0, 0);
     body()->setSpacing(0);
     body()->addWidget(buildHeader());
@@ -140,8 +140,8 @@ QWidget *CompanySettingsDialog::buildHeader()
 {
     auto *header = new QFrame(card());
     header->setObjectName(QStringLiteral("companySettingsHeader"));
-    header->setStyleSheet(QStringLiteral("#companySettingsHeader { background: #1E3A5F; border-top-left-radius: 20px;"
-                                         " border-top-right-radius: 20px; }"));
+    header->setStyleSheet(Palette::sheet(QStringLiteral("#companySettingsHeader { background: @navy; border-top-left-radius: 20px;"
+                                         " border-top-right-radius: 20px; }")));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 18, 16, 18);
     auto *titles = new QVBoxLayout;
@@ -149,7 +149,7 @@ QWidget *CompanySettingsDialog::buildHeader()
     titles->addWidget(plain(QStringLiteral("Company Settings"),
                             QStringLiteral("font-family: Inter; font-size: 20px; font-weight: 700; color: white;"), header));
     titles->addWidget(plain(QStringLiteral("Configure your business information"),
-                            QStringLiteral("font-family: Inter; font-size: 13px; color: #CBD5E1;"), header));
+                            Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate300;")), header));
     row->addLayout(titles, 1);
     m_closeButton = new QToolButton(header);
     m_closeButton->setObjectName(QStringLiteral("companySettingsClose"));
@@ -176,7 +176,7 @@ QWidget *CompanySettingsDialog::buildBody()
     ring->setFixedSize(160, 6);
     loadingCol->addWidget(ring, 0, Qt::AlignHCenter);
     loadingCol->addWidget(plain(QStringLiteral("Loading company information..."),
-                                QStringLiteral("font-family: Inter; font-size: 14px; color: #64748B;"), loading),
+                                Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; color: @slate500;")), loading),
                           0, Qt::AlignHCenter);
     loadingCol->addStretch(1);
     m_stack->addWidget(loading);
@@ -188,24 +188,24 @@ QWidget *CompanySettingsDialog::buildBody()
     failedCol->setSpacing(10);
     failedCol->addStretch(1);
     failedCol->addWidget(plain(QStringLiteral("Could not load company information."),
-                               QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 700; color: #C62828;"),
+                               Palette::sheet(QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 700; color: @darkRed;")),
                                failed),
                          0, Qt::AlignHCenter);
-    m_loadErrorText = plain(QString(), QStringLiteral("font-family: Inter; font-size: 13px; color: #64748B;"), failed);
+    m_loadErrorText = plain(QString(), Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate500;")), failed);
     m_loadErrorText->setObjectName(QStringLiteral("companyLoadError"));
     m_loadErrorText->setWordWrap(true);
     m_loadErrorText->setAlignment(Qt::AlignCenter);
     failedCol->addWidget(m_loadErrorText);
     failedCol->addWidget(plain(QStringLiteral("Nothing can be saved until the current settings have loaded."),
-                               QStringLiteral("font-family: Inter; font-size: 12px; color: #94A3B8;"), failed),
+                               Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate400;")), failed),
                          0, Qt::AlignHCenter);
     m_retryButton = new QPushButton(QStringLiteral("Retry"), failed);
     m_retryButton->setObjectName(QStringLiteral("companyLoadRetry"));
     m_retryButton->setAutoDefault(false);
     m_retryButton->setCursor(Qt::PointingHandCursor);
     m_retryButton->setFixedSize(140, 40);
-    m_retryButton->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none;"
-                                                " border-radius: 10px; font-family: Inter; font-size: 14px; font-weight: 600; }"));
+    m_retryButton->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none;"
+                                                " border-radius: 10px; font-family: Inter; font-size: 14px; font-weight: 600; }")));
     connect(m_retryButton, &QPushButton::clicked, this, [this] { fetchCurrentCompanyInfo(); });
     failedCol->addWidget(m_retryButton, 0, Qt::AlignHCenter);
     failedCol->addStretch(1);
@@ -219,7 +219,7 @@ QWidget *CompanySettingsDialog::buildBody()
     auto *rail = new QFrame(main);
     rail->setObjectName(QStringLiteral("companySettingsRail"));
     rail->setFixedWidth(260);
-    rail->setStyleSheet(QStringLiteral("#companySettingsRail { background: white; border-right: 1px solid #E2E8F0; }"));
+    rail->setStyleSheet(Palette::sheet(QStringLiteral("#companySettingsRail { background: white; border-right: 1px solid @slate200; }")));
     auto *railCol = new QVBoxLayout(rail);
     railCol->setContentsMargins(12, 16, 12, 16);
     railCol->setSpacing(4);
@@ -236,8 +236,8 @@ QWidget *CompanySettingsDialog::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("companySettingsFooter"));
-    footer->setStyleSheet(QStringLiteral("#companySettingsFooter { background: white; border-top: 1px solid #E2E8F0;"
-                                         " border-bottom-left-radius: 20px; border-bottom-right-radius: 20px; }"));
+    footer->setStyleSheet(Palette::sheet(QStringLiteral("#companySettingsFooter { background: white; border-top: 1px solid @slate200;"
+                                         " border-bottom-left-radius: 20px; border-bottom-right-radius: 20px; }")));
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(24, 14, 24, 14);
     row->setSpacing(12);
@@ -246,16 +246,16 @@ QWidget *CompanySettingsDialog::buildFooter()
     m_cancelButton->setAutoDefault(false);
     m_cancelButton->setFixedHeight(44);
     m_cancelButton->setCursor(Qt::PointingHandCursor);
-    m_cancelButton->setStyleSheet(QStringLiteral("QPushButton { background: white; color: #334155; border: 1px solid #CBD5E1;"
-                                                 " border-radius: 10px; font-family: Inter; font-size: 14px; font-weight: 600; }"));
+    m_cancelButton->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: white; color: @slate700; border: 1px solid @slate300;"
+                                                 " border-radius: 10px; font-family: Inter; font-size: 14px; font-weight: 600; }")));
     m_saveButton = new QPushButton(QStringLiteral("Save Changes"), footer);
     m_saveButton->setObjectName(QStringLiteral("companySettingsSave"));
     m_saveButton->setAutoDefault(false);
     m_saveButton->setFixedHeight(44);
     m_saveButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 10px;"
+    m_saveButton->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 10px;"
                                                " font-family: Inter; font-size: 14px; font-weight: 600; }"
-                                               "QPushButton:disabled { background: #CBD5E1; color: #F8FAFC; }"));
+                                               "QPushButton:disabled { background: @slate300; color: @slate50; }")));
     row->addWidget(m_cancelButton, 1);
     row->addWidget(m_saveButton, 1);
     connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
@@ -269,9 +269,9 @@ QWidget *CompanySettingsDialog::buildNavItem(const QString &label, int section, 
     item->setObjectName(QStringLiteral("companyNav%1").arg(section));
     item->setAutoDefault(false);
     item->setCursor(Qt::PointingHandCursor);
-    item->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 10px 12px;"
-                                       " font-family: Inter; font-size: 14px; color: #334155; background: transparent; }"
-                                       "QPushButton:hover { background: #F1F5F9; }"));
+    item->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 10px 12px;"
+                                       " font-family: Inter; font-size: 14px; color: @slate700; background: transparent; }"
+                                       "QPushButton:hover { background: @slate100; }")));
     connect(item, &QPushButton::clicked, this, [this, section] { scrollToSection(section); });
     return item;
 }
@@ -280,7 +280,7 @@ QWidget *CompanySettingsDialog::buildSectionCard(const QString &title, const QSt
 {
     auto *section = new QFrame(parent);
     section->setObjectName(QStringLiteral("companySection%1").arg(m_sections.size()));
-    section->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #E2E8F0; border-radius: 16px; }")
+    section->setStyleSheet(Palette::sheet(QStringLiteral("#%1 { background: white; border: 1px solid @slate200; border-radius: 16px; }"))
                                .arg(section->objectName()));
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(20, 18, 20, 20);
@@ -288,11 +288,11 @@ QWidget *CompanySettingsDialog::buildSectionCard(const QString &title, const QSt
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     auto *icon = plain(glyph,
-                       QStringLiteral("background: #E8EEF6; color: #1E3A5F; border-radius: 8px; padding: 4px 9px;"
-                                      " font-family: Inter; font-size: 13px; font-weight: 700;"),
+                       Palette::sheet(QStringLiteral("background: @navyMist; color: @navy; border-radius: 8px; padding: 4px 9px;"
+                                      " font-family: Inter; font-size: 13px; font-weight: 700;")),
                        section);
     head->addWidget(icon);
-    head->addWidget(plain(title, QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 700; color: #0F172A;"),
+    head->addWidget(plain(title, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 700; color: @slate900;")),
                           section),
                     1);
     col->addLayout(head);
@@ -308,7 +308,7 @@ QLineEdit *CompanySettingsDialog::buildTextField(const QString &member, const QS
     labelRow->setSpacing(8);
     labelRow->addWidget(fieldLabel(label, card));
     if (readOnly)
-        labelRow->addWidget(badge(QStringLiteral("Read Only"), QStringLiteral("#FEF3C7"), QStringLiteral("#92400E"), card));
+        labelRow->addWidget(badge(QStringLiteral("Read Only"), Palette::sheet(QStringLiteral("@amber100")), Palette::sheet(QStringLiteral("@amber800")), card));
     labelRow->addStretch(1);
     auto *edit = new QLineEdit(card);
     edit->setObjectName(QStringLiteral("field_") + member);
@@ -351,7 +351,7 @@ void CompanySettingsDialog::buildShowHeaderDropdown(QWidget *card)
     auto *labelRow = new QHBoxLayout;
     labelRow->setSpacing(8);
     labelRow->addWidget(fieldLabel(QStringLiteral("Show Header on Receipts"), card));
-    labelRow->addWidget(badge(QStringLiteral("Yes/No"), QStringLiteral("#E0F2FE"), QStringLiteral("#0369A1"), card));
+    labelRow->addWidget(badge(QStringLiteral("Yes/No"), Palette::sheet(QStringLiteral("@sky100")), Palette::sheet(QStringLiteral("@sky700")), card));
     labelRow->addStretch(1);
     col->addLayout(labelRow);
     m_showHeaderBox = new QComboBox(card);
@@ -367,7 +367,7 @@ void CompanySettingsDialog::buildShowHeaderDropdown(QWidget *card)
     });
     col->addWidget(m_showHeaderBox);
     col->addWidget(plain(QStringLiteral("Controls whether company details appear at the top of receipts"),
-                         QStringLiteral("font-family: Inter; font-size: 11px; color: #94A3B8;"), card));
+                         Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate400;")), card));
 }
 
 QWidget *CompanySettingsDialog::buildForm()
@@ -380,7 +380,7 @@ QWidget *CompanySettingsDialog::buildForm()
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("companySettingsContent"));
-    content->setStyleSheet(QStringLiteral("#companySettingsContent { background: #F4F6FA; }"));
+    content->setStyleSheet(Palette::sheet(QStringLiteral("#companySettingsContent { background: @paper; }")));
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(16);

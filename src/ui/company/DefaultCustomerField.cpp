@@ -4,6 +4,7 @@
 
 #include "core/company/CustomerSuggestionModel.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -48,11 +49,11 @@ public:
         const bool current = index.data(CustomerSuggestionModel::CurrentRole).toBool();
         QColor background = Qt::white;
         if (option.state & QStyle::State_Selected)
-            background = QColor(0xE8, 0xEE, 0xF6);
+            background = QColor(Palette::navyMist);
         else if (option.state & QStyle::State_MouseOver)
-            background = QColor(0xF4, 0xF6, 0xFA);
+            background = QColor(Palette::paper);
         p->fillRect(r, background);
-        p->setPen(QColor(0xEE, 0xF1, 0xF5));
+        p->setPen(QColor(Palette::paleGrey));
         p->drawLine(r.bottomLeft(), r.bottomRight());
 
         const int checkSpace = current ? 30 : 0;
@@ -91,8 +92,8 @@ QLabel *badge(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setStyleSheet(QStringLiteral("background: #EEF2F7; color: #64748B; border-radius: 6px; padding: 1px 6px;"
-                                    " font-family: Inter; font-size: 10px; font-weight: 600;"));
+    l->setStyleSheet(Palette::sheet(QStringLiteral("background: @paleSlate; color: @slate500; border-radius: 6px; padding: 1px 6px;"
+                                    " font-family: Inter; font-size: 10px; font-weight: 600;")));
     return l;
 }
 
@@ -113,7 +114,7 @@ DefaultCustomerField::DefaultCustomerField(QWidget *overlayHost, QWidget *parent
     labelRow->setSpacing(8);
     auto *label = new QLabel(QStringLiteral("Default Customer"), this);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155;"));
+    label->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700;")));
     labelRow->addWidget(label);
     labelRow->addWidget(badge(QStringLiteral("Optional"), this));
     labelRow->addStretch(1);
@@ -129,7 +130,7 @@ DefaultCustomerField::DefaultCustomerField(QWidget *overlayHost, QWidget *parent
     m_loadingLine->setObjectName(QStringLiteral("customersLoadingLine"));
     m_loadingLine->setTextFormat(Qt::PlainText);
     m_loadingLine->setText(QStringLiteral("Loading customers..."));
-    m_loadingLine->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"));
+    m_loadingLine->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;")));
     m_loadingLine->hide();
     col->addWidget(m_loadingLine);
 
@@ -141,7 +142,7 @@ DefaultCustomerField::DefaultCustomerField(QWidget *overlayHost, QWidget *parent
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+    m_list->setStyleSheet(Palette::sheet(QStringLiteral("QListView { background: white; border: 1px solid @slate200; border-radius: 10px; }")));
     m_list->hide();
 
     connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -56,13 +56,13 @@ DocumentTitleList::DocumentTitleList(Notify notify, QWidget *parent)
     col->addWidget(m_cardHost);
 
     m_add = smallButton(QStringLiteral("+  Add Document Types"), QStringLiteral("addDocumentTypes"),
-                        QStringLiteral("QPushButton { border: 1.5px dashed #1E3A5F; border-radius: 10px; padding: 10px;"
-                                       " font-family: Inter; font-size: 13px; font-weight: 600; color: #1E3A5F;"
-                                       " background: #F4F6FA; }"),
+                        Palette::sheet(QStringLiteral("QPushButton { border: 1.5px dashed @navy; border-radius: 10px; padding: 10px;"
+                                       " font-family: Inter; font-size: 13px; font-weight: 600; color: @navy;"
+                                       " background: @paper; }")),
                         this);
     col->addWidget(m_add);
     col->addWidget(plain(QStringLiteral("Adds Sales Invoice and Purchase Invoice"),
-                         QStringLiteral("font-family: Inter; font-size: 11px; color: #94A3B8;"), this));
+                         Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @slate400;")), this));
     connect(m_add, &QPushButton::clicked, this, &DocumentTitleList::addDocumentRow);
     rebuild();
 }
@@ -155,14 +155,14 @@ QWidget *DocumentTitleList::card(int position)
     frame->setObjectName(QStringLiteral("docCard%1").arg(position));
     frame->setStyleSheet(QStringLiteral("#docCard%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                              .arg(position)
-                             .arg(editing ? QStringLiteral("#EEF4FB") : QStringLiteral("white"),
-                                  editing ? QStringLiteral("#1E3A5F") : QStringLiteral("#E2E8F0")));
+                             .arg(editing ? Palette::sheet(QStringLiteral("@navyHaze")) : QStringLiteral("white"),
+                                  editing ? Palette::sheet(QStringLiteral("@navy")) : Palette::sheet(QStringLiteral("@slate200"))));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 10, 10, 10);
     row->setSpacing(8);
     auto *col = new QVBoxLayout;
     col->setSpacing(4);
-    col->addWidget(plain(entry.document, QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: #0F172A;"),
+    col->addWidget(plain(entry.document, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: @slate900;")),
                          frame));
     if (editing) {
         auto *editRow = new QHBoxLayout;
@@ -175,11 +175,11 @@ QWidget *DocumentTitleList::card(int position)
         connect(m_titleEdit, &QLineEdit::returnPressed, this, &DocumentTitleList::saveEditedTitle);
         editRow->addWidget(m_titleEdit, 1);
         auto *save = smallButton(QString(), QStringLiteral("docTitleSave"),
-                                 kIconButton.arg(QStringLiteral("#E8F5E9"), QStringLiteral("#2E7D32")), frame);
+                                 kIconButton.arg(Palette::sheet(QStringLiteral("@greenMist")), Palette::sheet(QStringLiteral("@green"))), frame);
         save->setIcon(Icons::icon(Icons::Glyph::Check, 16, QColor(Palette::green800)));
         save->setToolTip(QStringLiteral("Save title"));
         auto *cancel = smallButton(QString(), QStringLiteral("docTitleCancel"),
-                                   kIconButton.arg(QStringLiteral("#F1F5F9"), QStringLiteral("#64748B")), frame);
+                                   kIconButton.arg(Palette::sheet(QStringLiteral("@slate100")), Palette::sheet(QStringLiteral("@slate500"))), frame);
         cancel->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::slate500)));
         cancel->setToolTip(QStringLiteral("Cancel"));
         connect(save, &QPushButton::clicked, this, &DocumentTitleList::saveEditedTitle);
@@ -189,17 +189,17 @@ QWidget *DocumentTitleList::card(int position)
         col->addLayout(editRow);
     } else {
         col->addWidget(plain(QStringLiteral("Title: ") + entry.title.value_or(QString()),
-                             QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), frame));
+                             Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;")), frame));
     }
     row->addLayout(col, 1);
     if (!editing) {
         auto *edit = smallButton(QStringLiteral("Edit"), QStringLiteral("docEdit%1").arg(position),
-                                 kIconButton.arg(QStringLiteral("#EEF2F7"), QStringLiteral("#1E3A5F")), frame);
+                                 kIconButton.arg(Palette::sheet(QStringLiteral("@paleSlate")), Palette::sheet(QStringLiteral("@navy"))), frame);
         connect(edit, &QPushButton::clicked, this, [this, position] { startEditingTitle(position); });
         row->addWidget(edit, 0, Qt::AlignVCenter);
     }
     auto *remove = smallButton(QStringLiteral("Delete"), QStringLiteral("docRemove%1").arg(position),
-                               kIconButton.arg(QStringLiteral("#FFEBEE"), QStringLiteral("#C62828")), frame);
+                               kIconButton.arg(Palette::sheet(QStringLiteral("@redMist")), Palette::sheet(QStringLiteral("@darkRed"))), frame);
     connect(remove, &QPushButton::clicked, this, [this, position] { removeDocumentRow(position); });
     row->addWidget(remove, 0, Qt::AlignVCenter);
     return frame;
@@ -223,15 +223,15 @@ void DocumentTitleList::rebuild()
     if (m_editor.entries().isEmpty()) {
         auto *empty = new QFrame(m_cardHost);
         empty->setObjectName(QStringLiteral("docEmptyBox"));
-        empty->setStyleSheet(QStringLiteral("#docEmptyBox { background: #F8FAFC; border: 1px dashed #CBD5E1; border-radius: 12px; }"));
+        empty->setStyleSheet(Palette::sheet(QStringLiteral("#docEmptyBox { background: @slate50; border: 1px dashed @slate300; border-radius: 12px; }")));
         auto *col = new QVBoxLayout(empty);
         col->setContentsMargins(16, 16, 16, 16);
         col->setSpacing(4);
         auto *title = plain(QStringLiteral("No document types configured"),
-                            QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155;"), empty);
+                            Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700;")), empty);
         title->setAlignment(Qt::AlignCenter);
         auto *hint = plain(QStringLiteral("Click \"Add Document Types\" to add Sales Invoice and Purchase Invoice"),
-                           QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), empty);
+                           Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;")), empty);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
         col->addWidget(title);
@@ -252,24 +252,24 @@ QCoro::Task<bool> confirmDocumentRemoval(QWidget *context, QString document)
     dialog->setCardWidth(380);
     QVBoxLayout *body = dialog->body();
     body->addWidget(plain(QStringLiteral("Remove Document"),
-                          QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #0F172A;"),
+                          Palette::sheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: @slate900;")),
                           dialog->card()));
     body->addWidget(plain(QStringLiteral("Are you sure you want to remove:"),
-                          QStringLiteral("font-family: Inter; font-size: 13px; color: #334155;"), dialog->card()));
+                          Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate700;")), dialog->card()));
     auto *highlighted = plain(document,
-                              QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: #C62828;"
-                                             " background: #FFEBEE; border-radius: 8px; padding: 8px 12px;"),
+                              Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; font-weight: 600; color: @darkRed;"
+                                             " background: @redMist; border-radius: 8px; padding: 8px 12px;")),
                               dialog->card());
     highlighted->setObjectName(QStringLiteral("removeDocumentName"));
     body->addWidget(highlighted);
     body->addWidget(plain(QStringLiteral("This will be removed from the server when you save."),
-                          QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;"), dialog->card()));
+                          Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;")), dialog->card()));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = smallButton(QStringLiteral("Cancel"), QStringLiteral("removeCancel"),
-                               kIconButton.arg(QStringLiteral("#F1F5F9"), QStringLiteral("#334155")), dialog->card());
+                               kIconButton.arg(Palette::sheet(QStringLiteral("@slate100")), Palette::sheet(QStringLiteral("@slate700"))), dialog->card());
     auto *remove = smallButton(QStringLiteral("Remove"), QStringLiteral("removeConfirm"),
-                               kIconButton.arg(QStringLiteral("#C62828"), QStringLiteral("white")), dialog->card());
+                               kIconButton.arg(Palette::sheet(QStringLiteral("@darkRed")), QStringLiteral("white")), dialog->card());
     buttons->addWidget(cancel);
     buttons->addWidget(remove);
     body->addLayout(buttons);

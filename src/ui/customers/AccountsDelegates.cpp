@@ -2,7 +2,7 @@
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kOrange = QColor::fromRgba(AppColors::orange);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kOrange = QColor::fromRgba(Palette::orange);
 const QColor kText(Palette::slate800);
 const QColor kGrey(Palette::slate500);
 

@@ -7,6 +7,7 @@
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Tones.h"
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
@@ -94,7 +95,7 @@ QCoro::Task<QByteArray> CustomerStatementPreviewPage::printedStatement() const
 {
     const CustomerStatementPdf pdf(m_partyName, m_startDate, m_endDate, m_ledger.openingBalance, m_ledger.closingBalance,
                                    m_ledger.totalInvoiced, m_ledger.totalPaid, m_ledger.transactions,
-                                   m_ledger.outstandingAmount, m_ctx.clock.now().date());
+                                   m_ledger.outstandingAmount, m_ctx.clock.now().date(), Palette::documentColours());
     QByteArray bytes = co_await pdf.generate();
     co_return bytes;
 }

@@ -5,7 +5,7 @@
 
 #include "core/accounts/AccountsListModels.h"
 #include "core/accounts/CustomerStatement.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "ui/customers/AccountsDelegates.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
@@ -26,8 +26,8 @@
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
 
 QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
 {

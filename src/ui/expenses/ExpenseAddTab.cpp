@@ -5,6 +5,7 @@
 #include "ui/expenses/ExpenseKit.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Tones.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -43,7 +44,7 @@ public:
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const QString name = index.data().toString();
-        const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(name));
+        const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(name));
         const bool picked = name == *m_picked;
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
@@ -367,7 +368,7 @@ void ExpenseAddTab::rebuildLines()
 
 QWidget *ExpenseAddTab::buildExpenseItem(int index, const ExpenseItem &line, QWidget *parent)
 {
-    const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(line.claimType));
+    const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(line.claimType));
     auto *row = new ClickableFrame(parent);
     row->setObjectName(QStringLiteral("ExpenseLine%1").arg(index));
     row->setCursor(Qt::PointingHandCursor);
@@ -397,7 +398,7 @@ QWidget *ExpenseAddTab::buildExpenseItem(int index, const ExpenseItem &line, QWi
 
 QWidget *ExpenseAddTab::buildEditExpenseItem(int index, const ExpenseItem &line, QWidget *parent)
 {
-    const QColor colour = QColor::fromRgba(ExpenseClaims::claimTypeColor(line.claimType));
+    const QColor colour = Palette::tone(ExpenseClaims::claimTypeTone(line.claimType));
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("ExpenseLineEditor"));
     box->setStyleSheet(QStringLiteral("QFrame#ExpenseLineEditor { background: %1; border: 1.5px solid %2; border-radius: 10px; }")

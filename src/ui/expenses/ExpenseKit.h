@@ -23,7 +23,7 @@ inline const QColor &kText = ShellStyle::kTextDark;
 inline const QColor &kMuted = ShellStyle::kTextMid;
 inline const QColor &kBorder = ShellStyle::kBorder;
 inline const QColor &kPanel = ShellStyle::kPanel;
-inline const QColor kRed = QColor::fromRgba(AppColors::red);
+inline const QColor kRed = QColor::fromRgba(Palette::red);
 
 // A square box tinted with `colour` holding the claim type's icon (filled:
 // the box in the colour and the icon white).

@@ -1,7 +1,7 @@
 #include "ui/inventory/InventoryCards.h"
 #include "ui/style/Icons.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Money.h"
 #include "ui/style/Palette.h"
 
@@ -42,11 +42,11 @@ QLabel *glyph(Icons::Glyph icon, const QColor &color, int size, QWidget *parent)
 
 } // namespace
 
-QColor InventoryCards::navy() { return QColor::fromRgba(AppColors::navy); }
-QColor InventoryCards::green() { return QColor::fromRgba(AppColors::green); }
-QColor InventoryCards::amber() { return QColor::fromRgba(AppColors::amber); }
-QColor InventoryCards::red() { return QColor::fromRgba(AppColors::red); }
-QColor InventoryCards::blue() { return QColor::fromRgba(AppColors::skyBlue); }
+QColor InventoryCards::navy() { return QColor::fromRgba(Palette::navy); }
+QColor InventoryCards::green() { return QColor::fromRgba(Palette::green); }
+QColor InventoryCards::amber() { return QColor::fromRgba(Palette::amber); }
+QColor InventoryCards::red() { return QColor::fromRgba(Palette::red); }
+QColor InventoryCards::blue() { return QColor::fromRgba(Palette::skyBlue); }
 
 QColor InventoryCards::statusColor(StockLevels::Status status)
 {

@@ -3,6 +3,7 @@
 #include "core/inventory/StockLedgerModel.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -151,7 +152,8 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
 
     const QRect inner = rect.adjusted(8, 8, -8, -8);
     const QString text = index.data(Qt::DisplayRole).toString();
-    const QColor tone = index.data(StockLedgerModel::ToneColorRole).value<QColor>();
+    const QVariant toneData = index.data(StockLedgerModel::ToneRole);
+    const QColor tone = toneData.isValid() ? Palette::tone(toneData.value<Tone>()) : QColor();
     switch (index.column()) {
     case StockLedgerModel::DateColumn: {
         const QFont f = font(12, QFont::DemiBold);

@@ -1,7 +1,7 @@
 #include "ui/invoices/InvoiceDetailPopup.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/platform/Notifier.h"
@@ -23,10 +23,10 @@
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(AppColors::red);
+const QColor kRed = QColor::fromRgba(Palette::red);
 const QColor kAmber(Palette::amber600);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
 
 QScrollArea *scrolling(QWidget *content, QWidget *parent)
 {

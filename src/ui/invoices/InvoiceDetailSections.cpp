@@ -1,6 +1,6 @@
 #include "ui/invoices/InvoiceDetailSections.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/documents/QrCode.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceItemsModel.h"
@@ -8,6 +8,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,12 +26,12 @@ namespace InvoiceDetail {
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
 const QColor kBlue(Palette::blue600);
-const QColor kOrange = QColor::fromRgba(AppColors::orange);
+const QColor kOrange = QColor::fromRgba(Palette::orange);
 const QColor kAmber(Palette::amber600);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
 
 QLabel *label(const QString &text, int px, int weight, const QColor &color, QWidget *parent)
 {
@@ -283,7 +284,7 @@ QWidget *buildHeader(const QJsonObject &invoice, const InvoiceFigures::EfrisData
 
     const QString status = text(invoice, "status");
     QList<QLabel *> badges;
-    badges << chip(status.isNull() ? QStringLiteral("UNKNOWN") : status.toUpper(), InvoiceFigures::statusColor(status),
+    badges << chip(status.isNull() ? QStringLiteral("UNKNOWN") : status.toUpper(), Palette::tone(InvoiceFigures::statusTone(status)),
                    header, 800);
     if (backdated)
         badges << chip(QStringLiteral("BACKDATED"), kOrange, header, 800);
@@ -516,7 +517,7 @@ QWidget *buildQuickInfo(const QJsonObject &invoice, const QList<QJsonObject> &re
         col->addWidget(line);
     };
     add(QStringLiteral("Invoice #"), text(invoice, "name", QStringLiteral("N/A")), ShellStyle::kTextDark);
-    add(QStringLiteral("Status"), status.isNull() ? QStringLiteral("N/A") : status, InvoiceFigures::statusColor(status));
+    add(QStringLiteral("Status"), status.isNull() ? QStringLiteral("N/A") : status, Palette::tone(InvoiceFigures::statusTone(status)));
     add(QStringLiteral("Customer"), text(invoice, "customer", QStringLiteral("N/A")), ShellStyle::kTextDark);
     add(QStringLiteral("Total"), money(invoice.value(QLatin1String("grand_total"))), ShellStyle::kTextDark);
     add(QStringLiteral("Paid"), money(a.paid), kGreen);

@@ -2,7 +2,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Money.h"
 #include "ui/invoices/SalesReturnDialogParts.h"
 #include "ui/widgets/FlowLayout.h"
@@ -32,11 +32,11 @@ namespace {
 
 using PayNowRules::ModeGroup;
 
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kAmber = QColor::fromRgba(AppColors::amber);
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kSky = QColor::fromRgba(AppColors::skyBlue);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kAmber = QColor::fromRgba(Palette::amber);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kSky = QColor::fromRgba(Palette::skyBlue);
 const QColor kSteel(Palette::steel);
 
 constexpr int kCardWidth = 460;

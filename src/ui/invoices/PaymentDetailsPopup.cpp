@@ -1,6 +1,6 @@
 #include "ui/invoices/PaymentDetailsPopup.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceDetailSections.h"
 #include "core/sales/SalesRecords.h"
@@ -54,11 +54,11 @@ QString amountLabel(Kind kind)
 QColor headerColor(Kind kind)
 {
     switch (kind) {
-    case Kind::Refund: return QColor::fromRgba(AppColors::navy);
-    case Kind::PaidOut: return QColor::fromRgba(AppColors::red);
+    case Kind::Refund: return QColor::fromRgba(Palette::navy);
+    case Kind::PaidOut: return QColor::fromRgba(Palette::red);
     case Kind::Received: break;
     }
-    return QColor::fromRgba(AppColors::green);
+    return QColor::fromRgba(Palette::green);
 }
 
 QString statusChip(const QJsonObject &payment)
@@ -95,9 +95,9 @@ namespace {
 using namespace PaymentDetails;
 
 const QColor kAmber(Palette::amber600);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
 
 constexpr int kLabelWidth = 120;
 constexpr int kValueWidth = PaymentDetailsPopup::kCardWidth - 2 * 20 - 2 * 14 - kLabelWidth - 28;

@@ -2,7 +2,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Money.h"
 #include "ui/invoices/SalesReturnDialogParts.h"
 #include "core/platform/Notifier.h"
@@ -22,11 +22,11 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kAmber = QColor::fromRgba(AppColors::amber);
-const QColor kGrey = QColor::fromRgba(AppColors::slate);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kAmber = QColor::fromRgba(Palette::amber);
+const QColor kGrey = QColor::fromRgba(Palette::slate);
 
 constexpr int kCardWidth = 560;
 

@@ -1,6 +1,6 @@
 #include "ui/invoices/SalesReturnDialogParts.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Money.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/Palette.h"
@@ -15,10 +15,10 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
-const QColor kAmber = QColor::fromRgba(AppColors::amber);
-const QColor kGrey = QColor::fromRgba(AppColors::grey);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kAmber = QColor::fromRgba(Palette::amber);
+const QColor kGrey = QColor::fromRgba(Palette::grey);
 
 QLabel *chipLabel(const QString &text, const QColor &color, QWidget *parent)
 {

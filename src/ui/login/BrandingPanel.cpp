@@ -9,6 +9,7 @@
 #include "core/platform/Notifier.h"
 #include "core/storage/Settings.h"
 #include "core/platform/UrlLauncher.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,8 +54,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF tile(0, kTravel + *m_offset, kTile, kTile);
-        p.setPen(QPen(QColor(255, 255, 255, 60), 1));
-        p.setBrush(QColor(255, 255, 255, 38));
+        p.setPen(QPen(Palette::withAlpha(Palette::white, 60), 1));
+        p.setBrush(Palette::withAlpha(Palette::white, 38));
         p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), 22, 22);
         const QRectF inner = tile.adjusted(12, 12, -12, -12);
         if (!m_logo.isNull())
@@ -134,7 +135,7 @@ BrandingPanel::BrandingPanel(AppContext &ctx, QWidget *parent)
     col->addWidget(text(QStringLiteral("NUVEX Pos"), 40, QFont::ExtraBold, QStringLiteral("white"), this));
     col->addSpacing(4);
     col->addWidget(text(QStringLiteral("Enterprise Retail Management"), 17, QFont::Medium,
-                        QStringLiteral("rgba(255, 255, 255, 0.8)"), this));
+                        Palette::sheet(QStringLiteral("@white/0.8")), this));
     col->addSpacing(16);
     auto *accent = new QFrame(this);
     accent->setFixedSize(56, 4);
@@ -145,7 +146,7 @@ BrandingPanel::BrandingPanel(AppContext &ctx, QWidget *parent)
         QStringLiteral("Complete business management powerhouse — seamlessly handling over-the-counter sales, credit "
                        "sales with automated tracking, real-time inventory stock levels, expense management, and "
                        "multi-branch operations."),
-        14, QFont::Normal, QStringLiteral("rgba(255, 255, 255, 0.7)"), this);
+        14, QFont::Normal, Palette::sheet(QStringLiteral("@white/0.7")), this);
     description->setWordWrap(true);
     description->setMaximumWidth(620);
     col->addWidget(description);
@@ -183,7 +184,7 @@ BrandingPanel::BrandingPanel(AppContext &ctx, QWidget *parent)
     col->addWidget(contactRow);
     col->addSpacing(14);
 
-    m_footer = text(QString(), 11, QFont::Normal, QStringLiteral("rgba(255, 255, 255, 0.55)"), this);
+    m_footer = text(QString(), 11, QFont::Normal, Palette::sheet(QStringLiteral("@white/0.55")), this);
     m_footer->setObjectName(QStringLiteral("brandingFooter"));
     col->addWidget(m_footer);
     refreshFooter();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -7,18 +9,18 @@
 // Colours and type of the sign-in screen.
 namespace LoginStyle {
 
-inline const QColor kNavy{0x1E, 0x3A, 0x5F};
-inline const QColor kBlue{0x2E, 0x5B, 0x8C};
-inline const QColor kOrange{0xF5, 0xA6, 0x23};
-inline const QColor kSky{0x02, 0x84, 0xC7};
-inline const QColor kGreen{0x2E, 0x7D, 0x32};
-inline const QColor kErrorRed{0xE5, 0x39, 0x35};
-inline const QColor kLabelGrey{0x6B, 0x72, 0x80};
-inline const QColor kTextDark{0x1F, 0x29, 0x37};
-inline const QColor kBorder{0xE5, 0xE7, 0xEB};
-inline const QColor kFieldFill{0xF9, 0xFA, 0xFB};
-inline const QColor kPageTop{0xF8, 0xFA, 0xFC};
-inline const QColor kPageBottom{0xEE, 0xF2, 0xF7};
+inline const QColor kNavy{Palette::navy};
+inline const QColor kBlue{Palette::navyLight};
+inline const QColor kOrange{Palette::amber};
+inline const QColor kSky{Palette::skyBlue};
+inline const QColor kGreen{Palette::green};
+inline const QColor kErrorRed{Palette::red};
+inline const QColor kLabelGrey{Palette::gray500};
+inline const QColor kTextDark{Palette::gray800};
+inline const QColor kBorder{Palette::gray200};
+inline const QColor kFieldFill{Palette::gray50};
+inline const QColor kPageTop{Palette::slate50};
+inline const QColor kPageBottom{Palette::paleSlate};
 
 inline QString versionLabel()
 {

@@ -29,10 +29,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(0xFF1E3A5F);
-const QColor kRed = QColor::fromRgba(0xFFE53935);
-const QColor kGreen = QColor::fromRgba(0xFF2E7D32);
-const QColor kGrey{0x9E, 0x9E, 0x9E};
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kGrey{Palette::grey500};
 
 constexpr int kMaxWidth = 420;
 
@@ -170,43 +170,43 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
                                 .arg(ShellStyle::rgb(kNavy)),
                             content));
     titles->addWidget(plain(QStringLiteral("Enter the OTP sent to your phone"),
-                            QStringLiteral("font-family: Inter; font-size: 13px; color: #64748B;"), content));
+                            Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate500;")), content));
     header->addLayout(titles, 1);
     m_closeButton = new QToolButton(content);
     m_closeButton->setObjectName(QStringLiteral("otpCloseButton"));
     m_closeButton->setIcon(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)));
     m_closeButton->setToolTip(QStringLiteral("Close"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_closeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 16px; color: #64748B; padding: 4px; }"
-                                                "QToolButton:hover { color: #0F172A; }"));
+    m_closeButton->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; font-size: 16px; color: @slate500; padding: 4px; }"
+                                                "QToolButton:hover { color: @slate900; }")));
     header->addWidget(m_closeButton, 0, Qt::AlignTop);
     col->addLayout(header);
 
     // The reason.
     auto *reasonBox = new QFrame(content);
     reasonBox->setObjectName(QStringLiteral("otpReasonBox"));
-    reasonBox->setStyleSheet(QStringLiteral("#otpReasonBox { background: #F1F5F9; border-radius: 10px; }"));
+    reasonBox->setStyleSheet(Palette::sheet(QStringLiteral("#otpReasonBox { background: @slate100; border-radius: 10px; }")));
     auto *reasonRow = new QHBoxLayout(reasonBox);
     reasonRow->setContentsMargins(12, 10, 12, 10);
     reasonRow->setSpacing(10);
     auto *reasonIcon = new QLabel(reasonBox);
-    reasonIcon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 18, QColor(0x64, 0x74, 0x8B)));
+    reasonIcon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 18, QColor(Palette::slate500)));
     reasonRow->addWidget(reasonIcon, 0, Qt::AlignTop);
     auto *reasonCol = new QVBoxLayout;
     reasonCol->setSpacing(2);
     reasonCol->addWidget(plain(QStringLiteral("Reason"),
-                               QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 600; color: #64748B;"),
+                               Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; font-weight: 600; color: @slate500;")),
                                reasonBox));
     auto *reasonText = new ReasonLabel(m_reason, reasonBox);
     reasonText->setObjectName(QStringLiteral("otpReasonText"));
-    reasonText->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; color: #0F172A;"));
+    reasonText->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate900;")));
     reasonCol->addWidget(reasonText);
     reasonRow->addLayout(reasonCol, 1);
     col->addWidget(reasonBox);
 
     // The code.
     col->addWidget(plain(QStringLiteral("OTP Code"),
-                         QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: #334155;"), content));
+                         Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 600; color: @slate700;")), content));
     m_codeBox = new QFrame(content);
     m_codeBox->setObjectName(QStringLiteral("otpCodeBox"));
     auto *codeRow = new QHBoxLayout(m_codeBox);
@@ -226,10 +226,10 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     codeRow->addWidget(m_codeCheck);
     col->addWidget(m_codeBox);
 
-    m_errorBox = messageBox(QStringLiteral("otpErrorBox"), QStringLiteral("#FFEBEE"), kRed,
+    m_errorBox = messageBox(QStringLiteral("otpErrorBox"), Palette::sheet(QStringLiteral("@redMist")), kRed,
                             Icons::pixmap(Icons::Glyph::WarningFilled, 18, kRed), &m_errorText, content);
     col->addWidget(m_errorBox);
-    m_successBox = messageBox(QStringLiteral("otpSuccessBox"), QStringLiteral("#E8F5E9"), kGreen,
+    m_successBox = messageBox(QStringLiteral("otpSuccessBox"), Palette::sheet(QStringLiteral("@greenMist")), kGreen,
                               Icons::pixmap(Icons::Glyph::CheckBadge, 18, kGreen), &m_successText, content);
     col->addWidget(m_successBox);
 
@@ -251,10 +251,10 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     m_verifyButton->setFixedHeight(44);
     m_verifyButton->setAutoDefault(false);
     m_verifyButton->setCursor(Qt::PointingHandCursor);
-    m_verifyButton->setStyleSheet(QStringLiteral(
+    m_verifyButton->setStyleSheet(Palette::sheet(QStringLiteral(
         "QPushButton { font-family: Inter; font-size: 14px; font-weight: 600; border-radius: 10px; border: none; color: white;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #43A047, stop:1 #2E7D32); }"
-        "QPushButton:disabled { background: #E0E0E0; color: #FAFAFA; }"));
+        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 @leafGreen, stop:1 @green); }"
+        "QPushButton:disabled { background: @grey300; color: @grey50; }")));
     buttons->addWidget(m_resendButton, 1);
     buttons->addWidget(m_verifyButton, 1);
     col->addLayout(buttons);
@@ -347,7 +347,7 @@ void OTPVerificationPage::startResendTimer()
 void OTPVerificationPage::refresh()
 {
     const bool hasError = !m_errorMessage.isEmpty();
-    const QColor edge = hasError ? kRed : QColor(0xCB, 0xD5, 0xE1);
+    const QColor edge = hasError ? kRed : QColor(Palette::slate300);
     m_codeBox->setStyleSheet(QStringLiteral("#otpCodeBox { background: white; border: 1.5px solid %1; border-radius: 12px; }")
                                  .arg(ShellStyle::rgb(edge)));
     m_codeIcon->setPixmap(Icons::pixmap(Icons::Glyph::Lock, 20, hasError ? kRed : kNavy));

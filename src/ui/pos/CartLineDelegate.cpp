@@ -2,6 +2,7 @@
 
 #include "core/format/Money.h"
 #include "core/pos/CartListModel.h"
+#include "ui/style/Palette.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -13,13 +14,13 @@ constexpr int kButton = 24;
 constexpr int kGap = 4;
 constexpr int kQuantityWidth = 30;
 
-const QColor kText(0x0F, 0x17, 0x2A);
-const QColor kMuted(0x64, 0x74, 0x8B);
-const QColor kBorder(0xE2, 0xE8, 0xF0);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kNavy(0x1E, 0x3A, 0x5F);
-const QColor kGrey(0xB0, 0xBE, 0xC5);
+const QColor kText(Palette::slate900);
+const QColor kMuted(Palette::slate500);
+const QColor kBorder(Palette::slate200);
+const QColor kGreen(Palette::green);
+const QColor kRed(Palette::red);
+const QColor kNavy(Palette::navy);
+const QColor kGrey(Palette::blueGrey200);
 
 QRect inner(const QRect &itemRect)
 {
@@ -83,7 +84,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QRect r = inner(option.rect);
     const bool selected = option.state & QStyle::State_Selected;
     p->setPen(selected ? kNavy : kBorder);
-    p->setBrush(selected ? QColor(0xEE, 0xF2, 0xF7) : QColor(Qt::white));
+    p->setBrush(selected ? QColor(Palette::paleSlate) : QColor(Qt::white));
     p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 
     QFont bold = option.font;
@@ -99,7 +100,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     // The line's position, counted from 1.
     const QRect badge(r.left() + 8, r.center().y() - 11, 22, 22);
     p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0xEE, 0xF2, 0xF7));
+    p->setBrush(QColor(Palette::paleSlate));
     p->drawEllipse(badge);
     p->setPen(kNavy);
     p->setFont(small);
@@ -154,7 +155,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QString rate = QStringLiteral("@ ") + Money::formatCurrency(index.data(CartListModel::RateRole).toDouble());
     QRect rateChip = chip(smallFm, unitChip.right() + 6, chipTop, rate);
     if (!unit.isEmpty())
-        drawChip(p, unitChip, unit, QColor(0xE3, 0xF2, 0xFD), QColor(0x15, 0x65, 0xC0));
+        drawChip(p, unitChip, unit, QColor(Palette::blue100), QColor(Palette::blue800));
     else
         rateChip.moveLeft(textLeft);
     // Cut the rate only when the column is too narrow for it.
@@ -162,7 +163,7 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     rateChip.setRight(std::min(rateChip.right(), textLeft + textWidth));
     if (rateChip.width() > 12)
         drawChip(p, rateChip, narrow ? smallFm.elidedText(rate, Qt::ElideRight, rateChip.width() - 12) : rate,
-                 QColor(0xF1, 0xF5, 0xF9), kMuted);
+                 QColor(Palette::slate100), kMuted);
     p->restore();
 }
 

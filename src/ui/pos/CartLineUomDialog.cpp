@@ -3,6 +3,7 @@
 #include "core/platform/Notifier.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,7 +17,7 @@ CartLineUomDialog::CartLineUomDialog(QWidget *anchor, UomDialogRules rules)
     setObjectName(QStringLiteral("CartLineUomDialog"));
     m_remove->setObjectName(QStringLiteral("UomRemove"));
     m_remove->setAutoDefault(false);
-    m_remove->setStyleSheet(QStringLiteral("color: white; background: #E53935; border-radius: 8px; padding: 8px 14px;"));
+    m_remove->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @red; border-radius: 8px; padding: 8px 14px;")));
     buttonRow()->insertWidget(1, m_remove);
     connect(m_remove, &QPushButton::clicked, this, [this] { done(Removed); });
 }

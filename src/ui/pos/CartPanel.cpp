@@ -5,6 +5,7 @@
 #include "core/pos/PosState.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Icons.h"
+#include "ui/style/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -88,7 +89,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     emptyTitle->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate900; font-size: 16px; font-weight: 600;")));
     auto *emptyHint = new QLabel(QStringLiteral("Add some products to get started"), m_empty);
     emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500;")));
+    AppStyle::setVariant(emptyHint, "tone", "hint");
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(emptyIcon);
     emptyLayout->addWidget(emptyTitle);

@@ -17,6 +17,8 @@
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -185,7 +187,7 @@ QWidget *CheckoutPopup::buildHeader()
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setIcon(Icons::icon(Icons::Glyph::Close, 16, ShellStyle::kAccent));
     m_close->setToolTip(QStringLiteral("Close"));
-    m_close->setStyleSheet(ShellStyle::roundButtonStyle());
+    m_close->setProperty("variant", QStringLiteral("round"));
     m_close->setFixedSize(34, 34);
     row->addWidget(m_close, 0, Qt::AlignTop);
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
@@ -202,7 +204,7 @@ QWidget *CheckoutPopup::buildAmountCard()
     row->setContentsMargins(18, 14, 18, 14);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
-    m_amountLabel = plainLabel(QString(), 13, QFont::Normal, QColor(0xCB, 0xD5, 0xE1), card);
+    m_amountLabel = plainLabel(QString(), 13, QFont::Normal, QColor(Palette::slate300), card);
     m_amountLabel->setObjectName(QStringLiteral("amountLabel"));
     m_amountText = plainLabel(QString(), 26, QFont::Bold, Qt::white, card);
     m_amountText->setObjectName(QStringLiteral("totalAmountText"));
@@ -245,7 +247,7 @@ QWidget *CheckoutPopup::buildBottomBar()
     m_cancel = new QPushButton(QStringLiteral("Cancel"), bar);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setMinimumHeight(44);
-    m_cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
     m_confirm = new QPushButton(bar);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setMinimumHeight(44);
@@ -318,8 +320,7 @@ void CheckoutPopup::refresh()
                        : order ? QStringLiteral("Place Order")
                                : QStringLiteral("Submit Payment"));
     m_confirm->setEnabled(enabled);
-    const QColor fill = !enabled ? QColor(0xCB, 0xD5, 0xE1) : (credit ? ShellStyle::kAmber : ShellStyle::kGreen);
-    restyle(m_confirm, ShellStyle::filledButtonStyle(fill));
+    AppStyle::setVariant(m_confirm, "variant", !enabled ? "disabled" : credit ? "warning" : "success");
 
     m_previewHeader->setText(order ? QStringLiteral("Order Preview") : QStringLiteral("Receipt Preview"));
     refreshPreview();

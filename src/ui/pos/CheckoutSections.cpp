@@ -5,6 +5,7 @@
 #include "ui/pos/PaymentLineRow.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -19,10 +20,10 @@
 
 namespace {
 
-const QColor kRed{0xE5, 0x39, 0x35};
-const QColor kRedTint{0xFE, 0xF2, 0xF2};
-const QColor kGreenTint{0xE8, 0xF5, 0xE9};
-const QColor kAmberTint{0xFE, 0xF6, 0xE7};
+const QColor kRed{Palette::red};
+const QColor kRedTint{Palette::redTint};
+const QColor kGreenTint{Palette::greenMist};
+const QColor kAmberTint{Palette::amberTint};
 
 QLabel *plainLabel(const QString &text, int px, QFont::Weight weight, const QColor &color, QWidget *parent)
 {
@@ -77,7 +78,7 @@ OtpAuthorizationCard::OtpAuthorizationCard(QWidget *parent)
     m_request->setObjectName(QStringLiteral("requestOtpButton"));
     m_request->setMinimumHeight(36);
     m_request->setCursor(Qt::PointingHandCursor);
-    m_request->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    m_request->setProperty("variant", QStringLiteral("primary"));
     m_reason->setFont(ShellStyle::font(12));
 
     auto *column = new QVBoxLayout(this);
@@ -300,7 +301,7 @@ SalesPersonSection::SalesPersonSection(QWidget *parent)
     autoRow->addWidget(m_autoName, 1);
     auto *autoBadge = plainLabel(QStringLiteral("Auto-assigned"), 10, QFont::Bold, ShellStyle::kAccent, m_autoBox);
     autoBadge->setObjectName(QStringLiteral("autoAssignedBadge"));
-    autoBadge->setStyleSheet(badgeStyle(QColor(0xE0, 0xE7, 0xFF), ShellStyle::kAccent));
+    autoBadge->setStyleSheet(badgeStyle(QColor(Palette::indigo100), ShellStyle::kAccent));
     autoRow->addWidget(autoBadge);
 
     auto *column = new QVBoxLayout(this);
@@ -381,7 +382,7 @@ PaymentPart::PaymentPart(QWidget *parent)
     m_add->setObjectName(QStringLiteral("addPaymentButton"));
     m_add->setMinimumHeight(36);
     m_add->setCursor(Qt::PointingHandCursor);
-    m_add->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    m_add->setProperty("variant", QStringLiteral("outlined"));
     m_totalAmount->setObjectName(QStringLiteral("balanceTotalAmount"));
     m_paidAmount->setObjectName(QStringLiteral("balanceTotalPaid"));
     m_settleLabel->setObjectName(QStringLiteral("settlementLabel"));

@@ -4,6 +4,7 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ CustomerPanel::CustomerPanel(Clock *clock, QWidget *parent)
     , m_refresh(new QToolButton(this))
 {
     setObjectName(QStringLiteral("CustomerPanel"));
-    setStyleSheet(QStringLiteral("#CustomerPanel { background: white; border: 1px solid #E2E8F0; border-radius: 14px; }"));
+    setStyleSheet(Palette::sheet(QStringLiteral("#CustomerPanel { background: white; border: 1px solid @slate200; border-radius: 14px; }")));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(10, 10, 10, 10);
     outer->addWidget(m_stack);
@@ -39,8 +40,8 @@ CustomerPanel::CustomerPanel(Clock *clock, QWidget *parent)
     m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
     m_refresh->setFixedSize(40, 40);
-    m_refresh->setStyleSheet(QStringLiteral("QToolButton { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                            " color: #1E3A5F; font-size: 18px; } QToolButton:hover { background: #E2E8F0; }"));
+    m_refresh->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { background: @slate100; border: 1px solid @slate200; border-radius: 10px;"
+                                            " color: @navy; font-size: 18px; } QToolButton:hover { background: @slate200; }")));
     row->addWidget(m_refresh);
     connect(m_refresh, &QToolButton::clicked, this, &CustomerPanel::refreshRequested);
 
@@ -55,12 +56,12 @@ CustomerPanel::CustomerPanel(Clock *clock, QWidget *parent)
     busy->setFixedSize(60, 6);
     auto *title = new QLabel(QStringLiteral("Loading customers"), loadingPage);
     title->setFont(Fonts::poppins(13, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    AppStyle::setVariant(title, "tone", "title");
     top->addWidget(busy);
     top->addWidget(title, 1);
     auto *hint = new QLabel(QStringLiteral("Please wait a moment..."), loadingPage);
     hint->setFont(Fonts::poppins(11));
-    hint->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(hint, "tone", "hint");
     loading->addLayout(top);
     loading->addWidget(hint);
 

@@ -5,6 +5,7 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -23,9 +24,9 @@ namespace {
 constexpr int kCustomerRole = Qt::UserRole + 1;
 constexpr int kSelectedRole = Qt::UserRole + 2;
 constexpr int kDefaultRole = Qt::UserRole + 3;
-const QColor kPrimary(0x1E, 0x3A, 0x5F);
-const QColor kSuccess(0x1B, 0x5E, 0x20);
-const QColor kBadgeGreen(0x2E, 0x7D, 0x32);
+const QColor kPrimary(Palette::navy);
+const QColor kSuccess(Palette::green900);
+const QColor kBadgeGreen(Palette::green);
 
 // One suggestion: the title with its DEFAULT badge, phone and e-mail below,
 // the selected customer tinted with a check mark.
@@ -48,7 +49,7 @@ public:
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
         QColor bg = selected ? QColor(kPrimary.red(), kPrimary.green(), kPrimary.blue(), 26)
-                             : (option.state & QStyle::State_MouseOver ? QColor(0xF1, 0xF5, 0xF9) : QColor(Qt::white));
+                             : (option.state & QStyle::State_MouseOver ? QColor(Palette::slate100) : QColor(Qt::white));
         p->setPen(Qt::NoPen);
         p->setBrush(bg);
         p->drawRoundedRect(r, 8, 8);
@@ -56,7 +57,7 @@ public:
         const QString title = PosLayout::suggestionTitle(c);
         QFont tf = Fonts::poppins(13, QFont::DemiBold);
         p->setFont(tf);
-        p->setPen(selected ? kPrimary : QColor(0x0F, 0x17, 0x2A));
+        p->setPen(selected ? kPrimary : QColor(Palette::slate900));
         const int right = r.right() - (selected ? 28 : 8);
         QRect titleRect(r.left() + 10, r.top() + 4, right - r.left() - 10, 20);
         const QString shown = QFontMetrics(tf).elidedText(title, Qt::ElideRight, titleRect.width() - (isDefault ? 70 : 0));
@@ -82,7 +83,7 @@ public:
         if (!details.isEmpty()) {
             QFont df = Fonts::poppins(11);
             p->setFont(df);
-            p->setPen(QColor(0x64, 0x74, 0x8B));
+            p->setPen(QColor(Palette::slate500));
             QRect dr(r.left() + 10, r.top() + 25, right - r.left() - 10, 18);
             p->drawText(dr, Qt::AlignLeft | Qt::AlignVCenter,
                         QFontMetrics(df).elidedText(details.join(QStringLiteral("  ·  ")), Qt::ElideRight, dr.width()));
@@ -116,19 +117,19 @@ CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     m_field->setFont(Fonts::poppins(13));
     m_field->setMinimumHeight(40);
     m_field->setTextMargins(8, 0, 80, 0);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 10px;"
-                                          " padding: 0 6px; color: #0F172A; }"
-                                          "QLineEdit:focus { border: 1.5px solid #1E3A5F; }"));
+    m_field->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: @slate100; border: 1px solid @slate200; border-radius: 10px;"
+                                          " padding: 0 6px; color: @slate900; }"
+                                          "QLineEdit:focus { border: 1.5px solid @navy; }")));
     m_field->installEventFilter(this);
 
     m_clear->setObjectName(QStringLiteral("CustomerClear"));
     m_clear->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
-    m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; font-size: 13px; }"));
+    m_clear->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; color: @slate500; font-size: 13px; }")));
     m_badge->setObjectName(QStringLiteral("CustomerDefaultBadge"));
     m_badge->setFont(Fonts::poppins(10, QFont::Bold));
-    m_badge->setStyleSheet(QStringLiteral("background: #2E7D32; color: white; border-radius: 8px; padding: 1px 7px;"));
+    m_badge->setStyleSheet(Palette::sheet(QStringLiteral("background: @green; color: white; border-radius: 8px; padding: 1px 7px;")));
     auto *suffix = new QHBoxLayout(m_field);
     suffix->setContentsMargins(0, 0, 8, 0);
     suffix->addStretch(1);
@@ -141,14 +142,14 @@ CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     });
 
     m_box->setObjectName(QStringLiteral("CustomerSuggestions"));
-    m_box->setStyleSheet(QStringLiteral("#CustomerSuggestions { background: white; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+    m_box->setStyleSheet(Palette::sheet(QStringLiteral("#CustomerSuggestions { background: white; border: 1px solid @slate200; border-radius: 10px; }")));
     auto *boxLayout = new QVBoxLayout(m_box);
     boxLayout->setContentsMargins(4, 4, 4, 4);
     m_status->setObjectName(QStringLiteral("CustomerSuggestionStatus"));
     m_status->setFont(Fonts::poppins(12, QFont::Medium));
     m_status->setAlignment(Qt::AlignCenter);
     m_statusHint->setFont(Fonts::poppins(11));
-    m_statusHint->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(m_statusHint, "tone", "hint");
     m_statusHint->setAlignment(Qt::AlignCenter);
     boxLayout->addWidget(m_status);
     boxLayout->addWidget(m_statusHint);
@@ -214,7 +215,7 @@ QCoro::Task<> CustomerTypeAhead::askSuggestions()
     QPointer<CustomerTypeAhead> self(this);
     const quint64 generation = ++m_generation;
     m_status->setText(QStringLiteral("Searching customers..."));
-    m_status->setStyleSheet(QStringLiteral("color: #1E3A5F;"));
+    AppStyle::setVariant(m_status, "tone", "accent");
     m_status->show();
     m_statusHint->hide();
     m_list->hide();
@@ -244,7 +245,7 @@ void CustomerTypeAhead::showSuggestions(const QList<QJsonObject> &matches)
     m_list->setVisible(!none);
     if (none) {
         m_status->setText(QStringLiteral("No customers found"));
-        m_status->setStyleSheet(QStringLiteral("color: #0F172A;"));
+        AppStyle::setVariant(m_status, "tone", "title");
         m_statusHint->setText(QStringLiteral("Try a different search term"));
     }
     placeBox();

@@ -5,6 +5,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
@@ -24,8 +25,8 @@ constexpr int kLineGap = 10;
 constexpr int kSummary = 100;
 constexpr int kButton = 38;
 
-const QColor kOrange(0xFB, 0x8C, 0x00);
-const QColor kFailedBorder(0xEF, 0x9A, 0x9A);
+const QColor kOrange(Palette::orange600);
+const QColor kFailedBorder(Palette::redBlush);
 
 QString ugx(double amount)
 {
@@ -227,8 +228,8 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     // Status tile.
     {
         QLinearGradient g(l.tile.topLeft(), l.tile.bottomRight());
-        g.setColorAt(0, failed ? QColor(0xEF, 0x53, 0x50) : QColor(0xFF, 0xC1, 0x07));
-        g.setColorAt(1, failed ? QColor(0xE5, 0x39, 0x35) : QColor(0xFB, 0x8C, 0x00));
+        g.setColorAt(0, failed ? QColor(Palette::red400) : QColor(Palette::yellowAmber));
+        g.setColorAt(1, failed ? QColor(Palette::red) : QColor(Palette::orange600));
         QPainterPath tile;
         tile.addRoundedRect(QRectF(l.tile), 10, 10);
         p->fillPath(tile, g);
@@ -248,8 +249,8 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
                 QFontMetrics(bold(font, 1)).elidedText(PendingTransaction::title(record), Qt::ElideRight, l.title.width()));
     {
         QLinearGradient g(l.badge.topLeft(), l.badge.topRight());
-        g.setColorAt(0, failed ? QColor(0xEF, 0x53, 0x50) : QColor(0xFF, 0xCA, 0x28));
-        g.setColorAt(1, failed ? QColor(0xE5, 0x39, 0x35) : QColor(0xFB, 0x8C, 0x00));
+        g.setColorAt(0, failed ? QColor(Palette::red400) : QColor(Palette::amber400));
+        g.setColorAt(1, failed ? QColor(Palette::red) : QColor(Palette::orange600));
         QPainterPath badge;
         badge.addRoundedRect(QRectF(l.badge), 10, 10);
         p->fillPath(badge, g);

@@ -302,8 +302,8 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     title->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 18px; font-weight: 700; }").arg(colors.text.name()));
     m_badge = plainLabel({}, card());
     m_badge->setObjectName(QStringLiteral("HeldCount"));
-    m_badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(30, 58, 95, 28); border-radius: 10px;"
-                                          " padding: 2px 10px; font-weight: 600; }")
+    m_badge->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { color: %1; background: @navy/28; border-radius: 10px;"
+                                          " padding: 2px 10px; font-weight: 600; }"))
                                .arg(colors.primary.name()));
     auto *close = new QPushButton(Icons::icon(Icons::Glyph::Close, 18, QColor(Palette::slate500)), QString(), card());
     close->setObjectName(QStringLiteral("HeaderClose"));

@@ -1,10 +1,11 @@
 #include "ui/pos/ItemCardDelegate.h"
 
-#include "core/catalogue/AppColors.h"
 #include "core/pos/ItemListModel.h"
 #include "core/format/Money.h"
 #include "ui/pos/ItemImageLoader.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Tones.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -15,16 +16,16 @@
 
 namespace {
 
-const QColor kPrimary(0x1E3A5F);
-const QColor kText(0x0F172A);
-const QColor kHint(0x64748B);
-const QColor kBorder(0xE2E8F0);
-const QColor kGreen(0x2E7D32);
-const QColor kAmber(0xF5A623);
-const QColor kOrange(0xF57C00);
-const QColor kRed(0xE53935);
-const QColor kGreyButton(0xE2E8F0);
-const QColor kGreyIcon(0x94A3B8);
+const QColor kPrimary(Palette::navy);
+const QColor kText(Palette::slate900);
+const QColor kHint(Palette::slate500);
+const QColor kBorder(Palette::slate200);
+const QColor kGreen(Palette::green);
+const QColor kAmber(Palette::amber);
+const QColor kOrange(Palette::orange);
+const QColor kRed(Palette::red);
+const QColor kGreyButton(Palette::slate200);
+const QColor kGreyIcon(Palette::slate400);
 
 QFont withSize(QFont f, qreal pointSize, QFont::Weight weight = QFont::Normal)
 {
@@ -157,7 +158,7 @@ ItemCardDelegate::Geometry ItemCardDelegate::geometry(const QRect &cell)
 
 QColor ItemCardDelegate::getItemColor(const QString &name)
 {
-    static const std::array<QRgb, 6> palette = {0xFF1E3A5F, 0xFF2E7D32, 0xFFF5A623, 0xFFE53935, 0xFF1E3A5F, 0xFF0284C7};
+    static const std::array<QRgb, 6> palette = {Palette::navy, Palette::green, Palette::amber, Palette::red, Palette::navy, Palette::skyBlue};
     quint32 h = 2166136261u; // FNV-1a over the UTF-16 code units: the same on every run
     for (const QChar c : name) {
         h ^= c.unicode();
@@ -225,7 +226,7 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
 
     // Group, then stock or "No Stock Tracking"
     const QString group = item.itemGroup.isEmpty() ? QStringLiteral("Uncategorized") : item.itemGroup;
-    const QColor groupColor = AppColors::getCategoryColor(group);
+    const QColor groupColor = Palette::categoryColour(group);
     QColor groupBg = groupColor;
     groupBg.setAlpha(26); // 10 %
     const QString groupText = f.smallMetrics.elidedText(group, Qt::ElideRight, g.detailRow.width() / 2);
@@ -244,7 +245,7 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         drawLine(p, QRectF(x, g.detailRow.top(), g.detailRow.right() - x, g.detailRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
                  f.smallMetrics.elidedText(stockText, Qt::ElideRight, g.detailRow.right() - x), f.smallMetrics);
     } else if (!isStock) {
-        drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, QStringLiteral("No Stock Tracking"), kHint, QColor(0xF1F5F9),
+        drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, QStringLiteral("No Stock Tracking"), kHint, QColor(Palette::slate100),
                 f.small, f.smallMetrics);
     }
 
@@ -337,7 +338,7 @@ const QPixmap &ItemCardDelegate::soldOutShade(int side, const Fonts &f, qreal dp
     p.setRenderHint(QPainter::Antialiasing, true);
     const QRectF r(0, 0, side, side);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 110));
+    p.setBrush(Palette::withAlpha(Palette::black, 110));
     p.drawRoundedRect(r, 8, 8);
     p.translate(r.center());
     p.rotate(-12);
@@ -383,7 +384,7 @@ void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecor
         p->drawPixmap(r.topLeft(), soldOutShade(r.width(), f, dpr));
 
     if (!item.isStockItem)
-        drawTag(p, r.topLeft() + QPoint(4, 4), 14, QStringLiteral("NON-STOCK"), Qt::white, QColor(0x475569), f.tinyTag,
+        drawTag(p, r.topLeft() + QPoint(4, 4), 14, QStringLiteral("NON-STOCK"), Qt::white, QColor(Palette::slate), f.tinyTag,
                 f.tinyTagMetrics);
 
     if (cartQty > 0 || heldQty > 0) {

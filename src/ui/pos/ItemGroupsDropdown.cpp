@@ -4,6 +4,8 @@
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
+#include "ui/style/AppStyle.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -21,10 +23,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QColor kNavy(0x1E, 0x3A, 0x5F);
-const QColor kNavyLight(0x2E, 0x5B, 0x8C);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xE5, 0x39, 0x35);
+const QColor kNavy(Palette::navy);
+const QColor kNavyLight(Palette::navyLight);
+const QColor kGreen(Palette::green);
+const QColor kRed(Palette::red);
 
 Icons::Glyph glyphOf(PosLayout::CategoryIcon icon)
 {
@@ -61,7 +63,7 @@ protected:
         QColor tint = m_colour;
         tint.setAlphaF(0.08);
         p.setBrush(m_selected ? tint : QColor(Qt::white));
-        p.setPen(m_selected ? QPen(m_colour, 2) : QPen(QColor(0xE2, 0xE8, 0xF0), 1.5));
+        p.setPen(m_selected ? QPen(m_colour, 2) : QPen(QColor(Palette::slate200), 1.5));
         p.drawRoundedRect(r, 14, 14);
 
         const QRectF badge(r.left() + 14, r.center().y() - 28, 56, 56);
@@ -77,7 +79,7 @@ protected:
         const qreal right = r.right() - 48;
         QFont nf = Fonts::poppins(15, QFont::Bold);
         p.setFont(nf);
-        p.setPen(m_selected ? m_colour : QColor(0x0F, 0x17, 0x2A));
+        p.setPen(m_selected ? m_colour : QColor(Palette::slate900));
         const QString count = PosLayout::formatCount(m_count);
         QFont cf = Fonts::poppins(11, QFont::DemiBold);
         const qreal pillWidth = QFontMetricsF(cf).horizontalAdvance(count) + 16;
@@ -96,7 +98,7 @@ protected:
 
         QFont df = Fonts::poppins(12);
         p.setFont(df);
-        p.setPen(QColor(0x64, 0x74, 0x8B));
+        p.setPen(QColor(Palette::slate500));
         const QRectF descRect(x, nameRect.bottom() + 4, right - x, 20);
         p.drawText(descRect, Qt::AlignLeft | Qt::AlignVCenter,
                    QFontMetricsF(df).elidedText(m_description, Qt::ElideRight, descRect.width()));
@@ -109,7 +111,7 @@ protected:
             p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QList<QPointF>{c + QPointF(-6, 0), c + QPointF(-2, 4), c + QPointF(6, -5)});
         } else {
-            p.setPen(QPen(QColor(0x94, 0xA3, 0xB8), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(QColor(Palette::slate400), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPolyline(QList<QPointF>{c + QPointF(-3, -6), c + QPointF(3, 0), c + QPointF(-3, 6)});
         }
     }
@@ -206,15 +208,15 @@ void ItemGroupsDropdown::paintEvent(QPaintEvent *)
 
     const bool chosen = m_selected.has_value();
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    p.setBrush(chosen ? QColor(0x1E, 0x3A, 0x5F, 20) : QColor(Qt::white));
-    p.setPen(chosen ? QPen(kNavy, 1.5) : QPen(QColor(0xE2, 0xE8, 0xF0), 1));
+    p.setBrush(chosen ? Palette::withAlpha(Palette::navy, 20) : QColor(Qt::white));
+    p.setPen(chosen ? QPen(kNavy, 1.5) : QPen(QColor(Palette::slate200), 1));
     p.drawRoundedRect(r, 12, 12);
 
     const qreal side = r.height() - 16;
     const QRectF badge(r.left() + 8, r.top() + 8, side, side);
     QLinearGradient g(badge.topLeft(), badge.bottomRight());
-    g.setColorAt(0, chosen ? kNavy : QColor(0x94, 0xA3, 0xB8));
-    g.setColorAt(1, chosen ? kNavyLight : QColor(0x64, 0x74, 0x8B));
+    g.setColorAt(0, chosen ? kNavy : QColor(Palette::slate400));
+    g.setColorAt(1, chosen ? kNavyLight : QColor(Palette::slate500));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawRoundedRect(badge, 8, 8);
@@ -224,11 +226,11 @@ void ItemGroupsDropdown::paintEvent(QPaintEvent *)
     const qreal x = badge.right() + 10;
     const qreal right = r.right() - 26;
     p.setFont(Fonts::poppins(9, QFont::DemiBold));
-    p.setPen(QColor(0x64, 0x74, 0x8B));
+    p.setPen(QColor(Palette::slate500));
     p.drawText(QRectF(x, r.top() + 6, right - x, 14), Qt::AlignLeft | Qt::AlignVCenter, caption());
     QFont lf = Fonts::poppins(m_wide ? 14 : 13, QFont::DemiBold);
     p.setFont(lf);
-    p.setPen(chosen ? kNavy : QColor(0x0F, 0x17, 0x2A));
+    p.setPen(chosen ? kNavy : QColor(Palette::slate900));
     p.drawText(QRectF(x, r.top() + 20, right - x, r.height() - 24), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetricsF(lf).elidedText(label(), Qt::ElideRight, right - x));
 
@@ -271,12 +273,12 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     badge->setPixmap(Icons::pixmap(glyphOf(PosLayout::CategoryIcon::Generic), 24, Qt::white));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(44, 44);
-    badge->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 #1E3A5F, stop:1 #2E5B8C);"
-                                        " color: white; border-radius: 12px;"));
+    badge->setStyleSheet(Palette::sheet(QStringLiteral("background: qlineargradient(x1:0,y1:0,x2:1,y2:1, stop:0 @navy, stop:1 @navyLight);"
+                                        " color: white; border-radius: 12px;")));
     auto *titleColumn = new QVBoxLayout;
     auto *title = new QLabel(QStringLiteral("Browse Categories"), c);
     title->setFont(Fonts::poppins(20, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    AppStyle::setVariant(title, "tone", "title");
     auto *chips = new QHBoxLayout;
     m_groupsChip = infoChip(kNavy, glyphOf(PosLayout::CategoryIcon::Generic), c);
     m_groupsChip->setObjectName(QStringLiteral("CategoriesChip"));
@@ -292,8 +294,8 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     close->setObjectName(QStringLiteral("PickerClose"));
     close->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::slate500)));
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: #F1F5F9; border-radius: 16px;"
-                                        " min-width: 32px; min-height: 32px; font-size: 15px; color: #475569; }"));
+    close->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; background: @slate100; border-radius: 16px;"
+                                        " min-width: 32px; min-height: 32px; font-size: 15px; color: @slate; }")));
     connect(close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(badge);
     header->addSpacing(10);
@@ -307,17 +309,17 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     m_search->setFont(Fonts::poppins(14));
     m_search->setMinimumHeight(44);
     m_search->setTextMargins(30, 0, 30, 0);
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: #F1F5F9; border: 1px solid #E2E8F0; border-radius: 12px;"
-                                           " padding: 0 8px; color: #0F172A; } QLineEdit:focus { border: 1.5px solid #1E3A5F; }"));
+    m_search->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: @slate100; border: 1px solid @slate200; border-radius: 12px;"
+                                           " padding: 0 8px; color: @slate900; } QLineEdit:focus { border: 1.5px solid @navy; }")));
     auto *searchRow = new QHBoxLayout(m_search);
     searchRow->setContentsMargins(12, 0, 8, 0);
     auto *searchIcon = new QLabel(m_search);
     searchIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 18, QColor(Palette::slate500)));
-    searchIcon->setStyleSheet(QStringLiteral("color: #64748B; font-size: 18px; background: transparent;"));
+    searchIcon->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500; font-size: 18px; background: transparent;")));
     m_clearSearch = new QToolButton(m_search);
     m_clearSearch->setObjectName(QStringLiteral("CategorySearchClear"));
     m_clearSearch->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::slate500)));
-    m_clearSearch->setStyleSheet(QStringLiteral("QToolButton { border: none; color: #64748B; }"));
+    m_clearSearch->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; color: @slate500; }")));
     m_clearSearch->setCursor(Qt::PointingHandCursor);
     searchRow->addWidget(searchIcon);
     searchRow->addStretch(1);
@@ -346,14 +348,14 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
     auto *emptyIcon = new QLabel(m_empty);
     emptyIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 56, QColor(Palette::slate400)));
     emptyIcon->setAlignment(Qt::AlignCenter);
-    emptyIcon->setStyleSheet(QStringLiteral("color: #94A3B8; font-size: 56px;"));
+    emptyIcon->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate400; font-size: 56px;")));
     auto *emptyTitle = new QLabel(QStringLiteral("No categories found"), m_empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setFont(Fonts::poppins(16, QFont::DemiBold));
     auto *emptyHint = new QLabel(QStringLiteral("Try a different search term"), m_empty);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyHint->setFont(Fonts::poppins(13));
-    emptyHint->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(emptyHint, "tone", "hint");
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(emptyIcon);
     emptyLayout->addWidget(emptyTitle);
@@ -367,14 +369,14 @@ CategoryPickerDialog::CategoryPickerDialog(QWidget *anchor, QStringList categori
         m_clearFilter->setObjectName(QStringLiteral("ClearFilter"));
         m_clearFilter->setFont(Fonts::poppins(14, QFont::DemiBold));
         m_clearFilter->setCursor(Qt::PointingHandCursor);
-        m_clearFilter->setStyleSheet(QStringLiteral(
+        m_clearFilter->setStyleSheet(Palette::sheet(QStringLiteral(
             "QPushButton { color: white; border: none; border-radius: 12px; padding: 10px 18px;"
-            " background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 #E53935, stop:1 #C62828); }"));
+            " background: qlineargradient(x1:0,y1:0,x2:1,y2:0, stop:0 @red, stop:1 @darkRed); }")));
         m_cancel = new QPushButton(QStringLiteral("Cancel"), c);
         m_cancel->setObjectName(QStringLiteral("PickerCancel"));
         m_cancel->setFont(Fonts::poppins(14, QFont::DemiBold));
         m_cancel->setCursor(Qt::PointingHandCursor);
-        m_cancel->setStyleSheet(QStringLiteral("QPushButton { color: #E53935; background: transparent; border: none; padding: 10px 18px; }"));
+        m_cancel->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @red; background: transparent; border: none; padding: 10px 18px; }")));
         connect(m_clearFilter, &QPushButton::clicked, this, [this] { choose(std::nullopt); });
         connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
         footer->addWidget(m_clearFilter, 1);
@@ -411,7 +413,7 @@ void CategoryPickerDialog::rebuildCards()
     connect(all, &QAbstractButton::clicked, this, [this] { choose(std::nullopt); });
     m_cards.append(all);
     for (const QString &name : std::as_const(m_filtered)) {
-        auto *card = new CategoryCard(name, PosLayout::categoryDescription(name), PosLayout::categoryColor(name),
+        auto *card = new CategoryCard(name, PosLayout::categoryDescription(name), Palette::pickerCategoryColour(PosLayout::categoryIndex(name)),
                                       glyphOf(PosLayout::categoryIcon(name)), PosLayout::categoryItemCount(m_counts, name),
                                       m_selected && *m_selected == name, m_cardHost);
         connect(card, &QAbstractButton::clicked, this, [this, name] { choose(name); });

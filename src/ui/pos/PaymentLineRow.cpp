@@ -29,7 +29,7 @@ QString fieldStyle(bool error)
 {
     return QStringLiteral("QLineEdit, QComboBox { background: white; border: 1px solid %1; border-radius: 8px;"
                           " padding: 6px 8px; color: %2; }")
-        .arg(error ? QStringLiteral("#E53935") : ShellStyle::rgb(ShellStyle::kBorder),
+        .arg(error ? Palette::sheet(QStringLiteral("@red")) : ShellStyle::rgb(ShellStyle::kBorder),
              ShellStyle::rgb(ShellStyle::kTextDark));
 }
 
@@ -63,15 +63,15 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     m_remove->setObjectName(QStringLiteral("removeButton"));
     m_remove->setIcon(Icons::icon(Icons::Glyph::Close, 14, QColor(Palette::red)));
     m_remove->setToolTip(QStringLiteral("Remove"));
-    m_remove->setStyleSheet(QStringLiteral("QToolButton { color: #E53935; border: 1px solid #FCA5A5; border-radius: 8px;"
-                                           " background: #FEF2F2; padding: 4px 8px; font-weight: 700; }"));
+    m_remove->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { color: @red; border: 1px solid @redPale; border-radius: 8px;"
+                                           " background: @redTint; padding: 4px 8px; font-weight: 700; }")));
 
     m_reference->setObjectName(QStringLiteral("referenceField"));
     m_reference->setPlaceholderText(QStringLiteral("Enter reference number"));
     m_referenceError->setObjectName(QStringLiteral("referenceError"));
     m_referenceError->setTextFormat(Qt::PlainText);
     m_referenceError->setWordWrap(true);
-    m_referenceError->setStyleSheet(QStringLiteral("color: #E53935; font-size: 11px;"));
+    m_referenceError->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-size: 11px;")));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);

@@ -9,6 +9,7 @@
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     tile->setAlignment(Qt::AlignCenter);
     tile->setFixedSize(44, 44);
     tile->setPixmap(Icons::pixmap(Icons::Glyph::Hourglass, 24, colors.primary));
-    tile->setStyleSheet(QStringLiteral("QLabel { background: rgba(30, 58, 95, 30); border-radius: 12px; }"));
+    tile->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { background: @navy/30; border-radius: 12px; }")));
     auto *titleColumn = new QVBoxLayout;
     auto *title = plainLabel(QStringLiteral("Pending Transactions"), card());
     title->setObjectName(QStringLiteral("PendingTitle"));
@@ -70,7 +71,7 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     auto *chips = new QHBoxLayout;
     m_total = plainLabel({}, card());
     m_total->setObjectName(QStringLiteral("TotalChip"));
-    m_total->setStyleSheet(chipStyle(QColor(0x64, 0x74, 0x8B)));
+    m_total->setStyleSheet(chipStyle(QColor(Palette::slate500)));
     m_failed = plainLabel({}, card());
     m_failed->setObjectName(QStringLiteral("FailedChip"));
     m_failed->setStyleSheet(chipStyle(colors.error));

@@ -1,4 +1,6 @@
 #include "ui/pos/ReceiptPreviewView.h"
+#include "ui/style/Tones.h"
+#include "ui/style/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -95,7 +97,7 @@ double paragraph(std::vector<Op> *ops, const QString &text, const Style &style, 
                 left = x + (width - w) / 2.0;
             else if (align == Align::Right)
                 left = x + width - w;
-            ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w + 1, h), l, font, style.color, 0});
+            ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w + 1, h), l, font, Palette::previewInk(style.ink), 0});
         }
         top += h;
     }
@@ -123,9 +125,9 @@ double cellHeight(std::vector<Op> *ops, const Cell &cell, double x, double y, do
             else if (cell.align == Align::Center)
                 left = x + (width - (w1 + line.gap + w2)) / 2.0;
             if (ops) {
-                ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w1 + 1, h), line.text, first, line.style.color, 0});
+                ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w1 + 1, h), line.text, first, Palette::previewInk(line.style.ink), 0});
                 ops->push_back(Op{Op::Kind::Text, QRectF(left + w1 + line.gap, top, w2 + 1, h), line.second, second,
-                                  line.secondStyle.color, 0});
+                                  Palette::previewInk(line.secondStyle.ink), 0});
             }
             top += h;
         } else {
@@ -177,11 +179,11 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
             break;
         case Block::Kind::Rule:
             if (ops)
-                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, 1.0), {}, {}, Colors::LightRule, 0});
+                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, 1.0), {}, {}, Palette::previewInk(Ink::Rule), 0});
             top += 1.0;
             break;
         case Block::Kind::ServedBy: {
-            const QFont badgeFont = fontFor(Style::of(10, Weight::Bold, Qt::white));
+            const QFont badgeFont = fontFor(Style::of(10, Weight::Bold));
             const QString badge = b.badge.toUpper();
             const double bw = textWidth(badge, badgeFont) + 20.0;
             const double bh = lineHeight(badgeFont) + 8.0;
@@ -190,7 +192,7 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
             h += paragraph(ops, b.value, b.valueStyle, Align::Left, 2, x, top + h, leftWidth);
             const double by = top + std::max(0.0, (h - bh) / 2.0);
             if (ops) {
-                ops->push_back(Op{Op::Kind::Fill, QRectF(x + width - bw, by, bw, bh), {}, {}, b.badgeColor, 6.0});
+                ops->push_back(Op{Op::Kind::Fill, QRectF(x + width - bw, by, bw, bh), {}, {}, Palette::previewInk(b.badgeInk), 6.0});
                 ops->push_back(Op{Op::Kind::Text, QRectF(x + width - bw + 10.0, by + 4.0, bw - 20.0 + 1, bh - 8.0),
                                   badge, badgeFont, Qt::white, 0});
             }
@@ -221,8 +223,8 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
             std::vector<Op> inner;
             const double h = layoutBlocks(b.children, x + pad, top + pad, std::max(1.0, width - 2 * pad), ops ? &inner : nullptr);
             if (ops) {
-                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, h + 2 * pad), {}, {}, b.fill, 8.0});
-                ops->push_back(Op{Op::Kind::Frame, QRectF(x, top, width, h + 2 * pad), {}, {}, Colors::Amber, 8.0});
+                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, h + 2 * pad), {}, {}, Palette::previewInk(b.fill), 8.0});
+                ops->push_back(Op{Op::Kind::Frame, QRectF(x, top, width, h + 2 * pad), {}, {}, Palette::previewInk(Ink::Warning), 8.0});
                 ops->insert(ops->end(), inner.begin(), inner.end());
             }
             top += h + 2 * pad;
@@ -237,17 +239,17 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
             std::vector<Op> header;
             const double hh = tableRow(ops ? &header : nullptr, b.table.header, widths, x, top, padX, headPadY);
             if (ops) {
-                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, hh), {}, {}, QColor(0xF3, 0xF4, 0xF6), 0});
+                ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, hh), {}, {}, QColor(Palette::gray100), 0});
                 ops->insert(ops->end(), header.begin(), header.end());
             }
             top += hh;
             for (const QList<Cell> &row : b.table.rows) {
                 if (ops)
-                    ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, 1.0), {}, {}, QColor(0xF1, 0xF5, 0xF9), 0});
+                    ops->push_back(Op{Op::Kind::Fill, QRectF(x, top, width, 1.0), {}, {}, QColor(Palette::slate100), 0});
                 top += tableRow(ops, row, widths, x, top, padX, rowPadY);
             }
             if (ops)
-                ops->push_back(Op{Op::Kind::Frame, QRectF(x, start, width, top - start), {}, {}, Colors::LightRule, 6.0});
+                ops->push_back(Op{Op::Kind::Frame, QRectF(x, start, width, top - start), {}, {}, Palette::previewInk(Ink::Rule), 6.0});
             break;
         }
         }
@@ -327,7 +329,7 @@ void ReceiptPreviewView::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // The card ends with its content; the pane shows below it.
     const QRectF card = QRectF(0, 0, width(), std::min<double>(height(), m_contentHeight)).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(0xE5, 0xE7, 0xEB), 1.0));
+    p.setPen(QPen(QColor(Palette::gray200), 1.0));
     p.setBrush(Qt::white);
     p.drawRoundedRect(card, 12, 12);
     for (const Op &op : m_ops) {

@@ -1,4 +1,5 @@
 #include "ui/pos/SaleColors.h"
+#include "ui/style/Palette.h"
 
 #include <QPalette>
 #include <QWidget>
@@ -7,23 +8,23 @@ SaleColors SaleColors::light()
 {
     SaleColors c;
     c.card = Qt::white;
-    c.text = QColor(0x0F, 0x17, 0x2A);
-    c.hint = QColor(0x64, 0x74, 0x8B);
-    c.inputBackground = QColor(0xF1, 0xF5, 0xF9);
-    c.border = QColor(0xE2, 0xE8, 0xF0);
-    c.success = QColor(0x1B, 0x5E, 0x20);
+    c.text = QColor(Palette::slate900);
+    c.hint = QColor(Palette::slate500);
+    c.inputBackground = QColor(Palette::slate100);
+    c.border = QColor(Palette::slate200);
+    c.success = QColor(Palette::green900);
     return c;
 }
 
 SaleColors SaleColors::dark()
 {
     SaleColors c;
-    c.card = QColor(0x1E, 0x29, 0x3B);
+    c.card = QColor(Palette::slate800);
     c.text = Qt::white;
-    c.hint = QColor(0x94, 0xA3, 0xB8);
-    c.inputBackground = QColor(0x33, 0x41, 0x55);
-    c.border = QColor(0x94, 0xA3, 0xB8);
-    c.success = QColor(0x2E, 0x7D, 0x32);
+    c.hint = QColor(Palette::slate400);
+    c.inputBackground = QColor(Palette::slate700);
+    c.border = QColor(Palette::slate400);
+    c.success = QColor(Palette::green);
     return c;
 }
 

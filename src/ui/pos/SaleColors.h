@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Palette.h"
+
 #include <QColor>
 
 class QWidget;
@@ -14,10 +16,10 @@ struct SaleColors
     QColor inputBackground;
     QColor border;
     QColor success;
-    QColor primary = QColor(0x1E, 0x3A, 0x5F);
-    QColor error = QColor(0xE5, 0x39, 0x35);
-    QColor amber = QColor(0xF5, 0xA6, 0x23);
-    QColor green = QColor(0x2E, 0x7D, 0x32);
+    QColor primary = QColor(Palette::navy);
+    QColor error = QColor(Palette::red);
+    QColor amber = QColor(Palette::amber);
+    QColor green = QColor(Palette::green);
 
     static SaleColors light();
     static SaleColors dark();

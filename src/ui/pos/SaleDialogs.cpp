@@ -3,6 +3,7 @@
 #include "core/format/Money.h"
 #include "ui/pos/SaleColors.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -42,8 +43,8 @@ ChangeDialog::ChangeDialog(QWidget *context, double change)
                               card()));
     auto *box = new QFrame(card());
     box->setObjectName(QStringLiteral("ChangeBox"));
-    box->setStyleSheet(QStringLiteral("#ChangeBox { background: rgba(46, 125, 50, 22); border: 1px solid rgba(46, 125, 50, 80);"
-                                      " border-radius: 12px; }"));
+    box->setStyleSheet(Palette::sheet(QStringLiteral("#ChangeBox { background: @green/22; border: 1px solid @green/80;"
+                                      " border-radius: 12px; }")));
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(centred(QStringLiteral("Change Due"), QStringLiteral("QLabel { color: %1; }").arg(c.hint.name()), box));
     m_amount = centred(QStringLiteral("UGX ") + Money::formatCurrency(change),

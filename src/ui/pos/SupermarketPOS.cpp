@@ -37,6 +37,7 @@
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/widgets/DialogAwait.h"
 #include "core/storage/PreferenceStore.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,13 +100,13 @@ void SupermarketPOS::buildLayout()
 
     m_availableLabel = new QLabel(this);
     m_availableLabel->setObjectName(QStringLiteral("AvailableCount"));
-    m_availableLabel->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: 600;"));
+    m_availableLabel->setStyleSheet(Palette::sheet(QStringLiteral("color: @green; font-weight: 600;")));
     m_outOfStockLabel = new QLabel(this);
     m_outOfStockLabel->setObjectName(QStringLiteral("OutOfStockCount"));
-    m_outOfStockLabel->setStyleSheet(QStringLiteral("color: #E53935; font-weight: 600;"));
+    m_outOfStockLabel->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-weight: 600;")));
     m_progressLabel = new QLabel(this);
     m_progressLabel->setObjectName(QStringLiteral("FetchProgress"));
-    m_progressLabel->setStyleSheet(QStringLiteral("color: #1E3A5F; font-weight: 600;"));
+    m_progressLabel->setStyleSheet(Palette::sheet(QStringLiteral("color: @navy; font-weight: 600;")));
     for (QLabel *l : {m_availableLabel, m_outOfStockLabel, m_progressLabel})
         l->setTextFormat(Qt::PlainText);
 
@@ -531,7 +532,7 @@ QCoro::Task<> SupermarketPOS::showClearCartDialog()
     box->setObjectName(QStringLiteral("ClearCartConfirmation"));
     box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton *clear = box->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
-    clear->setStyleSheet(QStringLiteral("color: white; background: #E53935;"));
+    clear->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @red;")));
     QPointer<QMessageBox> guard(box);
     box->open();
     co_await awaitDialog(box);

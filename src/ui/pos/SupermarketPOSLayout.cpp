@@ -41,7 +41,7 @@
 
 namespace {
 QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const QString &name, QWidget *parent,
-                        const QString &colour = QStringLiteral("#1E3A5F"))
+                        const QString &colour = Palette::sheet(QStringLiteral("@navy")))
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -50,8 +50,8 @@ QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const QString &n
     b->setToolTip(tip);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
-                                    " font-size: 18px; } QToolButton:hover { background: #F1F5F9; }")
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QToolButton:hover { background: @slate100; }"))
                          .arg(colour));
     return b;
 }
@@ -60,7 +60,7 @@ QFrame *verticalLine(QWidget *parent)
 {
     auto *line = new QFrame(parent);
     line->setFixedSize(1, 22);
-    line->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    line->setStyleSheet(Palette::sheet(QStringLiteral("background: @slate200;")));
     return line;
 }
 
@@ -71,8 +71,8 @@ void restyle(QPushButton *b, Icons::Glyph glyph, const QString &colour)
     b->setIconSize(QSize(20, 20));
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedSize(38, 38);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
-                                    " font-size: 18px; } QPushButton:hover { background: #F1F5F9; }")
+    b->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
+                                    " font-size: 18px; } QPushButton:hover { background: @slate100; }"))
                          .arg(colour));
 }
 } // namespace
@@ -85,7 +85,7 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     // The search bar: icon, field, progress or stock counts, clear, clear cache.
     m_searchBar = new QFrame(this);
     m_searchBar->setObjectName(QStringLiteral("SearchBar"));
-    m_searchBar->setStyleSheet(QStringLiteral("#SearchBar { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    m_searchBar->setStyleSheet(Palette::sheet(QStringLiteral("#SearchBar { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     m_searchBar->setMinimumHeight(48);
     auto *bar = new QHBoxLayout(m_searchBar);
     bar->setContentsMargins(12, 2, 6, 2);
@@ -93,20 +93,20 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *searchIcon = new QLabel(m_searchBar);
     searchIcon->setPixmap(Icons::pixmap(Icons::Glyph::Search, 20, QColor(Palette::navy)));
     searchIcon->setObjectName(QStringLiteral("SearchIcon"));
-    searchIcon->setStyleSheet(QStringLiteral("color: #1E3A5F; font-size: 20px;"));
+    searchIcon->setStyleSheet(Palette::sheet(QStringLiteral("color: @navy; font-size: 20px;")));
     m_search->setClearButtonEnabled(false);
     m_search->setFrame(false);
     m_search->setFont(Fonts::poppins(14));
-    m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #0F172A; }"));
+    m_search->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: @slate900; }")));
     m_clearSearchButton = iconButton(Icons::Glyph::Close, QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
-                                     m_searchBar, QStringLiteral("#64748B"));
+                                     m_searchBar, Palette::sheet(QStringLiteral("@slate500")));
     m_clearSearchButton->setFixedSize(28, 28);
     connect(m_clearSearchButton, &QToolButton::clicked, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this] { updateLoadingDisplay(); });
     m_availableLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_outOfStockLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_progressLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
-    restyle(m_clearCacheButton, Icons::Glyph::Trash, QStringLiteral("#E53935"));
+    restyle(m_clearCacheButton, Icons::Glyph::Trash, Palette::sheet(QStringLiteral("@red")));
     bar->addWidget(searchIcon);
     bar->addWidget(m_search, 1);
     bar->addWidget(m_progressLabel);
@@ -121,15 +121,15 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     // The action group: customer balances, refresh of items and customers, queued sales.
     m_actionGroup = new QFrame(this);
     m_actionGroup->setObjectName(QStringLiteral("ActionGroup"));
-    m_actionGroup->setStyleSheet(QStringLiteral("#ActionGroup { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    m_actionGroup->setStyleSheet(Palette::sheet(QStringLiteral("#ActionGroup { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *actions = new QHBoxLayout(m_actionGroup);
     actions->setContentsMargins(4, 4, 4, 4);
     actions->setSpacing(2);
     auto *balances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
                                 QStringLiteral("CustomerBalancesButton"), m_actionGroup);
     connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this, m_ctx); });
-    restyle(m_refreshButton, Icons::Glyph::Refresh, QStringLiteral("#1E3A5F"));
-    restyle(m_signOutButton, Icons::Glyph::Logout, QStringLiteral("#64748B"));
+    restyle(m_refreshButton, Icons::Glyph::Refresh, Palette::sheet(QStringLiteral("@navy")));
+    restyle(m_signOutButton, Icons::Glyph::Logout, Palette::sheet(QStringLiteral("@slate500")));
     m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
     actions->addWidget(balances);
     actions->addWidget(verticalLine(m_actionGroup));
@@ -156,18 +156,18 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     m_mobileLayout->setSpacing(8);
     auto *box = new QFrame(m_mobileRow);
     box->setObjectName(QStringLiteral("MobileActionBox"));
-    box->setStyleSheet(QStringLiteral("#MobileActionBox { background: white; border: 1px solid #E2E8F0; border-radius: 12px; }"));
+    box->setStyleSheet(Palette::sheet(QStringLiteral("#MobileActionBox { background: white; border: 1px solid @slate200; border-radius: 12px; }")));
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(4, 2, 4, 2);
     boxLayout->setSpacing(0);
     auto *mobileBalances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
-                                      QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
+                                      QStringLiteral("MobileCustomerBalances"), box, Palette::sheet(QStringLiteral("@slate")));
     connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this, m_ctx); });
     auto *receive = iconButton(Icons::Glyph::Card, QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
-                               box, QStringLiteral("#475569"));
+                               box, Palette::sheet(QStringLiteral("@slate")));
     connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this, m_ctx); });
     auto *mobileRefresh = iconButton(Icons::Glyph::Refresh, QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
-                                     QStringLiteral("#475569"));
+                                     Palette::sheet(QStringLiteral("@slate")));
     connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });
     boxLayout->addWidget(mobileBalances);
     boxLayout->addWidget(receive);

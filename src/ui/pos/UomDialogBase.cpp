@@ -2,6 +2,8 @@
 
 #include "core/format/Money.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
+#include "ui/style/AppStyle.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -17,14 +19,14 @@
 
 namespace {
 
-const QColor kNavy{0x1E, 0x3A, 0x5F};
-const QColor kGreen{0x2E, 0x7D, 0x32};
-const QColor kAmber{0xF5, 0x7C, 0x00};
-const QColor kRed{0xE5, 0x39, 0x35};
-const QColor kGrey{0x9E, 0x9E, 0x9E};
-const QColor kText{0x0F, 0x17, 0x2A};
-const QColor kMid{0x64, 0x74, 0x8B};
-const QColor kBorder{0xE2, 0xE8, 0xF0};
+const QColor kNavy{Palette::navy};
+const QColor kGreen{Palette::green};
+const QColor kAmber{Palette::orange};
+const QColor kRed{Palette::red};
+const QColor kGrey{Palette::grey500};
+const QColor kText{Palette::slate900};
+const QColor kMid{Palette::slate500};
+const QColor kBorder{Palette::slate200};
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -45,7 +47,7 @@ QFrame *panel(QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(QStringLiteral("UomPanel"));
-    f->setStyleSheet(QStringLiteral("#UomPanel { background: #F8FAFC; border: 1px solid #E2E8F0; border-radius: 10px; }"));
+    f->setStyleSheet(Palette::sheet(QStringLiteral("#UomPanel { background: @slate50; border: 1px solid @slate200; border-radius: 10px; }")));
     return f;
 }
 
@@ -95,7 +97,7 @@ void UomDialogBase::build()
     // Header.
     m_title = plainLabel(m_rules.title(), c);
     m_title->setObjectName(QStringLiteral("UomTitle"));
-    m_title->setStyleSheet(QStringLiteral("color: #64748B; font-weight: 700; letter-spacing: 1px;"));
+    m_title->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500; font-weight: 700; letter-spacing: 1px;")));
     m_name = plainLabel({}, c);
     m_name->setObjectName(QStringLiteral("UomItemName"));
     QFont nf = m_name->font();
@@ -116,8 +118,8 @@ void UomDialogBase::build()
     for (QPushButton *b : {m_standard, m_customButton}) {
         b->setCheckable(true);
         b->setMinimumHeight(34);
-        b->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #1E3A5F; border-radius: 8px; color: #1E3A5F; }"
-                                        "QPushButton:checked { background: #1E3A5F; color: white; }"));
+        b->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { border: 1px solid @navy; border-radius: 8px; color: @navy; }"
+                                        "QPushButton:checked { background: @navy; color: white; }")));
     }
     auto *segments = new QHBoxLayout;
     segments->addWidget(m_standard);
@@ -144,10 +146,10 @@ void UomDialogBase::build()
     rateRow->addWidget(m_rateField, 1);
     cp->addLayout(rateRow);
     m_rateWarning = plainLabel(QStringLiteral("Rate must be greater than 0"), m_customPanel);
-    m_rateWarning->setStyleSheet(QStringLiteral("color: #E53935;"));
+    AppStyle::setVariant(m_rateWarning, "tone", "error");
     cp->addWidget(m_rateWarning);
     m_standardRate = plainLabel({}, m_customPanel);
-    m_standardRate->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(m_standardRate, "tone", "hint");
     cp->addWidget(m_standardRate);
     col->addWidget(m_customPanel);
     connect(m_rateField, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -197,7 +199,7 @@ void UomDialogBase::build()
     m_conversion = plainLabel({}, qp);
     m_conversion->setObjectName(QStringLiteral("UomConversion"));
     m_conversion->setWordWrap(true);
-    m_conversion->setStyleSheet(QStringLiteral("color: #64748B;"));
+    AppStyle::setVariant(m_conversion, "tone", "hint");
     ql->addWidget(m_conversion);
     col->addWidget(qp);
     connect(m_minus, &QPushButton::clicked, this, [this] {
@@ -302,9 +304,9 @@ void UomDialogBase::refresh()
     const bool enabled = r.canConfirm();
     m_confirm->setEnabled(enabled);
     m_confirm->setText(r.confirmText());
-    m_confirm->setStyleSheet(enabled ? QStringLiteral("background: #2E7D32; color: white; border-radius: 8px; padding: 8px 18px;"
-                                                      " font-weight: 600;")
-                                     : QStringLiteral("background: #BDBDBD; color: white; border-radius: 8px; padding: 8px 18px;"));
+    m_confirm->setStyleSheet(enabled ? Palette::sheet(QStringLiteral("background: @green; color: white; border-radius: 8px; padding: 8px 18px;"
+                                                      " font-weight: 600;"))
+                                     : Palette::sheet(QStringLiteral("background: @grey400; color: white; border-radius: 8px; padding: 8px 18px;")));
 }
 
 // ---------------------------------------------------------------- unit card
@@ -376,7 +378,7 @@ void UnitCard::paintEvent(QPaintEvent *)
     const bool selectable = isSelectable();
     const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(QPen(selected ? kNavy : kBorder, selected ? 2.0 : 1.0));
-    p.setBrush(selectable ? QColor(Qt::white) : QColor(0xF1, 0xF1, 0xF1));
+    p.setBrush(selectable ? QColor(Qt::white) : QColor(Palette::lightGrey));
     p.drawRoundedRect(r, 10, 10);
     p.setOpacity(selectable ? 1.0 : 0.6);
 

@@ -1,6 +1,7 @@
 #include "ui/print/RollPrinters.h"
 
 #include "core/platform/Logging.h"
+#include "ui/style/Tones.h"
 
 #include <QPrinter>
 
@@ -8,6 +9,7 @@ DialogDocumentPrinter::DialogDocumentPrinter(PrintDialogSeam &dialog, QWidget *p
     : m_dialog(dialog)
     , m_parent(parent)
 {
+    setColours(Palette::documentColours());
 }
 
 QCoro::Task<PrintOutcome> DialogDocumentPrinter::print(RollLayout layout)
@@ -30,6 +32,7 @@ QCoro::Task<PrintOutcome> DialogDocumentPrinter::print(RollLayout layout)
 PdfFilePrinter::PdfFilePrinter(QString path)
     : m_path(std::move(path))
 {
+    setColours(Palette::documentColours());
 }
 
 QCoro::Task<PrintOutcome> PdfFilePrinter::print(RollLayout layout)

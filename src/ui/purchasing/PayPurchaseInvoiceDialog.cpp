@@ -15,6 +15,7 @@
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -589,7 +590,7 @@ void PayPurchaseInvoiceDialog::refresh()
         QPushButton *chip = m_chips.at(i);
         const QString name = chip->property("methodName").toString();
         const SupplierPayment::MethodKind kind = SupplierPayment::methodKind(name);
-        const QColor colour = SupplierPayment::methodColor(kind);
+        const QColor colour = Palette::paymentMethodColour(kind);
         const bool selected = m_selectedMethod == i;
         chip->setEnabled(!m_isProcessing);
         chip->setText(SupplierPayment::methodLabel(name));

@@ -6,6 +6,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/purchasing/SupplierStatementModels.h"
+#include "ui/style/Tones.h"
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
@@ -33,7 +34,7 @@ void supplierCell(const QModelIndex &index, LedgerLineDelegate::Kind kind, QColo
     if (kind != LedgerLineDelegate::Kind::Line)
         return;
     if (index.column() == SupplierLedgerModel::TypeColumn) {
-        colour = index.data(Qt::ForegroundRole).value<QColor>();
+        colour = Palette::tone(index.data(SupplierLedgerModel::ToneRole).value<Tone>());
         bold = index.data(SupplierLedgerModel::BoldRole).toBool();
     } else if (index.column() == SupplierLedgerModel::VoucherColumn) {
         bold = true;
@@ -80,7 +81,7 @@ QCoro::Task<QByteArray> StatementPreviewPage::printedStatement() const
 {
     const SupplierStatementPdf pdf(m_partyName, DateRange{m_startDate, m_endDate}, m_ledger.openingBalance,
                                    m_ledger.closingBalance, m_ledger.totalPurchases, m_ledger.totalPayments,
-                                   m_ledger.transactions, m_ctx.clock);
+                                   m_ledger.transactions, m_ctx.clock, Palette::documentColours());
     QByteArray bytes = co_await pdf.generate();
     co_return bytes;
 }

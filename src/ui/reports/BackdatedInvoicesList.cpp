@@ -7,6 +7,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -74,7 +75,7 @@ void text(QPainter &p, const QRect &r, const QString &s, const QFont &font, cons
 
 void statusIcon(QPainter &p, const QRect &box, const QString &status)
 {
-    const QColor colour = InvoiceFigures::statusColor(status);
+    const QColor colour = Palette::tone(InvoiceFigures::statusTone(status));
     QPainterPath path;
     path.addEllipse(box);
     p.fillPath(path, tint(colour, 36));
@@ -176,7 +177,7 @@ void paintUser(QPainter &p, const QRect &r, const QString &key, const BackdatedU
 void paintFullCard(QPainter &p, const QRect &r, const QJsonObject &row, const BackdatedCard &c)
 {
     const QString status = statusOf(row);
-    const QColor colour = InvoiceFigures::statusColor(status);
+    const QColor colour = Palette::tone(InvoiceFigures::statusTone(status));
     cardFrame(p, r, Qt::white, ShellStyle::kBorder);
     statusIcon(p, QRect(r.left() + kPad, r.top() + kPad, 40, 40), status);
 
@@ -272,7 +273,7 @@ void paintFullCard(QPainter &p, const QRect &r, const QJsonObject &row, const Ba
 void paintCompactCard(QPainter &p, const QRect &r, const QJsonObject &row, const BackdatedCard &c)
 {
     const QString status = statusOf(row);
-    const QColor colour = InvoiceFigures::statusColor(status);
+    const QColor colour = Palette::tone(InvoiceFigures::statusTone(status));
     cardFrame(p, r, ShellStyle::kPanel, ShellStyle::kBorder);
     statusIcon(p, QRect(r.left() + 10, r.top() + 10, 32, 32), status);
     const int left = r.left() + 52;

@@ -1,7 +1,7 @@
 #include "ui/reports/SalesSummarySheet.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/documents/SalesSummaryDocument.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -15,6 +15,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -34,10 +35,10 @@ namespace {
 
 using Glyph = Icons::Glyph;
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kAmber = QColor::fromRgba(AppColors::amber);
-const QColor kSky = QColor::fromRgba(AppColors::skyBlue);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kAmber = QColor::fromRgba(Palette::amber);
+const QColor kSky = QColor::fromRgba(Palette::skyBlue);
 
 QLabel *label(const QString &text, int px, QFont::Weight weight, const QColor &colour, QWidget *parent)
 {
@@ -526,7 +527,7 @@ QCoro::Task<> SalesSummaryBottomSheet::printSalesSummary()
     refresh();
 
     const QDateTime generatedAt = m_app.clock.now();
-    const SalesSummaryDocument document(m_inputs, generatedAt);
+    const SalesSummaryDocument document(m_inputs, generatedAt, Palette::documentColours());
     const std::shared_ptr<PrintDialogSeam> seam = m_printDialog;
     const auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(QStringLiteral("Document"));

@@ -2,7 +2,7 @@
 
 #include "core/reports/SalesSummary.h"
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/format/Json.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/style/Icons.h"
@@ -15,10 +15,10 @@ namespace {
 
 using Kind = SalesSummaryBreakdownModel::Kind;
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kAmber = QColor::fromRgba(AppColors::amber);
-const QColor kSky = QColor::fromRgba(AppColors::skyBlue);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kAmber = QColor::fromRgba(Palette::amber);
+const QColor kSky = QColor::fromRgba(Palette::skyBlue);
 
 constexpr int kCardGap = 10;  // below each card group
 constexpr int kPad = 14;

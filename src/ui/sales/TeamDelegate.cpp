@@ -6,6 +6,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QAbstractItemView>
 #include <QJsonArray>
@@ -119,10 +120,10 @@ int pill(QPainter &p, int x, int top, int limit, const TeamBadge &b, int px, dou
     const int h = px + 10;
     if (x + w > limit)
         return x;
-    roundedFill(p, QRectF(x, top, w, h), h / 2.0, tint(b.color, alpha));
+    roundedFill(p, QRectF(x, top, w, h), h / 2.0, tint(Palette::tone(b.tone), alpha));
     if (labelW > 0)
         drawText(p, x + 8, top, h, labelW, b.label, lf, kGrey);
-    drawText(p, x + 8 + labelW, top, h, w - 8 - labelW, b.value, vf, b.color);
+    drawText(p, x + 8 + labelW, top, h, w - 8 - labelW, b.value, vf, Palette::tone(b.tone));
     return x + w;
 }
 
@@ -157,13 +158,13 @@ QList<QRect> chipPlaces(const QList<TeamBadge> &badges, int width)
 void summaryChip(QPainter &p, const QRect &r, const TeamBadge &b)
 {
     if (b.highlighted)
-        roundedFill(p, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tint(b.color, 0.12), QPen(b.color, 1.5));
+        roundedFill(p, QRectF(r).adjusted(0.75, 0.75, -0.75, -0.75), 10, tint(Palette::tone(b.tone), 0.12), QPen(Palette::tone(b.tone), 1.5));
     else
         roundedFill(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, Qt::white, QPen(kBorder, 1));
-    roundedFill(p, QRectF(r.left() + 8, r.top() + 9, 3, r.height() - 18), 1.5, b.color);
+    roundedFill(p, QRectF(r.left() + 8, r.top() + 9, 3, r.height() - 18), 1.5, Palette::tone(b.tone));
     drawText(p, r.left() + 18, r.top() + 5, 16, r.width() - 22, b.label, font(10), kGrey);
     drawText(p, r.left() + 18, r.top() + 21, 18, r.width() - 22, b.value,
-             font(13, b.highlighted ? QFont::Bold : QFont::DemiBold), b.color);
+             font(13, b.highlighted ? QFont::Bold : QFont::DemiBold), Palette::tone(b.tone));
 }
 
 void progressBar(QPainter &p, const QRect &r, const QColor &color, const QString &label, double percent)
@@ -183,16 +184,16 @@ void progressBar(QPainter &p, const QRect &r, const QColor &color, const QString
 void amountColumn(QPainter &p, const QRect &c, const TeamRow &row, int top)
 {
     const QRect col(c.right() - 40 - kRightCol, top, kRightCol, 22);
-    drawText(p, col.left(), col.top(), 22, kRightCol, row.amount, font(16, QFont::Bold), row.amountColor, Qt::AlignRight);
+    drawText(p, col.left(), col.top(), 22, kRightCol, row.amount, font(16, QFont::Bold), Palette::tone(row.amountTone), Qt::AlignRight);
     if (row.kind == Kind::UserCard) {
         const QFont f = font(11, QFont::DemiBold);
         const int w = std::min(kRightCol, textWidth(f, row.caption) + 30);
         const QRect pillRect(col.right() - w, top + 28, w, 22);
-        roundedFill(p, pillRect, 11, tint(row.captionColor, 0.1));
+        roundedFill(p, pillRect, 11, tint(Palette::tone(row.captionTone), 0.1));
         // An up or down mark before the net figure.
         const QPointF m(pillRect.left() + 12, pillRect.center().y() + 0.5);
         QPainterPath tri;
-        if (row.captionColor == kGreen) {
+        if (row.captionTone == Tone::Positive) {
             tri.moveTo(m + QPointF(-4, 3));
             tri.lineTo(m + QPointF(4, 3));
             tri.lineTo(m + QPointF(0, -3));
@@ -201,8 +202,8 @@ void amountColumn(QPainter &p, const QRect &c, const TeamRow &row, int top)
             tri.lineTo(m + QPointF(4, -3));
             tri.lineTo(m + QPointF(0, 3));
         }
-        p.fillPath(tri, row.captionColor);
-        drawText(p, pillRect.left() + 20, pillRect.top(), 22, w - 24, row.caption, f, row.captionColor);
+        p.fillPath(tri, Palette::tone(row.captionTone));
+        drawText(p, pillRect.left() + 20, pillRect.top(), 22, w - 24, row.caption, f, Palette::tone(row.captionTone));
     } else if (!row.caption.isEmpty()) {
         drawText(p, col.left(), top + 26, 16, kRightCol, row.caption, font(11), kGrey, Qt::AlignRight);
     }
@@ -256,7 +257,7 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
         path.addRoundedRect(QRectF(avatar), 10, 10);
         p.fillPath(path, g);
     } else {
-        roundedFill(p, avatar, 10, row.avatarColor);
+        roundedFill(p, avatar, 10, Palette::tone(row.avatarTone));
     }
     drawText(p, avatar.left(), avatar.top(), avatar.height(), avatar.width(), row.avatar, font(16, QFont::Bold),
              Qt::white, Qt::AlignHCenter);

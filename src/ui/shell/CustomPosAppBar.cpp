@@ -12,6 +12,8 @@
 #include "ui/shell/TitleBarParts.h"
 #include "core/transfers/PendingRequestCounter.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
+#include "ui/style/Tones.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -29,9 +31,9 @@ using namespace TitleBarParts;
 namespace {
 
 const QString kNotLoggedIn = QStringLiteral("Not Logged In");
-constexpr QRgb kRed = 0xFFE53935;
-constexpr QRgb kAmber = 0xFFF5A623;
-constexpr QRgb kGreen = 0xFF2E7D32;
+constexpr QRgb kRed = Palette::red;
+constexpr QRgb kAmber = Palette::amber;
+constexpr QRgb kGreen = Palette::green;
 
 QString buttonStyle(const QString &bg, const QString &fg, const QString &hover)
 {
@@ -123,13 +125,13 @@ void CustomPosAppBar::build()
     row->addWidget(logo, 0, Qt::AlignVCenter);
     row->addSpacing(10);
     auto *name = textLabel(QStringLiteral("NUVEX POS"),
-                           QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 800; color: #1E3A5F;"
-                                          " letter-spacing: 0.4px;"),
+                           Palette::sheet(QStringLiteral("font-family: Inter; font-size: 15px; font-weight: 800; color: @navy;"
+                                          " letter-spacing: 0.4px;")),
                            this);
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name, 0, Qt::AlignVCenter);
     row->addSpacing(8);
-    row->addWidget(new TextPill(QString::fromLatin1(kVersion), QColor(0x1E, 0x3A, 0x5F), QColor(0x1E, 0x3A, 0x5F, 0x1C), this),
+    row->addWidget(new TextPill(QString::fromLatin1(kVersion), QColor(Palette::navy), Palette::withAlpha(Palette::navy, 28), this),
                    0, Qt::AlignVCenter);
 
     row->addStretch(1);
@@ -188,22 +190,23 @@ void CustomPosAppBar::redraw()
 
     // Online is the shop's server answering, as the checkout finds it.
     const bool online = auth.isOnline() && (m_ctx.probe.reachability().isOnline());
-    m_statusDot->setColor(RolePresentation::statusDotColor(signedIn, online));
+    m_statusDot->setColor(Palette::tone(RolePresentation::statusDotTone(signedIn, online)).rgba());
     if (signedIn) {
         m_greeting->setText(getGreeting() + QStringLiteral(", ") + RolePresentation::firstName(auth.fullName(), auth.user()));
-        m_greeting->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 700; color: #1E293B;"));
+        m_greeting->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 700; color: @slate800;")));
         m_greeting->setProperty("bold", true);
     } else {
         m_greeting->setText(kNotLoggedIn);
-        m_greeting->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 400; color: #94A3B8;"));
+        m_greeting->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 400; color: @slate400;")));
         m_greeting->setProperty("bold", false);
     }
 
-    m_roleChip->setRole(look.text, look.glyph, look.roleColor);
+    const QRgb roleColour = Palette::tone(look.roleTone).rgba();
+    m_roleChip->setRole(look.text, look.glyph, roleColour);
     m_roleChip->setVisible(signedIn && !look.text.isEmpty());
-    m_avatar->setLook(look.avatarColor, look.glyph, look.special, look.roleColor);
+    m_avatar->setLook(Palette::tone(look.avatarTone).rgba(), look.glyph, look.special, roleColour);
 
-    const QRgb tint = look.special ? look.roleColor : 0;
+    const QRgb tint = look.special ? roleColour : 0;
     if (tint != m_tint) {
         m_tint = tint;
         update();
@@ -315,8 +318,8 @@ void CustomPosAppBar::paintEvent(QPaintEvent *)
     }
     // A light shadow along the bottom edge.
     QLinearGradient shade(0, height() - 4, 0, height());
-    shade.setColorAt(0, QColor(15, 23, 42, 0));
-    shade.setColorAt(1, QColor(15, 23, 42, 22));
+    shade.setColorAt(0, Palette::withAlpha(Palette::slate900, 0));
+    shade.setColorAt(1, Palette::withAlpha(Palette::slate900, 22));
     p.fillRect(QRect(0, height() - 4, width(), 4), shade);
 }
 
@@ -356,21 +359,21 @@ void CustomPosAppBar::showLogoutDialog()
     titleRow->setSpacing(12);
     titleRow->addWidget(glyphTile(Icons::Glyph::Logout, kRed, dialog->card()));
     titleRow->addWidget(textLabel(QStringLiteral("Logout"),
-                                  QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
+                                  Palette::sheet(QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: @slate800;")),
                                   dialog->card()),
                         1);
     dialog->body()->addLayout(titleRow);
     dialog->body()->addWidget(textLabel(QStringLiteral("Are you sure you want to logout?"),
-                                        QStringLiteral("font-family: Inter; font-size: 14px; color: #475569;"),
+                                        Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; color: @slate;")),
                                         dialog->card()));
     dialog->body()->addSpacing(6);
 
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setStyleSheet(buttonStyle(QStringLiteral("transparent"), QStringLiteral("#475569"), QStringLiteral("#F1F5F9")));
+    cancel->setStyleSheet(buttonStyle(QStringLiteral("transparent"), Palette::sheet(QStringLiteral("@slate")), Palette::sheet(QStringLiteral("@slate100"))));
     auto *logout = new QPushButton(QStringLiteral("Logout"), dialog->card());
     logout->setCursor(Qt::PointingHandCursor);
-    logout->setStyleSheet(buttonStyle(QStringLiteral("#E53935"), QStringLiteral("white"), QStringLiteral("#C62828")));
+    logout->setStyleSheet(buttonStyle(Palette::sheet(QStringLiteral("@red")), QStringLiteral("white"), Palette::sheet(QStringLiteral("@darkRed"))));
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(cancel);
@@ -423,12 +426,12 @@ void CustomPosAppBar::showCountInfoDialog()
     titleRow->setSpacing(12);
     titleRow->addWidget(glyphTile(Icons::Glyph::Clipboard, kAmber, dialog->card()));
     titleRow->addWidget(textLabel(QStringLiteral("Request Count"),
-                                  QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: #1E293B;"),
+                                  Palette::sheet(QStringLiteral("font-family: Inter; font-size: 18px; font-weight: 700; color: @slate800;")),
                                   dialog->card()),
                         1);
     dialog->body()->addLayout(titleRow);
     dialog->body()->addWidget(textLabel(QStringLiteral("Pending requests in date range:"),
-                                        QStringLiteral("font-family: Inter; font-size: 13px; color: #475569;"),
+                                        Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; color: @slate;")),
                                         dialog->card()));
 
     auto *box = new QFrame(dialog->card());
@@ -462,7 +465,7 @@ void CustomPosAppBar::showCountInfoDialog()
     dialog->body()->addWidget(box);
 
     const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const QString small = QStringLiteral("font-family: Inter; font-size: 12px; color: #64748B;");
+    const QString small = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500;"));
     dialog->body()->addWidget(textLabel(QStringLiteral("Tap the badge to view all requests"), small, dialog->card()));
     dialog->body()->addWidget(textLabel(
         QStringLiteral("Last updated: ") + en.toString(m_ctx.clock.now(), QStringLiteral("h:mm AP")), small, dialog->card()));
@@ -470,10 +473,10 @@ void CustomPosAppBar::showCountInfoDialog()
 
     auto *refresh = new QPushButton(QStringLiteral("Refresh Now"), dialog->card());
     refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setStyleSheet(buttonStyle(QStringLiteral("#1E3A5F"), QStringLiteral("white"), QStringLiteral("#2E5B8C")));
+    refresh->setStyleSheet(buttonStyle(Palette::sheet(QStringLiteral("@navy")), QStringLiteral("white"), Palette::sheet(QStringLiteral("@navyLight"))));
     auto *close = new QPushButton(QStringLiteral("Close"), dialog->card());
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(buttonStyle(QStringLiteral("transparent"), QStringLiteral("#475569"), QStringLiteral("#F1F5F9")));
+    close->setStyleSheet(buttonStyle(QStringLiteral("transparent"), Palette::sheet(QStringLiteral("@slate")), Palette::sheet(QStringLiteral("@slate100"))));
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);
     actions->addWidget(close);

@@ -16,6 +16,7 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/style/Tones.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -237,7 +238,7 @@ void MenuDrawer::setProgress(qreal progress)
 void MenuDrawer::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, qRound(kBarrierAlpha * m_progress)));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, qRound(kBarrierAlpha * m_progress)));
 }
 
 void MenuDrawer::mousePressEvent(QMouseEvent *event)
@@ -372,8 +373,8 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
     const RolePresentation::MenuRole role = RolePresentation::menuRole(m_role);
     auto *chip = new QLabel(header);
     chip->setObjectName(QStringLiteral("HeaderRoleChip"));
-    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.headerChip, Qt::white, QColor(255, 255, 255, 40), 11,
-                               QColor(255, 255, 255, 70)));
+    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.headerChip, Qt::white, Palette::withAlpha(Palette::white, 40), 11,
+                               Palette::withAlpha(Palette::white, 70)));
     chip->setAccessibleName(role.headerChip);
     texts->addWidget(chip, 0, Qt::AlignLeft);
     row->addLayout(texts, 1);
@@ -402,7 +403,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
 
     auto *avatar = new QLabel(profile);
     avatar->setObjectName(QStringLiteral("ProfileAvatar"));
-    avatar->setPixmap(avatarPixmap(52, 14, role.color, m_view.avatarLetter));
+    avatar->setPixmap(avatarPixmap(52, 14, Palette::tone(role.tone).rgba(), m_view.avatarLetter));
     avatar->setAccessibleName(m_view.avatarLetter);
     row->addWidget(avatar, 0, Qt::AlignVCenter);
 
@@ -423,7 +424,7 @@ QWidget *MenuDrawer::buildUserProfile(QWidget *parent)
     line->setColor(QColor(Palette::slate500));
     lineRow->addWidget(line, 1);
     texts->addLayout(lineRow);
-    QColor tint = QColor::fromRgba(role.color);
+    QColor tint = Palette::tone(role.tone);
     QColor bg = tint;
     bg.setAlphaF(0.12f);
     QColor border = tint;
@@ -446,7 +447,7 @@ QWidget *MenuDrawer::buildNavigationSection(QWidget *parent)
     col->setSpacing(0);
     col->addWidget(sectionTitle(QStringLiteral("MAIN MENU"), section));
     for (const MenuEntry &e : MenuEntries::mainEntries(m_pendingCount)) {
-        auto *item = new NavItem(glyphFor(e.id), e.label, e.accent, section);
+        auto *item = new NavItem(glyphFor(e.id), e.label, Palette::tone(e.accent).rgba(), section);
         item->setActive(e.isActive);
         item->setLast(e.isLast);
         item->setBadge(MenuEntries::badgeText(e.badge));
@@ -477,7 +478,7 @@ QWidget *MenuDrawer::buildSystemSection(QWidget *parent)
     // The administrator test of the session decides "Stock Ledger".
     const UserRole role = PermissionHelper::isAdmin(m_ctx.auth) ? UserRole::Admin : UserRole::Manager;
     for (const MenuEntry &e : MenuEntries::systemEntries(role)) {
-        auto *item = new SystemNavItem(glyphFor(e.id), e.label, e.accent, section);
+        auto *item = new SystemNavItem(glyphFor(e.id), e.label, Palette::tone(e.accent).rgba(), section);
         item->setLast(e.isLast);
         const MenuEntryId id = e.id;
         connect(item, &QAbstractButton::clicked, this, [this, id] { openSystemEntry(id); });

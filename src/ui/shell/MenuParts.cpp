@@ -12,11 +12,11 @@ namespace MenuParts {
 
 namespace {
 
-const QColor kTextDark(0x1E, 0x29, 0x3B);
-const QColor kTextMuted(0x94, 0xA3, 0xB8);
-const QColor kDivider(0xEE, 0xF1, 0xF5);
-const QColor kHover(0xF8, 0xFA, 0xFC);
-constexpr QRgb kRed = 0xFFE53935;
+const QColor kTextDark(Palette::slate800);
+const QColor kTextMuted(Palette::slate400);
+const QColor kDivider(Palette::paleGrey);
+const QColor kHover(Palette::slate50);
+constexpr QRgb kRed = Palette::red;
 
 QFont uiFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {

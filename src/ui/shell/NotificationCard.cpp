@@ -3,6 +3,7 @@
 #include "core/platform/NotificationQueue.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -13,12 +14,12 @@
 
 namespace {
 
-constexpr QRgb kErrorColour = 0xFFE53935;
-constexpr QRgb kSuccessColour = 0xFF2E7D32;
-constexpr QRgb kErrorTile = 0xFFFFEBEE;
-constexpr QRgb kSuccessTile = 0xFFE8F5E9;
-constexpr QRgb kErrorGlyph = 0xFFC62828;
-constexpr QRgb kSuccessGlyph = 0xFF1B5E20;
+constexpr QRgb kErrorColour = Palette::red;
+constexpr QRgb kSuccessColour = Palette::green;
+constexpr QRgb kErrorTile = Palette::redMist;
+constexpr QRgb kSuccessTile = Palette::greenMist;
+constexpr QRgb kErrorGlyph = Palette::darkRed;
+constexpr QRgb kSuccessGlyph = Palette::green900;
 
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
@@ -300,7 +301,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
     // Shadow: a few widening rings, in the card's own colour while hovered.
     const int rings = 6;
     for (int i = rings; i >= 1; --i) {
-        QColor c = m_hovered ? base : QColor(0, 0, 0);
+        QColor c = m_hovered ? base : QColor(Palette::black);
         c.setAlpha(int((m_hovered ? 34 : 16) * (1.0 - double(i) / (rings + 1))));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
@@ -317,7 +318,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
                  glyph);
 
     // Header: kind label and the pinned badge.
-    const QColor white(255, 255, 255);
+    const QColor white(Palette::white);
     QColor soft = white;
     soft.setAlpha(225);
     p.setFont(labelFont());

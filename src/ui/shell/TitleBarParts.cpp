@@ -1,5 +1,6 @@
 #include "ui/shell/TitleBarParts.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QLinearGradient>
 #include <QLocale>
@@ -13,10 +14,10 @@ namespace TitleBarParts {
 
 namespace {
 
-const QColor kTextDark(0x1E, 0x29, 0x3B);
-const QColor kTextMid(0x47, 0x55, 0x69);
-const QColor kPillBg(0xF1, 0xF5, 0xF9);
-const QColor kPillBorder(0xE2, 0xE8, 0xF0);
+const QColor kTextDark(Palette::slate800);
+const QColor kTextMid(Palette::slate);
+const QColor kPillBg(Palette::slate100);
+const QColor kPillBorder(Palette::slate200);
 
 QFont uiFont(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
@@ -111,7 +112,7 @@ void BrandLogo::paintEvent(QPaintEvent *)
         p.drawPixmap(r.toRect(), m_image);
         return;
     }
-    p.fillPath(clip, QColor::fromRgba(0xFFF5A623));
+    p.fillPath(clip, QColor::fromRgba(Palette::amber));
     Icons::paint(p, Icons::Glyph::Store, r.adjusted(7, 7, -7, -7), Qt::white);
 }
 
@@ -191,7 +192,7 @@ void DateTimePill::paintEvent(QPaintEvent *)
     p.setBrush(kPillBg);
     p.drawRoundedRect(r, 10, 10);
 
-    const QColor accent(0x1E, 0x3A, 0x5F);
+    const QColor accent(Palette::navy);
     qreal x = 12;
     const qreal cy = height() / 2.0;
     Icons::paint(p, Icons::Glyph::Calendar, QRectF(x, cy - 7.5, 15, 15), accent);
@@ -274,7 +275,7 @@ void RequestBubble::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(3, 3, -3, -3);
-    const QRgb base = m_count > 0 ? 0xFFF5A623 : 0xFF2E7D32;
+    const QRgb base = m_count > 0 ? Palette::amber : Palette::green;
     paintGlow(p, r, r.height() / 2, withAlpha(base, 0.8), 3);
     if (m_count > 0) {
         p.setBrush(QColor::fromRgba(base));
@@ -313,7 +314,7 @@ void RequestBubble::paintEvent(QPaintEvent *)
     const int lw = fontMetrics().horizontalAdvance(label);
     p.drawText(QRectF(x, r.top(), lw + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, label);
     x += lw + 3;
-    Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(x, cy - 6, 12, 12), withAlpha(0xFFFFFFFF, 0.85));
+    Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(x, cy - 6, 12, 12), withAlpha(Palette::white, 0.85));
 }
 
 void RequestBubble::mousePressEvent(QMouseEvent *event)
@@ -534,16 +535,16 @@ void WindowButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor hoverFill = m_kind == Kind::Close ? QColor::fromRgba(0xFFE53935) : QColor::fromRgba(0xFFF1F5F9);
+    const QColor hoverFill = m_kind == Kind::Close ? QColor::fromRgba(Palette::red) : QColor::fromRgba(Palette::slate100);
     if (m_hover > 0) {
         QColor c = hoverFill;
         c.setAlphaF(static_cast<float>(m_hover));
         p.fillRect(rect(), c);
     }
-    QColor glyphColor(0x47, 0x55, 0x69);
+    QColor glyphColor(Palette::slate);
     if (m_kind == Kind::Close && m_hover > 0) {
         const auto mix = [this](int a, int b) { return static_cast<int>(a + (b - a) * m_hover); };
-        glyphColor = QColor(mix(0x47, 255), mix(0x55, 255), mix(0x69, 255));
+        glyphColor = QColor(mix(glyphColor.red(), 255), mix(glyphColor.green(), 255), mix(glyphColor.blue(), 255));
     }
     Icons::Glyph glyph = Icons::Glyph::Minimise;
     if (m_kind == Kind::MaximiseRestore)

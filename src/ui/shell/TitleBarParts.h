@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -120,7 +121,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QRgb m_color = 0xFFF5A623;
+    QRgb m_color = Palette::amber;
 };
 
 // The role chip: glyph and text in the role colour on a tinted pill.

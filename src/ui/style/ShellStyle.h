@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,15 +11,15 @@
 // the confirmation overlay).
 namespace ShellStyle {
 
-inline const QColor kAccent = QColor::fromRgba(AppColors::navy);
-inline const QColor kAmber = QColor::fromRgba(AppColors::amber);
-inline const QColor kGreen = QColor::fromRgba(AppColors::green);
-inline const QColor kMuted{0x94, 0xA3, 0xB8};
-inline const QColor kTextDark{0x0F, 0x17, 0x2A};
-inline const QColor kTextMid{0x64, 0x74, 0x8B};
-inline const QColor kTitleGrey{0x33, 0x41, 0x55};
-inline const QColor kBorder{0xE2, 0xE8, 0xF0};
-inline const QColor kPanel{0xF8, 0xFA, 0xFC};
+inline const QColor kAccent = QColor::fromRgba(Palette::navy);
+inline const QColor kAmber = QColor::fromRgba(Palette::amber);
+inline const QColor kGreen = QColor::fromRgba(Palette::green);
+inline const QColor kMuted = QColor::fromRgb(Palette::slate400);
+inline const QColor kTextDark = QColor::fromRgb(Palette::slate900);
+inline const QColor kTextMid = QColor::fromRgb(Palette::slate500);
+inline const QColor kTitleGrey = QColor::fromRgb(Palette::slate700);
+inline const QColor kBorder = QColor::fromRgb(Palette::slate200);
+inline const QColor kPanel = QColor::fromRgb(Palette::slate50);
 
 inline QString rgb(const QColor &c)
 {
@@ -43,7 +43,9 @@ inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal)
 // to paint a glyph on.
 QPixmap iconCanvas(int size);
 
-// Style sheets of the two footer buttons and the round navigation buttons.
+// Style sheets of the two footer buttons and the round navigation buttons,
+// for widgets that build their own sheet around them; others set the
+// "variant" property of the application style sheet (AppStyle).
 QString outlinedButtonStyle();
 QString filledButtonStyle(const QColor &fill);
 QString roundButtonStyle();

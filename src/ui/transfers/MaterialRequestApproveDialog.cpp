@@ -2,7 +2,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -31,7 +31,7 @@ MaterialRequestApproveDialog::MaterialRequestApproveDialog(QWidget *anchor, Mate
 {
     setObjectName(QStringLiteral("MaterialRequestApproveDialog"));
     const MaterialRequestColors &c = m_ctx.colors;
-    const QColor green = QColor::fromRgba(AppColors::green);
+    const QColor green = QColor::fromRgba(Palette::green);
     MaterialRequestScreens::styleCard(card(), c);
     setCardWidth(500);
     const int windowHeight = anchor && anchor->window() ? anchor->window()->height() : 700;

@@ -3,6 +3,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/transfers/MaterialRequestListModel.h"
+#include "ui/style/Tones.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -71,7 +72,7 @@ void MaterialRequestCardDelegate::paint(QPainter *p, const QStyleOptionViewItem 
 void MaterialRequestCardDelegate::paintHeader(QPainter *p, const QRect &rect, int row) const
 {
     const MaterialRequestGroup group = m_model.groupAt(row);
-    const QColor color = MaterialRequestGroups::color(group);
+    const QColor color = Palette::tone(MaterialRequestGroups::tone(group));
     const bool expanded = m_model.isExpanded(group);
     const int count = m_model.groupCount(group);
     const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -103,7 +104,7 @@ void MaterialRequestCardDelegate::paintHeader(QPainter *p, const QRect &rect, in
 void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, const MaterialRequest &r,
                                             const QFont &font) const
 {
-    const QColor status = r.statusColor();
+    const QColor status = Palette::tone(r.statusTone());
     const QRectF box = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
     roundedFill(p, box, 10, m_colors.card, QPen(tinted(status, 80), 1));
     // The status bar on the left.

@@ -2,11 +2,12 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/transfers/MaterialRequestApproveDialog.h"
 #include "ui/transfers/MaterialRequestStopDialog.h"
+#include "ui/style/Tones.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,9 +25,9 @@ using namespace MaterialRequestStyle;
 namespace {
 
 constexpr int kLineHeight = 82;
-const QColor kTagBlue = QColor::fromRgba(AppColors::skyBlue);
-const QColor kTagAmber = QColor::fromRgba(AppColors::amber);
-const QColor kBadge = QColor::fromRgba(AppColors::navy);
+const QColor kTagBlue = QColor::fromRgba(Palette::skyBlue);
+const QColor kTagAmber = QColor::fromRgba(Palette::amber);
+const QColor kBadge = QColor::fromRgba(Palette::navy);
 
 void fillRounded(QPainter *p, const QRectF &r, qreal radius, const QColor &c)
 {
@@ -143,7 +144,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
 {
     setObjectName(QStringLiteral("MaterialRequestDetailsDialog"));
     const MaterialRequestColors &c = m_ctx.colors;
-    const QColor status = m_request.statusColor();
+    const QColor status = Palette::tone(m_request.statusTone());
     MaterialRequestScreens::styleCard(card(), c);
     setCardWidth(550);
     const int windowHeight = anchor && anchor->window() ? anchor->window()->height() : 700;
@@ -246,13 +247,13 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
         auto *actions = new QHBoxLayout;
         if (m_request.canApprove()) {
             m_approve = MaterialRequestScreens::actionButton(QStringLiteral("Approve"), Icons::Glyph::Check,
-                                                             QColor::fromRgba(AppColors::green), content);
+                                                             QColor::fromRgba(Palette::green), content);
             m_approve->setObjectName(QStringLiteral("DetailsApprove"));
             connect(m_approve, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showApproveDialog);
             actions->addWidget(m_approve, 1);
         }
         m_stop = MaterialRequestScreens::actionButton(QStringLiteral("Stop"), Icons::Glyph::StopCircle,
-                                                      QColor::fromRgba(AppColors::red), content);
+                                                      QColor::fromRgba(Palette::red), content);
         m_stop->setObjectName(QStringLiteral("DetailsStop"));
         connect(m_stop, &QPushButton::clicked, this, &MaterialRequestDetailsDialog::showStopDialog);
         actions->addWidget(m_stop, 1);
@@ -266,7 +267,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     footer->setContentsMargins(20, 0, 20, 0);
     auto *closeText = new QPushButton(QStringLiteral("Close"), card());
     closeText->setObjectName(QStringLiteral("FooterClose"));
-    const QColor red = QColor::fromRgba(AppColors::red);
+    const QColor red = QColor::fromRgba(Palette::red);
     closeText->setStyleSheet(MaterialRequestScreens::outlinedStyle(red, red));
     connect(closeText, &QPushButton::clicked, this, &QDialog::reject);
     footer->addStretch(1);

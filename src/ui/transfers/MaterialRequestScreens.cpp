@@ -3,7 +3,6 @@
 #include "ui/style/Palette.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
 #include "core/session/AuthProvider.h"
 
 #include <QLocale>
@@ -22,7 +21,7 @@ QPushButton *closeButton(QWidget *parent)
     b->setObjectName(QStringLiteral("HeaderClose"));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
-    const QColor red = QColor::fromRgba(AppColors::red);
+    const QColor red = QColor::fromRgba(Palette::red);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 8px;"
                                     " font-size: 16px; font-weight: 700; }"
                                     "QPushButton:disabled { color: %3; }")

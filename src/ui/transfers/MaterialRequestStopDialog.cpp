@@ -3,7 +3,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
+#include "ui/style/Palette.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
@@ -46,7 +46,7 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
 {
     setObjectName(QStringLiteral("MaterialRequestStopDialog"));
     const MaterialRequestColors &c = m_ctx.colors;
-    const QColor red = QColor::fromRgba(AppColors::red);
+    const QColor red = QColor::fromRgba(Palette::red);
     MaterialRequestScreens::styleCard(card(), c);
     setCardWidth(450);
     connect(this, &QDialog::finished, this, [this] { m_closed = true; });

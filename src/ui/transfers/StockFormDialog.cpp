@@ -3,7 +3,6 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
-#include "core/catalogue/AppColors.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
@@ -26,7 +25,7 @@ using namespace MaterialRequestStyle;
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(AppColors::navy);
+const QColor kNavy = QColor::fromRgba(Palette::navy);
 const QColor kText(Palette::gray800);
 const QColor kHint(Palette::gray500);
 
@@ -250,7 +249,7 @@ void StockFormDialog::redraw()
     for (int i = 0; i < lines.size(); ++i) {
         const bool route = lines.at(i).contains(QStringLiteral(" → "));
         QLabel *l = label(lines.at(i), i == 0 ? 14 : 12, i == 0 ? 700 : 500,
-                          route ? QColor::fromRgba(AppColors::green) : (i == 0 ? kText : kHint), m_footerLines->parentWidget());
+                          route ? QColor::fromRgba(Palette::green) : (i == 0 ? kText : kHint), m_footerLines->parentWidget());
         m_footerLines->addWidget(l);
         m_footerLabels.append(l);
     }

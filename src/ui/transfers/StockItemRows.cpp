@@ -1,7 +1,6 @@
 #include "ui/transfers/StockItemRows.h"
 #include "ui/style/Icons.h"
 
-#include "core/catalogue/AppColors.h"
 #include "core/format/Money.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 #include "core/transfers/StockItemLoader.h"
@@ -23,8 +22,8 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(AppColors::green);
-const QColor kRed = QColor::fromRgba(AppColors::red);
+const QColor kGreen = QColor::fromRgba(Palette::green);
+const QColor kRed = QColor::fromRgba(Palette::red);
 const QColor kBorder(Palette::slate200);
 const QColor kText(Palette::gray800);
 const QColor kHint(Palette::gray500);

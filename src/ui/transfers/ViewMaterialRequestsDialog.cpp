@@ -11,6 +11,7 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
 #include "core/transfers/MaterialRequestListModel.h"
+#include "ui/style/Tones.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,7 +103,7 @@ void ViewMaterialRequestsDialog::rebuildFooterChips()
         const int n = m_model->groupCount(g);
         if (g == MaterialRequestGroup::Other || n == 0)
             continue;
-        const QColor color = MaterialRequestGroups::color(g);
+        const QColor color = Palette::tone(MaterialRequestGroups::tone(g));
         m_chipLabels.append(chip(QStringLiteral("%1 %2").arg(n).arg(MaterialRequestGroups::title(g)), color,
                                  alpha(color, 30), parent));
     }

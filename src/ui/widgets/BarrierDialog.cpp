@@ -1,4 +1,5 @@
 #include "ui/widgets/BarrierDialog.h"
+#include "ui/style/Palette.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -26,7 +27,7 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     auto *shadow = new QGraphicsDropShadowEffect(m_card);
     shadow->setBlurRadius(32);
     shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(Palette::withAlpha(Palette::black, 60));
     m_card->setGraphicsEffect(shadow);
     m_body->setContentsMargins(24, 22, 24, 18);
     m_body->setSpacing(12);
@@ -70,7 +71,7 @@ void BarrierDialog::paintEvent(QPaintEvent *)
     if (!m_host)
         return;
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, kBarrierAlpha));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, kBarrierAlpha));
 }
 
 void BarrierDialog::mousePressEvent(QMouseEvent *event)

@@ -4,6 +4,7 @@
 
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -39,7 +40,7 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     auto *shadow = new QGraphicsDropShadowEffect(m_box);
     shadow->setBlurRadius(40);
     shadow->setOffset(0, 10);
-    shadow->setColor(QColor(0, 0, 0, 60));
+    shadow->setColor(Palette::withAlpha(Palette::black, 60));
     m_box->setGraphicsEffect(shadow);
 
     auto *v = new QVBoxLayout(m_box);
@@ -74,7 +75,7 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     buttons->setSpacing(12);
     m_cancel = new QPushButton(QStringLiteral("Cancel"), m_box);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
-    m_cancel->setStyleSheet(outlinedButtonStyle());
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
     m_confirm = new QPushButton(QStringLiteral("Clear Cache"), m_box);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setStyleSheet(
@@ -122,7 +123,7 @@ void ConfirmationOverlay::answer(bool yes)
 void ConfirmationOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 128));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, 128));
 }
 
 void ConfirmationOverlay::mousePressEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,10 +21,10 @@ QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int pa
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog->card());
-    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 22, QColor(0xFF0284C7)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 22, QColor(Palette::skyBlue)));
     auto *title = new QLabel(moduleName, dialog->card());
     title->setTextFormat(Qt::PlainText);
-    title->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #1E293B;"));
+    title->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: @slate800;")));
     titleRow->addWidget(icon);
     titleRow->addWidget(title, 1);
     dialog->body()->addLayout(titleRow);
@@ -32,15 +33,15 @@ QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int pa
     text->setObjectName(QStringLiteral("ModuleUnavailableText"));
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
-    text->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 14px; color: #475569;"));
+    text->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 14px; color: @slate;")));
     dialog->body()->addWidget(text);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), dialog->card());
     ok->setCursor(Qt::PointingHandCursor);
     ok->setDefault(true);
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #1E3A5F; color: white; border: none; border-radius: 8px;"
+    ok->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { background: @navy; color: white; border: none; border-radius: 8px;"
                                      " padding: 8px 22px; font-family: Inter; font-size: 13px; font-weight: 600; }"
-                                     "QPushButton:hover { background: #2E5B8C; }"));
+                                     "QPushButton:hover { background: @navyLight; }")));
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
     auto *actions = new QHBoxLayout;
     actions->addStretch(1);

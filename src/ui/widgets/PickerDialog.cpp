@@ -95,7 +95,7 @@ QToolButton *PickerDialog::roundButton(const QString &objectName, const QString 
     b->setText(text);
     b->setFixedSize(32, 32);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(ShellStyle::roundButtonStyle());
+    b->setProperty("variant", QStringLiteral("round"));
     return b;
 }
 
@@ -130,10 +130,10 @@ QPushButton *PickerDialog::addFooter()
     footer->setSpacing(12);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), m_footer);
     cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setStyleSheet(outlinedButtonStyle());
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     auto *applyButton = new QPushButton(QStringLiteral("Apply"), m_footer);
     applyButton->setObjectName(QStringLiteral("applyButton"));
-    applyButton->setStyleSheet(filledButtonStyle(kAccent));
+    applyButton->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : std::initializer_list<QPushButton *>{cancel, applyButton}) {
         b->setAutoDefault(false);
         b->setFixedHeight(44);

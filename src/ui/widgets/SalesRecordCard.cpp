@@ -4,6 +4,7 @@
 #include "core/format/Json.h"
 #include "core/sales/SalesRecords.h"
 #include "core/format/Whole.h"
+#include "ui/style/Palette.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -58,7 +59,7 @@ void frame(QPainter &p, const QRect &card, const QColor &border, bool hovered)
 {
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    p.fillPath(path, hovered ? QColor(0xFB, 0xFC, 0xFE) : QColor(Qt::white));
+    p.fillPath(path, hovered ? QColor(Palette::nearWhite) : QColor(Qt::white));
     p.setPen(QPen(border, 1));
     p.drawPath(path);
 }
@@ -162,13 +163,13 @@ QColor statusColor(const QString &status)
     if (s == QLatin1String("paid"))
         return kGreen;
     if (s == QLatin1String("unpaid"))
-        return QColor(0xC6, 0x28, 0x28);
+        return QColor(Palette::darkRed);
     if (s == QLatin1String("overdue"))
-        return QColor(0xE6, 0x51, 0x00);
+        return QColor(Palette::orange900);
     if (s == QLatin1String("partly paid"))
-        return QColor(0xF5, 0x7C, 0x00);
+        return QColor(Palette::orange);
     if (s == QLatin1String("canceled"))
-        return QColor(0x75, 0x75, 0x75);
+        return QColor(Palette::grey600);
     if (s == QLatin1String("returned"))
         return kNavy;
     if (s == QLatin1String("partially returned") || s == QLatin1String("overpaid"))
@@ -316,7 +317,7 @@ void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, boo
     x = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
              dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), kGrey, false);
     if (!f.userChip.isEmpty())
-        x = chip(p, x + 8, top + kLine3, limit, f.userChip, QColor(0xB4, 0x53, 0x09), tint(kAmber, 0.15), Glyph::Person);
+        x = chip(p, x + 8, top + kLine3, limit, f.userChip, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
     if (!f.createdBy.isEmpty())
         x = text(p, x + 8, top + kLine3, 20, limit - x - 8, f.createdBy, font(11), kGrey);
     if (!f.refundLine.isEmpty())
@@ -424,12 +425,12 @@ void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, co
     const int limit = textRight(card);
     const int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 100),
                        textOr(entry, "name", QStringLiteral("Excess Cash")), font(15, QFont::Bold), kText);
-    chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(0x00, 0x83, 0x8F), tint(kCyan, 0.12));
+    chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(Palette::cyan800), tint(kCyan, 0.12));
     text(p, x0, top + kLine2, 20, limit - x0, QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown")),
          font(13), kSlate);
     const int after = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
                            dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
-    chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(0x00, 0x83, 0x8F),
+    chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800),
          tint(kCyan, 0.12), Glyph::Store);
     amountColumn(p, card, money(SalesRecords::amount(entry, QStringLiteral("amount"))), kCyan, QStringLiteral("Posted"));
     chevron(p, card, card.center().y());

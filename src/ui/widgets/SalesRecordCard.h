@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -16,17 +17,17 @@ class QPainter;
 // chips and breakdown share with them.
 namespace SalesRecordCard {
 
-inline const QColor kNavy{0x1E, 0x3A, 0x5F};
-inline const QColor kGreen{0x2E, 0x7D, 0x32};
-inline const QColor kAmber{0xF5, 0xA6, 0x23};
-inline const QColor kCyan{0x00, 0xBC, 0xD4};
-inline const QColor kRefundBlue{0x1E, 0x88, 0xE5};
-inline const QColor kRefundAmountBlue{0x19, 0x76, 0xD2};
-inline const QColor kGrey{0x94, 0xA3, 0xB8};
-inline const QColor kSlate{0x47, 0x55, 0x69};
-inline const QColor kText{0x0F, 0x17, 0x2A};
-inline const QColor kBorder{0xE2, 0xE8, 0xF0};
-inline const QColor kTrack{0xF1, 0xF5, 0xF9};
+inline const QColor kNavy{Palette::navy};
+inline const QColor kGreen{Palette::green};
+inline const QColor kAmber{Palette::amber};
+inline const QColor kCyan{Palette::brightCyan};
+inline const QColor kRefundBlue{Palette::mediumBlue};
+inline const QColor kRefundAmountBlue{Palette::blue700};
+inline const QColor kGrey{Palette::slate400};
+inline const QColor kSlate{Palette::slate};
+inline const QColor kText{Palette::slate900};
+inline const QColor kBorder{Palette::slate200};
+inline const QColor kTrack{Palette::slate100};
 
 // By the status in any letter case; anything else (or none) is slate and the default icon.
 QColor statusColor(const QString &status);

@@ -1,6 +1,7 @@
 #include "ui/widgets/SideSheet.h"
 
 #include "ui/widgets/DialogAwait.h"
+#include "ui/style/Palette.h"
 
 #include <QEasingCurve>
 #include <QFrame>
@@ -84,7 +85,7 @@ void SideSheet::deletePanel()
 void SideSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, kBackdropAlpha));
+    p.fillRect(rect(), Palette::withAlpha(Palette::black, kBackdropAlpha));
 }
 
 void SideSheet::mousePressEvent(QMouseEvent *event)

@@ -1,0 +1,76 @@
+#include "ui/style/AppStyle.h"
+
+#include "ui/style/Palette.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QStyle>
+#include <QWidget>
+
+namespace AppStyle {
+namespace {
+
+QString filledButton(const char *variant, QRgb fill)
+{
+    const QColor c = QColor::fromRgb(fill);
+    return QStringLiteral("QPushButton[variant=\"%1\"] { background: %2; color: white; border: none;"
+                          " border-radius: %4px; padding: 0 16px; font-weight: 700; }"
+                          "QPushButton[variant=\"%1\"]:hover { background: %3; }")
+        .arg(QLatin1String(variant), c.name(QColor::HexRgb).toUpper(), c.lighter(115).name(QColor::HexRgb).toUpper())
+        .arg(kButtonRadius);
+}
+
+} // namespace
+
+QString styleSheet()
+{
+    QString css = Palette::sheet(QStringLiteral(
+        // Text tones.
+        "*[tone=\"hint\"] { color: @slate500; }"
+        "*[tone=\"muted\"] { color: @slate400; }"
+        "*[tone=\"title\"] { color: @slate900; }"
+        "*[tone=\"error\"] { color: @red; }"
+        "*[tone=\"accent\"] { color: @navy; }"
+        "*[tone=\"positive\"] { color: @green; }"
+        // Buttons.
+        "QPushButton[variant=\"outlined\"] { background: white; color: @slate700; border: 1px solid @slate200;"
+        " border-radius: %1px; padding: 0 16px; font-weight: 600; }"
+        "QPushButton[variant=\"outlined\"]:hover { background: @slate50; }"
+        "QToolButton[variant=\"round\"] { background: @slate50; color: @navy; border: 1px solid @slate200;"
+        " border-radius: 16px; font-size: 16px; font-weight: 700; }"
+        "QToolButton[variant=\"round\"]:hover { background: @navy/0.1; }"
+        "QPushButton[variant=\"disabled\"] { background: @slate300; color: white; border: none;"
+        " border-radius: %1px; padding: 0 16px; font-weight: 700; }"))
+                      .arg(kButtonRadius);
+    css += filledButton("primary", Palette::navy);
+    css += filledButton("success", Palette::green);
+    css += filledButton("warning", Palette::amber);
+    css += filledButton("danger", Palette::red);
+    return css;
+}
+
+QPalette pagePalette(QPalette base)
+{
+    base.setColor(QPalette::Highlight, QColor::fromRgb(Palette::material500Blue));
+    base.setColor(QPalette::Window, QColor::fromRgb(Palette::grey100));
+    return base;
+}
+
+void install(QApplication &app)
+{
+    static const QString css = styleSheet();
+    if (app.styleSheet() != css)
+        app.setStyleSheet(css);
+}
+
+void setVariant(QWidget *widget, const char *name, const char *value)
+{
+    if (!widget || widget->property(name).toString() == QLatin1String(value))
+        return;
+    widget->setProperty(name, QString::fromLatin1(value));
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+} // namespace AppStyle

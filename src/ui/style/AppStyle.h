@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class QApplication;
+class QWidget;
+
+// The application's look, installed once at start: one application style
+// sheet for the shared variants, and the page palette. A widget picks a
+// variant by a dynamic property instead of a style sheet of its own:
+//   button->setProperty("variant", "primary");   // outlined, primary, success,
+//                                                 // warning, danger, round
+//   label->setProperty("tone", "hint");          // hint, title, error, accent,
+//                                                 // positive, muted
+namespace AppStyle {
+
+// Corner radii and spacings of the shared widgets, in logical pixels.
+inline constexpr int kButtonRadius = 10;
+inline constexpr int kCardRadius = 14;
+inline constexpr int kFieldRadius = 10;
+inline constexpr int kSpacing = 8;
+inline constexpr int kPagePadding = 16;
+
+// The application style sheet, colour names filled in.
+QString styleSheet();
+
+// `base` with the page colours: light-grey page, blue selection.
+QPalette pagePalette(QPalette base);
+
+// Installs the style sheet on the application. Later calls do nothing new.
+void install(QApplication &app);
+
+// Sets a variant or tone property and lets the style sheet apply it again,
+// for a widget whose variant changes after it is shown.
+void setVariant(QWidget *widget, const char *name, const char *value);
+
+} // namespace AppStyle

@@ -1,0 +1,92 @@
+#include "ui/style/AppStyle.h"
+#include "ui/style/Palette.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+// The application style sheet gives a widget its look from a property alone,
+// and again when the property changes after the widget is shown.
+class TestAppStyle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void buttonVariant_data();
+    void buttonVariant();
+    void variantChangeRepaints();
+    void labelTone_data();
+    void labelTone();
+
+private:
+    static QColor centreOf(QWidget &w);
+};
+
+void TestAppStyle::initTestCase()
+{
+    AppStyle::install(*qApp);
+    QVERIFY(!qApp->styleSheet().isEmpty());
+    QVERIFY(!qApp->styleSheet().contains(u'@'));
+}
+
+QColor TestAppStyle::centreOf(QWidget &w)
+{
+    w.resize(120, 40);
+    w.ensurePolished();
+    const QImage img = w.grab().toImage();
+    return img.pixelColor(img.width() / 2, 4);
+}
+
+void TestAppStyle::buttonVariant_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QRgb>("fill");
+    QTest::newRow("primary") << "primary" << Palette::navy;
+    QTest::newRow("success") << "success" << Palette::green;
+    QTest::newRow("warning") << "warning" << Palette::amber;
+    QTest::newRow("danger") << "danger" << Palette::red;
+    QTest::newRow("disabled") << "disabled" << Palette::slate300;
+    QTest::newRow("outlined") << "outlined" << Palette::white;
+}
+
+void TestAppStyle::buttonVariant()
+{
+    QFETCH(QString, variant);
+    QFETCH(QRgb, fill);
+    QPushButton b;
+    b.setProperty("variant", variant);
+    QCOMPARE(centreOf(b).rgb(), fill);
+}
+
+void TestAppStyle::variantChangeRepaints()
+{
+    QPushButton b;
+    b.setProperty("variant", QStringLiteral("success"));
+    QCOMPARE(centreOf(b).rgb(), Palette::green);
+    AppStyle::setVariant(&b, "variant", "warning");
+    QCOMPARE(centreOf(b).rgb(), Palette::amber);
+}
+
+void TestAppStyle::labelTone_data()
+{
+    QTest::addColumn<QString>("tone");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("hint") << "hint" << Palette::slate500;
+    QTest::newRow("title") << "title" << Palette::slate900;
+    QTest::newRow("error") << "error" << Palette::red;
+    QTest::newRow("accent") << "accent" << Palette::navy;
+}
+
+void TestAppStyle::labelTone()
+{
+    QFETCH(QString, tone);
+    QFETCH(QRgb, colour);
+    QLabel label(QStringLiteral("text"));
+    AppStyle::setVariant(&label, "tone", tone.toLatin1().constData());
+    label.ensurePolished();
+    QCOMPARE(label.palette().color(QPalette::WindowText).rgb(), colour);
+}
+
+QTEST_MAIN(TestAppStyle)
+#include "tst_AppStyle.moc"
