@@ -3,6 +3,7 @@
 #include "core/format/Money.h"
 #include "core/pos/CartListModel.h"
 #include "core/pos/PosState.h"
+#include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Icons.h"
 #include "ui/style/AppStyle.h"
@@ -74,7 +75,8 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     divider->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate200;")));
 
     auto *heading = new QLabel(QStringLiteral("ITEMS"), this);
-    heading->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500; font-size: 11px; font-weight: 600; letter-spacing: 1px;")));
+    heading->setFont(Fonts::poppins(11, QFont::DemiBold));
+    heading->setStyleSheet(Palette::sheet(QStringLiteral("color: @slate500; letter-spacing: 1px;")));
     m_itemsHeading = heading;
 
     // The empty cart says so instead of showing an empty list.

@@ -3,6 +3,7 @@
 #include "core/pos/ItemListModel.h"
 #include "core/format/Money.h"
 #include "ui/pos/ItemImageLoader.h"
+#include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Tones.h"
 #include "ui/style/Palette.h"
@@ -188,7 +189,10 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const bool priced = item.price > 0.0;
     const bool available = ItemListModel::isAvailable(item);
     const bool soldOut = isStock && item.stock <= 0;
-    const Fonts &f = fonts(option.font);
+    // The selling page's font, not the view's: a parent polished by the
+    // application style sheet does not pass its font down.
+    static const QFont pageFont = ::Fonts::poppins(13);
+    const Fonts &f = fonts(pageFont);
 
     const Geometry g = geometry(option.rect);
     p->save();
