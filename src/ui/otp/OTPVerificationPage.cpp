@@ -190,7 +190,7 @@ OTPVerificationPage::OTPVerificationPage(AppContext &ctx, QString reason, QStrin
     reasonRow->setContentsMargins(12, 10, 12, 10);
     reasonRow->setSpacing(10);
     auto *reasonIcon = new QLabel(reasonBox);
-    reasonIcon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 18, QColor(0x64, 0x74, 0x8B)));
+    reasonIcon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 18, QColor(Palette::slate500)));
     reasonRow->addWidget(reasonIcon, 0, Qt::AlignTop);
     auto *reasonCol = new QVBoxLayout;
     reasonCol->setSpacing(2);

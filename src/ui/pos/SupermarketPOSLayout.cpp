@@ -41,7 +41,7 @@
 
 namespace {
 QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const QString &name, QWidget *parent,
-                        const QString &colour = QStringLiteral("#1E3A5F"))
+                        QRgb colour = Palette::navy)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(name);
@@ -52,7 +52,7 @@ QToolButton *iconButton(Icons::Glyph glyph, const QString &tip, const QString &n
     b->setFixedSize(38, 38);
     b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 10px; background: transparent; color: %1;"
                                     " font-size: 18px; } QToolButton:hover { background: #F1F5F9; }")
-                         .arg(colour));
+                         .arg(QColor(colour).name()));
     return b;
 }
 
@@ -64,7 +64,7 @@ QFrame *verticalLine(QWidget *parent)
     return line;
 }
 
-void restyle(QPushButton *b, Icons::Glyph glyph, const QString &colour)
+void restyle(QPushButton *b, Icons::Glyph glyph, QRgb colour)
 {
     b->setText(QString());
     b->setIcon(Icons::icon(glyph, 20, QColor(colour)));
@@ -73,7 +73,7 @@ void restyle(QPushButton *b, Icons::Glyph glyph, const QString &colour)
     b->setFixedSize(38, 38);
     b->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 10px; background: transparent; color: %1;"
                                     " font-size: 18px; } QPushButton:hover { background: #F1F5F9; }")
-                         .arg(colour));
+                         .arg(QColor(colour).name()));
 }
 } // namespace
 
@@ -99,14 +99,14 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     m_search->setFont(Fonts::poppins(14));
     m_search->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; color: #0F172A; }"));
     m_clearSearchButton = iconButton(Icons::Glyph::Close, QStringLiteral("Clear search"), QStringLiteral("ClearSearch"),
-                                     m_searchBar, QStringLiteral("#64748B"));
+                                     m_searchBar, Palette::slate500);
     m_clearSearchButton->setFixedSize(28, 28);
     connect(m_clearSearchButton, &QToolButton::clicked, this, [this] { m_search->clear(); });
     connect(m_search, &QLineEdit::textChanged, this, [this] { updateLoadingDisplay(); });
     m_availableLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_outOfStockLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
     m_progressLabel->setFont(Fonts::poppins(13, QFont::DemiBold));
-    restyle(m_clearCacheButton, Icons::Glyph::Trash, QStringLiteral("#E53935"));
+    restyle(m_clearCacheButton, Icons::Glyph::Trash, Palette::red);
     bar->addWidget(searchIcon);
     bar->addWidget(m_search, 1);
     bar->addWidget(m_progressLabel);
@@ -128,8 +128,8 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     auto *balances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
                                 QStringLiteral("CustomerBalancesButton"), m_actionGroup);
     connect(balances, &QToolButton::clicked, this, [this] { showCustomerBalancesDialog(this, m_ctx); });
-    restyle(m_refreshButton, Icons::Glyph::Refresh, QStringLiteral("#1E3A5F"));
-    restyle(m_signOutButton, Icons::Glyph::Logout, QStringLiteral("#64748B"));
+    restyle(m_refreshButton, Icons::Glyph::Refresh, Palette::navy);
+    restyle(m_signOutButton, Icons::Glyph::Logout, Palette::slate500);
     m_signOutButton->setToolTip(QStringLiteral("Sign Out"));
     actions->addWidget(balances);
     actions->addWidget(verticalLine(m_actionGroup));
@@ -161,13 +161,13 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     boxLayout->setContentsMargins(4, 2, 4, 2);
     boxLayout->setSpacing(0);
     auto *mobileBalances = iconButton(Icons::Glyph::People, QStringLiteral("Customer Balances"),
-                                      QStringLiteral("MobileCustomerBalances"), box, QStringLiteral("#475569"));
+                                      QStringLiteral("MobileCustomerBalances"), box, Palette::slate600);
     connect(mobileBalances, &QToolButton::clicked, this, [this] { openCustomerBalancesDialog(this, m_ctx); });
     auto *receive = iconButton(Icons::Glyph::Card, QStringLiteral("Receive Payment"), QStringLiteral("MobileReceivePayment"),
-                               box, QStringLiteral("#475569"));
+                               box, Palette::slate600);
     connect(receive, &QToolButton::clicked, this, [this] { showReceivePaymentBottomSheet(this, m_ctx); });
     auto *mobileRefresh = iconButton(Icons::Glyph::Refresh, QStringLiteral("Refresh"), QStringLiteral("MobileRefresh"), box,
-                                     QStringLiteral("#475569"));
+                                     Palette::slate600);
     connect(mobileRefresh, &QToolButton::clicked, this, [this] { fetchItems(false); });
     boxLayout->addWidget(mobileBalances);
     boxLayout->addWidget(receive);

@@ -372,7 +372,7 @@ QWidget *MenuDrawer::buildHeader(QWidget *parent)
     const RolePresentation::MenuRole role = RolePresentation::menuRole(m_role);
     auto *chip = new QLabel(header);
     chip->setObjectName(QStringLiteral("HeaderRoleChip"));
-    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.headerChip, Qt::white, QColor(255, 255, 255, 40), 11,
+    chip->setPixmap(chipPixmap(Icons::forRole(role.glyph), role.headerChip, Qt::white, Palette::withAlpha(Palette::white, 40), 11,
                                QColor(255, 255, 255, 70)));
     chip->setAccessibleName(role.headerChip);
     texts->addWidget(chip, 0, Qt::AlignLeft);

@@ -109,7 +109,7 @@ void GradientButton::paintEvent(QPaintEvent *)
     p.setOpacity(m_busy ? 0.85 : (isEnabled() ? 1.0 : 0.6));
     p.drawRoundedRect(r, 12, 12);
     if (m_hover && isEnabled()) {
-        p.setBrush(QColor(255, 255, 255, 24));
+        p.setBrush(Palette::withAlpha(Palette::white, 24));
         p.drawRoundedRect(r, 12, 12);
     }
     if (hasFocus()) {
@@ -121,7 +121,7 @@ void GradientButton::paintEvent(QPaintEvent *)
 
     if (m_busy) {
         const QRectF ring(r.center().x() - 10, r.center().y() - 10, 20, 20);
-        p.setPen(QPen(QColor(255, 255, 255, 70), 2.5));
+        p.setPen(QPen(Palette::withAlpha(Palette::white, 70), 2.5));
         p.drawEllipse(ring);
         p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(ring, qRound(-m_spin * 16), 100 * 16);

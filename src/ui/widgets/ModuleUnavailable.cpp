@@ -3,6 +3,7 @@
 
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/style/Icons.h"
+#include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +21,7 @@ QCoro::Task<> showModuleUnavailable(QWidget *context, QString moduleName, int pa
 
     auto *titleRow = new QHBoxLayout;
     auto *icon = new QLabel(dialog->card());
-    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 22, QColor(0xFF0284C7)));
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::Info, 22, QColor(Palette::sky)));
     auto *title = new QLabel(moduleName, dialog->card());
     title->setTextFormat(Qt::PlainText);
     title->setStyleSheet(QStringLiteral("font-family: Inter; font-size: 17px; font-weight: 700; color: #1E293B;"));
