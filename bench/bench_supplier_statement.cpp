@@ -4,7 +4,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/<folder>/bench_supplier_statement [--rows 2000]
 #include "ManualClock.h"
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierStatement.h"
 #include "ui/purchasing/SupplierStatementDelegates.h"

@@ -1,4 +1,4 @@
-#include "core/documents/CustomerStatementPdf.h"
+#include "core/accounts/CustomerStatementPdf.h"
 
 #include "PdfTools.h"
 #include "TestDocumentColours.h"

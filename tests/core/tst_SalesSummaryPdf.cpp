@@ -1,4 +1,4 @@
-#include "core/documents/SalesSummaryDocument.h"
+#include "core/reports/SalesSummaryDocument.h"
 
 #include "PdfTools.h"
 #include "TestDocumentColours.h"

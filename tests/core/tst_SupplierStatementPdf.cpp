@@ -1,4 +1,4 @@
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 
 #include "ManualClock.h"
 #include "PdfTools.h"

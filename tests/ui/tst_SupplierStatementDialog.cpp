@@ -2,7 +2,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 #include "ui/print/FileShareSeam.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/StatementPreviewPage.h"

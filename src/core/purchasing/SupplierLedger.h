@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/accounts/StatementLedgerModel.h"
-#include "core/documents/CustomerStatementPdf.h"
+#include "core/accounts/CustomerStatementPdf.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"

@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/accounts/StatementLedger.h"
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/purchasing/SupplierStatementModels.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/purchasing/SupplierLedger.h"
-#include "ui/widgets/StatementPreview.h"
+#include "ui/print/StatementPreview.h"
 
 #include <QDateTime>
 #include <QJsonObject>

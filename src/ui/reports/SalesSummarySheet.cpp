@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "ui/style/Palette.h"
-#include "core/documents/SalesSummaryDocument.h"
+#include "core/reports/SalesSummaryDocument.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"

@@ -1,4 +1,4 @@
-#include "core/documents/CustomerStatementPdf.h"
+#include "core/accounts/CustomerStatementPdf.h"
 
 #include "core/documents/StatementPdfLayout.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/StatementPreview.h"
+#include "ui/print/StatementPreview.h"
 
 #include "core/AppContext.h"
 #include "core/accounts/StatementLedger.h"

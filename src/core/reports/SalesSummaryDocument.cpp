@@ -1,4 +1,4 @@
-#include "core/documents/SalesSummaryDocument.h"
+#include "core/reports/SalesSummaryDocument.h"
 
 #include "core/documents/RollLayout.h"
 #include "core/format/Json.h"

@@ -1,4 +1,4 @@
-#include "core/documents/SupplierStatementPdf.h"
+#include "core/accounts/SupplierStatementPdf.h"
 
 #include "core/accounts/StatementLedger.h"
 #include "core/documents/StatementPdfLayout.h"
