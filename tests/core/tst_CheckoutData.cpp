@@ -255,7 +255,8 @@ void TestCheckoutData::fromCheckoutResult()
     result.paidAmount = 0.0;
     result.isCreditSale = true;
     result.paymentEntries = lines(QStringLiteral("Cash:0"));
-    result.selectedCustomer = QJsonObject{{QStringLiteral("customer_name"), QStringLiteral("Okello Peter")}};
+    result.selectedCustomer =
+        CustomerRecord::fromJson(QJsonObject{{QStringLiteral("customer_name"), QStringLiteral("Okello Peter")}});
     result.date = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
     result.remarks = QStringLiteral("1768467600000");
     result.assignedSalesPerson = QStringLiteral("atim@shop.test");

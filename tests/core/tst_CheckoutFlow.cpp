@@ -259,18 +259,25 @@ void TestCheckoutFlow::panelIsOpenedWithTheCart()
     env.selectedCustomer = QJsonObject{{QStringLiteral("name"), QStringLiteral("C-1")}};
     QCoro::waitFor(env.flow->checkout());
     QCOMPARE(env.panelRequests.size(), 1);
-    const CheckoutPanelRequest &r = env.panelRequests.first();
+    const CheckoutRequest &r = env.panelRequests.first();
     QCOMPARE(r.totalAmount, 44000.0);
     QCOMPARE(r.customerName, QStringLiteral("Unknown Customer"));
+    QVERIFY(r.customer.has_value());
+    QCOMPARE(r.customer->raw, env.selectedCustomer);
     QCOMPARE(r.defaultCustomer, env.defaultCustomer);
     QCOMPARE(r.employeeName, QStringLiteral("Test Cashier"));
+    QCOMPARE(r.userEmail, QStringLiteral("cashier@shop.test"));
+    QCOMPARE(r.modesOfPayment, QStringList{QStringLiteral("Cash")});
     QCOMPARE(r.invoiceId, QString::number(env.clock.nowMs()));
     QCOMPARE(r.cartItems.size(), 1);
-    const QJsonObject line = r.cartItems.first();
-    QVERIFY(!line.contains(QLatin1String("discountedRate")));
-    QCOMPARE(line.value(QLatin1String("uom")).toString(), QStringLiteral("Crate"));
-    QCOMPARE(line.value(QLatin1String("quantity")).toInt(), 2);
-    QCOMPARE(line.value(QLatin1String("totalPrice")).toDouble(), 44000.0);
+    const CheckoutLine &line = r.cartItems.first();
+    const CartItem &cart = env.state->cartItems().first();
+    QCOMPARE(line.name, cart.item.itemName);
+    QCOMPARE(line.itemCode, QStringLiteral("SODA-1"));
+    QCOMPARE(line.uom, QStringLiteral("Crate"));
+    QCOMPARE(line.quantity, 2.0);
+    QCOMPARE(line.price, cart.discountedRate);
+    QCOMPARE(line.totalPrice, 44000.0);
 }
 
 void TestCheckoutFlow::oneCheckoutAtATime()

@@ -31,13 +31,6 @@ QList<PaymentEntry> lines(const QString &text)
     return out;
 }
 
-QJsonObject mode(const QString &name)
-{
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), name);
-    return o;
-}
-
 QJsonObject customer(const QString &name)
 {
     QJsonObject o;
@@ -61,15 +54,14 @@ QList<SalesPerson> staff()
 
 const QString kInvoiceId = QStringLiteral("1736850000123");
 
-CheckoutInputs inputs(double total, const QStringList &modes, const QString &customerName = QStringLiteral("Acme Ltd"))
+CheckoutRequest inputs(double total, const QStringList &modes, const QString &customerName = QStringLiteral("Acme Ltd"))
 {
-    CheckoutInputs in;
+    CheckoutRequest in;
     in.totalAmount = total;
     in.invoiceId = kInvoiceId;
-    for (const QString &m : modes)
-        in.modesOfPayment.append(mode(m));
+    in.modesOfPayment = modes;
     if (!customerName.isEmpty())
-        in.customer = customer(customerName);
+        in.customer = CustomerRecord::fromJson(customer(customerName));
     in.customerName = customerName;
     in.defaultCustomer = QStringLiteral("Walk-in Customer");
     in.employeeName = QStringLiteral("Jane Achieng");
@@ -112,6 +104,7 @@ private Q_SLOTS:
     void addedLineTakesNextModeAndWhatIsOutstanding();
     void addPaymentMethodOffered_data();
     void addPaymentMethodOffered();
+    void modeNamesKeepEveryMode();
     void creditSwitchZeroesAndRestoresLines();
     void cashModeClearsReferenceAndLastLineStays();
     void dateChangesOnlyAfterAuthorisation();
@@ -119,7 +112,7 @@ private Q_SLOTS:
     void resultCarriesTheSale();
 
     void receiptPreviewFollowsTheForm();
-    void previewReadsCartLinesLeniently();
+    void previewShowsCartLinesAsPlainText();
     void orderPreviewHasNoHeaderAndStatusLineOnCredit();
 };
 
@@ -303,7 +296,7 @@ void TestCheckoutRules::defaultSalesPerson()
 
     // The form reaches the same choice at start and after reloading the users.
     ManualClock clock;
-    CheckoutInputs in = inputs(1000, {QStringLiteral("Cash")});
+    CheckoutRequest in = inputs(1000, {QStringLiteral("Cash")});
     in.userEmail = email;
     CheckoutForm form(in, clock);
     form.start(CheckoutSession{fullName, costCenter, staff()});
@@ -419,7 +412,7 @@ void TestCheckoutRules::formStartsWithOneLineOfTheWholeTotal()
     QVERIFY(form.canConfirm());
 
     // Without modes the line is "Cash"; without a named customer the default one applies.
-    CheckoutInputs bare = inputs(10400.6, {}, QString());
+    CheckoutRequest bare = inputs(10400.6, {}, QString());
     CheckoutForm fallback(bare, clock);
     fallback.start(session());
     QCOMPARE(fallback.paymentEntries().first().mode, QStringLiteral("Cash"));
@@ -430,12 +423,12 @@ void TestCheckoutRules::formStartsWithOneLineOfTheWholeTotal()
     QVERIFY(fallback.showsFullAmountNotice());
 
     // A customer record without customer_name counts as the default customer.
-    CheckoutInputs nameless = inputs(100, {QStringLiteral("Cash")});
-    nameless.customer = QJsonObject{{QStringLiteral("name"), QStringLiteral("CUST-9")}};
+    CheckoutRequest nameless = inputs(100, {QStringLiteral("Cash")});
+    nameless.customer = CustomerRecord::fromJson(QJsonObject{{QStringLiteral("name"), QStringLiteral("CUST-9")}});
     CheckoutForm third(nameless, clock);
     third.start(session());
     QCOMPARE(third.customerName(), QStringLiteral("Walk-in Customer"));
-    QCOMPARE(third.result().selectedCustomer.value(QStringLiteral("name")).toString(), QStringLiteral("CUST-9"));
+    QCOMPARE(third.result().selectedCustomer.raw, nameless.customer->raw);
 }
 
 void TestCheckoutRules::addedLineTakesNextModeAndWhatIsOutstanding()
@@ -503,6 +496,15 @@ void TestCheckoutRules::addPaymentMethodOffered()
         form.setAmountText(i, QStringLiteral("0"));
     form.setAmountText(0, firstAmount);
     QCOMPARE(form.canAddPaymentMethod(), offered);
+}
+
+void TestCheckoutRules::modeNamesKeepEveryMode()
+{
+    // Every mode is offered, its name as text: a nameless one still counts
+    // towards the lines the panel allows.
+    const QList<QJsonObject> modes{QJsonObject{{QStringLiteral("name"), QStringLiteral("Cash")}},
+                                   QJsonObject{{QStringLiteral("name"), 7}}, QJsonObject{}};
+    QCOMPARE(modeNames(modes), (QStringList{QStringLiteral("Cash"), QStringLiteral("7"), QString()}));
 }
 
 void TestCheckoutRules::creditSwitchZeroesAndRestoresLines()
@@ -636,7 +638,7 @@ void TestCheckoutRules::resultCarriesTheSale()
     QCOMPARE(r.paidAmount, 60000.0);
     QCOMPARE(r.paymentEntries.size(), 1);
     QVERIFY(!r.isCreditSale);
-    QCOMPARE(r.selectedCustomer.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Acme Ltd"));
+    QCOMPARE(r.selectedCustomer.raw, customer(QStringLiteral("Acme Ltd")));
     QCOMPARE(r.remarks, kInvoiceId + QStringLiteral(": late entry"));
     QCOMPARE(r.assignedSalesPerson, std::optional<QString>(QStringLiteral("amina@shop.test")));
     QCOMPARE(r.date, at(2026, 1, 14, 15, 30));
@@ -649,12 +651,12 @@ void TestCheckoutRules::resultCarriesTheSale()
 void TestCheckoutRules::receiptPreviewFollowsTheForm()
 {
     ManualClock clock(at(2026, 1, 14, 15, 30));
-    CheckoutInputs in = inputs(50000, {QStringLiteral("Cash"), QStringLiteral("Mobile Money")});
-    QJsonObject sugar;
-    sugar.insert(QStringLiteral("name"), QStringLiteral("Sugar"));
-    sugar.insert(QStringLiteral("quantity"), 2);
-    sugar.insert(QStringLiteral("price"), 25000);
-    sugar.insert(QStringLiteral("uom"), QStringLiteral("Kg"));
+    CheckoutRequest in = inputs(50000, {QStringLiteral("Cash"), QStringLiteral("Mobile Money")});
+    CheckoutLine sugar;
+    sugar.name = QStringLiteral("Sugar");
+    sugar.quantity = 2;
+    sugar.price = 25000;
+    sugar.uom = QStringLiteral("Kg");
     in.cartItems = {sugar};
     CheckoutForm form(in, clock);
     form.start(session());
@@ -719,17 +721,17 @@ void TestCheckoutRules::receiptPreviewFollowsTheForm()
     QVERIFY(shown.first().startsWith("servedby "));
 }
 
-void TestCheckoutRules::previewReadsCartLinesLeniently()
+void TestCheckoutRules::previewShowsCartLinesAsPlainText()
 {
     ManualClock clock;
-    CheckoutInputs in = inputs(12000, {QStringLiteral("Cash")});
-    QJsonObject markup;
-    markup.insert(QStringLiteral("name"), QStringLiteral("<b></b>"));
-    markup.insert(QStringLiteral("quantity"), 2.7);
-    markup.insert(QStringLiteral("price"), QStringLiteral("1000"));
-    QJsonObject bare;
-    bare.insert(QStringLiteral("name"), QStringLiteral("Salt &amp; Pepper"));
-    bare.insert(QStringLiteral("price"), 9300);
+    CheckoutRequest in = inputs(12000, {QStringLiteral("Cash")});
+    CheckoutLine markup;
+    markup.name = QStringLiteral("<b></b>");
+    markup.quantity = 2.7;
+    markup.price = 1000;
+    CheckoutLine bare;
+    bare.name = QStringLiteral("Salt &amp; Pepper");
+    bare.price = 9300;
     in.cartItems = {markup, bare};
     CheckoutForm form(in, clock);
     form.start(session());
@@ -747,12 +749,12 @@ void TestCheckoutRules::previewReadsCartLinesLeniently()
 void TestCheckoutRules::orderPreviewHasNoHeaderAndStatusLineOnCredit()
 {
     ManualClock clock(at(2026, 1, 14, 9, 0));
-    CheckoutInputs in = inputs(20000, {QStringLiteral("Cash")});
-    QJsonObject soap;
-    soap.insert(QStringLiteral("name"), QStringLiteral("Soap"));
-    soap.insert(QStringLiteral("quantity"), 4);
-    soap.insert(QStringLiteral("price"), 5000);
-    soap.insert(QStringLiteral("uom"), QStringLiteral("Bar"));
+    CheckoutRequest in = inputs(20000, {QStringLiteral("Cash")});
+    CheckoutLine soap;
+    soap.name = QStringLiteral("Soap");
+    soap.quantity = 4;
+    soap.price = 5000;
+    soap.uom = QStringLiteral("Bar");
     in.cartItems = {soap};
     CheckoutForm form(in, clock);
     form.start(session());

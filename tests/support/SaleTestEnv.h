@@ -79,13 +79,6 @@ inline QJsonObject customer(const QString &name)
     return c;
 }
 
-inline QJsonObject cashMode()
-{
-    QJsonObject m;
-    m.insert(QStringLiteral("name"), QStringLiteral("Cash"));
-    return m;
-}
-
 // A queued sale as the checkout stores it (one line, qty x rate).
 inline QJsonObject queuedSale(const QString &pendingId, const QString &customerName = QStringLiteral("Nakato Grace"),
                               qint64 qty = 2, double rate = 5000)
@@ -193,7 +186,7 @@ struct Env
     QList<double> changeShown;
     QList<CheckoutPrintRequest> printed;
     std::optional<CheckoutResult> panelAnswer; // what the panel answers (nothing: cancelled)
-    QList<CheckoutPanelRequest> panelRequests;
+    QList<CheckoutRequest> panelRequests;
 
     Env()
     {
@@ -216,8 +209,12 @@ struct Env
         held->loadHeldTransactionsFromPrefs({});
         flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, probe, clock, &notifier);
         CheckoutFlow::Screen screen;
-        screen.selectedCustomer = [this] { return selectedCustomer; };
-        screen.paymentModes = [] { return QList<QJsonObject>{cashMode()}; };
+        screen.selectedCustomer = [this]() -> std::optional<CustomerRecord> {
+            if (selectedCustomer.isEmpty())
+                return std::nullopt;
+            return CustomerRecord::fromJson(selectedCustomer);
+        };
+        screen.paymentModes = [] { return QStringList{QStringLiteral("Cash")}; };
         screen.defaultCustomer = [this] { return defaultCustomer; };
         screen.currentUser = [] { return QStringLiteral("cashier@shop.test"); };
         screen.userEmail = [] { return QStringLiteral("cashier@shop.test"); };
@@ -232,7 +229,7 @@ struct Env
             printed.append(r);
             co_return true;
         });
-        flow->setOpenPanel([this](CheckoutPanelRequest r) -> QCoro::Task<std::optional<CheckoutResult>> {
+        flow->setOpenPanel([this](CheckoutRequest r) -> QCoro::Task<std::optional<CheckoutResult>> {
             panelRequests.append(r);
             co_return panelAnswer;
         });
@@ -310,7 +307,7 @@ struct Env
         CheckoutResult r;
         r.paidAmount = paid;
         r.paymentEntries = std::move(entries);
-        r.selectedCustomer = customerRecord;
+        r.selectedCustomer = CustomerRecord::fromJson(customerRecord);
         r.isCreditSale = paid == 0.0;
         r.date = QDateTime(QDate(2026, 1, 15), QTime(10, 0));
         return r;

@@ -47,15 +47,14 @@ struct Checkout
     std::optional<std::optional<CheckoutResult>> outcome; // set once showCheckoutPopup has finished
     QPointer<CheckoutPopup> popup;
 
-    Checkout(AppContext &ctx, QWidget *window, CheckoutPopupArgs args)
+    Checkout(AppContext &ctx, QWidget *window, CheckoutRequest request)
     {
-        args.context = window;
-        args.onCheckout = [this](double paid, QString id, QList<PaymentEntry> entries, QDateTime date, QString remarks,
-                                 std::optional<QString> person) {
+        OnCheckout onCheckout = [this](double paid, QString id, QList<PaymentEntry> entries, QDateTime date,
+                                       QString remarks, std::optional<QString> person) {
             completions.append(Completion{paid, id, entries, date, remarks, person});
             return finished();
         };
-        run(ctx, std::move(args));
+        run(ctx, window, std::move(request), std::move(onCheckout));
         popup = window->findChild<CheckoutPopup *>();
     }
 
@@ -71,41 +70,35 @@ struct Checkout
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    QCoro::Task<> run(AppContext &ctx, CheckoutPopupArgs args)
+    QCoro::Task<> run(AppContext &ctx, QWidget *window, CheckoutRequest request, OnCheckout onCheckout)
     {
-        std::optional<CheckoutResult> r = co_await showCheckoutPopup(ctx, std::move(args));
+        std::optional<CheckoutResult> r =
+            co_await showCheckoutPopup(ctx, window, std::move(request), std::move(onCheckout));
         outcome = r;
     }
 };
 
-QJsonObject modeOf(const QString &name)
+CheckoutRequest sale(double total, const QString &customerName = QStringLiteral("Acme Ltd"))
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("name"), name);
-    return o;
-}
-
-CheckoutPopupArgs sale(double total, const QString &customerName = QStringLiteral("Acme Ltd"))
-{
-    CheckoutPopupArgs a;
+    CheckoutRequest a;
     a.totalAmount = total;
     a.invoiceId = kInvoiceId;
-    a.modesOfPayment = {modeOf(QStringLiteral("Cash")), modeOf(QStringLiteral("Mobile Money"))};
+    a.modesOfPayment = {QStringLiteral("Cash"), QStringLiteral("Mobile Money")};
     QJsonObject customer;
     customer.insert(QStringLiteral("customer_name"), customerName);
     customer.insert(QStringLiteral("name"), QStringLiteral("CUST-0007"));
-    a.customer = customer;
+    a.customer = CustomerRecord::fromJson(customer);
     a.customerName = customerName;
     a.defaultCustomer = QStringLiteral("Walk-in Customer");
     a.userEmail = kDemoUser;
     a.employeeName = QString::fromLatin1(SampleBackend::kDemoFullName);
-    QJsonObject line;
-    line.insert(QStringLiteral("name"), QStringLiteral("<b>Sugar</b> &amp; Co"));
-    line.insert(QStringLiteral("item_code"), QStringLiteral("SUG-1"));
-    line.insert(QStringLiteral("quantity"), 2);
-    line.insert(QStringLiteral("price"), total / 2);
-    line.insert(QStringLiteral("uom"), QStringLiteral("Kg"));
-    line.insert(QStringLiteral("totalPrice"), total);
+    CheckoutLine line;
+    line.name = QStringLiteral("<b>Sugar</b> &amp; Co");
+    line.itemCode = QStringLiteral("SUG-1");
+    line.quantity = 2;
+    line.price = total / 2;
+    line.uom = QStringLiteral("Kg");
+    line.totalPrice = total;
     a.cartItems = {line};
     return a;
 }
@@ -237,7 +230,8 @@ void TestCheckoutPopup::twoPaymentLinesConfirmed()
     QCOMPARE(r.paymentEntries[0], (PaymentEntry{QStringLiteral("Cash"), 30000.0, QString()}));
     QCOMPARE(r.paymentEntries[1], (PaymentEntry{QStringLiteral("Mobile Money"), 20000.0, QStringLiteral("MM-4411")}));
     QVERIFY(!r.isCreditSale);
-    QCOMPARE(r.selectedCustomer.value(QStringLiteral("name")).toString(), QStringLiteral("CUST-0007"));
+    QCOMPARE(r.selectedCustomer.name, QStringLiteral("CUST-0007"));
+    QCOMPARE(r.selectedCustomer.raw.value(QStringLiteral("customer_name")).toString(), QStringLiteral("Acme Ltd"));
     QCOMPARE(r.date, QDateTime(QDate(2026, 2, 3), QTime(9, 30)));
     QCOMPARE(r.remarks, kInvoiceId);
     QCOMPARE(r.assignedSalesPerson, std::optional<QString>(kDemoUser));

@@ -174,14 +174,14 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     // Checkout with the panel answered: posted, change shown, cart cleared.
     sales->setSelectedCustomer(SaleTest::customer(QStringLiteral("Nakato Grace")));
     const double total = state.calculateTotal();
-    sales->setOpenPanel([&](CheckoutPanelRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+    sales->setOpenPanel([&](CheckoutRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
         PaymentEntry cash;
         cash.mode = QStringLiteral("Cash");
         cash.amount = request.totalAmount + 1000;
         CheckoutResult r;
         r.paidAmount = cash.amount;
         r.paymentEntries = {cash};
-        r.selectedCustomer = request.customer;
+        r.selectedCustomer = request.customer.value_or(CustomerRecord());
         r.date = env.clock.now();
         r.remarks = request.invoiceId;
         co_return r;

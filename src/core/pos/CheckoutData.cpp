@@ -1,5 +1,7 @@
 #include "core/pos/CheckoutData.h"
 
+#include "core/pos/CheckoutRequest.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <cmath>
@@ -12,7 +14,7 @@ CheckoutInput CheckoutInput::fromCheckout(const QString &pendingId, const Checko
 {
     CheckoutInput in;
     in.pendingId = pendingId;
-    in.customer = result.selectedCustomer;
+    in.customer = result.selectedCustomer.toJson();
     in.cartItems = cart;
     in.cartTotal = cartTotal;
     in.invoiceDiscount = invoiceDiscount;
@@ -129,13 +131,8 @@ QJsonObject invoiceLine(const CartItem &line)
 
 QJsonObject receiptLine(const CartItem &line)
 {
-    QString name = line.item.itemName;
-    if (name.isEmpty())
-        name = line.item.itemCode;
-    if (name.isEmpty())
-        name = QStringLiteral("Unknown Item");
     QJsonObject o;
-    o.insert(QStringLiteral("name"), name);
+    o.insert(QStringLiteral("name"), CheckoutLine::fromCart(line).name);
     o.insert(QStringLiteral("item_code"), line.item.itemCode);
     o.insert(QStringLiteral("quantity"), line.quantity);
     o.insert(QStringLiteral("price"), line.discountedRate);

@@ -1,6 +1,5 @@
 #include "core/pos/CheckoutFlow.h"
 
-#include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Clock.h"
 #include "core/platform/InternetProbe.h"
@@ -73,18 +72,6 @@ void CheckoutFlow::setProcessing(bool on)
     Q_EMIT processingChanged(on);
 }
 
-QList<QJsonObject> CheckoutFlow::panelLines(const QList<CartItem> &cart)
-{
-    QList<QJsonObject> lines;
-    lines.reserve(cart.size());
-    for (const CartItem &line : cart) {
-        QJsonObject o = CheckoutData::receiptLine(line);
-        o.remove(QStringLiteral("discountedRate"));
-        lines.append(o);
-    }
-    return lines;
-}
-
 CheckoutPrintRequest CheckoutFlow::printRequest(const QJsonObject &record, const QString &pendingId,
                                                 const QJsonArray &payments, double total, double tendered,
                                                 const QList<CartItem> &lines) const
@@ -120,8 +107,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::checkout()
         outcome.message = QStringLiteral("Your cart is empty!");
         co_return outcome;
     }
-    const QJsonObject customer = m_screen.selectedCustomer ? m_screen.selectedCustomer() : QJsonObject();
-    if (customer.isEmpty()) {
+    const std::optional<CustomerRecord> customer =
+        m_screen.selectedCustomer ? m_screen.selectedCustomer() : std::optional<CustomerRecord>();
+    if (!customer || customer->raw.isEmpty()) {
         notifyError(QStringLiteral("Please select a customer!"), 2000);
         outcome.message = QStringLiteral("Please select a customer!");
         co_return outcome;
@@ -130,13 +118,13 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::checkout()
     // A sale back from the held sales keeps the identity it was posted under.
     const QString kept = m_state.cartPendingId();
     const QString pendingId = kept.isEmpty() ? m_queue.newPendingId() : kept;
-    CheckoutPanelRequest request;
-    request.cartItems = panelLines(m_state.cartItems());
+    CheckoutRequest request;
+    request.cartItems = CheckoutLine::fromCart(m_state.cartItems());
     request.totalAmount = m_state.calculateTotal();
-    request.modesOfPayment = m_screen.paymentModes ? m_screen.paymentModes() : QList<QJsonObject>();
+    request.modesOfPayment = m_screen.paymentModes ? m_screen.paymentModes() : QStringList();
     request.invoiceId = pendingId;
     request.customer = customer;
-    const QString name = Json::text(customer.value(QLatin1String("customer_name")));
+    const QString name = customer->customerName;
     request.customerName = name.isEmpty() ? QStringLiteral("Unknown Customer") : name;
     request.defaultCustomer = m_screen.defaultCustomer ? m_screen.defaultCustomer() : QString();
     request.userEmail = m_screen.userEmail ? m_screen.userEmail() : QString();

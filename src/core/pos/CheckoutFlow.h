@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos/CartItem.h"
+#include "core/pos/CheckoutRequest.h"
 #include "core/pos/CheckoutResult.h"
 
 #include <QJsonArray>
@@ -18,20 +19,6 @@ class InternetProbe;
 class Notifier;
 class PendingQueue;
 class PosState;
-
-// What the checkout panel is opened with.
-struct CheckoutPanelRequest
-{
-    QList<QJsonObject> cartItems; // name, item_code, quantity, price, uom, totalPrice
-    double totalAmount = 0.0;
-    QList<QJsonObject> modesOfPayment;
-    QString invoiceId;            // the sale's pending id
-    QJsonObject customer;         // the selected customer record
-    QString customerName;         // its customer_name, else "Unknown Customer"
-    QString defaultCustomer;      // the company's default customer
-    QString userEmail;            // "" when none
-    QString employeeName;         // the user's full name, else "Unknown"
-};
 
 // What the receipt printing is handed after a posted or queued sale.
 struct CheckoutPrintRequest
@@ -78,8 +65,8 @@ public:
     // What the flow reads of, and asks of, the selling screen.
     struct Screen
     {
-        std::function<QJsonObject()> selectedCustomer;       // empty when none
-        std::function<QList<QJsonObject>()> paymentModes;
+        std::function<std::optional<CustomerRecord>()> selectedCustomer; // none when no customer is chosen
+        std::function<QStringList()> paymentModes;           // the modes' names, in list order
         std::function<QString()> defaultCustomer;            // the company's default customer name
         std::function<QString()> currentUser;                // the sales person when none was chosen
         std::function<QString()> userEmail;
@@ -90,7 +77,7 @@ public:
         // Notifications are shown only while this holds.
         std::function<bool()> shown;
     };
-    using OpenPanel = std::function<QCoro::Task<std::optional<CheckoutResult>>(CheckoutPanelRequest)>;
+    using OpenPanel = std::function<QCoro::Task<std::optional<CheckoutResult>>(CheckoutRequest)>;
     using PrintReceipt = std::function<QCoro::Task<bool>(CheckoutPrintRequest)>;
     using ShowChange = std::function<void(double change)>;
 
@@ -116,9 +103,6 @@ public:
     // The cart panel drops the credit mark before a checkout for the default customer.
     void clearCreditSale() { m_isCreditSale = false; }
     QList<PaymentEntry> paymentEntries() const { return m_paymentEntries; }
-
-    // The panel's lines for the cart.
-    static QList<QJsonObject> panelLines(const QList<CartItem> &cart);
 
 Q_SIGNALS:
     void processingChanged(bool processing);

@@ -1,14 +1,13 @@
 #include "core/pos/CheckoutForm.h"
 
-#include "core/format/Json.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 
-CheckoutForm::CheckoutForm(CheckoutInputs inputs, const Clock &clock, QObject *parent)
+CheckoutForm::CheckoutForm(CheckoutRequest request, const Clock &clock, QObject *parent)
     : QObject(parent)
-    , m_inputs(std::move(inputs))
+    , m_request(std::move(request))
     , m_clock(clock)
-    , m_modeNames(CheckoutRules::modeNames(m_inputs.modesOfPayment))
+    , m_modeNames(m_request.modesOfPayment)
     , m_selectedDate(clock.now())
     , m_initialDate(m_selectedDate)
 {
@@ -23,15 +22,14 @@ void CheckoutForm::start(const CheckoutSession &session)
     m_paymentEntries.clear();
     m_amountTexts.clear();
     m_referenceTexts.clear();
-    appendLine(m_modeNames.isEmpty() ? QStringLiteral("Cash") : m_modeNames.first(), m_inputs.totalAmount);
+    appendLine(m_modeNames.isEmpty() ? QStringLiteral("Cash") : m_modeNames.first(), m_request.totalAmount);
     m_remarks.clear();
 
-    m_selectedCustomer = m_inputs.customer;
-    const QString named = m_inputs.customer ? Json::text(m_inputs.customer->value(QLatin1String("customer_name")))
-                                            : QString();
-    m_customerName = !named.isEmpty() ? named : m_inputs.defaultCustomer;
+    m_selectedCustomer = m_request.customer;
+    const QString named = m_request.customer ? m_request.customer->customerName : QString();
+    m_customerName = !named.isEmpty() ? named : m_request.defaultCustomer;
 
-    m_users = CheckoutRules::usersOfCostCenter(m_inputs.salesPersons, session.costCenter);
+    m_users = CheckoutRules::usersOfCostCenter(m_request.salesPersons, session.costCenter);
     setDefaultSalesPerson();
     loadUsers(session);
 }
@@ -55,7 +53,7 @@ void CheckoutForm::loadUsers(const CheckoutSession &session)
 void CheckoutForm::setDefaultSalesPerson()
 {
     m_selectedSalesPerson =
-        CheckoutRules::defaultSalesPerson(m_users, m_inputs.userEmail, m_session.fullName, m_session.costCenter);
+        CheckoutRules::defaultSalesPerson(m_users, m_request.userEmail, m_session.fullName, m_session.costCenter);
 }
 
 void CheckoutForm::appendLine(const QString &mode, double amount)
@@ -100,7 +98,7 @@ void CheckoutForm::setReferenceText(int line, const QString &text)
 
 bool CheckoutForm::canAddPaymentMethod() const
 {
-    return remainingAmount() > 0 && m_paymentEntries.size() < m_inputs.modesOfPayment.size();
+    return remainingAmount() > 0 && m_paymentEntries.size() < m_request.modesOfPayment.size();
 }
 
 void CheckoutForm::addPaymentEntry()
@@ -130,8 +128,8 @@ void CheckoutForm::toggleCreditSale()
             m_amountTexts[i] = QStringLiteral("0");
         }
     } else if (!m_paymentEntries.isEmpty()) {
-        m_paymentEntries[0].amount = m_inputs.totalAmount;
-        m_amountTexts[0] = CheckoutRules::amountFieldText(m_inputs.totalAmount);
+        m_paymentEntries[0].amount = m_request.totalAmount;
+        m_amountTexts[0] = CheckoutRules::amountFieldText(m_request.totalAmount);
         m_paymentEntries.resize(1);
         m_amountTexts.resize(1);
         m_referenceTexts.resize(1);
@@ -147,12 +145,12 @@ void CheckoutForm::onSaleTypePressed(SaleType pressed)
 
 bool CheckoutForm::isDefaultCustomerSale() const
 {
-    return CheckoutRules::isDefaultCustomerSale(m_customerName, m_inputs.defaultCustomer);
+    return CheckoutRules::isDefaultCustomerSale(m_customerName, m_request.defaultCustomer);
 }
 
 CheckoutRules::SettlementRow CheckoutForm::settlementRow() const
 {
-    return CheckoutRules::settlementRow(m_inputs.totalAmount, totalPaid());
+    return CheckoutRules::settlementRow(m_request.totalAmount, totalPaid());
 }
 
 void CheckoutForm::authorizeDate()
@@ -190,7 +188,7 @@ bool CheckoutForm::canConfirm() const
 {
     CheckoutRules::ConfirmState s;
     s.isCreditSale = m_isCreditSale;
-    s.totalAmount = m_inputs.totalAmount;
+    s.totalAmount = m_request.totalAmount;
     s.lines = m_paymentEntries;
     s.isDefaultCustomerSale = isDefaultCustomerSale();
     s.isBackdating = isBackdating();
@@ -203,7 +201,7 @@ CheckoutResult CheckoutForm::result() const
     CheckoutResult r;
     r.paidAmount = m_isCreditSale ? 0.0 : totalPaid();
     r.paymentEntries = m_paymentEntries;
-    r.selectedCustomer = m_selectedCustomer.value_or(QJsonObject());
+    r.selectedCustomer = m_selectedCustomer.value_or(CustomerRecord());
     r.isCreditSale = m_isCreditSale;
     r.date = m_selectedDate;
     r.remarks = combinedRemarks();

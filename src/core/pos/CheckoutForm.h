@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/pos/CheckoutRequest.h"
 #include "core/pos/CheckoutRules.h"
 #include "core/pos/SalesPerson.h"
 #include "core/pos/CheckoutResult.h"
 
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -13,21 +13,6 @@
 #include <optional>
 
 class Clock;
-
-// What the opener hands to the checkout panel; fixed while it is open.
-struct CheckoutInputs
-{
-    double totalAmount = 0.0;
-    QString invoiceId;                 // the sale's pending id
-    QString customerName;              // the chosen customer's display name
-    QList<QJsonObject> cartItems;      // name, item_code, quantity, price, uom, totalPrice
-    QList<QJsonObject> modesOfPayment; // each with `name`
-    std::optional<QJsonObject> customer;
-    QString defaultCustomer;           // the company's default customer ("" when unset)
-    QString employeeName;              // the signed-in user's full name
-    QString userEmail;                 // "" when there is none
-    QList<SalesPerson> salesPersons;   // every cached user of the session
-};
 
 // What the form reads of the session.
 struct CheckoutSession
@@ -47,14 +32,14 @@ class CheckoutForm : public QObject
 {
     Q_OBJECT
 public:
-    CheckoutForm(CheckoutInputs inputs, const Clock &clock, QObject *parent = nullptr);
+    CheckoutForm(CheckoutRequest request, const Clock &clock, QObject *parent = nullptr);
 
     // Start: the first line, the customer, the sales persons and the default one.
     void start(const CheckoutSession &session);
     // Re-reads the sales persons from the session and picks the default again.
     void loadUsers(const CheckoutSession &session);
 
-    const CheckoutInputs &inputs() const { return m_inputs; }
+    const CheckoutRequest &request() const { return m_request; }
 
     // ---- payment lines
     const QList<PaymentEntry> &paymentEntries() const { return m_paymentEntries; }
@@ -80,13 +65,13 @@ public:
 
     // ---- customer
     QString customerName() const { return m_customerName; }
-    std::optional<QJsonObject> selectedCustomer() const { return m_selectedCustomer; }
+    std::optional<CustomerRecord> selectedCustomer() const { return m_selectedCustomer; }
     bool isDefaultCustomerSale() const;
     bool showsFullAmountNotice() const { return isDefaultCustomerSale() && !m_isCreditSale; }
 
     // ---- totals
     double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
-    double remainingAmount() const { return m_inputs.totalAmount - totalPaid(); }
+    double remainingAmount() const { return m_request.totalAmount - totalPaid(); }
     CheckoutRules::SettlementRow settlementRow() const;
     QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(m_paymentEntries); }
     QString referenceNumbers() const { return CheckoutRules::referenceNumbers(m_paymentEntries); }
@@ -108,8 +93,8 @@ public:
     QString userRemarks() const { return m_remarks.trimmed(); }
     void setRemarks(const QString &text);
     bool isCommentsValid() const { return CheckoutRules::isCommentsValid(isBackdating(), m_remarks); }
-    QString combinedRemarks() const { return CheckoutRules::combinedRemarks(m_inputs.invoiceId, m_remarks); }
-    QString reasonPrefix() const { return CheckoutRules::reasonPrefix(m_inputs.invoiceId, m_remarks); }
+    QString combinedRemarks() const { return CheckoutRules::combinedRemarks(m_request.invoiceId, m_remarks); }
+    QString reasonPrefix() const { return CheckoutRules::reasonPrefix(m_request.invoiceId, m_remarks); }
 
     // ---- sales person
     const QList<SalesPerson> &users() const { return m_users; }
@@ -128,7 +113,7 @@ private:
     void setDefaultSalesPerson();
     void appendLine(const QString &mode, double amount);
 
-    CheckoutInputs m_inputs;
+    CheckoutRequest m_request;
     const Clock &m_clock;
     QStringList m_modeNames;
 
@@ -136,7 +121,7 @@ private:
     QStringList m_amountTexts;
     QStringList m_referenceTexts;
     QString m_customerName;
-    std::optional<QJsonObject> m_selectedCustomer;
+    std::optional<CustomerRecord> m_selectedCustomer;
     bool m_isCreditSale = false;
     QDateTime m_selectedDate;
     QDateTime m_initialDate;

@@ -4,7 +4,6 @@
 #include "core/pos/CheckoutRules.h"
 #include "core/company/CompanyInfo.h"
 #include "core/documents/PrintInvoice.h"
-#include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/format/Whole.h"
 
@@ -38,29 +37,10 @@ QString printedText(const QDateTime &d)
     return QStringLiteral("Printed: ") + kLocale.toString(d, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-// One cart line as the preview reads it.
-struct PreviewLine
+// A cart line's name as the preview prints it: plain text.
+QString lineName(const CheckoutLine &line)
 {
-    QString name;
-    double quantity = 1.0;
-    QString uom;
-    double price = 0.0;
-};
-
-bool present(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return !v.isUndefined() && !v.isNull();
-}
-
-PreviewLine readLine(const QJsonObject &o)
-{
-    PreviewLine l;
-    l.name = CheckoutRules::cleanTextForPrint(Json::text(o.value(QLatin1String("name"))));
-    l.quantity = present(o, "quantity") ? Json::number(o.value(QLatin1String("quantity"))) : 1.0;
-    l.uom = present(o, "uom") ? Json::text(o.value(QLatin1String("uom"))) : QStringLiteral("PCS");
-    l.price = Json::number(o.value(QLatin1String("price")));
-    return l;
+    return CheckoutRules::cleanTextForPrint(line.name);
 }
 
 QString wholePart(double quantity)
@@ -71,7 +51,7 @@ QString wholePart(double quantity)
 QString customerText(const CheckoutForm &form)
 {
     const QString state = form.customerName();
-    return !state.isEmpty() ? state : form.inputs().customerName;
+    return !state.isEmpty() ? state : form.request().customerName;
 }
 
 QString salesPersonText(const CheckoutForm &form)
@@ -98,7 +78,7 @@ void companyHeader(Blocks &out, const CompanyInfo &company)
     }
 }
 
-Block fullItemsTable(const QList<QJsonObject> &items)
+Block fullItemsTable(const QList<CheckoutLine> &items)
 {
     Block b;
     b.kind = Block::Kind::Table;
@@ -107,10 +87,9 @@ Block fullItemsTable(const QList<QJsonObject> &items)
     b.table.header = {Cell{{CellLine{QStringLiteral("ITEM DETAILS"), head}}, Align::Left},
                       Cell{{CellLine{QStringLiteral("AMOUNT"), head}}, Align::Right}};
     const Style small = Style::of(9, Weight::Normal, Ink::Label);
-    for (const QJsonObject &o : items) {
-        const PreviewLine l = readLine(o);
+    for (const CheckoutLine &l : items) {
         Cell left;
-        left.lines.append(CellLine{l.name, Style::of(10, Weight::Bold), 2});
+        left.lines.append(CellLine{lineName(l), Style::of(10, Weight::Bold), 2});
         CellLine unit{QStringLiteral("UOM: ") + l.uom, small};
         unit.spaceBefore = 2;
         unit.second = QStringLiteral("Rate: ") + Money::formatCurrency(l.price);
@@ -124,7 +103,7 @@ Block fullItemsTable(const QList<QJsonObject> &items)
     return b;
 }
 
-Block orderItemsTable(const QList<QJsonObject> &items)
+Block orderItemsTable(const QList<CheckoutLine> &items)
 {
     Block b;
     b.kind = Block::Kind::Table;
@@ -137,11 +116,10 @@ Block orderItemsTable(const QList<QJsonObject> &items)
                       Cell{{CellLine{QStringLiteral("UOM"), head}}, Align::Center}};
     const Style cell = Style::of(10, Weight::Medium);
     int n = 0;
-    for (const QJsonObject &o : items) {
-        const PreviewLine l = readLine(o);
+    for (const CheckoutLine &l : items) {
         ++n;
         b.table.rows.append({Cell{{CellLine{QString::number(n), cell}}, Align::Center},
-                             Cell{{CellLine{l.name, cell, 2}}, Align::Left},
+                             Cell{{CellLine{lineName(l), cell, 2}}, Align::Left},
                              Cell{{CellLine{wholePart(l.quantity), cell}}, Align::Center},
                              Cell{{CellLine{l.uom, cell}}, Align::Center}});
     }
@@ -215,7 +193,7 @@ Blocks build(const CheckoutForm &form, const CompanyInfo &company, const QDateTi
 
 Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &company, const QDateTime &now)
 {
-    const CheckoutInputs &in = form.inputs();
+    const CheckoutRequest &in = form.request();
     const bool credit = form.isCreditSale();
     const double total = in.totalAmount;
     const double paid = form.totalPaid();
@@ -293,7 +271,7 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
 
 Blocks buildOrderPreview(const CheckoutForm &form, const CompanyInfo &company, const QDateTime &now)
 {
-    const CheckoutInputs &in = form.inputs();
+    const CheckoutRequest &in = form.request();
     const bool credit = form.isCreditSale();
     const double total = in.totalAmount;
     const double paid = form.totalPaid();

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/customers/CustomerRecord.h"
+
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -21,7 +22,7 @@ struct CheckoutResult
 {
     double paidAmount = 0.0;               // 0 for a credit sale; may exceed the total
     QList<PaymentEntry> paymentEntries;    // kept for a credit sale too (amounts 0)
-    QJsonObject selectedCustomer;          // the customer record handed in
+    CustomerRecord selectedCustomer;       // the customer handed in (empty when none)
     bool isCreditSale = false;
     QDateTime date;                        // the posting date
     QString remarks;                       // "<invoiceId>" or "<invoiceId>: <remarks>"

@@ -72,10 +72,10 @@ QString switchButtonStyle(const QColor &on)
 
 } // namespace
 
-CheckoutPopup::CheckoutPopup(AppContext &ctx, CheckoutInputs inputs, QWidget *anchor, OtpAuthorisation otp)
+CheckoutPopup::CheckoutPopup(AppContext &ctx, CheckoutRequest request, QWidget *anchor, OtpAuthorisation otp)
     : SideSheet(anchor)
     , m_ctx(ctx)
-    , m_form(new CheckoutForm(std::move(inputs), ctx.clock, this))
+    , m_form(new CheckoutForm(std::move(request), ctx.clock, this))
     , m_otp(otp ? std::move(otp) : otpPage(ctx))
 {
     setObjectName(QStringLiteral("CheckoutPopup"));
@@ -291,7 +291,7 @@ int CheckoutPopup::panelWidthFor(int areaWidth) const
 void CheckoutPopup::refresh()
 {
     const CheckoutForm &f = *m_form;
-    const CheckoutInputs &in = f.inputs();
+    const CheckoutRequest &in = f.request();
     const bool order = isOrderMode();
     const bool credit = f.isCreditSale();
 
@@ -393,29 +393,20 @@ void CheckoutPopup::showEvent(QShowEvent *event)
     setFocus(Qt::PopupFocusReason);
 }
 
-QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, CheckoutPopupArgs args,
-                                                             OtpAuthorisation otp)
+QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, QWidget *context, CheckoutRequest request,
+                                                             OnCheckout onCheckout, OtpAuthorisation otp)
 {
-    CheckoutInputs inputs;
-    inputs.totalAmount = args.totalAmount;
-    inputs.invoiceId = args.invoiceId;
-    inputs.customerName = args.customerName;
-    inputs.cartItems = args.cartItems;
-    inputs.modesOfPayment = args.modesOfPayment;
-    inputs.customer = args.customer;
-    inputs.defaultCustomer = args.defaultCustomer;
-    inputs.employeeName = args.employeeName;
-    inputs.userEmail = args.userEmail;
     const QList<CachedUser> cached = ctx.auth.cachedUsers();
-    inputs.salesPersons = SalesPerson::fromCachedUsers(cached);
+    request.salesPersons = SalesPerson::fromCachedUsers(cached);
     qCInfo(lcCheckoutPopup).noquote() << LogSym::Info << "User:" << ctx.auth.user()
                                       << "; cost centre:" << ctx.auth.costCenter()
                                       << "; admin or manager:" << ctx.auth.isAdminOrManager()
                                       << "; cached users:" << cached.size();
-    for (const SalesPerson &p : inputs.salesPersons)
+    for (const SalesPerson &p : request.salesPersons)
         qCDebug(lcCheckoutPopup).noquote() << "  " << p.fullName << "|" << p.costCenter.value_or(QStringLiteral("-"));
 
-    auto *popup = new CheckoutPopup(ctx, std::move(inputs), args.context, std::move(otp));
+    const QString invoiceId = request.invoiceId;
+    auto *popup = new CheckoutPopup(ctx, std::move(request), context, std::move(otp));
     QPointer<CheckoutPopup> guard(popup);
     const int closed = co_await openSideSheet(popup);
     Q_UNUSED(closed);
@@ -425,15 +416,14 @@ QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, Ch
     if (!result)
         co_return std::nullopt;
 
-    if (args.onCheckout) {
-        CheckoutPopupArgs::OnCheckout onCheckout = args.onCheckout;
+    if (onCheckout) {
         const double paid = result->paidAmount;
-        QString invoiceId = args.invoiceId;
+        QString id = invoiceId;
         QList<PaymentEntry> entries = result->paymentEntries;
         QDateTime date = result->date;
         QString remarks = result->remarks;
         std::optional<QString> person = result->assignedSalesPerson;
-        co_await onCheckout(paid, std::move(invoiceId), std::move(entries), std::move(date), std::move(remarks),
+        co_await onCheckout(paid, std::move(id), std::move(entries), std::move(date), std::move(remarks),
                             std::move(person));
     }
     co_return result;

@@ -4,7 +4,7 @@
 #include "core/pos/CheckoutResult.h"
 #include "ui/widgets/SideSheet.h"
 
-#include <QJsonObject>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -37,7 +37,7 @@ class CheckoutPopup : public SideSheet
 {
     Q_OBJECT
 public:
-    CheckoutPopup(AppContext &ctx, CheckoutInputs inputs, QWidget *anchor, OtpAuthorisation otp = {});
+    CheckoutPopup(AppContext &ctx, CheckoutRequest request, QWidget *anchor, OtpAuthorisation otp = {});
     ~CheckoutPopup() override;
 
     CheckoutForm &form() const { return *m_form; }
@@ -107,29 +107,16 @@ private:
     ReceiptPreviewView *m_preview = nullptr;
 };
 
-// Everything the POS screen hands to the checkout.
-struct CheckoutPopupArgs
-{
-    // (paidAmount, invoiceId, paymentEntries, date, remarks, assignedSalesPerson)
-    using OnCheckout = std::function<QCoro::Task<>(double, QString, QList<PaymentEntry>, QDateTime, QString,
-                                                   std::optional<QString>)>;
+// What the POS screen does with a confirmed panel's values before
+// showCheckoutPopup yields them: (paidAmount, invoiceId, paymentEntries, date,
+// remarks, assignedSalesPerson).
+using OnCheckout = std::function<QCoro::Task<>(double, QString, QList<PaymentEntry>, QDateTime, QString,
+                                               std::optional<QString>)>;
 
-    QWidget *context = nullptr;
-    QList<QJsonObject> cartItems; // name, item_code, quantity, price, uom, totalPrice
-    double totalAmount = 0.0;
-    QList<QJsonObject> modesOfPayment;
-    QString invoiceId;                   // the pending id
-    std::optional<QJsonObject> customer; // the chosen customer record
-    QString customerName;                // its customer_name, else "Unknown Customer"
-    QString defaultCustomer;             // the company's default customer
-    QString userEmail;                   // "" when none
-    QString employeeName;                // the user's full name, else "Unknown"
-    OnCheckout onCheckout;
-};
-
-// Opens the checkout panel over the context's window and waits for it. On
+// Opens the checkout panel for `request` over `context`'s window and waits for
+// it; the session's cached users become the request's sales persons. On
 // confirmation it awaits onCheckout with the collected values and then yields
 // them; closed without confirming it yields nothing and calls nothing. A
 // failure of onCheckout passes to the caller.
-QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, CheckoutPopupArgs args,
-                                                             OtpAuthorisation otp = {});
+QCoro::Task<std::optional<CheckoutResult>> showCheckoutPopup(AppContext &ctx, QWidget *context, CheckoutRequest request,
+                                                             OnCheckout onCheckout = {}, OtpAuthorisation otp = {});

@@ -458,7 +458,7 @@ void PaymentPart::refresh(const CheckoutForm &form, bool orderMode)
     const bool credit = form.isCreditSale();
     m_credit->setVisible(credit);
     m_cash->setVisible(!credit);
-    const double total = form.inputs().totalAmount;
+    const double total = form.request().totalAmount;
     m_creditDueLabel->setText(orderMode ? QStringLiteral("Order Amount Due") : QStringLiteral("Amount Due"));
     m_creditDueAmount->setText(Money::ugx(total));
 

@@ -36,20 +36,10 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     connect(m_flow.get(), &CheckoutFlow::processingChanged, this, &SaleCompletion::processingChanged);
     setScreen({});
 
-    m_flow->setOpenPanel([this](CheckoutPanelRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
-        CheckoutPopupArgs args;
-        args.context = m_screenWidget.data();
-        args.cartItems = request.cartItems;
-        args.totalAmount = request.totalAmount;
-        args.modesOfPayment = request.modesOfPayment;
-        args.invoiceId = request.invoiceId;
-        args.customer = request.customer;
-        args.customerName = request.customerName;
-        args.defaultCustomer = request.defaultCustomer;
-        args.userEmail = request.userEmail;
-        args.employeeName = request.employeeName;
+    m_flow->setOpenPanel([this](CheckoutRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
         AppContext &ctx = m_ctx;
-        std::optional<CheckoutResult> result = co_await showCheckoutPopup(ctx, std::move(args));
+        QWidget *context = m_screenWidget.data();
+        std::optional<CheckoutResult> result = co_await showCheckoutPopup(ctx, context, std::move(request));
         co_return result;
     });
     m_flow->setShowChange([this](double change) {
@@ -118,8 +108,13 @@ void SaleCompletion::setScreen(Screen screen)
     if (!m_flow)
         return;
     CheckoutFlow::Screen s;
-    s.selectedCustomer = [this] { return selectedCustomer(); };
-    s.paymentModes = [this] { return m_screen.paymentModes ? m_screen.paymentModes() : QList<QJsonObject>(); };
+    s.selectedCustomer = [this]() -> std::optional<CustomerRecord> {
+        const QJsonObject customer = selectedCustomer();
+        if (customer.isEmpty())
+            return std::nullopt;
+        return CustomerRecord::fromJson(customer);
+    };
+    s.paymentModes = [this] { return m_screen.paymentModes ? m_screen.paymentModes() : QStringList(); };
     s.defaultCustomer = [this] { return defaultCustomer(); };
     s.currentUser = [this] {
         if (m_screen.currentUser)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -41,7 +42,7 @@ public:
         // After a sale, a parked sale or a hold: the default customer, an empty customer field.
         std::function<void()> selectDefaultCustomer;
         std::function<QList<QJsonObject>()> customers;
-        std::function<QList<QJsonObject>()> paymentModes;
+        std::function<QStringList()> paymentModes; // the modes' names, in list order
         std::function<QString()> currentUser;
     };
 

@@ -5,6 +5,7 @@
 
 #include "core/AppContext.h"
 #include "ui/barcode/BarcodeScanButton.h"
+#include "core/pos/CheckoutRules.h"
 #include "core/pos/ItemListModel.h"
 #include "core/company/CompanyHolder.h"
 #include "ui/customers/CustomerBalancesDialog.h"
@@ -224,7 +225,7 @@ QWidget *SupermarketPOS::buildCartColumn()
         m_customerPanel->typeAhead()->field()->clear();
     };
     screen.customers = [this] { return m_customers->customers(); };
-    screen.paymentModes = [this] { return m_paymentModes->paymentModes(); };
+    screen.paymentModes = [this] { return CheckoutRules::modeNames(m_paymentModes->paymentModes()); };
     screen.currentUser = [this] { return m_currentUser; };
     m_sales->setScreen(std::move(screen));
     return m_cartColumn;
