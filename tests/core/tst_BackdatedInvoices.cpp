@@ -335,7 +335,7 @@ void TestBackdatedInvoices::keepsTheAnswersUserOrder()
           "mid@x": {"sales": [{"name": "M1", "cost_center": "B"}]}
         }}})";
     m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction),
-                       [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
+                           [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
     BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.errorMessage(), QString());
@@ -402,7 +402,7 @@ void TestBackdatedInvoices::onlyTheLatestFetchApplies()
 void TestBackdatedInvoices::closingDuringFetchIsHarmless()
 {
     m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
     auto report = std::make_unique<BackdatedInvoicesReport>(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10),
                                                             std::nullopt);
     QCoro::Task<> task = report->refresh();

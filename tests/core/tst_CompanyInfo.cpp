@@ -398,7 +398,7 @@ void TestCompanyInfo::fetchForSignIn()
     const ApiCredentials wrong{QStringLiteral("k"), QStringLiteral("s"), QString()};
     QVERIFY(!QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), wrong)).has_value());
     m_env->server.onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", 1}}); });
+                           [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", 1}}); });
     QVERIFY(!QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), std::nullopt)).has_value());
 }
 

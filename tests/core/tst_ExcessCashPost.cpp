@@ -196,7 +196,7 @@ void TestExcessCashPost::transportFailures()
 
     m_env->session.base = m_env->server.baseUrl();
     m_env->server.onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     const ExcessCashPost::Outcome dropped = post(50, QDate(2026, 1, 15));
     QCOMPARE(dropped.kind, ExcessCashPost::Outcome::Kind::Failed);
     QVERIFY(dropped.notificationText().startsWith(QStringLiteral("Error: ")));
@@ -206,7 +206,7 @@ void TestExcessCashPost::transportFailures()
 void TestExcessCashPost::silentServerTimesOut()
 {
     m_env->server.onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
     QElapsedTimer t;
     t.start();
     const ExcessCashPost::Outcome r =

@@ -75,7 +75,7 @@ void TestExpenseService::claimTypes()
     QFETCH(bool, keep);
     QFETCH(QStringList, names);
     m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const std::optional<QStringList> result = QCoro::waitFor(m_service->fetchClaimTypes());
     QCOMPARE(!result.has_value(), keep);
     if (result)
@@ -88,7 +88,7 @@ void TestExpenseService::claimTypes()
 void TestExpenseService::claimTypesWithoutConnection()
 {
     m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     QCOMPARE(QCoro::waitFor(m_service->fetchClaimTypes()), ExpenseClaims::defaultClaimTypeNames());
 }
 
@@ -143,7 +143,7 @@ void TestExpenseService::postReplies()
     QFETCH(int, kind);
     QFETCH(QString, text);
     m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 10, QStringLiteral("x")}};
     const auto r = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("EXP-1")));
     QCOMPARE(int(r.kind), kind);
@@ -215,7 +215,7 @@ void TestExpenseService::postedFilterWithoutFullName()
         {"name":"D","employee_name":"jane@shop","owner":"jane@shop.other"},
         {"name":"E"}]})";
     m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", 200); });
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", 200); });
     const auto names = [](const ExpenseService::PostedResult &r) {
         QStringList out;
         for (const PostedExpense &e : r.expenses)
@@ -240,7 +240,7 @@ void TestExpenseService::silentServer()
     for (const char *fn : {ExpenseService::kClaimTypesFunction, ExpenseService::kCreateFunction,
                            ExpenseService::kBranchExpensesFunction}) {
         m_env->server.onMethod(QString::fromLatin1(fn) == QLatin1String(ExpenseService::kCreateFunction) ? "POST" : "GET",
-                           QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+                               QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
     }
     m_service->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
 
@@ -284,7 +284,7 @@ void TestExpenseService::postedFailures()
     QFETCH(QByteArray, body);
     QFETCH(int, kind);
     m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const auto r = QCoro::waitFor(
         m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"), QStringLiteral("a"),
                                        QString()));

@@ -246,7 +246,7 @@ void TestInvoicePosting::postTimesOutAndWarns()
 {
     QCOMPARE(InvoiceService::kPostTimeout, std::chrono::milliseconds(120000));
     m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
     m_service->setPostTimeout(std::chrono::milliseconds(300));
     QElapsedTimer t;
     t.start();
@@ -261,7 +261,7 @@ void TestInvoicePosting::postTimesOutAndWarns()
 void TestInvoicePosting::transportAndAddressFailures()
 {
     m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     const InvoicePostResult dropped = post(saleRecord(QStringLiteral("555")));
     QVERIFY(!dropped.ok);
     QVERIFY(!dropped.error.isEmpty());
@@ -278,7 +278,7 @@ void TestInvoicePosting::secretsStayOutOfTheLog()
     LogCapture log;
     QVERIFY(post(saleRecord(QStringLiteral("777"))).ok);
     m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::raw("{}", "application/json", 500); });
+                           [](const FakeRequest &) { return FakeResponse::raw("{}", "application/json", 500); });
     QVERIFY(!post(saleRecord(QStringLiteral("778"))).ok);
     QVERIFY(log.contains("777"));
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
