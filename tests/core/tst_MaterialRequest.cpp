@@ -474,8 +474,7 @@ void TestMaterialRequest::sampleBackendApprovesAndStops()
     LogCapture log;
     Server s;
     SampleBackend backend(s.server, ApiTestEnv::sampleWith(QStringLiteral("material_requests_date"), kNow.date()));
-    s.session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
+    s.session.creds = ApiTestEnv::demoCredentials();
     const MaterialRequestService service = s.service();
     MaterialRequestFetch list = QCoro::waitFor(service.fetchMaterialRequests(kNow.date(), kNow.date(), kNow));
     QVERIFY(list.ok);

@@ -322,8 +322,7 @@ void TestMaterialTransfer::sampleBackendListsTheRange()
 {
     Server s;
     SampleBackend backend(s.server, ApiTestEnv::sampleWith(QStringLiteral("material_transfers_date"), kNow.date()));
-    s.session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
+    s.session.creds = ApiTestEnv::demoCredentials();
     MaterialTransferListModel model(kNow);
     s.fetch(model);
     QCOMPARE(model.rowCount(), 2);

@@ -302,8 +302,7 @@ void TestPendingRequestCounter::sampleBackendCountsTheDay()
 {
     // The sample data answer in place of the scripted one.
     SampleBackend backend(m_env->server, ApiTestEnv::sampleWith(QStringLiteral("material_requests_date"), QDate(2025, 3, 14)));
-    m_env->session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                            QString::fromLatin1(SampleBackend::kSessionId)};
+    m_env->session.creds = ApiTestEnv::demoCredentials();
 
     auto counter = makeCounter();
     counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());

@@ -220,7 +220,7 @@ void TestPosCustomers::storedCopyIsPerUser()
 void TestPosCustomers::sampleBackendAnswersBoth()
 {
     SampleBackend backend(m_env->server);
-    m_env->session.creds = {SampleBackend::kApiKey, SampleBackend::kApiSecret, SampleBackend::kSessionId};
+    m_env->session.creds = ApiTestEnv::demoCredentials();
     QCOMPARE(fetch(), PosCustomerService::Outcome::Loaded);
     QVERIFY(m_customers->customers().size() > 20);
     const QJsonObject first = m_customers->customers().first();

@@ -52,8 +52,7 @@ struct ApiTestEnv
         if (setup.sampleBackend)
             backend = std::make_unique<SampleBackend>(server, std::move(setup.backend));
         session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
+        session.creds = demoCredentials();
         if (!setup.clientSession)
             api.setSession(nullptr);
     }
@@ -63,6 +62,13 @@ struct ApiTestEnv
 
     // Requests the server received for one server function (or path).
     int requestsTo(const QString &function) const { return server.requestsTo(function).size(); }
+
+    // The demo account's credentials, which the sample server accepts.
+    static ApiCredentials demoCredentials()
+    {
+        return {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
+                QString::fromLatin1(SampleBackend::kSessionId)};
+    }
 
     // Sample data options with one area's knob set (a date, a count).
     static SampleBackend::Options sampleWith(const QString &knob, const QVariant &value)

@@ -126,6 +126,20 @@ struct AppTestEnv : SampleServerMachine
         };
     }
 
+    // The demo user's session as an earlier run leaves it in the stores: the
+    // secrets, the name, the e-mail and the signed-in flag. Its end and role are
+    // the caller's to store.
+    static void storeDemoSession(AppTestEnv &env)
+    {
+        QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &prefs = *env.profile.prefs;
+        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        prefs.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
+        prefs.setBool(QStringLiteral("is_logged_in"), true);
+    }
+
     AppTestEnv(const AppTestEnv &) = delete;
     AppTestEnv &operator=(const AppTestEnv &) = delete;
 

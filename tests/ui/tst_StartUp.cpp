@@ -51,13 +51,8 @@ struct Navigation
 // "past", "garbage", anything else: no end stored).
 void seedSession(AppTestEnv &env, const QString &expiry)
 {
-    QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-    QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-    QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+    AppTestEnv::storeDemoSession(env);
     PreferenceStore &p = *env.profile.prefs;
-    p.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
-    p.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
-    p.setBool(QStringLiteral("is_logged_in"), true);
     const auto iso = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); };
     if (expiry == QLatin1String("future"))
         p.setString(QStringLiteral("tokenExpiry"), iso(env.clock.now().addSecs(6 * 3600)));
