@@ -1,9 +1,6 @@
-#include "FakeServer.h"
-#include "ManualClock.h"
-#include "core/api/ApiClient.h"
+#include "ApiTestEnv.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
@@ -52,32 +49,25 @@ private Q_SLOTS:
     void testAuthorityIsAccepted();
 
 private:
-    ApiReply call(ApiRequest r) { return QCoro::waitFor(m_api->send(std::move(r))); }
+    ApiReply call(ApiRequest r) { return QCoro::waitFor(m_env->api.send(std::move(r))); }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ApiTestEnv> m_env;
     TestSession m_session;
-    std::unique_ptr<ApiClient> m_api;
 };
 
 void TestApiClient::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>();
-    m_session.base = m_server->baseUrl();
+    // The client needs no more of a session than an address and credentials.
+    m_env = std::make_unique<ApiTestEnv>(ApiTestEnv::Setup{.sampleBackend = false});
+    m_session.base = m_env->server.baseUrl();
     m_session.creds = {QStringLiteral("k3yAbc"), QStringLiteral("s3cr3tXyz"), QStringLiteral("sid-77Q")};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
-    m_server->onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("ok")); });
+    m_env->api.setSession(&m_session);
+    m_env->server.onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("ok")); });
 }
 
 void TestApiClient::cleanup()
 {
-    m_api.reset();
-    m_nam.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestApiClient::basicStyleHeaders_data()
@@ -96,7 +86,7 @@ void TestApiClient::basicStyleHeaders()
     m_session.creds.apiKey = QStringLiteral("clé");
     const ApiReply r = call(ApiRequest::get("t.echo", CredentialStyle::Basic));
     QVERIFY2(r.ok(), qPrintable(r.errorMessage));
-    const FakeRequest req = m_server->requests().last();
+    const FakeRequest req = m_env->server.requests().last();
     QCOMPARE(req.header("authorization"), QByteArray("Basic ") + QStringLiteral("clé:s3cr3tXyz").toUtf8().toBase64());
     QVERIFY(req.hasHeader("sidtoken"));
     QCOMPARE(req.header("sidtoken"), expectedSidToken);
@@ -106,7 +96,7 @@ void TestApiClient::basicStyleHeaders()
 void TestApiClient::tokenStyleHeaders()
 {
     QVERIFY(call(ApiRequest::get("t.echo", CredentialStyle::Token)).ok());
-    const FakeRequest req = m_server->requests().last();
+    const FakeRequest req = m_env->server.requests().last();
     QCOMPARE(req.header("authorization"), QByteArray("token k3yAbc:s3cr3tXyz"));
     QCOMPARE(req.header("cookie"), QByteArray("sid=sid-77Q"));
     QVERIFY(!req.hasHeader("sidtoken"));
@@ -115,7 +105,7 @@ void TestApiClient::tokenStyleHeaders()
 void TestApiClient::noStyleSendsNoCredentials()
 {
     QVERIFY(call(ApiRequest::get("t.echo", CredentialStyle::None)).ok());
-    const FakeRequest req = m_server->requests().last();
+    const FakeRequest req = m_env->server.requests().last();
     QVERIFY(!req.hasHeader("authorization"));
     QVERIFY(!req.hasHeader("sidtoken"));
     QVERIFY(!req.hasHeader("cookie"));
@@ -131,12 +121,12 @@ void TestApiClient::addressQueryAndNoCache()
     r.pragmaNoCache = true;
     r.acceptJson = true;
     QVERIFY(call(r).ok());
-    const FakeRequest req = m_server->requests().last();
+    const FakeRequest req = m_env->server.requests().last();
     QCOMPARE(req.path, QStringLiteral("/api/method/zirurevadudadi_mobile_app.custom_api.t.echo"));
     QCOMPARE(req.queryValue("search"), QStringLiteral("a+b & c=d é/?#"));
     QCOMPARE(req.queryValue("limit"), QStringLiteral("200"));
     QVERIFY(req.rawQuery.contains(QStringLiteral("&empty=&")));
-    QCOMPARE(req.queryValue("_"), QString::number(m_clock->nowMs()));
+    QCOMPARE(req.queryValue("_"), QString::number(m_env->clock.nowMs()));
     QCOMPARE(req.header("cache-control"), QByteArray("no-cache"));
     QCOMPARE(req.header("pragma"), QByteArray("no-cache"));
     QCOMPARE(req.header("accept"), QByteArray("application/json"));
@@ -145,13 +135,13 @@ void TestApiClient::addressQueryAndNoCache()
 
 void TestApiClient::jsonBodyIsPosted()
 {
-    m_server->onMethod("POST", "t.save", [](const FakeRequest &req) {
+    m_env->server.onMethod("POST", "t.save", [](const FakeRequest &req) {
         return FakeResponse::message(QJsonObject{{"status", "success"}, {"echo", req.json()}});
     });
     const ApiReply r = call(ApiRequest::post("t.save", QJsonObject{{"name", QStringLiteral("Nakato Sérène")}, {"qty", 3}}));
     QVERIFY(r.ok());
     QCOMPARE(r.messageObject().value("echo").toObject().value("name").toString(), QStringLiteral("Nakato Sérène"));
-    QCOMPARE(m_server->requests().last().method, QByteArray("POST"));
+    QCOMPARE(m_env->server.requests().last().method, QByteArray("POST"));
 }
 
 void TestApiClient::postIsNeverSentTwice_data()
@@ -169,22 +159,22 @@ void TestApiClient::postIsNeverSentTwice()
     // answer: the network stack must not post it again on a new connection.
     QFETCH(bool, keptAlive);
     QFETCH(int, dropAfterMs);
-    m_server->onMethod("POST", "t.save", [dropAfterMs](const FakeRequest &) { return FakeResponse::drop().after(dropAfterMs); });
+    m_env->server.onMethod("POST", "t.save", [dropAfterMs](const FakeRequest &) { return FakeResponse::drop().after(dropAfterMs); });
     if (keptAlive) {
         QVERIFY(call(ApiRequest::get("t.echo")).ok());
         QVERIFY(call(ApiRequest::post("t.echo2", QJsonObject{{"warm", 1}})).error == ApiError::HttpStatus);
     }
     const ApiReply r = call(ApiRequest::post("t.save", QJsonObject{{"pendingId", "INV-1"}, {"qty", 3}}));
     QTest::qWait(200); // a re-send would arrive within this time
-    QCOMPARE(m_server->requestsTo("t.save").size(), 1);
-    QCOMPARE(m_server->requestsTo("t.save").first().json().value("pendingId").toString(), QStringLiteral("INV-1"));
+    QCOMPARE(m_env->server.requestsTo("t.save").size(), 1);
+    QCOMPARE(m_env->server.requestsTo("t.save").first().json().value("pendingId").toString(), QStringLiteral("INV-1"));
     QCOMPARE(r.error, ApiError::Connection);
     QCOMPARE(r.httpStatus, 0);
 
     // The next post on the same client goes out normally, once.
-    m_server->onMethod("POST", "t.save", [](const FakeRequest &) { return FakeResponse::message("ok"); });
+    m_env->server.onMethod("POST", "t.save", [](const FakeRequest &) { return FakeResponse::message("ok"); });
     QVERIFY(call(ApiRequest::post("t.save", QJsonObject{{"pendingId", "INV-2"}})).ok());
-    QCOMPARE(m_server->requestsTo("t.save").size(), 2);
+    QCOMPARE(m_env->server.requestsTo("t.save").size(), 2);
 }
 
 void TestApiClient::decodesByCharset_data()
@@ -207,7 +197,7 @@ void TestApiClient::decodesByCharset()
     QFETCH(QByteArray, contentType);
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
-    m_server->onMethod("GET", "t.names", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType); });
+    m_env->server.onMethod("GET", "t.names", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType); });
     const ApiReply r = call(ApiRequest::get("t.names"));
     QVERIFY2(r.ok(), qPrintable(r.errorMessage));
     QCOMPARE(r.message().toString(), expected);
@@ -226,7 +216,7 @@ void TestApiClient::onlyStatus200IsAnAnswer_data()
 void TestApiClient::onlyStatus200IsAnAnswer()
 {
     QFETCH(int, status);
-    m_server->onMethod("GET", "t.status", [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", "t.status", [=](const FakeRequest &) {
         FakeResponse r = FakeResponse::message(QJsonObject{{"status", "success"}}, status);
         if (status == 204)
             r.body.clear();
@@ -245,7 +235,7 @@ void TestApiClient::credentialsNeverFollowRedirectElsewhere()
     QVERIFY(other.listen());
     other.onMethod("GET", "t.echo", [](const FakeRequest &) { return FakeResponse::message("elsewhere"); });
     const QByteArray target = other.baseUrl().toLatin1() + FakeServer::methodPath("t.echo").toLatin1();
-    m_server->onMethod("GET", "t.moved", [target](const FakeRequest &) {
+    m_env->server.onMethod("GET", "t.moved", [target](const FakeRequest &) {
         FakeResponse r = FakeResponse::raw("", "text/plain", 302);
         r.headers.append(qMakePair(QByteArray("Location"), target));
         return r;
@@ -257,7 +247,7 @@ void TestApiClient::credentialsNeverFollowRedirectElsewhere()
 
 void TestApiClient::bodyNotJsonIsTyped()
 {
-    m_server->onMethod("GET", "t.html", [](const FakeRequest &) {
+    m_env->server.onMethod("GET", "t.html", [](const FakeRequest &) {
         return FakeResponse::raw("<html>Bad gateway</html>", "text/html");
     });
     const ApiReply r = call(ApiRequest::get("t.html"));
@@ -297,7 +287,7 @@ void TestApiClient::oversizedAnswerIsRefused()
     QFETCH(bool, declared);
     QFETCH(qint64, maxGrowth);
     const qint64 size = qint64(300) * 1024 * 1024;
-    m_server->onMethod("GET", "t.huge", [size, declared](const FakeRequest &) {
+    m_env->server.onMethod("GET", "t.huge", [size, declared](const FakeRequest &) {
         return FakeResponse::stream("{\"message\": [1, 2, 3], ", size, declared);
     });
     QFile clear(QStringLiteral("/proc/self/clear_refs")); // "5" starts the peak afresh
@@ -328,7 +318,7 @@ void TestApiClient::answerReadInPiecesIsWhole()
     // An answer well under the cap arrives in many pieces and is put together whole.
     const QByteArray pattern = "0123456789abcdef";
     const qint64 size = qint64(3) * 1024 * 1024 + 7;
-    m_server->onMethod("GET", "t.big", [&](const FakeRequest &) { return FakeResponse::stream(pattern, size, false); });
+    m_env->server.onMethod("GET", "t.big", [&](const FakeRequest &) { return FakeResponse::stream(pattern, size, false); });
     ApiRequest req = ApiRequest::get("t.big");
     req.expectJson = false;
     const ApiReply r = call(req);
@@ -340,7 +330,7 @@ void TestApiClient::answerReadInPiecesIsWhole()
 
 void TestApiClient::silentServerTimesOut()
 {
-    m_server->onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
     QElapsedTimer t;
     t.start();
     const ApiReply r = call(ApiRequest::get("t.silent").withTimeout(std::chrono::milliseconds(300)));
@@ -369,12 +359,12 @@ void TestApiClient::missingBaseUrl()
     const ApiReply r = call(ApiRequest::get("t.echo"));
     QCOMPARE(r.error, ApiError::NoBaseUrl);
     QCOMPARE(r.errorMessage, QStringLiteral("Base URL not configured. Please set up server URL first."));
-    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(m_env->server.requests().isEmpty());
 }
 
 void TestApiClient::cancelAborts()
 {
-    m_server->onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("GET", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
     ApiRequest r = ApiRequest::get("t.silent");
     r.cancel = std::make_shared<ApiCancel>();
     QTimer::singleShot(100, r.cancel.get(), &ApiCancel::cancel);

@@ -1,12 +1,9 @@
 #include "FakeConnectivity.h"
-#include "FakeServer.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "MemoryCredentialStore.h"
 #include "SampleBackend.h"
 #include "SampleServerMachine.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/SystemConnectivity.h"
@@ -18,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>

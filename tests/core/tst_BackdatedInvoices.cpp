@@ -1,16 +1,11 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleSalesRecords.h"
-#include "core/api/ApiClient.h"
 #include "core/reports/BackdatedInvoices.h"
 #include "core/reports/BackdatedInvoicesReport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -80,35 +75,18 @@ private Q_SLOTS:
     void closingDuringFetchIsHarmless();
 
 private:
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
 };
 
 void TestBackdatedInvoices::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_backend = std::make_unique<SampleBackend>(*m_server);
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
-    m_clock->setAutoAdvance(true);
-    m_session = FixedSession{};
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    m_env->clock.setAutoAdvance(true);
 }
 
 void TestBackdatedInvoices::cleanup()
 {
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestBackdatedInvoices::groupsByActualOwnerAndCostCentre()
@@ -223,10 +201,10 @@ void TestBackdatedInvoices::answers()
     QFETCH(QByteArray, body);
     QFETCH(QString, error);
     QFETCH(int, count);
-    m_server->onMethod("GET", QString::fromLatin1(Backdated::kFunction), [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction), [=](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
-    BackdatedInvoicesReport report(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
+    BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QVERIFY(report.isLoading());
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QVERIFY(!report.isLoading());
@@ -317,7 +295,7 @@ void TestBackdatedInvoices::cards()
 
 void TestBackdatedInvoices::fetchSendsTheReportRequest()
 {
-    SampleSalesRecordsState &state = sampleSalesRecords(*m_backend);
+    SampleSalesRecordsState &state = sampleSalesRecords(*m_env->backend);
     state.clear();
     QJsonObject row = obj(R"({"name":"S1","grand_total":60000,"posting_date":"2026-03-02",
                               "creation":"2026-03-05 08:15:00.000000","cost_center":"Main - NX"})");
@@ -325,20 +303,20 @@ void TestBackdatedInvoices::fetchSendsTheReportRequest()
     state.users["amina@shop.test"].sales.append(row);
 
     LogCapture log;
-    BackdatedInvoicesReport report(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
+    BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.errorMessage(), QString());
     QCOMPARE(names(report.backdatedInvoices()), QStringList{"S1"});
     QCOMPARE(report.totalAmount(), 60000.0);
 
-    const QList<FakeRequest> sent = m_server->requestsTo(QString::fromLatin1(Backdated::kFunction));
+    const QList<FakeRequest> sent = m_env->server.requestsTo(QString::fromLatin1(Backdated::kFunction));
     QCOMPARE(sent.size(), 1);
     const FakeRequest &r = sent.first();
     QCOMPARE(r.method, QByteArray("GET"));
     QCOMPARE(r.queryValue("from_date"), QStringLiteral("2026-03-01"));
     QCOMPARE(r.queryValue("to_date"), QStringLiteral("2026-03-10"));
     QVERIFY(!r.hasQuery("_"));
-    QVERIFY(m_backend->hasBasicAuth(r));
+    QVERIFY(m_env->backend->hasBasicAuth(r));
     QCOMPARE(r.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     QCOMPARE(r.header("content-type"), QByteArray("application/json"));
     QVERIFY(log.contains(QStringLiteral("ALL USERS")));
@@ -356,9 +334,9 @@ void TestBackdatedInvoices::keepsTheAnswersUserOrder()
           "alpha@x": {"sales": [{"name": "A1", "cost_center": "A"}]},
           "mid@x": {"sales": [{"name": "M1", "cost_center": "B"}]}
         }}})";
-    m_server->onMethod("GET", QString::fromLatin1(Backdated::kFunction),
-                       [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
-    BackdatedInvoicesReport report(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
+    m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction),
+                           [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
+    BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.errorMessage(), QString());
     QCOMPARE(names(report.backdatedInvoices()), (QStringList{"Z1", "A1", "M1"}));
@@ -371,11 +349,11 @@ void TestBackdatedInvoices::keepsTheAnswersUserOrder()
 void TestBackdatedInvoices::failedRefreshShowsErrorAndResetsTiles()
 {
     int status = 200;
-    m_server->onMethod("GET", QString::fromLatin1(Backdated::kFunction), [&status](const FakeRequest &) {
+    m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction), [&status](const FakeRequest &) {
         return FakeResponse::raw(QByteArray(R"({"message":{"status":"success","data":)") + kData + "}}",
                                  "application/json", status);
     });
-    BackdatedInvoicesReport report(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
+    BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.totalCount(), 6);
     report.toggleUserExpand(QStringLiteral("bob@shop.test"));
@@ -395,7 +373,7 @@ void TestBackdatedInvoices::failedRefreshShowsErrorAndResetsTiles()
     QCOMPARE(report.errorMessage(), QStringLiteral("Failed to fetch backdated invoices"));
     QVERIFY(!report.isLoading());
 
-    m_session.base.clear();
+    m_env->session.base.clear();
     QCoro::waitFor(report.fetchBackdatedInvoices());
     QCOMPARE(report.errorMessage(),
              QStringLiteral("Error: Exception: Base URL not configured. Please set up server URL first."));
@@ -404,14 +382,14 @@ void TestBackdatedInvoices::failedRefreshShowsErrorAndResetsTiles()
 void TestBackdatedInvoices::onlyTheLatestFetchApplies()
 {
     int calls = 0;
-    m_server->onMethod("GET", QString::fromLatin1(Backdated::kFunction), [&calls](const FakeRequest &) {
+    m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction), [&calls](const FakeRequest &) {
         ++calls;
         // The first answer is slow and would show a stale failure.
         if (calls == 1)
             return FakeResponse::raw("{}", "application/json", 500).after(300);
         return FakeResponse::raw(R"({"message":{"status":"success","data":{}}})", "application/json");
     });
-    BackdatedInvoicesReport report(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
+    BackdatedInvoicesReport report(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10), std::nullopt);
     QCoro::Task<> first = report.fetchBackdatedInvoices();
     QTRY_COMPARE(calls, 1);
     QCoro::waitFor(report.fetchBackdatedInvoices());
@@ -423,12 +401,12 @@ void TestBackdatedInvoices::onlyTheLatestFetchApplies()
 
 void TestBackdatedInvoices::closingDuringFetchIsHarmless()
 {
-    m_server->onMethod("GET", QString::fromLatin1(Backdated::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
-    auto report = std::make_unique<BackdatedInvoicesReport>(*m_api, QDate(2026, 3, 1), QDate(2026, 3, 10),
+    m_env->server.onMethod("GET", QString::fromLatin1(Backdated::kFunction),
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
+    auto report = std::make_unique<BackdatedInvoicesReport>(m_env->api, QDate(2026, 3, 1), QDate(2026, 3, 10),
                                                             std::nullopt);
     QCoro::Task<> task = report->refresh();
-    QTRY_COMPARE(m_server->requestsTo(QString::fromLatin1(Backdated::kFunction)).size(), 1);
+    QTRY_COMPARE(m_env->server.requestsTo(QString::fromLatin1(Backdated::kFunction)).size(), 1);
     report.reset();
     QCoro::waitFor(std::move(task));
 }

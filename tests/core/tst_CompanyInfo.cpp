@@ -1,12 +1,8 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleCompany.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/company/CompanyFetch.h"
 #include "core/company/CompanyHolder.h"
 #include "core/company/CompanyInfo.h"
@@ -14,7 +10,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -82,16 +77,11 @@ private Q_SLOTS:
 private:
     CompanyRefreshResult refresh(QPointer<QObject> context)
     {
-        return QCoro::waitFor(refreshCompanyInfoFromApi(*m_api, *m_holder, &m_notifier, m_server->baseUrl(),
-                                                        std::move(context), m_session));
+        return QCoro::waitFor(refreshCompanyInfoFromApi(m_env->api, *m_holder, &m_notifier, m_env->server.baseUrl(),
+                                                        std::move(context), m_env->session));
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    ManualClock m_clock;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<TestProfile> m_profile;
     std::unique_ptr<DatabaseHelper> m_db;
     std::unique_ptr<CompanyHolder> m_holder;
@@ -101,16 +91,9 @@ private:
 
 void TestCompanyInfo::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    m_backend = std::make_unique<SampleBackend>(*m_server);
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>();
     m_profile = std::make_unique<TestProfile>();
-    m_db = std::make_unique<DatabaseHelper>(m_profile->paths, m_clock);
+    m_db = std::make_unique<DatabaseHelper>(m_profile->paths, m_env->clock);
     m_holder = std::make_unique<CompanyHolder>(*m_db);
     m_notifier.clear();
 }
@@ -120,10 +103,7 @@ void TestCompanyInfo::cleanup()
     m_holder.reset();
     m_db.reset();
     m_profile.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestCompanyInfo::getters_data()
@@ -266,7 +246,7 @@ void TestCompanyInfo::refreshStoresThenPublishes()
     QCOMPARE(c.currency, QStringLiteral("UGX"));
     QCOMPARE(c.receiptTitle(), QStringLiteral("SALES RECEIPT"));
     QCOMPARE(c.purchaseInvoiceTitle(), QStringLiteral("PURCHASE ORDER"));
-    QCOMPARE(c.domain, QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
+    QCOMPARE(c.domain, QStringLiteral("127.0.0.1:%1").arg(m_env->server.port()));
 
     QCOMPARE(m_notifier.shown().size(), 1);
     const auto shown = m_notifier.firstShown();
@@ -274,23 +254,23 @@ void TestCompanyInfo::refreshStoresThenPublishes()
     QCOMPARE(shown.options.isError, false);
     QCOMPARE(shown.options.durationMs, 3000);
 
-    const auto reqs = m_server->requestsTo(QString::fromLatin1(CompanyFetch::kFunction));
+    const auto reqs = m_env->server.requestsTo(QString::fromLatin1(CompanyFetch::kFunction));
     QCOMPARE(reqs.size(), 1);
-    QVERIFY(m_backend->hasBasicAuth(reqs.first()));
+    QVERIFY(m_env->backend->hasBasicAuth(reqs.first()));
     QCOMPARE(reqs.first().header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     QCOMPARE(reqs.first().header("content-type"), QByteArray("application/json"));
 
     // A change on the server arrives with the next refresh; still one row.
-    m_backend->state<SampleCompanyState>().record.insert(QStringLiteral("company_name"), QStringLiteral("Renamed"));
+    m_env->backend->state<SampleCompanyState>().record.insert(QStringLiteral("company_name"), QStringLiteral("Renamed"));
     QVERIFY(refresh(&m_screen).refreshed());
     QCOMPARE(m_holder->currentCompany().companyName, QStringLiteral("Renamed"));
 }
 
 void TestCompanyInfo::refreshWithoutSessionSendsNoCredentials()
 {
-    m_session.creds = {};
+    m_env->session.creds = {};
     QVERIFY(refresh(&m_screen).refreshed());
-    const auto reqs = m_server->requestsTo(QString::fromLatin1(CompanyFetch::kFunction));
+    const auto reqs = m_env->server.requestsTo(QString::fromLatin1(CompanyFetch::kFunction));
     QCOMPARE(reqs.size(), 1);
     QVERIFY(!reqs.first().hasHeader("authorization"));
     QVERIFY(!reqs.first().hasHeader("sidtoken"));
@@ -329,7 +309,7 @@ void TestCompanyInfo::refreshOutcomes()
 
     QVERIFY(QCoro::waitFor(m_db->saveCompanyInfo(parse(R"({"company_name":"Kept"})"))));
     QCoro::waitFor(m_holder->loadCompanyFromDatabase());
-    m_server->onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction), [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction), [=](const FakeRequest &) {
         return drop ? FakeResponse::drop() : FakeResponse::raw(body, "application/json", status);
     });
 
@@ -355,12 +335,12 @@ void TestCompanyInfo::refreshStorageFailureKeepsRecord()
     QFile blocker(QDir(dir.path()).filePath(QStringLiteral("Data")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     AppPaths badPaths(dir.path());
-    DatabaseHelper badDb(badPaths, m_clock);
+    DatabaseHelper badDb(badPaths, m_env->clock);
     CompanyHolder holder(badDb);
     holder.setCurrentCompany(before);
 
     const CompanyRefreshResult r = QCoro::waitFor(
-        refreshCompanyInfoFromApi(*m_api, holder, &m_notifier, m_server->baseUrl(), &m_screen, m_session));
+        refreshCompanyInfoFromApi(m_env->api, holder, &m_notifier, m_env->server.baseUrl(), &m_screen, m_env->session));
     QVERIFY(r.failed());
     QVERIFY(r.error.contains(QStringLiteral("could not be created")));
     QCOMPARE(holder.currentCompany(), before);
@@ -371,8 +351,8 @@ void TestCompanyInfo::refreshAfterScreenClosedShowsNothing()
 {
     auto screen = std::make_unique<QObject>();
     QPointer<QObject> context(screen.get());
-    m_server->onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction), [this](const FakeRequest &req) {
-        return FakeResponse::message(m_backend->state<SampleCompanyState>().answerFor(req)).after(100);
+    m_env->server.onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction), [this](const FakeRequest &req) {
+        return FakeResponse::message(m_env->backend->state<SampleCompanyState>().answerFor(req)).after(100);
     });
     QTimer::singleShot(20, this, [&] { screen.reset(); });
     const CompanyRefreshResult r = refresh(context);
@@ -387,7 +367,7 @@ void TestCompanyInfo::answerWithoutCurrencyLoadsUgx()
     QJsonObject record = SampleCompanyState::defaultRecord();
     record.remove(QStringLiteral("currency"));
     record.remove(QStringLiteral("show_header"));
-    m_backend->state<SampleCompanyState>().record = record;
+    m_env->backend->state<SampleCompanyState>().record = record;
     QVERIFY(refresh(&m_screen).refreshed());
     QCOMPARE(m_holder->currentCompany().currency, QStringLiteral("UGX"));
     QVERIFY(m_holder->currentCompany().showCompanyHeader());
@@ -397,29 +377,29 @@ void TestCompanyInfo::answerWithoutCurrencyLoadsUgx()
 void TestCompanyInfo::fetchForSignIn()
 {
     // Server set-up: no credentials.
-    auto answer = QCoro::waitFor(fetchCompanyInfo(*m_api, m_server->baseUrl(), std::nullopt));
+    auto answer = QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), std::nullopt));
     QVERIFY(answer.has_value());
     QCOMPARE(answer->value("message").toObject().value("domain").toString(),
-             QStringLiteral("127.0.0.1:%1").arg(m_server->port()));
-    QVERIFY(!m_server->requests().last().hasHeader("authorization"));
+             QStringLiteral("127.0.0.1:%1").arg(m_env->server.port()));
+    QVERIFY(!m_env->server.requests().last().hasHeader("authorization"));
 
     // Sign-in: the new credentials in the Basic style, whatever the session holds.
-    m_session.creds = {};
+    m_env->session.creds = {};
     const ApiCredentials fresh{QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
                                QStringLiteral("new-sid")};
-    answer = QCoro::waitFor(fetchCompanyInfo(*m_api, m_server->baseUrl(), fresh));
+    answer = QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), fresh));
     QVERIFY(answer.has_value());
-    QVERIFY(m_backend->hasBasicAuth(m_server->requests().last()));
-    QCOMPARE(m_server->requests().last().header("sidtoken"), QByteArray("new-sid"));
+    QVERIFY(m_env->backend->hasBasicAuth(m_env->server.requests().last()));
+    QCOMPARE(m_env->server.requests().last().header("sidtoken"), QByteArray("new-sid"));
     QVERIFY(QCoro::waitFor(m_holder->saveCompanyToDatabase(*answer)));
     QCOMPARE(m_holder->currentCompany().companyName, QLatin1String(SampleCompanyState::kCompanyName));
 
     // Wrong credentials, or an answer without message: nothing.
     const ApiCredentials wrong{QStringLiteral("k"), QStringLiteral("s"), QString()};
-    QVERIFY(!QCoro::waitFor(fetchCompanyInfo(*m_api, m_server->baseUrl(), wrong)).has_value());
-    m_server->onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", 1}}); });
-    QVERIFY(!QCoro::waitFor(fetchCompanyInfo(*m_api, m_server->baseUrl(), std::nullopt)).has_value());
+    QVERIFY(!QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), wrong)).has_value());
+    m_env->server.onMethod("GET", QString::fromLatin1(CompanyFetch::kFunction),
+                           [](const FakeRequest &) { return FakeResponse::json(QJsonObject{{"data", 1}}); });
+    QVERIFY(!QCoro::waitFor(fetchCompanyInfo(m_env->api, m_env->server.baseUrl(), std::nullopt)).has_value());
 }
 
 QTEST_GUILESS_MAIN(TestCompanyInfo)

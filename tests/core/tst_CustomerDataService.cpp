@@ -1,16 +1,11 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleCustomers.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/customers/CustomerDataService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -68,9 +63,9 @@ private Q_SLOTS:
 
 private:
     SampleCustomersState &useBackend(int sampleCustomers);
-    void refresh() { QCoro::waitFor(m_service->fetchCustomerBalances(m_session)); }
-    QList<FakeRequest> pageRequests() const { return m_server->requestsTo(kPages); }
-    QList<FakeRequest> statementRequests() const { return m_server->requestsTo(kStatement); }
+    void refresh() { QCoro::waitFor(m_service->fetchCustomerBalances(m_env->session)); }
+    QList<FakeRequest> pageRequests() const { return m_env->server.requestsTo(kPages); }
+    QList<FakeRequest> statementRequests() const { return m_env->server.requestsTo(kStatement); }
     QString storedBalances() const
     {
         return m_profile->prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)).value_or(QString());
@@ -80,30 +75,17 @@ private:
         return m_profile->prefs->getStringList(QLatin1String(CustomerDataService::kCustomersKey)).value_or(QStringList());
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<TestProfile> m_profile;
-    FixedSession m_session;
     std::unique_ptr<CustomerDataService> m_service;
 };
 
 void TestCustomerDataService::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
-    m_clock->setAutoAdvance(true);
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock);
+    m_env = std::make_unique<ApiTestEnv>(ApiTestEnv::Setup{.sampleBackend = false, .clientSession = false});
+    m_env->clock.setAutoAdvance(true);
     m_profile = std::make_unique<TestProfile>();
-    m_session = FixedSession{};
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_service = std::make_unique<CustomerDataService>(*m_api, *m_profile->prefs, *m_clock);
+    m_service = std::make_unique<CustomerDataService>(m_env->api, *m_profile->prefs, m_env->clock);
 }
 
 void TestCustomerDataService::cleanup()
@@ -111,19 +93,15 @@ void TestCustomerDataService::cleanup()
     if (m_service)
         QTRY_VERIFY(!m_service->isLoading());
     m_service.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
     m_profile.reset();
 }
 
 SampleCustomersState &TestCustomerDataService::useBackend(int sampleCustomers)
 {
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("customers"), sampleCustomers);
-    m_backend = std::make_unique<SampleBackend>(*m_server, options);
-    return ::sampleCustomers(*m_backend);
+    m_env->backend =
+        std::make_unique<SampleBackend>(m_env->server, ApiTestEnv::sampleWith(QStringLiteral("customers"), sampleCustomers));
+    return ::sampleCustomers(*m_env->backend);
 }
 
 void TestCustomerDataService::pagesThroughTheList_data()
@@ -152,7 +130,7 @@ void TestCustomerDataService::pagesThroughTheList()
         QVERIFY(r.hasQuery(QStringLiteral("_")));
         QCOMPARE(r.header("cache-control"), QByteArray("no-cache"));
         QVERIFY(!r.hasHeader("pragma"));
-        QVERIFY(m_backend->hasBasicAuth(r));
+        QVERIFY(m_env->backend->hasBasicAuth(r));
         QCOMPARE(r.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     }
     QCOMPARE(seenOffsets, offsets);
@@ -164,10 +142,10 @@ void TestCustomerDataService::pagesThroughTheList()
     for (const FakeRequest &r : statements) {
         QCOMPARE(r.queryValue(QStringLiteral("from_date")), QStringLiteral("2020-01-01"));
         QCOMPARE(r.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
-        QVERIFY(m_backend->hasBasicAuth(r));
+        QVERIFY(m_env->backend->hasBasicAuth(r));
     }
     QVERIFY(!m_service->isLoading());
-    QCOMPARE(m_service->lastFetchTime(), std::optional<QDateTime>(m_clock->now()));
+    QCOMPARE(m_service->lastFetchTime(), std::optional<QDateTime>(m_env->clock.now()));
     QCOMPARE(storedCustomers().size(), count);
 
     const QString leak = log.findLeak({QString::fromLatin1(SampleBackend::kApiKey),
@@ -265,7 +243,7 @@ void TestCustomerDataService::readsStatementTotals()
     QFETCH(double, expected);
     SampleCustomersState &state = useBackend(0);
     state.add(QStringLiteral("Solo"));
-    m_server->onMethod("GET", kStatement, [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", kStatement, [=](const FakeRequest &) {
         if (drop)
             return FakeResponse::drop();
         return FakeResponse::raw(body, "application/json", status);
@@ -294,7 +272,7 @@ void TestCustomerDataService::failedBalanceKeepsLastKnown()
     state.failingStatements << QStringLiteral("Amina") << QStringLiteral("Newcomer");
     state.find(QStringLiteral("Brian"))->openingBalance = -100;
     const QDateTime before = *m_service->lastFetchTime();
-    m_clock->advance(1min);
+    m_env->clock.advance(1min);
 
     refresh();
 
@@ -309,24 +287,24 @@ void TestCustomerDataService::failedBalanceKeepsLastKnown()
 void TestCustomerDataService::startsBalancesInGroupsOfFive()
 {
     SampleCustomersState &state = useBackend(20);
-    m_clock->setAutoAdvance(false);
+    m_env->clock.setAutoAdvance(false);
     QSignalSpy changed(m_service.get(), &CustomerDataService::changed);
 
-    QCoro::Task<> task = m_service->fetchCustomerBalances(m_session);
+    QCoro::Task<> task = m_service->fetchCustomerBalances(m_env->session);
     QTRY_COMPARE(statementRequests().size(), 5);
-    QCOMPARE(m_clock->pendingDelays(), 1);
+    QCOMPARE(m_env->clock.pendingDelays(), 1);
     QTest::qWait(150); // nothing more starts until 100 ms have passed on the clock
     QCOMPARE(statementRequests().size(), 5);
 
-    m_clock->advance(100ms);
+    m_env->clock.advance(100ms);
     QTRY_COMPARE(statementRequests().size(), 10);
-    QCOMPARE(m_clock->pendingDelays(), 1);
+    QCOMPARE(m_env->clock.pendingDelays(), 1);
 
     // The third group; once all 15 have ended the second batch starts at once.
-    m_clock->advance(100ms);
+    m_env->clock.advance(100ms);
     QTRY_VERIFY(!m_service->isLoading());
     QCOMPARE(statementRequests().size(), 20);
-    QCOMPARE(m_clock->pendingDelays(), 0);
+    QCOMPARE(m_env->clock.pendingDelays(), 0);
     QVERIFY(task.isReady());
 
     QStringList expected;
@@ -349,7 +327,7 @@ void TestCustomerDataService::nextBatchWaitsForTheSlowest()
 
     refresh();
 
-    QVERIFY(m_server->maxInFlight() <= CustomerDataService::kBatchSize);
+    QVERIFY(m_env->server.maxInFlight() <= CustomerDataService::kBatchSize);
     const QList<FakeRequest> requests = statementRequests();
     QCOMPARE(requests.size(), 40);
     qint64 slowAt = -1;
@@ -369,19 +347,19 @@ void TestCustomerDataService::nextBatchWaitsForTheSlowest()
 void TestCustomerDataService::secondRefreshReturnsAtOnce()
 {
     useBackend(10);
-    m_clock->setAutoAdvance(false);
+    m_env->clock.setAutoAdvance(false);
 
-    QCoro::Task<> first = m_service->fetchCustomerBalances(m_session);
+    QCoro::Task<> first = m_service->fetchCustomerBalances(m_env->session);
     QTRY_COMPARE(statementRequests().size(), 5);
     QVERIFY(m_service->isLoading());
 
-    QCoro::Task<> second = m_service->fetchCustomerBalances(m_session);
+    QCoro::Task<> second = m_service->fetchCustomerBalances(m_env->session);
     QVERIFY(second.isReady());
-    QCoro::Task<bool> forced = m_service->forceFetchBalancesOnly(m_session);
+    QCoro::Task<bool> forced = m_service->forceFetchBalancesOnly(m_env->session);
     QVERIFY(forced.isReady());
     QCOMPARE(pageRequests().size(), 1);
 
-    m_clock->advance(100ms);
+    m_env->clock.advance(100ms);
     QTRY_VERIFY(!m_service->isLoading());
     QVERIFY(first.isReady());
     QCOMPARE(statementRequests().size(), 10);
@@ -407,7 +385,7 @@ void TestCustomerDataService::cacheRoundTrip()
     const QMap<QString, double> balancesBefore = m_service->balances();
     m_service.reset();
     m_profile->reopenPrefs();
-    m_service = std::make_unique<CustomerDataService>(*m_api, *m_profile->prefs, *m_clock);
+    m_service = std::make_unique<CustomerDataService>(m_env->api, *m_profile->prefs, m_env->clock);
     QSignalSpy changed(m_service.get(), &CustomerDataService::changed);
 
     m_service->loadFromCache();
@@ -489,10 +467,10 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData()
     if (failure == QLatin1String("empty")) {
         state.customers.clear();
     } else if (failure == QLatin1String("417")) {
-        m_server->onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
+        m_env->server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
     } else if (failure == QLatin1String("page2")) {
-        SampleBackend *backend = m_backend.get();
-        m_server->onMethod("GET", kPages, [backend](const FakeRequest &req) {
+        SampleBackend *backend = m_env->backend.get();
+        m_env->server.onMethod("GET", kPages, [backend](const FakeRequest &req) {
             if (req.queryValue(QStringLiteral("offset")) != QLatin1String("0"))
                 return FakeResponse::json(QJsonObject(), 500);
             QJsonArray rows;
@@ -503,12 +481,12 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData()
     } else if (failure == QLatin1String("notlist")) {
         QJsonObject notList;
         notList.insert(QStringLiteral("rows"), 3);
-        m_server->onMethod("GET", kPages, [notList](const FakeRequest &) { return FakeResponse::message(notList); });
+        m_env->server.onMethod("GET", kPages, [notList](const FakeRequest &) { return FakeResponse::message(notList); });
     } else if (failure == QLatin1String("nobase")) {
-        m_session.base.clear();
+        m_env->session.base.clear();
     }
-    m_server->clearRequests();
-    m_clock->advance(1min);
+    m_env->server.clearRequests();
+    m_env->clock.advance(1min);
 
     QSignalSpy changed(m_service.get(), &CustomerDataService::changed);
     refresh();
@@ -522,7 +500,7 @@ void TestCustomerDataService::failedRefreshKeepsPreviousData()
     QCOMPARE(changed.count(), 2); // started, ended
     QVERIFY(statementRequests().isEmpty());
     if (failure == QLatin1String("nobase"))
-        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(m_env->server.requests().isEmpty());
 }
 
 void TestCustomerDataService::removedCustomerKeepsBalanceUntilCleared()
@@ -574,14 +552,14 @@ void TestCustomerDataService::destroyedDuringRefreshStopsSafely()
     SampleCustomersState &state = useBackend(20);
     for (const SampleCustomer &c : std::as_const(state.customers))
         state.statementDelayMs.insert(c.customerName, 50);
-    m_clock->setAutoAdvance(false);
-    QCoro::Task<> task = m_service->fetchCustomerBalances(m_session);
+    m_env->clock.setAutoAdvance(false);
+    QCoro::Task<> task = m_service->fetchCustomerBalances(m_env->session);
     QTRY_COMPARE(statementRequests().size(), 5);
 
     // Five answers and the wait between groups are still to come.
     m_service.reset();
-    QTRY_COMPARE(m_server->inFlight(), 0);
-    m_clock->advance(100ms);
+    QTRY_COMPARE(m_env->server.inFlight(), 0);
+    m_env->clock.advance(100ms);
     QTest::qWait(50);
     QCOMPARE(statementRequests().size(), 5);
     QVERIFY(task.isReady());

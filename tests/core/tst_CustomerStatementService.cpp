@@ -1,17 +1,12 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
+#include "ApiTestEnv.h"
 #include "SampleCustomers.h"
 #include "SampleStatement.h"
 #include "TestProfile.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/CustomerStatement.h"
-#include "core/api/ApiClient.h"
 #include "core/customers/CustomerDataService.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -56,47 +51,29 @@ private Q_SLOTS:
     void updatesOneBalanceAfterPayment();
 
 private:
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<TestProfile> m_profile;
-    FixedSession m_session;
     std::unique_ptr<CustomerAccountsService> m_service;
 };
 
 void TestCustomerStatementService::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("customers"), 5);
-    m_backend = std::make_unique<SampleBackend>(*m_server, options);
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 1, 14), QTime(10, 0)));
-    m_session = FixedSession{};
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>(QDateTime(QDate(2026, 1, 14), QTime(10, 0)),
+                                         ApiTestEnv::sampleWith(QStringLiteral("customers"), 5));
     m_profile = std::make_unique<TestProfile>();
-    m_service = std::make_unique<CustomerAccountsService>(*m_api, *m_clock);
+    m_service = std::make_unique<CustomerAccountsService>(m_env->api, m_env->clock);
 }
 
 void TestCustomerStatementService::cleanup()
 {
     m_service.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
     m_profile.reset();
 }
 
 void TestCustomerStatementService::loadsTheStatementOfAPeriod()
 {
-    SampleCustomersState &customers = sampleCustomers(*m_backend);
+    SampleCustomersState &customers = sampleCustomers(*m_env->backend);
     SampleCustomer &c = customers.add(QStringLiteral("Mama & Sons Ltd"), 1000.0);
     SampleCustomer::Invoice inv;
     inv.name = QStringLiteral("ACC-SINV-2026-00001");
@@ -106,8 +83,8 @@ void TestCustomerStatementService::loadsTheStatementOfAPeriod()
     customers.addPayment(c.customerName, 1200, QDate(2026, 1, 14), QStringLiteral("Cash"));
     customers.addPayment(c.customerName, 300, QDate(2026, 1, 5), QStringLiteral("Cash")); // before the period
 
-    const QDateTime start = CustomerStatement::getStartOfWeek(m_clock->now());
-    const QDateTime end = CustomerStatement::getEndOfWeek(m_clock->now());
+    const QDateTime start = CustomerStatement::getStartOfWeek(m_env->clock.now());
+    const QDateTime end = CustomerStatement::getEndOfWeek(m_env->clock.now());
     const CustomerAccountsService::StatementLoad load =
         QCoro::waitFor(m_service->fetchStatement(c.customerName, start, end));
     QVERIFY(load.ok());
@@ -116,7 +93,7 @@ void TestCustomerStatementService::loadsTheStatementOfAPeriod()
     QVERIFY(load.message);
     QCOMPARE(CustomerStatement::outstanding(*load.message), 1000.0 - 300 + 5000 - 1200);
 
-    const FakeRequest req = m_server->lastRequestTo(kStatement);
+    const FakeRequest req = m_env->server.lastRequestTo(kStatement);
     QCOMPARE(req.queryValue(QStringLiteral("customer")), QStringLiteral("Mama & Sons Ltd"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-12"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-18"));
@@ -145,19 +122,19 @@ void TestCustomerStatementService::statementFailures()
     QFETCH(int, status);
     QFETCH(QString, error);
     QFETCH(bool, keepsMessage);
-    m_server->onMethod("GET", kStatement, [body, status](const FakeRequest &) {
+    m_env->server.onMethod("GET", kStatement, [body, status](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     const CustomerAccountsService::StatementLoad load = QCoro::waitFor(
-        m_service->fetchStatement(QStringLiteral("Anyone"), m_clock->now().addDays(-3), m_clock->now()));
+        m_service->fetchStatement(QStringLiteral("Anyone"), m_env->clock.now().addDays(-3), m_env->clock.now()));
     QVERIFY(!load.ok());
     QVERIFY2(load.error->startsWith(error), qPrintable(*load.error));
     QCOMPARE(load.message.has_value(), keepsMessage);
     QVERIFY(load.invoices.isEmpty());
 
-    m_session.base.clear();
+    m_env->session.base.clear();
     const CustomerAccountsService::StatementLoad noAddress = QCoro::waitFor(
-        m_service->fetchStatement(QStringLiteral("Anyone"), m_clock->now().addDays(-3), m_clock->now()));
+        m_service->fetchStatement(QStringLiteral("Anyone"), m_env->clock.now().addDays(-3), m_env->clock.now()));
     QCOMPARE(*noAddress.error, QStringLiteral("Exception: Base URL not configured. Please set up server URL first."));
 }
 
@@ -175,7 +152,7 @@ void TestCustomerStatementService::preselectsAMode()
 {
     QFETCH(QStringList, modes);
     QFETCH(QString, selected);
-    m_server->onMethod("GET", kModes, [modes](const FakeRequest &) { return modesAnswer(modes); });
+    m_env->server.onMethod("GET", kModes, [modes](const FakeRequest &) { return modesAnswer(modes); });
     const CustomerAccountsService::PaymentOptions options = QCoro::waitFor(m_service->fetchPaymentOptions());
     QVERIFY(options.loaded);
     QCOMPARE(options.modes, modes);
@@ -186,12 +163,12 @@ void TestCustomerStatementService::preselectsAMode()
 void TestCustomerStatementService::modeListFailures()
 {
     // Another status: silently nothing.
-    m_server->onMethod("GET", kModes, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
+    m_env->server.onMethod("GET", kModes, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
     CustomerAccountsService::PaymentOptions options = QCoro::waitFor(m_service->fetchPaymentOptions());
     QVERIFY(!options.loaded && !options.error && options.modes.isEmpty());
 
     // A name that is not text is an error; there is no built-in list to fall back on.
-    m_server->onMethod("GET", kModes, [](const FakeRequest &) {
+    m_env->server.onMethod("GET", kModes, [](const FakeRequest &) {
         QJsonArray a;
         QJsonObject o;
         o.insert(QStringLiteral("name"), 5);
@@ -229,20 +206,20 @@ void TestCustomerStatementService::validatesTheAmount()
 
 void TestCustomerStatementService::postsAPayment()
 {
-    SampleCustomer &c = sampleCustomers(*m_backend).add(QStringLiteral("Okello Traders"), 9000.0);
-    sampleStatement(*m_backend).paymentDate = QDate(2026, 1, 14);
+    SampleCustomer &c = sampleCustomers(*m_env->backend).add(QStringLiteral("Okello Traders"), 9000.0);
+    sampleStatement(*m_env->backend).paymentDate = QDate(2026, 1, 14);
     const CustomerAccountsService::PaymentPost post = QCoro::waitFor(
         m_service->postPayment(QStringLiteral("Cash"), 1500, c.customerName, QString()));
     QVERIFY(post.accepted);
     QVERIFY(!post.error);
-    const FakeRequest req = m_server->lastRequestTo(kReceive);
+    const FakeRequest req = m_env->server.lastRequestTo(kReceive);
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
     const QJsonObject body = req.json();
     QCOMPARE(body.value(QStringLiteral("mode_of_payment")).toString(), QStringLiteral("Cash"));
     QCOMPARE(body.value(QStringLiteral("paid_amount")).toDouble(), 1500.0);
     QCOMPARE(body.value(QStringLiteral("party")).toString(), QStringLiteral("Okello Traders"));
     QVERIFY(body.contains(QStringLiteral("remarks")));
-    QCOMPARE(sampleCustomers(*m_backend).find(c.customerName)->balanceUntil(QDate(2026, 1, 14)), 7500.0);
+    QCOMPARE(sampleCustomers(*m_env->backend).find(c.customerName)->balanceUntil(QDate(2026, 1, 14)), 7500.0);
 }
 
 void TestCustomerStatementService::paymentReplies_data()
@@ -267,10 +244,10 @@ void TestCustomerStatementService::paymentReplies()
     QFETCH(QString, replyMessage);
     QFETCH(bool, accepted);
     QFETCH(QString, error);
-    sampleCustomers(*m_backend).add(QStringLiteral("Okello Traders"), 9000.0);
-    sampleStatement(*m_backend).failStatus = status;
-    sampleStatement(*m_backend).replyStatus = replyStatus;
-    sampleStatement(*m_backend).replyMessage = replyMessage;
+    sampleCustomers(*m_env->backend).add(QStringLiteral("Okello Traders"), 9000.0);
+    sampleStatement(*m_env->backend).failStatus = status;
+    sampleStatement(*m_env->backend).replyStatus = replyStatus;
+    sampleStatement(*m_env->backend).replyMessage = replyMessage;
     const CustomerAccountsService::PaymentPost post = QCoro::waitFor(
         m_service->postPayment(QStringLiteral("Cash"), 10, QStringLiteral("Okello Traders"), QStringLiteral("r")));
     QCOMPARE(post.accepted, accepted);
@@ -281,7 +258,7 @@ void TestCustomerStatementService::paymentReplies()
 void TestCustomerStatementService::paymentWithoutAnswerMayBeRecorded()
 {
     QCOMPARE(CustomerAccountsService::kPaymentTimeout, std::chrono::milliseconds(120000));
-    m_server->onMethod("POST", kReceive, [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("POST", kReceive, [](const FakeRequest &) { return FakeResponse::silence(); });
     m_service->setPaymentTimeout(std::chrono::milliseconds(300));
     const CustomerAccountsService::PaymentPost post = QCoro::waitFor(
         m_service->postPayment(QStringLiteral("Cash"), 10, QStringLiteral("Okello Traders"), QString()));
@@ -290,24 +267,24 @@ void TestCustomerStatementService::paymentWithoutAnswerMayBeRecorded()
     QCOMPARE(post.error.value_or(QString()),
              QStringLiteral("The server did not answer in time. The payment may have been recorded: check the "
                             "customer's statement before retrying."));
-    QCOMPARE(m_server->requestsTo(kReceive).size(), 1); // posted once, never again by itself
+    QCOMPARE(m_env->server.requestsTo(kReceive).size(), 1); // posted once, never again by itself
 }
 
 void TestCustomerStatementService::updatesOneBalanceAfterPayment()
 {
-    SampleCustomersState &customers = sampleCustomers(*m_backend);
+    SampleCustomersState &customers = sampleCustomers(*m_env->backend);
     customers.add(QStringLiteral("A & B Shop"), 4000.0);
     customers.addPayment(QStringLiteral("A & B Shop"), 1500, QDate(2026, 1, 14));
 
     const std::optional<double> balance = QCoro::waitFor(m_service->fetchHistoryBalance(QStringLiteral("A & B Shop")));
     QCOMPARE(balance.value_or(-1), 2500.0);
-    const FakeRequest req = m_server->lastRequestTo(kStatement);
+    const FakeRequest req = m_env->server.lastRequestTo(kStatement);
     QCOMPARE(req.queryValue(QStringLiteral("customer")), QStringLiteral("A & B Shop"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2020-01-01"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-14"));
 
     // No stored balances: only memory changes, and the key is not created.
-    CustomerDataService data(*m_api, *m_profile->prefs, *m_clock);
+    CustomerDataService data(m_env->api, *m_profile->prefs, m_env->clock);
     CustomerAccountsService::storeBalance(data, QStringLiteral("A & B Shop"), 2500.0);
     QCOMPARE(data.balances().value(QStringLiteral("A & B Shop")), 2500.0);
     QVERIFY(!m_profile->prefs->getString(QLatin1String(CustomerDataService::kBalancesKey)));
@@ -324,7 +301,7 @@ void TestCustomerStatementService::updatesOneBalanceAfterPayment()
     QCOMPARE(stored.value(QStringLiteral("Other")), 5.0);
 
     // A figure that is not a number changes nothing.
-    m_server->onMethod("GET", kStatement, [](const FakeRequest &) {
+    m_env->server.onMethod("GET", kStatement, [](const FakeRequest &) {
         QJsonObject m;
         m.insert(QStringLiteral("grand_total_amount"), QStringLiteral("12"));
         return FakeResponse::message(m);

@@ -1,7 +1,4 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
+#include "ApiTestEnv.h"
 #include "SampleSalesRecords.h"
 #include "core/format/JsonMemberOrder.h"
 #include "core/sales/ExcessCash.h"
@@ -9,7 +6,6 @@
 #include "core/expenses/ExcessCashPost.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <memory>
 #include <qcorotask.h>
@@ -65,35 +61,20 @@ private Q_SLOTS:
 private:
     ExcessCashPost::Outcome post(double amount, QDate day)
     {
-        return QCoro::waitFor(ExcessCashPost::post(*m_api, amount, day));
+        return QCoro::waitFor(ExcessCashPost::post(m_env->api, amount, day));
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    ManualClock m_clock;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
 };
 
 void TestExcessCashPost::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_backend = std::make_unique<SampleBackend>(*m_server);
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>();
 }
 
 void TestExcessCashPost::cleanup()
 {
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestExcessCashPost::amountCheck_data()
@@ -155,7 +136,7 @@ void TestExcessCashPost::postsToTheSampleServer()
              QStringLiteral("Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,001"));
     QCOMPARE(outcome.notificationMs(), 5000);
 
-    const QList<FakeRequest> requests = m_server->requests();
+    const QList<FakeRequest> requests = m_env->server.requests();
     QCOMPARE(requests.size(), 1);
     const FakeRequest &req = requests.first();
     QCOMPARE(req.method, QByteArray("POST"));
@@ -166,7 +147,7 @@ void TestExcessCashPost::postsToTheSampleServer()
     QCOMPARE(req.json(), parse(R"({"excess_cash": 1000.5, "posting_date": "2026-01-15"})"));
 
     // The booked entry joins the excess-cash list of the sales records.
-    const QList<QJsonObject> listed = sampleSalesRecords(*m_backend).excessCash;
+    const QList<QJsonObject> listed = sampleSalesRecords(*m_env->backend).excessCash;
     QCOMPARE(listed.last().value(QLatin1String("name")).toString(), QStringLiteral("ACC-JV-2026-00101"));
     QCOMPARE(listed.last().value(QLatin1String("amount")).toDouble(), 1000.5);
 }
@@ -198,7 +179,7 @@ void TestExcessCashPost::answers()
     QFETCH(QByteArray, body);
     QFETCH(bool, posted);
     QFETCH(QString, text);
-    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"), [status, body](const FakeRequest &) {
+    m_env->server.onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"), [status, body](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     const ExcessCashPost::Outcome outcome = post(50, QDate(2026, 1, 15));
@@ -209,13 +190,13 @@ void TestExcessCashPost::answers()
 
 void TestExcessCashPost::transportFailures()
 {
-    m_session.base.clear();
+    m_env->session.base.clear();
     QCOMPARE(post(50, QDate(2026, 1, 15)).notificationText(),
              QStringLiteral("Error: Exception: Base URL not configured. Please set up server URL first."));
 
-    m_session.base = m_server->baseUrl();
-    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+    m_env->session.base = m_env->server.baseUrl();
+    m_env->server.onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     const ExcessCashPost::Outcome dropped = post(50, QDate(2026, 1, 15));
     QCOMPARE(dropped.kind, ExcessCashPost::Outcome::Kind::Failed);
     QVERIFY(dropped.notificationText().startsWith(QStringLiteral("Error: ")));
@@ -224,18 +205,18 @@ void TestExcessCashPost::transportFailures()
 
 void TestExcessCashPost::silentServerTimesOut()
 {
-    m_server->onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("POST", QStringLiteral("journal_entry.post_excess_cash"),
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
     QElapsedTimer t;
     t.start();
     const ExcessCashPost::Outcome r =
-        QCoro::waitFor(ExcessCashPost::post(*m_api, 50, QDate(2026, 1, 15), std::chrono::milliseconds(300)));
+        QCoro::waitFor(ExcessCashPost::post(m_env->api, 50, QDate(2026, 1, 15), std::chrono::milliseconds(300)));
     QVERIFY(t.elapsed() < 5000);
     QCOMPARE(r.kind, ExcessCashPost::Outcome::Kind::Failed);
     QVERIFY(r.timedOut);
     QCOMPARE(r.notificationText(), QStringLiteral("The server did not answer in time. The excess cash may have been "
                                                   "recorded: check the excess-cash entries before retrying."));
-    QCOMPARE(m_server->requestsTo(QStringLiteral("journal_entry.post_excess_cash")).size(), 1);
+    QCOMPARE(m_env->server.requestsTo(QStringLiteral("journal_entry.post_excess_cash")).size(), 1);
 }
 
 void TestExcessCashPost::startingDate_data()

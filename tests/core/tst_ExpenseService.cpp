@@ -1,13 +1,9 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleExpenses.h"
 #include "core/expenses/ExpenseService.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QTest>
 #include <memory>
 #include <qcorotask.h>
@@ -37,35 +33,21 @@ private Q_SLOTS:
     void postedFailures();
 
 private:
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    ManualClock m_clock{QDateTime(kDay, QTime(10, 0))};
-    QNetworkAccessManager m_nam;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<ExpenseService> m_service;
 };
 
 void TestExpenseService::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("expenses_date"), kDay);
-    m_backend = std::make_unique<SampleBackend>(*m_server, options);
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(m_nam, m_clock, &m_session);
-    m_service = std::make_unique<ExpenseService>(*m_api);
+    m_env = std::make_unique<ApiTestEnv>(QDateTime(kDay, QTime(10, 0)),
+                                         ApiTestEnv::sampleWith(QStringLiteral("expenses_date"), kDay));
+    m_service = std::make_unique<ExpenseService>(m_env->api);
 }
 
 void TestExpenseService::cleanup()
 {
     m_service.reset();
-    m_api.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestExpenseService::claimTypes_data()
@@ -92,21 +74,21 @@ void TestExpenseService::claimTypes()
     QFETCH(QByteArray, body);
     QFETCH(bool, keep);
     QFETCH(QStringList, names);
-    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const std::optional<QStringList> result = QCoro::waitFor(m_service->fetchClaimTypes());
     QCOMPARE(!result.has_value(), keep);
     if (result)
         QCOMPARE(*result, names);
-    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kClaimTypesFunction)).value(0);
-    QVERIFY(m_backend->hasBasicAuth(req));
+    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kClaimTypesFunction)).value(0);
+    QVERIFY(m_env->backend->hasBasicAuth(req));
     QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
 }
 
 void TestExpenseService::claimTypesWithoutConnection()
 {
-    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kClaimTypesFunction),
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     QCOMPARE(QCoro::waitFor(m_service->fetchClaimTypes()), ExpenseClaims::defaultClaimTypeNames());
 }
 
@@ -118,12 +100,12 @@ void TestExpenseService::postAgainstTheSampleServer()
     const ExpenseService::PostResult r =
         QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-05"), QStringLiteral("EXP-1")));
     QVERIFY2(r.posted(), qPrintable(r.error));
-    QCOMPARE(log.findLeak({m_session.creds.apiKey, m_session.creds.apiSecret, m_session.creds.sessionId}), QString());
+    QCOMPARE(log.findLeak({m_env->session.creds.apiKey, m_env->session.creds.apiSecret, m_env->session.creds.sessionId}), QString());
     QCOMPARE(r.expenseNumber, QStringLiteral("HR-EXP-2026-00004"));
-    const QJsonObject sent = SampleExpenses::of(*m_backend).posted.last().toObject();
+    const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
     QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 3750.5);
     QCOMPARE(sent.value(QStringLiteral("items")).toArray().size(), 2);
-    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).value(0);
+    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).value(0);
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
 
     // The new claim is listed under its posting date.
@@ -160,8 +142,8 @@ void TestExpenseService::postReplies()
     QFETCH(QByteArray, body);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    m_server->onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction),
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const QList<ExpenseItem> items{{QStringLiteral("Lunch"), 10, QStringLiteral("x")}};
     const auto r = QCoro::waitFor(m_service->postExpenses(items, QStringLiteral("2026-01-15"), QStringLiteral("EXP-1")));
     QCOMPARE(int(r.kind), kind);
@@ -179,10 +161,10 @@ void TestExpenseService::postedExpenses()
                                                                  QString::fromLatin1(SampleBackend::kDemoFullName), QString()));
     QCOMPARE(r.kind, ExpenseService::PostedResult::Kind::Loaded);
     QCOMPARE(r.expenses.size(), 2); // the other employee's claim is not listed
-    const FakeRequest req = m_server->requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
+    const FakeRequest req = m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kBranchExpensesFunction)).value(0);
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2026-01-15"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
-    QVERIFY(m_backend->hasBasicAuth(req));
+    QVERIFY(m_env->backend->hasBasicAuth(req));
     const PostedExpense &first = r.expenses.first();
     QCOMPARE(first.grandTotal, 55000.0);
     QCOMPARE(first.items.size(), 2);
@@ -232,8 +214,8 @@ void TestExpenseService::postedFilterWithoutFullName()
         {"name":"C","employee_name":"","owner":"JANE@SHOP"},
         {"name":"D","employee_name":"jane@shop","owner":"jane@shop.other"},
         {"name":"E"}]})";
-    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", 200); });
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", 200); });
     const auto names = [](const ExpenseService::PostedResult &r) {
         QStringList out;
         for (const PostedExpense &e : r.expenses)
@@ -257,8 +239,8 @@ void TestExpenseService::silentServer()
     QCOMPARE(CallTimeouts::kPost, std::chrono::milliseconds(120000));
     for (const char *fn : {ExpenseService::kClaimTypesFunction, ExpenseService::kCreateFunction,
                            ExpenseService::kBranchExpensesFunction}) {
-        m_server->onMethod(QString::fromLatin1(fn) == QLatin1String(ExpenseService::kCreateFunction) ? "POST" : "GET",
-                           QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
+        m_env->server.onMethod(QString::fromLatin1(fn) == QLatin1String(ExpenseService::kCreateFunction) ? "POST" : "GET",
+                               QString::fromLatin1(fn), [](const FakeRequest &) { return FakeResponse::silence(); });
     }
     m_service->setTimeouts({std::chrono::milliseconds(200), std::chrono::milliseconds(300)});
 
@@ -271,7 +253,7 @@ void TestExpenseService::silentServer()
     QVERIFY(post.timedOut);
     QCOMPARE(post.error, QStringLiteral("The server did not answer in time. The claim may have been recorded: check "
                                         "the posted expenses before retrying."));
-    QCOMPARE(m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
+    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
 
     const auto listed = QCoro::waitFor(m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"),
                                                                       QStringLiteral("2026-01-15"), QStringLiteral("x"),
@@ -301,8 +283,8 @@ void TestExpenseService::postedFailures()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(int, kind);
-    m_server->onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
-                       [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
+    m_env->server.onMethod("GET", QString::fromLatin1(ExpenseService::kBranchExpensesFunction),
+                           [=](const FakeRequest &) { return FakeResponse::raw(body, "application/json", status); });
     const auto r = QCoro::waitFor(
         m_service->fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"), QStringLiteral("a"),
                                        QString()));
@@ -322,7 +304,7 @@ void TestExpenseService::lineOfZeroOrLessIsNeverPosted()
         QVERIFY(!r.posted());
         QCOMPARE(r.error, QStringLiteral("Please enter a valid amount"));
     }
-    QVERIFY(m_server->requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).isEmpty());
+    QVERIFY(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestExpenseService)

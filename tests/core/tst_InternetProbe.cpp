@@ -1,11 +1,7 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
-#include "core/api/ApiClient.h"
+#include "ApiTestEnv.h"
 #include "core/api/ServerPingProbe.h"
 #include "core/platform/InternetProbe.h"
 
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -36,27 +32,20 @@ void TestInternetProbe::serverPing()
     QFETCH(int, answer);
     QFETCH(bool, online);
     QCOMPARE(ServerPingProbe::kTimeout, std::chrono::milliseconds(5000));
-    FakeServer server;
-    QVERIFY(server.listen());
-    server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [answer](const FakeRequest &) {
+    ApiTestEnv env(ApiTestEnv::Setup{.sampleBackend = false});
+    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [answer](const FakeRequest &) {
         if (answer == 0)
             return FakeResponse::silence();
         if (answer < 0)
             return FakeResponse::drop();
         return FakeResponse::message(QStringLiteral("pong"), answer);
     });
-    QNetworkAccessManager nam;
-    ManualClock clock;
-    FixedSession session;
-    session.base = server.baseUrl();
-    session.creds = {QStringLiteral("key"), QStringLiteral("secret"), QStringLiteral("sid")};
-    ApiClient api(nam, clock, &session);
-    ServerPingProbe probe(api, 300ms);
+    ServerPingProbe probe(env.api, 300ms); // over a signed-in session
     QSignalSpy changed(&probe.reachability(), &Reachability::changed);
     QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), online);
     QCOMPARE(probe.reachability().isOnline(), online);
     QCOMPARE(changed.size(), online ? 0 : 1);
-    const QList<FakeRequest> pings = server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath));
+    const QList<FakeRequest> pings = env.server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath));
     QVERIFY(!pings.isEmpty()); // a dropped GET may be tried again by the network stack
     QVERIFY(!pings.first().hasHeader("authorization")); // unauthenticated
 }

@@ -1,20 +1,15 @@
 // The overview's state against the sample server: loading, refreshing, paging,
 // selection, and the count of today's pending material requests.
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/inventory/InventoryListModel.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <memory>
 #include <qcorotask.h>
@@ -51,32 +46,19 @@ QList<ItemRecord> records(const QJsonArray &a)
     return out;
 }
 
-struct Env
+struct Env : ApiTestEnv
 {
     TestProfile profile;
-    ManualClock clock{QDateTime(QDate(2026, 3, 9), QTime(9, 30))};
-    FakeServer server;
-    std::unique_ptr<SampleBackend> backend;
-    QNetworkAccessManager nam;
-    std::unique_ptr<ApiClient> api;
-    FixedSession session;
     RecordingNotifier notifier;
     std::unique_ptr<ItemFetchService> items;
     std::unique_ptr<InventoryState> state;
     QJsonArray catalogue;
 
     Env()
+        : ApiTestEnv(QDateTime(QDate(2026, 3, 9), QTime(9, 30)),
+                     sampleWith(QStringLiteral("material_requests_date"), QDate(2026, 3, 9)))
     {
-        if (!server.listen())
-            qFatal("cannot listen");
-        SampleBackend::Options options;
-        options.extra.insert(QStringLiteral("material_requests_date"), clock.today());
-        backend = std::make_unique<SampleBackend>(server, options);
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
-        api = std::make_unique<ApiClient>(nam, clock, &session);
-        items = std::make_unique<ItemFetchService>(*api, *profile.prefs, clock, &notifier);
+        items = std::make_unique<ItemFetchService>(api, *profile.prefs, clock, &notifier);
         items->setTimeouts(2000ms, 2000ms);
         server.onMethod("GET", kCount, [this](const FakeRequest &) { return FakeResponse::message(catalogue.size()); });
         server.onMethod("GET", kDetails, [this](const FakeRequest &req) {
@@ -87,7 +69,7 @@ struct Env
                 page.append(catalogue.at(i));
             return FakeResponse::message(page);
         });
-        state = std::make_unique<InventoryState>(*items, session, *api, clock, &notifier, server.baseUrl());
+        state = std::make_unique<InventoryState>(*items, session, api, clock, &notifier, server.baseUrl());
     }
 
     // Puts a catalogue into the service's memory, as an earlier download would have.
@@ -389,7 +371,7 @@ void TestInventoryState::requestCountFailuresGiveZero()
     });
     ApiCredentials creds = env.session.creds;
     QCOMPARE(QCoro::waitFor(InventoryRequestCount::getMaterialRequestCountForDate(
-                 *env.api, env.server.baseUrl(), creds, env.clock.today(), std::chrono::milliseconds(300))),
+                 env.api, env.server.baseUrl(), creds, env.clock.today(), std::chrono::milliseconds(300))),
              0);
 }
 

@@ -1,18 +1,13 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleInvoices.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/format/Json.h"
 #include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -74,38 +69,22 @@ private:
         return QCoro::waitFor(m_service->postInvoiceToAPI(std::move(record)));
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<TestProfile> m_profile;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<InvoiceService> m_service;
 };
 
 void TestInvoicePosting::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_backend = std::make_unique<SampleBackend>(*m_server);
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>();
+    m_env = std::make_unique<ApiTestEnv>();
     m_profile = std::make_unique<TestProfile>();
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
-    m_service = std::make_unique<InvoiceService>(*m_api);
+    m_service = std::make_unique<InvoiceService>(m_env->api);
 }
 
 void TestInvoicePosting::cleanup()
 {
     m_service.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
     m_profile.reset();
 }
 
@@ -176,7 +155,7 @@ void TestInvoicePosting::answers()
     QFETCH(QString, fiscal);
     QFETCH(int, taxRows);
 
-    m_server->onMethod("POST", QString::fromLatin1(InvoiceService::kFunction), [=](const FakeRequest &) {
+    m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction), [=](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     const InvoicePostResult r = post(saleRecord(QStringLiteral("1768467600001")));
@@ -217,7 +196,7 @@ void TestInvoicePosting::sampleBackendFiscalData()
 
     const InvoicePostResult r = post(record);
     QVERIFY2(r.ok, qPrintable(r.error));
-    const SampleInvoicesState &state = sampleInvoices(*m_backend);
+    const SampleInvoicesState &state = sampleInvoices(*m_env->backend);
     QCOMPARE(state.posted.size(), 1);
     const auto &posted = state.posted.first();
     QVERIFY(!posted.fiscalDocumentNumber.isEmpty());
@@ -239,16 +218,16 @@ void TestInvoicePosting::sampleBackendFiscalData()
     // session's Basic credentials and session id.
     QCOMPARE(posted.body.value("pendingId").toString(), "1768467600002");
     QCOMPARE(posted.body.value("invoiceAmount").toInt(), 11800);
-    const FakeRequest req = m_server->lastRequestTo(QString::fromLatin1(InvoiceService::kFunction));
+    const FakeRequest req = m_env->server.lastRequestTo(QString::fromLatin1(InvoiceService::kFunction));
     QCOMPARE(req.method, QByteArray("POST"));
-    QVERIFY(m_backend->hasBasicAuth(req));
+    QVERIFY(m_env->backend->hasBasicAuth(req));
     QCOMPARE(req.header("sidtoken"), QByteArray(SampleBackend::kSessionId));
     QCOMPARE(req.header("content-type"), QByteArray("application/json"));
 }
 
 void TestInvoicePosting::sampleBackendWithoutFiscalData()
 {
-    sampleInvoices(*m_backend).withoutFiscal.insert(QStringLiteral("Walk-in Customer"));
+    sampleInvoices(*m_env->backend).withoutFiscal.insert(QStringLiteral("Walk-in Customer"));
     const InvoicePostResult r = post(saleRecord(QStringLiteral("1768467600003"), QStringLiteral("Walk-in Customer")));
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.fiscal.isEmpty());
@@ -266,8 +245,8 @@ void TestInvoicePosting::sampleBackendWithoutFiscalData()
 void TestInvoicePosting::postTimesOutAndWarns()
 {
     QCOMPARE(InvoiceService::kPostTimeout, std::chrono::milliseconds(120000));
-    m_server->onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::silence(); });
+    m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
+                           [](const FakeRequest &) { return FakeResponse::silence(); });
     m_service->setPostTimeout(std::chrono::milliseconds(300));
     QElapsedTimer t;
     t.start();
@@ -281,14 +260,14 @@ void TestInvoicePosting::postTimesOutAndWarns()
 
 void TestInvoicePosting::transportAndAddressFailures()
 {
-    m_server->onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::drop(); });
+    m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
+                           [](const FakeRequest &) { return FakeResponse::drop(); });
     const InvoicePostResult dropped = post(saleRecord(QStringLiteral("555")));
     QVERIFY(!dropped.ok);
     QVERIFY(!dropped.error.isEmpty());
     QVERIFY(!dropped.record.contains("antifake_code"));
 
-    m_session.base.clear();
+    m_env->session.base.clear();
     const InvoicePostResult noAddress = post(saleRecord(QStringLiteral("556")));
     QVERIFY(!noAddress.ok);
     QCOMPARE(noAddress.error, "Base URL not configured. Please set up server URL first.");
@@ -298,8 +277,8 @@ void TestInvoicePosting::secretsStayOutOfTheLog()
 {
     LogCapture log;
     QVERIFY(post(saleRecord(QStringLiteral("777"))).ok);
-    m_server->onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
-                       [](const FakeRequest &) { return FakeResponse::raw("{}", "application/json", 500); });
+    m_env->server.onMethod("POST", QString::fromLatin1(InvoiceService::kFunction),
+                           [](const FakeRequest &) { return FakeResponse::raw("{}", "application/json", 500); });
     QVERIFY(!post(saleRecord(QStringLiteral("778"))).ok);
     QVERIFY(log.contains("777"));
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),

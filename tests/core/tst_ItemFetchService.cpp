@@ -1,16 +1,11 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 
 #include <QHash>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <algorithm>
@@ -25,16 +20,10 @@ const QString kCount = QStringLiteral("item.get_item_count");
 
 // A sample backend with `size` items behind a real HTTP server, a manual clock
 // whose waits finish at once, a temporary preference store and the service.
-struct Env
+struct Env : ApiTestEnv
 {
-    FakeServer server;
-    std::unique_ptr<SampleBackend> backend;
-    QNetworkAccessManager nam;
-    ManualClock clock;
     TestProfile profile;
-    std::unique_ptr<ApiClient> api;
     RecordingNotifier notifier;
-    FixedSession session;
     std::unique_ptr<ItemFetchService> service;
     std::unique_ptr<QObject> screen = std::make_unique<QObject>();
     QJsonArray catalogue;
@@ -49,24 +38,17 @@ struct Env
     std::chrono::milliseconds pageTimeout = 45000ms;
 
     explicit Env(int size)
+        : ApiTestEnv(Setup{.backend = {.catalogueSize = size}, .clientSession = false})
     {
-        server.listen();
-        SampleBackend::Options o;
-        o.catalogueSize = size;
-        backend = std::make_unique<SampleBackend>(server, o);
-        catalogue = SampleCatalogue::items(o);
+        catalogue = SampleCatalogue::items(backend->options());
         clock.setAutoAdvance(true);
-        api = std::make_unique<ApiClient>(nam, clock);
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         makeService();
         server.onMethod("GET", kDetails, [this](const FakeRequest &req) { return details(req); });
     }
 
     void makeService()
     {
-        service = std::make_unique<ItemFetchService>(*api, *profile.prefs, clock, &notifier);
+        service = std::make_unique<ItemFetchService>(api, *profile.prefs, clock, &notifier);
         service->setTimeouts(2000ms, pageTimeout);
     }
 

@@ -1,17 +1,12 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
-#include "core/api/ApiClient.h"
 #include "core/transfers/MaterialRequest.h"
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestListModel.h"
 #include "core/transfers/MaterialRequestService.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -366,17 +361,11 @@ void TestMaterialRequest::warehousesKeepOnlyStockHolding()
 
 namespace {
 
-struct Server
+struct Server : ApiTestEnv
 {
-    FakeServer server;
-    QNetworkAccessManager nam;
-    ManualClock clock{kNow};
-    FixedSession session;
-    ApiClient api{nam, clock, &session};
     Server()
+        : ApiTestEnv(Setup{.now = kNow, .sampleBackend = false})
     {
-        if (!server.listen())
-            qFatal("listen");
         session.base = QStringLiteral("http://session.invalid"); // the opener's address is used instead
         session.creds = {QStringLiteral("key-A1"), QStringLiteral("secret-B2"), QStringLiteral("sid-C3")};
     }
@@ -484,11 +473,8 @@ void TestMaterialRequest::sampleBackendApprovesAndStops()
 {
     LogCapture log;
     Server s;
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("material_requests_date"), kNow.date());
-    SampleBackend backend(s.server, options);
-    s.session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
+    SampleBackend backend(s.server, ApiTestEnv::sampleWith(QStringLiteral("material_requests_date"), kNow.date()));
+    s.session.creds = ApiTestEnv::demoCredentials();
     const MaterialRequestService service = s.service();
     MaterialRequestFetch list = QCoro::waitFor(service.fetchMaterialRequests(kNow.date(), kNow.date(), kNow));
     QVERIFY(list.ok);

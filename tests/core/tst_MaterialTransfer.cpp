@@ -1,16 +1,11 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
-#include "core/api/ApiClient.h"
 #include "core/transfers/MaterialTransfer.h"
 #include "core/transfers/MaterialTransferListModel.h"
 #include "core/transfers/MaterialTransferService.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -71,18 +66,12 @@ QStringList names(const QList<MaterialTransfer> &list)
     return out;
 }
 
-struct Server
+struct Server : ApiTestEnv
 {
-    FakeServer server;
-    QNetworkAccessManager nam;
-    ManualClock clock{kNow};
-    FixedSession session;
-    ApiClient api{nam, clock, &session};
     RecordingNotifier notifier;
     Server()
+        : ApiTestEnv(Setup{.now = kNow, .sampleBackend = false})
     {
-        if (!server.listen())
-            qFatal("listen");
         session.base = QStringLiteral("http://session.invalid"); // the opener's address is used instead
         session.creds = {QStringLiteral("key-A1"), QStringLiteral("secret-B2"), QStringLiteral("sid-C3")};
     }
@@ -332,11 +321,8 @@ void TestMaterialTransfer::goneModelDropsTheAnswer()
 void TestMaterialTransfer::sampleBackendListsTheRange()
 {
     Server s;
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("material_transfers_date"), kNow.date());
-    SampleBackend backend(s.server, options);
-    s.session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
+    SampleBackend backend(s.server, ApiTestEnv::sampleWith(QStringLiteral("material_transfers_date"), kNow.date()));
+    s.session.creds = ApiTestEnv::demoCredentials();
     MaterialTransferListModel model(kNow);
     s.fetch(model);
     QCOMPARE(model.rowCount(), 2);

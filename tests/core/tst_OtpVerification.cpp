@@ -1,14 +1,10 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleOtp.h"
 #include "core/otp/OtpService.h"
 #include "core/otp/ResendCountdown.h"
 
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -67,33 +63,17 @@ private Q_SLOTS:
     void countdownStopsAndRestarts();
 
 private:
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<SampleBackend> m_backend;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
 };
 
 void TestOtpVerification::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_backend = std::make_unique<SampleBackend>(*m_server);
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2026, 3, 9), QTime(23, 59, 30)));
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>(QDateTime(QDate(2026, 3, 9), QTime(23, 59, 30)));
 }
 
 void TestOtpVerification::cleanup()
 {
-    m_api.reset();
-    m_nam.reset();
-    m_backend.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestOtpVerification::successTest_data()
@@ -192,11 +172,11 @@ void TestOtpVerification::outcomeTexts()
 
 void TestOtpVerification::createRequestAndReference()
 {
-    const Otp::Outcome out = QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("Backdating request for invoice 00042")));
+    const Otp::Outcome out = QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("Backdating request for invoice 00042")));
     QVERIFY2(out.succeeded(), qPrintable(out.errorText));
     QCOMPARE(out.otpReference.value_or(QString()), QStringLiteral("SMS-OTP-00001"));
 
-    const QList<FakeRequest> sent = m_server->requestsTo(QString::fromLatin1(Otp::kCreateFunction));
+    const QList<FakeRequest> sent = m_env->server.requestsTo(QString::fromLatin1(Otp::kCreateFunction));
     QCOMPARE(sent.size(), 1);
     const FakeRequest &req = sent.first();
     QCOMPARE(req.method, QByteArray("POST"));
@@ -209,10 +189,10 @@ void TestOtpVerification::createRequestAndReference()
     QCOMPARE(Otp::createRequest(QString()).timeout, std::chrono::milliseconds(45s));
 
     // A create answer without otp_code keeps an empty reference.
-    m_server->onMethod("POST", QString::fromLatin1(Otp::kCreateFunction), [](const FakeRequest &) {
+    m_env->server.onMethod("POST", QString::fromLatin1(Otp::kCreateFunction), [](const FakeRequest &) {
         return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
     });
-    const Otp::Outcome bare = QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("r")));
+    const Otp::Outcome bare = QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("r")));
     QVERIFY(bare.succeeded());
     QCOMPARE(bare.otpReference, std::optional<QString>(QString()));
 }
@@ -220,17 +200,17 @@ void TestOtpVerification::createRequestAndReference()
 void TestOtpVerification::verifyBody()
 {
     const QJsonObject body = Otp::verifyBody(QStringLiteral("SMS-OTP-00001"), QStringLiteral("123456"),
-                                             QStringLiteral("cashier@shop.test"), m_clock->today());
+                                             QStringLiteral("cashier@shop.test"), m_env->clock.today());
     const QJsonObject expected{{QStringLiteral("name"), QStringLiteral("SMS-OTP-00001")},
                                {QStringLiteral("user_email"), QStringLiteral("cashier@shop.test")},
                                {QStringLiteral("date"), QStringLiteral("2026-03-09")},
                                {QStringLiteral("otp_code"), QStringLiteral("123456")}};
     QCOMPARE(body, expected);
 
-    QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("why")));
-    const Otp::Outcome out = QCoro::waitFor(Otp::verifyCode(*m_api, body));
+    QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("why")));
+    const Otp::Outcome out = QCoro::waitFor(Otp::verifyCode(m_env->api, body));
     QVERIFY2(out.succeeded(), qPrintable(out.errorText));
-    const FakeRequest req = m_server->lastRequestTo(QString::fromLatin1(Otp::kVerifyFunction));
+    const FakeRequest req = m_env->server.lastRequestTo(QString::fromLatin1(Otp::kVerifyFunction));
     QCOMPARE(req.method, QByteArray("POST"));
     QCOMPARE(req.json(), expected);
     QCOMPARE(req.header("accept"), QByteArray("application/json"));
@@ -241,9 +221,9 @@ void TestOtpVerification::verifyBody()
 
 void TestOtpVerification::verifyWithoutReferenceSendsTheCode()
 {
-    const QJsonObject body = Otp::verifyBody(QString(), QStringLiteral("123456"), QStringLiteral("a@b.c"), m_clock->today());
+    const QJsonObject body = Otp::verifyBody(QString(), QStringLiteral("123456"), QStringLiteral("a@b.c"), m_env->clock.today());
     QCOMPARE(body.value(QStringLiteral("name")).toString(), QStringLiteral("123456"));
-    QVERIFY(QCoro::waitFor(Otp::verifyCode(*m_api, body)).succeeded());
+    QVERIFY(QCoro::waitFor(Otp::verifyCode(m_env->api, body)).succeeded());
 }
 
 void TestOtpVerification::verifyAgainstSampleBackend_data()
@@ -265,12 +245,12 @@ void TestOtpVerification::verifyAgainstSampleBackend()
     QFETCH(bool, reuse);
     QFETCH(bool, ok);
     QFETCH(QString, text);
-    const Otp::Outcome created = QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("why")));
+    const Otp::Outcome created = QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("why")));
     const QJsonObject body = Otp::verifyBody(created.otpReference.value_or(QString()), code, QStringLiteral("a@b.c"),
-                                             m_clock->today());
+                                             m_env->clock.today());
     if (reuse)
-        QVERIFY(QCoro::waitFor(Otp::verifyCode(*m_api, body)).succeeded());
-    const Otp::Outcome out = QCoro::waitFor(Otp::verifyCode(*m_api, body));
+        QVERIFY(QCoro::waitFor(Otp::verifyCode(m_env->api, body)).succeeded());
+    const Otp::Outcome out = QCoro::waitFor(Otp::verifyCode(m_env->api, body));
     QCOMPARE(out.succeeded(), ok);
     QCOMPARE(out.errorText, text);
     if (!ok)
@@ -279,11 +259,11 @@ void TestOtpVerification::verifyAgainstSampleBackend()
 
 void TestOtpVerification::noServerAddressIsANetworkError()
 {
-    m_session.base.clear();
-    const Otp::Outcome out = QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("why")));
+    m_env->session.base.clear();
+    const Otp::Outcome out = QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("why")));
     QCOMPARE(out.kind, Otp::Outcome::Kind::Failure);
     QCOMPARE(out.errorText, QStringLiteral("Network error: Base URL not configured. Please set up server URL first."));
-    QVERIFY(m_server->requests().isEmpty());
+    QVERIFY(m_env->server.requests().isEmpty());
 }
 
 void TestOtpVerification::codeNeverLogged()
@@ -291,20 +271,20 @@ void TestOtpVerification::codeNeverLogged()
     const QString code = QStringLiteral("918273");
     SampleBackend::Options options;
     options.extra.insert(QStringLiteral("otp_code"), code);
-    m_backend = std::make_unique<SampleBackend>(*m_server, options);
+    m_env->backend = std::make_unique<SampleBackend>(m_env->server, options);
 
     LogCapture log;
-    const Otp::Outcome created = QCoro::waitFor(Otp::requestCode(*m_api, QStringLiteral("why")));
+    const Otp::Outcome created = QCoro::waitFor(Otp::requestCode(m_env->api, QStringLiteral("why")));
     const QString reference = created.otpReference.value_or(QString());
     QVERIFY(!reference.isEmpty());
     // A wrong code, the right one, and a refusal that quotes the code back.
-    QVERIFY(!QCoro::waitFor(Otp::verifyCode(*m_api, Otp::verifyBody(reference, QStringLiteral("555111"), "a@b.c", m_clock->today())))
+    QVERIFY(!QCoro::waitFor(Otp::verifyCode(m_env->api, Otp::verifyBody(reference, QStringLiteral("555111"), "a@b.c", m_env->clock.today())))
                  .succeeded());
-    QVERIFY(QCoro::waitFor(Otp::verifyCode(*m_api, Otp::verifyBody(reference, code, "a@b.c", m_clock->today()))).succeeded());
-    m_server->onMethod("POST", QString::fromLatin1(Otp::kVerifyFunction), [code](const FakeRequest &) {
+    QVERIFY(QCoro::waitFor(Otp::verifyCode(m_env->api, Otp::verifyBody(reference, code, "a@b.c", m_env->clock.today()))).succeeded());
+    m_env->server.onMethod("POST", QString::fromLatin1(Otp::kVerifyFunction), [code](const FakeRequest &) {
         return FakeResponse::message(QJsonObject{{QStringLiteral("message"), QStringLiteral("Code %1 is invalid").arg(code)}});
     });
-    QVERIFY(!QCoro::waitFor(Otp::verifyCode(*m_api, Otp::verifyBody(reference, code, "a@b.c", m_clock->today())))
+    QVERIFY(!QCoro::waitFor(Otp::verifyCode(m_env->api, Otp::verifyBody(reference, code, "a@b.c", m_env->clock.today())))
                  .succeeded());
 
     QVERIFY(log.lines().size() > 3);
@@ -316,7 +296,7 @@ void TestOtpVerification::codeNeverLogged()
 
 void TestOtpVerification::countdownRunsDownOnTheClock()
 {
-    ResendCountdown countdown(*m_clock);
+    ResendCountdown countdown(m_env->clock);
     QSignalSpy changed(&countdown, &ResendCountdown::changed);
     countdown.start();
     QCOMPARE(countdown.remaining(), 60);
@@ -324,46 +304,46 @@ void TestOtpVerification::countdownRunsDownOnTheClock()
 
     QList<int> seen;
     for (int i = 0; i < 59; ++i) {
-        m_clock->advance(1s);
+        m_env->clock.advance(1s);
         seen << countdown.remaining();
         QVERIFY(!countdown.canResend());
     }
     QCOMPARE(seen.first(), 59);
     QCOMPARE(seen.last(), 1);
-    m_clock->advance(999ms);
+    m_env->clock.advance(999ms);
     QCOMPARE(countdown.remaining(), 1);
-    m_clock->advance(1ms);
+    m_env->clock.advance(1ms);
     QCOMPARE(countdown.remaining(), 0);
     QVERIFY(countdown.canResend());
     QVERIFY(!countdown.isRunning());
     QCOMPARE(changed.size(), 61);
     // The countdown has ended: no wait is left on the clock.
-    QCOMPARE(m_clock->pendingDelays(), 0);
+    QCOMPARE(m_env->clock.pendingDelays(), 0);
 }
 
 void TestOtpVerification::countdownStopsAndRestarts()
 {
-    auto countdown = std::make_unique<ResendCountdown>(*m_clock);
+    auto countdown = std::make_unique<ResendCountdown>(m_env->clock);
     countdown->start();
-    m_clock->advance(10s);
+    m_env->clock.advance(10s);
     QCOMPARE(countdown->remaining(), 50);
     countdown->stop();
-    m_clock->advance(5s);
+    m_env->clock.advance(5s);
     QCOMPARE(countdown->remaining(), 50);
-    QCOMPARE(m_clock->pendingDelays(), 0);
+    QCOMPARE(m_env->clock.pendingDelays(), 0);
 
     // A restart counts from 60 again, with only one step a second.
     countdown->start();
-    m_clock->advance(3s);
+    m_env->clock.advance(3s);
     QCOMPARE(countdown->remaining(), 57);
     countdown->start();
-    m_clock->advance(1s);
+    m_env->clock.advance(1s);
     QCOMPARE(countdown->remaining(), 59);
 
     // Gone while counting: the pending step does nothing.
     countdown.reset();
-    m_clock->advance(2s);
-    QCOMPARE(m_clock->pendingDelays(), 0);
+    m_env->clock.advance(2s);
+    QCOMPARE(m_env->clock.pendingDelays(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestOtpVerification)

@@ -229,7 +229,7 @@ void TestPendingQueue::secondRunWhileTheProbeRunsDoesNothing()
     Env env;
     env.store({queuedSale(QStringLiteral("1001"))});
     GatedProbe probe;
-    PendingQueue queue(*env.profile.prefs, *env.api, probe, env.clock);
+    PendingQueue queue(*env.profile.prefs, env.api, probe, env.clock);
     QCoro::Task<PendingSyncSummary> first = queue.syncPendingTransactions();
     QCOMPARE(probe.checks(), 1);
     const PendingSyncSummary second = QCoro::waitFor(queue.syncPendingTransactions());

@@ -1,14 +1,9 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
 #include "SampleMaterialRequests.h"
-#include "core/api/ApiClient.h"
 #include "core/transfers/PendingRequestCounter.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -63,37 +58,27 @@ private Q_SLOTS:
 private:
     std::unique_ptr<PendingRequestCounter> makeCounter()
     {
-        return std::make_unique<PendingRequestCounter>(*m_api, m_session, *m_clock);
+        return std::make_unique<PendingRequestCounter>(m_env->api, m_env->session, m_env->clock);
     }
-    int requestCount() const { return m_server->requestsTo(kFunction).size(); }
+    int requestCount() const { return m_env->server.requestsTo(kFunction).size(); }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    FixedSession m_session;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     FakeHandler m_handler;
 };
 
 void TestPendingRequestCounter::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>(QDateTime(QDate(2025, 3, 14), QTime(9, 30)));
-    m_session.base = QStringLiteral("http://session.invalid"); // the counter uses the stored address
-    m_session.creds = {QStringLiteral("key-A1"), QStringLiteral("secret-B2"), QStringLiteral("sid-C3")};
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, &m_session);
+    m_env = std::make_unique<ApiTestEnv>(
+        ApiTestEnv::Setup{.now = QDateTime(QDate(2025, 3, 14), QTime(9, 30)), .sampleBackend = false});
+    m_env->session.base = QStringLiteral("http://session.invalid"); // the counter uses the stored address
+    m_env->session.creds = {QStringLiteral("key-A1"), QStringLiteral("secret-B2"), QStringLiteral("sid-C3")};
     m_handler = [](const FakeRequest &) { return statuses({"Pending", "Draft", "pending"}); };
-    m_server->onMethod("GET", kFunction, [this](const FakeRequest &r) { return m_handler(r); });
+    m_env->server.onMethod("GET", kFunction, [this](const FakeRequest &r) { return m_handler(r); });
 }
 
 void TestPendingRequestCounter::cleanup()
 {
-    m_api.reset();
-    m_nam.reset();
-    m_server.reset();
-    m_clock.reset();
+    m_env.reset();
 }
 
 void TestPendingRequestCounter::countsPendingCaseInsensitively_data()
@@ -155,13 +140,13 @@ void TestPendingRequestCounter::asksOnlyForSignedInAdministrators()
     QFETCH(bool, withAddress);
     QFETCH(int, requests);
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(signedIn, admin, withAddress ? m_server->baseUrl() : QString());
+    counter->checkUserAndStartCountChecker(signedIn, admin, withAddress ? m_env->server.baseUrl() : QString());
     QTRY_VERIFY(!counter->isLoading());
     QTest::qWait(50);
     QCOMPARE(requestCount(), requests);
     QCOMPARE(counter->isTimerRunning(), requests > 0);
     // Neither a tick nor a manual refresh asks for anyone but an administrator.
-    m_clock->advance(PendingRequestCounter::kInterval);
+    m_env->clock.advance(PendingRequestCounter::kInterval);
     QTRY_VERIFY(!counter->isLoading());
     QTest::qWait(50);
     counter->refreshCountManually();
@@ -175,14 +160,14 @@ void TestPendingRequestCounter::sameDayParametersAndHeaders()
 {
     LogCapture log;
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QTRY_COMPARE(requestCount(), 1);
     QTRY_VERIFY(!counter->isLoading());
     QCOMPARE(counter->requestCount(), 2);
     QCOMPARE(counter->rangeStart(), QDateTime(QDate(2025, 3, 14), QTime(0, 0, 0)));
     QCOMPARE(counter->rangeEnd(), QDateTime(QDate(2025, 3, 14), QTime(23, 59, 59)));
 
-    const FakeRequest req = m_server->firstRequestTo(kFunction);
+    const FakeRequest req = m_env->server.firstRequestTo(kFunction);
     QCOMPARE(req.method, QByteArray("GET"));
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2025-03-14"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2025-03-14"));
@@ -197,18 +182,18 @@ void TestPendingRequestCounter::sameDayParametersAndHeaders()
 
 void TestPendingRequestCounter::keepsCountingTheStartDayAfterMidnight()
 {
-    m_clock->setNow(QDateTime(QDate(2025, 3, 14), QTime(23, 50)));
+    m_env->clock.setNow(QDateTime(QDate(2025, 3, 14), QTime(23, 50)));
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QTRY_COMPARE(requestCount(), 1);
     QTRY_VERIFY(!counter->isLoading());
 
-    m_clock->advance(19min);
+    m_env->clock.advance(19min);
     QTest::qWait(30);
     QCOMPARE(requestCount(), 1);
-    m_clock->advance(1min); // 00:10 on the 15th
+    m_env->clock.advance(1min); // 00:10 on the 15th
     QTRY_COMPARE(requestCount(), 2);
-    const FakeRequest tick = m_server->lastRequestTo(kFunction);
+    const FakeRequest tick = m_env->server.lastRequestTo(kFunction);
     QCOMPARE(tick.queryValue(QStringLiteral("from_date")), QStringLiteral("2025-03-14"));
     QCOMPARE(tick.queryValue(QStringLiteral("to_date")), QStringLiteral("2025-03-14"));
 }
@@ -218,13 +203,13 @@ void TestPendingRequestCounter::skipsWhileACountIsRunning()
     m_handler = [](const FakeRequest &) { return statuses({"Pending"}).after(300); };
     auto counter = makeCounter();
     QSignalSpy changes(counter.get(), &PendingRequestCounter::changed);
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QVERIFY(counter->isLoading());
     counter->refreshCountManually();
-    m_clock->advance(PendingRequestCounter::kInterval); // a tick meanwhile
+    m_env->clock.advance(PendingRequestCounter::kInterval); // a tick meanwhile
     QTRY_VERIFY(!counter->isLoading());
     QCOMPARE(requestCount(), 1);
-    QCOMPARE(m_server->maxInFlight(), 1);
+    QCOMPARE(m_env->server.maxInFlight(), 1);
     QCOMPARE(counter->requestCount(), 1);
     QVERIFY(changes.size() >= 2);
 }
@@ -237,13 +222,13 @@ void TestPendingRequestCounter::silentServerTimesOutAndLaterCountsGoOn()
     };
     auto counter = makeCounter();
     counter->setRequestTimeout(200ms);
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QVERIFY(counter->isLoading());
     QTRY_VERIFY_WITH_TIMEOUT(!counter->isLoading(), 3000);
     QCOMPARE(counter->requestCount(), 0);
 
     silent = false;
-    m_clock->advance(PendingRequestCounter::kInterval);
+    m_env->clock.advance(PendingRequestCounter::kInterval);
     QTRY_COMPARE(requestCount(), 2);
     QTRY_COMPARE(counter->requestCount(), 3);
     QVERIFY(!counter->isLoading());
@@ -262,7 +247,7 @@ void TestPendingRequestCounter::failuresKeepThePreviousCount()
 {
     QFETCH(int, kind);
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QTRY_VERIFY(!counter->isLoading());
     QCOMPARE(counter->requestCount(), 2);
 
@@ -283,17 +268,17 @@ void TestPendingRequestCounter::failuresKeepThePreviousCount()
 void TestPendingRequestCounter::restartReplacesTheTimer()
 {
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
     QTRY_VERIFY(!counter->isLoading());
-    m_clock->advance(10min);
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl()); // counts at once, new timer
+    m_env->clock.advance(10min);
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl()); // counts at once, new timer
     QTRY_COMPARE(requestCount(), 2);
     QTRY_VERIFY(!counter->isLoading());
 
-    m_clock->advance(10min); // the old timer's tick is due here; it must not fire
+    m_env->clock.advance(10min); // the old timer's tick is due here; it must not fire
     QTest::qWait(50);
     QCOMPARE(requestCount(), 2);
-    m_clock->advance(10min);
+    m_env->clock.advance(10min);
     QTRY_COMPARE(requestCount(), 3);
     QTest::qWait(50);
     QCOMPARE(requestCount(), 3);
@@ -303,29 +288,25 @@ void TestPendingRequestCounter::destroyedWhileAskingDropsTheAnswer()
 {
     m_handler = [](const FakeRequest &) { return statuses({"Pending"}).after(150); };
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, m_server->baseUrl());
-    QTRY_COMPARE(m_server->inFlight(), 1);
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
+    QTRY_COMPARE(m_env->server.inFlight(), 1);
     counter.reset();
-    QTRY_COMPARE(m_server->inFlight(), 0);
+    QTRY_COMPARE(m_env->server.inFlight(), 0);
     QTest::qWait(50);
-    m_clock->advance(PendingRequestCounter::kInterval); // its timer is gone with it
+    m_env->clock.advance(PendingRequestCounter::kInterval); // its timer is gone with it
     QTest::qWait(50);
     QCOMPARE(requestCount(), 1);
 }
 
 void TestPendingRequestCounter::sampleBackendCountsTheDay()
 {
-    FakeServer server;
-    QVERIFY(server.listen());
-    SampleBackend::Options options;
-    options.extra.insert(QStringLiteral("material_requests_date"), QDate(2025, 3, 14));
-    SampleBackend backend(server, options);
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
+    // The sample data answer in place of the scripted one.
+    SampleBackend backend(m_env->server, ApiTestEnv::sampleWith(QStringLiteral("material_requests_date"), QDate(2025, 3, 14)));
+    m_env->session.creds = ApiTestEnv::demoCredentials();
 
     auto counter = makeCounter();
-    counter->checkUserAndStartCountChecker(true, true, server.baseUrl());
-    QTRY_VERIFY(server.requestsTo(kFunction).size() == 1 && !counter->isLoading());
+    counter->checkUserAndStartCountChecker(true, true, m_env->server.baseUrl());
+    QTRY_VERIFY(requestCount() == 1 && !counter->isLoading());
     QCOMPARE(counter->requestCount(), 3);
 
     // The backend keeps its requests: a new pending one shows at the next count,
@@ -336,7 +317,7 @@ void TestPendingRequestCounter::sampleBackendCountsTheDay()
     QCOMPARE(counter->requestCount(), 4);
 
     // Without the demo credentials the server refuses, and the count stays.
-    m_session.creds = {};
+    m_env->session.creds = {};
     QCoro::waitFor(counter->fetchRequestCount());
     QCOMPARE(counter->requestCount(), 4);
 }

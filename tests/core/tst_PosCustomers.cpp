@@ -1,17 +1,12 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -56,62 +51,51 @@ private Q_SLOTS:
 private:
     PosCustomerService::Outcome fetch()
     {
-        return QCoro::waitFor(m_customers->fetchCustomers(m_session));
+        return QCoro::waitFor(m_customers->fetchCustomers(m_env->session));
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    std::unique_ptr<ManualClock> m_clock;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     std::unique_ptr<TestProfile> m_profile;
     RecordingNotifier m_notifier;
-    FixedSession m_session;
     std::unique_ptr<PosCustomerService> m_customers;
     std::unique_ptr<PaymentModeService> m_modes;
 };
 
 void TestPosCustomers::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_clock = std::make_unique<ManualClock>();
-    m_clock->setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QStringLiteral("key-1"), QStringLiteral("secret-2"), QStringLiteral("sid-3")};
-    m_session.user = QStringLiteral("cashier@shop.test");
-    m_api = std::make_unique<ApiClient>(*m_nam, *m_clock, nullptr);
+    m_env = std::make_unique<ApiTestEnv>(ApiTestEnv::Setup{
+        .now = QDateTime(QDate(2026, 3, 2), QTime(9, 0)), .sampleBackend = false, .clientSession = false});
+    m_env->session.creds = {QStringLiteral("key-1"), QStringLiteral("secret-2"), QStringLiteral("sid-3")};
+    m_env->session.user = QStringLiteral("cashier@shop.test");
     m_profile = std::make_unique<TestProfile>();
     m_notifier.clear();
-    m_customers = std::make_unique<PosCustomerService>(m_api.get(), m_profile->prefs.get(), &m_notifier);
-    m_modes = std::make_unique<PaymentModeService>(m_api.get());
+    m_customers = std::make_unique<PosCustomerService>(&m_env->api, m_profile->prefs.get(), &m_notifier);
+    m_modes = std::make_unique<PaymentModeService>(&m_env->api);
 }
 
 void TestPosCustomers::cleanup()
 {
     m_customers.reset();
     m_modes.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_server.reset();
+    m_env.reset();
     m_profile.reset();
 }
 
 void TestPosCustomers::customersRequestHeadersAndAddress()
 {
-    m_server->onMethod("GET", "customer.get_customer_details", [](const FakeRequest &) {
+    m_env->server.onMethod("GET", "customer.get_customer_details", [](const FakeRequest &) {
         return FakeResponse::message(QJsonArray{});
     });
     for (const QString &sid : {QStringLiteral("sid-3"), QString()}) {
-        m_session.creds.sessionId = sid;
+        m_env->session.creds.sessionId = sid;
         fetch();
-        const FakeRequest req = m_server->requests().last();
+        const FakeRequest req = m_env->server.requests().last();
         QCOMPARE(req.path, QStringLiteral("/api/method/zirurevadudadi_mobile_app.custom_api.customer.get_customer_details"));
         QCOMPARE(req.queryValue("limit"), QStringLiteral("1000"));
         QCOMPARE(req.queryValue("offset"), QStringLiteral("0"));
         QVERIFY(req.hasQuery("search"));
         QCOMPARE(req.queryValue("search"), QString());
-        QCOMPARE(req.queryValue("_"), QString::number(m_clock->now().toMSecsSinceEpoch()));
+        QCOMPARE(req.queryValue("_"), QString::number(m_env->clock.now().toMSecsSinceEpoch()));
         QCOMPARE(req.header("authorization"), QByteArray("Basic ") + QByteArray("key-1:secret-2").toBase64());
         // Without a session the value is empty (the transport may drop an empty header).
         QCOMPARE(req.header("sidtoken"), sid.toUtf8());
@@ -122,13 +106,13 @@ void TestPosCustomers::customersRequestHeadersAndAddress()
 
 void TestPosCustomers::timeParameterChangesEveryCall()
 {
-    m_server->onMethod("GET", "customer.get_customer_details", [](const FakeRequest &) {
+    m_env->server.onMethod("GET", "customer.get_customer_details", [](const FakeRequest &) {
         return FakeResponse::message(QJsonArray{});
     });
     fetch();
-    m_clock->advance(std::chrono::milliseconds(1));
+    m_env->clock.advance(std::chrono::milliseconds(1));
     fetch();
-    const QList<FakeRequest> reqs = m_server->requests();
+    const QList<FakeRequest> reqs = m_env->server.requests();
     QCOMPARE(reqs.size(), 2);
     QVERIFY(reqs.at(0).queryValue("_") != reqs.at(1).queryValue("_"));
 }
@@ -170,13 +154,13 @@ void TestPosCustomers::customerAnswers()
     QFETCH(QString, notification);
 
     // The list in use before the load: the stored copy.
-    const QString key = PosCustomerService::cacheKey(m_session.user);
+    const QString key = PosCustomerService::cacheKey(m_env->session.user);
     QCOMPARE(key, QStringLiteral("customers_cashier@shop.test"));
     m_profile->prefs->setString(key, QStringLiteral(R"([{"name":"O","customer_name":"Old One"}])"));
-    QVERIFY(m_customers->loadLocalCustomers(m_session.user));
+    QVERIFY(m_customers->loadLocalCustomers(m_env->session.user));
     QCOMPARE(names(m_customers->customers()), QStringList{"Old One"});
 
-    m_server->onMethod("GET", "customer.get_customer_details", [status, body](const FakeRequest &) {
+    m_env->server.onMethod("GET", "customer.get_customer_details", [status, body](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     QSignalSpy loading(m_customers.get(), &PosCustomerService::loadingChanged);
@@ -208,15 +192,15 @@ void TestPosCustomers::customerAnswers()
 void TestPosCustomers::overlappingLoadsKeepLoadingFlagUntilBothEnd()
 {
     int n = 0;
-    m_server->onMethod("GET", "customer.get_customer_details", [&n](const FakeRequest &) {
+    m_env->server.onMethod("GET", "customer.get_customer_details", [&n](const FakeRequest &) {
         ++n;
         QJsonArray rows{customer(QStringLiteral("Answer %1").arg(n))};
         FakeResponse r = FakeResponse::message(rows);
         r.delayMs = n == 1 ? 150 : 10; // the first asked answers last
         return r;
     });
-    QCoro::Task<PosCustomerService::Outcome> first = m_customers->fetchCustomers(m_session);
-    QCoro::Task<PosCustomerService::Outcome> second = m_customers->fetchCustomers(m_session);
+    QCoro::Task<PosCustomerService::Outcome> first = m_customers->fetchCustomers(m_env->session);
+    QCoro::Task<PosCustomerService::Outcome> second = m_customers->fetchCustomers(m_env->session);
     QCoro::waitFor(second);
     QVERIFY(m_customers->isLoadingCustomers());
     QCoro::waitFor(first);
@@ -227,27 +211,27 @@ void TestPosCustomers::overlappingLoadsKeepLoadingFlagUntilBothEnd()
 void TestPosCustomers::storedCopyIsPerUser()
 {
     m_profile->prefs->setString(PosCustomerService::cacheKey("other@shop.test"), R"([{"customer_name":"Theirs"}])");
-    QVERIFY(!m_customers->loadLocalCustomers(m_session.user));
+    QVERIFY(!m_customers->loadLocalCustomers(m_env->session.user));
     QVERIFY(m_customers->customers().isEmpty());
-    m_profile->prefs->setString(PosCustomerService::cacheKey(m_session.user), QStringLiteral("not json"));
-    QVERIFY(!m_customers->loadLocalCustomers(m_session.user));
+    m_profile->prefs->setString(PosCustomerService::cacheKey(m_env->session.user), QStringLiteral("not json"));
+    QVERIFY(!m_customers->loadLocalCustomers(m_env->session.user));
 }
 
 void TestPosCustomers::sampleBackendAnswersBoth()
 {
-    SampleBackend backend(*m_server);
-    m_session.creds = {SampleBackend::kApiKey, SampleBackend::kApiSecret, SampleBackend::kSessionId};
+    SampleBackend backend(m_env->server);
+    m_env->session.creds = ApiTestEnv::demoCredentials();
     QCOMPARE(fetch(), PosCustomerService::Outcome::Loaded);
     QVERIFY(m_customers->customers().size() > 20);
     const QJsonObject first = m_customers->customers().first();
     QVERIFY(first.contains("customer_name"));
     QVERIFY(first.contains("mobile_no"));
-    QVERIFY(QCoro::waitFor(m_modes->fetchPaymentModes(m_session)));
+    QVERIFY(QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session)));
     QVERIFY(names(m_modes->paymentModes(), "name").contains("Cash"));
 
     // Wrong credentials: the sample server refuses, the checkout still has modes.
-    m_session.creds.apiSecret = QStringLiteral("wrong");
-    QVERIFY(!QCoro::waitFor(m_modes->fetchPaymentModes(m_session)));
+    m_env->session.creds.apiSecret = QStringLiteral("wrong");
+    QVERIFY(!QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session)));
     QCOMPARE(names(m_modes->paymentModes(), "name"), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
 }
 
@@ -271,12 +255,12 @@ void TestPosCustomers::paymentModeAnswers()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QStringList, expected);
-    m_server->onMethod("GET", "payment_entry.mode_of_payment", [status, body](const FakeRequest &) {
+    m_env->server.onMethod("GET", "payment_entry.mode_of_payment", [status, body](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     QVERIFY(m_modes->paymentModes().isEmpty());
     QSignalSpy changed(m_modes.get(), &PaymentModeService::paymentModesChanged);
-    QCoro::waitFor(m_modes->fetchPaymentModes(m_session));
+    QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session));
     QCOMPARE(names(m_modes->paymentModes(), "name"), expected);
     QCOMPARE(changed.size(), 1);
     QVERIFY(m_notifier.shown().isEmpty());
@@ -284,17 +268,17 @@ void TestPosCustomers::paymentModeAnswers()
 
 void TestPosCustomers::paymentModesRequest()
 {
-    m_server->onMethod("GET", "payment_entry.mode_of_payment", [](const FakeRequest &) {
+    m_env->server.onMethod("GET", "payment_entry.mode_of_payment", [](const FakeRequest &) {
         return FakeResponse::message(QJsonArray{});
     });
-    QCoro::waitFor(m_modes->fetchPaymentModes(m_session));
-    const FakeRequest req = m_server->requests().last();
+    QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session));
+    const FakeRequest req = m_env->server.requests().last();
     QCOMPARE(req.path, QStringLiteral("/api/method/zirurevadudadi_mobile_app.custom_api.payment_entry.mode_of_payment"));
     QVERIFY(req.query.isEmpty());
     QCOMPARE(req.header("authorization"), QByteArray("Basic ") + QByteArray("key-1:secret-2").toBase64());
     QCOMPARE(req.header("sidtoken"), QByteArray("sid-3"));
-    QCOMPARE(PaymentModeService::paymentModesRequest(m_session).timeout, std::chrono::milliseconds(30000));
-    QCOMPARE(PosCustomerService::customersRequest(m_session).timeout, std::chrono::milliseconds(30000));
+    QCOMPARE(PaymentModeService::paymentModesRequest(m_env->session).timeout, std::chrono::milliseconds(30000));
+    QCOMPARE(PosCustomerService::customersRequest(m_env->session).timeout, std::chrono::milliseconds(30000));
 }
 
 QTEST_GUILESS_MAIN(TestPosCustomers)

@@ -1,14 +1,10 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
-#include "SampleBackend.h"
+#include "ApiTestEnv.h"
 #include "SamplePurchasing.h"
 #include "TestProfile.h"
 #include "core/purchasing/ProcurementState.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -33,26 +29,14 @@ QStringList names(const QList<PurchaseInvoiceRecord> &invoices)
     return out;
 }
 
-struct Env
+struct Env : ApiTestEnv
 {
     TestProfile profile;
-    ManualClock clock{QDateTime(kToday, QTime(10, 0))};
-    FakeServer server;
-    std::unique_ptr<SampleBackend> backend;
-    QNetworkAccessManager nam;
-    FixedSession session;
-    ApiClient api{nam, clock, &session};
 
     Env()
+        : ApiTestEnv(QDateTime(kToday, QTime(10, 0)), sampleWith(QStringLiteral("purchasing_date"), kToday))
     {
-        if (!server.listen())
-            qFatal("cannot listen");
-        SampleBackend::Options options;
-        options.extra.insert(QStringLiteral("purchasing_date"), kToday);
-        backend = std::make_unique<SampleBackend>(server, options);
         session.base = QStringLiteral("http://127.0.0.1:1"); // the opener's address wins
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
     }
 
     std::unique_ptr<ProcurementState> make(const QString &baseUrl = {})

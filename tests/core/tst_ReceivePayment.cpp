@@ -1,17 +1,12 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleCustomers.h"
-#include "core/api/ApiClient.h"
 #include "core/sales/ReceivePaymentForm.h"
 #include "core/sales/ReceivePaymentService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -66,7 +61,7 @@ private Q_SLOTS:
 private:
     void loadCustomers(const QJsonArray &rows)
     {
-        m_server->onMethod("GET", "customer.get_customer_details", [rows](const FakeRequest &) {
+        m_env->server.onMethod("GET", "customer.get_customer_details", [rows](const FakeRequest &) {
             return FakeResponse::message(rows);
         });
         QCoro::waitFor(m_service->fetchCustomers());
@@ -80,34 +75,22 @@ private:
         QVERIFY(m_service->selectedCustomer());
     }
 
-    std::unique_ptr<FakeServer> m_server;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
-    ManualClock m_clock;
-    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<ApiTestEnv> m_env;
     RecordingNotifier m_notifier;
-    FixedSession m_session;
     std::unique_ptr<ReceivePaymentService> m_service;
 };
 
 void TestReceivePayment::init()
 {
-    m_server = std::make_unique<FakeServer>();
-    QVERIFY(m_server->listen());
-    m_nam = std::make_unique<QNetworkAccessManager>();
-    m_session.base = m_server->baseUrl();
-    m_session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                       QString::fromLatin1(SampleBackend::kSessionId)};
-    m_api = std::make_unique<ApiClient>(*m_nam, m_clock, nullptr);
+    m_env = std::make_unique<ApiTestEnv>(ApiTestEnv::Setup{.sampleBackend = false, .clientSession = false});
     m_notifier.clear();
-    m_service = std::make_unique<ReceivePaymentService>(*m_api, m_session, m_notifier);
+    m_service = std::make_unique<ReceivePaymentService>(m_env->api, m_env->session, m_notifier);
 }
 
 void TestReceivePayment::cleanup()
 {
     m_service.reset();
-    m_api.reset();
-    m_nam.reset();
-    m_server.reset();
+    m_env.reset();
 }
 
 void TestReceivePayment::customerSearch_data()
@@ -187,7 +170,7 @@ void TestReceivePayment::referenceModes()
 
 void TestReceivePayment::requestsAsSent()
 {
-    m_server->setFallback([](const FakeRequest &req) {
+    m_env->server.setFallback([](const FakeRequest &req) {
         if (req.path.endsWith(QLatin1String("recieve_payment"))) {
             QJsonObject m;
             m.insert(QStringLiteral("status"), QStringLiteral("Success"));
@@ -199,7 +182,7 @@ void TestReceivePayment::requestsAsSent()
     QCoro::waitFor(m_service->fetchPaymentOptions());
     QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary Apio"), QStringLiteral("0772000111"), QString()));
 
-    const QList<FakeRequest> reqs = m_server->requests();
+    const QList<FakeRequest> reqs = m_env->server.requests();
     QCOMPARE(reqs.size(), 4); // the creation reloads the customers
     const QByteArray auth = "Basic " + (QByteArray(SampleBackend::kApiKey) + ':' + SampleBackend::kApiSecret).toBase64();
     for (const FakeRequest &r : reqs) {
@@ -229,11 +212,11 @@ void TestReceivePayment::requestsAsSent()
     for (const QString &mode : {QStringLiteral("Cash"), QStringLiteral("Bank Transfer")}) {
         m_service->setSelectedPaymentMode(mode);
         m_service->selectCustomer(0);
-        m_server->clearRequests();
+        m_env->server.clearRequests();
         const auto result = QCoro::waitFor(m_service->postPayment(
             Form{QString(), QStringLiteral("2500"), QStringLiteral("2026-03-02"), QStringLiteral("TX-9"), QStringLiteral("2026-03-01")}));
         QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Posted);
-        const FakeRequest pay = m_server->requests().constFirst();
+        const FakeRequest pay = m_env->server.requests().constFirst();
         QCOMPARE(pay.method, QByteArray("POST"));
         QCOMPARE(pay.path, FakeServer::methodPath("payment_entry.recieve_payment"));
         const QJsonObject body = pay.json();
@@ -276,7 +259,7 @@ void TestReceivePayment::customerAnswers()
     first.append(customer("E1", "Earlier"));
     loadCustomers(first);
     m_service->filterCustomers(QStringLiteral("zzz"));
-    m_server->onMethod("GET", "customer.get_customer_details", [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", "customer.get_customer_details", [=](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     QCoro::waitFor(m_service->fetchCustomers());
@@ -319,11 +302,11 @@ void TestReceivePayment::paymentModeAnswers()
     QFETCH(QStringList, options);
     QFETCH(QString, selected);
     QFETCH(QString, notice);
-    m_server->onMethod("GET", "payment_entry.mode_of_payment", [](const FakeRequest &) {
+    m_env->server.onMethod("GET", "payment_entry.mode_of_payment", [](const FakeRequest &) {
         return FakeResponse::raw(R"({"message":[{"name":"Old"}]})", "application/json");
     });
     QCoro::waitFor(m_service->fetchPaymentOptions());
-    m_server->onMethod("GET", "payment_entry.mode_of_payment", [=](const FakeRequest &) {
+    m_env->server.onMethod("GET", "payment_entry.mode_of_payment", [=](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     QCoro::waitFor(m_service->fetchPaymentOptions());
@@ -334,7 +317,7 @@ void TestReceivePayment::paymentModeAnswers()
 
 void TestReceivePayment::createCustomer()
 {
-    SampleBackend backend(*m_server);
+    SampleBackend backend(m_env->server);
     sampleCustomers(backend).customers.clear();
     sampleCustomers(backend).add(QStringLiteral("Existing One"));
     QCoro::waitFor(m_service->fetchCustomers());
@@ -346,7 +329,7 @@ void TestReceivePayment::createCustomer()
              ReceivePaymentService::CreateOutcome::Invalid);
     QCOMPARE(m_notifier.messages(), QStringList{"Name and Number are required."});
     QCOMPARE(m_notifier.lastShown().options.durationMs, 2000);
-    QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 0);
+    QCOMPARE(m_env->server.requestsTo("customer.create_customer").size(), 0);
 
     // A second press while the first runs is ignored.
     m_notifier.clear();
@@ -357,7 +340,7 @@ void TestReceivePayment::createCustomer()
              ReceivePaymentService::CreateOutcome::Busy);
     QCOMPARE(QCoro::waitFor(std::move(first)), ReceivePaymentService::CreateOutcome::Created);
     QVERIFY(!m_service->isCreatingCustomer());
-    QCOMPARE(m_server->requestsTo("customer.create_customer").size(), 1);
+    QCOMPARE(m_env->server.requestsTo("customer.create_customer").size(), 1);
     QCOMPARE(m_notifier.messages(), QStringList{"Customer created successfully!"});
     QVERIFY(!m_notifier.firstShown().options.isError);
 
@@ -371,7 +354,7 @@ void TestReceivePayment::createCustomer()
 
 void TestReceivePayment::createCustomerFailures()
 {
-    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
         return FakeResponse::raw(R"({"exc_type":"DuplicateEntryError"})", "application/json", 409);
     });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
@@ -379,7 +362,7 @@ void TestReceivePayment::createCustomerFailures()
     QCOMPARE(m_notifier.messages(), QStringList{"Failed to create customer."});
 
     m_notifier.clear();
-    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) { return FakeResponse::drop(); });
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) { return FakeResponse::drop(); });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
              ReceivePaymentService::CreateOutcome::Failed);
     QCOMPARE(m_notifier.messages().size(), 1);
@@ -388,7 +371,7 @@ void TestReceivePayment::createCustomerFailures()
     QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
     QVERIFY(!m_service->isCreatingCustomer());
     // A body that is not JSON still counts as created: only the status is read.
-    m_server->onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
+    m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
         return FakeResponse::raw("created", "text/plain");
     });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
@@ -424,7 +407,7 @@ void TestReceivePayment::paymentAnswers()
     QFETCH(bool, recorded);
     selectFirst();
     m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
-    m_server->onMethod("POST", "payment_entry.recieve_payment", [=](const FakeRequest &) {
+    m_env->server.onMethod("POST", "payment_entry.recieve_payment", [=](const FakeRequest &) {
         return FakeResponse::raw(body, "application/json", status);
     });
     const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
@@ -442,7 +425,7 @@ void TestReceivePayment::timeoutsAndLostAnswers()
 {
     using std::chrono::milliseconds;
     const ApiCredentials creds;
-    const QString base = m_server->baseUrl();
+    const QString base = m_env->server.baseUrl();
     QCOMPARE(ReceivePaymentService::customersRequest(base, creds).timeout, milliseconds(30000));
     QCOMPARE(ReceivePaymentService::createCustomerRequest(base, creds, "A", "1", {}).timeout, milliseconds(120000));
     QCOMPARE(ReceivePaymentService::receivePaymentRequest(base, creds, "Cash", 1, "A", {}).timeout, milliseconds(120000));
@@ -450,7 +433,7 @@ void TestReceivePayment::timeoutsAndLostAnswers()
     // The connection drops after the payment went out: the server may have booked it.
     selectFirst();
     m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
-    m_server->onMethod("POST", "payment_entry.recieve_payment", [](const FakeRequest &) { return FakeResponse::drop(); });
+    m_env->server.onMethod("POST", "payment_entry.recieve_payment", [](const FakeRequest &) { return FakeResponse::drop(); });
     const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
     QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Failed);
     QCOMPARE(m_notifier.messages(),
@@ -461,7 +444,7 @@ void TestReceivePayment::timeoutsAndLostAnswers()
 
 void TestReceivePayment::postPaymentAgainstSampleBackend()
 {
-    SampleBackend backend(*m_server);
+    SampleBackend backend(m_env->server);
     SampleCustomersState &state = sampleCustomers(backend);
     QCoro::waitFor(m_service->fetchCustomers());
     QCoro::waitFor(m_service->fetchPaymentOptions());
@@ -500,7 +483,7 @@ void TestReceivePayment::invalidPaymentSendsNothing()
     QCOMPARE(result.errors.mode, QStringLiteral("Please select a payment mode"));
     QCOMPARE(result.errors.amount, QStringLiteral("Please enter a valid amount"));
     QVERIFY(log.contains("Form validation failed. Payment not processed."));
-    QCOMPARE(m_server->requestsTo("payment_entry.recieve_payment").size(), 0);
+    QCOMPARE(m_env->server.requestsTo("payment_entry.recieve_payment").size(), 0);
     QVERIFY(m_notifier.shown().isEmpty());
     QVERIFY(!m_service->isProcessingPayment());
 }

@@ -1,7 +1,6 @@
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
-#include "SampleServerMachine.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 
@@ -35,20 +34,15 @@ namespace {
 
 const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 
-struct Env : SampleServerMachine
+struct Env : ApiTestEnv
 {
-    FixedSession session;
     RecordingNotifier notifier;
     std::unique_ptr<SalesWorkspace> ws;
     std::unique_ptr<SalesRecordActions> actions;
 
     Env()
     {
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = kDemo;
-        api.setSession(&session);
         sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);

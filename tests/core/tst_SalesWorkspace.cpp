@@ -1,8 +1,7 @@
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
-#include "SampleServerMachine.h"
 #include "core/sales/SalesWorkspace.h"
 
 #include <QJsonArray>
@@ -41,19 +40,14 @@ const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 const QString kAmina = QStringLiteral("amina@nuvex.test");
 const QString kOkello = QStringLiteral("okello@nuvex.test");
 
-struct Env : SampleServerMachine
+struct Env : ApiTestEnv
 {
-    FixedSession session;
     RecordingNotifier notifier;
     std::unique_ptr<SalesWorkspace> ws;
 
     Env()
     {
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = kDemo;
-        api.setSession(&session);
         sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
     }

@@ -1,11 +1,10 @@
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
 #include "SampleCompany.h"
 #include "SampleCustomers.h"
 #include "SampleInvoices.h"
 #include "SampleSalesRecords.h"
-#include "SampleServerMachine.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/StatementLedger.h"
 #include "core/expenses/ExcessCashPost.h"
@@ -38,9 +37,8 @@ namespace {
 const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 const QString kWalkIn = QString::fromLatin1(SampleCompanyState::kDefaultCustomer);
 
-struct Env : SampleServerMachine
+struct Env : ApiTestEnv
 {
-    FixedSession session;
     RecordingNotifier notifier;
     InvoiceService invoices{api};
     CustomerAccountsService accounts{api, clock};
@@ -48,16 +46,12 @@ struct Env : SampleServerMachine
     std::unique_ptr<SalesWorkspace> ws;
     std::unique_ptr<SalesRecordActions> actions;
 
+    // The server dates what it records by the real calendar: the day is today.
     Env()
+        : ApiTestEnv(QDateTime(QDate::currentDate(), QTime(12, 0)))
     {
-        // The server dates what it records by the real calendar: the day is today.
-        clock.setNow(QDateTime(QDate::currentDate(), QTime(12, 0)));
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = kDemo;
         session.name = QString::fromLatin1(SampleBackend::kDemoFullName);
-        api.setSession(&session);
         sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);

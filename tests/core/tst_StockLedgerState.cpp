@@ -1,9 +1,6 @@
-#include "FakeServer.h"
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleStockLedger.h"
 #include "TestProfile.h"
 #include "core/catalogue/ItemCatalogueCache.h"
@@ -11,7 +8,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -23,27 +19,15 @@ const QDate kToday(2026, 1, 15);
 const QString kLedger = QStringLiteral("stock.stock_ledger_movements.get_stock_ledger_movements");
 const QString kWarehouses = QStringLiteral("stock_transfers.warehouses.get_warehouses");
 
-struct Env
+struct Env : ApiTestEnv
 {
     TestProfile profile;
-    ManualClock clock{QDateTime(kToday, QTime(10, 0))};
-    FakeServer server;
-    std::unique_ptr<SampleBackend> backend;
-    QNetworkAccessManager nam;
-    FixedSession session;
-    ApiClient api{nam, clock, &session};
     RecordingNotifier notifier;
 
     Env()
+        : ApiTestEnv(QDateTime(kToday, QTime(10, 0)), sampleWith(QStringLiteral("stock_ledger_date"), kToday))
     {
-        if (!server.listen())
-            qFatal("cannot listen");
-        SampleBackend::Options options;
-        options.extra.insert(QStringLiteral("stock_ledger_date"), kToday);
-        backend = std::make_unique<SampleBackend>(server, options);
         session.base = QStringLiteral("http://127.0.0.1:1"); // the opener's address wins
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         clock.setAutoAdvance(true);
     }
 

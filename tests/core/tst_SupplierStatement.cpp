@@ -1,12 +1,10 @@
-#include "FakeServer.h"
-#include "ManualClock.h"
+#include "ApiTestEnv.h"
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierStatement.h"
 #include "core/purchasing/SupplierStatementModels.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -75,20 +73,16 @@ private Q_SLOTS:
 
 void TestSupplierStatement::request()
 {
-    FakeServer server;
-    QVERIFY(server.listen());
-    server.onMethod("GET", QString::fromLatin1(SupplierStatement::kFunction),
-                    [](const FakeRequest &) { return FakeResponse::message(QJsonObject{}); });
-    QNetworkAccessManager nam;
-    ManualClock clock(QDateTime(QDate(2026, 1, 15), QTime(10, 0)));
-    ApiClient api(nam, clock);
-    ApiRequest req = SupplierStatement::request(server.baseUrl(), {QStringLiteral("k"), QStringLiteral("s"), QStringLiteral("sid1")},
+    ApiTestEnv env(ApiTestEnv::Setup{.sampleBackend = false, .clientSession = false});
+    env.server.onMethod("GET", QString::fromLatin1(SupplierStatement::kFunction),
+                        [](const FakeRequest &) { return FakeResponse::message(QJsonObject{}); });
+    ApiRequest req = SupplierStatement::request(env.server.baseUrl(), {QStringLiteral("k"), QStringLiteral("s"), QStringLiteral("sid1")},
                                                 QStringLiteral("Mukwano & Sons Ltd"), QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
                                                 QDateTime(QDate(2026, 1, 15), QTime(23, 30)));
     QCOMPARE(req.timeout, std::chrono::milliseconds(30000));
-    const ApiReply reply = QCoro::waitFor(api.send(std::move(req)));
+    const ApiReply reply = QCoro::waitFor(env.api.send(std::move(req)));
     QVERIFY(reply.ok());
-    const QList<FakeRequest> sent = server.requests();
+    const QList<FakeRequest> sent = env.server.requests();
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent[0].queryValue(QStringLiteral("supplier")), QStringLiteral("Mukwano & Sons Ltd"));
     QVERIFY(!sent[0].rawQuery.contains(QLatin1String("& ")));

@@ -44,7 +44,12 @@ struct AppTestEnv : SampleServerMachine
     // `beforeSession` runs on the stores before the session object reads them.
     explicit AppTestEnv(const QDateTime &now = QDateTime(QDate(2026, 1, 15), QTime(10, 0)),
                         SampleBackend::Options options = {}, const std::function<void(AppTestEnv &)> &beforeSession = {})
-        : SampleServerMachine(now, std::move(options))
+        : AppTestEnv(Setup{.now = now, .backend = std::move(options)}, beforeSession)
+    {
+    }
+
+    explicit AppTestEnv(Setup setup, const std::function<void(AppTestEnv &)> &beforeSession = {})
+        : SampleServerMachine(std::move(setup))
         , auth(makeAuth(beforeSession))
         , context(std::make_unique<AppContext>(AppContext{
               .clock = clock,
@@ -87,7 +92,7 @@ struct AppTestEnv : SampleServerMachine
     }
 
     // The same context with some services replaced by a test's own (a page
-    // tested over its own clock, notifier or offline queue).
+    // tested over its own clock, notifier, offline queue or haptics).
     struct Parts
     {
         Clock *clock = nullptr;
@@ -96,6 +101,7 @@ struct AppTestEnv : SampleServerMachine
         Notifier *notifier = nullptr;
         InternetProbe *probe = nullptr;
         PendingQueue *pendingQueue = nullptr;
+        Haptics *haptics = nullptr;
     };
     AppContext contextWith(const Parts &p) const
     {
@@ -110,7 +116,7 @@ struct AppTestEnv : SampleServerMachine
             .connectivity = ctx.connectivity,
             .probe = p.probe ? *p.probe : ctx.probe,
             .urls = ctx.urls,
-            .haptics = ctx.haptics,
+            .haptics = p.haptics ? *p.haptics : ctx.haptics,
             .auth = ctx.auth,
             .database = ctx.database,
             .company = ctx.company,
@@ -118,6 +124,20 @@ struct AppTestEnv : SampleServerMachine
             .customers = ctx.customers,
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
         };
+    }
+
+    // The demo user's session as an earlier run leaves it in the stores: the
+    // secrets, the name, the e-mail and the signed-in flag. Its end and role are
+    // the caller's to store.
+    static void storeDemoSession(AppTestEnv &env)
+    {
+        QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
+        QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
+        QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        PreferenceStore &prefs = *env.profile.prefs;
+        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
+        prefs.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
+        prefs.setBool(QStringLiteral("is_logged_in"), true);
     }
 
     AppTestEnv(const AppTestEnv &) = delete;

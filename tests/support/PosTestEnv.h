@@ -24,14 +24,9 @@ struct PosTestEnv : AppTestEnv
 private:
     static void seedSession(AppTestEnv &env)
     {
-        QCoro::waitFor(env.creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-        QCoro::waitFor(env.creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-        QCoro::waitFor(env.creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
+        storeDemoSession(env);
         PreferenceStore &prefs = *env.profile.prefs;
-        prefs.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
-        prefs.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
         prefs.setString(QStringLiteral("userType"), QStringLiteral("User"));
-        prefs.setBool(QStringLiteral("is_logged_in"), true);
         prefs.setString(QStringLiteral("tokenExpiry"),
                         env.clock.now().addSecs(12 * 3600).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));
         prefs.setString(QStringLiteral("cached_users"), QStringLiteral("[]"));

@@ -1,19 +1,14 @@
 #pragma once
 
-// Shared set-up of the sale-completion tests: the sample backend on loopback,
-// a session with the demo credentials, a hand-set clock, a throw-away
-// preference store, the offline queue, the held sales and the checkout flow
-// over a small catalogue.
+// Shared set-up of the sale-completion tests: over the sample server's
+// client end (ApiTestEnv), a throw-away preference store, the offline queue,
+// the held sales and the checkout flow over a small catalogue.
 
+#include "ApiTestEnv.h"
 #include "FakeInternetProbe.h"
-#include "FakeServer.h"
-#include "FixedSession.h"
-#include "ManualClock.h"
 #include "RecordingNotifier.h"
-#include "SampleBackend.h"
 #include "SampleInvoices.h"
 #include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "core/catalogue/ItemRecord.h"
 #include "core/format/Json.h"
 #include "core/pos/CheckoutFlow.h"
@@ -24,7 +19,6 @@
 #include "core/pos/PosState.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -165,15 +159,9 @@ private:
 };
 
 // Everything a sale needs, built in dependency order and torn down in reverse.
-struct Env
+struct Env : ApiTestEnv
 {
-    FakeServer server;
-    std::unique_ptr<SampleBackend> backend;
-    QNetworkAccessManager nam;
-    ManualClock clock{QDateTime(QDate(2026, 1, 15), QTime(10, 0))};
     TestProfile profile;
-    FixedSession session;
-    std::unique_ptr<ApiClient> api;
     FakeInternetProbe probe;
     RecordingNotifier notifier;
     std::unique_ptr<PendingQueue> queue;
@@ -190,12 +178,6 @@ struct Env
 
     Env()
     {
-        server.listen();
-        backend = std::make_unique<SampleBackend>(server);
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
-        api = std::make_unique<ApiClient>(nam, clock, &session);
         makeQueue();
         makeScreen();
     }
@@ -256,14 +238,12 @@ struct Env
         held.reset();
         state.reset();
         queue.reset();
-        api.reset();
-        backend.reset();
     }
 
     // A queue over the same store, as after a restart.
     void makeQueue()
     {
-        queue = std::make_unique<PendingQueue>(*profile.prefs, *api, probe, clock);
+        queue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
     }
 
     QStringList stored() const

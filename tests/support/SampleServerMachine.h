@@ -19,7 +19,12 @@ struct SampleServerMachine : ApiTestEnv
 
     explicit SampleServerMachine(const QDateTime &now = QDateTime(QDate(2026, 1, 15), QTime(10, 0)),
                                  SampleBackend::Options options = {})
-        : ApiTestEnv(now, std::move(options))
+        : SampleServerMachine(Setup{.now = now, .backend = std::move(options)})
+    {
+    }
+
+    explicit SampleServerMachine(Setup setup)
+        : ApiTestEnv(std::move(setup))
     {
         api.setSession(nullptr);
     }

@@ -1,16 +1,7 @@
-#include "FakeInternetProbe.h"
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
-#include "FakeConnectivity.h"
-#include "FakeServer.h"
 #include "LogCapture.h"
-#include "ManualClock.h"
-#include "MemoryCredentialStore.h"
-#include "RecordingNotifier.h"
-#include "RecordingUrlLauncher.h"
-#include "SampleBackend.h"
 #include "SampleCompany.h"
-#include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "ui/app/MyApp.h"
 #include "ui/app/RootShell.h"
 #include "core/company/CompanyHolder.h"
@@ -42,7 +33,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -59,63 +49,24 @@ struct CountingHaptics final : Haptics
     void lightImpact() override { ++impacts; }
 };
 
-// Everything a sign-in screen needs, on a throw-away profile.
-struct Env
+// Everything a sign-in screen needs: the program's services on a throw-away
+// profile, with haptics that count. `beforeSession` runs on the stores before
+// the session object reads them.
+struct Env : AppTestEnv
 {
-    TestProfile profile;
-    ManualClock clock{QDateTime(QDate(2026, 1, 15), QTime(10, 0))};
-    MemoryCredentialStore creds;
-    ServerAddressFile addressFile{profile.paths, clock};
-    QNetworkAccessManager nam;
-    ApiClient api{nam, clock};
-    FakeConnectivity connectivity;
-    DatabaseHelper database{profile.paths, clock};
-    CompanyHolder company{database};
-    Settings settings{profile.prefs.get()};
-    RecordingNotifier notifier;
-    RecordingUrlLauncher urls;
-    CountingHaptics haptics;
-    FakeInternetProbe probe;
-    ItemFetchService items{api, *profile.prefs, clock};
-    CustomerDataService customers{api, *profile.prefs, clock};
-    PendingQueue pendingQueue{*profile.prefs, api, probe, clock};
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<AppContext> context;
+    CountingHaptics counting;
+    AppContext screenCtx = contextWith({.haptics = &counting});
     std::unique_ptr<LoginScreen> screen;
 
-    // A configured address is written before the session object restores.
-    void start(const QString &configuredAddress = QString())
+    explicit Env(ApiTestEnv::Setup setup = {}, const std::function<void(AppTestEnv &)> &beforeSession = {})
+        : AppTestEnv(std::move(setup), beforeSession)
     {
-        if (!configuredAddress.isEmpty())
-            QVERIFY(addressFile.save(configuredAddress));
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
-        api.setSession(auth.get());
         QCoro::waitFor(auth->waitUntilRestored());
-        context = std::make_unique<AppContext>(AppContext{
-            .clock = clock,
-            .paths = profile.paths,
-            .prefs = *profile.prefs,
-            .credentials = creds,
-            .api = api,
-            .settings = settings,
-            .notifier = notifier,
-            .connectivity = connectivity,
-            .probe = probe,
-            .urls = urls,
-            .haptics = haptics,
-            .auth = *auth,
-            .database = database,
-            .company = company,
-            .items = items,
-            .customers = customers,
-            .pendingQueue = pendingQueue,
-        });
     }
-    AppContext &ctx() { return *context; }
 
     LoginScreen *openScreen(QSize size = QSize(1280, 800))
     {
-        screen = std::make_unique<LoginScreen>(ctx());
+        screen = std::make_unique<LoginScreen>(screenCtx);
         screen->resize(size);
         screen->show();
         if (!QTest::qWaitForWindowExposed(screen.get()))
@@ -123,15 +74,15 @@ struct Env
         return screen.get();
     }
 
-    ~Env()
-    {
-        screen.reset();
-        (void)QTest::qWaitFor([this] { return pendingQueue.isIdle() && !items.cache().isBusy(); }, 5000);
-        api.setSession(nullptr);
-        context.reset();
-        auth.reset();
-    }
+    ~Env() { screen.reset(); }
 };
+
+// Writes the server address (this server's unless given) before the session
+// object reads it.
+std::function<void(AppTestEnv &)> configured(const QString &address = {})
+{
+    return [address](AppTestEnv &env) { QVERIFY(env.addressFile.save(address.isEmpty() ? env.server.baseUrl() : address)); };
+}
 
 QString labelText(QWidget *root, const char *name)
 {
@@ -216,14 +167,11 @@ void TestLoginScreen::initTestCase()
 
 void TestLoginScreen::serverSetupStoresCompanyThenAddress()
 {
-    FakeServer server;
-    SampleBackend backend(server);
-    QVERIFY(server.listen());
+    Env env;
+    FakeServer &server = env.server;
     // Status 200 alone means reachable: the body is not read.
     server.on("GET", QStringLiteral("/api/method/ping"),
               [](const FakeRequest &) { return FakeResponse::raw("pong", "text/plain"); });
-    Env env;
-    env.start();
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     QVERIFY(screen->showsServerCard());
@@ -287,9 +235,21 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
     QFETCH(QString, expected);
     QFETCH(int, companyFetches);
 
-    FakeServer server;
-    SampleBackend backend(server);
-    QVERIFY(server.listen(scenario == SetupCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off));
+    Env env(ApiTestEnv::Setup{.tls = scenario == SetupCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off},
+            [scenario](AppTestEnv &e) {
+                if (scenario == SetupCase::CompanyStoreFails) {
+                    // The database file cannot be opened: a folder stands in its place.
+                    QVERIFY(QDir().mkpath(e.profile.paths.databaseFile()));
+                }
+                if (scenario == SetupCase::AddressFileFails) {
+                    // The configuration folder cannot be created: a file stands in its place.
+                    QDir(e.profile.paths.root()).rmdir(QStringLiteral("Config"));
+                    QFile blocker(e.profile.paths.root() + QStringLiteral("/Config"));
+                    QVERIFY(blocker.open(QIODevice::WriteOnly));
+                }
+            });
+    FakeServer &server = env.server;
+    SampleBackend &backend = *env.backend;
     const QString fn = QStringLiteral("company_info.get_company_info");
     switch (scenario) {
     case SetupCase::PingRefused:
@@ -320,18 +280,6 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
         break;
     }
 
-    Env env;
-    if (scenario == SetupCase::CompanyStoreFails) {
-        // The database file cannot be opened: a folder stands in its place.
-        QVERIFY(QDir().mkpath(env.profile.paths.databaseFile()));
-    }
-    if (scenario == SetupCase::AddressFileFails) {
-        // The configuration folder cannot be created: a file stands in its place.
-        QDir(env.profile.paths.root()).rmdir(QStringLiteral("Config"));
-        QFile blocker(env.profile.paths.root() + QStringLiteral("/Config"));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
-    env.start();
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
 
@@ -356,7 +304,7 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
     QCOMPARE(env.notifier.messages(), QStringList{text});
     QVERIFY(env.notifier.firstShown().options.isError);
     QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
-    QCOMPARE(env.haptics.impacts, 1);
+    QCOMPARE(env.counting.impacts, 1);
 
     // Idle again, the card still there, nothing stored.
     QVERIFY(screen->showsServerCard());
@@ -379,7 +327,6 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
 void TestLoginScreen::serverErrorClearsOnFieldChange()
 {
     Env env;
-    env.start();
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     LoginField *field = screen->serverCard()->field();
@@ -424,8 +371,10 @@ void TestLoginScreen::signInFailure()
     QFETCH(bool, onPassword);
     QFETCH(QString, text);
 
-    FakeServer server;
-    QVERIFY(server.listen(scenario == SignInCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off));
+    Env env(ApiTestEnv::Setup{.sampleBackend = false,
+                              .tls = scenario == SignInCase::Untrusted ? FakeServer::Tls::Untrusted : FakeServer::Tls::Off},
+            configured());
+    FakeServer &server = env.server;
     server.onMethod("POST", QStringLiteral("auth.login"), [scenario](const FakeRequest &) {
         switch (scenario) {
         case SignInCase::Http500:
@@ -455,8 +404,6 @@ void TestLoginScreen::signInFailure()
         return FakeResponse::message(QJsonObject());
     });
 
-    Env env;
-    env.start(server.baseUrl());
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     screen->service().setTimeouts({1000ms, 1000ms, 1000ms});
@@ -522,8 +469,9 @@ void TestLoginScreen::signInRequest()
     const QString apiSecret = QStringLiteral("Xs9SECRETw42");
     const QString sid = QStringLiteral("Sd3SESSIONv88");
 
-    FakeServer server;
-    QVERIFY(server.listen());
+    LogCapture log;
+    Env env(ApiTestEnv::Setup{.sampleBackend = false}, configured());
+    FakeServer &server = env.server;
     server.onMethod("POST", QStringLiteral("auth.login"), [=](const FakeRequest &req) {
         if (req.json().value(QStringLiteral("pwd")).toString() != password)
             return FakeResponse::message(
@@ -545,9 +493,6 @@ void TestLoginScreen::signInRequest()
         return FakeResponse::message(QJsonArray{});
     });
 
-    LogCapture log;
-    Env env;
-    env.start(server.baseUrl());
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     QSignalSpy navigated(screen, &LoginScreen::navigateTo);
@@ -607,11 +552,8 @@ void TestLoginScreen::signInRequest()
 
 void TestLoginScreen::formRefusalSendsNothing()
 {
-    FakeServer server;
-    SampleBackend backend(server);
-    QVERIFY(server.listen());
-    Env env;
-    env.start(server.baseUrl());
+    Env env({}, configured());
+    FakeServer &server = env.server;
     LoginScreen *screen = env.openScreen();
     QVERIFY(screen);
     SignInCard *card = screen->signInCard();
@@ -642,7 +584,6 @@ void TestLoginScreen::formRefusalSendsNothing()
 void TestLoginScreen::signInWithoutAddressShowsServerCard()
 {
     Env env;
-    env.start();
     // The file appears after the session object restored: the screen takes the
     // sign-in card, but the session has no address.
     QVERIFY(env.addressFile.save(QStringLiteral("http://127.0.0.1:9")));
@@ -664,8 +605,7 @@ void TestLoginScreen::signInWithoutAddressShowsServerCard()
 
 void TestLoginScreen::quickAccessCard()
 {
-    Env env;
-    env.start(QStringLiteral("http://127.0.0.1:9"));
+    Env env({}, configured(QStringLiteral("http://127.0.0.1:9")));
     QVERIFY(env.profile.prefs->setStringList(RememberedIdentifiers::kSavedCredentialsKey,
                                              {QStringLiteral("0712345678|phone"), QStringLiteral("jane@shop.com")}));
     QVERIFY(env.profile.prefs->setString(RememberedIdentifiers::kSavedUsernameKey, QStringLiteral("jane@shop.com")));
@@ -740,8 +680,7 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace()
 {
     QFETCH(QSize, size);
     QFETCH(int, entries);
-    Env env;
-    env.start(QStringLiteral("http://127.0.0.1:9"));
+    Env env({}, configured(QStringLiteral("http://127.0.0.1:9")));
     QStringList saved;
     for (int i = 0; i < entries; ++i)
         saved << QStringLiteral("user%1@shop.com").arg(i);
@@ -787,8 +726,7 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace()
 
 void TestLoginScreen::brandingPanelAndContacts()
 {
-    Env env;
-    env.start(QStringLiteral("http://127.0.0.1:9"));
+    Env env({}, configured(QStringLiteral("http://127.0.0.1:9")));
     env.urls.refused.insert(QStringLiteral("mailto"));
     LoginScreen *screen = env.openScreen(QSize(800, 700));
     QVERIFY(screen);
@@ -821,7 +759,7 @@ void TestLoginScreen::brandingPanelAndContacts()
     // A shop's own contact replaces the default.
     QVERIFY(env.profile.prefs->setString(QStringLiteral("setting.support_email"), QStringLiteral("help@myshop.ug")));
     env.urls.refused.clear();
-    BrandingPanel panel(env.ctx());
+    BrandingPanel panel(env.screenCtx);
     panel.launchEmail();
     QCOMPARE(env.urls.opened().last().url.toString(QUrl::FullyEncoded),
              QStringLiteral("mailto:help@myshop.ug?subject=NUVEX%20POS%20Support%20Request"));
@@ -858,13 +796,10 @@ void TestLoginScreen::decorationsGeometry()
 
 void TestLoginScreen::endToEndThroughMyApp()
 {
-    FakeServer server;
-    SampleBackend backend(server);
-    QVERIFY(server.listen());
     Env env;
-    env.start();
+    FakeServer &server = env.server;
 
-    MyApp app(env.ctx());
+    MyApp app(env.screenCtx);
     // The selling screen is another area's; a marker page stands in for it.
     app.setPageFactory(QStringLiteral("/home"), [](AppContext &, QWidget *parent) -> QWidget * {
         auto *page = new QLabel(QStringLiteral("home"), parent);
@@ -896,7 +831,7 @@ void TestLoginScreen::endToEndThroughMyApp()
     QTRY_VERIFY_WITH_TIMEOUT(!screen->passwordError().isEmpty(), 10000);
     QCOMPARE(screen->usernameError(), QString());
     QCOMPARE(app.currentRoute(), QStringLiteral("/login"));
-    QCOMPARE(env.haptics.impacts, 1);
+    QCOMPARE(env.counting.impacts, 1);
 
     // Then signs in as the demo user.
     typeInto(card->passwordField(), QLatin1String(SampleBackend::kDemoPassword));

@@ -58,7 +58,7 @@ struct Screen
         env.makeQueue();
         ctx = std::make_unique<AppContext>(app.contextWith({.clock = &env.clock,
                                                             .prefs = env.profile.prefs.get(),
-                                                            .api = env.api.get(),
+                                                            .api = &env.api,
                                                             .notifier = &env.notifier,
                                                             .probe = &env.probe,
                                                             .pendingQueue = env.queue.get()}));

@@ -1,7 +1,6 @@
-#include "FixedSession.h"
+#include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
-#include "SampleServerMachine.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamView.h"
@@ -38,20 +37,15 @@ const QString kOkello = QStringLiteral("okello@nuvex.test");
 const QString kMain = QStringLiteral("Main - NX");
 const QString kRoad = QStringLiteral("Kampala Road - NX");
 
-struct Env : SampleServerMachine
+struct Env : ApiTestEnv
 {
-    FixedSession session;
     RecordingNotifier notifier;
     std::unique_ptr<SalesWorkspace> ws;
     std::unique_ptr<SalesTeamView> view;
 
     explicit Env(const QString &email, const QString &type, const QString &centre = {})
     {
-        session.base = server.baseUrl();
-        session.creds = {QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
-                         QString::fromLatin1(SampleBackend::kSessionId)};
         session.user = email;
-        api.setSession(&session);
         sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         view = std::make_unique<SalesTeamView>(*ws);

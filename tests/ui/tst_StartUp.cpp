@@ -1,15 +1,5 @@
-#include "FakeInternetProbe.h"
-#include "RecordingNotifier.h"
-#include "RecordingUrlLauncher.h"
+#include "AppTestEnv.h"
 #include "core/AppContext.h"
-#include "FakeConnectivity.h"
-#include "FakeServer.h"
-#include "ManualClock.h"
-#include "MemoryCredentialStore.h"
-#include "SampleBackend.h"
-#include "SampleServerMachine.h"
-#include "TestProfile.h"
-#include "core/api/ApiClient.h"
 #include "ui/app/AuthWrapper.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
@@ -26,7 +16,6 @@
 #include "core/storage/ServerAddressFile.h"
 
 #include <QLabel>
-#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotask.h>
@@ -58,95 +47,53 @@ struct Navigation
     int userRequests = 0;
 };
 
-// One computer with the sample server, the session object and the application
-// in its window.
-struct Env : SampleServerMachine
+// Stores a session of the demo user that ends as `expiry` says ("future",
+// "past", "garbage", anything else: no end stored).
+void seedSession(AppTestEnv &env, const QString &expiry)
 {
-    Settings settings{profile.prefs.get()};
-    RecordingNotifier notifier;
-    FakeInternetProbe probe;
-    RecordingUrlLauncher urls;
-    DesktopHaptics haptics;
-    DatabaseHelper database{profile.paths, clock};
-    CompanyHolder company{database};
-    ItemFetchService items{api, *profile.prefs, clock};
-    std::unique_ptr<CustomerDataService> customers = std::make_unique<CustomerDataService>(api, *profile.prefs, clock);
-    PendingQueue pendingQueue{*profile.prefs, api, probe, clock};
-    std::unique_ptr<AuthProvider> auth;
-    std::unique_ptr<AppContext> ctx;
+    AppTestEnv::storeDemoSession(env);
+    PreferenceStore &p = *env.profile.prefs;
+    const auto iso = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); };
+    if (expiry == QLatin1String("future"))
+        p.setString(QStringLiteral("tokenExpiry"), iso(env.clock.now().addSecs(6 * 3600)));
+    else if (expiry == QLatin1String("past"))
+        p.setString(QStringLiteral("tokenExpiry"), iso(env.clock.now().addSecs(-60)));
+    else if (expiry == QLatin1String("garbage"))
+        p.setString(QStringLiteral("tokenExpiry"), QStringLiteral("soon"));
+}
+
+// The server address set and a session valid for hours.
+void signedIn(AppTestEnv &env)
+{
+    QVERIFY(env.addressFile.save(env.server.baseUrl()));
+    seedSession(env, QStringLiteral("future"));
+}
+
+// One computer with the sample server, the program's services and the
+// application in its window. `beforeSession` prepares the stores that the
+// session object reads, as they stand at a program start.
+struct Env : AppTestEnv
+{
     std::unique_ptr<MainWindow> window;
     MyApp *app = nullptr;
     QList<Navigation> navigations;
-    ~Env()
-    {
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        (void)QTest::qWaitFor([this] { return !items.cache().isBusy(); }, 5000);
-        (void)QTest::qWaitFor([this] { return pendingQueue.isIdle(); }, 5000);
-        api.setSession(nullptr);
-        ctx.reset();
-        auth.reset();
-        customers.reset();
-    }
 
-    void seedSession(const QString &expiry)
+    explicit Env(const std::function<void(AppTestEnv &)> &beforeSession = {})
+        : AppTestEnv(QDateTime(QDate(2026, 1, 15), QTime(10, 0)), {}, beforeSession)
     {
-        QCoro::waitFor(creds.write(QStringLiteral("sidToken"), QString::fromLatin1(SampleBackend::kSessionId)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiKey"), QString::fromLatin1(SampleBackend::kApiKey)));
-        QCoro::waitFor(creds.write(QStringLiteral("apiSecret"), QString::fromLatin1(SampleBackend::kApiSecret)));
-        PreferenceStore &p = *profile.prefs;
-        p.setString(QStringLiteral("fullName"), QString::fromLatin1(SampleBackend::kDemoFullName));
-        p.setString(QStringLiteral("userEmail"), QString::fromLatin1(SampleBackend::kDemoUser));
-        p.setBool(QStringLiteral("is_logged_in"), true);
-        const auto iso = [](const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); };
-        if (expiry == QLatin1String("future"))
-            p.setString(QStringLiteral("tokenExpiry"), iso(clock.now().addSecs(6 * 3600)));
-        else if (expiry == QLatin1String("past"))
-            p.setString(QStringLiteral("tokenExpiry"), iso(clock.now().addSecs(-60)));
-        else if (expiry == QLatin1String("garbage"))
-            p.setString(QStringLiteral("tokenExpiry"), QStringLiteral("soon"));
-    }
-
-    // The session object, reading the stores as at a program start, and the
-    // context that hands every service to the pages.
-    void makeSession()
-    {
-        auth = std::make_unique<AuthProvider>(*profile.prefs, creds, addressFile, api, connectivity, clock);
-        QObject::connect(auth.get(), &AuthProvider::signedOut, &items,
-                         [this](const QString &userKey) { items.clearCacheForUser(userKey); });
         auth->setUserListTimeout(300ms);
-        api.setSession(auth.get());
-        ctx = std::make_unique<AppContext>(AppContext{
-            .clock = clock,
-            .paths = profile.paths,
-            .prefs = *profile.prefs,
-            .credentials = creds,
-            .api = api,
-            .settings = settings,
-            .notifier = notifier,
-            .connectivity = connectivity,
-            .probe = probe,
-            .urls = urls,
-            .haptics = haptics,
-            .auth = *auth,
-            .database = database,
-            .company = company,
-            .items = items,
-            .customers = *customers,
-            .pendingQueue = pendingQueue,
-        });
     }
+    ~Env() { window.reset(); }
 
     int userRequests() const { return server.requestsTo(QStringLiteral("user.get_enabled_users")).size(); }
 
-    // Builds the session object and the application, as start-up does, and
+    // Builds the application, as start-up does, and
     // shows the start page. With stubs, "/login" and "/home" are stand-ins.
     void start(bool stubs = true)
     {
-        makeSession();
         window = std::make_unique<MainWindow>();
         window->fitToDisplay(QRect(0, 0, 1280, 720));
-        app = new MyApp(*ctx);
+        app = new MyApp(ctx);
         if (stubs) {
             for (const char *route : {"/login", "/home"}) {
                 const QString name = QString::fromLatin1(route);
@@ -253,8 +200,7 @@ void TestStartUp::routeTable()
 
     // The real pages, built but not shown.
     Env env;
-    env.makeSession();
-    MyApp app(*env.ctx);
+    MyApp app(env.ctx);
     app.navigateTo(name);
     QCOMPARE(app.currentRoute(), route);
     QVERIFY(app.currentShell());
@@ -333,14 +279,15 @@ void TestStartUp::startPage()
     QFETCH(int, usersAtNavigation);
     QFETCH(bool, sessionKept);
 
-    Env env;
-    if (address)
-        QVERIFY(env.addressFile.save(env.server.baseUrl()));
-    if (session != QLatin1String("none"))
-        env.seedSession(session);
-    if (cachedUsers)
-        env.profile.prefs->setString(QStringLiteral("cached_users"),
-                                     QStringLiteral("[{\"name\":\"a@x\",\"full_name\":\"A\",\"cost_center\":\"C\"}]"));
+    Env env([&](AppTestEnv &e) {
+        if (address)
+            QVERIFY(e.addressFile.save(e.server.baseUrl()));
+        if (session != QLatin1String("none"))
+            seedSession(e, session);
+        if (cachedUsers)
+            e.profile.prefs->setString(QStringLiteral("cached_users"),
+                                       QStringLiteral("[{\"name\":\"a@x\",\"full_name\":\"A\",\"cost_center\":\"C\"}]"));
+    });
     if (userList == QLatin1String("500"))
         env.server.onMethod("GET", QStringLiteral("user.get_enabled_users"),
                             [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("boom"), 500); });
@@ -369,9 +316,7 @@ void TestStartUp::startPage()
 
 void TestStartUp::unknownRouteChecksAgain()
 {
-    Env env;
-    QVERIFY(env.addressFile.save(env.server.baseUrl()));
-    env.seedSession(QStringLiteral("future"));
+    Env env(&signedIn);
     env.start();
     QTRY_COMPARE(env.routes(), (QStringList{"/", "/home"}));
     env.stub()->go(QStringLiteral("/somewhere"));
@@ -387,9 +332,7 @@ void TestStartUp::unknownRouteChecksAgain()
 
 void TestStartUp::signOutLeadsToSignInWithAddressKept()
 {
-    Env env;
-    QVERIFY(env.addressFile.save(env.server.baseUrl()));
-    env.seedSession(QStringLiteral("future"));
+    Env env(&signedIn);
     env.start();
     QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/home"));
 
@@ -422,12 +365,9 @@ void TestStartUp::replacedPageCannotNavigate()
 
 void TestStartUp::balanceRefreshIsNotAwaited()
 {
-    Env env;
-    env.customers = std::make_unique<CustomerDataService>(env.api, *env.profile.prefs, env.clock);
+    Env env(&signedIn);
     env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
                         [](const FakeRequest &) { return FakeResponse::silence(); });
-    QVERIFY(env.addressFile.save(env.server.baseUrl()));
-    env.seedSession(QStringLiteral("future"));
     env.start();
     QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/home"));
     QTRY_VERIFY(!env.server.requestsTo(QStringLiteral("customer.get_customer_details")).isEmpty());

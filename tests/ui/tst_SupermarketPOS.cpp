@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
