@@ -10,7 +10,11 @@
 #include "SampleSalesRecords.h"
 #include "SampleStockLedger.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 #include <QTime>
 #include <algorithm>
@@ -378,6 +382,40 @@ void openPurchases(SampleBackend &backend, const QDate &today)
     s.balances = balances;
 }
 
+// The pictures the catalogue names, served as a server serves its files: a
+// plain drawing in a shade of the item's group, so that the till shows
+// pictures where the catalogue says there are some.
+void servePictures(SampleBackend &backend)
+{
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        const QString path = item.value(QLatin1String("image")).toString();
+        if (!path.startsWith(u'/'))
+            continue;
+        const int hue = static_cast<int>(qHash(item.value(QLatin1String("item_group")).toString()) % 360);
+        backend.server().on("GET", path, [hue](const FakeRequest &) {
+            QImage image(240, 240, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(hue, 50, 240));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            // A packet: body, lid band and label.
+            painter.setBrush(QColor::fromHsv(hue, 150, 205));
+            painter.drawRoundedRect(QRectF(65, 45, 110, 150), 10, 10);
+            painter.setBrush(QColor::fromHsv(hue, 200, 150));
+            painter.drawRoundedRect(QRectF(65, 45, 110, 30), 10, 10);
+            painter.setBrush(QColor::fromHsv(hue, 20, 250));
+            painter.drawRoundedRect(QRectF(82, 105, 76, 50), 6, 6);
+            painter.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return FakeResponse::raw(bytes, "image/png");
+        });
+    }
+}
+
 } // namespace
 
 namespace SampleShop {
@@ -662,6 +700,7 @@ void openDemoShop(SampleBackend &backend)
     sellCatalogueItems(backend, records);
     shareExpenseClaims(backend, records);
     openPurchases(backend, QDate::currentDate());
+    servePictures(backend);
     auto customerNamed = [&](const QString &name) -> SampleCustomer * {
         if (name.isEmpty())
             return nullptr;
