@@ -38,7 +38,7 @@ SessionTokens demoTokens()
     t.fullName = kDemoFullName;
     t.user = kDemoUser;
     t.userType = QStringLiteral("Admin");
-    t.costCenter = QStringLiteral("Main - NX");
+    t.costCenter = QStringLiteral("Main - NS");
     return t;
 }
 
@@ -96,7 +96,7 @@ struct Env : SampleServerMachine
         prefs().setString(QStringLiteral("fullName"), kDemoFullName);
         prefs().setString(QStringLiteral("userEmail"), kDemoUser);
         prefs().setString(QStringLiteral("userType"), QStringLiteral("Admin"));
-        prefs().setString(QStringLiteral("costCenter"), QStringLiteral("Main - NX"));
+        prefs().setString(QStringLiteral("costCenter"), QStringLiteral("Main - NS"));
         prefs().setBool(QStringLiteral("is_logged_in"), flag);
         if (expiry)
             prefs().setString(QStringLiteral("tokenExpiry"), expiry->toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")));

@@ -298,7 +298,7 @@ void TestBackdatedInvoices::fetchSendsTheReportRequest()
     SampleSalesRecordsState &state = sampleSalesRecords(*m_env->backend);
     state.clear();
     QJsonObject row = obj(R"({"name":"S1","grand_total":60000,"posting_date":"2026-03-02",
-                              "creation":"2026-03-05 08:15:00.000000","cost_center":"Main - NX"})");
+                              "creation":"2026-03-05 08:15:00.000000","cost_center":"Main - NS"})");
     state.users["amina@shop.test"].fullName = QStringLiteral("Amina Nakato");
     state.users["amina@shop.test"].sales.append(row);
 

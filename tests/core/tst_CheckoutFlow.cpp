@@ -82,7 +82,7 @@ void TestCheckoutFlow::outcomes_data()
                             << QList<double>{} << true << 0 << 0 << 1;
     QTest::newRow("refused: parked")
         << true << Server::Refuses << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
-        << QStringLiteral("Insufficient Stock: 5.0 units of \"Sugar 1kg\" are needed in warehouse \"Stores - NX\" to "
+        << QStringLiteral("Insufficient Stock: 5.0 units of \"Sugar 1kg\" are needed in warehouse \"Stores - NS\" to "
                           "complete this transaction. The sale was kept in Held sales.")
         << true << QList<double>{} << true << 1 << 0 << 0;
     QTest::newRow("transport error: parked")
@@ -124,7 +124,7 @@ void TestCheckoutFlow::outcomes()
         env.server.onMethod("POST", function(), [](const FakeRequest &) {
             QJsonObject m;
             m.insert(QStringLiteral("error"), QStringLiteral("<p>5.0 units of Item Sugar 1kg<br> needed in "
-                                                             "Warehouse Stores - NX</p>"));
+                                                             "Warehouse Stores - NS</p>"));
             return FakeResponse::message(m, 417);
         });
     } else if (server == Server::Drops) {

@@ -250,7 +250,7 @@ void TestCompanyInfo::refreshStoresThenPublishes()
 
     QCOMPARE(m_notifier.shown().size(), 1);
     const auto shown = m_notifier.firstShown();
-    QCOMPARE(shown.message, QStringLiteral("Company information refreshed successfully!\nCompany: Nuvex Demo Supermarket Ltd"));
+    QCOMPARE(shown.message, QStringLiteral("Company information refreshed successfully!\nCompany: Nuvex Supermarket Ltd"));
     QCOMPARE(shown.options.isError, false);
     QCOMPARE(shown.options.durationMs, 3000);
 

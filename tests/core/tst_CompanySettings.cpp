@@ -465,7 +465,7 @@ void TestCompanySettings::loadEditSaveReadBackStore()
 
     // What the user saw: the server's answer, then the comparison.
     QCOMPARE(m_env->notifier.shown().size(), 2);
-    QVERIFY(m_env->notifier.messages().at(0).startsWith(QStringLiteral("Server Response:\nName: Nuvex Demo Supermarket")));
+    QVERIFY(m_env->notifier.messages().at(0).startsWith(QStringLiteral("Server Response:\nName: Nuvex Supermarket")));
     QVERIFY(!m_env->notifier.shown().at(0).options.isError);
     QCOMPARE(m_env->notifier.messages().at(1),
              QStringLiteral("Company updated successfully!\nCustom Name: Nuvex Fresh Market\nShow Header: No\nDoc Info: 1 item"));

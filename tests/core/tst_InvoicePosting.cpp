@@ -297,8 +297,8 @@ void TestInvoicePosting::errorCleaner_data()
     QTest::newRow("empty") << "" << "An error occurred while processing your request.";
     QTest::newRow("insufficient stock")
         << "<strong>3.0</strong> units of <a href=\"/app/item/SUG-1\">Item SUG-1: Sugar 1kg</a> needed in "
-           "<a href=\"/app/warehouse/Stores\">Warehouse Stores - NX</a> for Sales Invoice to complete this transaction."
-        << "Insufficient Stock: 3.0 units of \"SUG-1: Sugar 1kg\" are needed in warehouse \"Stores - NX\" to complete this transaction.";
+           "<a href=\"/app/warehouse/Stores\">Warehouse Stores - NS</a> for Sales Invoice to complete this transaction."
+        << "Insufficient Stock: 3.0 units of \"SUG-1: Sugar 1kg\" are needed in warehouse \"Stores - NS\" to complete this transaction.";
     QTest::newRow("insufficient stock, whole quantity")
         << "12 units of <b>Item Rice 5kg</b> needed in <b>Warehouse Main Store</b> to complete this transaction."
         << "Insufficient Stock: 12 units of \"Rice 5kg\" are needed in warehouse \"Main Store\" to complete this transaction.";

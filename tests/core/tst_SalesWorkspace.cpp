@@ -150,7 +150,7 @@ void TestSalesWorkspace::ownViewLoad()
     QCOMPARE(ws.excessCashByUser().keys(), QStringList{kDemo});
     QCOMPARE(ws.excessCashEntries().size(), 1);
     QCOMPARE(ws.excessCashRecordCount(), 2);
-    QCOMPARE(ws.excessCashByCostCenter().value("Main - NX"), 20000.0);
+    QCOMPARE(ws.excessCashByCostCenter().value("Main - NS"), 20000.0);
     QCOMPARE(ws.backdatedCount(), 1);
     QVERIFY(env.notifier.shown().isEmpty());
 }
@@ -165,8 +165,8 @@ void TestSalesWorkspace::adminTeamView()
 
     QCOMPARE(ws.allInvoices().size(), 3 + 3 + 1); // every user's list, the moved sale included
     QCOMPARE(ws.getTotalInvoicesCount(), 2 + 3 + 1);
-    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Main - NX", "Kampala Road - NX"}));
-    QCOMPARE(ws.costCenterSummaries().value("Main - NX").users, (QStringList{kAmina, kDemo}));
+    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Main - NS", "Kampala Road - NS"}));
+    QCOMPARE(ws.costCenterSummaries().value("Main - NS").users, (QStringList{kAmina, kDemo}));
 
     const UserSummary *amina = ws.userSummaryByEmail(kAmina);
     QVERIFY(amina);
@@ -194,7 +194,7 @@ void TestSalesWorkspace::adminTeamView()
 void TestSalesWorkspace::managerTeamView()
 {
     Env env;
-    env.open(Env::identity(QStringLiteral("manager@nuvex.test"), QStringLiteral("Manager"), QStringLiteral("Kampala Road - NX")));
+    env.open(Env::identity(QStringLiteral("manager@nuvex.test"), QStringLiteral("Manager"), QStringLiteral("Kampala Road - NS")));
     SalesWorkspace &ws = *env.ws;
     QVERIFY(ws.isManager());
     QVERIFY(ws.isTeamView());
@@ -342,7 +342,7 @@ void TestSalesWorkspace::sideFetchFailuresKeepValues()
     QCOMPARE(ws.excessCashByUser(), excessUsers);
     QCOMPARE(ws.backdatedCount(), 1);
     // Without the user list every user is in "Unknown", unless an expense names a station.
-    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Unknown", "Kampala Road - NX"}));
+    QCOMPARE(ws.costCenterSummaries().keys(), (QStringList{"Unknown", "Kampala Road - NS"}));
 }
 
 void TestSalesWorkspace::statusSearchAndBackdated()

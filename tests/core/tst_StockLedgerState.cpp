@@ -103,8 +103,8 @@ void TestStockLedgerState::openingFromMenuAndForAnItem()
     QCOMPARE(req.queryValue(QStringLiteral("from_date")), QStringLiteral("2025-12-16"));
     QCOMPARE(req.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
     QVERIFY(!req.hasQuery(QStringLiteral("item_code")));
-    QCOMPARE(fromMenu->warehouses(), QStringList({QStringLiteral("Entebbe Shop - NS"), QStringLiteral("Kampala Branch - NS"),
-                                                  QStringLiteral("Main Store - NS"), QStringLiteral("Stores - NS")}));
+    QCOMPARE(fromMenu->warehouses(), QStringList({QStringLiteral("Kampala Road - NS"), QStringLiteral("Main Store - NS"),
+                                                  QStringLiteral("Shop Floor - NS"), QStringLiteral("Stores - NS")}));
     QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Loaded %1 entries").arg(fromMenu->allEntries().size()));
     QCOMPARE(env.notifier.lastShown().options.isError, false);
 

@@ -35,10 +35,10 @@ SampleBackend::SampleBackend(FakeServer &server, Options options)
 const QList<SampleBackend::Account> &SampleBackend::accounts()
 {
     static const QList<Account> list{
-        {kDemoUser, kDemoPassword, kDemoFullName, "Admin", "Main - NX", kApiKey, kApiSecret, kSessionId},
-        {"manager@nuvex.test", "manager1234", "Grace Namuli", "Manager", "Main - NX", "sample-manager-key",
+        {kDemoUser, kDemoPassword, kDemoFullName, "Admin", "Main - NS", kApiKey, kApiSecret, kSessionId},
+        {"manager@nuvex.test", "manager1234", "Grace Namuli", "Manager", "Main - NS", "sample-manager-key",
          "sample-manager-secret", "sample-manager-session"},
-        {"amina@nuvex.test", "amina1234", "Amina Nakato", "User", "Main - NX", "sample-member-key",
+        {"amina@nuvex.test", "amina1234", "Amina Nakato", "User", "Main - NS", "sample-member-key",
          "sample-member-secret", "sample-member-session"},
     };
     return list;

@@ -10,7 +10,9 @@
 //   backend.state<SampleCompanyState>().record
 struct SampleCompanyState
 {
-    static constexpr const char *kCompanyName = "Nuvex Demo Supermarket";
+    static constexpr const char *kCompanyName = "Nuvex Supermarket";
+    // The company's abbreviation, which ends its warehouse and cost centre names.
+    static constexpr const char *kAbbr = "NS";
     static constexpr const char *kDefaultCustomer = "Walk-in Customer";
 
     static QJsonObject defaultRecord();

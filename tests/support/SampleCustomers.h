@@ -21,7 +21,7 @@ struct SampleCustomer
         QString status = QStringLiteral("Unpaid");
         QString remarks;
         QString postingTime = QStringLiteral("10:15:00");
-        QString costCenter = QStringLiteral("Main - NX");
+        QString costCenter = QStringLiteral("Main - NS");
         // Paid with the sale itself (negative: refunded with a return), and
         // what payments and credit notes have settled since.
         double paidAtSale = 0.0;

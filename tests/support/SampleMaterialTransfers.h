@@ -17,5 +17,8 @@ struct SampleMaterialTransfers
     };
 
     QJsonArray made;
+    // Whether the fixed transfers of the sample day are listed before those made;
+    // the demo shop replaces them with a history of its own (in `made`).
+    bool fixedSeed = true;
     Failure nextFailure = Failure::None;
 };

@@ -64,7 +64,6 @@ const std::array<Group, 12> kGroups = {{
      {"48 pages", "96 pages", "blue", "single"}, "Pcs", 200, 12000},
 }};
 
-const std::array<const char *, 4> kWarehouses = {"Main Store", "Kampala Road Branch", "Ntinda Branch", "Entebbe Branch"};
 
 QJsonObject makeItem(int index, std::mt19937 &rng)
 {
@@ -129,10 +128,14 @@ QJsonObject makeItem(int index, std::mt19937 &rng)
     if (!nonStock && pick(5) == 0) {
         QJsonArray others;
         const int n = 1 + pick(2);
-        for (int w = 1; w <= n; ++w)
-            others.append(QJsonObject{{QStringLiteral("name"), QString::fromUtf8(kWarehouses[static_cast<size_t>(w)])},
-                                      {QStringLiteral("warehouse_name"), QString::fromUtf8(kWarehouses[static_cast<size_t>(w)])},
+        // The shop's other warehouses, the branch first: `name` as the server
+        // keys a warehouse, `warehouse_name` without the company's abbreviation.
+        for (int w = 1; w <= n; ++w) {
+            const QString name = QString::fromLatin1(std::end(SampleShop::kWarehouses)[-w]);
+            others.append(QJsonObject{{QStringLiteral("name"), name},
+                                      {QStringLiteral("warehouse_name"), name.section(QStringLiteral(" - "), 0, 0)},
                                       {QStringLiteral("stock"), pick(120)}});
+        }
         item.insert(QStringLiteral("other_warehouse_stock"), others);
     }
     return item;

@@ -13,7 +13,7 @@ QJsonObject SampleCompanyState::defaultRecord()
     };
     return QJsonObject{
         {QStringLiteral("company_name"), QLatin1String(kCompanyName)},
-        {QStringLiteral("abbr"), QStringLiteral("NDS")},
+        {QStringLiteral("abbr"), QLatin1String(kAbbr)},
         {QStringLiteral("country"), QStringLiteral("Uganda")},
         {QStringLiteral("default_customer"), QLatin1String(kDefaultCustomer)},
         {QStringLiteral("domain"), QString()},
@@ -21,8 +21,8 @@ QJsonObject SampleCompanyState::defaultRecord()
         {QStringLiteral("mobile_nos"), QStringLiteral("+256 700 123456, +256 772 654321")},
         {QStringLiteral("slogan"), QStringLiteral("Quality goods, fair prices")},
         {QStringLiteral("address"), QStringLiteral("Plot 12, Kampala Road, Kampala")},
-        {QStringLiteral("email"), QStringLiteral("info@nuvexdemo.test")},
-        {QStringLiteral("custom_company_full_name"), QStringLiteral("Nuvex Demo Supermarket Ltd")},
+        {QStringLiteral("email"), QStringLiteral("info@nuvex.test")},
+        {QStringLiteral("custom_company_full_name"), QLatin1String(kCompanyName) + QStringLiteral(" Ltd")},
         {QStringLiteral("show_header"), QStringLiteral("Yes")},
         {QStringLiteral("doc_info"), docInfo},
     };

@@ -173,7 +173,7 @@ QJsonObject statement(const SampleCustomer *c, const QDate &from, const QDate &t
             row.insert(QStringLiteral("reference_no"), p.referenceNo);
             payments.append(row);
             ledger.append({p.postingDate, glEntry(QStringLiteral("Payment Entry"), p.name, p.postingDate, 0.0, p.paidAmount,
-                                                  p.remarks, QStringLiteral("Main - NX"))});
+                                                  p.remarks, QStringLiteral("Main - NS"))});
         }
     }
     // The ledger in posting order; documents of one day keep the order they were booked in.

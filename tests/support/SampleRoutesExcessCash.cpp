@@ -28,7 +28,7 @@ QJsonObject accountRow(const QString &account, const QString &against, double de
     row.insert(QStringLiteral("debit"), debit);
     row.insert(QStringLiteral("credit"), credit);
     row.insert(QStringLiteral("account_currency"), QStringLiteral("UGX"));
-    row.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NX"));
+    row.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NS"));
     return row;
 }
 
@@ -62,8 +62,8 @@ SAMPLE_BACKEND_ROUTES(excessCash)
         entry.insert(QStringLiteral("posting_date"), day.toString(Qt::ISODate));
         entry.insert(QStringLiteral("amount"), amount);
         QJsonArray rows;
-        rows.append(accountRow(QStringLiteral("Cash - NX"), QStringLiteral("Excess Cash - NX"), amount, 0));
-        rows.append(accountRow(QStringLiteral("Excess Cash - NX"), QStringLiteral("Cash - NX"), 0, amount));
+        rows.append(accountRow(QStringLiteral("Cash - NS"), QStringLiteral("Excess Cash - NS"), amount, 0));
+        rows.append(accountRow(QStringLiteral("Excess Cash - NS"), QStringLiteral("Cash - NS"), 0, amount));
         entry.insert(QStringLiteral("accounts"), rows);
         sampleSalesRecords(*b).excessCash.append(entry);
 

@@ -1,6 +1,8 @@
 #include "SampleBackend.h"
+#include "SampleCompany.h"
 #include "SampleExpenses.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 
 #include <QVariant>
 
@@ -68,8 +70,8 @@ QString SampleExpenses::add(const QDate &date, const QString &employee, const QJ
     claim.insert(QStringLiteral("date"), date.toString(Qt::ISODate));
     claim.insert(QStringLiteral("mode_of_payment"), modeOfPayment);
     claim.insert(QStringLiteral("grand_total"), grandTotal);
-    claim.insert(QStringLiteral("company"), QStringLiteral("Nuvex Sample Store"));
-    claim.insert(QStringLiteral("station"), QStringLiteral("Main Branch"));
+    claim.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
+    claim.insert(QStringLiteral("station"), QLatin1String(SampleShop::kCostCenter));
     claim.insert(QStringLiteral("account"), QStringLiteral("Cash - NS"));
     claim.insert(QStringLiteral("items"), items);
     claims.append(claim);

@@ -1,4 +1,5 @@
 #include "SampleBackend.h"
+#include "SampleCompany.h"
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
 #include "SampleShop.h"
@@ -30,7 +31,7 @@ QJsonObject requestRow(int number, const QDate &date, const QString &status, con
     row.insert(QStringLiteral("transaction_date"), date.toString(QStringLiteral("yyyy-MM-dd")));
     row.insert(QStringLiteral("schedule_date"), date.addDays(3).toString(QStringLiteral("yyyy-MM-dd")));
     row.insert(QStringLiteral("status"), status);
-    row.insert(QStringLiteral("company"), QStringLiteral("Nuvex Sample Store"));
+    row.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
     row.insert(QStringLiteral("owner"), QString::fromLatin1(SampleBackend::kDemoUser));
     row.insert(QStringLiteral("items"), QJsonArray{line});
     return row;
@@ -199,7 +200,9 @@ SAMPLE_BACKEND_ROUTES(material_request_actions)
             made.insert(QStringLiteral("name"), transfer);
             made.insert(QStringLiteral("posting_date"), day.toString(QStringLiteral("yyyy-MM-dd")));
             made.insert(QStringLiteral("posting_time"), time);
-            made.insert(QStringLiteral("custom_cost_center"), row.value(QStringLiteral("custom_cost_center")));
+            // The request's cost centre is its lines'.
+            made.insert(QStringLiteral("custom_cost_center"),
+                        row.value(QStringLiteral("items")).toArray().first().toObject().value(QStringLiteral("cost_center")));
             made.insert(QStringLiteral("stock_entry_type"), QStringLiteral("Material Transfer"));
             made.insert(QStringLiteral("material_request"), name);
             made.insert(QStringLiteral("owner"), SampleBackend::userOf(req));

@@ -21,7 +21,7 @@ struct SampleTransfer
 const SampleTransfer kTransfers[] = {
     {0, "09:15:00", "Stores - NS", "Shop Floor - NS", "ITEM-001", 12},
     {0, "11:40:30", "Shop Floor - NS", "Stores - NS", "ITEM-004", 2.5},
-    {-1, "16:05:00", "Stores - NS", "Branch - NS", "ITEM-007", 30},
+    {-1, "16:05:00", "Stores - NS", "Kampala Road - NS", "ITEM-007", 30},
 };
 
 QJsonObject transferLine(const SampleTransfer &t, const char *item, double qty)
@@ -76,6 +76,8 @@ SAMPLE_BACKEND_ROUTES(material_transfers)
             QJsonArray rows;
             int number = 0;
             for (const SampleTransfer &t : kTransfers) {
+                if (!b->state<SampleMaterialTransfers>().fixedSeed)
+                    break;
                 ++number;
                 const QDate day = sampleDay.addDays(t.dayOffset);
                 if ((from.isValid() && day < from) || (to.isValid() && day > to))

@@ -1,4 +1,5 @@
 #include "SampleInvoices.h"
+#include "SampleCompany.h"
 #include "SampleSalesRecords.h"
 
 #include <QJsonArray>
@@ -31,7 +32,7 @@ QJsonObject sale(const QString &name, const QString &customer, const QString &ow
     s.insert(QStringLiteral("customer"), customer);
     s.insert(QStringLiteral("owner"), owner);
     s.insert(QStringLiteral("custom_user"), customUser.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(customUser));
-    s.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NX"));
+    s.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NS"));
     s.insert(QStringLiteral("posting_date"), posted.toString(Qt::ISODate));
     s.insert(QStringLiteral("creation"), posted.toString(Qt::ISODate) + QStringLiteral(" 09:30:00.000000"));
     s.insert(QStringLiteral("grand_total"), total);
@@ -74,6 +75,7 @@ QJsonObject payment(const QString &name, const QString &party, const QString &ow
     p.insert(QStringLiteral("payment_type"), QStringLiteral("Receive"));
     p.insert(QStringLiteral("mode_of_payment"), mode);
     p.insert(QStringLiteral("remarks"), QStringLiteral("Payment received"));
+    p.insert(QStringLiteral("cost_center"), QStringLiteral("Main - NS"));
     p.insert(QStringLiteral("owner"), owner);
     QJsonArray refs;
     if (!invoice.isEmpty()) {
@@ -98,8 +100,8 @@ QJsonObject journal(const QString &name, const QString &user, const QDate &poste
     e.insert(QStringLiteral("creation"), posted.toString(Qt::ISODate) + QStringLiteral(" 17:45:00.000000"));
     e.insert(QStringLiteral("amount"), amount);
     QJsonObject debit;
-    debit.insert(QStringLiteral("account"), QStringLiteral("Cash - NX"));
-    debit.insert(QStringLiteral("against_account"), QStringLiteral("Excess Cash - NX"));
+    debit.insert(QStringLiteral("account"), QStringLiteral("Cash - NS"));
+    debit.insert(QStringLiteral("against_account"), QStringLiteral("Excess Cash - NS"));
     debit.insert(QStringLiteral("debit"), amount);
     debit.insert(QStringLiteral("credit"), 0);
     debit.insert(QStringLiteral("account_currency"), QStringLiteral("UGX"));
@@ -229,9 +231,9 @@ void SampleSalesRecordsState::seedDemo(const QDate &today)
     claim.insert(QStringLiteral("employee_name"), QStringLiteral("Okello Peter"));
     claim.insert(QStringLiteral("date"), today.toString(Qt::ISODate));
     claim.insert(QStringLiteral("mode_of_payment"), QStringLiteral("Cash"));
-    claim.insert(QStringLiteral("company"), QStringLiteral("Nuvex Demo Shop"));
-    claim.insert(QStringLiteral("station"), QStringLiteral("Kampala Road - NX"));
-    claim.insert(QStringLiteral("account"), QStringLiteral("Transport - NX"));
+    claim.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
+    claim.insert(QStringLiteral("station"), QStringLiteral("Kampala Road - NS"));
+    claim.insert(QStringLiteral("account"), QStringLiteral("Transport - NS"));
     claim.insert(QStringLiteral("grand_total"), 15000);
     QJsonObject claimLine;
     claimLine.insert(QStringLiteral("claim_type"), QStringLiteral("Transport"));
@@ -240,8 +242,8 @@ void SampleSalesRecordsState::seedDemo(const QDate &today)
     claim.insert(QStringLiteral("items"), QJsonArray{claimLine});
     o.expenses.append(claim);
 
-    excessCash.append(journal(QStringLiteral("ACC-JV-2026-00011"), demo, today, 20000, QStringLiteral("Main - NX")));
-    excessCash.append(journal(QStringLiteral("ACC-JV-2026-00012"), okello, today, 5000, QStringLiteral("Kampala Road - NX")));
+    excessCash.append(journal(QStringLiteral("ACC-JV-2026-00011"), demo, today, 20000, QStringLiteral("Main - NS")));
+    excessCash.append(journal(QStringLiteral("ACC-JV-2026-00012"), okello, today, 5000, QStringLiteral("Kampala Road - NS")));
 }
 
 SampleSalesRecordsState &sampleSalesRecords(SampleBackend &backend)

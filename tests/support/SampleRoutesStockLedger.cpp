@@ -1,4 +1,6 @@
 #include "SampleBackend.h"
+#include "SampleCompany.h"
+#include "SampleShop.h"
 #include "SampleCatalogue.h"
 #include "SampleStockLedger.h"
 
@@ -8,7 +10,6 @@
 
 namespace {
 
-const char *const kWarehouses[] = {"Stores - NS", "Main Store - NS", "Kampala Branch - NS", "Entebbe Shop - NS"};
 
 struct VoucherKind
 {
@@ -27,7 +28,7 @@ QJsonObject warehouseRow(const QString &name, int isGroup, const QString &costCe
     row.insert(QStringLiteral("name"), name);
     row.insert(QStringLiteral("warehouse_name"), name.section(QStringLiteral(" - "), 0, 0));
     row.insert(QStringLiteral("custom_cost_center"), costCenter.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(costCenter));
-    row.insert(QStringLiteral("company"), QStringLiteral("Nuvex Sample Store"));
+    row.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
     row.insert(QStringLiteral("is_group"), isGroup);
     return row;
 }
@@ -35,8 +36,12 @@ QJsonObject warehouseRow(const QString &name, int isGroup, const QString &costCe
 void seed(SampleStockLedger &state, const SampleBackend::Options &options, const QDate &day)
 {
     state.seeded = true;
-    for (const char *name : kWarehouses)
-        state.warehouses.append(warehouseRow(QString::fromLatin1(name), 0, QStringLiteral("Main - NS")));
+    for (const char *name : SampleShop::kWarehouses) {
+        const QString warehouse = QString::fromLatin1(name);
+        // The branch's warehouse belongs to the branch's cost centre, of the same name.
+        const bool branch = warehouse == QLatin1String(std::end(SampleShop::kWarehouses)[-1]);
+        state.warehouses.append(warehouseRow(warehouse, 0, branch ? warehouse : QStringLiteral("Main - NS")));
+    }
     state.warehouses.append(warehouseRow(QStringLiteral("All Warehouses - NS"), 1, {}));
     state.warehouses.append(warehouseRow(QStringLiteral("Stores - NS"), 0, QStringLiteral("Main - NS")));
 
@@ -56,7 +61,7 @@ void seed(SampleStockLedger &state, const SampleBackend::Options &options, const
     for (int i = 0; i < 80; ++i) {
         const QDate date = day.addDays(-(79 - i) / 2);
         const QString code = codes.at((i * 7) % codes.size());
-        const QString warehouse = QString::fromLatin1(kWarehouses[i % 4]);
+        const QString warehouse = QString::fromLatin1(SampleShop::kWarehouses[i % 4]);
         const VoucherKind &kind = kVouchers[i % 6];
         const double qty = kind.sign * (4 + (i * 5) % 23) + (i % 9 == 0 ? kind.sign * 0.5 : 0.0);
         if (!balance.contains(code + warehouse))
@@ -121,7 +126,7 @@ QJsonObject SampleStockLedger::movement(const QString &itemCode, const QString &
     row.insert(QStringLiteral("batch_no"), batchNo.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(batchNo));
     row.insert(QStringLiteral("serial_no"), QJsonValue(QJsonValue::Null));
     row.insert(QStringLiteral("project"), QJsonValue(QJsonValue::Null));
-    row.insert(QStringLiteral("company"), QStringLiteral("Nuvex Sample Store"));
+    row.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
     return row;
 }
 

@@ -24,9 +24,9 @@ SAMPLE_BACKEND_ROUTES(users)
             return o;
         };
         QJsonArray users;
-        users.append(user(SampleBackend::kDemoUser, SampleBackend::kDemoFullName, QStringLiteral("Main - NX")));
-        users.append(user("amina@nuvex.test", "Amina Nakato", QStringLiteral("Main - NX")));
-        users.append(user("okello@nuvex.test", "Okello Peter", QStringLiteral("Kampala Road - NX")));
+        users.append(user(SampleBackend::kDemoUser, SampleBackend::kDemoFullName, QStringLiteral("Main - NS")));
+        users.append(user("amina@nuvex.test", "Amina Nakato", QStringLiteral("Main - NS")));
+        users.append(user("okello@nuvex.test", "Okello Peter", QStringLiteral("Kampala Road - NS")));
         users.append(user("manager@nuvex.test", "Grace Namuli", QJsonValue(QJsonValue::Null)));
         return FakeResponse::message(users);
     });

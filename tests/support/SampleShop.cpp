@@ -1,11 +1,21 @@
 #include "SampleShop.h"
 
 #include "SampleCatalogue.h"
+#include "SampleCompany.h"
 #include "SampleCustomers.h"
+#include "SampleExpenses.h"
+#include "SampleMaterialRequests.h"
+#include "SampleMaterialTransfers.h"
+#include "SamplePurchasing.h"
 #include "SampleSalesRecords.h"
 #include "SampleStockLedger.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QSet>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -95,6 +105,317 @@ void settleCustomerInvoice(SampleCustomer &c, const QString &name, double amount
         }
 }
 
+// A week of the shop's stock requests and transfers, dated back from `today`,
+// on stock items of the catalogue; the transfers move the stock they name.
+void openStockHistory(SampleBackend &backend, const QDate &today)
+{
+    QList<QJsonObject> stocked;
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QLatin1String("is_stock_item")).toInt() == 1)
+            stocked.append(item);
+        if (stocked.size() == 24)
+            break;
+    }
+    if (stocked.isEmpty())
+        return;
+    const QString till = QLatin1String(SampleShop::kTillWarehouse);
+    const QString store = QLatin1String(SampleShop::kWarehouses[1]);
+    const QString floor = QLatin1String(SampleShop::kWarehouses[2]);
+    const QString branch = QLatin1String(std::end(SampleShop::kWarehouses)[-1]);
+    const QStringList owners{QStringLiteral("amina@nuvex.test"), QStringLiteral("manager@nuvex.test"),
+                             QLatin1String(SampleBackend::kDemoUser)};
+    auto line = [&](int k, double qty) {
+        const QJsonObject item = stocked.at(k % stocked.size());
+        QJsonObject l;
+        l.insert(QStringLiteral("item_code"), item.value(QLatin1String("item_code")));
+        l.insert(QStringLiteral("item_name"), item.value(QLatin1String("item_name")));
+        l.insert(QStringLiteral("qty"), qty);
+        l.insert(QStringLiteral("uom"), item.value(QLatin1String("stock_uom")));
+        l.insert(QStringLiteral("cost_center"), QLatin1String(SampleShop::kCostCenter));
+        return l;
+    };
+
+    // Requests of the till for stock from the main store: the newest still open.
+    struct Request
+    {
+        int daysAgo;
+        const char *status;
+        int lines;
+    };
+    static const Request kRequests[] = {{0, "Pending", 2}, {0, "Draft", 1},     {1, "Pending", 3},
+                                        {1, "Partially Ordered", 1},           {2, "Transferred", 2},
+                                        {3, "Ordered", 1},  {4, "Stopped", 1},  {5, "Transferred", 3}};
+    QJsonArray requests;
+    int k = 0;
+    for (const Request &r : kRequests) {
+        const QDate day = today.addDays(-r.daysAgo);
+        QJsonArray items;
+        for (int i = 0; i < r.lines; ++i, ++k) {
+            QJsonObject l = line(k * 5, 6.0 * (1 + k % 4));
+            l.insert(QStringLiteral("warehouse"), till);
+            items.append(l);
+        }
+        QJsonObject row;
+        row.insert(QStringLiteral("name"), QStringLiteral("MAT-MR-%1-%2").arg(day.year()).arg(requests.size() + 1, 5, 10, QLatin1Char('0')));
+        row.insert(QStringLiteral("transaction_date"), day.toString(Qt::ISODate));
+        row.insert(QStringLiteral("schedule_date"), day.addDays(2).toString(Qt::ISODate));
+        row.insert(QStringLiteral("status"), QString::fromLatin1(r.status));
+        row.insert(QStringLiteral("company"), QLatin1String(SampleCompanyState::kCompanyName));
+        row.insert(QStringLiteral("owner"), owners.at(requests.size() % owners.size()));
+        row.insert(QStringLiteral("items"), items);
+        requests.append(row);
+    }
+    SampleMaterialRequests::of(backend).replaceWith(requests);
+
+    // Transfers between the warehouses, oldest first.
+    struct Transfer
+    {
+        int daysAgo;
+        const char *time;
+        const QString *from;
+        const QString *to;
+        int lines;
+    };
+    const Transfer transfers[] = {{5, "10:20:00", &store, &till, 3},  {4, "15:45:10", &till, &floor, 1},
+                                  {2, "09:05:30", &store, &till, 2},  {2, "17:30:00", &store, &branch, 2},
+                                  {1, "12:10:45", &floor, &till, 1},  {0, "08:40:00", &store, &till, 2}};
+    SampleMaterialTransfers &made = backend.state<SampleMaterialTransfers>();
+    made.fixedSeed = false;
+    // The stores the transfers draw from were counted a month ago.
+    QSet<QString> counted;
+    int number = 0;
+    for (const Transfer &t : transfers) {
+        const QDate day = today.addDays(-t.daysAgo);
+        const QString date = day.toString(Qt::ISODate);
+        const QString name = QStringLiteral("MAT-STE-%1-%2").arg(day.year()).arg(++number, 5, 10, QLatin1Char('0'));
+        QJsonArray items;
+        for (int i = 0; i < t.lines; ++i, ++k) {
+            QJsonObject l = line(k * 3, 12.0 * (1 + k % 3));
+            l.insert(QStringLiteral("s_warehouse"), *t.from);
+            l.insert(QStringLiteral("t_warehouse"), *t.to);
+            items.append(l);
+            const QString code = l.value(QLatin1String("item_code")).toString();
+            const double qty = l.value(QLatin1String("qty")).toDouble();
+            if (*t.from != till && !counted.contains(code + *t.from)) {
+                counted.insert(code + *t.from);
+                SampleShop::moveStock(backend, code, *t.from, 240, QStringLiteral("Stock Reconciliation"),
+                                      QStringLiteral("MAT-RECO-%1-%2").arg(today.year()).arg(counted.size(), 5, 10, QLatin1Char('0')),
+                                      today.addDays(-30), 0.0, QStringLiteral("08:00:00"));
+            }
+            const QString time = QString::fromLatin1(t.time);
+            SampleShop::moveStock(backend, code, *t.from, -qty, QStringLiteral("Stock Entry"), name, day, 0.0, time);
+            SampleShop::moveStock(backend, code, *t.to, qty, QStringLiteral("Stock Entry"), name, day, 0.0, time);
+        }
+        QJsonObject row;
+        row.insert(QStringLiteral("name"), name);
+        row.insert(QStringLiteral("posting_date"), date);
+        row.insert(QStringLiteral("posting_time"), QString::fromLatin1(t.time));
+        row.insert(QStringLiteral("custom_cost_center"), QLatin1String(SampleShop::kCostCenter));
+        row.insert(QStringLiteral("stock_entry_type"), QStringLiteral("Material Transfer"));
+        row.insert(QStringLiteral("owner"), owners.at(number % owners.size()));
+        row.insert(QStringLiteral("creation"), date + u' ' + QString::fromLatin1(t.time) + QStringLiteral(".000000"));
+        row.insert(QStringLiteral("items"), items);
+        made.made.append(row);
+    }
+}
+
+// Moves the generated customers' year of invoices and payments so that it
+// ends a few days before `today`, the document names following the year.
+void bringCustomersUpTo(SampleCustomersState &customers, const QDate &today)
+{
+    QDate newest;
+    for (const SampleCustomer &c : std::as_const(customers.customers)) {
+        for (const SampleCustomer::Invoice &inv : c.invoices)
+            newest = std::max(newest, inv.postingDate);
+        for (const SampleCustomer::Payment &p : c.payments)
+            newest = std::max(newest, p.postingDate);
+    }
+    if (!newest.isValid())
+        return;
+    const qint64 shift = newest.daysTo(today.addDays(-3));
+    auto renamed = [](const QString &name, const QDate &date) {
+        QStringList parts = name.split(u'-');
+        if (parts.size() == 4)
+            parts[2] = QString::number(date.year());
+        return parts.join(u'-');
+    };
+    for (SampleCustomer &c : customers.customers) {
+        for (SampleCustomer::Invoice &inv : c.invoices) {
+            inv.postingDate = inv.postingDate.addDays(shift);
+            inv.name = renamed(inv.name, inv.postingDate);
+        }
+        for (SampleCustomer::Payment &p : c.payments) {
+            p.postingDate = p.postingDate.addDays(shift);
+            p.name = renamed(p.name, p.postingDate);
+        }
+    }
+}
+
+// The team's seeded sales name items of their own; in the demo shop they sell
+// items of the catalogue (one catalogue item for each seeded one, quantities
+// and prices kept), so that reports and stock name the same goods.
+void sellCatalogueItems(SampleBackend &backend, SampleSalesRecordsState &records)
+{
+    QList<QJsonObject> stocked;
+    for (const QJsonValue &v : SampleCatalogue::served(backend))
+        if (v.toObject().value(QLatin1String("is_stock_item")).toInt() == 1)
+            stocked.append(v.toObject());
+    if (stocked.isEmpty())
+        return;
+    QHash<QString, QJsonObject> chosen;
+    for (SampleSalesRecordsState::UserEntry &entry : records.users) {
+        for (QJsonObject &sale : entry.sales) {
+            QJsonArray lines = sale.value(QLatin1String("items")).toArray();
+            for (int i = 0; i < lines.size(); ++i) {
+                QJsonObject line = lines.at(i).toObject();
+                const QString code = line.value(QLatin1String("item_code")).toString();
+                if (!chosen.contains(code))
+                    chosen.insert(code, stocked.at((7 + 11 * chosen.size()) % stocked.size()));
+                const QJsonObject item = chosen.value(code);
+                line.insert(QStringLiteral("item_code"), item.value(QLatin1String("item_code")));
+                line.insert(QStringLiteral("item_name"), item.value(QLatin1String("item_name")));
+                line.insert(QStringLiteral("uom"), item.value(QLatin1String("stock_uom")));
+                line.insert(QStringLiteral("stock_uom"), item.value(QLatin1String("stock_uom")));
+                lines.replace(i, line);
+            }
+            sale.insert(QStringLiteral("items"), lines);
+        }
+    }
+}
+
+// One set of expense claims: the claims list holds the team's claims of the
+// sales records, and the sales records the claims of the list, each under its
+// owner; a claim's total is the sum of its lines.
+void shareExpenseClaims(SampleBackend &backend, SampleSalesRecordsState &records)
+{
+    SampleExpenses &expenses = SampleExpenses::of(backend);
+    QJsonArray claims;
+    for (const QJsonValue &v : std::as_const(expenses.claims)) {
+        QJsonObject claim = v.toObject();
+        const QString owner = claim.value(QLatin1String("owner")).toString();
+        // A claim of another employee filed by the demo user reads as a stray: left out.
+        if (claim.value(QLatin1String("employee_name")).toString() != expenses.employeeName)
+            continue;
+        double total = 0.0;
+        for (const QJsonValue &line : claim.value(QLatin1String("items")).toArray())
+            total += num(line.toObject().value(QLatin1String("amount")));
+        claim.insert(QStringLiteral("grand_total"), total);
+        claims.append(claim);
+        entryOf(backend, owner).expenses.append(claim);
+    }
+    for (auto it = records.users.cbegin(); it != records.users.cend(); ++it)
+        for (const QJsonObject &claim : it.value().expenses)
+            if (claim.value(QLatin1String("owner")).toString() != QLatin1String(SampleBackend::kDemoUser))
+                claims.append(claim);
+    expenses.claims = claims;
+}
+
+// The shop buys the catalogue's goods: the purchasable items are its stock
+// items, and the purchases of the last days are of them, in whole units; the
+// goods came into the till's warehouse and the suppliers' balances are what
+// the purchases left unpaid (one supplier holds an advance).
+void openPurchases(SampleBackend &backend, const QDate &today)
+{
+    QList<QJsonObject> stocked;
+    SamplePurchasing &s = SamplePurchasing::of(backend);
+    s.items = QJsonObject();
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QLatin1String("is_stock_item")).toInt() != 1)
+            continue;
+        stocked.append(item);
+        QJsonArray units{QJsonObject{{QStringLiteral("uom"), item.value(QLatin1String("stock_uom"))},
+                                     {QStringLiteral("conversion_factor"), 1}}};
+        for (const QJsonValue &u : item.value(QLatin1String("uom_details")).toArray())
+            units.append(QJsonObject{{QStringLiteral("uom"), u.toObject().value(QLatin1String("uom"))},
+                                     {QStringLiteral("conversion_factor"), u.toObject().value(QLatin1String("conversion_factor"))}});
+        s.items.insert(item.value(QLatin1String("item_code")).toString(),
+                       QJsonObject{{QStringLiteral("item_name"), item.value(QLatin1String("item_name"))},
+                                   {QStringLiteral("valuation_rate"), item.value(QLatin1String("valuation_rate"))},
+                                   {QStringLiteral("uom_conversion_details"), units}});
+    }
+    if (stocked.size() < 4)
+        return;
+    struct Purchase
+    {
+        int supplier;
+        int daysAgo;
+        QList<std::pair<int, int>> lines; // catalogue stock item, quantity
+        double paidShare;
+    };
+    const Purchase purchases[] = {{0, 9, {{4, 40}}, 1.0}, {0, 2, {{9, 60}, {14, 24}}, 0.25}, {1, 0, {{19, 48}}, 0.0}};
+    s.invoices = QJsonArray();
+    QJsonArray balances{QJsonObject{{QStringLiteral("supplier_name"), s.suppliers.value(2)}, {QStringLiteral("balance"), -50000}}};
+    s.balances = QJsonArray();
+    for (const Purchase &p : purchases) {
+        const QDate day = today.addDays(-p.daysAgo);
+        const QString name = s.nextInvoiceName(day.year());
+        QJsonArray lines;
+        double total = 0.0;
+        for (const auto &[index, qty] : p.lines) {
+            const QJsonObject item = stocked.at(index % stocked.size());
+            const double rate = num(item.value(QLatin1String("valuation_rate")));
+            QJsonObject line;
+            line.insert(QStringLiteral("item_code"), item.value(QLatin1String("item_code")));
+            line.insert(QStringLiteral("item_name"), item.value(QLatin1String("item_name")));
+            line.insert(QStringLiteral("qty"), qty);
+            line.insert(QStringLiteral("uom"), item.value(QLatin1String("stock_uom")));
+            line.insert(QStringLiteral("rate"), rate);
+            line.insert(QStringLiteral("amount"), qty * rate);
+            lines.append(line);
+            total += qty * rate;
+            SampleShop::moveStock(backend, item.value(QLatin1String("item_code")).toString(),
+                                  QLatin1String(SampleShop::kTillWarehouse), qty, QStringLiteral("Purchase Invoice"), name,
+                                  day, rate, QStringLiteral("10:30:00"));
+        }
+        const double paid = std::round(total * p.paidShare);
+        const QString supplier = s.suppliers.value(p.supplier);
+        QJsonObject inv = SamplePurchasing::invoice(supplier, name, day.toString(Qt::ISODate), total, paid,
+                                                    SamplePurchasing::statusFor(total, paid));
+        inv.insert(QStringLiteral("items"), lines);
+        s.invoices.append(inv);
+        s.addToBalance(supplier, total - paid);
+    }
+    for (const QJsonValue &b : std::as_const(s.balances))
+        balances.append(b);
+    s.balances = balances;
+}
+
+// The pictures the catalogue names, served as a server serves its files: a
+// plain drawing in a shade of the item's group, so that the till shows
+// pictures where the catalogue says there are some.
+void servePictures(SampleBackend &backend)
+{
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        const QString path = item.value(QLatin1String("image")).toString();
+        if (!path.startsWith(u'/'))
+            continue;
+        const int hue = static_cast<int>(qHash(item.value(QLatin1String("item_group")).toString()) % 360);
+        backend.server().on("GET", path, [hue](const FakeRequest &) {
+            QImage image(240, 240, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(hue, 50, 240));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            // A packet: body, lid band and label.
+            painter.setBrush(QColor::fromHsv(hue, 150, 205));
+            painter.drawRoundedRect(QRectF(65, 45, 110, 150), 10, 10);
+            painter.setBrush(QColor::fromHsv(hue, 200, 150));
+            painter.drawRoundedRect(QRectF(65, 45, 110, 30), 10, 10);
+            painter.setBrush(QColor::fromHsv(hue, 20, 250));
+            painter.drawRoundedRect(QRectF(82, 105, 76, 50), 6, 6);
+            painter.end();
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return FakeResponse::raw(bytes, "image/png");
+        });
+    }
+}
+
 } // namespace
 
 namespace SampleShop {
@@ -105,7 +426,8 @@ double stockChange(SampleBackend &backend, const QString &itemCode, const QStrin
 }
 
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
-               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate)
+               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate,
+               const QString &time)
 {
     if (qty == 0.0)
         return;
@@ -140,7 +462,7 @@ void moveStock(SampleBackend &backend, const QString &itemCode, const QString &w
     state.change[key] += qty;
 
     QJsonObject row = SampleStockLedger::movement(itemCode, warehouse, qty, after, cents(qty * rate), voucherType,
-                                                  voucherNo, date, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+                                                  voucherNo, date, time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) : time);
     row.insert(QStringLiteral("name"), QStringLiteral("SLE-SHOP-%1").arg(state.nextLedgerRow++, 6, 10, QLatin1Char('0')));
     ledger.movements.prepend(row);
 }
@@ -328,6 +650,7 @@ QString bookCustomerPayment(SampleBackend &backend, const QString &customer, dou
     p.insert(QStringLiteral("payment_type"), QStringLiteral("Receive"));
     p.insert(QStringLiteral("mode_of_payment"), mode);
     p.insert(QStringLiteral("remarks"), remarks);
+    p.insert(QStringLiteral("cost_center"), QLatin1String(kCostCenter));
     p.insert(QStringLiteral("owner"), owner);
     p.insert(QStringLiteral("references"), references);
     entryOf(backend, owner).payments.append(p);
@@ -369,8 +692,15 @@ double bookReturn(SampleBackend &backend, const QString &customer, const QString
 
 void openDemoShop(SampleBackend &backend)
 {
+    openStockHistory(backend, QDate::currentDate());
+
     SampleCustomersState &customers = sampleCustomers(backend);
+    bringCustomersUpTo(customers, QDate::currentDate());
     SampleSalesRecordsState &records = sampleSalesRecords(backend);
+    sellCatalogueItems(backend, records);
+    shareExpenseClaims(backend, records);
+    openPurchases(backend, QDate::currentDate());
+    servePictures(backend);
     auto customerNamed = [&](const QString &name) -> SampleCustomer * {
         if (name.isEmpty())
             return nullptr;

@@ -19,7 +19,10 @@ namespace SampleShop {
 
 // The warehouse the till sells from, and purchases and returns go into.
 inline constexpr const char *kTillWarehouse = "Stores - NS";
-inline constexpr const char *kCostCenter = "Main - NX";
+inline constexpr const char *kCostCenter = "Main - NS";
+// The shop's warehouses, the till's first; the last is the branch on Kampala
+// Road, whose cost centre has the same name.
+inline constexpr const char *kWarehouses[] = {kTillWarehouse, "Main Store - NS", "Shop Floor - NS", "Kampala Road - NS"};
 
 struct Fiscal
 {
@@ -57,9 +60,11 @@ double bookReturn(SampleBackend &backend, const QString &customer, const QString
 bool settleSale(SampleBackend &backend, const QString &name, double settled);
 
 // Moves `qty` (negative: out) of an item in a warehouse, with a stock ledger
-// row for the voucher; the catalogue's stock of the till's warehouse follows.
+// row for the voucher (at `time`, "HH:mm:ss", now when empty); the catalogue's
+// stock of the till's warehouse follows.
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
-               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate = 0.0);
+               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate = 0.0,
+               const QString &time = {});
 
 // What the moves above changed in an item's stock of a warehouse.
 double stockChange(SampleBackend &backend, const QString &itemCode, const QString &warehouse = QLatin1String(kTillWarehouse));

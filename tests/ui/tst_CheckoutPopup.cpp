@@ -134,7 +134,7 @@ private Q_SLOTS:
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
-                const QString &costCenter = QStringLiteral("Main - NX"));
+                const QString &costCenter = QStringLiteral("Main - NS"));
 
     std::unique_ptr<ShellTestEnv> m_env;
     std::unique_ptr<QWidget> m_window;
@@ -400,11 +400,11 @@ void TestCheckoutPopup::salesPersonSectionByRole_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("assigned");
     QTest::newRow("admin of a cost centre chooses among its users")
-        << "Admin" << "Main - NX" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+        << "Admin" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
     QTest::newRow("manager of a cost centre chooses too")
-        << "manager" << "Main - NX" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+        << "manager" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
     QTest::newRow("team member sees nothing and keeps the default")
-        << "User" << "Main - NX" << false << QStringList() << kDemoUser;
+        << "User" << "Main - NS" << false << QStringList() << kDemoUser;
     QTest::newRow("admin without cost centre: auto-assigned to self")
         << "Admin" << "" << true << QStringList() << kDemoUser;
 }

@@ -145,7 +145,7 @@ void TestCompanySettingsPopup::failedLoadOffersRetryAndNoSave()
     QTest::mouseClick(dialog->retryButton(), Qt::LeftButton);
     QTRY_COMPARE(dialog->loadState(), CompanySettingsDialog::LoadState::Loaded);
     QVERIFY(dialog->saveButton()->isEnabled());
-    QCOMPARE(dialog->lineField("custom_company_full_name")->text(), QStringLiteral("Nuvex Demo Supermarket Ltd"));
+    QCOMPARE(dialog->lineField("custom_company_full_name")->text(), QStringLiteral("Nuvex Supermarket Ltd"));
     dialog->cancelButton()->click();
 }
 

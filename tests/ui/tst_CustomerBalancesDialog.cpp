@@ -353,6 +353,9 @@ void TestCustomerBalancesDialog::receivesAPayment()
     const CustomerBalanceEntry zed = env.customers->customers().last();
     QCOMPARE(zed.partyName, QStringLiteral("Zed Kiosk"));
     QCoro::waitFor(dialog->onCustomerTap(zed));
+    // The statement's two footer buttons stand equally tall.
+    QTRY_COMPARE(dialog->findChild<QPushButton *>(QStringLiteral("ReceivePaymentButton"))->height(),
+                 dialog->findChild<QPushButton *>(QStringLiteral("StatementCloseButton"))->height());
 
     dialog->findChild<QPushButton *>(QStringLiteral("ReceivePaymentButton"))->click();
     auto *pay = waitForChild<ReceivePaymentDialog>(&window);

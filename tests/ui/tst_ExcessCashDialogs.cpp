@@ -261,7 +261,7 @@ void TestExcessCashDialogs::detailsPopup()
 {
     const QJsonObject entry = parse(R"({
         "name": "ACC-JV-2026-00011", "owner": "demo@nuvex.test", "posting_date": "2026-01-05",
-        "amount": 15000.5, "cost_center": "Main - NX", "user": "demo@nuvex.test",
+        "amount": 15000.5, "cost_center": "Main - NS", "user": "demo@nuvex.test",
         "accounts": [
             {"account": "Main Cash - KV", "against_account": "Excess Cash - KV", "debit": 15000.5,
              "credit": 0, "account_currency": "UGX", "cost_center": null},

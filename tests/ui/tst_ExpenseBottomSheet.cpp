@@ -533,7 +533,7 @@ void TestExpenseBottomSheet::viewTabNarrowCardsPanelAndPrint()
     const QString text = PdfTools::text(m_print.outputFile).simplified();
     for (const QString &expected :
          {QStringLiteral("Ref: HR-EXP-2026-00001"), QStringLiteral("Date: 2026-01-15 00:00"),
-          QStringLiteral("Company: Nuvex Sample Store"), QStringLiteral("Station: Main Branch"),
+          QStringLiteral("Company: Nuvex Supermarket"), QStringLiteral("Station: Main - NS"),
           QStringLiteral("Payment Mode: Cash"), QStringLiteral("Reference: HR-EXP-2026-00001"),
           QStringLiteral("UGX 45,000"), QStringLiteral("Total Amount: UGX 55,000")})
         QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));

@@ -34,8 +34,8 @@ using Kind = TeamRow::Kind;
 const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 const QString kAmina = QStringLiteral("amina@nuvex.test");
 const QString kOkello = QStringLiteral("okello@nuvex.test");
-const QString kMain = QStringLiteral("Main - NX");
-const QString kRoad = QStringLiteral("Kampala Road - NX");
+const QString kMain = QStringLiteral("Main - NS");
+const QString kRoad = QStringLiteral("Kampala Road - NS");
 
 struct Env : ApiTestEnv
 {
@@ -199,7 +199,7 @@ void TestSalesTeamView::managerScope_data()
     QTest::newRow("own cost centre") << kRoad << QStringLiteral("list");
     QTest::newRow("no cost centre") << QString() << QStringLiteral("No Cost Centers | No cost centers available for your view");
     QTest::newRow("cost centre without a summary")
-        << QStringLiteral("Gulu - NX") << QStringLiteral("No Cost Centers | No cost centers available for your view");
+        << QStringLiteral("Gulu - NS") << QStringLiteral("No Cost Centers | No cost centers available for your view");
 }
 
 void TestSalesTeamView::managerScope()

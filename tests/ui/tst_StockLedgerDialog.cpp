@@ -126,7 +126,7 @@ void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
     QCOMPARE(page->table()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
     QCOMPARE(page->dateBox()->text(), QStringLiteral("16 Dec 2025 - 15 Jan 2026"));
     QCOMPARE(comboTexts(page->warehouseBox()),
-             QStringList({"All Warehouses", "Entebbe Shop - NS", "Kampala Branch - NS", "Main Store - NS", "Stores - NS"}));
+             QStringList({"All Warehouses", "Kampala Road - NS", "Main Store - NS", "Shop Floor - NS", "Stores - NS"}));
     QCOMPARE(comboTexts(page->voucherTypeBox()).constFirst(), QStringLiteral("All Types"));
     QVERIFY(page->warehouseBox()->isVisible());
     QVERIFY(!page->warehouseLoading()->isVisible());

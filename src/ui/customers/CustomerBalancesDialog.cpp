@@ -262,8 +262,12 @@ void CustomerBalancesDialog::buildFooters()
     auto *statementFooter = new QWidget(m_footer);
     auto *sf = new QHBoxLayout(statementFooter);
     sf->setContentsMargins(0, 0, 0, 0);
+    // As tall as the Close beside it (whose border adds a pixel above and below).
     auto *receive = button(QStringLiteral("Receive Payment"), QStringLiteral("ReceivePaymentButton"), nullptr,
-                           statementFooter, ShellStyle::filledButtonStyle(ShellStyle::kGreen));
+                           statementFooter,
+                           ShellStyle::filledButtonStyle(ShellStyle::kGreen)
+                               + QStringLiteral("QPushButton { border-radius: 8px; padding: 8px 18px; font-family: Inter;"
+                                                " font-size: 13px; }"));
     receive->setIcon(Icons::icon(Icons::Glyph::Card, 18, Qt::white));
     connect(receive, &QPushButton::clicked, this, &CustomerBalancesDialog::showReceivePaymentDialog);
     auto *close2 = button(QStringLiteral("Close"), QStringLiteral("StatementCloseButton"), "redOutlined", statementFooter);
