@@ -3,6 +3,8 @@
 // attribution alone, and the real sheet against a local server: from the
 // moment the owner summary is answered to the drawn workspace, and the
 // longest stall of the user-interface thread meanwhile (a 1 ms ticker).
+// The local server runs on a thread of its own, so that writing its answer
+// is not counted as the program's work.
 //
 //   build/<release>/bench_sales_workspace
 #include "BusySalesMonth.h"
@@ -16,8 +18,10 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 
@@ -70,14 +74,35 @@ void benchScreen(const BusySalesMonth &month)
         ShellTestEnv env;
         env.signIn(QStringLiteral("Admin"));
         QElapsedTimer clock;
-        qint64 answeredAt = -1;
-        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
-                            [&](const FakeRequest &) {
-                                answeredAt = clock.isValid() ? clock.nsecsElapsed() : -1;
-                                return FakeResponse::raw(answer, "application/json");
-                            });
-        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
-                            [&](const FakeRequest &) { return FakeResponse::message(users); });
+        std::atomic<qint64> answeredAt{-1};
+        QThread serverThread;
+        auto *server = new FakeServer;
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), [&](const FakeRequest &) {
+            answeredAt = clock.isValid() ? clock.nsecsElapsed() : -1;
+            return FakeResponse::raw(answer, "application/json");
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
+                         [&](const FakeRequest &) { return FakeResponse::message(users); });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kPaymentModes), [](const FakeRequest &) {
+            return FakeResponse::message(QJsonArray{QJsonObject{{"name", "Cash"}}});
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kBackdated), [](const FakeRequest &) {
+            return FakeResponse::message(QJsonObject{{"status", "success"}, {"data", QJsonObject()}});
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash), [](const FakeRequest &) {
+            return FakeResponse::message(
+                QJsonObject{{"success", true}, {"groups", QJsonArray()}, {"total_records", 0}});
+        });
+        server->moveToThread(&serverThread);
+        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+        serverThread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(server, [&] { listening = server->listen(); }, Qt::BlockingQueuedConnection);
+        if (!listening) {
+            std::printf("the local server did not start\n");
+            return;
+        }
+        env.auth->saveBaseUrl(server->baseUrl());
 
         QWidget window;
         window.resize(1600, 900);
@@ -107,6 +132,7 @@ void benchScreen(const BusySalesMonth &month)
         QCoreApplication::processEvents(); // the deferred redraw
         const QPixmap shot = sheet.grab();
         const qint64 done = clock.nsecsElapsed();
+
         ticker.stop();
         longest = std::max(longest, done - lastTick);
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
@@ -115,6 +141,8 @@ void benchScreen(const BusySalesMonth &month)
         drawn.push_back(double(done - answeredAt) / 1e6);
         stalls.push_back(double(longest) / 1e6);
         sheet.close();
+        serverThread.quit();
+        serverThread.wait();
     }
     std::printf("answer to drawn workspace: median %7.1f ms  (target <= 150 ms)\n", median(drawn));
     std::printf("longest UI-thread stall:   median %7.1f ms, worst %.1f ms  (target <= 16 ms)\n", median(stalls),
