@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,6 +33,15 @@ constexpr int kPayments = 3000;
 constexpr int kUsers = 40;
 constexpr int kCentres = 8;
 constexpr int kRuns = 7;
+
+// CPU time of the calling thread: on a loaded machine the wall-clock gaps
+// also hold the time the thread waited for a processor.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 double median(std::vector<double> v)
 {
@@ -65,6 +75,7 @@ void benchScreen(const BusySalesMonth &month)
 {
     std::vector<double> drawn;
     std::vector<double> stalls;
+    std::vector<double> cpuStalls;
     const QByteArray answer = month.answer();
     QJsonArray users;
     for (auto it = month.userCentres.cbegin(); it != month.userCentres.cend(); ++it)
@@ -111,14 +122,20 @@ void benchScreen(const BusySalesMonth &month)
         // The longest gap between ticks while the answer is being turned into the screen.
         qint64 lastTick = clock.nsecsElapsed();
         qint64 longest = 0;
+        qint64 lastCpu = threadCpuNs();
+        qint64 longestCpu = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            if (answeredAt >= 0)
+            const qint64 cpu = threadCpuNs();
+            if (answeredAt >= 0) {
                 longest = std::max(longest, now - lastTick);
+                longestCpu = std::max(longestCpu, cpu - lastCpu);
+            }
             lastTick = now;
+            lastCpu = cpu;
         });
         ticker.start();
 
@@ -135,11 +152,13 @@ void benchScreen(const BusySalesMonth &month)
 
         ticker.stop();
         longest = std::max(longest, done - lastTick);
+        longestCpu = std::max(longestCpu, threadCpuNs() - lastCpu);
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
             std::printf("run %d: the workspace did not load (%lld invoices)\n", run,
                         static_cast<long long>(sheet.workspace().allInvoices().size()));
         drawn.push_back(double(done - answeredAt) / 1e6);
         stalls.push_back(double(longest) / 1e6);
+        cpuStalls.push_back(double(longestCpu) / 1e6);
         sheet.close();
         serverThread.quit();
         serverThread.wait();
@@ -147,6 +166,8 @@ void benchScreen(const BusySalesMonth &month)
     std::printf("answer to drawn workspace: median %7.1f ms  (target <= 150 ms)\n", median(drawn));
     std::printf("longest UI-thread stall:   median %7.1f ms, worst %.1f ms  (target <= 16 ms)\n", median(stalls),
                 *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("  of it on the processor:  median %7.1f ms, worst %.1f ms\n", median(cpuStalls),
+                *std::max_element(cpuStalls.begin(), cpuStalls.end()));
 }
 
 } // namespace
