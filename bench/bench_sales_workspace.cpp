@@ -3,6 +3,8 @@
 // attribution alone, and the real sheet against a local server: from the
 // moment the owner summary is answered to the drawn workspace, and the
 // longest stall of the user-interface thread meanwhile (a 1 ms ticker).
+// The local server runs on a thread of its own, so that writing its answer
+// is not counted as the program's work.
 //
 //   build/<release>/bench_sales_workspace
 #include "BusySalesMonth.h"
@@ -16,9 +18,12 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -28,6 +33,15 @@ constexpr int kPayments = 3000;
 constexpr int kUsers = 40;
 constexpr int kCentres = 8;
 constexpr int kRuns = 7;
+
+// CPU time of the calling thread: on a loaded machine the wall-clock gaps
+// also hold the time the thread waited for a processor.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 double median(std::vector<double> v)
 {
@@ -61,6 +75,7 @@ void benchScreen(const BusySalesMonth &month)
 {
     std::vector<double> drawn;
     std::vector<double> stalls;
+    std::vector<double> cpuStalls;
     const QByteArray answer = month.answer();
     QJsonArray users;
     for (auto it = month.userCentres.cbegin(); it != month.userCentres.cend(); ++it)
@@ -70,14 +85,35 @@ void benchScreen(const BusySalesMonth &month)
         ShellTestEnv env;
         env.signIn(QStringLiteral("Admin"));
         QElapsedTimer clock;
-        qint64 answeredAt = -1;
-        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
-                            [&](const FakeRequest &) {
-                                answeredAt = clock.isValid() ? clock.nsecsElapsed() : -1;
-                                return FakeResponse::raw(answer, "application/json");
-                            });
-        env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
-                            [&](const FakeRequest &) { return FakeResponse::message(users); });
+        std::atomic<qint64> answeredAt{-1};
+        QThread serverThread;
+        auto *server = new FakeServer;
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary), [&](const FakeRequest &) {
+            answeredAt = clock.isValid() ? clock.nsecsElapsed() : -1;
+            return FakeResponse::raw(answer, "application/json");
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kEnabledUsers),
+                         [&](const FakeRequest &) { return FakeResponse::message(users); });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kPaymentModes), [](const FakeRequest &) {
+            return FakeResponse::message(QJsonArray{QJsonObject{{"name", "Cash"}}});
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kBackdated), [](const FakeRequest &) {
+            return FakeResponse::message(QJsonObject{{"status", "success"}, {"data", QJsonObject()}});
+        });
+        server->onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kExcessCash), [](const FakeRequest &) {
+            return FakeResponse::message(
+                QJsonObject{{"success", true}, {"groups", QJsonArray()}, {"total_records", 0}});
+        });
+        server->moveToThread(&serverThread);
+        QObject::connect(&serverThread, &QThread::finished, server, &QObject::deleteLater);
+        serverThread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(server, [&] { listening = server->listen(); }, Qt::BlockingQueuedConnection);
+        if (!listening) {
+            std::printf("the local server did not start\n");
+            return;
+        }
+        env.auth->saveBaseUrl(server->baseUrl());
 
         QWidget window;
         window.resize(1600, 900);
@@ -86,14 +122,20 @@ void benchScreen(const BusySalesMonth &month)
         // The longest gap between ticks while the answer is being turned into the screen.
         qint64 lastTick = clock.nsecsElapsed();
         qint64 longest = 0;
+        qint64 lastCpu = threadCpuNs();
+        qint64 longestCpu = 0;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            if (answeredAt >= 0)
+            const qint64 cpu = threadCpuNs();
+            if (answeredAt >= 0) {
                 longest = std::max(longest, now - lastTick);
+                longestCpu = std::max(longestCpu, cpu - lastCpu);
+            }
             lastTick = now;
+            lastCpu = cpu;
         });
         ticker.start();
 
@@ -107,18 +149,25 @@ void benchScreen(const BusySalesMonth &month)
         QCoreApplication::processEvents(); // the deferred redraw
         const QPixmap shot = sheet.grab();
         const qint64 done = clock.nsecsElapsed();
+
         ticker.stop();
         longest = std::max(longest, done - lastTick);
+        longestCpu = std::max(longestCpu, threadCpuNs() - lastCpu);
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
             std::printf("run %d: the workspace did not load (%lld invoices)\n", run,
                         static_cast<long long>(sheet.workspace().allInvoices().size()));
         drawn.push_back(double(done - answeredAt) / 1e6);
         stalls.push_back(double(longest) / 1e6);
+        cpuStalls.push_back(double(longestCpu) / 1e6);
         sheet.close();
+        serverThread.quit();
+        serverThread.wait();
     }
     std::printf("answer to drawn workspace: median %7.1f ms  (target <= 150 ms)\n", median(drawn));
     std::printf("longest UI-thread stall:   median %7.1f ms, worst %.1f ms  (target <= 16 ms)\n", median(stalls),
                 *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("  of it on the processor:  median %7.1f ms, worst %.1f ms\n", median(cpuStalls),
+                *std::max_element(cpuStalls.begin(), cpuStalls.end()));
 }
 
 } // namespace

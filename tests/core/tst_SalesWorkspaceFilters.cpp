@@ -16,6 +16,7 @@ private Q_SLOTS:
     void invoiceFilter();
     void paymentFilter_data();
     void paymentFilter();
+    void filtersAgreeWithDateTest();
     void ownSummary();
     void teamSummary();
     void quickRanges_data();
@@ -126,6 +127,34 @@ void TestSalesWorkspaceFilters::paymentFilter()
         {"name":"P3","party":"Kato","mode_of_payment":"Cash","posting_date":"2026-01-10"},
         {"name":"P4","party":"Kato","mode_of_payment":"Cash"}])");
     QCOMPARE(names(SalesFilters::filterPayments(payments, query, kFrom, kTo)), expected);
+}
+
+// The filters judge each posting date once per filtering: records that share
+// a date, in two different ranges, still pass exactly as the date test says.
+void TestSalesWorkspaceFilters::filtersAgreeWithDateTest()
+{
+    const QStringList dates = {"2026-01-15", "2026-01-16 23:59:58", "2026-01-17", "2026-01-14",
+                               "2026-01-14T00:00:01", "2026-13-45", "2026-01-15", "2026-01-17"};
+    SalesRecordList records;
+    for (int i = 0; i < 3 * dates.size(); ++i) {
+        QJsonObject r{{"name", QString::number(i)}};
+        if (i % dates.size() != 0 || i == 0)
+            r.insert(QStringLiteral("posting_date"), dates.at(i % dates.size()));
+        else
+            r.insert(QStringLiteral("posting_date"), 20260115);
+        records.append(r);
+    }
+    const QList<std::pair<QDateTime, QDateTime>> ranges = {
+        {kFrom, kTo}, {kFrom.addDays(2), kTo.addDays(2)}, {kFrom.addDays(-1), kTo}};
+    for (const auto &[from, to] : ranges) {
+        QStringList expected;
+        for (const QJsonObject &r : records)
+            if (SalesFilters::passesDateTest(r, from, to))
+                expected << r.value(QStringLiteral("name")).toString();
+        QVERIFY(!expected.isEmpty() && expected.size() < records.size());
+        QCOMPARE(names(SalesFilters::filterInvoices(records, "All", "", from, to)), expected);
+        QCOMPARE(names(SalesFilters::filterPayments(records, "", from, to)), expected);
+    }
 }
 
 void TestSalesWorkspaceFilters::ownSummary()

@@ -436,10 +436,17 @@ void TestSalesWorkspaceRecords::unreadablePostingDateIsNotOverdue()
     SalesRecordsByUser invoices;
     invoices[QStringLiteral("a@x")] = {obj(R"({"name":"X","grand_total":10,"paid_amount":0,"posting_date":"someday"})"),
                                        obj(R"({"name":"Y","grand_total":10,"paid_amount":0,"posting_date":"2025-01-01"})")};
+    // The same dates again, and a recent one, under another user.
+    invoices[QStringLiteral("b@x")] = {obj(R"({"name":"Z","grand_total":10,"paid_amount":0,"posting_date":"2025-01-01"})"),
+                                       obj(R"({"name":"W","grand_total":10,"paid_amount":0,"posting_date":"someday"})"),
+                                       obj(R"({"name":"V","grand_total":10,"paid_amount":0,"posting_date":"2026-01-10"})")};
     QList<UserSummary> summaries;
     SalesStatus::processInvoiceStatuses(invoices, {}, summaries, QDateTime(QDate(2026, 1, 15), QTime(9, 0)));
     QCOMPARE(invoices.value(QStringLiteral("a@x")).at(0).value(QLatin1String("status")).toString(), QStringLiteral("Unpaid"));
     QCOMPARE(invoices.value(QStringLiteral("a@x")).at(1).value(QLatin1String("status")).toString(), QStringLiteral("Overdue"));
+    QCOMPARE(invoices.value(QStringLiteral("b@x")).at(0).value(QLatin1String("status")).toString(), QStringLiteral("Overdue"));
+    QCOMPARE(invoices.value(QStringLiteral("b@x")).at(1).value(QLatin1String("status")).toString(), QStringLiteral("Unpaid"));
+    QCOMPARE(invoices.value(QStringLiteral("b@x")).at(2).value(QLatin1String("status")).toString(), QStringLiteral("Unpaid"));
 }
 
 void TestSalesWorkspaceRecords::excessCash_data()

@@ -65,6 +65,37 @@ bool itemMatches(const QJsonObject &invoice, const QString &query)
     return false;
 }
 
+// The date test of one filtering: records share a few dozen posting dates,
+// and reading a local time is costly, so each date text is judged once.
+class DateWindow
+{
+public:
+    DateWindow(const QDateTime &from, const QDateTime &to)
+        : m_after(from.addSecs(-86400))
+        , m_before(to.addSecs(86400))
+    {
+    }
+
+    bool contains(const QJsonObject &record)
+    {
+        const QJsonValue posting = record.value(QLatin1String("posting_date"));
+        if (!posting.isString())
+            return false;
+        const QString text = posting.toString();
+        if (const auto known = m_seen.constFind(text); known != m_seen.constEnd())
+            return known.value();
+        const std::optional<QDateTime> posted = SalesRecords::parseLocalDateTime(posting);
+        const bool inside = posted && *posted > m_after && *posted < m_before;
+        m_seen.insert(text, inside);
+        return inside;
+    }
+
+private:
+    QDateTime m_after;
+    QDateTime m_before;
+    QHash<QString, bool> m_seen;
+};
+
 QString statusOf(const QJsonObject &invoice)
 {
     return Json::text(invoice.value(QLatin1String("status")));
@@ -92,10 +123,11 @@ SalesRecordList filterInvoices(const SalesRecordList &source, const QString &sta
 {
     SalesRecordList out;
     const bool anyStatus = status == QLatin1String(kAll);
+    DateWindow window(from, to);
     for (const QJsonObject &invoice : source) {
         if (!anyStatus && statusOf(invoice) != status)
             continue;
-        if (!passesDateTest(invoice, from, to))
+        if (!window.contains(invoice))
             continue;
         if (!query.isEmpty() && !anyMatches(invoice, {"name", "customer", "owner", "actual_owner"}, query)
             && !itemMatches(invoice, query))
@@ -109,8 +141,9 @@ SalesRecordList filterPayments(const SalesRecordList &source, const QString &que
                                const QDateTime &to)
 {
     SalesRecordList out;
+    DateWindow window(from, to);
     for (const QJsonObject &payment : source) {
-        if (!passesDateTest(payment, from, to))
+        if (!window.contains(payment))
             continue;
         if (!query.isEmpty() && !anyMatches(payment, {"name", "party", "mode_of_payment", "payment_type"}, query))
             continue;

@@ -16,12 +16,17 @@ void put(QJsonObject &o, const char *key, const QJsonValue &v)
     o.insert(QLatin1String(key), v);
 }
 
-// Whether an invoice still owing money has been owing for too long.
-bool isOverdue(const QJsonObject &invoice, const QDateTime &now)
+// Whether an invoice still owing money has been owing for too long. The
+// invoices of a range share a few dozen posting dates, and reading a local
+// time is costly: each date text is judged once (`seen`).
+bool isOverdue(const QJsonObject &invoice, const QDateTime &now, QHash<QString, bool> &seen)
 {
     const QJsonValue posting = invoice.value(QLatin1String("posting_date"));
     if (posting.isNull() || posting.isUndefined())
         return false;
+    const QString text = posting.isString() ? posting.toString() : QString();
+    if (const auto known = seen.constFind(text); posting.isString() && known != seen.constEnd())
+        return known.value();
     const std::optional<QDateTime> posted = SalesRecords::parseLocalDateTime(posting);
     if (!posted) {
         qCWarning(lcInvoices).noquote() << LogSym::Warn << "Unreadable posting date on invoice"
@@ -29,7 +34,9 @@ bool isOverdue(const QJsonObject &invoice, const QDateTime &now)
         return false;
     }
     const QDateTime midnight(posted->date(), QTime(0, 0));
-    return midnight.addSecs(kOverdueSeconds) < now;
+    const bool overdue = midnight.addSecs(kOverdueSeconds) < now;
+    seen.insert(text, overdue);
+    return overdue;
 }
 
 } // namespace
@@ -65,6 +72,7 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
                                                        QList<UserSummary> &summaries, const QDateTime &now)
 {
     const QHash<QString, SalesRecordList> returns = returnsByInvoice(invoicesByUser);
+    QHash<QString, bool> overdueByDate;
 
     for (const QString &user : invoicesByUser.keys()) {
         QHash<QString, double> allocated;
@@ -114,7 +122,7 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
                 } else {
                     status = QLatin1String(kUnpaid);
                 }
-                if (outstanding > 0.0 && isOverdue(invoice, now))
+                if (outstanding > 0.0 && isOverdue(invoice, now, overdueByDate))
                     status = QLatin1String(kOverdue);
                 put(invoice, "status", status);
                 put(invoice, "overpayment", over);

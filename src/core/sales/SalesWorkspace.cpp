@@ -44,18 +44,59 @@ struct ReportReading
     SalesRecordList allInvoices; // of the view's scope
     SalesRecordList allPayments;
     std::optional<std::pair<SalesRecordList, SalesRecordList>> filtered; // invoices, payments
+    SalesStatusSummary summary; // of the filtered lists, when there are
+    int totalInvoices = 0;
 };
 
 // The scope and the filters of the screen when the load started.
 struct ReportView
 {
     bool team = false;
+    bool admin = false;
     QString userEmail;
+    QString userCostCenter;
     QString status;
     QString query;
     QDateTime from;
     QDateTime to;
 };
+
+const UserSummary *summaryOf(const QList<UserSummary> &summaries, const QString &email)
+{
+    for (const UserSummary &s : summaries)
+        if (s.email == email)
+            return &s;
+    return nullptr;
+}
+
+// The users whose totals make the figures: the own user, every user for an
+// administrator's team view, the own cost centre's users for a manager's.
+QList<UserSummary> usersInScope(const QList<UserSummary> &summaries, bool team, bool admin, const QString &email,
+                                const QString &costCenter)
+{
+    if (!team) {
+        const UserSummary *own = summaryOf(summaries, email);
+        return own ? QList<UserSummary>{*own} : QList<UserSummary>{};
+    }
+    if (admin)
+        return summaries;
+    QList<UserSummary> out;
+    for (const UserSummary &s : summaries)
+        if (s.costCenter == costCenter)
+            out.append(s);
+    return out;
+}
+
+// The sales (returns left out) of the users that have a summary.
+int salesCount(const QList<UserSummary> &summaries, const SalesRecordsByUser &invoicesByUser)
+{
+    int count = 0;
+    for (const UserSummary &s : summaries)
+        for (const QJsonObject &invoice : invoicesByUser.value(s.email))
+            if (!SalesRecords::isReturn(invoice))
+                ++count;
+    return count;
+}
 
 ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &userCenters,
                          const SalesOrderedMap<double> &excessCashByUser, const QDateTime &now, const ReportView &view)
@@ -98,10 +139,17 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
         out.allInvoices = out.attribution.invoicesByUser.value(view.userEmail);
         out.allPayments = out.attribution.paymentsByUser.value(view.userEmail);
     }
-    if (view.status != QLatin1String(SalesFilters::kBackdated))
+    if (view.status != QLatin1String(SalesFilters::kBackdated)) {
         out.filtered = std::pair(
             SalesFilters::filterInvoices(out.allInvoices, view.status, view.query, view.from, view.to),
             SalesFilters::filterPayments(out.allPayments, view.query, view.from, view.to));
+        const QList<UserSummary> &summaries = out.attribution.userSummaries;
+        out.summary = view.team ? SalesFilters::teamSummary(usersInScope(summaries, true, view.admin, view.userEmail,
+                                                                          view.userCostCenter),
+                                                             out.attribution.invoicesByUser)
+                                : SalesFilters::ownSummary(summaryOf(summaries, view.userEmail), out.filtered->first);
+    }
+    out.totalInvoices = salesCount(out.attribution.userSummaries, out.attribution.invoicesByUser);
     return out;
 }
 
@@ -244,7 +292,8 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     const QHash<QString, QString> centres = userCenters;
     const SalesOrderedMap<double> excess = m_excess.byUser;
     const QDateTime now = m_clock.now();
-    const ReportView view{isTeamView(), m_userEmail, m_selectedStatus, m_searchQuery, m_fromDate, m_toDate};
+    const ReportView view{isTeamView(),     m_isAdmin,     m_userEmail, m_userCostCenter,
+                          m_selectedStatus, m_searchQuery, m_fromDate, m_toDate};
     auto work = [body = std::move(body), centres, excess, now, view]() {
         return readReport(body, centres, excess, now, view);
     };
@@ -289,19 +338,22 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
     m_userSummaries = std::move(attribution.userSummaries);
     m_costCenterSummaries = std::move(attribution.costCenterSummaries);
     m_returnsByInvoice = std::move(reading.returnsByInvoice);
-    const bool sameView = view.team == isTeamView() && view.status == m_selectedStatus && view.query == m_searchQuery
-        && view.from == m_fromDate && view.to == m_toDate;
+    m_totalInvoicesCount = reading.totalInvoices;
+    const bool sameView = view.team == isTeamView() && view.admin == m_isAdmin
+        && view.userCostCenter == m_userCostCenter && view.status == m_selectedStatus
+        && view.query == m_searchQuery && view.from == m_fromDate && view.to == m_toDate;
     if (sameView && reading.filtered) {
-        // Scoped and filtered on the worker with the screen's own choices.
+        // Scoped, filtered and summed on the worker with the screen's own choices.
         m_allInvoices = std::move(reading.allInvoices);
         m_allPayments = std::move(reading.allPayments);
         m_filteredInvoices = std::move(reading.filtered->first);
         m_filteredPayments = std::move(reading.filtered->second);
+        m_summary = std::move(reading.summary);
     } else {
         buildScopeLists();
         applyFilters();
+        calculateSummaryData();
     }
-    calculateSummaryData();
     calculateRangeTotals();
     m_lastLoadSucceeded = true;
     m_isLoading = false;
@@ -598,12 +650,7 @@ QList<UserSummary> SalesWorkspace::getFilteredUsers() const
 
 int SalesWorkspace::getTotalInvoicesCount() const
 {
-    int count = 0;
-    for (const UserSummary &s : m_userSummaries)
-        for (const QJsonObject &invoice : m_invoicesByUser.value(s.email))
-            if (!SalesRecords::isReturn(invoice))
-                ++count;
-    return count;
+    return m_totalInvoicesCount;
 }
 
 int SalesWorkspace::chipCount(const QString &status) const
@@ -617,23 +664,10 @@ int SalesWorkspace::chipCount(const QString &status) const
 
 QList<UserSummary> SalesWorkspace::scopeUsers() const
 {
-    if (!isTeamView()) {
-        const UserSummary *own = userSummaryByEmail(m_userEmail);
-        return own ? QList<UserSummary>{*own} : QList<UserSummary>{};
-    }
-    if (m_isAdmin)
-        return m_userSummaries;
-    QList<UserSummary> out;
-    for (const UserSummary &s : m_userSummaries)
-        if (s.costCenter == m_userCostCenter)
-            out.append(s);
-    return out;
+    return usersInScope(m_userSummaries, isTeamView(), m_isAdmin, m_userEmail, m_userCostCenter);
 }
 
 const UserSummary *SalesWorkspace::userSummaryByEmail(const QString &email) const
 {
-    for (const UserSummary &s : m_userSummaries)
-        if (s.email == email)
-            return &s;
-    return nullptr;
+    return summaryOf(m_userSummaries, email);
 }

@@ -157,6 +157,7 @@ private:
     bool m_isLoading = false;
     bool m_isRefreshing = false;
     bool m_lastLoadSucceeded = false;
+    int m_totalInvoicesCount = 0; // of the latest load
     // Counts the loads started: only the latest may change the records, even
     // when an older one asked for the same range.
     quint64 m_loadRequest = 0;
