@@ -254,7 +254,7 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
     QTest::newRow("offline") << false << false << QStringList{QStringLiteral("No internet connection. Cannot sync.")};
     QTest::newRow("refused") << true << true
                              << QStringList{QStringLiteral("Syncing pending transactions..."),
-                                            QStringLiteral("Sync failed: 1 transactions failed")};
+                                            QStringLiteral("Sync failed: 1 transaction failed")};
 }
 
 void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
@@ -395,13 +395,13 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QVERIFY(s.completion->holdTransaction());
     HeldTransactionsDialog *d = s.completion->showHeldTransactions();
     QVERIFY(d);
-    QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transactions"));
+    QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transaction"));
     QVERIFY(d->clearAllButton()->isVisible());
     QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
     auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("ClearAllWarning"))->text(),
-             QStringLiteral("This action cannot be undone. 1 transactions will be permanently deleted."));
+             QStringLiteral("This action cannot be undone. 1 transaction will be permanently deleted."));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
     QTRY_VERIFY(!s.find<HeldTransactionsDialog>(QStringLiteral("HeldTransactionsDialog")));
     QCOMPARE(s.env.notifier.lastMessage(), QStringLiteral("All held transactions cleared successfully"));

@@ -1,5 +1,6 @@
 #include "core/pos/PendingQueue.h"
 
+#include "core/format/Counted.h"
 #include "core/format/Json.h"
 #include "core/platform/Clock.h"
 #include "core/platform/InternetProbe.h"
@@ -567,7 +568,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         if (summary.failed == 0)
             presenter.success(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), 5000);
         else if (summary.succeeded == 0)
-            presenter.error(QStringLiteral("Sync failed: %1 transactions failed").arg(summary.failed), 5000);
+            presenter.error(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), 5000);
         else
             presenter.error(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
                                 .arg(summary.succeeded)

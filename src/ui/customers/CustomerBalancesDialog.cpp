@@ -23,6 +23,7 @@
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "core/format/Counted.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -396,7 +397,7 @@ QString CustomerBalancesDialog::headerChip() const
         const QString party = m_selectedCustomer ? m_selectedCustomer->partyName : QString();
         return party.isEmpty() ? QStringLiteral("Customer") : party;
     }
-    QString chip = QStringLiteral("%1 Customers").arg(m_filteredCustomers.size());
+    QString chip = Counted::of(m_filteredCustomers.size(), QStringLiteral("Customer"), QStringLiteral("Customers"));
     if (m_lastFetchTime)
         chip += QStringLiteral("  • ") + kUs.toString(m_lastFetchTime->time(), QStringLiteral("HH:mm"));
     return chip;

@@ -17,6 +17,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
+#include "core/format/Counted.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -217,8 +218,8 @@ void ExpenseBottomSheet::refreshHeader()
     m_headerIcon->setPixmap(add ? Icons::pixmap(Control::Add, 22, Qt::white)
                                 : Icons::pixmap(Icons::Glyph::Receipt, 22, Qt::white));
     m_title->setText(add ? QStringLiteral("Expense Claims") : QStringLiteral("My Expenses"));
-    m_subtitle->setText(add ? QString::number(m_addTab->expenseItems().size()) + QStringLiteral(" items added")
-                            : QString::number(m_postedExpenses.size()) + QStringLiteral(" transactions"));
+    m_subtitle->setText(add ? Counted::of(m_addTab->expenseItems().size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" added")
+                            : Counted::of(m_postedExpenses.size(), QStringLiteral("transaction"), QStringLiteral("transactions")));
     for (int i = 0; i < 2; ++i) {
         m_tabButtons[i]->setStyleSheet(tabStyle(i == m_selectedTab));
         const QColor iconColour = i == m_selectedTab ? QColor(Qt::white) : kNavy;

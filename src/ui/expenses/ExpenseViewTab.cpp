@@ -7,6 +7,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "core/format/Counted.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -83,7 +84,7 @@ public:
         const QString who = e.employeeName + QStringLiteral(" • ") + e.date;
         p->drawText(QRectF(left, card.top() + 30, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(who, Qt::ElideRight, int(right - left)));
-        const QString items = QString::number(e.items.size()) + QStringLiteral(" items • ") + e.modeOfPayment;
+        const QString items = Counted::of(e.items.size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" • ") + e.modeOfPayment;
         p->drawText(QRectF(left, card.top() + 50, right - left - 50, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(items, Qt::ElideRight, int(right - left - 50)));
         if (!*m_wide)

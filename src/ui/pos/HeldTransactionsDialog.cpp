@@ -383,7 +383,7 @@ HeldTransactionsDialog *HeldTransactionsDialog::show(QWidget *context, PosState 
 void HeldTransactionsDialog::refresh()
 {
     const int count = m_model->rowCount();
-    m_badge->setText(QStringLiteral("%1 transactions").arg(count));
+    m_badge->setText(Counted::of(count, QStringLiteral("transaction"), QStringLiteral("transactions")));
     m_body->setCurrentWidget(count > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_clearAll->setVisible(count > 0);
 }
@@ -397,8 +397,8 @@ QCoro::Task<> HeldTransactionsDialog::showClearAllHeldTransactionsDialog()
     DestructiveConfirmation ask = buildDestructiveConfirmation(
         this, QStringLiteral("ClearAllHeldConfirmation"), QStringLiteral("Clear All Transactions"),
         QStringLiteral("Are you sure you want to clear all held transactions?"),
-        QStringLiteral("This action cannot be undone. %1 transactions will be permanently deleted.")
-            .arg(m_state.heldTransactions().size()),
+        QStringLiteral("This action cannot be undone. %1 will be permanently deleted.")
+            .arg(Counted::of(m_state.heldTransactions().size(), QStringLiteral("transaction"), QStringLiteral("transactions"))),
         QStringLiteral("Clear All"));
     ask.warning->setObjectName(QStringLiteral("ClearAllWarning"));
     const bool confirmed = co_await runDestructiveConfirmation(ask.dialog);

@@ -6,6 +6,7 @@
 #include "ui/sales/TeamView.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "core/format/Counted.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -340,8 +341,8 @@ void WorkspaceCompactLayout::redraw()
     const bool teamTitle = m_ws.showAdminSales();
     m_icon->setPixmap(Icons::pixmap(teamTitle ? Glyph::People : Glyph::Chart, 24, Qt::white));
     m_title->setText(teamTitle ? QStringLiteral("Team Performance") : QStringLiteral("Sales"));
-    m_subtitle->setText(QString::number(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size())
-                        + QStringLiteral(" transactions"));
+    m_subtitle->setText(Counted::of(m_ws.filteredInvoices().size() + m_ws.filteredPayments().size(), QStringLiteral("transaction"),
+                                    QStringLiteral("transactions")));
     m_toggle->redraw();
     const WorkspaceCompactFigures head = WorkspaceCompactFigures::header(m_ws);
     m_headerFigures.value(QStringLiteral("Sales"))->setText(money(head.totalSales));
