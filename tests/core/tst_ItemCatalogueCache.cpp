@@ -58,6 +58,7 @@ private Q_SLOTS:
     void readsWhatAnEarlierBuildStored_data();
     void readsWhatAnEarlierBuildStored();
     void storedTextReadsAsBefore();
+    void loadsUnderWayShareOneRead();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
     void userKeysAreExact();
@@ -369,6 +370,42 @@ void TestItemCatalogueCache::storedTextReadsAsBefore()
     QCOMPARE(p.prefs->getString(ItemCatalogueCache::pageKey(kUser, 500)).value_or(QString()),
              ItemCatalogueCache::encodeItemsJson(staged.first().items));
     QCOMPARE(canonical(QCoro::waitFor(cache.loadStagedPage(kUser, 500)).value()), canonical(staged.first().items));
+}
+
+void TestItemCatalogueCache::loadsUnderWayShareOneRead()
+{
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    const QList<ItemRecord> first = sampleItems(300);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, first, false)));
+
+    // Two readers at once (the screen and the service at start-up): one read, one answer.
+    QCoro::Task<std::optional<QList<ItemRecord>>> a = cache.load(kUser);
+    QCoro::Task<std::optional<QList<ItemRecord>>> b = cache.load(kUser);
+    const auto fromA = QCoro::waitFor(std::move(a));
+    const auto fromB = QCoro::waitFor(std::move(b));
+    QVERIFY(fromA && fromB);
+    QCOMPARE(canonical(*fromA), canonical(first));
+    QCOMPARE(fromB->constData(), fromA->constData());
+
+    // A write asked for after the first read began: the next reader sees it, not the older answer.
+    const QList<ItemRecord> second = sampleItems(120);
+    QCoro::Task<std::optional<QList<ItemRecord>>> before = cache.load(kUser);
+    QCoro::Task<bool> write = cache.store(kUser, second, false);
+    QCoro::Task<std::optional<QList<ItemRecord>>> after = cache.load(kUser);
+    const auto old = QCoro::waitFor(std::move(before));
+    QVERIFY(QCoro::waitFor(std::move(write)));
+    const auto fresh = QCoro::waitFor(std::move(after));
+    QVERIFY(old && fresh);
+    QCOMPARE(canonical(*old), canonical(first));
+    QCOMPARE(canonical(*fresh), canonical(second));
+
+    // Another user's load never takes this user's answer.
+    QCoro::Task<std::optional<QList<ItemRecord>>> mine = cache.load(kUser);
+    QCoro::Task<std::optional<QList<ItemRecord>>> theirs = cache.load(QStringLiteral("other@shop.test"));
+    QVERIFY(QCoro::waitFor(std::move(mine)));
+    QVERIFY(!QCoro::waitFor(std::move(theirs)));
 }
 
 void TestItemCatalogueCache::clearAllTouchesOnlyCatalogueKeys()

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void filter();
     void emptyQueryShowsTheCatalogueItself();
     void foldingThatChangesLength();
+    void lettersOfSeveralBytesBeforeAMatch();
     void rowsFollowLoadsAndStockMoves();
     void badges();
     void categories();
@@ -141,6 +142,32 @@ void TestItemListModel::foldingThatChangesLength()
     QCOMPARE(codes(model), (QStringList{"A1", "B2"}));
     model.setSearchText(QStringLiteral("a1"));
     QCOMPARE(codes(model), QStringList{"A1"});
+}
+
+void TestItemListModel::lettersOfSeveralBytesBeforeAMatch()
+{
+    // Letters written with two, three and four bytes in the records before
+    // short ones: each match must still name its own record.
+    PosState state;
+    state.setItems({record(QStringLiteral("W1"), QString(20, QChar(0x65E5)) + QStringLiteral(" \u00C4pfel"), QStringLiteral("Food")),
+                    record(QStringLiteral("W2"), QStringLiteral("\U0001D4D0\U0001D4D1 Tea"), QStringLiteral("Food")),
+                    record(QStringLiteral("X1"), QStringLiteral("Pan"), QStringLiteral("Home")),
+                    record(QStringLiteral("B2"), QStringLiteral("Pot"), QStringLiteral("Home")),
+                    record(QStringLiteral("C3"), QStringLiteral("Cup"), QStringLiteral("Home")),
+                    record(QStringLiteral("D4"), QStringLiteral("Jug"), QStringLiteral("Home"))});
+    ItemListModel model(state);
+    const QList<std::pair<QString, QStringList>> cases = {
+        {QStringLiteral("b2"), {"B2"}},
+        {QStringLiteral("pot"), {"B2"}},
+        {QStringLiteral("\u00E4pf"), {"W1"}},
+        {QString(QChar(0x65E5)), {"W1"}},
+        {QStringLiteral("\U0001D4D1 t"), {"W2"}},
+        {QStringLiteral("u"), {"C3", "D4"}},
+    };
+    for (const auto &[query, expected] : cases) {
+        model.setSearchText(query);
+        QCOMPARE(codes(model), expected);
+    }
 }
 
 void TestItemListModel::rowsFollowLoadsAndStockMoves()

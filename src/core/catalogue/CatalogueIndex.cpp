@@ -2,8 +2,10 @@
 
 #include "core/catalogue/Categories.h"
 
-#include <QStringMatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <cstring>
 
 QString CatalogueIndex::fold(QStringView text)
 {
@@ -31,6 +33,13 @@ std::shared_ptr<const CatalogueIndex> CatalogueIndex::build(const QList<ItemReco
 {
     auto index = std::make_shared<CatalogueIndex>();
     const qsizetype n = items.size();
+    // The barcode index is a pass of its own (hashing and a sort): beside the
+    // rest on another worker when the catalogue is large.
+    QFuture<void> barcodes;
+    if (n >= kParallelFrom)
+        barcodes = QtConcurrent::run([&items, &index] { index->barcodes.rebuild(items); });
+    else
+        index->barcodes.rebuild(items);
     index->indexByCode.reserve(n);
     index->priced.reserve(static_cast<size_t>(n));
     index->starts.reserve(static_cast<size_t>(n) + 1);
@@ -85,11 +94,58 @@ std::shared_ptr<const CatalogueIndex> CatalogueIndex::build(const QList<ItemReco
             .append(QChar(kRecordSeparator));
     }
     index->starts.push_back(static_cast<int>(haystack.size()));
+    haystack = fold(haystack);
+    index->haystack = haystack.toUtf8();
+    if (index->haystack.size() != haystack.size()) {
+        // Not all ASCII: the records' starts move to their byte offsets.
+        const char16_t *p = reinterpret_cast<const char16_t *>(haystack.constData());
+        const qsizetype units = haystack.size();
+        size_t k = 0;
+        int bytes = 0;
+        for (qsizetype i = 0; i <= units; ++i) {
+            while (k < index->starts.size() && index->starts[k] == i)
+                index->starts[k++] = bytes;
+            if (i == units)
+                break;
+            const char16_t c = p[i];
+            if (c < 0x80)
+                bytes += 1;
+            else if (c < 0x800)
+                bytes += 2;
+            else if (QChar::isHighSurrogate(c) && i + 1 < units && QChar::isLowSurrogate(p[i + 1])) {
+                bytes += 4;
+                ++i;
+            } else {
+                bytes += 3; // a lone surrogate is written as U+FFFD
+            }
+        }
+    }
     for (size_t g = 0; g < pricedCount.size(); ++g)
         if (pricedCount[g] > 0)
             index->categoryCounts.insert(index->categories.at(static_cast<qsizetype>(g)), pricedCount[g]);
-    index->haystack = fold(haystack);
+    barcodes.waitForFinished();
     return index;
+}
+
+QList<ItemRecord> CatalogueIndex::copyRecords(const QList<ItemRecord> &items)
+{
+    const qsizetype n = items.size();
+    QList<ItemRecord> out(n);
+    ItemRecord *dst = out.data();
+    const ItemRecord *src = items.constData();
+    const int parts = n >= kParallelFrom ? std::clamp(QThread::idealThreadCount(), 1, 4) : 1;
+    auto copyPart = [dst, src, n, parts](int k) {
+        const qsizetype to = n * (k + 1) / parts;
+        for (qsizetype i = n * k / parts; i < to; ++i)
+            dst[i] = src[i];
+    };
+    std::vector<QFuture<void>> jobs;
+    for (int k = 1; k < parts; ++k)
+        jobs.push_back(QtConcurrent::run(copyPart, k));
+    copyPart(0);
+    for (QFuture<void> &job : jobs)
+        job.waitForFinished();
+    return out;
 }
 
 QList<int> CatalogueIndex::search(QStringView folded, int groupId) const
@@ -102,12 +158,22 @@ QList<int> CatalogueIndex::search(QStringView folded, int groupId) const
                 out.append(i);
         return out;
     }
-    const QStringMatcher matcher(folded, Qt::CaseSensitive);
+    const QByteArray needle = folded.toUtf8();
+    const char *text = haystack.constData();
+    const qsizetype size = haystack.size();
     qsizetype from = 0;
-    for (;;) {
-        const qsizetype pos = matcher.indexIn(haystack, from);
+    while (from < size) {
+#if defined(__GLIBC__)
+        const void *hit = memmem(text + from, static_cast<size_t>(size - from), needle.constData(),
+                                 static_cast<size_t>(needle.size()));
+        if (!hit)
+            break;
+        const qsizetype pos = static_cast<const char *>(hit) - text;
+#else
+        const qsizetype pos = haystack.indexOf(needle, from);
         if (pos < 0)
             break;
+#endif
         // The record holding the match; the search goes on after it.
         const auto next = std::upper_bound(starts.cbegin(), starts.cend(), static_cast<int>(pos));
         const int record = static_cast<int>(next - starts.cbegin()) - 1;

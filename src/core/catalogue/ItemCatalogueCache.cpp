@@ -316,6 +316,7 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
 {
     if (user.isEmpty())
         co_return false;
+    ++m_writes;
     co_await acquire();
     if (wanted && !wanted()) {
         release();
@@ -348,6 +349,34 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString u
 {
     if (user.isEmpty())
         co_return std::nullopt;
+    // The screen and the service both read the catalogue at start-up: one
+    // read serves both, unless something was written meanwhile.
+    if (m_load && m_load->user == user && m_load->writes == m_writes) {
+        const std::shared_ptr<SharedLoad> shared = m_load;
+        while (!shared->done) {
+            const auto woke = co_await nextEmission(this, &ItemCatalogueCache::loadDone);
+            if (!woke)
+                co_return std::nullopt; // the cache went away
+        }
+        std::optional<QList<ItemRecord>> items = shared->items;
+        co_return items;
+    }
+    auto mine = std::make_shared<SharedLoad>();
+    mine->user = user;
+    mine->writes = m_writes;
+    m_load = mine;
+    std::optional<QList<ItemRecord>> items = co_await readStored(user);
+    mine->items = items;
+    mine->done = true;
+    if (m_load == mine)
+        m_load.reset();
+    Q_EMIT loadDone();
+    // Only the waiters keep the shared answer: it goes with the last of them.
+    co_return items;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QString user)
+{
     co_await acquire();
     QByteArray json;
     QList<QByteArray> pages;
@@ -423,6 +452,7 @@ QCoro::Task<bool> ItemCatalogueCache::startRecord(QString user, qint64 total, bo
 {
     if (user.isEmpty())
         co_return false;
+    ++m_writes;
     co_await acquire();
     if (wanted && !wanted()) {
         release();
@@ -449,6 +479,7 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
 {
     if (user.isEmpty())
         co_return false;
+    ++m_writes;
     co_await acquire();
     if (wanted && !wanted()) {
         release();
@@ -517,6 +548,7 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
 {
     if (user.isEmpty())
         co_return;
+    ++m_writes;
     co_await acquire();
     PreferenceStore::Batch batch;
     batch.removals = userKeys(user);
@@ -530,6 +562,7 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
 
 QCoro::Task<> ItemCatalogueCache::clearAll()
 {
+    ++m_writes;
     co_await acquire();
     PreferenceStore::Batch batch;
     for (const QString &key : m_prefs.keys())

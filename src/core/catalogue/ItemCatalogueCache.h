@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
@@ -84,7 +85,9 @@ public:
     // transaction. `wanted` is asked once the queue is free; false skips the write.
     QCoro::Task<bool> store(QString user, QList<ItemRecord> items, bool finishDownload, StillWanted wanted = {});
     // The stored catalogue; when none is stored, what an unfinished download has
-    // staged. Nothing when neither can be read.
+    // staged. Nothing when neither can be read. A load asked for while one of
+    // the same user is under way, with no write asked for in between, shares
+    // its answer instead of reading and decoding the catalogue a second time.
     QCoro::Task<std::optional<QList<ItemRecord>>> load(QString user);
 
     DownloadRecord readRecord(const QString &user) const;
@@ -106,8 +109,18 @@ public:
 
 Q_SIGNALS:
     void queueFree(); // internal: wakes the next queued operation
+    void loadDone();  // internal: wakes the loads that share another's answer
 
 private:
+    struct SharedLoad
+    {
+        QString user;
+        quint64 writes = 0; // m_writes when the load was asked for
+        bool done = false;
+        std::optional<QList<ItemRecord>> items;
+    };
+
+    QCoro::Task<std::optional<QList<ItemRecord>>> readStored(QString user);
     QCoro::Task<> acquire();
     void release();
     QStringList userKeys(const QString &user) const;
@@ -115,4 +128,6 @@ private:
     PreferenceStore &m_prefs;
     const Clock &m_clock;
     bool m_busy = false;
+    quint64 m_writes = 0; // writes and clearances asked for so far
+    std::shared_ptr<SharedLoad> m_load; // the load under way, if any
 };

@@ -11,10 +11,13 @@ BarcodeScanHandler::BarcodeScanHandler(PosState &state, Notifier *notifier, QObj
     : QObject(parent)
     , m_state(state)
     , m_notifier(notifier)
-    , m_index(state.items())
+{
+}
+
+const BarcodeIndex &BarcodeScanHandler::index() const
 {
     // Codes and barcodes change only with a new catalogue; stock moves do not touch the index.
-    connect(&m_state, &PosState::itemsReset, this, [this] { m_index.rebuild(m_state.items()); });
+    return m_state.catalogueIndex().barcodes;
 }
 
 void BarcodeScanHandler::setProcessing(bool busy)
@@ -49,7 +52,7 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
     // The cart is the sale being posted: the next customer's items wait.
     if (m_state.isCartLocked())
         return fail(Outcome::Refused, -1, QString::fromLatin1(kCartLocked), 3000);
-    const int index = m_index.find(text, m_state.items());
+    const int index = m_state.catalogueIndex().barcodes.find(text, m_state.items());
     if (index < 0 || index >= m_state.items().size())
         return fail(Outcome::NotFound, -1, QStringLiteral("Item not found!\nBarcode: \"%1\"").arg(text), 4000);
 

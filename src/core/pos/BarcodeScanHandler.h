@@ -14,8 +14,9 @@ class PosState;
 // its price and the local stock. A scan opens no dialog; every outcome is a
 // notification.
 //
-// The look-up goes through an index rebuilt whenever the page's catalogue is
-// replaced, so a scan costs the same with 50 items or 50,000.
+// The look-up goes through the catalogue's barcode index, built with the rest
+// of its index whenever the page's catalogue is replaced (off the event loop
+// when the screen loads one), so a scan costs the same with 50 items or 50,000.
 class BarcodeScanHandler : public QObject
 {
     Q_OBJECT
@@ -42,7 +43,7 @@ public:
 
     explicit BarcodeScanHandler(PosState &state, Notifier *notifier = nullptr, QObject *parent = nullptr);
 
-    const BarcodeIndex &index() const { return m_index; }
+    const BarcodeIndex &index() const;
     // One scan at a time; the scan button shows it as busy.
     bool isProcessingScan() const { return m_isProcessingScan; }
 
@@ -58,6 +59,5 @@ private:
 
     PosState &m_state;
     Notifier *m_notifier;
-    BarcodeIndex m_index;
     bool m_isProcessingScan = false;
 };

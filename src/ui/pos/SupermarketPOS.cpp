@@ -16,6 +16,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/platform/Worker.h"
+#include <qcorofuture.h>
 #include "ui/pos/CartLineUomDialog.h"
 #include "ui/pos/CartPanel.h"
 #include "ui/pos/ItemGroupsDropdown.h"
@@ -318,23 +319,54 @@ QCoro::Task<> SupermarketPOS::loadLocalData()
 QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint64 ticket)
 {
     QPointer<SupermarketPOS> self(this);
-    // The index (and a copy of the records of our own, which the stock moves
-    // then change without copying 50,000 records on the event loop) is built on a worker.
-    auto work = [items = std::move(items)]() {
-        PreparedCatalogue prepared;
-        prepared.items = QList<ItemRecord>(items.cbegin(), items.cend());
-        prepared.index = CatalogueIndex::build(prepared.items);
-        return prepared;
-    };
-    PreparedCatalogue prepared = co_await runInWorker(std::move(work));
-    if (!self)
-        co_return false;
+    std::shared_ptr<Preparation> prep = m_preparation;
+    const bool same = prep && !items.isEmpty() && prep->source.constData() == items.constData()
+        && prep->source.size() == items.size();
+    if (same) {
+        items = QList<ItemRecord>();
+        QFuture<void> ready = prep->ready.future();
+        co_await ready;
+        if (!self)
+            co_return false;
+    } else {
+        prep = std::make_shared<Preparation>();
+        prep->source = items;
+        prep->ready.start();
+        m_preparation = prep;
+        // The index (and a copy of the records of our own, which the stock moves
+        // then change without copying 50,000 records on the event loop) is built on a worker.
+        auto work = [items = std::move(items)]() {
+            // Both only read the list handed in: the index is built beside the copy.
+            QFuture<std::shared_ptr<const CatalogueIndex>> index =
+                QtConcurrent::run([&items] { return CatalogueIndex::build(items); });
+            PreparedCatalogue prepared;
+            prepared.items = CatalogueIndex::copyRecords(items);
+            prepared.index = index.result();
+            return prepared;
+        };
+        PreparedCatalogue prepared = co_await runInWorker(std::move(work));
+        prep->source = QList<ItemRecord>();
+        prep->prepared = std::move(prepared);
+        prep->done = true;
+        prep->ready.finish();
+        if (!self)
+            co_return false;
+        if (self->m_preparation == prep)
+            self->m_preparation.reset();
+    }
     // A newer answer of the service was applied meanwhile.
-    if (ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
+    if (!prep->done || ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
         co_return false;
     self->m_appliedTicket = ticket;
+    // The same records were already applied by the caller that prepared them.
+    if (prep->taken)
+        co_return true;
+    prep->taken = true;
     // Queued sales have taken their stock although the server has not seen them yet.
     self->m_state->setQueuedSaleLines(self->m_ctx.pendingQueue.records());
+    // Moved out: the screen's copy must be the only one, or the first stock move copies it whole.
+    PreparedCatalogue prepared = std::move(prep->prepared);
+    prep->prepared = PreparedCatalogue();
     self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
     co_return true;
 }

@@ -4,6 +4,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPromise>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -191,4 +192,16 @@ private:
         QList<ItemRecord> items;
         std::shared_ptr<const CatalogueIndex> index;
     };
+    // A catalogue being prepared on a worker. The same list handed in again
+    // meanwhile (the stored catalogue, answered by the service too) waits
+    // for it instead of being prepared twice.
+    struct Preparation
+    {
+        QList<ItemRecord> source; // shares the list handed in, until prepared
+        PreparedCatalogue prepared;
+        bool done = false;
+        bool taken = false; // applied by one of the callers
+        QPromise<void> ready;
+    };
+    std::shared_ptr<Preparation> m_preparation;
 };
