@@ -19,8 +19,8 @@ QLabel *dialogTitle(const QString &text, QWidget *parent)
 
 QHBoxLayout *dialogButtons(QPushButton *cancel, QPushButton *action)
 {
-    cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
-    action->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    action->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : {cancel, action}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(36);
