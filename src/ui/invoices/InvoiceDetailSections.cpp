@@ -230,7 +230,9 @@ QWidget *card(const QString &title, QWidget *parent, QWidget **titleRow)
 {
     auto *box = new QFrame(parent);
     box->setProperty("invoiceCard", true);
-    box->setProperty("variant", QStringLiteral("panel"));
+    box->setStyleSheet(QStringLiteral("QFrame[invoiceCard=\"true\"] { background: white; border: 1px solid %1;"
+                                      " border-radius: 12px; }")
+                           .arg(ShellStyle::kBorder.name()));
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(8);
