@@ -13,7 +13,7 @@ QLabel *dialogTitle(const QString &text, QWidget *parent)
     auto *title = new QLabel(text, parent);
     title->setTextFormat(Qt::PlainText);
     title->setFont(ShellStyle::font(17, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextDark)));
+    title->setProperty("tone", QStringLiteral("title"));
     return title;
 }
 
