@@ -2,6 +2,7 @@
 #include "ui/style/Palette.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -18,6 +19,8 @@ private slots:
     void variantChangeRepaints();
     void labelTone_data();
     void labelTone();
+    void cardVariant_data();
+    void cardVariant();
 
 private:
     static QColor centreOf(QWidget &w);
@@ -86,6 +89,27 @@ void TestAppStyle::labelTone()
     AppStyle::setVariant(&label, "tone", tone.toLatin1().constData());
     label.ensurePolished();
     QCOMPARE(label.palette().color(QPalette::WindowText).rgb(), colour);
+}
+
+void TestAppStyle::cardVariant_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("card") << "card";
+    QTest::newRow("panel") << "panel";
+}
+
+// White inside a slate border; the corners are rounded, so the top edge is
+// read at its middle.
+void TestAppStyle::cardVariant()
+{
+    QFETCH(QString, variant);
+    QFrame f;
+    f.setProperty("variant", variant);
+    f.resize(120, 60);
+    f.ensurePolished();
+    const QImage img = f.grab().toImage();
+    QCOMPARE(img.pixelColor(60, 0).rgb(), Palette::slate200);
+    QCOMPARE(img.pixelColor(60, 30).rgb(), Palette::white);
 }
 
 QTEST_MAIN(TestAppStyle)

@@ -377,7 +377,7 @@ QWidget *CompanySettingsDialog::buildForm()
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setProperty("variant", QStringLiteral("plain"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("companySettingsContent"));
     content->setStyleSheet(Palette::sheet(QStringLiteral("#companySettingsContent { background: @paper; }")));

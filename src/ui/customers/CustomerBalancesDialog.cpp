@@ -160,7 +160,7 @@ void CustomerBalancesDialog::buildHeader()
     m_backButton->setObjectName(QStringLiteral("BackToListButton"));
     m_backButton->setText(QStringLiteral("←"));
     m_backButton->setCursor(Qt::PointingHandCursor);
-    m_backButton->setStyleSheet(ShellStyle::roundButtonStyle());
+    m_backButton->setProperty("variant", QStringLiteral("round"));
     connect(m_backButton, &QToolButton::clicked, this, &CustomerBalancesDialog::goBackToList);
     m_iconTile = plain({}, this, QStringLiteral("BalancesIconTile"));
     auto *titles = new QVBoxLayout;

@@ -41,7 +41,7 @@ QFrame *card(QWidget *parent, const QString &name)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(Palette::sheet(QStringLiteral("#%1 { background: white; border: 1px solid @slate200; border-radius: 12px; }")).arg(name));
+    f->setProperty("variant", QStringLiteral("panel"));
     return f;
 }
 

@@ -73,7 +73,7 @@ PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonO
                                          " font-family: Inter; font-weight: 600; background: transparent; }")));
     auto *print = new QPushButton(QStringLiteral("Print Receipt"), card());
     print->setObjectName(QStringLiteral("PrintReceiptButton"));
-    print->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    print->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : {cancel, print}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);

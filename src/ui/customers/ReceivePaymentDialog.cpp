@@ -125,7 +125,7 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
                                          " padding: 9px 16px; font-family: Inter; font-weight: 600; background: white; }")));
     m_confirm = new QPushButton(QStringLiteral("Confirm Payment"), card());
     m_confirm->setObjectName(QStringLiteral("ConfirmPaymentButton"));
-    m_confirm->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kGreen));
+    m_confirm->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : {cancel, m_confirm}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);

@@ -82,7 +82,7 @@ ExpenseBottomSheet::ExpenseBottomSheet(AppContext &app, QWidget *anchor, CallTim
     m_addScroll = new QScrollArea(m_body);
     m_addScroll->setWidgetResizable(true);
     m_addScroll->setFrameShape(QFrame::NoFrame);
-    m_addScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_addScroll->setProperty("variant", QStringLiteral("plain"));
     m_addTab = new ExpenseAddTab(m_addScroll);
     m_addScroll->setWidget(m_addTab);
     m_body->addWidget(m_addScroll);
@@ -440,12 +440,12 @@ QDialog *ExpenseBottomSheet::showPrintOptionDialog(ExpenseReceiptData data)
     auto *no = new QPushButton(QStringLiteral("No"), prompt->card());
     no->setObjectName(QStringLiteral("PrintPromptNo"));
     no->setMinimumHeight(36);
-    no->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    no->setProperty("variant", QStringLiteral("outlined"));
     auto *print = new QPushButton(QStringLiteral("Print"), prompt->card());
     print->setObjectName(QStringLiteral("PrintPromptPrint"));
     print->setMinimumHeight(36);
     print->setDefault(true);
-    print->setStyleSheet(ShellStyle::filledButtonStyle(kNavy));
+    print->setProperty("variant", QStringLiteral("primary"));
     buttons->addWidget(no);
     buttons->addWidget(print);
     prompt->body()->addLayout(buttons);

@@ -62,7 +62,7 @@ void ExpenseDetailsView::setExpense(const PostedExpense &expense)
         close->setIcon(Icons::icon(Control::Close, 16, ShellStyle::kTitleGrey));
         close->setFixedSize(32, 32);
         close->setCursor(Qt::PointingHandCursor);
-        close->setStyleSheet(ShellStyle::roundButtonStyle());
+        close->setProperty("variant", QStringLiteral("round"));
         connect(close, &QToolButton::clicked, this, &ExpenseDetailsView::closeRequested);
         head->addWidget(close);
     }

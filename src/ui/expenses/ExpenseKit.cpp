@@ -47,7 +47,7 @@ QPushButton *outlinedButton(const QString &text, Icons::Glyph icon, QWidget *par
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(36);
     b->setFont(ShellStyle::font(13, QFont::DemiBold));
-    b->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    b->setProperty("variant", QStringLiteral("outlined"));
     return b;
 }
 

@@ -125,7 +125,7 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     m_reload->setIcon(Icons::icon(Control::Refresh, 18, kNavy));
     m_reload->setFixedSize(34, 34);
     m_reload->setCursor(Qt::PointingHandCursor);
-    m_reload->setStyleSheet(ShellStyle::roundButtonStyle());
+    m_reload->setProperty("variant", QStringLiteral("round"));
     auto *reloadLayout = new QHBoxLayout(m_reload);
     reloadLayout->setContentsMargins(0, 0, 0, 0);
     m_reloadSpinner = new BusySpinner(16, kNavy, m_reload);
@@ -182,7 +182,7 @@ ExpenseViewTab::ExpenseViewTab(QWidget *parent)
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setProperty("variant", QStringLiteral("plain"));
     m_list->viewport()->installEventFilter(this);
     m_listArea->addWidget(m_list);
     leftCol->addWidget(m_listArea, 1);

@@ -398,10 +398,10 @@ QWidget *PaymentDetailsPopup::buildFooter()
     h->setSpacing(10);
     auto *close = new QPushButton(QStringLiteral("Close"), footer);
     close->setObjectName(QStringLiteral("CloseButton"));
-    close->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    close->setProperty("variant", QStringLiteral("outlined"));
     auto *done = new QPushButton(QStringLiteral("Done"), footer);
     done->setObjectName(QStringLiteral("DoneButton"));
-    done->setStyleSheet(ShellStyle::filledButtonStyle(kNavy));
+    done->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : {close, done}) {
         b->setMinimumHeight(42);
         b->setCursor(Qt::PointingHandCursor);

@@ -187,7 +187,7 @@ QWidget *PayPurchaseInvoiceDialog::buildPaidView()
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("PaidCloseButton"));
     close->setMinimumHeight(44);
-    close->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    close->setProperty("variant", QStringLiteral("success"));
     connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     v->addWidget(close);
     return w;
@@ -291,12 +291,12 @@ QWidget *PayPurchaseInvoiceDialog::buildActionBar()
     m_cancel = new QPushButton(QStringLiteral("Cancel"));
     m_cancel->setObjectName(QStringLiteral("PayCancelButton"));
     m_cancel->setMinimumHeight(46);
-    m_cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     m_pay = new QPushButton;
     m_pay->setObjectName(QStringLiteral("PayButton"));
     m_pay->setMinimumHeight(46);
-    m_pay->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    m_pay->setProperty("variant", QStringLiteral("success"));
     auto *payLayout = new QHBoxLayout(m_pay);
     payLayout->setContentsMargins(0, 0, 0, 0);
     m_paySpinner = new BusySpinner(22, Qt::white, m_pay);

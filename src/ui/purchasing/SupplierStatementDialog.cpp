@@ -330,7 +330,7 @@ QWidget *SupplierStatementDialog::buildFooter()
     auto *close = new QPushButton(QStringLiteral("Close"));
     close->setObjectName(QStringLiteral("StatementCloseButton"));
     close->setMinimumHeight(44);
-    close->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    close->setProperty("variant", QStringLiteral("outlined"));
     connect(close, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     row->addWidget(m_payButton, 2);
     row->addWidget(close, 1);
@@ -575,11 +575,11 @@ QCoro::Task<bool> askAdvancePayment(QWidget *context, QString supplierName, doub
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));
     cancel->setObjectName(QStringLiteral("AdvanceCancelButton"));
     cancel->setMinimumHeight(42);
-    cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    cancel->setProperty("variant", QStringLiteral("outlined"));
     auto *go = new QPushButton(QStringLiteral("Make Advance Payment"));
     go->setObjectName(QStringLiteral("AdvanceConfirmButton"));
     go->setMinimumHeight(42);
-    go->setStyleSheet(ShellStyle::filledButtonStyle(kGreen));
+    go->setProperty("variant", QStringLiteral("success"));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(go, &QPushButton::clicked, dialog, &QDialog::accept);
     row->addWidget(cancel, 1);

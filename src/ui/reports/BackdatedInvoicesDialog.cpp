@@ -127,7 +127,7 @@ void CreatedOnReportDialog::buildHeader()
     m_refresh->setIconSize(QSize(20, 20));
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
-    m_refresh->setStyleSheet(ShellStyle::roundButtonStyle());
+    m_refresh->setProperty("variant", QStringLiteral("round"));
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_report->refresh(); });
     row->addWidget(m_refresh, 0, Qt::AlignTop);
     auto *close = new QToolButton(header);
@@ -166,7 +166,7 @@ void CreatedOnReportDialog::buildBody()
     errorLayout->addWidget(m_error);
     m_retry = new QPushButton(QStringLiteral("Retry"), error);
     m_retry->setObjectName(QStringLiteral("BackdatedRetry"));
-    m_retry->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    m_retry->setProperty("variant", QStringLiteral("primary"));
     connect(m_retry, &QPushButton::clicked, this, [this] { m_report->fetchBackdatedInvoices(); });
     errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();

@@ -196,7 +196,7 @@ void ItemwiseReportPopupContent::buildFilterBar()
     m_clearAll =
         new QPushButton(Icons::icon(Glyph::Filter, 16, ShellStyle::kAccent), QStringLiteral("Clear All"), bar);
     m_clearAll->setObjectName(QStringLiteral("ItemwiseClearAll"));
-    m_clearAll->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    m_clearAll->setProperty("variant", QStringLiteral("outlined"));
     connect(m_clearAll, &QPushButton::clicked, this, [this] {
         {
             const QSignalBlocker block(m_search);

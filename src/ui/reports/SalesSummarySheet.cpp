@@ -12,6 +12,7 @@
 #include "ui/style/Icons.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/Cards.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -55,15 +56,6 @@ QLabel *iconLabel(const QPixmap &pm, QWidget *parent)
     l->setPixmap(pm);
     l->setStyleSheet(QStringLiteral("background: transparent;"));
     return l;
-}
-
-QFrame *card(QWidget *parent, const QString &name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
-                         .arg(name, ShellStyle::rgb(ShellStyle::kBorder)));
-    return f;
 }
 
 // The four figures: one row from 500 wide inside, else two rows of two.
@@ -144,7 +136,7 @@ SalesSummaryBottomSheet::SalesSummaryBottomSheet(AppContext &app, QWidget *ancho
     m_leftScroll->setWidgetResizable(true);
     m_leftScroll->setFrameShape(QFrame::NoFrame);
     m_leftScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_leftScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_leftScroll->setProperty("variant", QStringLiteral("plain"));
     auto *leftContent = new QWidget(m_leftScroll);
     leftContent->setStyleSheet(QStringLiteral("background: transparent;"));
     m_leftColumn = new QVBoxLayout(leftContent);
@@ -233,7 +225,7 @@ QWidget *SalesSummaryBottomSheet::buildHeader()
 
 QWidget *SalesSummaryBottomSheet::buildSummarySection()
 {
-    QFrame *section = card(this, QStringLiteral("FinancialSummary"));
+    QFrame *section = Kit::card(QStringLiteral("FinancialSummary"), this);
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(14);
@@ -335,7 +327,7 @@ QWidget *SalesSummaryBottomSheet::buildActionSection()
     back->setCursor(Qt::PointingHandCursor);
     back->setFont(ShellStyle::font(14, QFont::DemiBold));
     back->setIcon(Icons::icon(Glyph::ArrowBack, 18, ShellStyle::kTitleGrey));
-    back->setStyleSheet(ShellStyle::outlinedButtonStyle());
+    back->setProperty("variant", QStringLiteral("outlined"));
     connect(back, &QPushButton::clicked, this, &QDialog::reject);
     col->addWidget(back);
     return section;
@@ -343,7 +335,7 @@ QWidget *SalesSummaryBottomSheet::buildActionSection()
 
 QWidget *SalesSummaryBottomSheet::buildUserBreakdownSection()
 {
-    QFrame *section = card(this, QStringLiteral("SalesByUser"));
+    QFrame *section = Kit::card(QStringLiteral("SalesByUser"), this);
     auto *col = new QVBoxLayout(section);
     col->setContentsMargins(16, 16, 16, 16);
     col->setSpacing(12);
@@ -384,7 +376,7 @@ QWidget *SalesSummaryBottomSheet::buildUserBreakdownSection()
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setProperty("variant", QStringLiteral("plain"));
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
         const SalesSummaryBreakdownModel::Row &r = m_model->row(index.row());

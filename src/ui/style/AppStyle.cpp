@@ -32,6 +32,11 @@ QString styleSheet()
         "*[tone=\"error\"] { color: @red; }"
         "*[tone=\"accent\"] { color: @navy; }"
         "*[tone=\"positive\"] { color: @green; }"
+        // Surfaces: a scroll area or list drawn on what is behind it, and the
+        // white bordered card.
+        "QAbstractScrollArea[variant=\"plain\"] { background: transparent; }"
+        "QFrame[variant=\"card\"] { background: white; border: 1px solid @slate200; border-radius: %2px; }"
+        "QFrame[variant=\"panel\"] { background: white; border: 1px solid @slate200; border-radius: %3px; }"
         // Buttons.
         "QPushButton[variant=\"outlined\"] { background: white; color: @slate700; border: 1px solid @slate200;"
         " border-radius: %1px; padding: 0 16px; font-weight: 600; }"
@@ -41,7 +46,9 @@ QString styleSheet()
         "QToolButton[variant=\"round\"]:hover { background: @navy/0.1; }"
         "QPushButton[variant=\"disabled\"] { background: @slate300; color: white; border: none;"
         " border-radius: %1px; padding: 0 16px; font-weight: 700; }"))
-                      .arg(kButtonRadius);
+                      .arg(kButtonRadius)
+                      .arg(kCardRadius)
+                      .arg(kPanelRadius);
     css += filledButton("primary", Palette::navy);
     css += filledButton("success", Palette::green);
     css += filledButton("warning", Palette::amber);

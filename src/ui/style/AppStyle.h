@@ -11,6 +11,9 @@ class QWidget;
 // variant by a dynamic property instead of a style sheet of its own:
 //   button->setProperty("variant", "primary");   // outlined, primary, success,
 //                                                 // warning, danger, round
+//   frame->setProperty("variant", "card");       // white bordered card; "panel"
+//                                                 // has the smaller corners
+//   scroll->setProperty("variant", "plain");     // transparent scroll area or list
 //   label->setProperty("tone", "hint");          // hint, title, error, accent,
 //                                                 // positive, muted
 namespace AppStyle {
@@ -18,6 +21,7 @@ namespace AppStyle {
 // Corner radii and spacings of the shared widgets, in logical pixels.
 inline constexpr int kButtonRadius = 10;
 inline constexpr int kCardRadius = 14;
+inline constexpr int kPanelRadius = 12;
 inline constexpr int kFieldRadius = 10;
 inline constexpr int kSpacing = 8;
 inline constexpr int kPagePadding = 16;

@@ -188,7 +188,7 @@ QWidget *MaterialListViewer::buildContent(QAbstractItemModel *model, QAbstractIt
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setMouseTracking(true);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_list->setProperty("variant", QStringLiteral("plain"));
     m_listStack->addWidget(m_list);
 
     m_empty = new QWidget(m_listStack);

@@ -100,7 +100,7 @@ void MaterialRequestApproveDialog::buildForm()
     scroll->setObjectName(QStringLiteral("ApproveForm"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("variant", QStringLiteral("plain"));
     auto *form = new QWidget(scroll);
     form->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *col = new QVBoxLayout(form);

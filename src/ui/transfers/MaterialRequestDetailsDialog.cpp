@@ -185,7 +185,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     auto *scroll = new QScrollArea(card());
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("variant", QStringLiteral("plain"));
     auto *content = new QWidget(scroll);
     content->setStyleSheet(QStringLiteral("background: transparent;"));
     auto *col = new QVBoxLayout(content);
@@ -235,7 +235,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
     m_lines->setFrameShape(QFrame::NoFrame);
     m_lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_lines->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_lines->setProperty("variant", QStringLiteral("plain"));
     m_lines->setUniformItemSizes(true);
     // The page scrolls, not the list: it is as high as its lines.
     m_lines->setFixedHeight(static_cast<int>(m_request.items.size()) * kLineHeight + 4);

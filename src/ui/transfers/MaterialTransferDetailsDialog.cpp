@@ -60,7 +60,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("variant", QStringLiteral("plain"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *inner = new QWidget(scroll);
     inner->setObjectName(QStringLiteral("DetailsBody"));

@@ -132,7 +132,7 @@ QWidget *StockFormDialog::buildContent(const Texts &texts)
 
     auto *panel = new QFrame(m_content);
     panel->setObjectName(QStringLiteral("RowsPanel"));
-    panel->setStyleSheet(Palette::sheet(QStringLiteral("#RowsPanel { border: 1px solid @slate200; border-radius: 12px; background: white; }")));
+    panel->setProperty("variant", QStringLiteral("panel"));
     auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(6, 6, 6, 6);
     m_rowsStack = new QStackedWidget(panel);

@@ -402,7 +402,7 @@ StockItemRowsView::StockItemRowsView(StockRowListModel &rows, const StockItemLoa
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setProperty("variant", QStringLiteral("plain"));
     connect(&rows, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { openEditors(first, last); });
     openEditors(0, rows.rowCount() - 1);

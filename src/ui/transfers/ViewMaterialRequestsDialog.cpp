@@ -78,7 +78,7 @@ QWidget *ViewMaterialRequestsDialog::buildFooterChips()
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setWidgetResizable(true);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    chipScroll->setProperty("variant", QStringLiteral("plain"));
     auto *chipRow = new QWidget(chipScroll);
     chipRow->setObjectName(QStringLiteral("FooterChips"));
     chipRow->setStyleSheet(QStringLiteral("#FooterChips { background: transparent; }"));

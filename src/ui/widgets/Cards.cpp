@@ -13,8 +13,7 @@ QFrame *card(const QString &name, QWidget *parent)
 {
     auto *f = new QFrame(parent);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
-                         .arg(name, ShellStyle::rgb(ShellStyle::kBorder)));
+    f->setProperty("variant", QStringLiteral("card"));
     return f;
 }
 

@@ -68,7 +68,7 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setFont(ShellStyle::font(14));
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTextMid)));
+    text->setProperty("tone", QStringLiteral("hint"));
     v->addWidget(text);
 
     auto *buttons = new QHBoxLayout;

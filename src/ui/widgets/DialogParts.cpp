@@ -13,14 +13,14 @@ QLabel *dialogTitle(const QString &text, QWidget *parent)
     auto *title = new QLabel(text, parent);
     title->setTextFormat(Qt::PlainText);
     title->setFont(ShellStyle::font(17, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(ShellStyle::kTextDark)));
+    title->setProperty("tone", QStringLiteral("title"));
     return title;
 }
 
 QHBoxLayout *dialogButtons(QPushButton *cancel, QPushButton *action)
 {
-    cancel->setStyleSheet(ShellStyle::outlinedButtonStyle());
-    action->setStyleSheet(ShellStyle::filledButtonStyle(ShellStyle::kAccent));
+    cancel->setProperty("variant", QStringLiteral("outlined"));
+    action->setProperty("variant", QStringLiteral("primary"));
     for (QPushButton *b : {cancel, action}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumHeight(36);

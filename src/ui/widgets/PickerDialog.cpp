@@ -27,10 +27,9 @@ PickerDialog::PickerDialog(QWidget *anchor)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->setProperty("variant", QStringLiteral("plain"));
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("PickerContent"));
-    m_content->setStyleSheet(QStringLiteral("#PickerContent { background: transparent; }"));
     m_contentLayout = new QVBoxLayout(m_content);
     m_scroll->setWidget(m_content);
     m_scroll->viewport()->setAutoFillBackground(false);
