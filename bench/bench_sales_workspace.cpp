@@ -151,12 +151,17 @@ void benchScreen(const BusySalesMonth &month)
                && guard.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents(); // the deferred redraw
-        const QPixmap shot = sheet.grab();
+        // The sheet drawn into the window once, as its pending update would;
+        // the picture that proves it loaded is taken outside the timing, as a
+        // second full paint is no work of the program's.
+        sheet.repaint();
         const qint64 done = clock.nsecsElapsed();
+        const qint64 doneCpu = threadCpuNs();
 
         ticker.stop();
         longest = std::max(longest, done - lastTick);
-        longestCpu = std::max(longestCpu, threadCpuNs() - lastCpu);
+        longestCpu = std::max(longestCpu, doneCpu - lastCpu);
+        const QPixmap shot = sheet.grab();
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
             std::printf("run %d: the workspace did not load (%lld invoices)\n", run,
                         static_cast<long long>(sheet.workspace().allInvoices().size()));
