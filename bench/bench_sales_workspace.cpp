@@ -53,6 +53,7 @@ void benchAttribution(const BusySalesMonth &month)
 {
     std::vector<double> parse;
     std::vector<double> attribute;
+    std::vector<double> attributeCpu;
     const QByteArray answer = month.answer();
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
@@ -61,14 +62,17 @@ void benchAttribution(const BusySalesMonth &month)
         parse.push_back(double(t.nsecsElapsed()) / 1e6);
         const QJsonObject data = doc.object().value(QLatin1String("message")).toObject().value(QLatin1String("data")).toObject();
         t.restart();
+        const qint64 cpu = threadCpuNs();
         const SalesAttribution a = SalesRecords::attribute(data, month.userCentres, SalesOrderedMap<double>());
         attribute.push_back(double(t.nsecsElapsed()) / 1e6);
+        attributeCpu.push_back(double(threadCpuNs() - cpu) / 1e6);
         if (a.userSummaries.isEmpty())
             std::printf("no users?\n");
     }
     std::printf("answer: %.1f MB\n", double(answer.size()) / 1e6);
     std::printf("parse (worker):       median %7.1f ms\n", median(parse));
     std::printf("attribution (worker): median %7.1f ms  (target <= 30 ms)\n", median(attribute));
+    std::printf("  of it on the processor:  median %7.1f ms\n", median(attributeCpu));
 }
 
 void benchScreen(const BusySalesMonth &month)
@@ -147,12 +151,17 @@ void benchScreen(const BusySalesMonth &month)
                && guard.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents(); // the deferred redraw
-        const QPixmap shot = sheet.grab();
+        // The sheet drawn into the window once, as its pending update would;
+        // the picture that proves it loaded is taken outside the timing, as a
+        // second full paint is no work of the program's.
+        sheet.repaint();
         const qint64 done = clock.nsecsElapsed();
+        const qint64 doneCpu = threadCpuNs();
 
         ticker.stop();
         longest = std::max(longest, done - lastTick);
-        longestCpu = std::max(longestCpu, threadCpuNs() - lastCpu);
+        longestCpu = std::max(longestCpu, doneCpu - lastCpu);
+        const QPixmap shot = sheet.grab();
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
             std::printf("run %d: the workspace did not load (%lld invoices)\n", run,
                         static_cast<long long>(sheet.workspace().allInvoices().size()));
