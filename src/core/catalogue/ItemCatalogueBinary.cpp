@@ -15,7 +15,7 @@ constexpr quint32 kVersion = 1;
 constexpr int kMaxDepth = 64; // nesting of the other members' values
 constexpr quint32 kNoText = std::numeric_limits<quint32>::max();
 
-enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined };
+enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined, SharedText };
 enum Flag : quint8 { StockItem = 1, HasIsStockItem = 2, CustomRate = 4 };
 
 class Writer
@@ -63,18 +63,21 @@ private:
     QStringList m_texts;
 };
 
-void writeValue(Writer &w, TextTable &table, const QJsonValue &v);
+void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth = 0);
 
-void writeObject(Writer &w, TextTable &table, const QJsonObject &o)
+void writeObject(Writer &w, TextTable &table, const QJsonObject &o, int depth = 0)
 {
     w.put(static_cast<quint32>(o.size()));
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
         w.put(table.index(it.key()));
-        writeValue(w, table, it.value());
+        writeValue(w, table, it.value(), depth);
     }
 }
 
-void writeValue(Writer &w, TextTable &table, const QJsonValue &v)
+// Texts nested in lists and objects (warehouse names and the like) repeat
+// from record to record and go in the table; texts of the members themselves
+// (descriptions) are mostly unique and are written in place.
+void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth)
 {
     switch (v.type()) {
     case QJsonValue::Null: w.put(quint8(Null)); break;
@@ -89,16 +92,24 @@ void writeValue(Writer &w, TextTable &table, const QJsonValue &v)
             w.putReal(v.toDouble());
         }
         break;
-    case QJsonValue::String: w.put(quint8(Text)); w.putText(v.toString()); break;
+    case QJsonValue::String:
+        if (depth > 0) {
+            w.put(quint8(SharedText));
+            w.put(table.index(v.toString()));
+        } else {
+            w.put(quint8(Text));
+            w.putText(v.toString());
+        }
+        break;
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
         w.put(quint8(Array));
         w.put(static_cast<quint32>(a.size()));
         for (const QJsonValue &e : a)
-            writeValue(w, table, e);
+            writeValue(w, table, e, depth + 1);
         break;
     }
-    case QJsonValue::Object: w.put(quint8(Object)); writeObject(w, table, v.toObject()); break;
+    case QJsonValue::Object: w.put(quint8(Object)); writeObject(w, table, v.toObject(), depth + 1); break;
     case QJsonValue::Undefined: w.put(quint8(Undefined)); break;
     }
 }
@@ -218,6 +229,7 @@ QJsonValue readValue(Reader &r, const QStringList &texts, int depth)
     }
     case Object: return readObject(r, texts, depth);
     case Undefined: return QJsonValue(QJsonValue::Undefined);
+    case SharedText: return tableText(r, texts);
     default: r.fail(); return {};
     }
 }
