@@ -143,12 +143,19 @@ void TestItemCatalogueCache::missingPieceLeavesMemoryAsItWas()
     TestProfile p;
     ManualClock clock;
     ItemCatalogueCache cache(*p.prefs, clock);
-    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(2500), false)));
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
     QVERIFY(p.prefs->contains(ItemCatalogueCache::chunkKey(kUser, 1)));
     p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, 0));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
     // An unreadable text leaves nothing half-read either.
     p.prefs->setString(ItemCatalogueCache::chunkKey(kUser, 1), QStringLiteral("not json"));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+    // Nor does a catalogue that lost its last piece.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
+    const int pieces = p.prefs->getString(ItemCatalogueCache::chunksCountKey(kUser)).value_or(QString()).toInt();
+    QVERIFY(pieces > 1);
+    QVERIFY(QCoro::waitFor(cache.load(kUser)));
+    p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, pieces - 1));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
 }
 

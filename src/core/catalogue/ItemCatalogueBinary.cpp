@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -13,7 +14,6 @@ namespace {
 constexpr char kMagic[4] = {'\x7f', 'I', 'C', 'B'};
 constexpr quint32 kVersion = 1;
 constexpr int kMaxDepth = 64; // nesting of the other members' values
-constexpr quint32 kNoText = std::numeric_limits<quint32>::max();
 
 enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined, SharedText };
 enum Flag : quint8 { StockItem = 1, HasIsStockItem = 2, CustomRate = 4 };
@@ -28,6 +28,27 @@ public:
         const T le = qToLittleEndian(v);
         out.append(reinterpret_cast<const char *>(&le), sizeof le);
     }
+    // Counts, lengths and indexes as 7-bit groups, low first: most take one byte.
+    void putVar(quint64 v)
+    {
+        while (v >= 0x80) {
+            out.append(static_cast<char>((v & 0x7f) | 0x80));
+            v >>= 7;
+        }
+        out.append(static_cast<char>(v));
+    }
+    void putSigned(qint64 v) { putVar((static_cast<quint64>(v) << 1) ^ static_cast<quint64>(v >> 63)); }
+    // Prices, factors and quantities are mostly whole numbers: those go as integers.
+    void putNumber(double v)
+    {
+        if (v > -9e15 && v < 9e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+            out.append('\0');
+            putSigned(static_cast<qint64>(v));
+        } else {
+            out.append('\1');
+            putReal(v);
+        }
+    }
     void putReal(double v)
     {
         quint64 bits;
@@ -37,7 +58,7 @@ public:
     void putText(const QString &s)
     {
         const QByteArray utf8 = s.toUtf8();
-        put(static_cast<quint32>(utf8.size()));
+        putVar(static_cast<quint64>(utf8.size()));
         out += utf8;
     }
 };
@@ -67,9 +88,9 @@ void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth = 0)
 
 void writeObject(Writer &w, TextTable &table, const QJsonObject &o, int depth = 0)
 {
-    w.put(static_cast<quint32>(o.size()));
+    w.putVar(static_cast<quint64>(o.size()));
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        w.put(table.index(it.key()));
+        w.putVar(table.index(it.key()) + 1ULL);
         writeValue(w, table, it.value(), depth);
     }
 }
@@ -86,7 +107,7 @@ void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth)
         // A whole number keeps all its digits (a double would round past 2^53).
         if (v.toInteger(0) == v.toInteger(1)) {
             w.put(quint8(Integer));
-            w.put(v.toInteger());
+            w.putSigned(v.toInteger());
         } else {
             w.put(quint8(Real));
             w.putReal(v.toDouble());
@@ -95,7 +116,7 @@ void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth)
     case QJsonValue::String:
         if (depth > 0) {
             w.put(quint8(SharedText));
-            w.put(table.index(v.toString()));
+            w.putVar(table.index(v.toString()) + 1ULL);
         } else {
             w.put(quint8(Text));
             w.putText(v.toString());
@@ -104,7 +125,7 @@ void writeValue(Writer &w, TextTable &table, const QJsonValue &v, int depth)
     case QJsonValue::Array: {
         const QJsonArray a = v.toArray();
         w.put(quint8(Array));
-        w.put(static_cast<quint32>(a.size()));
+        w.putVar(static_cast<quint64>(a.size()));
         for (const QJsonValue &e : a)
             writeValue(w, table, e, depth + 1);
         break;
@@ -145,6 +166,33 @@ public:
         m_p += sizeof(T);
         return v;
     }
+    quint64 getVar()
+    {
+        quint64 v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const quint8 b = get<quint8>();
+            if (!m_ok)
+                return 0;
+            v |= static_cast<quint64>(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        fail();
+        return 0;
+    }
+    qint64 getSigned()
+    {
+        const quint64 z = getVar();
+        return static_cast<qint64>((z >> 1) ^ (~(z & 1) + 1));
+    }
+    double getNumber()
+    {
+        switch (get<quint8>()) {
+        case 0: return static_cast<double>(getSigned());
+        case 1: return getReal();
+        default: fail(); return 0;
+        }
+    }
     double getReal()
     {
         const quint64 bits = get<quint64>();
@@ -154,7 +202,7 @@ public:
     }
     QString getText()
     {
-        const quint32 n = get<quint32>();
+        const quint64 n = getVar();
         if (n == 0)
             return QString();
         if (static_cast<quint64>(n) > static_cast<quint64>(left())) {
@@ -162,21 +210,31 @@ public:
             return QString();
         }
         QString s = QString::fromUtf8(m_p, static_cast<qsizetype>(n));
-        m_p += n;
+        m_p += static_cast<qsizetype>(n);
         return s;
     }
     // A count of things each at least `minSize` bytes long: refused when more than could fit.
     quint32 getCount(qsizetype minSize)
     {
-        const quint32 n = get<quint32>();
-        if (static_cast<quint64>(n) * static_cast<quint64>(minSize) > static_cast<quint64>(left())) {
-            fail();
-            return 0;
-        }
-        return n;
+        return bounded(get<quint32>(), minSize);
+    }
+    quint32 getVarCount(qsizetype minSize)
+    {
+        const quint64 n = getVar();
+        return bounded(n > std::numeric_limits<quint32>::max() ? std::numeric_limits<quint64>::max() / 2 : n, minSize);
     }
 
 private:
+    quint32 bounded(quint64 n, qsizetype minSize)
+    {
+        if (n > std::numeric_limits<quint32>::max() / static_cast<quint64>(minSize)
+            || n * static_cast<quint64>(minSize) > static_cast<quint64>(left())) {
+            fail();
+            return 0;
+        }
+        return static_cast<quint32>(n);
+    }
+
     const char *m_p;
     const char *m_end;
     bool m_ok = true;
@@ -184,14 +242,14 @@ private:
 
 QString tableText(Reader &r, const QStringList &texts)
 {
-    const quint32 i = r.get<quint32>();
-    if (i == kNoText)
+    const quint64 i = r.getVar(); // 0: no text, else index + 1
+    if (i == 0)
         return QString();
-    if (i >= static_cast<quint32>(texts.size())) {
+    if (i > static_cast<quint64>(texts.size())) {
         r.fail();
         return QString();
     }
-    return texts.at(i);
+    return texts.at(static_cast<qsizetype>(i - 1));
 }
 
 QJsonValue readValue(Reader &r, const QStringList &texts, int depth);
@@ -199,7 +257,7 @@ QJsonValue readValue(Reader &r, const QStringList &texts, int depth);
 QJsonObject readObject(Reader &r, const QStringList &texts, int depth)
 {
     QJsonObject o;
-    const quint32 n = r.getCount(5);
+    const quint32 n = r.getVarCount(2);
     for (quint32 i = 0; i < n && r.ok(); ++i) {
         const QString key = tableText(r, texts);
         o.insert(key, readValue(r, texts, depth + 1));
@@ -217,12 +275,12 @@ QJsonValue readValue(Reader &r, const QStringList &texts, int depth)
     case Null: return QJsonValue(QJsonValue::Null);
     case False: return false;
     case True: return true;
-    case Integer: return QJsonValue(r.get<qint64>());
+    case Integer: return QJsonValue(r.getSigned());
     case Real: return r.getReal();
     case Text: return r.getText();
     case Array: {
         QJsonArray a;
-        const quint32 n = r.getCount(1);
+        const quint32 n = r.getVarCount(1);
         for (quint32 i = 0; i < n && r.ok(); ++i)
             a.append(readValue(r, texts, depth + 1));
         return a;
@@ -247,29 +305,29 @@ QByteArray encodePart(const QList<ItemRecord> &items, qsizetype from, qsizetype 
 {
     TextTable table;
     Writer records;
-    auto shared = [&table](const QString &s) { return s.isNull() ? kNoText : table.index(s); };
+    auto shared = [&table](const QString &s) { return s.isNull() ? 0ULL : table.index(s) + 1ULL; };
     for (qsizetype k = from; k < to; ++k) {
         const ItemRecord &item = items.at(k);
         records.putText(item.itemCode);
         records.putText(item.itemName);
-        records.put(shared(item.itemGroup));
-        records.put(item.stock);
-        records.put(shared(item.stockUom));
+        records.putVar(shared(item.itemGroup));
+        records.putSigned(item.stock);
+        records.putVar(shared(item.stockUom));
         records.put(quint8((item.isStockItem ? StockItem : 0) | (item.hasIsStockItem ? HasIsStockItem : 0)));
         if (item.hasIsStockItem)
             writeValue(records, table, item.rawIsStockItem);
         records.putText(item.barcode);
         records.putText(item.image);
-        records.putReal(item.price);
+        records.putNumber(item.price);
         writeObject(records, table, item.extra);
-        records.put(static_cast<quint32>(item.uomDetails.size()));
+        records.putVar(static_cast<quint64>(item.uomDetails.size()));
         for (const UomDetail &u : item.uomDetails) {
-            records.put(shared(u.uom));
-            records.putReal(u.conversionFactor);
-            records.putReal(u.price);
-            records.put(shared(u.barcode));
+            records.putVar(shared(u.uom));
+            records.putNumber(u.conversionFactor);
+            records.putNumber(u.price);
+            records.putVar(shared(u.barcode));
             records.put(quint8(u.isCustomRate ? CustomRate : 0));
-            records.putReal(u.standardPrice);
+            records.putNumber(u.standardPrice);
             writeObject(records, table, u.extra);
         }
     }
@@ -335,7 +393,7 @@ std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
     if (part.from < 0 || part.to > value.size() || part.from > part.to)
         return std::nullopt;
     Reader r(value.data() + part.from, value.data() + part.to);
-    const quint32 count = r.getCount(40);
+    const quint32 count = r.getCount(11);
     const quint32 textCount = r.getCount(4);
     QStringList texts;
     texts.reserve(textCount);
@@ -348,7 +406,7 @@ std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
         item.itemCode = r.getText();
         item.itemName = r.getText();
         item.itemGroup = tableText(r, texts);
-        item.stock = r.get<qint64>();
+        item.stock = r.getSigned();
         item.stockUom = tableText(r, texts);
         const quint8 flags = r.get<quint8>();
         item.isStockItem = flags & StockItem;
@@ -357,18 +415,18 @@ std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
             item.rawIsStockItem = readValue(r, texts, 0);
         item.barcode = r.getText();
         item.image = r.getText();
-        item.price = r.getReal();
+        item.price = r.getNumber();
         item.extra = readObject(r, texts, 0);
-        const quint32 units = r.getCount(37);
+        const quint32 units = r.getVarCount(7);
         item.uomDetails.reserve(units);
         for (quint32 u = 0; u < units && r.ok(); ++u) {
             UomDetail d;
             d.uom = tableText(r, texts);
-            d.conversionFactor = r.getReal();
-            d.price = r.getReal();
+            d.conversionFactor = r.getNumber();
+            d.price = r.getNumber();
             d.barcode = tableText(r, texts);
             d.isCustomRate = r.get<quint8>() & CustomRate;
-            d.standardPrice = r.getReal();
+            d.standardPrice = r.getNumber();
             d.extra = readObject(r, texts, 0);
             item.uomDetails.append(std::move(d));
         }

@@ -12,7 +12,8 @@
 //   then each part as u64 byte length + the part.
 // A part is self-contained so that parts encode and decode side by side:
 //   u32 item count, u32 text count, the texts, then the records.
-// Texts are u32 byte length + UTF-8 bytes. Texts that many records
+// Inside a part, counts, lengths and indexes are variable-length integers
+// and whole numbers go as integers. Texts are length + UTF-8 bytes. Texts that many records
 // repeat (groups, units, keys of the other members) are stored once per part
 // and referred to by index. Nothing here is read by anyone but this program.
 namespace ItemCatalogueBinary {
