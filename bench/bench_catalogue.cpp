@@ -7,6 +7,7 @@
 #include "RecordingNotifier.h"
 #include "SampleBackend.h"
 #include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <qcorotask.h>
 #include <sys/resource.h>
 
@@ -210,6 +212,40 @@ int main(int argc, char **argv)
     out << QStringLiteral("  longest event-loop stall: %1 ms while writing, %2 ms while reading  [limit 50 ms]\n")
                .arg(writeStall, 0, 'f', 1)
                .arg(readStall, 0, 'f', 1);
+
+    // Reads of the stored form and of the JSON text earlier builds stored
+    // (pieces written as they wrote them): medians of 5, wall and process CPU.
+    auto medianReads = [&](const char *label) {
+        QList<double> wallMs;
+        QList<double> cpuMs;
+        for (int round = 0; round < 5; ++round) {
+            const double c0 = cpuSeconds();
+            t.restart();
+            const std::optional<QList<ItemRecord>> loaded = QCoro::waitFor(cache.load(session.userKey()));
+            wallMs << static_cast<double>(t.nsecsElapsed()) / 1e6;
+            cpuMs << (cpuSeconds() - c0) * 1000;
+            if (!loaded || loaded->size() != items.size())
+                out << "  read back a different catalogue\n";
+        }
+        std::sort(wallMs.begin(), wallMs.end());
+        std::sort(cpuMs.begin(), cpuMs.end());
+        out << QStringLiteral("  %1 read+decode: median %2 ms wall, %3 ms CPU (5 reads)\n")
+                   .arg(QLatin1String(label))
+                   .arg(wallMs.at(2), 0, 'f', 0)
+                   .arg(cpuMs.at(2), 0, 'f', 0);
+    };
+    out << "  compact form: " << ItemCatalogueBinary::encode(items).size() << " bytes\n";
+    medianReads("compact form");
+    {
+        const QStringList pieces = ItemCatalogueCache::splitJsonIntoChunks(ItemCatalogueCache::encodeItemsJson(items));
+        PreferenceStore::Batch batch;
+        batch.strings.append({ItemCatalogueCache::chunksCountKey(session.userKey()), QString::number(pieces.size())});
+        for (int i = 0; i < pieces.size(); ++i)
+            batch.strings.append({ItemCatalogueCache::chunkKey(session.userKey(), i), pieces.at(i)});
+        if (!prefs.apply(batch))
+            out << "  writing the JSON form failed\n";
+    }
+    medianReads("JSON text (earlier form)");
     out << "  peak memory (max resident set): " << peakRssMb() << " MB\n";
     out.flush();
 

@@ -1,13 +1,17 @@
 #include "ManualClock.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemCatalogueJson.h"
 #include "core/catalogue/ItemFetchService.h"
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <limits>
 #include <qcorotask.h>
+
+Q_DECLARE_METATYPE(ItemRecord)
 
 namespace {
 
@@ -58,6 +62,10 @@ private Q_SLOTS:
     void readsWhatAnEarlierBuildStored_data();
     void readsWhatAnEarlierBuildStored();
     void storedTextReadsAsBefore();
+    void compactFormKeepsEveryMember_data();
+    void compactFormKeepsEveryMember();
+    void damagedCompactFormIsRefused_data();
+    void damagedCompactFormIsRefused();
     void loadsUnderWayShareOneRead();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
@@ -67,16 +75,16 @@ private Q_SLOTS:
 void TestItemCatalogueCache::singleValueUpTo500000Characters_data()
 {
     QTest::addColumn<qsizetype>("length");
-    QTest::addColumn<QList<qsizetype>>("pieces"); // empty: one value
-    QTest::newRow("500,000") << qsizetype(500000) << QList<qsizetype>();
-    QTest::newRow("500,001") << qsizetype(500001) << QList<qsizetype>{450000, 50001};
-    QTest::newRow("1,000,000") << qsizetype(1000000) << QList<qsizetype>{450000, 450000, 100000};
+    QTest::addColumn<int>("pieces"); // 0: one value of JSON text; else pieces of the compact form
+    QTest::newRow("500,000") << qsizetype(500000) << 0;
+    QTest::newRow("500,001") << qsizetype(500001) << 2;
+    QTest::newRow("1,000,000") << qsizetype(1000000) << 3;
 }
 
 void TestItemCatalogueCache::singleValueUpTo500000Characters()
 {
     QFETCH(qsizetype, length);
-    QFETCH(QList<qsizetype>, pieces);
+    QFETCH(int, pieces);
     TestProfile p;
     ManualClock clock;
     ItemCatalogueCache cache(*p.prefs, clock);
@@ -84,15 +92,21 @@ void TestItemCatalogueCache::singleValueUpTo500000Characters()
     QCOMPARE(ItemCatalogueCache::encodeItemsJson(items).size(), length);
     QVERIFY(QCoro::waitFor(cache.store(kUser, items, false)));
 
-    if (pieces.isEmpty()) {
+    if (pieces == 0) {
         QCOMPARE(p.prefs->getString(ItemCatalogueCache::itemsKey(kUser)).value_or(QString()).size(), length);
         QVERIFY(!p.prefs->contains(ItemCatalogueCache::chunksCountKey(kUser)));
     } else {
         QVERIFY(!p.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
         QCOMPARE(p.prefs->getString(ItemCatalogueCache::chunksCountKey(kUser)).value_or(QString()),
-                 QString::number(pieces.size()));
-        for (int i = 0; i < pieces.size(); ++i)
-            QCOMPARE(p.prefs->getString(ItemCatalogueCache::chunkKey(kUser, i)).value_or(QString()).size(), pieces.at(i));
+                 QString::number(pieces));
+        QStringList keys;
+        for (int i = 0; i < pieces; ++i)
+            keys << ItemCatalogueCache::chunkKey(kUser, i);
+        const QList<QByteArray> stored = QCoro::waitFor(p.prefs->getUtf8ListAsync(keys));
+        QVERIFY(ItemCatalogueBinary::isBinary(stored.first()));
+        for (int i = 0; i + 1 < pieces; ++i)
+            QCOMPARE(stored.at(i).size(), ItemCatalogueCache::kChunkLength);
+        QVERIFY(stored.last().size() > 0 && stored.last().size() <= ItemCatalogueCache::kChunkLength);
     }
     QCOMPARE(p.prefs->getInt(ItemCatalogueCache::countKey(kUser)).value_or(0), 1);
     QCOMPARE(p.prefs->getInt(ItemCatalogueCache::timestampKey(kUser)).value_or(0), clock.nowMs());
@@ -129,12 +143,19 @@ void TestItemCatalogueCache::missingPieceLeavesMemoryAsItWas()
     TestProfile p;
     ManualClock clock;
     ItemCatalogueCache cache(*p.prefs, clock);
-    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(2500), false)));
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
     QVERIFY(p.prefs->contains(ItemCatalogueCache::chunkKey(kUser, 1)));
     p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, 0));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
     // An unreadable text leaves nothing half-read either.
     p.prefs->setString(ItemCatalogueCache::chunkKey(kUser, 1), QStringLiteral("not json"));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+    // Nor does a catalogue that lost its last piece.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
+    const int pieces = p.prefs->getString(ItemCatalogueCache::chunksCountKey(kUser)).value_or(QString()).toInt();
+    QVERIFY(pieces > 1);
+    QVERIFY(QCoro::waitFor(cache.load(kUser)));
+    p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, pieces - 1));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
 }
 
@@ -346,6 +367,13 @@ void TestItemCatalogueCache::readsWhatAnEarlierBuildStored()
         QCOMPARE(items->at(0).uomDetails.at(1).factor(), 12);
         QCOMPARE(items->at(0).description(), QStringLiteral("Kakira sugar, 1 kg."));
     }
+    if (staged)
+        return;
+    // The next store rewrites a large catalogue in the compact form; a small one stays JSON text.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, *items, false)));
+    const QString key = count > 2 ? ItemCatalogueCache::chunkKey(kUser, 0) : ItemCatalogueCache::itemsKey(kUser);
+    QCOMPARE(ItemCatalogueBinary::isBinary(QCoro::waitFor(p.prefs->getUtf8Async(key)).value_or(QByteArray())), count > 2);
+    QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(expected));
 }
 
 void TestItemCatalogueCache::storedTextReadsAsBefore()
@@ -370,6 +398,156 @@ void TestItemCatalogueCache::storedTextReadsAsBefore()
     QCOMPARE(p.prefs->getString(ItemCatalogueCache::pageKey(kUser, 500)).value_or(QString()),
              ItemCatalogueCache::encodeItemsJson(staged.first().items));
     QCOMPARE(canonical(QCoro::waitFor(cache.loadStagedPage(kUser, 500)).value()), canonical(staged.first().items));
+}
+
+namespace {
+
+void compareRecords(const ItemRecord &a, const ItemRecord &b)
+{
+    QCOMPARE(a.itemCode, b.itemCode);
+    QCOMPARE(a.itemName, b.itemName);
+    QCOMPARE(a.itemGroup, b.itemGroup);
+    QCOMPARE(a.stock, b.stock);
+    QCOMPARE(a.stockUom, b.stockUom);
+    QCOMPARE(a.isStockItem, b.isStockItem);
+    QCOMPARE(a.barcode, b.barcode);
+    QCOMPARE(a.image, b.image);
+    QCOMPARE(a.price, b.price);
+    QCOMPARE(a.uomDetails, b.uomDetails);
+    QCOMPARE(a.extra, b.extra);
+    QCOMPARE(a.hasIsStockItem, b.hasIsStockItem);
+    QCOMPARE(a.rawIsStockItem, b.rawIsStockItem);
+}
+
+ItemRecord oddRecord(const QString &code)
+{
+    ItemRecord r;
+    r.itemCode = code;
+    return r;
+}
+
+} // namespace
+
+void TestItemCatalogueCache::compactFormKeepsEveryMember_data()
+{
+    QTest::addColumn<ItemRecord>("record");
+    ItemRecord empty = oddRecord(QStringLiteral("E"));
+    empty.itemName = QStringLiteral("");
+    empty.itemGroup = QStringLiteral("");
+    empty.stockUom = QString();
+    empty.isStockItem = false;
+    QTest::newRow("empty texts") << empty;
+
+    ItemRecord text = oddRecord(QStringLiteral("CAFÉ-😀"));
+    text.itemName = QStringLiteral("Ñame \"q\" \\ \n\t\u0001 Кофе 咖啡");
+    text.itemGroup = QStringLiteral("Épicerie");
+    text.stockUom = QStringLiteral("Кг");
+    text.barcode = QStringLiteral("0000\u00000");
+    text.image = QStringLiteral("/files/café 😀.png");
+    text.extra.insert(QStringLiteral("описание"), QStringLiteral("😀😀"));
+    text.uomDetails << UomDetail{QStringLiteral("Коробка"), 12, 62700.25, QStringLiteral("Ω1"), false, 0, {}};
+    QTest::newRow("non-ASCII") << text;
+
+    ItemRecord big = oddRecord(QStringLiteral("BIG"));
+    big.stock = std::numeric_limits<qint64>::max();
+    big.price = 1e308;
+    big.extra.insert(QStringLiteral("big"), qint64(9007199254740993));
+    big.extra.insert(QStringLiteral("low"), std::numeric_limits<qint64>::min());
+    big.extra.insert(QStringLiteral("real"), 0.1);
+    big.extra.insert(QStringLiteral("null"), QJsonValue());
+    big.extra.insert(QStringLiteral("nested"),
+                     QJsonArray{1, QStringLiteral("x"), true, false, QJsonObject{{QStringLiteral("b"), QJsonArray()}}});
+    big.uomDetails << UomDetail{QStringLiteral("Nos"), 0.000001, -5.5, QString(), true, 12.5,
+                                QJsonObject{{QStringLiteral("k"), QStringLiteral("v")}}};
+    QTest::newRow("large numbers, nested values") << big;
+
+    ItemRecord low = oddRecord(QStringLiteral("LOW"));
+    low.stock = std::numeric_limits<qint64>::min();
+    low.price = -0.5;
+    low.hasIsStockItem = true;
+    low.rawIsStockItem = QStringLiteral("1");
+    QTest::newRow("is_stock_item as text") << low;
+    ItemRecord zero = oddRecord(QStringLiteral("ZERO"));
+    zero.isStockItem = false;
+    zero.hasIsStockItem = true;
+    zero.rawIsStockItem = 0;
+    QTest::newRow("is_stock_item 0") << zero;
+}
+
+void TestItemCatalogueCache::compactFormKeepsEveryMember()
+{
+    QFETCH(ItemRecord, record);
+    // Alone, and among a catalogue large enough to go through the store in the compact form.
+    const auto alone = ItemCatalogueBinary::decode(ItemCatalogueBinary::encode({record}));
+    QVERIFY(alone && alone->size() == 1);
+    compareRecords(alone->first(), record);
+
+    QList<ItemRecord> items = sampleItems(int(ItemCatalogueCache::kJsonUpTo) + 1);
+    items.insert(items.size() / 2, record);
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, items, false)));
+    QVERIFY(ItemCatalogueBinary::isBinary(
+        QCoro::waitFor(p.prefs->getUtf8Async(ItemCatalogueCache::chunkKey(kUser, 0))).value_or(QByteArray())));
+    p.reopenPrefs();
+    ItemCatalogueCache reopened(*p.prefs, clock);
+    const auto back = QCoro::waitFor(reopened.load(kUser));
+    QVERIFY(back);
+    QCOMPARE(back->size(), items.size());
+    for (qsizetype i = 0; i < items.size(); ++i)
+        compareRecords(back->at(i), items.at(i));
+}
+
+void TestItemCatalogueCache::damagedCompactFormIsRefused_data()
+{
+    QTest::addColumn<int>("at");    // byte to change; -1: none
+    QTest::addColumn<int>("value"); // its new value
+    QTest::addColumn<bool>("truncations"); // also every shorter value
+    QTest::newRow("every truncation") << -1 << 0 << true;
+    QTest::newRow("magic") << 0 << int('x') << false;
+    QTest::newRow("version") << 4 << 9 << false;
+    QTest::newRow("item count") << 8 << 7 << false;
+    QTest::newRow("part count") << 12 << 9 << false;
+    QTest::newRow("part length") << 16 << 0xff << false;
+    QTest::newRow("text count of the part") << 28 << 0xff << false;
+}
+
+void TestItemCatalogueCache::damagedCompactFormIsRefused()
+{
+    QFETCH(int, at);
+    QFETCH(int, value);
+    QFETCH(bool, truncations);
+    QList<ItemRecord> items = sampleItems(3);
+    items[1].extra.insert(QStringLiteral("nested"), QJsonArray{QJsonObject{{QStringLiteral("a"), 1}}});
+    QByteArray good = ItemCatalogueBinary::encode(items);
+    QVERIFY(ItemCatalogueBinary::decode(good));
+    if (truncations) {
+        for (qsizetype n = 0; n < good.size(); ++n)
+            QVERIFY2(!ItemCatalogueBinary::decode(good.left(n)), qPrintable(QString::number(n)));
+        QVERIFY(!ItemCatalogueBinary::decode(good + '\0'));
+    } else {
+        QByteArray bad = good;
+        bad[at] = char(value);
+        QVERIFY(!ItemCatalogueBinary::decode(bad));
+    }
+
+    // Through the store: a damaged value gives no catalogue, never part of one.
+    TestProfile p;
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(int(ItemCatalogueCache::kJsonUpTo) + 1), false)));
+    const QString first = ItemCatalogueCache::chunkKey(kUser, 0);
+    QByteArray stored = QCoro::waitFor(p.prefs->getUtf8Async(first)).value_or(QByteArray());
+    QVERIFY(ItemCatalogueBinary::isBinary(stored));
+    if (truncations)
+        stored.chop(1);
+    else
+        stored[at] = char(value);
+    PreferenceStore::Batch batch;
+    batch.utf8.append({first, stored});
+    QVERIFY(p.prefs->apply(batch));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
 }
 
 void TestItemCatalogueCache::loadsUnderWayShareOneRead()

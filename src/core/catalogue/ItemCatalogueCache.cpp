@@ -1,5 +1,6 @@
 #include "core/catalogue/ItemCatalogueCache.h"
 
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueJson.h"
 
 #include "core/platform/Clock.h"
@@ -49,17 +50,25 @@ struct PreparedStore
     int pieces = 0;
 };
 
-PreparedStore prepareStore(const QString &user, QByteArray text, const QStringList &existing, bool finishDownload)
+// `text` is JSON text, or with `binary` the compact form, which always goes
+// in pieces (the single value stays JSON text for those that read it as such).
+PreparedStore prepareStore(const QString &user, QByteArray text, bool binary, const QStringList &existing,
+                           bool finishDownload)
 {
     PreparedStore p;
-    p.length = ItemCatalogueJson::utf16Length(text);
+    p.length = binary ? text.size() : ItemCatalogueJson::utf16Length(text);
     QSet<QString> written;
-    if (p.length <= ItemCatalogueCache::kSingleValueLimit) {
+    if (!binary && p.length <= ItemCatalogueCache::kSingleValueLimit) {
         p.batch.utf8.append({ItemCatalogueCache::itemsKey(user), text});
         written.insert(ItemCatalogueCache::itemsKey(user));
     } else {
         // The pieces are views into the one text, which the batch keeps.
-        QList<qsizetype> starts = ItemCatalogueJson::pieceStarts(text, ItemCatalogueCache::kChunkLength);
+        QList<qsizetype> starts;
+        if (binary)
+            for (qsizetype at = ItemCatalogueCache::kChunkLength; at < text.size(); at += ItemCatalogueCache::kChunkLength)
+                starts << at;
+        else
+            starts = ItemCatalogueJson::pieceStarts(text, ItemCatalogueCache::kChunkLength);
         starts.prepend(0);
         starts.append(text.size());
         p.pieces = static_cast<int>(starts.size() - 1);
@@ -198,6 +207,67 @@ QCoro::Task<QByteArray> ItemCatalogueCache::encodeUtf8InWorkers(QList<ItemRecord
     co_return text;
 }
 
+QCoro::Task<QByteArray> ItemCatalogueCache::encodeBinaryInWorkers(QList<ItemRecord> items)
+{
+    const qsizetype n = items.size();
+    const int parts = workerParts(n, 2000);
+    std::vector<QCoro::Task<QByteArray>> jobs;
+    jobs.reserve(static_cast<size_t>(parts));
+    for (int k = 0; k < parts; ++k) {
+        const qsizetype from = n * k / parts;
+        const qsizetype to = n * (k + 1) / parts;
+        auto work = [items, from, to]() { return ItemCatalogueBinary::encodePart(items, from, to); };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    QList<QByteArray> runs;
+    for (auto &job : jobs)
+        runs << co_await std::move(job);
+    auto join = [runs = std::move(runs), n]() { return ItemCatalogueBinary::join(runs, n); };
+    QByteArray value = co_await runInWorker(std::move(join));
+    co_return value;
+}
+
+QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeBinaryInWorkers(QByteArray value)
+{
+    auto cut = [value]() { return ItemCatalogueBinary::parts(value); };
+    const std::optional<QList<ItemCatalogueBinary::Part>> parts = co_await runInWorker(std::move(cut));
+    if (!parts)
+        co_return std::nullopt;
+    std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
+    jobs.reserve(static_cast<size_t>(parts->size()));
+    for (const ItemCatalogueBinary::Part &p : *parts) {
+        auto work = [value, p]() { return ItemCatalogueBinary::decodePart(value, p); };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    // Every part must read: a damaged value gives no catalogue rather than part of one.
+    QList<QList<ItemRecord>> runs;
+    bool ok = true;
+    for (auto &job : jobs) {
+        std::optional<QList<ItemRecord>> part = co_await std::move(job);
+        if (!part)
+            ok = false;
+        else if (ok)
+            runs.append(std::move(*part));
+    }
+    value = QByteArray();
+    if (!ok)
+        co_return std::nullopt;
+    auto join = [runs = std::move(runs)]() mutable {
+        qsizetype size = 0;
+        for (const QList<ItemRecord> &r : std::as_const(runs))
+            size += r.size();
+        QList<ItemRecord> all;
+        all.reserve(size);
+        for (QList<ItemRecord> &r : runs) {
+            all.append(std::move(r));
+            r = QList<ItemRecord>();
+        }
+        return all;
+    };
+    std::optional<QList<ItemRecord>> all = co_await runInWorker(std::move(join));
+    co_return all;
+}
+
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeItemsJsonInWorkers(QStringList pieces)
 {
     QByteArray json = pieces.join(QString()).toUtf8();
@@ -324,9 +394,18 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     }
     const QStringList existing = userKeys(user);
     const qsizetype count = items.size();
-    QByteArray text = co_await encodeUtf8InWorkers(std::move(items));
-    auto work = [user, text = std::move(text), existing, finishDownload]() mutable {
-        return prepareStore(user, std::move(text), existing, finishDownload);
+    // A small catalogue stays one JSON value; a larger one is stored in the
+    // compact form, which reads several times faster than JSON text.
+    QByteArray text;
+    bool binary = count > kJsonUpTo;
+    if (!binary) {
+        text = co_await encodeUtf8InWorkers(items);
+        binary = ItemCatalogueJson::utf16Length(text) > kSingleValueLimit;
+    }
+    if (binary)
+        text = co_await encodeBinaryInWorkers(std::move(items));
+    auto work = [user, text = std::move(text), binary, existing, finishDownload]() mutable {
+        return prepareStore(user, std::move(text), binary, existing, finishDownload);
     };
     PreparedStore prepared = co_await runInWorker(std::move(work));
     const bool ok = co_await m_prefs.applyAsync(std::move(prepared.batch));
@@ -337,7 +416,7 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
         qCDebug(lcItemFetch).noquote() << LogSym::Ok << "Cached" << count << "items ("
                                        << (prepared.pieces > 0 ? QStringLiteral("%1 pieces").arg(prepared.pieces)
                                                                : QStringLiteral("one value"))
-                                       << "," << prepared.length << "characters)";
+                                       << "," << prepared.length << (binary ? "bytes)" : "characters)");
     } else {
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error caching items: the preference store refused the write";
     }
@@ -407,7 +486,16 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
     if (json.isEmpty() && pages.isEmpty())
         co_return std::nullopt;
 
+    if (!staged && ItemCatalogueBinary::isBinary(json)) {
+        std::optional<QList<ItemRecord>> items = co_await decodeBinaryInWorkers(std::move(json));
+        if (!items)
+            qCWarning(lcItemFetch).noquote() << LogSym::Error
+                                             << "Error loading cached items: the stored catalogue is damaged";
+        co_return items;
+    }
     if (!staged) {
+        // The JSON text of an earlier build (or a small catalogue): read as it
+        // is; the next store writes the compact form when the catalogue is large.
         std::optional<QList<ItemRecord>> items = co_await decodeUtf8InWorkers(std::move(json));
         if (!items)
             qCWarning(lcItemFetch).noquote() << LogSym::Error

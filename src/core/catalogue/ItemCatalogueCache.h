@@ -15,8 +15,9 @@ class Clock;
 class PreferenceStore;
 
 // The storage side of the item catalogue: one user's catalogue in the
-// preference store, as one JSON text (up to 500,000 characters) or in pieces
-// of 450,000, plus the record of an unfinished download with the pages it has
+// preference store, as one JSON text (up to 500,000 characters) or, larger,
+// in pieces of 450,000 bytes of a compact binary form (pieces of JSON text,
+// as earlier builds stored them, still read), plus the record of an unfinished download with the pages it has
 // already received ("staged" pages, one value per page).
 //
 // Every write and every multi-value read goes through one queue, so a reader
@@ -29,6 +30,10 @@ public:
     static constexpr qsizetype kSingleValueLimit = 500000; // UTF-16 code units
     static constexpr qsizetype kChunkLength = 450000;
     static constexpr qint64 kFreshForMs = 300000;
+    // Up to this many items the catalogue is first written as JSON text, kept
+    // when it fits one value; otherwise it goes in the compact binary form
+    // (ItemCatalogueBinary), in pieces of kChunkLength bytes.
+    static constexpr qsizetype kJsonUpTo = 5000;
 
     // Keys of one user's catalogue.
     static QString itemsKey(const QString &user);          // cached_items_<user>
@@ -58,6 +63,10 @@ public:
     // catalogue never passes through a UTF-16 copy of its text.
     static QCoro::Task<QByteArray> encodeUtf8InWorkers(QList<ItemRecord> items);
     static QCoro::Task<std::optional<QList<ItemRecord>>> decodeUtf8InWorkers(QByteArray json);
+    // The compact binary form, encoded and decoded in parts on the worker
+    // threads. Nothing when the value is damaged or truncated.
+    static QCoro::Task<QByteArray> encodeBinaryInWorkers(QList<ItemRecord> items);
+    static QCoro::Task<std::optional<QList<ItemRecord>>> decodeBinaryInWorkers(QByteArray value);
     // Consecutive pieces of kChunkLength (one less where a cut would split a surrogate pair).
     static QStringList splitJsonIntoChunks(const QString &text);
     // The first item of each code, in first-seen order; items without a code are dropped.
