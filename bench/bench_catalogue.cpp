@@ -169,6 +169,8 @@ int main(int argc, char **argv)
                .arg(downloadCpu, 0, 'f', 2);
     out << QStringLiteral("  longest event-loop stall during the download: %1 ms\n").arg(downloadStall, 0, 'f', 1);
     out << "  memory after download: " << currentRssMb() << " MB resident (" << rssBefore << " MB before)\n";
+    // Download, staging and the final store are the till's own work; what follows adds the bench's copies.
+    out << "  peak memory during download and caching: " << peakRssMb() << " MB resident\n";
 
     // 2. Cache write and read of the whole catalogue.
     ItemCatalogueCache &cache = service.cache();
