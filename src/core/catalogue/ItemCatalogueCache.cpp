@@ -159,6 +159,66 @@ int workerParts(qsizetype amount, qsizetype perPart)
     return static_cast<int>(std::clamp<qsizetype>(amount / std::max<qsizetype>(1, perPart), 1, threads));
 }
 
+using RangeEncoder = QByteArray (*)(const QList<ItemRecord> &, qsizetype, qsizetype);
+using DecodeJob = QCoro::Task<std::optional<QList<ItemRecord>>>;
+
+// The items encoded in ranges side by side on the workers, in list order.
+QCoro::Task<QList<QByteArray>> encodeRangesInWorkers(QList<ItemRecord> items, qsizetype perPart, RangeEncoder encode)
+{
+    const qsizetype n = items.size();
+    const int parts = workerParts(n, perPart);
+    std::vector<QCoro::Task<QByteArray>> jobs;
+    jobs.reserve(static_cast<size_t>(parts));
+    for (int k = 0; k < parts; ++k) {
+        const qsizetype from = n * k / parts;
+        const qsizetype to = n * (k + 1) / parts;
+        auto work = [items, from, to, encode]() { return encode(items, from, to); };
+        jobs.push_back(runInWorker(std::move(work)));
+    }
+    QList<QByteArray> runs;
+    for (auto &job : jobs)
+        runs << co_await std::move(job);
+    co_return runs;
+}
+
+// Every run of a decode, in order, or nothing when any run failed: a damaged
+// value gives no catalogue rather than part of one. Every job is awaited.
+QCoro::Task<std::optional<QList<QList<ItemRecord>>>> awaitEveryRun(std::vector<DecodeJob> jobs)
+{
+    QList<QList<ItemRecord>> runs;
+    bool ok = true;
+    for (auto &job : jobs) {
+        std::optional<QList<ItemRecord>> part = co_await std::move(job);
+        if (!part)
+            ok = false;
+        else if (ok)
+            runs.append(std::move(*part));
+    }
+    if (!ok)
+        co_return std::nullopt;
+    co_return runs;
+}
+
+// The runs as one list, joined on a worker: 200,000 records are too many to
+// move on the event loop.
+QCoro::Task<QList<ItemRecord>> joinRunsInWorker(QList<QList<ItemRecord>> runs)
+{
+    auto join = [runs = std::move(runs)]() mutable {
+        qsizetype size = 0;
+        for (const QList<ItemRecord> &r : std::as_const(runs))
+            size += r.size();
+        QList<ItemRecord> all;
+        all.reserve(size);
+        for (QList<ItemRecord> &r : runs) {
+            all.append(std::move(r));
+            r = QList<ItemRecord>();
+        }
+        return all;
+    };
+    QList<ItemRecord> all = co_await runInWorker(std::move(join));
+    co_return all;
+}
+
 } // namespace
 
 QCoro::Task<QString> ItemCatalogueCache::encodeItemsJsonInWorkers(QList<ItemRecord> items)
@@ -170,19 +230,7 @@ QCoro::Task<QString> ItemCatalogueCache::encodeItemsJsonInWorkers(QList<ItemReco
 
 QCoro::Task<QByteArray> ItemCatalogueCache::encodeUtf8InWorkers(QList<ItemRecord> items)
 {
-    const qsizetype n = items.size();
-    const int parts = workerParts(n, 1000);
-    std::vector<QCoro::Task<QByteArray>> jobs;
-    jobs.reserve(static_cast<size_t>(parts));
-    for (int k = 0; k < parts; ++k) {
-        const qsizetype from = n * k / parts;
-        const qsizetype to = n * (k + 1) / parts;
-        auto work = [items, from, to]() { return ItemCatalogueJson::encodeRange(items, from, to); };
-        jobs.push_back(runInWorker(std::move(work)));
-    }
-    QList<QByteArray> runs;
-    for (auto &job : jobs)
-        runs << co_await std::move(job);
+    QList<QByteArray> runs = co_await encodeRangesInWorkers(std::move(items), 1000, &ItemCatalogueJson::encodeRange);
     auto join = [runs = std::move(runs)]() mutable {
         qsizetype size = 2 + runs.size();
         for (const QByteArray &r : std::as_const(runs))
@@ -210,18 +258,7 @@ QCoro::Task<QByteArray> ItemCatalogueCache::encodeUtf8InWorkers(QList<ItemRecord
 QCoro::Task<QByteArray> ItemCatalogueCache::encodeBinaryInWorkers(QList<ItemRecord> items)
 {
     const qsizetype n = items.size();
-    const int parts = workerParts(n, 2000);
-    std::vector<QCoro::Task<QByteArray>> jobs;
-    jobs.reserve(static_cast<size_t>(parts));
-    for (int k = 0; k < parts; ++k) {
-        const qsizetype from = n * k / parts;
-        const qsizetype to = n * (k + 1) / parts;
-        auto work = [items, from, to]() { return ItemCatalogueBinary::encodePart(items, from, to); };
-        jobs.push_back(runInWorker(std::move(work)));
-    }
-    QList<QByteArray> runs;
-    for (auto &job : jobs)
-        runs << co_await std::move(job);
+    QList<QByteArray> runs = co_await encodeRangesInWorkers(std::move(items), 2000, &ItemCatalogueBinary::encodePart);
     auto join = [runs = std::move(runs), n]() { return ItemCatalogueBinary::join(runs, n); };
     QByteArray value = co_await runInWorker(std::move(join));
     co_return value;
@@ -233,38 +270,17 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeBinaryIn
     const std::optional<QList<ItemCatalogueBinary::Part>> parts = co_await runInWorker(std::move(cut));
     if (!parts)
         co_return std::nullopt;
-    std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
+    std::vector<DecodeJob> jobs;
     jobs.reserve(static_cast<size_t>(parts->size()));
     for (const ItemCatalogueBinary::Part &p : *parts) {
         auto work = [value, p]() { return ItemCatalogueBinary::decodePart(value, p); };
         jobs.push_back(runInWorker(std::move(work)));
     }
-    // Every part must read: a damaged value gives no catalogue rather than part of one.
-    QList<QList<ItemRecord>> runs;
-    bool ok = true;
-    for (auto &job : jobs) {
-        std::optional<QList<ItemRecord>> part = co_await std::move(job);
-        if (!part)
-            ok = false;
-        else if (ok)
-            runs.append(std::move(*part));
-    }
+    std::optional<QList<QList<ItemRecord>>> runs = co_await awaitEveryRun(std::move(jobs));
     value = QByteArray();
-    if (!ok)
+    if (!runs)
         co_return std::nullopt;
-    auto join = [runs = std::move(runs)]() mutable {
-        qsizetype size = 0;
-        for (const QList<ItemRecord> &r : std::as_const(runs))
-            size += r.size();
-        QList<ItemRecord> all;
-        all.reserve(size);
-        for (QList<ItemRecord> &r : runs) {
-            all.append(std::move(r));
-            r = QList<ItemRecord>();
-        }
-        return all;
-    };
-    std::optional<QList<ItemRecord>> all = co_await runInWorker(std::move(join));
+    QList<ItemRecord> all = co_await joinRunsInWorker(std::move(*runs));
     co_return all;
 }
 
@@ -291,43 +307,23 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::decodeUtf8InWo
         const QList<ItemCatalogueJson::Range> ranges = co_await runInWorker(std::move(cut));
         if (ranges.isEmpty())
             co_return std::nullopt;
-        std::vector<QCoro::Task<std::optional<QList<ItemRecord>>>> jobs;
+        std::vector<DecodeJob> jobs;
         jobs.reserve(static_cast<size_t>(ranges.size()));
         for (const ItemCatalogueJson::Range &r : ranges) {
             auto work = [json, r]() { return ItemCatalogueJson::decodeRange(json, r); };
             jobs.push_back(runInWorker(std::move(work)));
         }
         // Cuts fall only between elements, so the list is valid exactly when every run is.
-        bool ok = true;
-        runs.clear();
-        for (auto &job : jobs) {
-            std::optional<QList<ItemRecord>> part = co_await std::move(job);
-            if (!part)
-                ok = false;
-            else if (ok)
-                runs.append(std::move(*part));
-        }
-        if (ok)
+        std::optional<QList<QList<ItemRecord>>> read = co_await awaitEveryRun(std::move(jobs));
+        if (read) {
+            runs = std::move(*read);
             break;
-        runs.clear();
+        }
         if (!guess || ranges.size() == 1)
             co_return std::nullopt; // a single run is the whole list: it is not valid
     }
     json = QByteArray();
-    // Joined on a worker: 200,000 records are too many to move on the event loop.
-    auto join = [runs = std::move(runs)]() mutable {
-        qsizetype size = 0;
-        for (const QList<ItemRecord> &r : std::as_const(runs))
-            size += r.size();
-        QList<ItemRecord> all;
-        all.reserve(size);
-        for (QList<ItemRecord> &r : runs) {
-            all.append(std::move(r));
-            r = QList<ItemRecord>();
-        }
-        return all;
-    };
-    std::optional<QList<ItemRecord>> all = co_await runInWorker(std::move(join));
+    QList<ItemRecord> all = co_await joinRunsInWorker(std::move(runs));
     co_return all;
 }
 

@@ -71,8 +71,8 @@ class DateWindow
 {
 public:
     DateWindow(const QDateTime &from, const QDateTime &to)
-        : m_after(from.addSecs(-86400))
-        , m_before(to.addSecs(86400))
+        : m_from(from)
+        , m_to(to)
     {
     }
 
@@ -84,15 +84,14 @@ public:
         const QString text = posting.toString();
         if (const auto known = m_seen.constFind(text); known != m_seen.constEnd())
             return known.value();
-        const std::optional<QDateTime> posted = SalesRecords::parseLocalDateTime(posting);
-        const bool inside = posted && *posted > m_after && *posted < m_before;
+        const bool inside = passesDateTest(record, m_from, m_to);
         m_seen.insert(text, inside);
         return inside;
     }
 
 private:
-    QDateTime m_after;
-    QDateTime m_before;
+    QDateTime m_from;
+    QDateTime m_to;
     QHash<QString, bool> m_seen;
 };
 

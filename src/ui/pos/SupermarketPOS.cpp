@@ -347,7 +347,6 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
         PreparedCatalogue prepared = co_await runInWorker(std::move(work));
         prep->source = QList<ItemRecord>();
         prep->prepared = std::move(prepared);
-        prep->done = true;
         prep->ready.finish();
         if (!self)
             co_return false;
@@ -355,7 +354,7 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
             self->m_preparation.reset();
     }
     // A newer answer of the service was applied meanwhile.
-    if (!prep->done || ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
+    if (ticket < self->m_appliedTicket || (ticket == 0 && self->m_serviceTicket != 0))
         co_return false;
     self->m_appliedTicket = ticket;
     // The same records were already applied by the caller that prepared them.

@@ -199,7 +199,6 @@ private:
     {
         QList<ItemRecord> source; // shares the list handed in, until prepared
         PreparedCatalogue prepared;
-        bool done = false;
         bool taken = false; // applied by one of the callers
         QPromise<void> ready;
     };
