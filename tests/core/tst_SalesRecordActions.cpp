@@ -209,9 +209,9 @@ void TestSalesRecordActions::paymentFromTheDialog()
     QCOMPARE(onServer.value("paid_amount").toDouble(), 50000.0);
     QCOMPARE(onServer.value("outstanding_amount").toDouble(), 45000.0);
     QJsonObject shown;
-    for (const QJsonObject &r : env.ws->allInvoices())
+    for (const SalesRecord &r : env.ws->allInvoices())
         if (r.value("name").toString() == QLatin1String("ACC-SINV-2026-10002"))
-            shown = r;
+            shown = r.toJson();
     QCOMPARE(shown.value("outstanding_amount").toDouble(), 45000.0);
 
     // A refused payment is answered, not shown here: the dialog shows it once

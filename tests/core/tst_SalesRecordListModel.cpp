@@ -106,7 +106,7 @@ void TestSalesRecordListModel::excessCashDefaults()
     const QList<QJsonObject> excess{QJsonObject{}, QJsonObject{{"name", ""}, {"owner", ""}, {"posting_date", "2026-01-14"}}};
     const QList<SalesEntry> entries = SalesRecordListModel::ownEntries({}, {}, excess, kNow);
     QCOMPARE(entries.size(), 2);
-    const QJsonObject filled = entries.at(0).record;
+    const QJsonObject filled = entries.at(0).record.toJson();
     QCOMPARE(filled.value("name").toString(), QStringLiteral("Excess Cash"));
     QCOMPARE(filled.value("owner").toString(), QStringLiteral("Unknown"));
     QCOMPARE(filled.value("amount").toInt(), 0);

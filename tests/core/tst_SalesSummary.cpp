@@ -19,6 +19,11 @@ QList<QJsonObject> list(const char *json)
     return out;
 }
 
+SalesRecordList records(const QList<QJsonObject> &maps)
+{
+    return SalesRecordList(maps.cbegin(), maps.cend());
+}
+
 } // namespace
 
 class TestSalesSummary : public QObject
@@ -71,9 +76,9 @@ void TestSalesSummary::userTotals()
 {
     QFETCH(QString, invoices);
     SalesRecordsByUser byUser;
-    byUser[QStringLiteral("other@shop.test")] = list(R"([{"grand_total": 99999}])");
+    byUser[QStringLiteral("other@shop.test")] = records(list(R"([{"grand_total": 99999}])"));
     if (!invoices.isNull())
-        byUser[QStringLiteral("ann@shop.test")] = list(invoices.toUtf8().constData());
+        byUser[QStringLiteral("ann@shop.test")] = records(list(invoices.toUtf8().constData()));
     const SalesSummaryUserTotals t =
         SalesSummary::calculateUserTotals(obj(R"({"email": "ann@shop.test", "full_name": "Ann"})"), byUser);
     QTEST(t.total, "total");
@@ -85,10 +90,10 @@ void TestSalesSummary::userTotals()
 void TestSalesSummary::overallTotalsCountListedUsersOnly()
 {
     SalesRecordsByUser byUser;
-    byUser[QStringLiteral("ann@shop.test")] = list(R"([{"grand_total": 1000, "outstanding_amount": 400}])");
-    byUser[QStringLiteral("bob@shop.test")] = list(R"([{"grand_total": 3000}, {"grand_total": -500}])");
-    byUser[QStringLiteral("gone@shop.test")] = list(R"([{"grand_total": 70000}])"); // no listed user
-    byUser[QString()] = list(R"([{"grand_total": 10}])");
+    byUser[QStringLiteral("ann@shop.test")] = records(list(R"([{"grand_total": 1000, "outstanding_amount": 400}])"));
+    byUser[QStringLiteral("bob@shop.test")] = records(list(R"([{"grand_total": 3000}, {"grand_total": -500}])"));
+    byUser[QStringLiteral("gone@shop.test")] = records(list(R"([{"grand_total": 70000}])")); // no listed user
+    byUser[QString()] = records(list(R"([{"grand_total": 10}])"));
 
     const QList<QJsonObject> users = list(R"([{"email": "ann@shop.test"}, {"email": "bob@shop.test"}])");
     const SalesSummaryOverallTotals o = SalesSummary::calculateOverallTotals(users, byUser);

@@ -23,13 +23,18 @@ QList<QJsonObject> list(const char *json)
     return out;
 }
 
+SalesRecordList records(const QList<QJsonObject> &maps)
+{
+    return SalesRecordList(maps.cbegin(), maps.cend());
+}
+
 SalesSummaryInputs ownView(const QList<QJsonObject> &invoices)
 {
     SalesSummaryInputs in;
     in.startDate = QDateTime(QDate(2025, 1, 5), QTime(0, 0));
     in.endDate = QDateTime(QDate(2025, 1, 11), QTime(23, 59, 59));
     in.users = list(R"([{"email": "ann@shop.test", "full_name": "Ann Mukasa"}])");
-    in.invoicesByUser[QStringLiteral("ann@shop.test")] = invoices;
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = records(invoices);
     in.isTeamView = false;
     return in;
 }
@@ -112,7 +117,7 @@ void TestSalesSummaryPdf::teamViewEndsWithUserTable()
     SalesSummaryInputs in = ownView(list(kAnnInvoices));
     in.isTeamView = true;
     in.users.append(QJsonDocument::fromJson(R"({"email": "bob@shop.test"})").object());
-    in.invoicesByUser[QStringLiteral("bob@shop.test")] = list(R"([{"name": "SINV-0100", "grand_total": 12000}])");
+    in.invoicesByUser[QStringLiteral("bob@shop.test")] = records(list(R"([{"name": "SINV-0100", "grand_total": 12000}])"));
     const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated, TestDocumentColours::make()), QStringLiteral("team.pdf"));
     const QString all = lines.join(u'\n');
     QVERIFY2(lines.contains(QStringLiteral("bob 1 UGX 12,000 UGX 12,000 UGX 0 100.0%")), qPrintable(all));

@@ -35,7 +35,7 @@ QJsonObject rec(std::initializer_list<std::pair<const char *, QJsonValue>> pairs
 QStringList names(const SalesRecordList &records)
 {
     QStringList out;
-    for (const QJsonObject &r : records)
+    for (const SalesRecord &r : records)
         out << r.value(QStringLiteral("name")).toString();
     return out;
 }

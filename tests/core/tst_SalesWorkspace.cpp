@@ -71,16 +71,16 @@ struct Env : ApiTestEnv
 QStringList names(const SalesRecordList &records)
 {
     QStringList out;
-    for (const QJsonObject &r : records)
+    for (const SalesRecord &r : records)
         out << r.value(QStringLiteral("name")).toString();
     return out;
 }
 
 QJsonObject byName(const SalesRecordList &records, const QString &name)
 {
-    for (const QJsonObject &r : records)
+    for (const SalesRecord &r : records)
         if (r.value(QStringLiteral("name")).toString() == name)
-            return r;
+            return r.toJson();
     return {};
 }
 

@@ -41,7 +41,7 @@ SalesRecordList list(const QByteArray &json)
 QStringList names(const SalesRecordList &records)
 {
     QStringList out;
-    for (const QJsonObject &r : records)
+    for (const SalesRecord &r : records)
         out << r.value(QStringLiteral("name")).toString();
     return out;
 }
@@ -148,7 +148,7 @@ void TestSalesWorkspaceFilters::filtersAgreeWithDateTest()
         {kFrom, kTo}, {kFrom.addDays(2), kTo.addDays(2)}, {kFrom.addDays(-1), kTo}};
     for (const auto &[from, to] : ranges) {
         QStringList expected;
-        for (const QJsonObject &r : records)
+        for (const SalesRecord &r : records)
             if (SalesFilters::passesDateTest(r, from, to))
                 expected << r.value(QStringLiteral("name")).toString();
         QVERIFY(!expected.isEmpty() && expected.size() < records.size());

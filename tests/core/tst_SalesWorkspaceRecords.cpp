@@ -62,7 +62,7 @@ QHash<QString, QString> centersOf(const QJsonObject &o)
 QStringList names(const SalesRecordList &list)
 {
     QStringList out;
-    for (const QJsonObject &r : list)
+    for (const SalesRecord &r : list)
         out << r.value(QStringLiteral("name")).toString();
     return out;
 }
@@ -279,13 +279,13 @@ void TestSalesWorkspaceRecords::attributedKeys()
         {"name":"S2","grand_total":5,"extra":"kept"}],
       "payments":[{"name":"P1","paid_amount":5,"remarks":"Customer REFUND"},{"name":"P2","paid_amount":5}]}})");
     const SalesAttribution out = SalesRecords::attribute(data, {{QStringLiteral("b@x"), QStringLiteral("Main")}}, {});
-    const QJsonObject s1 = out.invoicesByUser.value(QStringLiteral("b@x")).constFirst();
+    const QJsonObject s1 = out.invoicesByUser.value(QStringLiteral("b@x")).constFirst().toJson();
     QCOMPARE(s1.value(QLatin1String("original_owner")).toString(), QStringLiteral("a@x"));
     QCOMPARE(s1.value(QLatin1String("actual_owner")).toString(), QStringLiteral("b@x"));
     QCOMPARE(s1.value(QLatin1String("user_cost_center")).toString(), QStringLiteral("Main"));
     QCOMPARE(s1.value(QLatin1String("invoice_cost_center")).toString(), QStringLiteral("Shop A"));
     QCOMPARE(s1.value(QLatin1String("cost_center")).toString(), QStringLiteral("Main"));
-    const QJsonObject s2 = out.invoicesByUser.value(QStringLiteral("a@x")).constFirst();
+    const QJsonObject s2 = out.invoicesByUser.value(QStringLiteral("a@x")).constFirst().toJson();
     QCOMPARE(s2.value(QLatin1String("custom_user")).toString(), QString());
     QCOMPARE(s2.value(QLatin1String("user_cost_center")).toString(), QStringLiteral("Unknown"));
     QCOMPARE(s2.value(QLatin1String("invoice_cost_center")).toString(), QStringLiteral("Unknown"));
@@ -391,11 +391,11 @@ void TestSalesWorkspaceRecords::statuses()
     const auto byInvoice = SalesStatus::processInvoiceStatuses(invoices, payments, summaries, now);
     QCOMPARE(byInvoice.value(QStringLiteral("INV-1")).size(), QJsonDocument::fromJson(returns.toUtf8()).array().size());
 
-    const QJsonObject got = invoices.value(QStringLiteral("u@x")).constFirst();
+    const QJsonObject got = invoices.value(QStringLiteral("u@x")).constFirst().toJson();
     const QJsonObject want = obj(expected.toUtf8().constData());
     for (auto it = want.constBegin(); it != want.constEnd(); ++it)
         QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key() + QStringLiteral(": ") + Json::anyText(got.value(it.key()))));
-    for (const QJsonObject &ret : invoices.value(QStringLiteral("other@x"))) {
+    for (const SalesRecord &ret : invoices.value(QStringLiteral("other@x"))) {
         QCOMPARE(ret.value(QLatin1String("status")).toString(), QStringLiteral("Return"));
         QCOMPARE(ret.value(QLatin1String("display_amount")), ret.value(QLatin1String("grand_total")));
     }

@@ -190,7 +190,7 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
     // The sales records: every sale as the server holds it, with line amounts and what is still owed.
     QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
     QVERIFY(env.ws->lastLoadSucceeded());
-    const SalesRecordList sales = env.ws->allInvoices();
+    const QList<QJsonObject> sales = recordMaps(env.ws->allInvoices());
     const QJsonObject soldCash = byName(sales, QStringLiteral("name"), cash);
     const QJsonObject soldCredit = byName(sales, QStringLiteral("name"), credit);
     const QJsonObject soldSplit = byName(sales, QStringLiteral("name"), split);

@@ -190,7 +190,7 @@ void TestInvoicesBottomSheet::statusChipFiltersWithItsCount()
     QCOMPARE(partly->count(), partlyCount);
     const SalesRecordList shown = env.ws().filteredInvoices();
     QCOMPARE(shown.size(), partlyCount);
-    for (const QJsonObject &invoice : shown)
+    for (const SalesRecord &invoice : shown)
         QCOMPARE(invoice.value(QStringLiteral("status")).toString(), QStringLiteral("Partly Paid"));
     QTRY_COMPARE(env.wide()->ownList()->model().rowCount(), partlyCount + 1); // and the excess cash
     QCOMPARE(env.reports(), 1); // a chip filters, it does not reload

@@ -63,18 +63,23 @@ QList<QJsonObject> list(const char *json)
     return out;
 }
 
+SalesRecordList records(const QList<QJsonObject> &maps)
+{
+    return SalesRecordList(maps.cbegin(), maps.cend());
+}
+
 SalesSummaryInputs teamInputs()
 {
     SalesSummaryInputs in;
     in.startDate = QDateTime(QDate(2025, 1, 5), QTime(0, 0));
     in.endDate = QDateTime(QDate(2025, 1, 11), QTime(23, 59, 59));
     in.users = list(R"([{"email": "ann@shop.test", "full_name": "Ann Mukasa"}, {"email": "bob@shop.test"}])");
-    in.invoicesByUser[QStringLiteral("ann@shop.test")] = list(R"([
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = records(list(R"([
         {"name": "SINV-0001", "customer": "Zed Kiosk", "posting_date": "2025-01-05", "status": "Paid",
          "grand_total": 60000, "outstanding_amount": 0},
         {"name": "SINV-0002", "status": "Unpaid", "grand_total": 10000, "outstanding_amount": 10000},
-        {"name": "SINV-0003", "status": "Return", "grand_total": -500, "return_against": "SINV-0001"}])");
-    in.invoicesByUser[QStringLiteral("gone@shop.test")] = list(R"([{"grand_total": 99000}])");
+        {"name": "SINV-0003", "status": "Return", "grand_total": -500, "return_against": "SINV-0001"}])"));
+    in.invoicesByUser[QStringLiteral("gone@shop.test")] = records(list(R"([{"grand_total": 99000}])"));
     in.isTeamView = true;
     return in;
 }

@@ -80,7 +80,7 @@ SalesSummaryUserTotals calculateUserTotals(const QJsonObject &user, const SalesR
     const SalesRecordList *list = invoicesByUser.find(userKey(user));
     if (!list)
         return t;
-    for (const QJsonObject &invoice : *list) {
+    for (const SalesRecord &invoice : *list) {
         const double g = Json::number(invoice.value(QStringLiteral("grand_total")));
         const double o = Json::number(invoice.value(QStringLiteral("outstanding_amount")));
         t.total += g;

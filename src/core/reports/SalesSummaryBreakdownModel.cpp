@@ -42,7 +42,7 @@ SalesRecordList SalesSummaryBreakdownModel::invoices(int userIndex) const
 QJsonObject SalesSummaryBreakdownModel::invoice(int userIndex, int invoiceIndex) const
 {
     const SalesRecordList *list = m_inputs.invoicesByUser.find(SalesSummary::userKey(user(userIndex)));
-    return list && invoiceIndex >= 0 && invoiceIndex < list->size() ? list->at(invoiceIndex) : QJsonObject();
+    return list && invoiceIndex >= 0 && invoiceIndex < list->size() ? list->at(invoiceIndex).toJson() : QJsonObject();
 }
 
 SalesSummaryUserTotals SalesSummaryBreakdownModel::totals(int userIndex) const

@@ -290,7 +290,7 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
             if (invoices.isEmpty())
                 continue;
             QList<QStringList> rows;
-            for (const QJsonObject &inv : invoices)
+            for (const SalesRecord &inv : invoices)
                 rows.append({Json::anyText(inv.value(QStringLiteral("name")), QStringLiteral("N/A")),
                              Json::anyText(inv.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
                              invoiceDate(inv.value(QStringLiteral("posting_date"))),

@@ -29,7 +29,7 @@ void SalesTotals::add(const SalesTotals &o)
     paidSales += o.paidSales;
 }
 
-void SalesStatusSummary::count(const QJsonObject &invoice)
+void SalesStatusSummary::count(const SalesRecord &invoice)
 {
     const QJsonValue statusValue = invoice.value(QLatin1String("status"));
     const QString status = statusValue.isNull() || statusValue.isUndefined() ? QStringLiteral("Unknown")
@@ -46,7 +46,7 @@ namespace SalesFilters {
 
 namespace {
 
-bool anyMatches(const QJsonObject &record, std::initializer_list<const char *> keys, const QString &query)
+bool anyMatches(const SalesRecord &record, std::initializer_list<const char *> keys, const QString &query)
 {
     for (const char *key : keys)
         if (textMatches(record.value(QLatin1String(key)), query))
@@ -54,7 +54,7 @@ bool anyMatches(const QJsonObject &record, std::initializer_list<const char *> k
     return false;
 }
 
-bool itemMatches(const QJsonObject &invoice, const QString &query)
+bool itemMatches(const SalesRecord &invoice, const QString &query)
 {
     const QJsonValue items = invoice.value(QLatin1String("items"));
     if (!items.isArray())
@@ -76,7 +76,7 @@ public:
     {
     }
 
-    bool contains(const QJsonObject &record)
+    bool contains(const SalesRecord &record)
     {
         const QJsonValue posting = record.value(QLatin1String("posting_date"));
         if (!posting.isString())
@@ -95,7 +95,7 @@ private:
     QHash<QString, bool> m_seen;
 };
 
-QString statusOf(const QJsonObject &invoice)
+QString statusOf(const SalesRecord &invoice)
 {
     return Json::text(invoice.value(QLatin1String("status")));
 }
@@ -109,7 +109,7 @@ bool textMatches(const QJsonValue &value, const QString &query)
     return Json::anyText(value).toLower().contains(query);
 }
 
-bool passesDateTest(const QJsonObject &record, const QDateTime &from, const QDateTime &to)
+bool passesDateTest(const SalesRecord &record, const QDateTime &from, const QDateTime &to)
 {
     const std::optional<QDateTime> posted = SalesRecords::parseLocalDateTime(record.value(QLatin1String("posting_date")));
     if (!posted)
@@ -123,7 +123,7 @@ SalesRecordList filterInvoices(const SalesRecordList &source, const QString &sta
     SalesRecordList out;
     const bool anyStatus = status == QLatin1String(kAll);
     DateWindow window(from, to);
-    for (const QJsonObject &invoice : source) {
+    for (const SalesRecord &invoice : source) {
         if (!anyStatus && statusOf(invoice) != status)
             continue;
         if (!window.contains(invoice))
@@ -141,7 +141,7 @@ SalesRecordList filterPayments(const SalesRecordList &source, const QString &que
 {
     SalesRecordList out;
     DateWindow window(from, to);
-    for (const QJsonObject &payment : source) {
+    for (const SalesRecord &payment : source) {
         if (!window.contains(payment))
             continue;
         if (!query.isEmpty() && !anyMatches(payment, {"name", "party", "mode_of_payment", "payment_type"}, query))
@@ -151,7 +151,7 @@ SalesRecordList filterPayments(const SalesRecordList &source, const QString &que
     return out;
 }
 
-bool userInvoiceMatches(const QJsonObject &invoice, const QString &status, const QString &query)
+bool userInvoiceMatches(const SalesRecord &invoice, const QString &status, const QString &query)
 {
     if (SalesRecords::isReturn(invoice))
         return false;
@@ -166,7 +166,7 @@ SalesStatusSummary ownSummary(const UserSummary *own, const SalesRecordList &fil
     if (!own)
         return out;
     out.totals = SalesTotals::of(*own);
-    for (const QJsonObject &invoice : filteredInvoices) {
+    for (const SalesRecord &invoice : filteredInvoices) {
         if (SalesRecords::isReturn(invoice))
             continue;
         if (SalesRecords::amount(invoice, QStringLiteral("display_amount")) > 0.0)
@@ -186,7 +186,7 @@ SalesStatusSummary teamSummary(const QList<UserSummary> &scope, const SalesRecor
             emails.append(s.email);
     }
     for (const QString &email : emails) {
-        for (const QJsonObject &invoice : invoicesByUser.value(email)) {
+        for (const SalesRecord &invoice : invoicesByUser.value(email)) {
             if (SalesRecords::isReturn(invoice))
                 continue;
             ++out.invoiceCount;

@@ -31,7 +31,7 @@ struct SalesStatusSummary
     SalesOrderedMap<double> amounts;
     SalesTotals totals;
 
-    void count(const QJsonObject &invoice);
+    void count(const SalesRecord &invoice);
 };
 
 enum class SalesQuickRange { Today, Week, Month };
@@ -45,7 +45,7 @@ inline constexpr const char *kBackdated = "Backdated";
 bool textMatches(const QJsonValue &value, const QString &query);
 
 // Posting date strictly after (from - 1 day) and strictly before (to + 1 day).
-bool passesDateTest(const QJsonObject &record, const QDateTime &from, const QDateTime &to);
+bool passesDateTest(const SalesRecord &record, const QDateTime &from, const QDateTime &to);
 
 // The own or team list of invoices under the status, date and search settings.
 SalesRecordList filterInvoices(const SalesRecordList &source, const QString &status, const QString &query,
@@ -56,7 +56,7 @@ SalesRecordList filterPayments(const SalesRecordList &source, const QString &que
 
 // The per-user test of the team view: a sale (not a return) whose status
 // matches unless "All", and whose name, customer or owner matches the search.
-bool userInvoiceMatches(const QJsonObject &invoice, const QString &status, const QString &query);
+bool userInvoiceMatches(const SalesRecord &invoice, const QString &status, const QString &query);
 
 // The own view's summary: the signed-in user's totals, and counts over the
 // filtered sales. No summary: everything stays zero.

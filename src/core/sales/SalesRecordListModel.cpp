@@ -10,19 +10,27 @@ namespace {
 
 const QLatin1String kType("_type");
 
+// The entry kinds as shared texts: every entry of a kind holds the same one.
+const QString &typeText(SalesEntry::Kind kind)
+{
+    static const QString invoice = QStringLiteral("invoice");
+    static const QString payment = QStringLiteral("payment");
+    return kind == SalesEntry::Kind::Invoice ? invoice : payment;
+}
+
 bool isMissing(const QJsonValue &v)
 {
     return v.isUndefined() || v.isNull();
 }
 
-QString nameText(const QJsonObject &record)
+QString nameText(const SalesRecord &record)
 {
     return Json::anyText(record.value(QLatin1String("name")));
 }
 
 // The moment an entry is ordered by: `posting_date`, else `date`, else now.
 // Nothing when the text is there but cannot be read.
-std::optional<QDateTime> entryMoment(const QJsonObject &record, const QDateTime &now)
+std::optional<QDateTime> entryMoment(const SalesRecord &record, const QDateTime &now)
 {
     QJsonValue v = record.value(QLatin1String("posting_date"));
     if (isMissing(v))
@@ -70,7 +78,7 @@ QVariant SalesRecordListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-bool SalesRecordListModel::isExcludedPaymentType(const QJsonObject &payment)
+bool SalesRecordListModel::isExcludedPaymentType(const SalesRecord &payment)
 {
     if (payment.value(QLatin1String("is_refund")).toBool())
         return true;
@@ -78,7 +86,7 @@ bool SalesRecordListModel::isExcludedPaymentType(const QJsonObject &payment)
     return type == QLatin1String("internal transfer") || type == QLatin1String("pay");
 }
 
-bool SalesRecordListModel::linksTo(const QJsonObject &payment, const QSet<QString> &names)
+bool SalesRecordListModel::linksTo(const SalesRecord &payment, const QSet<QString> &names)
 {
     const QJsonValue refs = payment.value(QLatin1String("references"));
     if (refs.isArray())
@@ -91,7 +99,7 @@ bool SalesRecordListModel::linksTo(const QJsonObject &payment, const QSet<QStrin
 QSet<QString> SalesRecordListModel::saleNames(const SalesRecordList &invoices)
 {
     QSet<QString> names;
-    for (const QJsonObject &invoice : invoices)
+    for (const SalesRecord &invoice : invoices)
         if (!SalesRecords::isReturn(invoice))
             names.insert(nameText(invoice));
     return names;
@@ -100,7 +108,7 @@ QSet<QString> SalesRecordListModel::saleNames(const SalesRecordList &invoices)
 int SalesRecordListModel::headerInvoiceCount(const SalesRecordList &filteredInvoices)
 {
     return static_cast<int>(std::count_if(filteredInvoices.cbegin(), filteredInvoices.cend(),
-                                          [](const QJsonObject &i) { return !SalesRecords::isReturn(i); }));
+                                          [](const SalesRecord &i) { return !SalesRecords::isReturn(i); }));
 }
 
 int SalesRecordListModel::headerPaymentCount(const SalesRecordList &filteredInvoices,
@@ -108,7 +116,7 @@ int SalesRecordListModel::headerPaymentCount(const SalesRecordList &filteredInvo
 {
     const QSet<QString> names = saleNames(filteredInvoices);
     int count = 0;
-    for (const QJsonObject &payment : filteredPayments) {
+    for (const SalesRecord &payment : filteredPayments) {
         if (isExcludedPaymentType(payment))
             continue;
         const QJsonValue refs = payment.value(QLatin1String("references"));
@@ -123,19 +131,19 @@ QList<SalesEntry> SalesRecordListModel::ownEntries(const SalesRecordList &filter
                                                    const QList<QJsonObject> &excessCash, const QDateTime &now)
 {
     QList<SalesEntry> out;
-    for (const QJsonObject &invoice : filteredInvoices) {
+    for (const SalesRecord &invoice : filteredInvoices) {
         if (SalesRecords::isReturn(invoice))
             continue;
-        QJsonObject r = invoice;
-        r.insert(kType, QStringLiteral("invoice"));
+        SalesRecord r = invoice;
+        r.setText(SalesRecord::Field::Type, typeText(SalesEntry::Kind::Invoice));
         out.append({SalesEntry::Kind::Invoice, r});
     }
     const QSet<QString> names = saleNames(filteredInvoices);
-    for (const QJsonObject &payment : filteredPayments) {
+    for (const SalesRecord &payment : filteredPayments) {
         if (isExcludedPaymentType(payment) || linksTo(payment, names))
             continue;
-        QJsonObject r = payment;
-        r.insert(kType, QStringLiteral("payment"));
+        SalesRecord r = payment;
+        r.setText(SalesRecord::Field::Type, typeText(SalesEntry::Kind::Payment));
         out.append({SalesEntry::Kind::Payment, r});
     }
     const QString nowText = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QStringLiteral("000");

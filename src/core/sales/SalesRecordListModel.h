@@ -14,7 +14,7 @@ struct SalesEntry
 {
     enum class Kind { Invoice, Payment, ExcessCash };
     Kind kind = Kind::Invoice;
-    QJsonObject record; // carries `_type` ("invoice", "payment", "excess_cash")
+    SalesRecord record; // carries `_type` ("invoice", "payment", "excess_cash")
 
     QString name() const;
     bool operator==(const SalesEntry &) const = default;
@@ -44,9 +44,9 @@ public:
     static QList<SalesEntry> ownEntries(const SalesRecordList &filteredInvoices, const SalesRecordList &filteredPayments,
                                         const QList<QJsonObject> &excessCash, const QDateTime &now);
     // Refunds, internal transfers and outgoing payments are never listed.
-    static bool isExcludedPaymentType(const QJsonObject &payment);
+    static bool isExcludedPaymentType(const SalesRecord &payment);
     // The payment's own reference or one of its allocations names a listed sale.
-    static bool linksTo(const QJsonObject &payment, const QSet<QString> &names);
+    static bool linksTo(const SalesRecord &payment, const QSet<QString> &names);
     // The names of the sales (returns left out) of a list, as text.
     static QSet<QString> saleNames(const SalesRecordList &invoices);
     // The counts of the content header: sales, and payments not counted through a sale.

@@ -96,14 +96,14 @@ void addSale(MovedTotals &t, const QJsonObject &sale)
 
 bool hasActivity(const SalesRecordList &invoices, const SalesRecordList &payments, const SalesRecordList &expenses)
 {
-    for (const QJsonObject &i : invoices)
-        if (SalesRecords::amount(i, QStringLiteral("grand_total")) != 0.0)
+    for (const SalesRecord &i : invoices)
+        if (SalesRecords::amount(i, QLatin1StringView("grand_total")) != 0.0)
             return true;
-    for (const QJsonObject &p : payments)
-        if (SalesRecords::amount(p, QStringLiteral("paid_amount")) > 0.0)
+    for (const SalesRecord &p : payments)
+        if (SalesRecords::amount(p, QLatin1StringView("paid_amount")) > 0.0)
             return true;
-    for (const QJsonObject &e : expenses)
-        for (const QJsonValue &line : listOf(e, "items"))
+    for (const SalesRecord &e : expenses)
+        for (const QJsonValue &line : e.value(QLatin1StringView("items")).toArray())
             if (SalesRecords::amount(line.toObject(), QStringLiteral("amount")) > 0.0)
                 return true;
     return false;
@@ -159,12 +159,17 @@ double toDouble(const QJsonValue &v)
     return Json::number(v);
 }
 
-double amount(const QJsonObject &record, const QString &key)
+double amount(const SalesRecord &record, const QString &key)
 {
     return Json::number(record.value(key));
 }
 
-bool isReturn(const QJsonObject &invoice)
+double amount(const SalesRecord &record, QLatin1StringView key)
+{
+    return Json::number(record.value(key));
+}
+
+bool isReturn(const SalesRecord &invoice)
 {
     const QJsonValue flag = invoice.value(QLatin1String("is_return"));
     if (flag.isDouble() && flag.toDouble() == 1.0)
@@ -240,76 +245,69 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
     for (const QString &user : users)
         entries.append(data.value(user).toObject());
     const CreditIndex credits = creditIndex(entries);
-    // receiver of every payment, by report user, in list order
-    QHash<QString, QStringList> receivers;
+
+    // What left each report user, and what arrived at each receiving user.
+    QList<MovedTotals> movedOutByUser(users.size());
+    SalesOrderedMap<MovedTotals> movedIn;
 
     for (qsizetype u = 0; u < users.size(); ++u) {
         const QString &user = users.at(u);
         const QJsonObject &entry = entries.at(u);
+        MovedTotals &movedOut = movedOutByUser[u];
         out.invoicesByUser[user];
         out.paymentsByUser[user];
         out.expensesByUser[user];
 
         for (const QJsonValue &saleValue : listOf(entry, "sales")) {
-            QJsonObject sale = saleValue.toObject();
+            const QJsonObject sale = saleValue.toObject();
             const QString credited = customUser(sale);
+            if (!credited.isEmpty() && credited != user) {
+                addSale(movedOut, sale);
+                addSale(movedIn[credited], sale);
+            }
             const QString receiver = credited.isEmpty() ? user : credited;
-            SalesRecordList &list = out.invoicesByUser[receiver];
             const QString userCenter = userCostCenters.value(receiver, kUnknown);
             const QJsonValue ownCenter = sale.value(QLatin1String("cost_center"));
-            sale.insert(QStringLiteral("original_owner"), user);
-            sale.insert(QStringLiteral("actual_owner"), receiver);
-            sale.insert(QStringLiteral("custom_user"), credited);
-            sale.insert(QStringLiteral("user_cost_center"), userCenter);
-            sale.insert(QStringLiteral("invoice_cost_center"),
-                        ownCenter.isNull() || ownCenter.isUndefined() ? kUnknown : Json::text(ownCenter));
-            sale.insert(QStringLiteral("cost_center"), userCenter);
-            list.append(sale);
+            const QString invoiceCenter = ownCenter.isNull() || ownCenter.isUndefined() ? kUnknown : Json::text(ownCenter);
+            SalesRecord record(sale);
+            record.setText(SalesRecord::Field::OriginalOwner, user);
+            record.setText(SalesRecord::Field::ActualOwner, receiver);
+            record.setText(SalesRecord::Field::CustomUser, credited);
+            record.setText(SalesRecord::Field::UserCostCenter, userCenter);
+            record.setText(SalesRecord::Field::InvoiceCostCenter, invoiceCenter);
+            record.setText(SalesRecord::Field::CostCenter, userCenter);
+            out.invoicesByUser[receiver].append(std::move(record));
         }
 
-        QStringList &paymentReceivers = receivers[user];
         for (const QJsonValue &paymentValue : listOf(entry, "payments")) {
-            QJsonObject payment = paymentValue.toObject();
+            const QJsonObject payment = paymentValue.toObject();
             const QString receiver = paymentReceiver(user, payment, credits);
-            paymentReceivers.append(receiver);
-            payment.insert(QStringLiteral("original_owner"), user);
-            payment.insert(QStringLiteral("actual_owner"), receiver);
-            payment.insert(QStringLiteral("is_refund"),
-                           textOf(payment, "remarks").contains(QLatin1String("refund"), Qt::CaseInsensitive));
+            if (receiver != user) {
+                const double paid = amount(payment, QStringLiteral("paid_amount"));
+                movedOut.payments += paid;
+                movedIn[receiver].payments += paid;
+            }
             SalesRecordList &list = out.paymentsByUser[receiver];
             const QString type = textOf(payment, "payment_type").toLower();
-            if (type.isEmpty() || type == QLatin1String("receive"))
-                list.append(payment);
+            if (!type.isEmpty() && type != QLatin1String("receive"))
+                continue;
+            const bool refund = textOf(payment, "remarks").contains(QLatin1String("refund"), Qt::CaseInsensitive);
+            SalesRecord record(payment);
+            record.setText(SalesRecord::Field::OriginalOwner, user);
+            record.setText(SalesRecord::Field::ActualOwner, receiver);
+            record.setFlag(SalesRecord::Field::IsRefund, refund);
+            list.append(std::move(record));
         }
 
+        SalesRecordList &expenses = out.expensesByUser[user];
         for (const QJsonValue &claim : listOf(entry, "expenses"))
-            out.expensesByUser[user].append(claim.toObject());
+            expenses.append(SalesRecord(claim.toObject()));
     }
 
-    // What left each report user, and what arrived at each receiving user.
-    SalesOrderedMap<MovedTotals> movedIn;
     for (qsizetype u = 0; u < users.size(); ++u) {
         const QString &user = users.at(u);
         const QJsonObject &entry = entries.at(u);
-        MovedTotals movedOut;
-        for (const QJsonValue &saleValue : listOf(entry, "sales")) {
-            const QJsonObject sale = saleValue.toObject();
-            const QString credited = customUser(sale);
-            if (credited.isEmpty() || credited == user)
-                continue;
-            addSale(movedOut, sale);
-            addSale(movedIn[credited], sale);
-        }
-        const QJsonArray payments = listOf(entry, "payments");
-        const QStringList &paymentReceivers = receivers[user];
-        for (qsizetype i = 0; i < payments.size(); ++i) {
-            if (paymentReceivers.value(i) == user)
-                continue;
-            const double paid = amount(payments.at(i).toObject(), QStringLiteral("paid_amount"));
-            movedOut.payments += paid;
-            movedIn[paymentReceivers.value(i)].payments += paid;
-        }
-
+        const MovedTotals &movedOut = movedOutByUser.at(u);
         const double excess = excessCashByUser.value(user, 0.0);
         if (!hasActivity(out.invoicesByUser.value(user), out.paymentsByUser.value(user),
                          out.expensesByUser.value(user))
@@ -322,8 +320,8 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
         s.fullName = !fullName.isEmpty() ? fullName : namePart(user);
         s.costCenter = userCostCenters.value(user, kUnknown);
         if (s.costCenter == kUnknown) {
-            for (const QJsonObject &claim : out.expensesByUser.value(user)) {
-                const QString station = textOf(claim, "station");
+            for (const SalesRecord &claim : out.expensesByUser.value(user)) {
+                const QString station = Json::text(claim.value(QLatin1StringView("station")));
                 if (!station.isEmpty() && station != kUnknown) {
                     s.costCenter = station;
                     break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/sales/SalesRecord.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
@@ -52,7 +54,7 @@ private:
     QHash<QString, V> m_values;
 };
 
-using SalesRecordList = QList<QJsonObject>;
+using SalesRecordList = QList<SalesRecord>;
 using SalesRecordsByUser = SalesOrderedMap<SalesRecordList>;
 
 // One user's totals for the range.
@@ -112,10 +114,11 @@ namespace SalesRecords {
 
 // Lenient amount: an integer, a real or a numeric text; anything else is 0.
 double toDouble(const QJsonValue &v);
-double amount(const QJsonObject &record, const QString &key);
+double amount(const SalesRecord &record, const QString &key);
+double amount(const SalesRecord &record, QLatin1StringView key);
 
 // A return document: `is_return` equals 1, or `grand_total` is a number below 0.
-bool isReturn(const QJsonObject &invoice);
+bool isReturn(const SalesRecord &invoice);
 
 // Money text of the workspace without the currency: the magnitude rounded to
 // a whole number with thousands commas (a minus sign is never shown; figures

@@ -11,15 +11,39 @@ namespace SalesStatus {
 
 namespace {
 
-void put(QJsonObject &o, const char *key, const QJsonValue &v)
+using F = SalesRecord::Field;
+
+// A status as a shared text: thousands of invoices hold one of a few.
+const QString &text(const char *status)
 {
-    o.insert(QLatin1String(key), v);
+    static const QHash<const char *, QString> texts = [] {
+        QHash<const char *, QString> t;
+        for (const char *s : {kReturn, kOverpaid, kPaid, kPartlyPaid, kUnpaid, kOverdue, kReturned, kPartiallyReturned})
+            t.insert(s, QString::fromLatin1(s));
+        return t;
+    }();
+    return *texts.constFind(status);
+}
+
+void put(SalesRecord &r, F f, double v)
+{
+    r.setNumber(f, v);
+}
+
+void put(SalesRecord &r, F f, bool v)
+{
+    r.setFlag(f, v);
+}
+
+void put(SalesRecord &r, F f, const QString &v)
+{
+    r.setText(f, v);
 }
 
 // Whether an invoice still owing money has been owing for too long. The
 // invoices of a range share a few dozen posting dates, and reading a local
 // time is costly: each date text is judged once (`seen`).
-bool isOverdue(const QJsonObject &invoice, const QDateTime &now, QHash<QString, bool> &seen)
+bool isOverdue(const SalesRecord &invoice, const QDateTime &now, QHash<QString, bool> &seen)
 {
     const QJsonValue posting = invoice.value(QLatin1String("posting_date"));
     if (posting.isNull() || posting.isUndefined())
@@ -56,7 +80,7 @@ QHash<QString, SalesRecordList> returnsByInvoice(const SalesRecordsByUser &invoi
 {
     QHash<QString, SalesRecordList> out;
     for (const QString &user : invoicesByUser.keys()) {
-        for (const QJsonObject &record : invoicesByUser.value(user)) {
+        for (const SalesRecord &record : invoicesByUser.value(user)) {
             if (!SalesRecords::isReturn(record))
                 continue;
             const QString against = Json::text(record.value(QLatin1String("return_against")));
@@ -76,7 +100,7 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
 
     for (const QString &user : invoicesByUser.keys()) {
         QHash<QString, double> allocated;
-        for (const QJsonObject &payment : paymentsByUser.value(user)) {
+        for (const SalesRecord &payment : paymentsByUser.value(user)) {
             for (const QJsonValue &refValue : payment.value(QLatin1String("references")).toArray()) {
                 const QJsonObject ref = refValue.toObject();
                 const QString name = Json::text(ref.value(QLatin1String("reference_name")));
@@ -88,22 +112,22 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
         double overpayment = 0.0;
         double refundsDue = 0.0;
         SalesRecordList &list = invoicesByUser[user];
-        for (QJsonObject &invoice : list) {
+        for (SalesRecord &invoice : list) {
             const QString name = Json::text(invoice.value(QLatin1String("name")));
             const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
             const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
             const double outstanding = std::max(total - paid, 0.0);
-            put(invoice, "paid_amount", paid);
-            put(invoice, "outstanding_amount", outstanding);
+            put(invoice, F::PaidAmount, paid);
+            put(invoice, F::OutstandingAmount, outstanding);
 
             if (SalesRecords::isReturn(invoice)) {
-                put(invoice, "status", QLatin1String(kReturn));
-                put(invoice, "has_return", false);
-                put(invoice, "display_amount", total);
-                put(invoice, "overpayment", 0.0);
-                put(invoice, "overpaid", false);
-                put(invoice, "has_refund", false);
-                put(invoice, "refund_due", 0.0);
+                put(invoice, F::Status, text(kReturn));
+                put(invoice, F::HasReturn, false);
+                put(invoice, F::DisplayAmount, total);
+                put(invoice, F::Overpayment, 0.0);
+                put(invoice, F::Overpaid, false);
+                put(invoice, F::HasRefund, false);
+                put(invoice, F::RefundDue, 0.0);
                 continue;
             }
 
@@ -112,32 +136,32 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
                 QString status;
                 double over = 0.0;
                 if (paid > total) {
-                    status = QLatin1String(kOverpaid);
+                    status = text(kOverpaid);
                     over = paid - total;
                     overpayment += over;
                 } else if (outstanding == 0.0) {
-                    status = QLatin1String(kPaid);
+                    status = text(kPaid);
                 } else if (outstanding != total) {
-                    status = QLatin1String(kPartlyPaid);
+                    status = text(kPartlyPaid);
                 } else {
-                    status = QLatin1String(kUnpaid);
+                    status = text(kUnpaid);
                 }
                 if (outstanding > 0.0 && isOverdue(invoice, now, overdueByDate))
-                    status = QLatin1String(kOverdue);
-                put(invoice, "status", status);
-                put(invoice, "overpayment", over);
-                put(invoice, "overpaid", over > 0.0);
-                put(invoice, "has_return", false);
-                put(invoice, "returned_amount", 0.0);
-                put(invoice, "adjusted_amount", total);
-                put(invoice, "display_amount", total);
-                put(invoice, "has_refund", false);
-                put(invoice, "refund_due", 0.0);
+                    status = text(kOverdue);
+                put(invoice, F::Status, status);
+                put(invoice, F::Overpayment, over);
+                put(invoice, F::Overpaid, over > 0.0);
+                put(invoice, F::HasReturn, false);
+                put(invoice, F::ReturnedAmount, 0.0);
+                put(invoice, F::AdjustedAmount, total);
+                put(invoice, F::DisplayAmount, total);
+                put(invoice, F::HasRefund, false);
+                put(invoice, F::RefundDue, 0.0);
                 continue;
             }
 
             double returned = 0.0;
-            for (const QJsonObject &ret : againstIt.value())
+            for (const SalesRecord &ret : againstIt.value())
                 returned += std::abs(SalesRecords::amount(ret, QStringLiteral("grand_total")));
             const double adjusted = total - returned;
             double refund = 0.0;
@@ -149,15 +173,15 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
                 over = paid - adjusted;
                 overpayment += over;
             }
-            put(invoice, "refund_due", refund);
-            put(invoice, "has_refund", refund > 0.0);
-            put(invoice, "overpayment", over);
-            put(invoice, "overpaid", over > 0.0);
-            put(invoice, "status", QLatin1String(returned >= total ? kReturned : kPartiallyReturned));
-            put(invoice, "has_return", true);
-            put(invoice, "returned_amount", returned);
-            put(invoice, "adjusted_amount", adjusted);
-            put(invoice, "display_amount", adjusted);
+            put(invoice, F::RefundDue, refund);
+            put(invoice, F::HasRefund, refund > 0.0);
+            put(invoice, F::Overpayment, over);
+            put(invoice, F::Overpaid, over > 0.0);
+            put(invoice, F::Status, text(returned >= total ? kReturned : kPartiallyReturned));
+            put(invoice, F::HasReturn, true);
+            put(invoice, F::ReturnedAmount, returned);
+            put(invoice, F::AdjustedAmount, adjusted);
+            put(invoice, F::DisplayAmount, adjusted);
         }
 
         for (UserSummary &s : summaries) {

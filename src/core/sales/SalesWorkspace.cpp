@@ -92,7 +92,7 @@ int salesCount(const QList<UserSummary> &summaries, const SalesRecordsByUser &in
 {
     int count = 0;
     for (const UserSummary &s : summaries)
-        for (const QJsonObject &invoice : invoicesByUser.value(s.email))
+        for (const SalesRecord &invoice : invoicesByUser.value(s.email))
             if (!SalesRecords::isReturn(invoice))
                 ++count;
     return count;
@@ -626,7 +626,7 @@ SalesRecordList SalesWorkspace::getFilteredUserInvoices(const QString &email) co
     if (m_selectedStatus == QLatin1String(SalesFilters::kAll) && m_searchQuery.isEmpty())
         return list;
     SalesRecordList out;
-    for (const QJsonObject &invoice : list)
+    for (const SalesRecord &invoice : list)
         if (SalesFilters::userInvoiceMatches(invoice, m_selectedStatus, m_searchQuery))
             out.append(invoice);
     return out;
@@ -638,7 +638,7 @@ QList<UserSummary> SalesWorkspace::getFilteredUsers() const
         return m_userSummaries;
     QList<UserSummary> out;
     for (const UserSummary &s : m_userSummaries) {
-        for (const QJsonObject &invoice : m_invoicesByUser.value(s.email)) {
+        for (const SalesRecord &invoice : m_invoicesByUser.value(s.email)) {
             if (SalesFilters::userInvoiceMatches(invoice, m_selectedStatus, m_searchQuery)) {
                 out.append(s);
                 break;

@@ -31,7 +31,7 @@ QString wholePercent(double percent)
     return QString::number(Whole::fromReal(std::round(percent)).value_or(0));
 }
 
-TeamRow recordRow(TeamRow::Kind kind, const QJsonObject &record, int level)
+TeamRow recordRow(TeamRow::Kind kind, const SalesRecord &record, int level)
 {
     TeamRow row;
     row.kind = kind;
@@ -121,7 +121,7 @@ void appendCostCenterContent(QList<TeamRow> &rows, const SalesWorkspace &ws, con
         bool shown = false;
         if (!tile->sales.isEmpty()) {
             rows.append(sectionRow(QStringLiteral("Invoices (%1)").arg(tile->sales.size()), 2, shown));
-            for (const QJsonObject &invoice : tile->sales)
+            for (const SalesRecord &invoice : tile->sales)
                 rows.append(recordRow(TeamRow::Kind::SaleCard, invoice, 2));
             shown = true;
         }
@@ -135,13 +135,13 @@ void appendCostCenterContent(QList<TeamRow> &rows, const SalesWorkspace &ws, con
             toggle.open = ws.isExpanded(SalesWorkspace::Expandable::Expenses, email);
             rows.append(toggle);
             if (toggle.open)
-                for (const QJsonObject &claim : tile->expenses)
+                for (const SalesRecord &claim : tile->expenses)
                     rows.append(recordRow(TeamRow::Kind::ExpenseCard, claim, 2));
             shown = true;
         }
         if (!tile->payments.isEmpty()) {
             rows.append(sectionRow(QStringLiteral("Payments (%1)").arg(tile->payments.size()), 2, shown));
-            for (const QJsonObject &payment : tile->payments) {
+            for (const SalesRecord &payment : tile->payments) {
                 TeamRow card = recordRow(TeamRow::Kind::PaymentCard, payment, 2);
                 card.open = ws.isExpanded(SalesWorkspace::Expandable::Payment,
                                           payment.value(QLatin1String("name")).toVariant().toString());
@@ -153,7 +153,7 @@ void appendCostCenterContent(QList<TeamRow> &rows, const SalesWorkspace &ws, con
             rows.append(sectionRow(QStringLiteral("Returns (%1) - Total: ").arg(tile->returns.size())
                                        + money(s.totalReturns),
                                    2, shown));
-            for (const QJsonObject &ret : tile->returns)
+            for (const SalesRecord &ret : tile->returns)
                 rows.append(recordRow(TeamRow::Kind::ReturnCard, ret, 2));
             shown = true;
         }
@@ -252,12 +252,12 @@ QList<TeamRow> userCardRows(const SalesWorkspace &ws, const QList<UserSummary> &
             continue;
         if (!f.sales.isEmpty()) {
             rows.append(sectionRow(QStringLiteral("Sales (%1)").arg(f.sales.size()), 1, false));
-            for (const QJsonObject &invoice : f.sales)
+            for (const SalesRecord &invoice : f.sales)
                 rows.append(recordRow(TeamRow::Kind::SaleCard, invoice, 1));
         }
         if (!f.payments.isEmpty()) {
             rows.append(sectionRow(QStringLiteral("Payments (%1)").arg(f.payments.size()), 1, !f.sales.isEmpty()));
-            for (const QJsonObject &payment : f.payments)
+            for (const SalesRecord &payment : f.payments)
                 rows.append(recordRow(TeamRow::Kind::UserPaymentCard, payment, 1));
         }
     }
@@ -293,7 +293,7 @@ TeamContent TeamRowModel::build(const SalesWorkspace &ws, const QDateTime &now)
     const QString query = ws.searchQuery();
     if (!query.isEmpty()) {
         TeamContent c;
-        for (const QJsonObject &invoice : TeamRules::searchInvoices(ws.userSummaries(), ws.invoicesByUser(), query, now))
+        for (const SalesRecord &invoice : TeamRules::searchInvoices(ws.userSummaries(), ws.invoicesByUser(), query, now))
             c.rows.append(recordRow(TeamRow::Kind::InvoiceCard, invoice, 0));
         if (c.rows.isEmpty())
             return empty(QStringLiteral("No invoices found"),

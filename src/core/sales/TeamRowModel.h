@@ -61,7 +61,7 @@ struct TeamRow
     bool showBars = false;
     double paidPercent = 0.0;
     double creditPercent = 0.0;
-    QJsonObject record; // the record of a record card
+    SalesRecord record; // the record of a record card
 };
 
 // What the team content shows.

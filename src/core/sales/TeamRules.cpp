@@ -28,7 +28,7 @@ bool itemMatches(const QJsonValue &items, const QString &query)
     return false;
 }
 
-bool invoiceMatchesSearch(const QJsonObject &invoice, const QString &query)
+bool invoiceMatchesSearch(const SalesRecord &invoice, const QString &query)
 {
     static const char *const keys[] = {"name", "customer", "owner", "actual_owner"};
     for (const char *key : keys)
@@ -87,7 +87,7 @@ TeamCostCenterFigures costCenterFigures(const QString &name, const CostCenterSum
     for (const QString &email : summary.users) {
         anyRecords = anyRecords || hasRecords(invoicesByUser, email) || hasRecords(paymentsByUser, email)
                      || hasRecords(expensesByUser, email);
-        for (const QJsonObject &invoice : invoicesByUser.value(email))
+        for (const SalesRecord &invoice : invoicesByUser.value(email))
             anySale = anySale || !SalesRecords::isReturn(invoice);
     }
     f.hidden = !anyRecords && f.excess == 0.0;
@@ -95,7 +95,7 @@ TeamCostCenterFigures costCenterFigures(const QString &name, const CostCenterSum
     return f;
 }
 
-bool isIncomingPayment(const QJsonObject &payment)
+bool isIncomingPayment(const SalesRecord &payment)
 {
     const QJsonValue type = payment.value(kPaymentType);
     if (type.isUndefined() || type.isNull())
@@ -133,9 +133,9 @@ std::optional<TeamUserTile> userTile(const QString &email, const QList<UserSumma
         tile.summary.totalExcessCash = tile.excess;
         tile.summary.netBalance = tile.summary.netSales + tile.summary.totalPayments - tile.summary.totalExpenses + tile.excess;
     }
-    for (const QJsonObject &invoice : invoicesByUser.value(email))
+    for (const SalesRecord &invoice : invoicesByUser.value(email))
         (SalesRecords::isReturn(invoice) ? tile.returns : tile.sales).append(invoice);
-    for (const QJsonObject &payment : paymentsByUser.value(email))
+    for (const SalesRecord &payment : paymentsByUser.value(email))
         if (isIncomingPayment(payment))
             tile.payments.append(payment);
     tile.expenses = expensesByUser.value(email);
@@ -153,7 +153,7 @@ TeamUserCardFigures userCardFigures(const UserSummary &summary, const SalesRecor
                                     const SalesRecordList &payments)
 {
     TeamUserCardFigures f;
-    for (const QJsonObject &invoice : filteredInvoices) {
+    for (const SalesRecord &invoice : filteredInvoices) {
         if (SalesRecords::isReturn(invoice))
             continue;
         f.sales.append(invoice);
@@ -172,7 +172,7 @@ TeamUserCardFigures userCardFigures(const UserSummary &summary, const SalesRecor
             f.collected += paid;
         }
     }
-    for (const QJsonObject &payment : payments)
+    for (const SalesRecord &payment : payments)
         if (!payment.value(QLatin1String("is_refund")).toBool())
             f.payments.append(payment);
     f.expenses = summary.totalExpenses;
@@ -187,12 +187,12 @@ SalesRecordList searchInvoices(const QList<UserSummary> &users, const SalesRecor
 {
     struct Match
     {
-        QJsonObject invoice;
+        SalesRecord invoice;
         std::optional<QDateTime> moment;
     };
     QList<Match> matches;
     for (const UserSummary &user : users) {
-        for (const QJsonObject &invoice : invoicesByUser.value(user.email)) {
+        for (const SalesRecord &invoice : invoicesByUser.value(user.email)) {
             if (SalesRecords::isReturn(invoice) || !invoiceMatchesSearch(invoice, query))
                 continue;
             const QJsonValue date = invoice.value(QLatin1String("posting_date"));
@@ -214,7 +214,7 @@ SalesRecordList searchInvoices(const QList<UserSummary> &users, const SalesRecor
     return out;
 }
 
-double expenseClaimAmount(const QJsonObject &claim)
+double expenseClaimAmount(const SalesRecord &claim)
 {
     double sum = 0.0;
     for (const QJsonValue &item : claim.value(QLatin1String("items")).toArray())

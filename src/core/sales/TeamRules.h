@@ -74,7 +74,7 @@ TeamCostCenterFigures costCenterFigures(const QString &name, const CostCenterSum
                                         const SalesRecordsByUser &expensesByUser);
 
 // Incoming customer payment: `payment_type` is "receive" in any letter case, empty or missing.
-bool isIncomingPayment(const QJsonObject &payment);
+bool isIncomingPayment(const SalesRecord &payment);
 
 // The tile of `email`, or nothing when it is not drawn. Leaves the summaries
 // unchanged: the excess cash and net balance are worked out on the tile's copy.
@@ -94,6 +94,6 @@ SalesRecordList searchInvoices(const QList<UserSummary> &users, const SalesRecor
                                const QString &query, const QDateTime &now);
 
 // An expense claim's amount: the sum of its items' amounts.
-double expenseClaimAmount(const QJsonObject &claim);
+double expenseClaimAmount(const SalesRecord &claim);
 
 } // namespace TeamRules

@@ -213,9 +213,9 @@ QCoro::Task<> InvoicesBottomSheet::showItemWiseReport()
         users = list;
     }
     QList<QJsonObject> sales;
-    for (const QJsonObject &invoice : ws.filteredInvoices())
+    for (const SalesRecord &invoice : ws.filteredInvoices())
         if (!SalesRecords::isReturn(invoice))
-            sales.append(invoice);
+            sales.append(invoice.toJson());
     const QDateTime from = ws.fromDate();
     const QDateTime to = ws.toDate();
     co_await showItemwiseReportPopup(this, m_app, std::move(users), to, std::move(sales), team, from);
@@ -335,13 +335,13 @@ QCoro::Task<> InvoicesBottomSheet::openRecord(SalesEntry entry)
     std::function<QString(const QJsonValue &)> format = [](const QJsonValue &v) { return SalesRecords::formatCurrency(v); };
     switch (entry.kind) {
     case SalesEntry::Kind::Payment:
-        co_await showPaymentDetailsPopup(this, m_app, std::move(format), entry.record);
+        co_await showPaymentDetailsPopup(this, m_app, std::move(format), entry.record.toJson());
         break;
     case SalesEntry::Kind::ExcessCash:
-        co_await showExcessCashDetailsPopup(this, m_app, entry.record, std::move(format));
+        co_await showExcessCashDetailsPopup(this, m_app, entry.record.toJson(), std::move(format));
         break;
     case SalesEntry::Kind::Invoice:
-        co_await showDetailView(entry.record);
+        co_await showDetailView(entry.record.toJson());
         break;
     }
 }
@@ -379,7 +379,7 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
         detach(showPaymentDetailsPopup(self, self->m_app, std::move(format), std::move(payment)));
     };
     const QString name = Json::anyText(invoice.value(QLatin1String("name")));
-    QList<QJsonObject> returns = m_ws->returnsByInvoice().value(name);
+    QList<QJsonObject> returns = recordMaps(m_ws->returnsByInvoice().value(name));
     QString email = m_ws->userEmail();
     co_await showInvoiceDetailPopup(this, m_app, std::move(email), std::move(invoice), std::move(callbacks),
                                     std::move(returns));

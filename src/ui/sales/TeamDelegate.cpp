@@ -50,7 +50,7 @@ bool isMissing(const QJsonValue &v)
     return v.isUndefined() || v.isNull();
 }
 
-QString textOr(const QJsonObject &r, const char *key, const QString &fallback)
+QString textOr(const SalesRecord &r, const char *key, const QString &fallback)
 {
     const QJsonValue v = r.value(QLatin1String(key));
     return isMissing(v) ? fallback : Json::anyText(v);
@@ -273,7 +273,7 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
     amountColumn(p, c, row, c.top() + 14);
 }
 
-void paintSaleCard(QPainter &p, const QRect &r, const QJsonObject &invoice, bool hovered)
+void paintSaleCard(QPainter &p, const QRect &r, const SalesRecord &invoice, bool hovered)
 {
     const QString status = textOr(invoice, "status", QString());
     const QColor color = SalesRecordCard::statusColor(status);
@@ -298,7 +298,7 @@ void paintSaleCard(QPainter &p, const QRect &r, const QJsonObject &invoice, bool
     chevron(p, c);
 }
 
-void paintReturnCard(QPainter &p, const QRect &r, const QJsonObject &ret, const QDateTime &now)
+void paintReturnCard(QPainter &p, const QRect &r, const SalesRecord &ret, const QDateTime &now)
 {
     const QRect c = r.adjusted(0, 4, 0, -4);
     card(p, c, tint(kNavy, 0.2), false);
@@ -319,18 +319,18 @@ void paintReturnCard(QPainter &p, const QRect &r, const QJsonObject &ret, const 
     chevron(p, c);
 }
 
-QJsonArray claimItems(const QJsonObject &claim)
+QJsonArray claimItems(const SalesRecord &claim)
 {
     return claim.value(QLatin1String("items")).toArray();
 }
 
-int expenseHeight(const QJsonObject &claim)
+int expenseHeight(const SalesRecord &claim)
 {
     const qsizetype n = claimItems(claim).size();
     return kRecordH + (n > 0 ? int(n) * kItemH + 12 : 0);
 }
 
-void paintExpenseCard(QPainter &p, const QRect &r, const QJsonObject &claim, const QDateTime &now)
+void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, const QDateTime &now)
 {
     const QRect c = r.adjusted(0, 4, 0, -4);
     card(p, c, tint(kAmber, 0.3), false);
@@ -374,7 +374,7 @@ void paintExpenseCard(QPainter &p, const QRect &r, const QJsonObject &claim, con
     }
 }
 
-void paintUserPaymentCard(QPainter &p, const QRect &r, const QJsonObject &payment, const QDateTime &now, bool hovered)
+void paintUserPaymentCard(QPainter &p, const QRect &r, const SalesRecord &payment, const QDateTime &now, bool hovered)
 {
     const QJsonValue type = payment.value(QLatin1String("payment_type"));
     const bool incoming =

@@ -167,7 +167,7 @@ void SalesTeamView::onRowTapped(int index, const QPoint &pos, const QRect &rowRe
     }
 }
 
-void SalesTeamView::activate(SalesEntry::Kind kind, const QJsonObject &record)
+void SalesTeamView::activate(SalesEntry::Kind kind, const SalesRecord &record)
 {
     if (isSignalConnected(QMetaMethod::fromSignal(&SalesTeamView::recordActivated))) {
         Q_EMIT recordActivated(SalesEntry{kind, record});

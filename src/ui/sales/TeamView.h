@@ -34,7 +34,7 @@ Q_SIGNALS:
 private:
     void scheduleRedraw();
     void onRowTapped(int row, const QPoint &pos, const QRect &rowRect);
-    void activate(SalesEntry::Kind kind, const QJsonObject &record);
+    void activate(SalesEntry::Kind kind, const SalesRecord &record);
 
     SalesWorkspace &m_ws;
     TeamRowModel *m_model;

@@ -39,13 +39,13 @@ bool isMissing(const QJsonValue &v)
     return v.isUndefined() || v.isNull();
 }
 
-QString textOr(const QJsonObject &r, const char *key, const QString &fallback)
+QString textOr(const SalesRecord &r, const char *key, const QString &fallback)
 {
     const QJsonValue v = r.value(QLatin1String(key));
     return isMissing(v) ? fallback : Json::anyText(v);
 }
 
-bool isTrue(const QJsonObject &r, const char *key)
+bool isTrue(const SalesRecord &r, const char *key)
 {
     return r.value(QLatin1String(key)).toBool();
 }
@@ -225,7 +225,7 @@ QString dateText(const QJsonValue &date, const std::optional<QDateTime> &fallbac
     return Json::anyText(date);
 }
 
-InvoiceFigures InvoiceFigures::of(const QJsonObject &invoice)
+InvoiceFigures InvoiceFigures::of(const SalesRecord &invoice)
 {
     InvoiceFigures f;
     f.status = textOr(invoice, "status", QString());
@@ -259,7 +259,7 @@ InvoiceFigures InvoiceFigures::of(const QJsonObject &invoice)
     return f;
 }
 
-QString referencesText(const QJsonObject &payment)
+QString referencesText(const SalesRecord &payment)
 {
     const QJsonValue refs = payment.value(QLatin1String("references"));
     if (!refs.isArray() || refs.toArray().isEmpty())
@@ -277,7 +277,7 @@ QString referenceTitle(const QJsonObject &reference)
     return QStringLiteral("Reference");
 }
 
-int paymentHeight(const QJsonObject &payment, bool open)
+int paymentHeight(const SalesRecord &payment, bool open)
 {
     if (referencesText(payment).isEmpty())
         return kCardHeight;
@@ -287,7 +287,7 @@ int paymentHeight(const QJsonObject &payment, bool open)
     return h;
 }
 
-QRect referencesLineRect(const QRect &row, const QJsonObject &payment)
+QRect referencesLineRect(const QRect &row, const SalesRecord &payment)
 {
     if (referencesText(payment).isEmpty())
         return {};
@@ -295,7 +295,7 @@ QRect referencesLineRect(const QRect &row, const QJsonObject &payment)
     return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
 }
 
-void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, bool hovered)
+void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered)
 {
     const InvoiceFigures f = InvoiceFigures::of(invoice);
     const QColor color = statusColor(f.status);
@@ -348,7 +348,7 @@ void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, boo
     p.restore();
 }
 
-void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, bool open, const QDateTime &now,
+void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, bool open, const QDateTime &now,
                   bool hovered)
 {
     const bool refund = isTrue(payment, "is_refund");
@@ -413,7 +413,7 @@ void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, boo
     p.restore();
 }
 
-void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, const QDateTime &now, bool hovered)
+void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, const QDateTime &now, bool hovered)
 {
     const QRect card = cardRect(row);
     const int top = card.top();

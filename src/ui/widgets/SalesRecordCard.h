@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDateTime>
+#include "core/sales/SalesRecord.h"
+
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
@@ -56,24 +58,24 @@ struct InvoiceFigures
     QString refundLine;
     QString overpaidLine;
     QString returnedLine;
-    static InvoiceFigures of(const QJsonObject &invoice);
+    static InvoiceFigures of(const SalesRecord &invoice);
 };
 
 // The references line of a payment: "2 reference(s)"; empty without references.
-QString referencesText(const QJsonObject &payment);
+QString referencesText(const SalesRecord &payment);
 QString referenceTitle(const QJsonObject &reference);
 
 constexpr int kCardHeight = 104;
 constexpr int kReferencesLine = 38;
 constexpr int kReferenceRow = 40;
 
-int paymentHeight(const QJsonObject &payment, bool open);
+int paymentHeight(const SalesRecord &payment, bool open);
 // Where a tap toggles the payment's references (empty without references).
-QRect referencesLineRect(const QRect &row, const QJsonObject &payment);
+QRect referencesLineRect(const QRect &row, const SalesRecord &payment);
 
-void paintInvoice(QPainter &p, const QRect &row, const QJsonObject &invoice, bool hovered);
-void paintPayment(QPainter &p, const QRect &row, const QJsonObject &payment, bool open, const QDateTime &now,
+void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered);
+void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, bool open, const QDateTime &now,
                   bool hovered);
-void paintExcessCash(QPainter &p, const QRect &row, const QJsonObject &entry, const QDateTime &now, bool hovered);
+void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, const QDateTime &now, bool hovered);
 
 } // namespace SalesRecordCard
