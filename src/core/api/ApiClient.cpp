@@ -239,30 +239,43 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     // The body is taken as it arrives and counted, so that an oversized answer
     // is refused as soon as it passes the cap instead of being held whole.
     // A bounded buffer holds the network back until readyRead has taken what came.
+    // Each piece is read straight into one buffer, sized from the declared
+    // length when there is one: a large answer is copied once, a piece at a
+    // time, instead of being joined in one long step when it ends.
     reply->setReadBufferSize(qint64(4) * 1024 * 1024);
-    QList<QByteArray> pieces;
-    qint64 received = 0;
+    QByteArray body;
     bool tooLarge = false;
-    const auto refuseTooLarge = [&tooLarge, &pieces, reply] {
+    const auto refuseTooLarge = [&tooLarge, &body, reply] {
         tooLarge = true;
-        pieces.clear();
+        body = QByteArray();
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, refuseTooLarge] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &body, refuseTooLarge] {
         bool ok = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && declared > kMaxAnswerBytes)
             refuseTooLarge();
+        else if (ok && declared > body.size())
+            body.reserve(qsizetype(declared));
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &pieces, &received, &tooLarge, refuseTooLarge] {
-        if (tooLarge)
-            return;
-        QByteArray piece = reply->readAll();
-        received += piece.size();
-        if (received > kMaxAnswerBytes)
+    // Takes what has arrived; false once the answer passed the cap.
+    const auto takeArrived = [reply, &body, refuseTooLarge]() -> bool {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return true;
+        if (body.size() + available > kMaxAnswerBytes) {
             refuseTooLarge();
-        else
-            pieces.append(std::move(piece));
+            return false;
+        }
+        const qsizetype at = body.size();
+        body.resize(at + qsizetype(available));
+        const qint64 got = reply->read(body.data() + at, available);
+        body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&tooLarge, takeArrived] {
+        if (!tooLarge)
+            takeArrived();
     });
     QMetaObject::Connection cancelConn;
     if (request.cancel) {
@@ -282,24 +295,9 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     QObject::disconnect(cancelConn);
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (!tooLarge) {
-        QByteArray rest = reply->readAll();
-        received += rest.size();
-        if (received > kMaxAnswerBytes) {
-            tooLarge = true;
-            pieces.clear();
-        } else {
-            pieces.append(std::move(rest));
-        }
-    }
-    if (pieces.size() == 1) {
-        out.body = std::move(pieces.first());
-    } else if (!pieces.isEmpty()) {
-        out.body.reserve(received);
-        for (const QByteArray &piece : std::as_const(pieces))
-            out.body.append(piece);
-    }
-    pieces.clear();
+    if (!tooLarge && takeArrived())
+        out.body = std::move(body);
+    body = QByteArray();
     const QNetworkReply::NetworkError netError = reply->error();
     // A re-send refused by the one-shot body: the connection closed before the answer.
     const QString netErrorString = netError == QNetworkReply::ContentReSendError
