@@ -3,6 +3,7 @@
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/format/Json.h"
+#include "core/format/JsonSplitParse.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -103,7 +104,8 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
 {
     ReportReading out;
     QJsonParseError perr{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
+    // A busy month's answer is read on several workers, a user's records each.
+    const QJsonDocument doc = JsonSplitParse::parse(body, {QByteArrayLiteral("message"), QByteArrayLiteral("data")}, &perr);
     if (perr.error != QJsonParseError::NoError || doc.isNull()) {
         out.kind = ReportReading::Kind::NotJson;
         return out;
