@@ -409,6 +409,15 @@ TeamDelegate::TeamDelegate(const TeamRowModel &model, QAbstractItemView &view, N
     , m_view(view)
     , m_now(std::move(now))
 {
+    // The cards use a dozen sizes and weights of the page font, each slow to
+    // load the first time. They are loaded while the sheet waits for its
+    // records, so that the first drawing of the loaded list stays short.
+    static const std::pair<int, QFont::Weight> kCardFonts[] = {
+        {10, QFont::Normal}, {11, QFont::Normal}, {11, QFont::Medium}, {11, QFont::DemiBold}, {12, QFont::Normal},
+        {12, QFont::DemiBold}, {13, QFont::Bold}, {13, QFont::DemiBold}, {14, QFont::Bold}, {15, QFont::Bold},
+        {16, QFont::Bold}};
+    for (const auto &[px, weight] : kCardFonts)
+        (void)QFontMetrics(font(px, weight)).horizontalAdvance(QStringLiteral("0123456789 UGX,."));
 }
 
 QRect TeamDelegate::levelRect(const QRect &row, int level)
