@@ -1,7 +1,8 @@
 // Opening the sales workspace on a busy month: 5,000 invoices, 3,000 payments
 // that reference an invoice, 40 users in 8 cost centres. Measures the
 // attribution alone, and the real sheet against a local server: from the
-// moment the owner summary is answered to the drawn workspace, and the
+// moment the owner summary is answered to the end of the first paint of the
+// window that shows the loaded workspace, and the
 // longest stall of the user-interface thread meanwhile (a 1 ms ticker).
 // The local server runs on a thread of its own, so that writing its answer
 // is not counted as the program's work.
@@ -24,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -75,6 +77,31 @@ void benchAttribution(const BusySalesMonth &month)
     std::printf("  of it on the processor:  median %7.1f ms\n", median(attributeCpu));
 }
 
+// A window that reports when each of its paints began and ended.
+class DrawnWindow : public QWidget
+{
+public:
+    DrawnWindow(std::function<void(qint64, qint64)> painted, const QElapsedTimer &clock)
+        : m_painted(std::move(painted)), m_clock(clock)
+    {
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::UpdateRequest || !m_clock.isValid())
+            return QWidget::event(e);
+        const qint64 began = m_clock.nsecsElapsed();
+        const bool done = QWidget::event(e);
+        m_painted(began, m_clock.nsecsElapsed());
+        return done;
+    }
+
+private:
+    std::function<void(qint64, qint64)> m_painted;
+    const QElapsedTimer &m_clock;
+};
+
 void benchScreen(const BusySalesMonth &month)
 {
     std::vector<double> drawn;
@@ -119,7 +146,14 @@ void benchScreen(const BusySalesMonth &month)
         }
         env.auth->saveBaseUrl(server->baseUrl());
 
-        QWidget window;
+        // The window notes when each of its paints ends: the workspace is drawn
+        // when the first paint that began after its loaded redraw is done.
+        std::atomic<qint64> redrawnAt{-1};
+        qint64 drawnAt = -1;
+        DrawnWindow window([&](qint64 began, qint64 ended) {
+            if (drawnAt < 0 && redrawnAt >= 0 && began >= redrawnAt)
+                drawnAt = ended;
+        }, clock);
         window.resize(1600, 900);
         window.show();
         clock.start();
@@ -144,22 +178,20 @@ void benchScreen(const BusySalesMonth &month)
         ticker.start();
 
         InvoicesBottomSheet sheet(env.ctx, &window, 1100);
+        // Queued after the sheet's own deferred redraw, so it runs once that is done.
+        QObject::connect(&sheet.workspace(), &SalesWorkspace::changed, &window, [&] {
+            if (redrawnAt < 0 && !sheet.workspace().isLoading() && !sheet.workspace().allInvoices().isEmpty())
+                redrawnAt = clock.nsecsElapsed();
+        }, Qt::QueuedConnection);
         sheet.open();
         QElapsedTimer guard;
         guard.start();
-        while ((answeredAt < 0 || sheet.workspace().isLoading() || sheet.workspace().allInvoices().isEmpty())
-               && guard.elapsed() < 60000)
+        while (drawnAt < 0 && guard.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::processEvents(); // the deferred redraw
-        // The sheet drawn into the window once, as its pending update would;
-        // the picture that proves it loaded is taken outside the timing, as a
-        // second full paint is no work of the program's.
-        sheet.repaint();
-        const qint64 done = clock.nsecsElapsed();
-        const qint64 doneCpu = threadCpuNs();
-
+        const qint64 done = drawnAt;
         ticker.stop();
-        longest = std::max(longest, done - lastTick);
+        const qint64 doneCpu = threadCpuNs();
+        longest = std::max(longest, clock.nsecsElapsed() - lastTick);
         longestCpu = std::max(longestCpu, doneCpu - lastCpu);
         const QPixmap shot = sheet.grab();
         if (shot.isNull() || sheet.workspace().allInvoices().size() < kInvoices / 2)
