@@ -9,6 +9,7 @@
 #include "core/expenses/ExcessCashPost.h"
 #include "core/expenses/ExpenseService.h"
 #include "core/expenses/PostedExpense.h"
+#include "core/format/JsonSplitParse.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryStock.h"
 #include "core/inventory/StockLedgerEntry.h"
@@ -32,6 +33,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -122,8 +124,16 @@ const std::vector<Reader> &readers()
             keep(ExcessCash::parse(r.message(), std::nullopt));
             keep(ExcessCash::parse(r.message(), QStringLiteral("demo@nuvex.test")));
         },
-        // 4: the sales records report and its users.
+        // 4: the sales records report and its users; the report read by users
+        // apart must be the report read whole, faults included.
         [](const ApiReply &r) {
+            QJsonParseError wholeError{};
+            const QJsonDocument whole = QJsonDocument::fromJson(r.body, &wholeError);
+            QJsonParseError splitError{};
+            const QJsonDocument split = JsonSplitParse::parse(
+                r.body, {QByteArrayLiteral("message"), QByteArrayLiteral("data")}, &splitError, 0);
+            if (split != whole || splitError.error != wholeError.error || splitError.offset != wholeError.offset)
+                std::abort();
             const QHash<QString, QString> centres = SalesRecords::userCostCenters(r.message());
             keep(SalesRecords::attribute(r.messageObject(), centres, {}));
             keep(SalesRecords::attribute(r.messageObject().value(QLatin1String("data")).toObject(), centres, {}));

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Below this size one reader is quicker than handing out the pieces.
-constexpr qsizetype kSplitFrom = 256 * 1024;
+// Deeper values are left to the ordinary reader, which has its own limit.
+constexpr int kMaxDepth = 256;
 
 struct Member
 {
@@ -79,7 +79,8 @@ public:
                 }
                 ++m_pos;
                 if (c == '{' || c == '[') {
-                    ++depth;
+                    if (++depth > kMaxDepth)
+                        return false;
                 } else if (c == '}' || c == ']') {
                     if (--depth == 0)
                         return true;
@@ -268,9 +269,10 @@ std::optional<QJsonDocument> splitParse(const QByteArray &json, const QList<QByt
 
 namespace JsonSplitParse {
 
-QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJsonParseError *error)
+QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJsonParseError *error,
+                    qsizetype splitFrom)
 {
-    if (json.size() >= kSplitFrom) {
+    if (json.size() >= splitFrom) {
         if (std::optional<QJsonDocument> doc = splitParse(json, path)) {
             if (error) {
                 error->offset = 0; // as fromJson reports a success
@@ -284,7 +286,7 @@ QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJson
 
 std::optional<qsizetype> splitMembers(const QByteArray &json, const QList<QByteArray> &path)
 {
-    if (json.size() < kSplitFrom)
+    if (json.size() < JsonSplitParse::kSplitFrom)
         return std::nullopt;
     const std::optional<QList<Member>> members = membersAt(json, path);
     if (!members || members->isEmpty())

@@ -15,7 +15,11 @@
 // are reported as fromJson reports them.
 namespace JsonSplitParse {
 
-QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJsonParseError *error = nullptr);
+// Below this size one reader is quicker than handing out the pieces.
+inline constexpr qsizetype kSplitFrom = 256 * 1024;
+
+QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJsonParseError *error = nullptr,
+                    qsizetype splitFrom = kSplitFrom);
 
 // How many members the text offers to be read apart; nothing when its size
 // or shape has parse() read it whole.

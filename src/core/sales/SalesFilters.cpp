@@ -46,7 +46,9 @@ namespace SalesFilters {
 
 namespace {
 
-bool anyMatches(const SalesRecord &record, std::initializer_list<const char *> keys, const QString &query)
+// A record of the workspace or one of its item lines.
+template <typename Record>
+bool anyMatches(const Record &record, std::initializer_list<const char *> keys, const QString &query)
 {
     for (const char *key : keys)
         if (textMatches(record.value(QLatin1String(key)), query))

@@ -169,13 +169,33 @@ double amount(const SalesRecord &record, QLatin1StringView key)
     return Json::number(record.value(key));
 }
 
-bool isReturn(const SalesRecord &invoice)
+double amount(const QJsonObject &record, const QString &key)
+{
+    return Json::number(record.value(key));
+}
+
+namespace {
+
+template <typename Record>
+bool isReturnRecord(const Record &invoice)
 {
     const QJsonValue flag = invoice.value(QLatin1String("is_return"));
     if (flag.isDouble() && flag.toDouble() == 1.0)
         return true;
     const QJsonValue total = invoice.value(QLatin1String("grand_total"));
     return total.isDouble() && total.toDouble() < 0.0;
+}
+
+} // namespace
+
+bool isReturn(const SalesRecord &invoice)
+{
+    return isReturnRecord(invoice);
+}
+
+bool isReturn(const QJsonObject &invoice)
+{
+    return isReturnRecord(invoice);
 }
 
 QString formatCurrency(const QJsonValue &amount)

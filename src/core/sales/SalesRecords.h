@@ -116,9 +116,11 @@ namespace SalesRecords {
 double toDouble(const QJsonValue &v);
 double amount(const SalesRecord &record, const QString &key);
 double amount(const SalesRecord &record, QLatin1StringView key);
+double amount(const QJsonObject &record, const QString &key);
 
 // A return document: `is_return` equals 1, or `grand_total` is a number below 0.
 bool isReturn(const SalesRecord &invoice);
+bool isReturn(const QJsonObject &invoice);
 
 // Money text of the workspace without the currency: the magnitude rounded to
 // a whole number with thousands commas (a minus sign is never shown; figures
