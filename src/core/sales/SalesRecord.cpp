@@ -46,20 +46,27 @@ QLatin1StringView SalesRecord::fieldName(Field f)
     return kNames[int(f)];
 }
 
-int SalesRecord::fieldOf(QLatin1StringView key)
+namespace {
+
+template <typename Key>
+int fieldIndex(Key key)
 {
-    for (int f = 0; f < kFieldCount; ++f)
+    for (int f = 0; f < SalesRecord::kFieldCount; ++f)
         if (kNames[f].size() == key.size() && kNames[f] == key)
             return f;
     return -1;
 }
 
+} // namespace
+
+int SalesRecord::fieldOf(QLatin1StringView key)
+{
+    return fieldIndex(key);
+}
+
 int SalesRecord::fieldOf(QStringView key)
 {
-    for (int f = 0; f < kFieldCount; ++f)
-        if (kNames[f].size() == key.size() && kNames[f] == key)
-            return f;
-    return -1;
+    return fieldIndex(key);
 }
 
 QJsonValue SalesRecord::fieldValue(int f) const
@@ -71,24 +78,25 @@ QJsonValue SalesRecord::fieldValue(int f) const
     return bool(d->flags & (1u << f));
 }
 
-QJsonValue SalesRecord::value(QLatin1StringView key) const
+template <typename Key>
+QJsonValue SalesRecord::lookUp(Key key) const
 {
     if (d->set) {
-        const int f = fieldOf(key);
+        const int f = fieldIndex(key);
         if (f >= 0 && (d->set & (1u << f)))
             return fieldValue(f);
     }
     return d->record.value(key);
 }
 
+QJsonValue SalesRecord::value(QLatin1StringView key) const
+{
+    return lookUp(key);
+}
+
 QJsonValue SalesRecord::value(QStringView key) const
 {
-    if (d->set) {
-        const int f = fieldOf(key);
-        if (f >= 0 && (d->set & (1u << f)))
-            return fieldValue(f);
-    }
-    return d->record.value(key);
+    return lookUp(key);
 }
 
 bool SalesRecord::contains(QLatin1StringView key) const

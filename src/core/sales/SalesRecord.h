@@ -87,6 +87,8 @@ private:
     static constexpr int kNumbers = int(Field::IsRefund) - kTexts;
 
     QJsonValue fieldValue(int f) const;
+    template <typename Key>
+    QJsonValue lookUp(Key key) const;
     void setField(int f, const QJsonValue &v);
 
     // Shared: the workspace hands the same record to several lists (scope,
