@@ -1,3 +1,4 @@
+#include "ui/style/AppStyle.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
@@ -340,7 +341,7 @@ void WorkspaceStatusSection::redraw()
     const bool backdated = selected == QLatin1String(SalesFilters::kBackdated);
     m_backdated->setText(QStringLiteral("Backdated  ") + QString::number(m_ws.backdatedCount()));
     m_backdated->setIcon(Icons::icon(Glyph::History, 14, backdated ? QColor(Qt::white) : kDeepOrange));
-    m_backdated->setStyleSheet(backdatedStyle(backdated));
+    AppStyle::setSheet(m_backdated, backdatedStyle(backdated));
 
     const bool show = m_ws.showsStatusBreakdown();
     m_breakdown->setVisible(show);

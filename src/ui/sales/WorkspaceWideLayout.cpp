@@ -1,3 +1,4 @@
+#include "ui/style/AppStyle.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
@@ -392,7 +393,7 @@ void WorkspaceWideLayout::redrawStats()
         if (QLatin1String(r.label) == QLatin1String("Net Balance") && v < 0)
             color = QColor(Palette::red500);
         value->setText(money(v));
-        value->setStyleSheet(valueStyle(color, r.highlight));
+        AppStyle::setSheet(value, valueStyle(color, r.highlight));
     }
 }
 

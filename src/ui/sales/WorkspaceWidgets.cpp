@@ -1,3 +1,4 @@
+#include "ui/style/AppStyle.h"
 #include "ui/sales/WorkspaceWidgets.h"
 #include "ui/style/Icons.h"
 
@@ -143,8 +144,8 @@ void WorkspaceViewToggle::redraw()
             .arg(bg, fg)
             .arg(m_compact ? 9 : 14);
     };
-    m_own->setStyleSheet(style(!team));
-    m_team->setStyleSheet(style(team));
+    AppStyle::setSheet(m_own, style(!team));
+    AppStyle::setSheet(m_team, style(team));
 }
 
 // ---------------------------------------------------------------------------

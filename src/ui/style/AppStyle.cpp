@@ -80,4 +80,10 @@ void setVariant(QWidget *widget, const char *name, const char *value)
     widget->update();
 }
 
+void setSheet(QWidget *widget, const QString &sheet)
+{
+    if (widget && widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace AppStyle

@@ -39,4 +39,8 @@ void install(QApplication &app);
 // for a widget whose variant changes after it is shown.
 void setVariant(QWidget *widget, const char *name, const char *value);
 
+// Sets a widget's own sheet for a state that a redraw may repeat: setting a
+// sheet polishes the widget again even when it is the same one.
+void setSheet(QWidget *widget, const QString &sheet);
+
 } // namespace AppStyle
