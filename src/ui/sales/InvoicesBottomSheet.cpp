@@ -125,6 +125,13 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
     connectLayout(m_wide);
     connectLayout(m_compact);
 
+    m_redrawTimer = new QTimer(this);
+    m_redrawTimer->setSingleShot(true);
+    m_redrawTimer->setInterval(0);
+    connect(m_redrawTimer, &QTimer::timeout, this, [this] {
+        if (!m_closed)
+            redraw();
+    });
     connect(m_ws.get(), &SalesWorkspace::changed, this, &InvoicesBottomSheet::scheduleRedraw);
     connect(m_ws.get(), &SalesWorkspace::searchCleared, this, [this] {
         m_wide->searchBar()->clearField();
@@ -262,15 +269,9 @@ void InvoicesBottomSheet::panelPlaced(int areaWidth)
 
 void InvoicesBottomSheet::scheduleRedraw()
 {
-    // The workspace reports every step of an operation; one redraw follows them all.
-    if (m_redrawPending || m_closed)
+    if (m_closed || m_redrawTimer->isActive())
         return;
-    m_redrawPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_redrawPending = false;
-        if (!m_closed)
-            redraw();
-    });
+    m_redrawTimer->start();
 }
 
 void InvoicesBottomSheet::redraw()

@@ -16,6 +16,7 @@ struct AppContext;
 class QFrame;
 class QLabel;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class DocumentPrinter;
 class SalesRecordActions;
@@ -83,7 +84,10 @@ private:
     std::shared_ptr<DocumentPrinter> m_printer;
     int m_sheetWidth;
     bool m_closed = false;
-    bool m_redrawPending = false;
+    // One redraw after all the steps the workspace reports. A timer, not a
+    // queued call: the redraw then runs apart from the paint it causes, and
+    // neither holds up input for the time of both.
+    QTimer *m_redrawTimer = nullptr;
     bool m_awaitingRefresh = false;
     QPointer<QDialog> m_backdatedReport;
 
