@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -143,13 +142,26 @@ public:
         }
     }
 
-    QByteArray key(const Member &m) const { return QByteArray(m_text + m.keyBegin, m.keyEnd - m.keyBegin); }
 
 private:
     const char *m_text;
     qsizetype m_size;
     qsizetype m_pos = 0;
 };
+
+QByteArray keyOf(const QByteArray &json, const Member &m)
+{
+    return json.mid(m.keyBegin, m.keyEnd - m.keyBegin);
+}
+
+// `at` with the object at `path` (from `depth` on) replaced by `value`.
+QJsonObject withObjectAt(QJsonObject at, const QList<QByteArray> &path, qsizetype depth, const QJsonObject &value)
+{
+    const QString name = QString::fromUtf8(path.at(depth));
+    at.insert(name, depth + 1 == path.size() ? value
+                                             : withObjectAt(at.value(name).toObject(), path, depth + 1, value));
+    return at;
+}
 
 // The members of the object at `path`, when the text plainly has that shape.
 std::optional<QList<Member>> membersAt(const QByteArray &json, const QList<QByteArray> &path)
@@ -162,7 +174,7 @@ std::optional<QList<Member>> membersAt(const QByteArray &json, const QList<QByte
             return std::nullopt;
         const Member *found = nullptr;
         for (const Member &m : *level) {
-            if (s.key(m) == name) {
+            if (keyOf(json, m) == name) {
                 if (found)
                     return std::nullopt; // a repeated name: leave it to the ordinary reader
                 found = &m;
@@ -179,7 +191,7 @@ std::optional<QList<Member>> membersAt(const QByteArray &json, const QList<QByte
     for (const Member &m : *out) {
         if (json.at(m.valueBegin) != '{')
             return std::nullopt;
-        const QByteArray key = s.key(m);
+        const QByteArray key = keyOf(json, m);
         if (seen.contains(key))
             return std::nullopt;
         seen.insert(key);
@@ -246,23 +258,13 @@ std::optional<QJsonDocument> splitParse(const QByteArray &json, const QList<QByt
         return std::nullopt;
 
     // The values put back where the skeleton holds their places.
-    Scanner keys(json);
     QJsonObject object;
     for (qsizetype i = 0; i < members->size(); ++i)
-        object.insert(QString::fromUtf8(keys.key(members->at(i))), values.at(i));
+        object.insert(QString::fromUtf8(keyOf(json, members->at(i))), values.at(i));
     values.clear();
-    std::function<QJsonObject(QJsonObject, qsizetype)> place = [&](QJsonObject at, qsizetype depth) {
-        const QString name = QString::fromUtf8(path.at(depth));
-        if (depth + 1 == path.size())
-            at.insert(name, object);
-        else
-            at.insert(name, place(at.value(name).toObject(), depth + 1));
-        return at;
-    };
     if (path.isEmpty())
         return QJsonDocument(object);
-    const QJsonObject root = place(doc.object(), 0);
-    return QJsonDocument(root);
+    return QJsonDocument(withObjectAt(doc.object(), path, 0, object));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ BarcodeScanHandler::Result BarcodeScanHandler::scan(const QString &text)
     // The cart is the sale being posted: the next customer's items wait.
     if (m_state.isCartLocked())
         return fail(Outcome::Refused, -1, QString::fromLatin1(kCartLocked), 3000);
-    const int index = m_state.catalogueIndex().barcodes.find(text, m_state.items());
+    const int index = this->index().find(text, m_state.items());
     if (index < 0 || index >= m_state.items().size())
         return fail(Outcome::NotFound, -1, QStringLiteral("Item not found!\nBarcode: \"%1\"").arg(text), 4000);
 

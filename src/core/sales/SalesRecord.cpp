@@ -27,6 +27,16 @@ constexpr QLatin1StringView kNames[SalesRecord::kFieldCount] = {
 constexpr int kFirstNumber = int(SalesRecord::Field::PaidAmount);
 constexpr int kFirstFlag = int(SalesRecord::Field::IsRefund);
 
+// The worked-out field of a member name, -1 for any other name.
+template <typename Key>
+int fieldIndex(Key key)
+{
+    for (int f = 0; f < SalesRecord::kFieldCount; ++f)
+        if (kNames[f].size() == key.size() && kNames[f] == key)
+            return f;
+    return -1;
+}
+
 } // namespace
 
 SalesRecord::SalesRecord() : d(new Data) {}
@@ -39,34 +49,6 @@ SalesRecord::SalesRecord(const QJsonObject &record) : d(new Data)
 SalesRecord::SalesRecord(QJsonObject &&record) : d(new Data)
 {
     d->record = std::move(record);
-}
-
-QLatin1StringView SalesRecord::fieldName(Field f)
-{
-    return kNames[int(f)];
-}
-
-namespace {
-
-template <typename Key>
-int fieldIndex(Key key)
-{
-    for (int f = 0; f < SalesRecord::kFieldCount; ++f)
-        if (kNames[f].size() == key.size() && kNames[f] == key)
-            return f;
-    return -1;
-}
-
-} // namespace
-
-int SalesRecord::fieldOf(QLatin1StringView key)
-{
-    return fieldIndex(key);
-}
-
-int SalesRecord::fieldOf(QStringView key)
-{
-    return fieldIndex(key);
 }
 
 QJsonValue SalesRecord::fieldValue(int f) const
@@ -101,7 +83,7 @@ QJsonValue SalesRecord::value(QStringView key) const
 
 bool SalesRecord::contains(QLatin1StringView key) const
 {
-    const int f = fieldOf(key);
+    const int f = fieldIndex(key);
     return (f >= 0 && (d->set & (1u << f))) || d->record.contains(key);
 }
 
@@ -141,22 +123,24 @@ void SalesRecord::setField(int f, const QJsonValue &v)
         setFlag(Field(f), v.toBool());
 }
 
-void SalesRecord::insert(QLatin1StringView key, const QJsonValue &v)
+template <typename Key>
+void SalesRecord::put(const Key &key, const QJsonValue &v)
 {
-    const int f = fieldOf(key);
+    const int f = fieldIndex(key);
     if (f >= 0)
         setField(f, v);
     else
         d->record.insert(key, v);
 }
 
+void SalesRecord::insert(QLatin1StringView key, const QJsonValue &v)
+{
+    put(key, v);
+}
+
 void SalesRecord::insert(const QString &key, const QJsonValue &v)
 {
-    const int f = fieldOf(QStringView(key));
-    if (f >= 0)
-        setField(f, v);
-    else
-        d->record.insert(key, v);
+    put(key, v);
 }
 
 QJsonObject SalesRecord::toJson() const

@@ -55,8 +55,6 @@ public:
     QJsonValue value(QLatin1StringView key) const;
     QJsonValue value(QStringView key) const;
     QJsonValue value(const QString &key) const { return value(QStringView(key)); }
-    QJsonValue value(const char *key) const { return value(QLatin1StringView(key)); }
-    QJsonValue operator[](QLatin1StringView key) const { return value(key); }
     bool contains(QLatin1StringView key) const;
     bool isEmpty() const { return d->set == 0 && d->record.isEmpty(); }
 
@@ -75,11 +73,6 @@ public:
     // The server's record alone.
     const QJsonObject &serverRecord() const { return d->record; }
 
-    // The member name of a worked-out field, and back (-1 for other names).
-    static QLatin1StringView fieldName(Field f);
-    static int fieldOf(QLatin1StringView key);
-    static int fieldOf(QStringView key);
-
     bool operator==(const SalesRecord &o) const { return toJson() == o.toJson(); }
 
 private:
@@ -89,6 +82,8 @@ private:
     QJsonValue fieldValue(int f) const;
     template <typename Key>
     QJsonValue lookUp(Key key) const;
+    template <typename Key>
+    void put(const Key &key, const QJsonValue &v);
     void setField(int f, const QJsonValue &v);
 
     // Shared: the workspace hands the same record to several lists (scope,

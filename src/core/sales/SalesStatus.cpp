@@ -14,7 +14,7 @@ namespace {
 using F = SalesRecord::Field;
 
 // A status as a shared text: thousands of invoices hold one of a few.
-const QString &text(const char *status)
+QString text(const char *status)
 {
     static const QHash<const char *, QString> texts = [] {
         QHash<const char *, QString> t;
@@ -22,7 +22,8 @@ const QString &text(const char *status)
             t.insert(s, QString::fromLatin1(s));
         return t;
     }();
-    return *texts.constFind(status);
+    const auto it = texts.constFind(status);
+    return it != texts.constEnd() ? *it : QString::fromLatin1(status);
 }
 
 void put(SalesRecord &r, F f, double v)
