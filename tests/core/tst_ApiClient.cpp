@@ -45,6 +45,7 @@ private Q_SLOTS:
     void refusedConnectionIsTyped();
     void missingBaseUrl();
     void cancelAborts();
+    void cancelWhileAnswerArrives();
     void untrustedCertificateIsRefused();
     void testAuthorityIsAccepted();
 
@@ -369,6 +370,27 @@ void TestApiClient::cancelAborts()
     r.cancel = std::make_shared<ApiCancel>();
     QTimer::singleShot(100, r.cancel.get(), &ApiCancel::cancel);
     QCOMPARE(call(r).error, ApiError::Cancelled);
+}
+
+void TestApiClient::cancelWhileAnswerArrives()
+{
+    // Pieces already on their way when the call is cancelled may still be
+    // reported by the reply after the call has ended; nothing may touch the
+    // ended call then (the address sanitizer build sees it).
+    const QByteArray page = QByteArray(200 * 1024, 'x');
+    m_env->server.onMethod("GET", "t.page", [&page](const FakeRequest &) {
+        return FakeResponse::raw(page, "text/plain").after(20);
+    });
+    for (int round = 0; round < 40; ++round) {
+        ApiRequest r = ApiRequest::get("t.page");
+        r.expectJson = false;
+        r.cancel = std::make_shared<ApiCancel>();
+        QTimer::singleShot(15 + round % 10, r.cancel.get(), &ApiCancel::cancel);
+        const ApiReply reply = call(r);
+        QVERIFY(reply.error == ApiError::Cancelled || reply.body == page);
+        QTest::qWait(5);
+    }
+    QCOMPARE(call(ApiRequest::get("t.echo")).message().toString(), QStringLiteral("ok"));
 }
 
 void TestApiClient::untrustedCertificateIsRefused()

@@ -153,6 +153,24 @@ private:
     qint64 m_pos = 0;
 };
 
+// Holds connections and cuts them all when it goes out of scope.
+class Handlers
+{
+public:
+    Handlers() = default;
+    ~Handlers()
+    {
+        for (const auto &c : m_connections)
+            QObject::disconnect(c);
+    }
+    Handlers(const Handlers &) = delete;
+    Handlers &operator=(const Handlers &) = delete;
+    void operator<<(QMetaObject::Connection c) { m_connections.append(std::move(c)); }
+
+private:
+    QList<QMetaObject::Connection> m_connections;
+};
+
 } // namespace
 
 QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
@@ -245,12 +263,16 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     reply->setReadBufferSize(qint64(4) * 1024 * 1024);
     QByteArray body;
     bool tooLarge = false;
+    // The handlers below write this call's own locals, and the reply lives on
+    // until deleteLater and may still report: they are cut off when the call
+    // ends, however it ends.
+    Handlers handlers;
     const auto refuseTooLarge = [&tooLarge, &body, reply] {
         tooLarge = true;
         body = QByteArray();
         reply->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &body, refuseTooLarge] {
+    handlers << QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, &body, refuseTooLarge] {
         bool ok = false;
         const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && declared > kMaxAnswerBytes)
@@ -273,17 +295,16 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         body.resize(at + qsizetype(std::max<qint64>(got, 0)));
         return true;
     };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&tooLarge, takeArrived] {
+    handlers << QObject::connect(reply, &QNetworkReply::readyRead, reply, [&tooLarge, takeArrived] {
         if (!tooLarge)
             takeArrived();
     });
-    QMetaObject::Connection cancelConn;
     if (request.cancel) {
         if (request.cancel->isCancelled()) {
             cancelled = true;
             reply->abort();
         } else {
-            cancelConn = QObject::connect(request.cancel.get(), &ApiCancel::cancelled, reply, [&cancelled, reply] {
+            handlers << QObject::connect(request.cancel.get(), &ApiCancel::cancelled, reply, [&cancelled, reply] {
                 cancelled = true;
                 reply->abort();
             });
@@ -292,7 +313,6 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 
     co_await reply;
     timer.stop();
-    QObject::disconnect(cancelConn);
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (!tooLarge && takeArrived())
