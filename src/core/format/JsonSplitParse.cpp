@@ -5,7 +5,6 @@
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -141,7 +140,6 @@ public:
             return std::nullopt;
         }
     }
-
 
 private:
     const char *m_text;
@@ -288,7 +286,7 @@ QJsonDocument parse(const QByteArray &json, const QList<QByteArray> &path, QJson
 
 std::optional<qsizetype> splitMembers(const QByteArray &json, const QList<QByteArray> &path)
 {
-    if (json.size() < JsonSplitParse::kSplitFrom)
+    if (json.size() < kSplitFrom)
         return std::nullopt;
     const std::optional<QList<Member>> members = membersAt(json, path);
     if (!members || members->isEmpty())

@@ -24,9 +24,6 @@ constexpr QLatin1StringView kNames[SalesRecord::kFieldCount] = {
     QLatin1StringView("has_refund"),
 };
 
-constexpr int kFirstNumber = int(SalesRecord::Field::PaidAmount);
-constexpr int kFirstFlag = int(SalesRecord::Field::IsRefund);
-
 // The worked-out field of a member name, -1 for any other name.
 template <typename Key>
 int fieldIndex(Key key)
@@ -41,12 +38,7 @@ int fieldIndex(Key key)
 
 SalesRecord::SalesRecord() : d(new Data) {}
 
-SalesRecord::SalesRecord(const QJsonObject &record) : d(new Data)
-{
-    d->record = record;
-}
-
-SalesRecord::SalesRecord(QJsonObject &&record) : d(new Data)
+SalesRecord::SalesRecord(QJsonObject record) : d(new Data)
 {
     d->record = std::move(record);
 }

@@ -49,8 +49,7 @@ public:
 
     SalesRecord();
     // A record as the server (or a caller) wrote it, with nothing worked out yet.
-    SalesRecord(const QJsonObject &record);
-    SalesRecord(QJsonObject &&record);
+    SalesRecord(QJsonObject record);
 
     QJsonValue value(QLatin1StringView key) const;
     QJsonValue value(QStringView key) const;
@@ -76,8 +75,9 @@ public:
     bool operator==(const SalesRecord &o) const { return toJson() == o.toJson(); }
 
 private:
-    static constexpr int kTexts = int(Field::PaidAmount);
-    static constexpr int kNumbers = int(Field::IsRefund) - kTexts;
+    // Fields up to kFirstNumber are texts, then numbers up to kFirstFlag, then flags.
+    static constexpr int kFirstNumber = int(Field::PaidAmount);
+    static constexpr int kFirstFlag = int(Field::IsRefund);
 
     QJsonValue fieldValue(int f) const;
     template <typename Key>
@@ -93,8 +93,8 @@ private:
         QJsonObject record;
         quint32 set = 0;   // the worked-out fields that are set
         quint32 flags = 0; // their values, for the flags
-        std::array<QString, kTexts> texts;
-        std::array<double, kNumbers> numbers{};
+        std::array<QString, kFirstNumber> texts;
+        std::array<double, kFirstFlag - kFirstNumber> numbers{};
     };
     QSharedDataPointer<Data> d;
 };

@@ -1,6 +1,6 @@
-#include "ui/style/AppStyle.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "core/format/Counted.h"
+#include "ui/style/AppStyle.h"
 #include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"

@@ -1,5 +1,5 @@
-#include "ui/style/AppStyle.h"
 #include "ui/sales/WorkspaceWidgets.h"
+#include "ui/style/AppStyle.h"
 #include "ui/style/Icons.h"
 
 #include "ui/widgets/Labels.h"

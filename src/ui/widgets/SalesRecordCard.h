@@ -1,12 +1,11 @@
 #pragma once
 
+#include "core/sales/SalesRecord.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QColor>
 #include <QDateTime>
-#include "core/sales/SalesRecord.h"
-
 #include <QJsonObject>
 #include <QRect>
 #include <QString>
