@@ -642,11 +642,14 @@ void PreferenceStore::keepCopiesOfStoredValues()
 std::optional<QString> PreferenceStore::takeStartupNotice()
 {
     if (!m_unsalvaged.isEmpty())
-        return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 is damaged or "
-                              "empty, and what it held (kept at %2) could not be brought back; the disk may be full. "
-                              "Nothing was removed, and the next start tries again. Sales can only be completed while "
-                              "the server can be reached.")
-            .arg(QDir::toNativeSeparators(m_filePath), QDir::toNativeSeparators(m_unsalvaged));
+        return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2; the disk "
+                              "may be full. Nothing was removed, and the next start tries again. Sales can only be "
+                              "completed while the server can be reached.")
+            .arg(QDir::toNativeSeparators(m_filePath),
+                 m_unsalvaged == m_filePath
+                     ? QStringLiteral("is damaged and could not be replaced")
+                     : QStringLiteral("is damaged or empty, and what it held (kept at %1) could not be brought back")
+                           .arg(QDir::toNativeSeparators(m_unsalvaged)));
     if (m_readOnly || !m_open)
         return QStringLiteral("This computer cannot keep offline sales: the settings store at %1 %2. Sales can only "
                               "be completed while the server can be reached.")
