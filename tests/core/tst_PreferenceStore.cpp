@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <qcorotask.h>
@@ -159,23 +160,31 @@ struct FilledStore
     }
 };
 
-// Every row of a closed store, as type and value by key.
-QMap<QString, QString> rowsOf(const QString &file)
+// Runs `sql` on a read-only connection to a closed store, row by row.
+void eachRow(const QString &file, const QString &sql, const std::function<void(const QSqlQuery &)> &onRow)
 {
-    QMap<QString, QString> rows;
-    const QString name = QStringLiteral("rows-of-") + QString::number(QRandomGenerator::global()->generate64());
+    const QString name = QStringLiteral("closed-") + QString::number(QRandomGenerator::global()->generate64());
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("SELECT key, type, value FROM prefs")))
+        if (db.open() && q.exec(sql))
             while (q.next())
-                rows.insert(q.value(0).toString(), q.value(1).toString() + u':' + q.value(2).toString());
+                onRow(q);
         q.finish();
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// Every row of a closed store, as type and value by key.
+QMap<QString, QString> rowsOf(const QString &file)
+{
+    QMap<QString, QString> rows;
+    eachRow(file, QStringLiteral("SELECT key, type, value FROM prefs"), [&rows](const QSqlQuery &q) {
+        rows.insert(q.value(0).toString(), q.value(1).toString() + u':' + q.value(2).toString());
+    });
     return rows;
 }
 
@@ -183,19 +192,9 @@ QMap<QString, QString> rowsOf(const QString &file)
 QMap<qint64, QString> pageUse(const QString &file)
 {
     QMap<qint64, QString> use;
-    const QString name = QStringLiteral("pages-of-") + QString::number(QRandomGenerator::global()->generate64());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QSqlQuery q(db);
-        if (db.open() && q.exec(QStringLiteral("SELECT pageno, name, pagetype FROM dbstat")))
-            while (q.next())
-                use.insert(q.value(0).toLongLong() - 1, q.value(1).toString() + u' ' + q.value(2).toString());
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
+    eachRow(file, QStringLiteral("SELECT pageno, name, pagetype FROM dbstat"), [&use](const QSqlQuery &q) {
+        use.insert(q.value(0).toLongLong() - 1, q.value(1).toString() + u' ' + q.value(2).toString());
+    });
     return use;
 }
 
