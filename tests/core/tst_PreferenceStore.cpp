@@ -149,10 +149,11 @@ struct FilledStore
                   prefs.setBool(QStringLiteral("is_logged_in"), true) &&
                   prefs.setString(kHeldKey, QString::fromUtf8(QJsonDocument(held).toJson(QJsonDocument::Compact))) &&
                   prefs.setStringList(kQueueKey, queued);
-        for (int i = 0; ok && i < 300; ++i)
-            ok = prefs.setString(QStringLiteral("key_%1").arg(i, 3, 10, QLatin1Char('0')),
-                                 QString(600, QChar(u'a' + i % 26)) + QString::number(i));
-        return ok;
+        PreferenceStore::Batch filler;
+        for (int i = 0; i < 300; ++i)
+            filler.strings.append({QStringLiteral("key_%1").arg(i, 3, 10, QLatin1Char('0')),
+                                   QString(600, QChar(u'a' + i % 26)) + QString::number(i)});
+        return ok && prefs.apply(filler);
     }
     bool cameBack(PreferenceStore &prefs) const
     {
