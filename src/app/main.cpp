@@ -15,6 +15,7 @@
 #include "core/platform/SystemConnectivity.h"
 #include "core/platform/Haptics.h"
 #include "core/platform/UrlLauncher.h"
+#include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
 #include "core/session/AuthProvider.h"
 #include "ui/shell/CustomPosAppBar.h"
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     AppPaths paths;
-    PreferenceStore prefs(paths.preferencesFile());
+    PreferenceStore prefs(paths.preferencesFile(), keptSales());
     KeychainCredentialStore credentials;
     Settings settings(&prefs);
     QNetworkAccessManager nam;

@@ -1,10 +1,21 @@
+#include "SaleTestEnv.h"
+#include "SampleCatalogue.h"
 #include "TestProfile.h"
+#include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchService.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <qcorotask.h>
 
@@ -19,6 +30,13 @@ private Q_SLOTS:
     void damagedFileIsRecovered_data();
     void damagedFileIsRecovered();
     void readOnlyLocationOpensReadOnly();
+    void fullDiskDuringRecoveryMovesNothing();
+    void emptyStoreGetsBackWhatWasExpected_data();
+    void emptyStoreGetsBackWhatWasExpected();
+    void tableOfAnotherShapeIsDamage_data();
+    void tableOfAnotherShapeIsDamage();
+    void copiesFollowWhatTheStoreHolds();
+    void everyDamagedPageKeepsHeldAndQueuedSales();
 };
 
 namespace {
@@ -46,6 +64,159 @@ struct ReadOnlyFolder
         QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     }
 };
+
+
+// A full disk for this process: no file may be written, also for root (file
+// modes do not stop root, a size limit does). The signal that would end the
+// process is ignored, so that a write fails as on a full disk.
+struct FullDisk
+{
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before;
+        full.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
+const QString kHeldKey = QString::fromLatin1(HeldSales::kStoreKey);
+const QString kQueueKey = QString::fromLatin1(PendingTransaction::kStoreKey);
+
+QByteArray noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    QRandomGenerator rng(seed);
+    for (char &c : bytes)
+        c = char(rng.bounded(256));
+    return bytes;
+}
+
+QByteArray readFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &file, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Overwrites the page `page` (from 0) of a file with noise.
+bool damagePage(const QString &file, qint64 page, quint32 seed = 42)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(page * 4096) && f.write(noise(4096, seed)) == 4096;
+}
+
+QStringList damagedCopies(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.absoluteDir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+}
+
+QJsonArray heldOf(PreferenceStore &prefs)
+{
+    return QJsonDocument::fromJson(prefs.getString(kHeldKey).value_or(QString()).toUtf8()).array();
+}
+
+// Two held sales, three queued ones, a session and enough else to fill many
+// pages, through the store's own calls.
+struct FilledStore
+{
+    QJsonArray held{QJsonObject{{QStringLiteral("customer"), QStringLiteral("Nakato Grace")},
+                                {QStringLiteral("total"), 10000}, {QStringLiteral("timestamp"), 1768467600000LL}},
+                    QJsonObject{{QStringLiteral("customer"), QStringLiteral("Walk-in")},
+                                {QStringLiteral("total"), 2500}, {QStringLiteral("timestamp"), 1768467700000LL}}};
+    QStringList queued{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600001"))),
+                       SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600002"))),
+                       SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600003")))};
+
+    bool writeTo(PreferenceStore &prefs) const
+    {
+        bool ok = prefs.setString(QStringLiteral("userEmail"), QStringLiteral("ann@shop.ug")) &&
+                  prefs.setBool(QStringLiteral("is_logged_in"), true) &&
+                  prefs.setString(kHeldKey, QString::fromUtf8(QJsonDocument(held).toJson(QJsonDocument::Compact))) &&
+                  prefs.setStringList(kQueueKey, queued);
+        PreferenceStore::Batch filler;
+        for (int i = 0; i < 300; ++i)
+            filler.strings.append({QStringLiteral("key_%1").arg(i, 3, 10, QLatin1Char('0')),
+                                   QString(600, QChar(u'a' + i % 26)) + QString::number(i)});
+        return ok && prefs.apply(filler);
+    }
+    bool cameBack(PreferenceStore &prefs) const
+    {
+        return heldOf(prefs) == held && prefs.getStringList(kQueueKey).value_or(QStringList()) == queued;
+    }
+};
+
+// Runs `sql` on a read-only connection to a closed store, row by row.
+void eachRow(const QString &file, const QString &sql, const std::function<void(const QSqlQuery &)> &onRow)
+{
+    const QString name = QStringLiteral("closed-") + QString::number(QRandomGenerator::global()->generate64());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlQuery q(db);
+        if (db.open() && q.exec(sql))
+            while (q.next())
+                onRow(q);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Every row of a closed store, as type and value by key.
+QMap<QString, QString> rowsOf(const QString &file)
+{
+    QMap<QString, QString> rows;
+    eachRow(file, QStringLiteral("SELECT key, type, value FROM prefs"), [&rows](const QSqlQuery &q) {
+        rows.insert(q.value(0).toString(), q.value(1).toString() + u':' + q.value(2).toString());
+    });
+    return rows;
+}
+
+// What each page of a closed store holds ("prefs leaf", "prefs overflow" ...), where SQLite can tell.
+QMap<qint64, QString> pageUse(const QString &file)
+{
+    QMap<qint64, QString> use;
+    eachRow(file, QStringLiteral("SELECT pageno, name, pagetype FROM dbstat"), [&use](const QSqlQuery &q) {
+        use.insert(q.value(0).toLongLong() - 1, q.value(1).toString() + u' ' + q.value(2).toString());
+    });
+    return use;
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
+            return false;
+    }
+    return true;
+}
+
+// How many of `original` are among `now`.
+template <typename List>
+int countAmong(const List &original, const List &now)
+{
+    return static_cast<int>(std::count_if(original.begin(), original.end(), [&now](const auto &e) { return now.contains(e); }));
+}
 
 } // namespace
 
@@ -225,6 +396,256 @@ void TestPreferenceStore::readOnlyLocationOpensReadOnly()
     QVERIFY(notice->startsWith(QStringLiteral("This computer cannot keep offline sales")));
     QVERIFY(notice->contains(QStringLiteral("read-only")));
     p.prefs.reset();
+}
+
+
+void TestPreferenceStore::fullDiskDuringRecoveryMovesNothing()
+{
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    p.prefs.reset();
+    QVERIFY(damagePage(file, QFileInfo(file).size() / 4096 / 2));
+    const QByteArray damaged = readFile(file);
+
+    {
+        FullDisk full;
+        p.reopenPrefs();
+        // No fresh store could be made, so nothing was moved: the damaged
+        // file stays where it was, whole, and nothing can replace it.
+        QVERIFY(!p.prefs->isOpen());
+        QCOMPARE(readFile(file), damaged);
+        QVERIFY(damagedCopies(file).isEmpty());
+        QVERIFY(!QFileInfo::exists(file + QStringLiteral(".new")));
+        QVERIFY(!p.prefs->setString(QStringLiteral("userEmail"), QStringLiteral("bob@shop.ug")));
+        const std::optional<QString> notice = p.prefs->takeStartupNotice();
+        QVERIFY(notice);
+        QVERIFY(notice->startsWith(QStringLiteral("This computer cannot keep offline sales for now")));
+        QVERIFY(notice->contains(QStringLiteral("the next start tries again")));
+        p.prefs.reset();
+    }
+
+    // With room again, the next start replaces it with all that can be read.
+    p.reopenPrefs();
+    QVERIFY(p.prefs->isOpen());
+    const auto recovery = p.prefs->recovery();
+    QVERIFY(recovery);
+    QCOMPARE(readFile(recovery->damagedCopy), damaged);
+    QVERIFY(filled.cameBack(*p.prefs));
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
+    const std::optional<QString> notice = p.prefs->takeStartupNotice();
+    QVERIFY(notice);
+    QVERIFY(notice->contains(QStringLiteral("were damaged and have been replaced")));
+    QVERIFY(notice->contains(QStringLiteral("held and queued sales: 5")));
+}
+
+void TestPreferenceStore::emptyStoreGetsBackWhatWasExpected_data()
+{
+    QTest::addColumn<bool>("storeFile");    // an empty file (else none at all)
+    QTest::addColumn<bool>("damagedCopy");  // a damaged copy never salvaged lies beside it
+    QTest::addColumn<bool>("keptCopies");   // the sales' own copies are there
+    QTest::addColumn<QString>("told");
+
+    const QString replaced = QStringLiteral("were damaged and have been replaced");
+    // An earlier version moved the damaged file aside before it knew it could
+    // make a fresh one, and left an empty file on a full disk; it kept no copies.
+    QTest::newRow("empty file beside a damaged copy") << true << true << false << replaced;
+    // A recovery cut short between moving the damaged file and putting the fresh one in place.
+    QTest::newRow("no file beside a damaged copy") << false << true << true << replaced;
+    QTest::newRow("empty file, the sales' copies kept")
+        << true << false << true << QStringLiteral("found without their held and queued sales");
+}
+
+void TestPreferenceStore::emptyStoreGetsBackWhatWasExpected()
+{
+    QFETCH(bool, storeFile);
+    QFETCH(bool, damagedCopy);
+    QFETCH(bool, keptCopies);
+    QFETCH(QString, told);
+
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    p.prefs.reset();
+    if (damagedCopy)
+        QVERIFY(QFile::rename(file, file + QStringLiteral(".damaged-20260115-100000")));
+    if (!keptCopies)
+        QVERIFY(QDir(file + QStringLiteral(".kept")).removeRecursively());
+    QFile::remove(file);
+    if (storeFile)
+        QVERIFY(writeFile(file, {}));
+
+    p.reopenPrefs();
+    QVERIFY(p.prefs->isOpen());
+    QVERIFY(filled.cameBack(*p.prefs));
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).has_value(), damagedCopy);
+    const std::optional<QString> notice = p.prefs->takeStartupNotice();
+    QVERIFY(notice);
+    QVERIFY2(notice->contains(told), qPrintable(*notice));
+
+    // Brought in once and said once: an emptied queue stays empty.
+    QVERIFY(p.prefs->setStringList(kQueueKey, {}));
+    p.reopenPrefs();
+    QVERIFY(!p.prefs->takeStartupNotice());
+    QVERIFY(!p.prefs->recovery());
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList{QStringLiteral("?")}), QStringList());
+    QCOMPARE(heldOf(*p.prefs), filled.held);
+}
+
+void TestPreferenceStore::tableOfAnotherShapeIsDamage_data()
+{
+    QTest::addColumn<QString>("create");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("rowBack");
+
+    QTest::newRow("no type column") << "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT)"
+                                    << "INSERT INTO prefs VALUES('userEmail', 'ann@shop.ug')" << false;
+    QTest::newRow("a column more that must be set")
+        << "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT, owner TEXT NOT NULL)"
+        << "INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug', 'x')" << true;
+    QTest::newRow("key not unique") << "CREATE TABLE prefs (key TEXT, type TEXT, value TEXT)"
+                                    << "INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug')" << true;
+}
+
+void TestPreferenceStore::tableOfAnotherShapeIsDamage()
+{
+    QFETCH(QString, create);
+    QFETCH(QString, row);
+    QFETCH(bool, rowBack);
+
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    p.prefs.reset();
+    for (const QString &f : QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files))
+        QVERIFY(QFile::remove(QFileInfo(file).absoluteDir().filePath(f)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(create));
+        QVERIFY(q.exec(row));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+    const QByteArray foreign = readFile(file);
+
+    p.reopenPrefs();
+    QVERIFY(p.prefs->isOpen());
+    const auto recovery = p.prefs->recovery();
+    QVERIFY(recovery);
+    QCOMPARE(readFile(recovery->damagedCopy), foreign);
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).has_value(), rowBack);
+    QVERIFY(p.prefs->setString(QStringLiteral("fullName"), QStringLiteral("Ann")));
+    QVERIFY(p.prefs->setStringList(kQueueKey, {QStringLiteral("{}")}));
+    QVERIFY(p.prefs->takeStartupNotice());
+
+    p.reopenPrefs();
+    QVERIFY(!p.prefs->recovery());
+    QVERIFY(!p.prefs->takeStartupNotice());
+    QCOMPARE(p.prefs->getString(QStringLiteral("fullName")).value_or(QString()), QStringLiteral("Ann"));
+}
+
+void TestPreferenceStore::copiesFollowWhatTheStoreHolds()
+{
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    const QString refused = SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600009")));
+    {
+        // What the store refused was never stored: nothing may bring it in later.
+        SaleTest::StoreBreaker breaker(file, kQueueKey);
+        QVERIFY(breaker.breakIt());
+        QVERIFY(!p.prefs->setStringList(kQueueKey, filled.queued + QStringList{refused}));
+        QVERIFY(!QCoro::waitFor(p.prefs->setStringListAsync(kQueueKey, QStringList{refused})));
+    }
+    // A sale that left the store leaves no copy either.
+    QVERIFY(p.prefs->setString(kHeldKey, QString::fromUtf8(QJsonDocument(QJsonArray{filled.held.at(1)}).toJson())));
+    p.prefs.reset();
+    QVERIFY(damagePage(file, 0));
+
+    p.reopenPrefs();
+    QVERIFY(p.prefs->recovery());
+    QCOMPARE(heldOf(*p.prefs), QJsonArray{filled.held.at(1)});
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), filled.queued);
+}
+
+void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
+{
+    // A till's store as its own writers leave it: a session, a catalogue, held
+    // and queued sales.
+    SaleTest::Env env;
+    PreferenceStore &prefs = *env.profile.prefs;
+    const QString user = QStringLiteral("cashier@shop.test");
+    QVERIFY(prefs.setString(QStringLiteral("userEmail"), user));
+    QVERIFY(prefs.setString(QStringLiteral("fullName"), QStringLiteral("Test Cashier")));
+    QVERIFY(prefs.setBool(QStringLiteral("is_logged_in"), true));
+    ItemCatalogueCache cache(prefs, env.clock);
+    QVERIFY(QCoro::waitFor(cache.store(user, *ItemFetchService::validateItems(SampleCatalogue::items(300, 7)), true)));
+    for (int i = 1; i <= 3; ++i) {
+        QVERIFY(env.add(QStringLiteral("SUG-1"), i));
+        QVERIFY(env.held->holdTransaction(SaleTest::customer(QStringLiteral("Nakato Grace")), false));
+        env.clock.advance(std::chrono::minutes(1));
+    }
+    for (int i = 1; i <= 4; ++i) {
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(env.queue->newPendingId()))));
+        env.clock.advance(std::chrono::minutes(1));
+    }
+    QVERIFY(QTest::qWaitFor([&env] { return env.queue->isIdle(); }));
+    const QJsonArray held = heldOf(prefs);
+    const QStringList queued = prefs.getStringList(kQueueKey).value_or(QStringList());
+    QCOMPARE(held.size(), 3);
+    QCOMPARE(queued.size(), 4);
+    env.flow.reset();
+    env.held.reset();
+    env.queue.reset();
+    env.profile.prefs.reset();
+
+    const QString file = env.profile.paths.preferencesFile();
+    const QMap<QString, QString> original = rowsOf(file);
+    const QMap<qint64, QString> use = pageUse(file);
+    const QByteArray bytes = readFile(file);
+    QVERIFY(bytes.size() % 4096 == 0);
+    const qint64 pages = bytes.size() / 4096;
+    QStringList lost;
+    qInfo().noquote() << "page | holds | held back | queued back | other rows back";
+    for (qint64 page = 0; page < pages; ++page) {
+        QTemporaryDir dir;
+        const AppPaths paths(dir.path());
+        const QString damaged = paths.preferencesFile();
+        QVERIFY(QDir().mkpath(QFileInfo(damaged).absolutePath()));
+        QVERIFY(writeFile(damaged, bytes));
+        QVERIFY(copyTree(file + QStringLiteral(".kept"), damaged + QStringLiteral(".kept")));
+        QVERIFY(damagePage(damaged, page, quint32(page + 1)));
+        int heldBack = 0;
+        int queuedBack = 0;
+        {
+            const std::unique_ptr<PreferenceStore> store = TestProfile::open(damaged);
+            QVERIFY(store->isOpen());
+            heldBack = countAmong(held, heldOf(*store));
+            queuedBack = countAmong(queued, store->getStringList(kQueueKey).value_or(QStringList()));
+        }
+        const QMap<QString, QString> now = rowsOf(damaged);
+        int othersBack = 0;
+        for (auto it = original.cbegin(); it != original.cend(); ++it)
+            if (it.key() != kHeldKey && it.key() != kQueueKey && now.value(it.key()) == it.value())
+                ++othersBack;
+        qInfo().noquote() << QStringLiteral("%1 | %2 | %3/%4 | %5/%6 | %7/%8")
+                                 .arg(page + 1)
+                                 .arg(use.value(page, QStringLiteral("-")))
+                                 .arg(heldBack)
+                                 .arg(held.size())
+                                 .arg(queuedBack)
+                                 .arg(queued.size())
+                                 .arg(othersBack)
+                                 .arg(original.size() - 2);
+        if (heldBack != held.size() || queuedBack != queued.size())
+            lost << QString::number(page + 1);
+    }
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales lost with page ") + lost.join(u',')));
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)

@@ -1,22 +1,30 @@
 #pragma once
 
 #include "core/platform/AppPaths.h"
+#include "core/pos/KeptSales.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QTemporaryDir>
 #include <memory>
 
-// A throw-away application folder with its own preference store.
+// A throw-away application folder with its own preference store, which keeps
+// copies of the held and queued sales as the program's does.
 struct TestProfile
 {
     QTemporaryDir dir;
     AppPaths paths{dir.path()};
-    std::unique_ptr<PreferenceStore> prefs = std::make_unique<PreferenceStore>(paths.preferencesFile());
+    std::unique_ptr<PreferenceStore> prefs = open(paths.preferencesFile());
+
+    // The store at `file`, as the program opens it.
+    static std::unique_ptr<PreferenceStore> open(const QString &file)
+    {
+        return std::make_unique<PreferenceStore>(file, keptSales());
+    }
 
     // Closes and opens the preference file again, as a restart would.
     void reopenPrefs()
     {
         prefs.reset();
-        prefs = std::make_unique<PreferenceStore>(paths.preferencesFile());
+        prefs = open(paths.preferencesFile());
     }
 };

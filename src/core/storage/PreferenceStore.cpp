@@ -1,5 +1,6 @@
 #include "core/storage/PreferenceStore.h"
 
+#include "core/format/Counted.h"
 #include "core/platform/Logging.h"
 
 #include <QAtomicInteger>
@@ -33,11 +34,42 @@ QString nextConnectionName()
 }
 
 const QString kRecoveryNoticeKey = QStringLiteral("prefs_recovery_notice");
+// The damaged copy a store was salvaged from; never removed, so that a store
+// made by salvage is never taken for an empty one.
+const QString kSalvagedFromKey = QStringLiteral("prefs_salvaged_from");
+const char *const kSideFiles[] = {"-wal", "-shm", "-journal"};
 
 // Read-only: no journal-mode switch and no CREATE, so that nothing is written.
 // `immutable` also takes no locks: the last resort for a folder where not even
-// the lock files can be made.
-enum class Access { ReadWrite, ReadOnly, Immutable };
+// the lock files can be made. `Build`: a store being made keeps everything in
+// its one file (no write-ahead log), so that moving that file moves it all.
+enum class Access { ReadWrite, Build, ReadOnly, Immutable };
+
+// Whether the table is missing or has the shape this store reads and writes:
+// exactly `key` (the primary key), `type` and `value`. A table of another shape
+// would open, but refuse every write.
+bool hasOwnShape(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(prefs)")))
+        return false;
+    QStringList columns;
+    QStringList primary;
+    while (q.next()) {
+        const QString name = q.value(1).toString().toLower();
+        columns << name;
+        if (q.value(5).toInt() > 0)
+            primary << name;
+    }
+    if (columns.isEmpty())
+        return true;
+    columns.sort();
+    const bool own = columns == QStringList{QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("value")} &&
+                     primary == QStringList{QStringLiteral("key")};
+    if (!own)
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences table has another shape:" << columns.join(u',');
+    return own;
+}
 
 bool openConnection(const QString &name, const QString &file, Access access = Access::ReadWrite)
 {
@@ -55,9 +87,14 @@ bool openConnection(const QString &name, const QString &file, Access access = Ac
         return false;
     }
     QSqlQuery q(db);
-    if (access != Access::ReadWrite)
-        return q.exec(QStringLiteral("SELECT count(*) FROM prefs"));
-    q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // Only the schema is read: a damaged page of the table or its index must
+    // not keep salvage from the others.
+    if (access == Access::ReadOnly || access == Access::Immutable)
+        return q.exec(QStringLiteral("PRAGMA table_info(prefs)")) && q.next();
+    // A table of another shape is left as it is, to be salvaged.
+    if (!hasOwnShape(db))
+        return false;
+    q.exec(access == Access::Build ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
                                "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT)"))) {
@@ -67,7 +104,76 @@ bool openConnection(const QString &name, const QString &file, Access access = Ac
     return true;
 }
 
-bool applyOn(QSqlDatabase db, const PreferenceStore::Batch &batch)
+QChar typeLetter(const QString &type)
+{
+    return type.size() == 1 ? type.at(0) : QChar();
+}
+
+// The entries of a kept value that the store holds (none when it holds no
+// row); nothing when the store cannot be read or holds another form.
+std::optional<QStringList> storedEntries(QSqlDatabase db, const KeptValue &value)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
+    q.addBindValue(value.key);
+    if (!q.exec())
+        return std::nullopt;
+    if (!q.next())
+        return QStringList();
+    return KeptCopies::entriesOf(value, typeLetter(q.value(0).toString()), q.value(1).toString());
+}
+
+// What a write stores of one kept value: its entries (none when removed).
+struct KeptChange
+{
+    KeptValue value;
+    QStringList entries;
+};
+
+QList<KeptChange> keptChange(const KeptCopies &copies, const QString &key, QChar type = {}, const QString *text = nullptr)
+{
+    const KeptValue *value = copies.find(key);
+    if (!value)
+        return {};
+    return {{*value, text ? KeptCopies::entriesOf(*value, type, *text).value_or(QStringList()) : QStringList()}};
+}
+
+// A write that changes kept values: the copies of the entries it stores are
+// made first (no copy, no write), and after it the copies of entries the store
+// no longer holds are removed.
+template <typename Write>
+bool writeWithCopies(const KeptCopies &copies, QSqlDatabase db, const QList<KeptChange> &changes, Write write)
+{
+    bool ok = true;
+    for (const KeptChange &c : changes)
+        ok = ok && copies.keep(c.value, c.entries);
+    ok = ok && write();
+    for (const KeptChange &c : changes) {
+        if (ok)
+            copies.keepOnly(c.value, c.entries);
+        else if (const std::optional<QStringList> stored = storedEntries(db, c.value))
+            copies.keepOnly(c.value, *stored);
+    }
+    return ok;
+}
+
+// Writes one value over whatever the key held.
+bool upsertRow(QSqlDatabase db, const QString &key, QChar type, const QString &value)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
+                             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
+    q.addBindValue(key);
+    q.addBindValue(QString(type));
+    q.addBindValue(value);
+    if (!q.exec()) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool applyRows(QSqlDatabase db, const PreferenceStore::Batch &batch)
 {
     if (!db.transaction())
         return false;
@@ -110,12 +216,34 @@ bool applyOn(QSqlDatabase db, const PreferenceStore::Batch &batch)
     return db.commit();
 }
 
+bool applyOn(QSqlDatabase db, const PreferenceStore::Batch &batch, const KeptCopies &copies)
+{
+    QList<KeptChange> changes;
+    for (const auto &[key, value] : batch.strings)
+        changes << keptChange(copies, key, u's', &value);
+    for (const auto &[key, value] : batch.utf8) {
+        if (copies.find(key)) {
+            const QString text = QString::fromUtf8(value);
+            changes << keptChange(copies, key, u's', &text);
+        }
+    }
+    for (const QString &key : batch.removals)
+        changes << keptChange(copies, key);
+    return writeWithCopies(copies, db, changes, [&] { return applyRows(db, batch); });
+}
+
 // Whether the file passes SQLite's own check of its pages: damage in the
 // middle of a file shows only when a damaged page is read.
 bool isHealthy(QSqlDatabase db)
 {
     QSqlQuery q(db);
     return q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next() && q.value(0).toString() == QLatin1String("ok");
+}
+
+bool isEmpty(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT 1 FROM prefs LIMIT 1")) && !q.next();
 }
 
 void closeConnection(const QString &name)
@@ -207,6 +335,123 @@ QList<SalvagedRow> salvageRows(const QString &file)
     return rows;
 }
 
+// Adds, from their copies, the kept values that salvage could not read in
+// their form. Answers how many entries the kept values hold in all.
+int addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies)
+{
+    int entries = 0;
+    for (const KeptValue &value : copies.values()) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&value](const SalvagedRow &r) { return r.key == value.key; });
+        // A row that reads is what the store held: the copies hold more only
+        // when a write was cut short between the row and the copies.
+        if (row != rows.end()) {
+            if (const auto stored = KeptCopies::entriesOf(value, typeLetter(row->type), row->value)) {
+                entries += static_cast<int>(stored->size());
+                continue;
+            }
+        }
+        const QStringList kept = copies.entries(value);
+        if (kept.isEmpty())
+            continue;
+        const auto [type, text] = KeptCopies::storedForm(value, kept);
+        if (row != rows.end())
+            *row = {value.key, QString(type), text};
+        else
+            rows.append({value.key, QString(type), text});
+        entries += static_cast<int>(kept.size());
+    }
+    return entries;
+}
+
+// All the rows or none, in one transaction.
+bool writeRows(QSqlDatabase db, const QList<SalvagedRow> &rows)
+{
+    if (!db.transaction())
+        return false;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)"));
+    for (const SalvagedRow &r : rows) {
+        q.addBindValue(r.key);
+        q.addBindValue(r.type);
+        q.addBindValue(r.value);
+        if (!q.exec()) {
+            qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
+}
+
+// The rows salvaged from a damaged file, with the notice that tells of them
+// and the name of that file; the notice and the keys that came back.
+QList<SalvagedRow> salvageRecord(QList<SalvagedRow> rows, int keptEntries, const QString &damagedCopy,
+                                 QStringList *recoveredKeys)
+{
+    rows.removeIf([](const SalvagedRow &r) { return r.key == kRecoveryNoticeKey || r.key == kSalvagedFromKey; });
+    for (const SalvagedRow &r : std::as_const(rows))
+        recoveredKeys->append(r.key);
+    recoveredKeys->sort();
+    const QString notice =
+        QStringLiteral("The settings stored on this computer were damaged and have been replaced. %1 of them could be "
+                       "recovered (held and queued sales: %2); anything else (such as a signed-in session) may have to "
+                       "be entered again. The damaged copy was kept at: %3")
+            .arg(rows.size())
+            .arg(keptEntries)
+            .arg(QDir::toNativeSeparators(damagedCopy));
+    rows.append({kRecoveryNoticeKey, QString(kString), notice});
+    rows.append({kSalvagedFromKey, QString(kString), QFileInfo(damagedCopy).fileName()});
+    return rows;
+}
+
+void removeStore(const QString &file)
+{
+    QFile::remove(file);
+    for (const char *suffix : kSideFiles)
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Makes a complete store at `file` holding `rows`; false (and nothing left
+// behind) when it cannot be made.
+bool buildStore(const QString &file, const QList<SalvagedRow> &rows)
+{
+    const QString name = nextConnectionName();
+    const bool ok = openConnection(name, file, Access::Build) && writeRows(QSqlDatabase::database(name, false), rows);
+    closeConnection(name);
+    if (!ok)
+        removeStore(file);
+    return ok;
+}
+
+// Moves a store with its side files. A side file that cannot be moved is
+// removed: left behind, it would be read as part of the store put in its place.
+bool moveStore(const QString &from, const QString &to)
+{
+    if (!QFile::rename(from, to))
+        return false;
+    bool ok = true;
+    for (const char *suffix : kSideFiles) {
+        const QString side = from + QLatin1String(suffix);
+        if (QFileInfo::exists(side) && !QFile::rename(side, to + QLatin1String(suffix)) && !QFile::remove(side))
+            ok = false;
+    }
+    return ok;
+}
+
+QString freshFileOf(const QString &file)
+{
+    return file + QStringLiteral(".new");
+}
+
+QString asideNameOf(const QString &file)
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = file + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = file + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    return aside;
+}
+
 // Runs fn with a connection of its own on the calling (worker) thread.
 template <typename Fn>
 auto withWorkerConnection(const QString &file, bool readOnly, Fn fn) -> decltype(fn(QSqlDatabase()))
@@ -231,9 +476,10 @@ auto withWorkerConnection(const QString &file, bool readOnly, Fn fn) -> decltype
 
 } // namespace
 
-PreferenceStore::PreferenceStore(QString filePath)
+PreferenceStore::PreferenceStore(QString filePath, QList<KeptValue> kept)
     : m_filePath(std::move(filePath))
     , m_connection(nextConnectionName())
+    , m_kept(m_filePath, std::move(kept))
 {
     const QFileInfo info(m_filePath);
     QDir().mkpath(info.absolutePath());
@@ -252,72 +498,158 @@ PreferenceStore::PreferenceStore(QString filePath)
         }
         return;
     }
+    // What a recovery cut short was making: its damaged file is still in
+    // place, or aside beside an empty store, and is salvaged again below.
+    removeStore(freshFileOf(m_filePath));
+
     m_open = openConnection(m_connection, m_filePath) && isHealthy(QSqlDatabase::database(m_connection, false));
-    if (!m_open && exists)
-        recoverDamagedFile();
+    if (!m_open) {
+        if (exists)
+            recoverDamagedFile();
+    } else if (!isEmpty(QSqlDatabase::database(m_connection, false)) || !salvageLeftDamagedCopy()) {
+        restoreMissingKeptValues();
+    }
+    if (m_open)
+        keepCopiesOfStoredValues();
+}
+
+void PreferenceStore::closeUnsalvaged(const QString &source)
+{
+    closeConnection(m_connection);
+    m_open = false;
+    m_unsalvaged = source;
 }
 
 void PreferenceStore::recoverDamagedFile()
 {
     qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences file is damaged:" << m_filePath;
     closeConnection(m_connection);
-    const QList<SalvagedRow> rows = salvageRows(m_filePath);
+    QList<SalvagedRow> rows = salvageRows(m_filePath);
+    const int keptEntries = addKeptValues(rows, m_kept);
 
-    // Moved aside with its journal files, never deleted: it may still hold
-    // what someone can rescue by hand.
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = m_filePath + QStringLiteral(".damaged-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_filePath + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
-    if (!QFile::rename(m_filePath, aside)) {
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot move the damaged preferences aside";
-        return;
-    }
-    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
-        const QString side = m_filePath + QLatin1String(suffix);
-        if (QFileInfo::exists(side))
-            QFile::rename(side, aside + QLatin1String(suffix));
-    }
-
-    m_connection = nextConnectionName();
-    m_open = openConnection(m_connection, m_filePath);
-    if (!m_open) {
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot create fresh preferences";
-        return;
-    }
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The fresh store is made whole beside the damaged one before anything is
+    // moved: when it cannot be made (a full disk), the damaged file stays in
+    // place with all it holds, and the next start tries again. The damaged one
+    // is then moved aside with its side files, never deleted: it may still
+    // hold what someone can rescue by hand.
+    const QString aside = asideNameOf(m_filePath);
+    const QString fresh = freshFileOf(m_filePath);
     Recovery recovery{aside, {}};
-    db.transaction();
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)"));
-    for (const SalvagedRow &r : rows) {
-        if (r.key == kRecoveryNoticeKey)
-            continue;
-        q.addBindValue(r.key);
-        q.addBindValue(r.type);
-        q.addBindValue(r.value);
-        if (q.exec())
-            recovery.recoveredKeys << r.key;
+    rows = salvageRecord(std::move(rows), keptEntries, aside, &recovery.recoveredKeys);
+    if (!buildStore(fresh, rows)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot make fresh preferences; the damaged file stays in place";
+        closeUnsalvaged(m_filePath);
+        return;
     }
-    recovery.recoveredKeys.sort();
-    const QString notice =
-        QStringLiteral("The settings stored on this computer were damaged and have been replaced. %1 of them could be "
-                       "recovered; anything else (such as a signed-in session, held or queued sales) may have to be "
-                       "entered again. The damaged copy was kept at: %2")
-            .arg(recovery.recoveredKeys.size())
-            .arg(QDir::toNativeSeparators(aside));
-    q.addBindValue(kRecoveryNoticeKey);
-    q.addBindValue(QString(kString));
-    q.addBindValue(notice);
-    q.exec();
-    db.commit();
+    if (!moveStore(m_filePath, aside)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot move the damaged preferences aside";
+        QFile::remove(fresh);
+        closeUnsalvaged(QFileInfo::exists(m_filePath) ? m_filePath : aside);
+        return;
+    }
+    m_connection = nextConnectionName();
+    m_open = QFile::rename(fresh, m_filePath) && openConnection(m_connection, m_filePath);
+    if (!m_open) {
+        // The fresh store is whole wherever it is: in place, the next start
+        // opens it; else the next start finds none and salvages the damaged copy.
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot put fresh preferences in place";
+        closeUnsalvaged(aside);
+        return;
+    }
     qCWarning(lcPrefs).noquote() << LogSym::Warn << "Recovered" << recovery.recoveredKeys.size()
                                  << "preferences; damaged copy kept at" << aside;
     m_recovery = std::move(recovery);
 }
 
+// An empty store beside a damaged copy: a recovery was cut short after the
+// damaged file was moved aside (or, in earlier versions, could not make the
+// fresh store on a full disk), so that copy was never salvaged. False when
+// there is none.
+bool PreferenceStore::salvageLeftDamagedCopy()
+{
+    const QFileInfo info(m_filePath);
+    QStringList names =
+        info.absoluteDir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name);
+    names.removeIf([](const QString &name) {
+        return std::any_of(std::begin(kSideFiles), std::end(kSideFiles),
+                           [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
+    });
+    if (names.isEmpty())
+        return false;
+    const QString copy = info.absoluteDir().filePath(names.last());
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << "Preferences are empty beside a damaged copy:" << copy;
+    QList<SalvagedRow> rows = salvageRows(copy);
+    const int keptEntries = addKeptValues(rows, m_kept);
+    Recovery recovery{copy, {}};
+    rows = salvageRecord(std::move(rows), keptEntries, copy, &recovery.recoveredKeys);
+    if (!writeRows(QSqlDatabase::database(m_connection, false), rows)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot salvage the damaged copy into the preferences";
+        closeUnsalvaged(copy);
+        return true;
+    }
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << "Recovered" << recovery.recoveredKeys.size()
+                                 << "preferences from" << copy;
+    m_recovery = std::move(recovery);
+    return true;
+}
+
+// A kept value the store holds no row of, while its copies hold entries: the
+// store lost it (it was emptied or replaced), for its writers never remove it.
+void PreferenceStore::restoreMissingKeptValues()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QList<SalvagedRow> rows;
+    qsizetype entries = 0;
+    for (const KeptValue &value : m_kept.values()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM prefs WHERE key = ?"));
+        q.addBindValue(value.key);
+        if (!q.exec() || q.next())
+            continue;
+        const QStringList kept = m_kept.entries(value);
+        if (kept.isEmpty())
+            continue;
+        const auto [type, text] = KeptCopies::storedForm(value, kept);
+        rows.append({value.key, QString(type), text});
+        entries += kept.size();
+    }
+    if (rows.isEmpty())
+        return;
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << "Preferences lack" << rows.size()
+                                 << "kept values; brought back from their copies:" << entries << "entries";
+    rows.append({kRecoveryNoticeKey, QString(kString),
+                 QStringLiteral("The settings stored on this computer were found without their held and queued sales. "
+                                "Brought back from the copies kept beside them: %1.")
+                     .arg(Counted::of(entries, QStringLiteral("held or queued sale"),
+                                      QStringLiteral("held or queued sales")))});
+    if (!writeRows(db, rows))
+        closeUnsalvaged(m_filePath + QStringLiteral(".kept"));
+}
+
+// Every entry the store holds has its copy (a store written before copies were
+// kept gets them here), and a copy of an entry it no longer holds (a write cut
+// short between the row and the copies) goes.
+void PreferenceStore::keepCopiesOfStoredValues()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    for (const KeptValue &value : m_kept.values()) {
+        const std::optional<QStringList> stored = storedEntries(db, value);
+        if (stored && m_kept.keep(value, *stored))
+            m_kept.keepOnly(value, *stored);
+    }
+}
+
 std::optional<QString> PreferenceStore::takeStartupNotice()
 {
+    if (!m_unsalvaged.isEmpty())
+        return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2; the disk "
+                              "may be full. Nothing was removed, and the next start tries again. Sales can only be "
+                              "completed while the server can be reached.")
+            .arg(QDir::toNativeSeparators(m_filePath),
+                 m_unsalvaged == m_filePath
+                     ? QStringLiteral("is damaged and could not be replaced")
+                     : QStringLiteral("is damaged or empty, and what it held (kept at %1) could not be brought back")
+                           .arg(QDir::toNativeSeparators(m_unsalvaged)));
     if (m_readOnly || !m_open)
         return QStringLiteral("This computer cannot keep offline sales: the settings store at %1 %2. Sales can only "
                               "be completed while the server can be reached.")
@@ -353,17 +685,9 @@ bool PreferenceStore::write(const QString &key, QChar type, const QString &value
 {
     if (!m_open || m_readOnly)
         return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
-                             "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
-    q.addBindValue(key);
-    q.addBindValue(QString(type));
-    q.addBindValue(value);
-    if (!q.exec()) {
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
-        return false;
-    }
-    return true;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return writeWithCopies(m_kept, db, keptChange(m_kept, key, type, &value),
+                           [&] { return upsertRow(db, key, type, value); });
 }
 
 std::optional<QString> PreferenceStore::getString(const QString &key) const
@@ -425,10 +749,13 @@ bool PreferenceStore::remove(const QString &key)
 {
     if (!m_open || m_readOnly)
         return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    q.addBindValue(key);
-    return q.exec();
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    return writeWithCopies(m_kept, db, keptChange(m_kept, key), [&] {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        q.addBindValue(key);
+        return q.exec();
+    });
 }
 
 bool PreferenceStore::contains(const QString &key) const
@@ -458,7 +785,7 @@ bool PreferenceStore::apply(const Batch &batch)
 {
     if (!m_open || m_readOnly)
         return false;
-    return applyOn(QSqlDatabase::database(m_connection, false), batch);
+    return applyOn(QSqlDatabase::database(m_connection, false), batch, m_kept);
 }
 
 QCoro::Task<std::optional<QString>> PreferenceStore::getStringAsync(const QString &key) const
@@ -593,8 +920,8 @@ QCoro::Task<bool> PreferenceStore::applyAsync(Batch batch)
     if (!m_open || m_readOnly)
         co_return false;
     const QString file = m_filePath;
-    auto work = [file, batch = std::move(batch)]() {
-        return withWorkerConnection(file, false, [&batch](QSqlDatabase db) { return applyOn(db, batch); });
+    auto work = [file, batch = std::move(batch), kept = m_kept]() {
+        return withWorkerConnection(file, false, [&](QSqlDatabase db) { return applyOn(db, batch, kept); });
     };
     const bool ok = co_await runInWorker(std::move(work));
     co_return ok;
@@ -605,21 +932,14 @@ QCoro::Task<bool> PreferenceStore::setStringListAsync(const QString &key, QStrin
     if (!m_open || m_readOnly)
         co_return false;
     const QString file = m_filePath;
-    auto work = [file, key, value = std::move(value)]() {
+    auto work = [file, key, value = std::move(value), kept = m_kept]() {
         const QString text =
             QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact));
-        return withWorkerConnection(file, false, [&key, &text](QSqlDatabase db) {
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO prefs(key, type, value) VALUES(?, ?, ?) "
-                                     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value"));
-            q.addBindValue(key);
-            q.addBindValue(QString(kList));
-            q.addBindValue(text);
-            if (!q.exec()) {
-                qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
-                return false;
-            }
-            return true;
+        return withWorkerConnection(file, false, [&](QSqlDatabase db) {
+            QList<KeptChange> changes;
+            if (const KeptValue *kv = kept.find(key))
+                changes.append({*kv, value});
+            return writeWithCopies(kept, db, changes, [&] { return upsertRow(db, key, kList, text); });
         });
     };
     const bool ok = co_await runInWorker(std::move(work));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/KeptCopies.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,7 +13,9 @@
 // transaction (a queued sale survives a crash or a power cut). Values are typed:
 // reading a key with another type than it was written with gives nothing.
 // Large values should go through the *Async calls, which run on a worker
-// thread with a connection of their own.
+// thread with a connection of their own. The `kept` values (held and queued
+// sales) are also kept entry by entry in files of their own (KeptCopies), so
+// that they outlive damage to the store.
 class PreferenceStore
 {
 public:
@@ -27,7 +31,7 @@ public:
         QStringList removals;
     };
 
-    explicit PreferenceStore(QString filePath);
+    explicit PreferenceStore(QString filePath, QList<KeptValue> kept = {});
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore &) = delete;
     PreferenceStore &operator=(const PreferenceStore &) = delete;
@@ -37,9 +41,11 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     QString filePath() const { return m_filePath; }
 
-    // What opening had to do with a damaged file: it was moved aside to
-    // `damagedCopy` (never deleted) and the `recoveredKeys` that could still be
-    // read were written into a fresh store.
+    // What opening had to do with a damaged file: the `recoveredKeys` that
+    // could still be read (and the kept values from their copies) were written
+    // into a fresh store, and the damaged file was moved aside to `damagedCopy`
+    // (never deleted). Also when an empty store is found beside a damaged copy
+    // that was never salvaged: that copy is salvaged into it.
     struct Recovery
     {
         QString damagedCopy;
@@ -48,9 +54,11 @@ public:
     std::optional<Recovery> recovery() const { return m_recovery; }
 
     // What the user must be told at start about this store, once: that a
-    // damaged store was replaced (kept in the store until taken, so a crash
-    // before it was shown does not lose it), or that offline sales cannot be
-    // kept because the store is read-only or could not be opened.
+    // damaged store was replaced or kept values were brought back from their
+    // copies (kept in the store until taken, so a crash before it was shown
+    // does not lose it), or that offline sales cannot be kept because the
+    // store is read-only, could not be opened, or is damaged (or empty) and
+    // what it held could not be brought back yet.
     std::optional<QString> takeStartupNotice();
 
     std::optional<QString> getString(const QString &key) const;
@@ -85,6 +93,10 @@ public:
 
 private:
     void recoverDamagedFile();
+    bool salvageLeftDamagedCopy();
+    void restoreMissingKeptValues();
+    void keepCopiesOfStoredValues();
+    void closeUnsalvaged(const QString &source);
     std::optional<QString> read(const QString &key, QChar type) const;
     bool write(const QString &key, QChar type, const QString &value);
 
@@ -92,5 +104,10 @@ private:
     QString m_connection;
     bool m_open = false;
     bool m_readOnly = false;
+    KeptCopies m_kept;
+    // What holds the values that could not be brought back (the damaged file,
+    // a damaged copy or the kept copies): the store stays closed, so that no
+    // write can replace what is still to come back.
+    QString m_unsalvaged;
     std::optional<Recovery> m_recovery;
 };
