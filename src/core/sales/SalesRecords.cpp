@@ -177,6 +177,13 @@ double amount(const QJsonObject &record, const QString &key)
 namespace {
 
 template <typename Record>
+bool isCancelledRecord(const Record &invoice)
+{
+    const QJsonValue status = invoice.value(QLatin1String("status"));
+    return status.isString() && isCancelledStatus(status.toString());
+}
+
+template <typename Record>
 bool isReturnRecord(const Record &invoice)
 {
     const QJsonValue flag = invoice.value(QLatin1String("is_return"));
@@ -196,6 +203,23 @@ bool isReturn(const SalesRecord &invoice)
 bool isReturn(const QJsonObject &invoice)
 {
     return isReturnRecord(invoice);
+}
+
+bool isCancelledStatus(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s.compare(QLatin1String("cancelled"), Qt::CaseInsensitive) == 0
+           || s.compare(QLatin1String("canceled"), Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelled(const SalesRecord &invoice)
+{
+    return isCancelledRecord(invoice);
+}
+
+bool isCancelled(const QJsonObject &invoice)
+{
+    return isCancelledRecord(invoice);
 }
 
 QString formatCurrency(const QJsonValue &amount)

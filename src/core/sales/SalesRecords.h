@@ -122,6 +122,12 @@ double amount(const QJsonObject &record, const QString &key);
 bool isReturn(const SalesRecord &invoice);
 bool isReturn(const QJsonObject &invoice);
 
+// A voided invoice: its status reads "Cancelled" or "Canceled" in any letter
+// case (servers and older records spell it both ways).
+bool isCancelledStatus(const QString &status);
+bool isCancelled(const SalesRecord &invoice);
+bool isCancelled(const QJsonObject &invoice);
+
 // Money text of the workspace without the currency: the magnitude rounded to
 // a whole number with thousands commas (a minus sign is never shown; figures
 // that can be negative show their sign by colour). Text amounts are read as

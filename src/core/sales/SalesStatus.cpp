@@ -82,7 +82,7 @@ QHash<QString, SalesRecordList> returnsByInvoice(const SalesRecordsByUser &invoi
     QHash<QString, SalesRecordList> out;
     for (const QString &user : invoicesByUser.keys()) {
         for (const SalesRecord &record : invoicesByUser.value(user)) {
-            if (!SalesRecords::isReturn(record))
+            if (!SalesRecords::isReturn(record) || SalesRecords::isCancelled(record))
                 continue;
             const QString against = Json::text(record.value(QLatin1String("return_against")));
             if (!against.isEmpty())
@@ -118,6 +118,22 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
             const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
             const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
             const double outstanding = std::max(total - paid, 0.0);
+            if (SalesRecords::isCancelled(invoice)) {
+                // A voided invoice owes nothing and is owed nothing, whatever
+                // its amounts say: it keeps the status the server gave it.
+                put(invoice, F::PaidAmount, SalesRecords::amount(invoice, QStringLiteral("paid_amount")));
+                put(invoice, F::OutstandingAmount, 0.0);
+                put(invoice, F::Status, Json::text(invoice.value(QLatin1String("status"))));
+                put(invoice, F::HasReturn, false);
+                put(invoice, F::ReturnedAmount, 0.0);
+                put(invoice, F::AdjustedAmount, total);
+                put(invoice, F::DisplayAmount, total);
+                put(invoice, F::Overpayment, 0.0);
+                put(invoice, F::Overpaid, false);
+                put(invoice, F::HasRefund, false);
+                put(invoice, F::RefundDue, 0.0);
+                continue;
+            }
             put(invoice, F::PaidAmount, paid);
             put(invoice, F::OutstandingAmount, outstanding);
 

@@ -88,13 +88,13 @@ QList<UserSummary> usersInScope(const QList<UserSummary> &summaries, bool team, 
     return out;
 }
 
-// The sales (returns left out) of the users that have a summary.
+// The sales (returns and cancelled invoices left out) of the users that have a summary.
 int salesCount(const QList<UserSummary> &summaries, const SalesRecordsByUser &invoicesByUser)
 {
     int count = 0;
     for (const UserSummary &s : summaries)
         for (const SalesRecord &invoice : invoicesByUser.value(s.email))
-            if (!SalesRecords::isReturn(invoice))
+            if (!SalesRecords::isReturn(invoice) && !SalesRecords::isCancelled(invoice))
                 ++count;
     return count;
 }

@@ -168,7 +168,7 @@ QColor statusColor(const QString &status)
         return QColor(Palette::orange900);
     if (s == QLatin1String("partly paid"))
         return QColor(Palette::orange);
-    if (s == QLatin1String("canceled"))
+    if (SalesRecords::isCancelledStatus(status))
         return QColor(Palette::grey600);
     if (s == QLatin1String("returned"))
         return kNavy;
@@ -188,7 +188,7 @@ Glyph statusIcon(const QString &status)
         return Glyph::Clock;
     if (s == QLatin1String("partly paid"))
         return Glyph::HalfCircle;
-    if (s == QLatin1String("canceled"))
+    if (SalesRecords::isCancelledStatus(status))
         return Glyph::Ban;
     if (s == QLatin1String("returned") || s == QLatin1String("partially returned"))
         return Glyph::Return;
