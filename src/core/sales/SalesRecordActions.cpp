@@ -116,8 +116,11 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
         return std::nullopt;
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
-    if (reply.error == ApiError::HttpStatus || reply.ok())
-        return QStringLiteral("Exception: ") + refusal;
+    if (reply.error == ApiError::HttpStatus || reply.ok()) {
+        // The server's own reason tells the cashier more than that it refused.
+        const QString reason = PostFailure::serverReason(reply);
+        return reason.isEmpty() ? QStringLiteral("Exception: ") + refusal : reason;
+    }
     return reply.errorMessage;
 }
 

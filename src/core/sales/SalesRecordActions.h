@@ -47,9 +47,10 @@ public:
     static ApiRequest paymentRequest(const QString &invoiceName, const QString &mode, double amount,
                                      const QString &remarks);
     static ApiRequest cancelRequest(const QString &invoiceName);
-    // Nothing for HTTP 200. Otherwise: a refusal by the server or a missing
-    // address reads "Exception: " and the reason; failures of the transport
-    // give their own description.
+    // Nothing for HTTP 200. Otherwise: a refusal by the server gives the
+    // server's reason, else "Exception: " and `refusal`; a missing address
+    // reads "Exception: " and why; failures of the transport give their own
+    // description.
     static ActionError failureOf(const ApiReply &reply, const QString &refusal);
 
     // --- the changes -------------------------------------------------------
