@@ -433,13 +433,10 @@ void TestInvoiceDetailPopup::voidConfirmsThenClosesOnlyOnSuccess()
     QCOMPARE(opener.cancelled, QStringList{QStringLiteral("ACC-SINV-2026-00042")});
     QCOMPARE(m_running->isReady(), voided);
     QCOMPARE(opener.refreshes, voided ? 1 : 0);
-    if (voided) {
-        QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Invoice voided successfully")});
-        QVERIFY(!m_notifier.firstShown().options.isError);
-    } else {
-        QVERIFY(m_notifier.messages().isEmpty());
+    // The opener announces the void; the popup adds no second toast.
+    QVERIFY(m_notifier.messages().isEmpty());
+    if (!voided)
         QVERIFY(!popup->isProcessing() && button(popup, "PrintButton")->isEnabled());
-    }
 }
 
 void TestInvoiceDetailPopup::returnAsksThenHandsOverTheInvoice()

@@ -425,16 +425,29 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);
     QCOMPARE(env.server.firstRequestTo(QStringLiteral("invoice.cancel_invoice")).queryValue(QStringLiteral("name")),
              QStringLiteral("ACC-SINV-2026-10002"));
-    QTRY_COMPARE(env.notifier.messages(),
-                 (QStringList{"Invoice cancelled successfully!", "Invoice voided successfully"}));
     // Reloaded after the post and once more from the popup's refresh; the popup has closed.
     QVERIFY(env.settle(before + 2));
     QTRY_VERIFY(!env.window.findChild<InvoiceDetailPopup *>());
+    QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"}); // one toast for one void
     bool cancelled = false;
     for (const QJsonObject &r : sampleSalesRecords(*env.backend).users.value(QString::fromLatin1(SampleBackend::kDemoUser)).sales)
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
+
+    // The voided invoice reads as such and offers no void, payment or return.
+    QString status;
+    for (const SalesRecord &r : env.ws().filteredInvoices())
+        if (r.value(QLatin1String("name")).toString() == QStringLiteral("ACC-SINV-2026-10002"))
+            status = r.value(QLatin1String("status")).toString();
+    QCOMPARE(status, QStringLiteral("Cancelled"));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    for (const char *action : {"VoidButton", "PayNowButton", "ReturnButton"})
+        QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(action)), action);
+    const QWidget *owed = popup->findChild<QWidget *>(QStringLiteral("Figure:Outstanding"));
+    QVERIFY(owed);
+    QCOMPARE(owed->findChild<QLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
 }
 
 void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
