@@ -6,6 +6,7 @@
 #include "core/pos/PosLayoutRules.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
+#include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamView.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
     void refusedPaymentKeepsThePayNowDialog();
+    void paymentFailureAfterTheDialogClosedIsTold_data();
+    void paymentFailureAfterTheDialogClosedIsTold();
 };
 
 namespace {
@@ -477,6 +481,52 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment failed: Exception: Failed to create payment")});
     QCOMPARE(env.reports(), reports); // nothing was booked, nothing reloads
     pay->cancelButton()->click();
+}
+
+void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()
+{
+    QTest::addColumn<bool>("timesOut");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("refused") << false
+                             << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: Paid amount is not allowed";
+    QTest::newRow("timed out, sheet closed too")
+        << true
+        << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: The server did not answer in time. The payment "
+           "may have been recorded: check the sales records before retrying.";
+}
+
+void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
+{
+    QFETCH(bool, timesOut);
+    QFETCH(QString, told);
+    Env env;
+    QVERIFY(env.settle());
+    env.server.onMethod("POST", QStringLiteral("payment_entry.create_payment"), [timesOut](const FakeRequest &) {
+        if (timesOut)
+            return FakeResponse::silence();
+        return FakeResponse::raw(R"({"exception":"frappe.exceptions.ValidationError: Paid amount is not allowed"})",
+                                 "application/json", 417);
+    });
+    env.sheet->recordActions().setPostTimeout(std::chrono::milliseconds(300));
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+    QPointer<PayNowDialog> pay;
+    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
+    pay->amountField()->setText(QStringLiteral("5000"));
+    env.notifier.clear();
+
+    // Confirmed, then closed before any answer can have come back.
+    pay->confirmButton()->click();
+    pay->cancelButton()->click();
+    QVERIFY(!pay || !pay->isVisible());
+    if (timesOut)
+        env.sheet.reset();
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
+    QTRY_COMPARE(env.notifier.messages(), QStringList{told});
+    QVERIFY(env.notifier.firstShown().options.isError);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)
