@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 #include <cmath>
 
@@ -280,10 +281,21 @@ QHash<QString, QString> userCostCenters(const QJsonValue &message)
 }
 
 SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString> &userCostCenters,
-                           const SalesOrderedMap<double> &excessCashByUser)
+                           const SalesOrderedMap<double> &excessCashByUser, const QStringList &userOrder)
 {
     SalesAttribution out;
-    const QStringList users = data.keys();
+    // The server's order first; users it does not name follow in key order.
+    QStringList users;
+    users.reserve(data.size());
+    QSet<QString> taken;
+    for (const QString &user : userOrder)
+        if (data.contains(user) && !taken.contains(user)) {
+            users.append(user);
+            taken.insert(user);
+        }
+    for (const QString &user : data.keys())
+        if (!taken.contains(user))
+            users.append(user);
     QList<QJsonObject> entries;
     entries.reserve(users.size());
     for (const QString &user : users)

@@ -148,8 +148,10 @@ QHash<QString, QString> userCostCenters(const QJsonValue &message);
 // Credits every sale and customer payment of the report's `data` to its
 // user, builds the user summaries (moved totals applied) and the cost-centre
 // summaries. `excessCashByUser` is the range's excess cash per user key.
+// Users are taken in `userOrder`, the order the server wrote them in (a
+// QJsonObject keeps its keys sorted); users it leaves out follow in key order.
 SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString> &userCostCenters,
-                           const SalesOrderedMap<double> &excessCashByUser);
+                           const SalesOrderedMap<double> &excessCashByUser, const QStringList &userOrder = {});
 
 // Rebuilds the cost-centre summaries from the user summaries.
 SalesOrderedMap<CostCenterSummary> costCenterSummaries(const QList<UserSummary> &summaries);

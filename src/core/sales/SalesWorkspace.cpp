@@ -3,6 +3,7 @@
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/format/Json.h"
+#include "core/format/JsonMemberOrder.h"
 #include "core/format/JsonSplitParse.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -130,7 +131,11 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
         out.kind = ReportReading::Kind::NotAMap;
         return out;
     }
-    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser);
+    // Users in the order the report wrote them: cards, cost-centre members and
+    // the search for a payment's credited user follow it.
+    const QStringList userOrder =
+        JsonMemberOrder::keysByOwner(body, QStringLiteral("data"), QStringLiteral("status")).value(QStringLiteral("success"));
+    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser, userOrder);
     out.returnsByInvoice = SalesStatus::processInvoiceStatuses(out.attribution.invoicesByUser,
                                                                out.attribution.paymentsByUser,
                                                                out.attribution.userSummaries, now);
