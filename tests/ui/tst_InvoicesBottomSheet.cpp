@@ -335,6 +335,11 @@ void TestInvoicesBottomSheet::layoutFollowsTheBodyWidth()
     WorkspaceCompactLayout *compact = env.sheet->compactLayout();
     QTRY_COMPARE(compact->headerFigure(QStringLiteral("Sales")), QStringLiteral("UGX 165,000"));
     QCOMPARE(compact->titleLabel()->text(), QStringLiteral("Sales"));
+    // "Invoices" and "Summary" draw different pictures (colour aside).
+    const auto shape = [](QPushButton *b) {
+        return b->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_Alpha8);
+    };
+    QVERIFY(shape(compact->navButton(0)) != shape(compact->navButton(1)));
     QTest::keyClicks(compact->searchBar()->field(), QStringLiteral("kato"));
     QTest::mouseClick(compact->navButton(1), Qt::LeftButton);
     QTRY_COMPARE(compact->shownTab(), 1);
