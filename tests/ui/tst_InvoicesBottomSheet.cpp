@@ -413,7 +413,6 @@ void TestInvoicesBottomSheet::teamInvoiceTapOpensDetail()
     InvoiceDetailPopup *popup = nullptr;
     QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
     QCOMPARE(popup->invoice().value("name").toString(), QStringLiteral("ACC-SINV-2026-10201"));
-    QVERIFY(!env.window.findChild<QDialog *>(QStringLiteral("ModuleUnavailableDialog")));
 }
 
 void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()

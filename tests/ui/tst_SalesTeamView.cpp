@@ -5,7 +5,6 @@
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamView.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
@@ -258,15 +257,7 @@ void TestSalesTeamView::recordTaps()
     QTest::qWait(1);
     QCOMPARE(env.recordsOf(Kind::InvoiceCard), QStringList{"ACC-SINV-2026-10201"});
 
-    // Without a listener: the module is not there yet.
-    env.tap(0);
-    QDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = env.view->findChild<QDialog *>(QStringLiteral("ModuleUnavailableDialog"))));
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Invoice Details"));
-    dialog->reject();
-    QTest::qWait(1);
-
-    // With one, the record goes to it.
+    // The record goes to the listener.
     QSignalSpy activated(env.view.get(), &SalesTeamView::recordActivated);
     env.tap(0);
     QCOMPARE(activated.size(), 1);

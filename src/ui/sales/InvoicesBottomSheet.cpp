@@ -30,7 +30,6 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/widgets/ModuleUnavailable.h"
 #include "ui/style/ShellStyle.h"
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"
