@@ -13,6 +13,7 @@
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/widgets/SalesRecordCard.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -443,12 +444,16 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
 
-    // The voided invoice reads as such and offers no void, payment or return.
-    QString status;
+    // The voided invoice reads as such, in the cancelled grey without a paid
+    // bar, and offers no void, payment or return.
+    SalesRecord voided;
     for (const SalesRecord &r : env.ws().filteredInvoices())
         if (r.value(QLatin1String("name")).toString() == QStringLiteral("ACC-SINV-2026-10002"))
-            status = r.value(QLatin1String("status")).toString();
-    QCOMPARE(status, QStringLiteral("Cancelled"));
+            voided = r;
+    QCOMPARE(voided.value(QLatin1String("status")).toString(), QStringLiteral("Cancelled"));
+    const auto card = SalesRecordCard::InvoiceFigures::of(voided);
+    QVERIFY(!card.showsBar);
+    QCOMPARE(card.amountColor, SalesRecordCard::statusColor(QStringLiteral("Cancelled")));
     QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
     QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
     for (const char *action : {"VoidButton", "PayNowButton", "ReturnButton"})
