@@ -121,7 +121,7 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
             if (SalesRecords::isCancelled(invoice)) {
                 // A voided invoice owes nothing and is owed nothing, whatever
                 // its amounts say: it keeps the status the server gave it.
-                put(invoice, F::PaidAmount, SalesRecords::amount(invoice, QStringLiteral("paid_amount")));
+                put(invoice, F::PaidAmount, paid);
                 put(invoice, F::OutstandingAmount, 0.0);
                 put(invoice, F::Status, Json::text(invoice.value(QLatin1String("status"))));
                 put(invoice, F::HasReturn, false);
