@@ -118,27 +118,14 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
             const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
             const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
             const double outstanding = std::max(total - paid, 0.0);
-            if (SalesRecords::isCancelled(invoice)) {
-                // A voided invoice owes nothing and is owed nothing, whatever
-                // its amounts say: it keeps the status the server gave it.
-                put(invoice, F::PaidAmount, paid);
-                put(invoice, F::OutstandingAmount, 0.0);
-                put(invoice, F::Status, Json::text(invoice.value(QLatin1String("status"))));
-                put(invoice, F::HasReturn, false);
-                put(invoice, F::ReturnedAmount, 0.0);
-                put(invoice, F::AdjustedAmount, total);
-                put(invoice, F::DisplayAmount, total);
-                put(invoice, F::Overpayment, 0.0);
-                put(invoice, F::Overpaid, false);
-                put(invoice, F::HasRefund, false);
-                put(invoice, F::RefundDue, 0.0);
-                continue;
-            }
+            // A voided invoice owes nothing and is owed nothing, whatever its
+            // amounts say, and keeps the status the server gave it.
+            const bool cancelled = SalesRecords::isCancelled(invoice);
             put(invoice, F::PaidAmount, paid);
-            put(invoice, F::OutstandingAmount, outstanding);
+            put(invoice, F::OutstandingAmount, cancelled ? 0.0 : outstanding);
 
-            if (SalesRecords::isReturn(invoice)) {
-                put(invoice, F::Status, text(kReturn));
+            if (cancelled || SalesRecords::isReturn(invoice)) {
+                put(invoice, F::Status, cancelled ? Json::text(invoice.value(QLatin1String("status"))) : text(kReturn));
                 put(invoice, F::HasReturn, false);
                 put(invoice, F::DisplayAmount, total);
                 put(invoice, F::Overpayment, 0.0);
