@@ -80,11 +80,11 @@ void TestCustomerStatementPdf::onePageStatement()
           QStringLiteral("01 Jan 2025 - 31 Jan 2025 03 Feb 2025"), QStringLiteral("Customer Name: Zed Kiosk"),
           QStringLiteral("Opening Balance: UGX 4,000"), QStringLiteral("Total Payments: UGX 1,250"),
           QStringLiteral("Outstanding Amount: UGX 0"), QStringLiteral("DATE VOUCHER TYPE VOUCHER NO DEBIT CREDIT BALANCE"),
-          QStringLiteral("OPENING BALANCE - 4,000"),
+          QStringLiteral("OPENING BALANCE -4,000"),
           // An empty DEBIT cell, the credit, then the owed balance with its leading minus.
-          QStringLiteral("15/01/25 Sales Invoice SINV-0001 1,250 - 2,750"), QStringLiteral("Paid at counter"),
-          QStringLiteral("15/01/25 Sales Invoice SINV-0002 500 - 3,250"), QStringLiteral("TOTALS 500 1,250"),
-          QStringLiteral("CLOSING BALANCE - 2,750"), QStringLiteral("UGX 0"),
+          QStringLiteral("15/01/25 Sales Invoice SINV-0001 1,250 -2,750"), QStringLiteral("Paid at counter"),
+          QStringLiteral("15/01/25 Sales Invoice SINV-0002 500 -3,250"), QStringLiteral("TOTALS 500 1,250"),
+          QStringLiteral("CLOSING BALANCE -2,750"), QStringLiteral("UGX 0"),
           QStringLiteral("This statement is a summary of your account activity. Please review carefully."),
           QStringLiteral("Page 1 of 1")})
         QVERIFY2(lines.contains(expected) || all.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
@@ -98,8 +98,8 @@ void TestCustomerStatementPdf::emptyStatement()
     const QStringList lines = textOf(statement({}, -1234, 300), QStringLiteral("empty.pdf"), &pages);
     QCOMPARE(pages, 1);
     for (const QString &expected : {QStringLiteral("Opening Balance: UGX -1,234"), QStringLiteral("OPENING BALANCE 1,234"),
-                                    QStringLiteral("TOTALS 0 0"), QStringLiteral("CLOSING BALANCE - 2,750"),
-                                    QStringLiteral("Outstanding Amount: UGX - 300"), QStringLiteral("Page 1 of 1")})
+                                    QStringLiteral("TOTALS 0 0"), QStringLiteral("CLOSING BALANCE -2,750"),
+                                    QStringLiteral("Outstanding Amount: UGX -300"), QStringLiteral("Page 1 of 1")})
         QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + lines.join(u'\n')));
 }
 

@@ -50,21 +50,23 @@ QStringList codes(const QList<ItemwiseRow> &rows)
 }
 
 // Amina sells sugar twice (once at a rate off its amount), Bob once; milk is
-// Bob's alone; soap comes twice on one invoice.
+// Bob's alone; soap comes twice on one invoice (one transaction).
 const char *kDay = R"([
   {"owner":"amina@shop.test","posting_date":"2026-03-02","items":[
      {"item_code":"SUGAR","item_name":"Sugar 1kg","uom":"Kg","qty":2,"rate":5000,"amount":9000}]},
   {"owner":"bob@shop.test","posting_date":"2026-03-03","items":[
-     {"item_code":"SUGAR","item_name":"Sugar renamed","qty":3,"rate":5000,"amount":15000},
+     {"item_code":"SUGAR","item_name":"Sugar renamed","uom":"Kg","qty":3,"rate":5000,"amount":15000},
      {"item_code":"milk","item_name":"fresh Milk","stock_uom":"Ltr","qty":10,"rate":2000,"amount":20000}]},
   {"owner":"amina@shop.test","posting_date":"2026-03-04 10:30:00","items":[
-     {"item_code":"SUGAR","qty":1,"rate":6000,"amount":6000},
+     {"item_code":"SUGAR","uom":"Kg","qty":1,"rate":6000,"amount":6000},
      {"item_code":"SOAP","item_name":"Bar Soap","qty":1,"rate":3000,"amount":3000},
      {"item_code":"SOAP","item_name":"Bar Soap","qty":1,"rate":3000,"amount":3000},
      {"item_code":"","qty":9,"rate":1,"amount":9},
      {"item_name":"no code","qty":9,"rate":1,"amount":9}]},
   {"owner":"amina@shop.test","status":"CANCELED","posting_date":"2026-03-04","items":[
-     {"item_code":"SUGAR","qty":100,"rate":1,"amount":100}]}
+     {"item_code":"SUGAR","qty":100,"rate":1,"amount":100}]},
+  {"owner":"bob@shop.test","status":"Cancelled","posting_date":"2026-03-04","items":[
+     {"item_code":"SUGAR","qty":50,"rate":1,"amount":50}]}
 ])";
 
 const QList<QJsonObject> kUsers = invoices(R"([{"email":"amina@shop.test","full_name":"Amina Nakato"},
@@ -82,6 +84,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void cancellingQuantitiesGiveAFiniteRate();
+    void unitsAreNeverAdded();
     void displayNames_data();
     void displayNames();
     void userFilter();
@@ -116,7 +119,7 @@ void TestItemWiseSales::aggregatesPerItemAndUser()
     QCOMPARE(milk.transactions, 1);
 
     const ItemwiseRow &soap = a.rows.at(2);
-    QCOMPARE(soap.transactions, 2);
+    QCOMPARE(soap.transactions, 1); // two lines of one invoice
     QCOMPARE(soap.quantity, 2.0);
 
     // A single line keeps its rate even when amount / qty differs.
@@ -201,6 +204,44 @@ void TestItemWiseSales::cancellingQuantitiesGiveAFiniteRate()
     QCOMPARE(x.userQuantities.first().rate, 0.0);
 }
 
+void TestItemWiseSales::unitsAreNeverAdded()
+{
+    // Two pieces and a dozen of one item on one invoice, a dozen more on another.
+    QJsonObject pcs = line("EGG", 2, 500, 1000);
+    pcs.insert(QStringLiteral("uom"), QStringLiteral("Pcs"));
+    pcs.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
+    QJsonObject dozen = line("EGG", 1, 5500, 5500);
+    dozen.insert(QStringLiteral("uom"), QStringLiteral("Dozen"));
+    dozen.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
+    QJsonObject first = invoice("a@x", "2026-03-02", QJsonArray{pcs, dozen});
+    first.insert(QStringLiteral("name"), QStringLiteral("INV-1"));
+    QJsonObject second = invoice("b@x", "2026-03-03", QJsonArray{dozen});
+    second.insert(QStringLiteral("name"), QStringLiteral("INV-2"));
+    ItemwiseReport report(kStart, kEnd, {first, second}, false, std::nullopt);
+    const QList<ItemwiseRow> &rows = report.allRows();
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows.at(0).uom, QStringLiteral("Pcs"));
+    QCOMPARE(rows.at(0).quantity, 2.0);
+    QCOMPARE(rows.at(0).rate, 500.0);
+    QCOMPARE(rows.at(0).transactions, 1);
+    QCOMPARE(rows.at(1).uom, QStringLiteral("Dozen"));
+    QCOMPARE(rows.at(1).quantity, 2.0);
+    QCOMPARE(rows.at(1).rate, 5500.0);
+    QCOMPARE(rows.at(1).transactions, 2);
+
+    ItemwiseSalesModel model(report);
+    QStringList quantities;
+    for (int r = 0; r < model.rowCount(); ++r)
+        quantities << model.index(r, ItemwiseSalesModel::QuantityColumn).data().toString();
+    quantities.sort();
+    QCOMPARE(quantities, (QStringList{"2 Dozen", "2 Pcs"}));
+
+    // Each row opens on its own.
+    report.toggleExpandItem(rows.at(1));
+    QVERIFY(report.isExpanded(rows.at(1)));
+    QVERIFY(!report.isExpanded(rows.at(0)));
+}
+
 void TestItemWiseSales::displayNames_data()
 {
     QTest::addColumn<QString>("user");
@@ -228,7 +269,7 @@ void TestItemWiseSales::userFilter()
 {
     ItemwiseReport report(kStart, kEnd, invoices(kDay), true, kUsers);
     QSignalSpy changes(&report, &ItemwiseReport::changed);
-    report.toggleExpandItem(QStringLiteral("SUGAR"));
+    report.toggleExpandItem(report.allRows().first());
     QVERIFY(report.canExpand(report.allRows().first()));
 
     report.selectUser(QStringLiteral("bob@shop.test"));
@@ -247,7 +288,7 @@ void TestItemWiseSales::userFilter()
 
     report.selectUser(std::nullopt);
     QCOMPARE(codes(report.searchFilteredItems()), (QStringList{"milk", "SUGAR", "SOAP"}));
-    QVERIFY(report.isExpanded(QStringLiteral("SUGAR")));
+    QVERIFY(report.isExpanded(report.allRows().first()));
     QCOMPARE(changes.size(), 4);
 }
 
@@ -307,7 +348,7 @@ void TestItemWiseSales::modelFollowsTheReport()
     const int sugar = 1;
     auto cell = [&](int row, int column, int role = Qt::DisplayRole) { return model.index(row, column).data(role); };
     QCOMPARE(cell(sugar, ItemwiseSalesModel::IndexColumn).toString(), QStringLiteral("2"));
-    QCOMPARE(cell(sugar, ItemwiseSalesModel::QuantityColumn).toString(), QStringLiteral("6"));
+    QCOMPARE(cell(sugar, ItemwiseSalesModel::QuantityColumn).toString(), QStringLiteral("6 Kg"));
     QCOMPARE(cell(sugar, ItemwiseSalesModel::AmountColumn).toString(), QStringLiteral("UGX 30,000"));
     QCOMPARE(cell(sugar, ItemwiseSalesModel::RateColumn).toString(), QStringLiteral("UGX 5,000"));
     QCOMPARE(cell(0, ItemwiseSalesModel::ItemColumn, ItemwiseSalesModel::BadgeLetterRole).toString(),
@@ -317,7 +358,7 @@ void TestItemWiseSales::modelFollowsTheReport()
     QCOMPARE(model.breakdownAt(sugar).size(), 2);
 
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    report.toggleExpandItem(QStringLiteral("SUGAR"));
+    report.toggleExpandItem(*model.rowAt(sugar));
     QVERIFY(cell(sugar, 0, ItemwiseSalesModel::ExpandedRole).toBool());
     report.setSearchText(QStringLiteral("soap"));
     QCOMPARE(model.rowCount(), 1);

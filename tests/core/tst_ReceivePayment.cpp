@@ -51,6 +51,7 @@ private Q_SLOTS:
     void paymentModeAnswers_data();
     void paymentModeAnswers();
     void createCustomer();
+    void lateOpeningLoadKeepsTheNewCustomer();
     void createCustomerFailures();
     void paymentAnswers_data();
     void paymentAnswers();
@@ -350,6 +351,30 @@ void TestReceivePayment::createCustomer()
     const SampleCustomer *created = sampleCustomers(backend).find(QStringLiteral("Mary Apio"));
     QVERIFY(created);
     QCOMPARE(created->emailId, QStringLiteral("mary@x.test"));
+}
+
+void TestReceivePayment::lateOpeningLoadKeepsTheNewCustomer()
+{
+    SampleBackend backend(m_env->server);
+    // The opening load is slow and answers with the list as it stood before
+    // the new customer; the reload after the creation answers at once.
+    int asked = 0;
+    m_env->server.onMethod("GET", "customer.get_customer_details", [&asked](const FakeRequest &) {
+        ++asked;
+        if (asked == 1)
+            return FakeResponse::message(QJsonArray{customer(QStringLiteral("CUST-1"), QStringLiteral("Existing One"))})
+                .after(1500);
+        return FakeResponse::message(QJsonArray{customer(QStringLiteral("CUST-1"), QStringLiteral("Existing One")),
+                                                customer(QStringLiteral("CUST-2"), QStringLiteral("Mary Apio"))});
+    });
+    QCoro::Task<> opening = m_service->fetchCustomers();
+    QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Mary Apio"), QStringLiteral("0772"), QString())),
+             ReceivePaymentService::CreateOutcome::Created);
+    QCOMPARE(namesOf(m_service->customers()), (QStringList{"Existing One", "Mary Apio"}));
+    QCoro::waitFor(std::move(opening));
+    QCOMPARE(asked, 2);
+    QCOMPARE(namesOf(m_service->customers()), (QStringList{"Existing One", "Mary Apio"}));
+    QCOMPARE(namesOf(m_service->filteredCustomers()), (QStringList{"Existing One", "Mary Apio"}));
 }
 
 void TestReceivePayment::createCustomerFailures()

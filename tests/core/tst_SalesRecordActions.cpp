@@ -117,36 +117,56 @@ void TestSalesRecordActions::voidPostsAndReloads()
 void TestSalesRecordActions::refusals_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("error");
-    QTest::newRow("void") << "void" << "Error cancelling invoice: Exception: Failed to cancel invoice"
-                          << "Exception: Failed to cancel invoice";
-    QTest::newRow("payment") << "payment" << "Error creating payment: Exception: Failed to create payment"
-                             << "Exception: Failed to create payment";
-    QTest::newRow("return") << "return" << "Error creating return: Exception: Failed to create sales return"
-                            << "Exception: Failed to create sales return";
+    // Without a reason: what was refused.
+    QTest::newRow("void") << "void" << QByteArray("{}") << "Exception: Failed to cancel invoice";
+    QTest::newRow("payment") << "payment" << QByteArray("{}") << "Exception: Failed to create payment";
+    QTest::newRow("return") << "return" << QByteArray("{}") << "Exception: Failed to create sales return";
+    // With one: the server's own words.
+    QTest::newRow("void, already cancelled")
+        << "void"
+        << QByteArray(R"({"exc_type":"ValidationError",
+                          "exception":"frappe.exceptions.ValidationError: Invoice ACC-SINV-2026-10002 is already cancelled"})")
+        << "Invoice ACC-SINV-2026-10002 is already cancelled";
+    QTest::newRow("payment, server message")
+        << "payment"
+        << QByteArray(R"({"exception":"frappe.exceptions.ValidationError: raw",
+                          "_server_messages":"[\"{\\\"message\\\": \\\"Paid amount is above the <b>outstanding</b>\\\"}\"]"})")
+        << "Paid amount is above the outstanding";
+    QTest::newRow("return, message object")
+        << "return" << QByteArray(R"({"message":{"status":"error","message":"Item NOT-ON-INVOICE is not on the invoice"}})")
+        << "Item NOT-ON-INVOICE is not on the invoice";
 }
 
 void TestSalesRecordActions::refusals()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, shown);
+    QFETCH(QByteArray, answer);
     QFETCH(QString, error);
     Env env;
     const int before = env.reports();
     const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const char *function = kind == "void"      ? SalesRecordActions::kCancelInvoice
+                           : kind == "payment" ? SalesRecordActions::kCreatePayment
+                                               : SalesRecordActions::kSalesReturn;
+    env.server.onMethod("POST", QString::fromLatin1(function),
+                        [answer](const FakeRequest &) { return FakeResponse::raw(answer, "application/json", 417); });
     ActionError failure;
+    QString lead;
     if (kind == "void") {
-        failure = QCoro::waitFor(env.actions->cancelInvoice(QStringLiteral("ACC-SINV-NOPE")));
+        failure = QCoro::waitFor(env.actions->cancelInvoice(name));
+        lead = QStringLiteral("Error cancelling invoice: ");
     } else if (kind == "payment") {
-        // More than the outstanding 50,000: the server refuses.
         failure = QCoro::waitFor(env.actions->createPayment(name, QStringLiteral("Cash"), QString(), 999999.0));
+        lead = QStringLiteral("Error creating payment: ");
     } else {
         QJsonArray lines{line("NOT-ON-INVOICE", 1, 100)};
         failure = QCoro::waitFor(env.actions->createSalesReturn(name, lines));
+        lead = QStringLiteral("Error creating return: ");
     }
     QCOMPARE(failure, std::optional<QString>(error));
-    QCOMPARE(env.notifier.messages(), QStringList{shown});
+    QCOMPARE(env.notifier.messages(), QStringList{lead + error});
     QVERIFY(env.notifier.firstShown().options.isError);
     QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     QCOMPARE(env.reports(), before); // nothing reloaded
@@ -220,7 +240,7 @@ void TestSalesRecordActions::paymentFromTheDialog()
     before = env.reports();
     answer = QCoro::waitFor(env.actions->payFromDialog(QStringLiteral("ACC-SINV-2026-10002"), QStringLiteral("Cash"),
                                                        1e9, QString()));
-    QCOMPARE(answer, std::optional<QString>("Exception: Failed to create payment"));
+    QVERIFY(answer && !answer->isEmpty()); // the server's reason (refusals() reads it)
     QVERIFY(env.notifier.messages().isEmpty());
     QCOMPARE(env.reports(), before);
 

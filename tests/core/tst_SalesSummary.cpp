@@ -66,6 +66,11 @@ void TestSalesSummary::userTotals_data()
     QTest::newRow("return") << R"([{"grand_total": 2000, "outstanding_amount": 0},
                                    {"grand_total": -500, "return_against": "SINV-1"}])"
                             << 1500.0 << 1500.0 << 0.0 << 2;
+    QTest::newRow("cancelled, either spelling: nothing")
+        << R"([{"grand_total": 700, "outstanding_amount": 0},
+               {"grand_total": 900, "outstanding_amount": 900, "status": "Cancelled"},
+               {"grand_total": 400, "outstanding_amount": 0, "status": "canceled"}])"
+        << 700.0 << 700.0 << 0.0 << 1;
     QTest::newRow("overpaid: negative outstanding")
         << R"([{"grand_total": 1000, "outstanding_amount": -200}])" << 1000.0 << 1200.0 << -200.0 << 1;
     QTest::newRow("numeric text amounts") << R"([{"grand_total": "300", "outstanding_amount": "100"}])" << 300.0

@@ -169,11 +169,12 @@ void TestSalesWorkspaceFilters::ownSummary()
         {"name":"A","status":"Paid","display_amount":600},
         {"name":"B","status":"Returned","display_amount":0},
         {"name":"C","grand_total":"400"},
+        {"name":"V","status":"Cancelled","display_amount":500},
         {"name":"R","status":"Return","is_return":1,"display_amount":-100}])");
 
     const SalesStatusSummary s = SalesFilters::ownSummary(&own, filtered);
     // A wholly returned sale (and one without a display amount) counts under
-    // its status but not in the invoice count.
+    // its status but not in the invoice count; a voided one counts nowhere.
     QCOMPARE(s.invoiceCount, 1);
     QCOMPARE(s.counts.keys(), (QStringList{"Paid", "Returned", "Unknown"}));
     QCOMPARE(s.counts.value(QStringLiteral("Returned")), 1);
@@ -203,13 +204,14 @@ void TestSalesWorkspaceFilters::teamSummary()
     b.totalSales = 50;
     SalesRecordsByUser byUser;
     byUser[QStringLiteral("a@x")] = list(R"([{"status":"Paid","display_amount":0},{"is_return":1,"grand_total":-5}])");
-    byUser[QStringLiteral("b@x")] = list(R"([{"status":"Unpaid","display_amount":50}])");
+    byUser[QStringLiteral("b@x")] = list(R"([{"status":"Unpaid","display_amount":50},{"status":"canceled","display_amount":80}])");
     byUser[QStringLiteral("c@x")] = list(R"([{"status":"Paid","display_amount":70}])");
 
     const SalesStatusSummary s = SalesFilters::teamSummary({a, b, a}, byUser);
     QCOMPARE(s.invoiceCount, 2); // every sale of the scope's users, each user once
     QCOMPARE(s.counts.value(QStringLiteral("Paid")), 1);
     QCOMPARE(s.counts.value(QStringLiteral("Unpaid")), 1);
+    QVERIFY(!s.counts.contains(QStringLiteral("canceled")));
     QCOMPARE(s.totals.sales, 250.0); // summed per listed summary
 }
 

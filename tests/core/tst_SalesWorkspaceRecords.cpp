@@ -352,6 +352,14 @@ void TestSalesWorkspaceRecords::statuses_data()
     QTest::newRow("two returns make it whole")
         << R"({"grand_total":1000,"paid_amount":0})" << R"([{"grand_total":-400},{"grand_total":-600}])" << 0.0
         << R"({"status":"Returned","returned_amount":1000})";
+    QTest::newRow("cancelled after paying") << R"({"grand_total":1000,"paid_amount":1000,"status":"Cancelled"})" << "[]"
+                                            << 0.0 << R"({"status":"Cancelled","outstanding_amount":0})";
+    QTest::newRow("canceled, unpaid and old")
+        << R"({"grand_total":1000,"paid_amount":0,"status":"canceled","posting_date":"2025-01-01"})" << "[]" << 0.0
+        << R"({"status":"canceled","outstanding_amount":0,"display_amount":1000})";
+    QTest::newRow("CANCELLED with a payment")
+        << R"({"grand_total":1000,"paid_amount":0,"status":"CANCELLED"})" << "[]" << 1200.0
+        << R"({"status":"CANCELLED","paid_amount":1200,"outstanding_amount":0,"overpayment":0,"overpaid":false})";
     QTest::newRow("returns of nothing, paid above the total")
         << R"({"grand_total":1000,"paid_amount":1100})" << R"([{"grand_total":0,"is_return":1}])" << 0.0
         << R"({"status":"Partially Returned","overpayment":100,"overpaid":true,"refund_due":0})";

@@ -116,11 +116,11 @@ void TestStatementLedger::money_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("plain");
     QTest::addColumn<QString>("withSign");
-    QTest::newRow("owed") << 1234.0 << QStringLiteral("1,234") << QStringLiteral("- 1,234");
+    QTest::newRow("owed") << 1234.0 << QStringLiteral("1,234") << QStringLiteral("-1,234");
     QTest::newRow("credit") << -1234.0 << QStringLiteral("-1,234") << QStringLiteral("1,234");
     QTest::newRow("zero") << 0.0 << QStringLiteral("0") << QStringLiteral("0");
-    QTest::newRow("half rounds away") << 1500.5 << QStringLiteral("1,501") << QStringLiteral("- 1,501");
-    QTest::newRow("tiny owed") << 0.2 << QStringLiteral("0") << QStringLiteral("- 0");
+    QTest::newRow("half rounds away") << 1500.5 << QStringLiteral("1,501") << QStringLiteral("-1,501");
+    QTest::newRow("tiny owed") << 0.2 << QStringLiteral("0") << QStringLiteral("0");
 }
 
 void TestStatementLedger::money()

@@ -327,7 +327,7 @@ void TestSupplierStatement::ledgerModel()
     QCOMPARE(column(m, SupplierLedgerModel::DebitColumn), (QStringList{"", "", "200 UGX", "200 UGX", ""}));
     QCOMPARE(column(m, SupplierLedgerModel::CreditColumn), (QStringList{"", "600 UGX", "", "600 UGX", ""}));
     QCOMPARE(column(m, SupplierLedgerModel::BalanceColumn),
-             (QStringList{"- 1,000 UGX", "- 400 UGX", "- 600 UGX", "", "- 600 UGX"}));
+             (QStringList{"-1,000 UGX", "-400 UGX", "-600 UGX", "", "-600 UGX"}));
     QCOMPARE(column(m, SupplierLedgerModel::DateColumn), (QStringList{"", "02/01/26", "05/01/26", "", ""}));
 
     m.setLedger(SupplierLedger::process(obj(R"({"balance_brought_forward":-250})"), {}, {}));
@@ -337,7 +337,7 @@ void TestSupplierStatement::ledgerModel()
     // A negative invoice: no credit text, yet it raises the balance and lowers the total.
     m.setLedger(SupplierLedger::process(std::nullopt, objs(R"([{"invoice_name":"R","total_amount":-300}])"), {}));
     QCOMPARE(column(m, SupplierLedgerModel::CreditColumn), (QStringList{"", "", "-300 UGX", ""}));
-    QCOMPARE(column(m, SupplierLedgerModel::BalanceColumn), (QStringList{"0 UGX", "- 300 UGX", "", "- 300 UGX"}));
+    QCOMPARE(column(m, SupplierLedgerModel::BalanceColumn), (QStringList{"0 UGX", "-300 UGX", "", "-300 UGX"}));
 }
 
 void TestSupplierStatement::fileName_data()

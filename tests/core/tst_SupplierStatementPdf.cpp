@@ -118,9 +118,9 @@ void TestSupplierStatementPdf::closingBalance_data()
     QTest::addColumn<QStringList>("expected");
     // No rows: the table still has its heading, opening, totals and closing rows.
     QTest::newRow("supplier owes") << 2000.0 << 1500.0
-                                   << QStringList{QStringLiteral("Opening Balance: UGX 2,000"), QStringLiteral("OPENING BALANCE - 2,000"),
-                                                  QStringLiteral("Outstanding Amount: UGX - 1,500"), QStringLiteral("CLOSING BALANCE - 1,500"),
-                                                  QStringLiteral("UGX - 1,500"), QStringLiteral("Note: Supplier owes you this amount")};
+                                   << QStringList{QStringLiteral("Opening Balance: UGX 2,000"), QStringLiteral("OPENING BALANCE -2,000"),
+                                                  QStringLiteral("Outstanding Amount: UGX -1,500"), QStringLiteral("CLOSING BALANCE -1,500"),
+                                                  QStringLiteral("UGX -1,500"), QStringLiteral("Note: Supplier owes you this amount")};
     QTest::newRow("owed to supplier") << -1500.0 << -1500.0
                                       << QStringList{QStringLiteral("Opening Balance: UGX -1,500"), QStringLiteral("OPENING BALANCE 1,500"),
                                                      QStringLiteral("Outstanding Amount: UGX 1,500"), QStringLiteral("CLOSING BALANCE 1,500"),

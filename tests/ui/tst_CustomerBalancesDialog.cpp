@@ -92,6 +92,7 @@ class TestCustomerBalancesDialog : public QObject
 private Q_SLOTS:
     void openerShowsThePanelUntilClosed();
     void opensWithTheServiceCustomers();
+    void openingWithoutCustomersFetches_data();
     void openingWithoutCustomersFetches();
     void refreshWithServerDownKeepsTheList();
     void secondPressWhileRefreshingDoesNothing();
@@ -151,22 +152,40 @@ void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
     QCOMPARE(dialog.filteredCustomers().size(), 3);
     QCOMPARE(dialog.customerSearchField()->text(), QStringLiteral(" ab"));
 
-    // A day later the data no longer counts as fresh.
+    // A day later, with no fetch running, the banner still says when the list
+    // was fetched rather than that a fetch is on its way.
     env.clock.setNow(env.clock.now().addDays(1));
     dialog.customerSearchField()->setText(QString());
-    QCOMPARE(dialog.bannerText(), QStringLiteral("Fetching latest data in background..."));
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 15 Jan 2026, 10:00"));
+}
+
+void TestCustomerBalancesDialog::openingWithoutCustomersFetches_data()
+{
+    QTest::addColumn<bool>("serverUp");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("fetched") << true << "Showing cached data • Last updated: 15 Jan 2026, 10:00";
+    QTest::newRow("failed") << false << "";
 }
 
 void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
 {
+    QFETCH(bool, serverUp);
+    QFETCH(QString, banner);
     Env env;
+    if (!serverUp)
+        env.server.onMethod("GET", kPages, [](const FakeRequest &) { return FakeResponse::raw("{}", "application/json", 500); });
     CustomerBalancesDialog dialog(env.ctx);
     dialog.show();
     QVERIFY(env.customers->isLoading()); // the fetch started at once
     QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("FirstLoadPlaceholder"))->isVisible());
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Fetching latest data in background..."));
     QVERIFY(QTest::qWaitFor([&] { return !env.customers->isLoading(); }, 5000));
-    QCOMPARE(dialog.filteredCustomers().size(), 3);
-    QVERIFY(dialog.customerList()->isVisible());
+    QCOMPARE(dialog.filteredCustomers().size(), serverUp ? 3 : 0);
+    // The fetch has settled: the banner no longer says it is on its way.
+    QCOMPARE(dialog.bannerText(), banner);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("CacheBanner"))->isVisibleTo(&dialog), !banner.isEmpty());
+    if (serverUp)
+        QVERIFY(dialog.customerList()->isVisible());
 }
 
 void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()

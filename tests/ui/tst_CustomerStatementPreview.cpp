@@ -103,7 +103,7 @@ void TestCustomerStatementPreview::statementForm()
     QCOMPARE(column(m, StatementLedgerModel::TypeColumn),
              (QStringList{"OPENING BALANCE", "Sales Invoice", "Payment Entry", "TOTALS", "CLOSING BALANCE"}));
     QCOMPARE(column(m, StatementLedgerModel::BalanceColumn),
-             (QStringList{"- 5,000 UGX", "- 7,000 UGX", "- 4,000 UGX", "", "- 4,000 UGX"}));
+             (QStringList{"-5,000 UGX", "-7,000 UGX", "-4,000 UGX", "", "-4,000 UGX"}));
     QCOMPARE(column(m, StatementLedgerModel::DebitColumn), (QStringList{"", "2,000 UGX", "", "2,000 UGX", ""}));
     QCOMPARE(column(m, StatementLedgerModel::CreditColumn), (QStringList{"", "", "3,000 UGX", "3,000 UGX", ""}));
     QCOMPARE(column(m, StatementLedgerModel::DateColumn), (QStringList{"", "03/01/25", "04/01/25", "", ""}));
@@ -115,13 +115,13 @@ void TestCustomerStatementPreview::statementForm()
     QCOMPARE(labelText(page.get(), "PreviewPeriod"), QStringLiteral("01 Jan 2025 - 31 Jan 2025"));
     QCOMPARE(labelText(page.get(), "OutstandingBadge"), QStringLiteral("300 UGX")); // a credit: no sign
     QCOMPARE(labelText(page.get(), "CustomerNote"), QStringLiteral("Note: Customer owes you 4,000 UGX"));
-    QCOMPARE(labelText(page.get(), "ClosingBalance"), QStringLiteral("- 4,000 UGX"));
+    QCOMPARE(labelText(page.get(), "ClosingBalance"), QStringLiteral("-4,000 UGX"));
     QCOMPARE(labelText(page.get(), "StatementDate"), QStringLiteral("Statement Date: 03 Feb 2025"));
 
     // Credit and settled closing balances.
     auto credit = env.page(parse(R"({"balance_brought_forward":-1000,"outstanding_amount":300,"gl_entries":[{"voucher_no":"A","debit":1}]})"));
     QCOMPARE(labelText(credit.get(), "CustomerNote"), QStringLiteral("Note: Customer has a credit balance of 1,000 UGX"));
-    QCOMPARE(labelText(credit.get(), "OutstandingBadge"), QStringLiteral("- 300 UGX"));
+    QCOMPARE(labelText(credit.get(), "OutstandingBadge"), QStringLiteral("-300 UGX"));
     auto settled = env.page(parse(R"({"balance_brought_forward":10,"total_paid_amount":10,"gl_entries":[{"voucher_no":"A","credit":10}]})"));
     QCOMPARE(labelText(settled.get(), "CustomerNote"), QStringLiteral("<none>"));
     QCOMPARE(labelText(settled.get(), "ClosingBalance"), QStringLiteral("0 UGX"));
@@ -132,7 +132,7 @@ void TestCustomerStatementPreview::openingBalanceOnlyAndEmpty()
     Env env;
     auto opening = env.page(parse(R"({"balance_brought_forward":5000,"gl_entries":[]})"));
     QCOMPARE(opening->form(), CustomerStatementPreviewPage::Form::OpeningBalanceOnly);
-    QCOMPARE(column(opening->model(), StatementLedgerModel::BalanceColumn), (QStringList{"- 5,000 UGX", "- 5,000 UGX"}));
+    QCOMPARE(column(opening->model(), StatementLedgerModel::BalanceColumn), (QStringList{"-5,000 UGX", "-5,000 UGX"}));
     QCOMPARE(column(opening->model(), StatementLedgerModel::TypeColumn), (QStringList{"OPENING BALANCE", "CLOSING BALANCE"}));
 
     for (const std::optional<QJsonObject> &message : {std::optional<QJsonObject>(), std::optional(parse(R"({"gl_entries":[]})"))}) {

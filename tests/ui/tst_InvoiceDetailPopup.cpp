@@ -291,9 +291,12 @@ void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus_data()
     QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << kMe << "Partly Paid" << true << true << true;
     QTest::newRow("no owner") << QJsonValue(QJsonValue::Undefined) << kMe << "Partly Paid" << false << false << false;
     QTest::newRow("someone else") << QJsonValue(QStringLiteral("tom@shop.ug")) << kMe << "Unpaid" << false << false << false;
-    QTest::newRow("canceled lower") << QJsonValue(kMe) << kMe << "canceled" << false << false << true;
-    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << kMe << "CANCELED" << false << false << true;
+    // A voided invoice offers nothing, whichever way and in whichever case it is spelt.
+    QTest::newRow("canceled lower") << QJsonValue(kMe) << kMe << "canceled" << false << false << false;
+    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << kMe << "CANCELED" << false << false << false;
     QTest::newRow("Canceled exact") << QJsonValue(kMe) << kMe << "Canceled" << false << false << false;
+    QTest::newRow("Cancelled") << QJsonValue(kMe) << kMe << "Cancelled" << false << false << false;
+    QTest::newRow("CANCELLED upper") << QJsonValue(kMe) << kMe << "CANCELLED" << false << false << false;
     QTest::newRow("paid lower") << QJsonValue(kMe) << kMe << "paid" << true << false << true;
     QTest::newRow("Paid exact") << QJsonValue(kMe) << kMe << "Paid" << true << true << false;
     QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
@@ -430,13 +433,10 @@ void TestInvoiceDetailPopup::voidConfirmsThenClosesOnlyOnSuccess()
     QCOMPARE(opener.cancelled, QStringList{QStringLiteral("ACC-SINV-2026-00042")});
     QCOMPARE(m_running->isReady(), voided);
     QCOMPARE(opener.refreshes, voided ? 1 : 0);
-    if (voided) {
-        QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Invoice voided successfully")});
-        QVERIFY(!m_notifier.firstShown().options.isError);
-    } else {
-        QVERIFY(m_notifier.messages().isEmpty());
+    // The opener announces the void; the popup adds no second toast.
+    QVERIFY(m_notifier.messages().isEmpty());
+    if (!voided)
         QVERIFY(!popup->isProcessing() && button(popup, "PrintButton")->isEnabled());
-    }
 }
 
 void TestInvoiceDetailPopup::returnAsksThenHandsOverTheInvoice()

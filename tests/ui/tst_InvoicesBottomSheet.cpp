@@ -6,17 +6,20 @@
 #include "core/pos/PosLayoutRules.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
+#include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamView.h"
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/widgets/SalesRecordCard.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -39,6 +42,8 @@ private Q_SLOTS:
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
     void refusedPaymentKeepsThePayNowDialog();
+    void paymentFailureAfterTheDialogClosedIsTold_data();
+    void paymentFailureAfterTheDialogClosedIsTold();
 };
 
 namespace {
@@ -331,6 +336,11 @@ void TestInvoicesBottomSheet::layoutFollowsTheBodyWidth()
     WorkspaceCompactLayout *compact = env.sheet->compactLayout();
     QTRY_COMPARE(compact->headerFigure(QStringLiteral("Sales")), QStringLiteral("UGX 165,000"));
     QCOMPARE(compact->titleLabel()->text(), QStringLiteral("Sales"));
+    // "Invoices" and "Summary" draw different pictures (colour aside).
+    const auto shape = [](QPushButton *b) {
+        return b->icon().pixmap(18, 18).toImage().convertToFormat(QImage::Format_Alpha8);
+    };
+    QVERIFY(shape(compact->navButton(0)) != shape(compact->navButton(1)));
     QTest::keyClicks(compact->searchBar()->field(), QStringLiteral("kato"));
     QTest::mouseClick(compact->navButton(1), Qt::LeftButton);
     QTRY_COMPARE(compact->shownTab(), 1);
@@ -404,7 +414,6 @@ void TestInvoicesBottomSheet::teamInvoiceTapOpensDetail()
     InvoiceDetailPopup *popup = nullptr;
     QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
     QCOMPARE(popup->invoice().value("name").toString(), QStringLiteral("ACC-SINV-2026-10201"));
-    QVERIFY(!env.window.findChild<QDialog *>(QStringLiteral("ModuleUnavailableDialog")));
 }
 
 void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
@@ -425,16 +434,33 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);
     QCOMPARE(env.server.firstRequestTo(QStringLiteral("invoice.cancel_invoice")).queryValue(QStringLiteral("name")),
              QStringLiteral("ACC-SINV-2026-10002"));
-    QTRY_COMPARE(env.notifier.messages(),
-                 (QStringList{"Invoice cancelled successfully!", "Invoice voided successfully"}));
     // Reloaded after the post and once more from the popup's refresh; the popup has closed.
     QVERIFY(env.settle(before + 2));
     QTRY_VERIFY(!env.window.findChild<InvoiceDetailPopup *>());
+    QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"}); // one toast for one void
     bool cancelled = false;
     for (const QJsonObject &r : sampleSalesRecords(*env.backend).users.value(QString::fromLatin1(SampleBackend::kDemoUser)).sales)
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
+
+    // The voided invoice reads as such, in the cancelled grey without a paid
+    // bar, and offers no void, payment or return.
+    SalesRecord voided;
+    for (const SalesRecord &r : env.ws().filteredInvoices())
+        if (r.value(QLatin1String("name")).toString() == QStringLiteral("ACC-SINV-2026-10002"))
+            voided = r;
+    QCOMPARE(voided.value(QLatin1String("status")).toString(), QStringLiteral("Cancelled"));
+    const auto card = SalesRecordCard::InvoiceFigures::of(voided);
+    QVERIFY(!card.showsBar);
+    QCOMPARE(card.amountColor, SalesRecordCard::statusColor(QStringLiteral("Cancelled")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    for (const char *action : {"VoidButton", "PayNowButton", "ReturnButton"})
+        QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(action)), action);
+    const QWidget *owed = popup->findChild<QWidget *>(QStringLiteral("Figure:Outstanding"));
+    QVERIFY(owed);
+    QCOMPARE(owed->findChild<QLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
 }
 
 void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
@@ -464,6 +490,52 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment failed: Exception: Failed to create payment")});
     QCOMPARE(env.reports(), reports); // nothing was booked, nothing reloads
     pay->cancelButton()->click();
+}
+
+void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()
+{
+    QTest::addColumn<bool>("timesOut");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("refused") << false
+                             << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: Paid amount is not allowed";
+    QTest::newRow("timed out, sheet closed too")
+        << true
+        << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: The server did not answer in time. The payment "
+           "may have been recorded: check the sales records before retrying.";
+}
+
+void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
+{
+    QFETCH(bool, timesOut);
+    QFETCH(QString, told);
+    Env env;
+    QVERIFY(env.settle());
+    env.server.onMethod("POST", QStringLiteral("payment_entry.create_payment"), [timesOut](const FakeRequest &) {
+        if (timesOut)
+            return FakeResponse::silence();
+        return FakeResponse::raw(R"({"exception":"frappe.exceptions.ValidationError: Paid amount is not allowed"})",
+                                 "application/json", 417);
+    });
+    env.sheet->recordActions().setPostTimeout(std::chrono::milliseconds(300));
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+    QPointer<PayNowDialog> pay;
+    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
+    pay->amountField()->setText(QStringLiteral("5000"));
+    env.notifier.clear();
+
+    // Confirmed, then closed before any answer can have come back.
+    pay->confirmButton()->click();
+    pay->cancelButton()->click();
+    QVERIFY(!pay || !pay->isVisible());
+    if (timesOut)
+        env.sheet.reset();
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
+    QTRY_COMPARE(env.notifier.messages(), QStringList{told});
+    QVERIFY(env.notifier.firstShown().options.isError);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

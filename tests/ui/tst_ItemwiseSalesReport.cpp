@@ -129,7 +129,7 @@ void TestItemwiseSalesReport::userFilterAndClearAll()
     ItemwiseReportPopupContent c(sampleUsers(), kEnd, sampleInvoices(), true, kStart);
     c.resize(1400, 800);
     c.show();
-    c.report().toggleExpandItem(QStringLiteral("SUG-1"));
+    c.report().toggleExpandItem(*c.model()->rowAt(0));
     QVERIFY(c.model()->index(0, 0).data(ItemwiseSalesModel::ExpandedRole).toBool());
     QTest::keyClicks(c.searchField(), QStringLiteral("sug"));
 
@@ -206,16 +206,16 @@ void TestItemwiseSalesReport::rowsExpandOnlyWithSeveralUsers()
     QCOMPARE(codes(c).first(), QStringLiteral("SUG-1"));
     const int closedHeight = view->visualRect(c.model()->index(0, 0)).height();
     click(0);
-    QVERIFY(c.report().isExpanded(QStringLiteral("SUG-1")));
+    QVERIFY(c.report().isExpanded(*c.model()->rowAt(0)));
     // Two contributors: the strip, the titles, two lines and the total.
     QCOMPARE(view->visualRect(c.model()->index(0, 0)).height(),
              closedHeight + ItemwiseSalesDelegate::kStripHeight + ItemwiseSalesDelegate::kHeaderHeight
                  + 2 * ItemwiseSalesDelegate::kEntryHeight + ItemwiseSalesDelegate::kTotalHeight + 16);
     QVERIFY(!c.grab().isNull());
     click(1); // Rice: one user, nothing happens
-    QVERIFY(!c.report().isExpanded(QStringLiteral("RIC-1")));
+    QVERIFY(!c.report().isExpanded(*c.model()->rowAt(1)));
     click(0);
-    QVERIFY(!c.report().isExpanded(QStringLiteral("SUG-1")));
+    QVERIFY(!c.report().isExpanded(*c.model()->rowAt(0)));
 }
 
 void TestItemwiseSalesReport::popupOpensAndClosesOnOutsideClick()

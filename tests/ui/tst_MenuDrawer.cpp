@@ -228,7 +228,6 @@ void TestMenuDrawer::defaultOpenerOpensProcurementDashboard()
     QTest::mouseClick(menu->entry(QStringLiteral("Procurement")), Qt::LeftButton);
     QDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = visibleDialog(page.window, "ManagementDashboard")));
-    QTRY_VERIFY(!visibleDialog(page.window, "ModuleUnavailableDialog"));
     QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("CloseButton")), Qt::LeftButton);
     QTRY_VERIFY(!visibleDialog(page.window, "ManagementDashboard"));
     QVERIFY(menu && !menu->isClosing()); // back to the menu

@@ -251,14 +251,21 @@ void TestPayNowDialog::cancelWhileProcessing()
     AppTestEnv env;
     AppContext app = env.contextWith({.clock = &m_clock, .notifier = &m_notifier});
     action.answer = QStringLiteral("late failure");
-    QCoro::Task<> opened = showPayNowDialog(m_window, app, 800.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-8"));
+    int closings = 0;
+    QCoro::Task<> opened = showPayNowDialog(m_window, app, 800.0, kModes, action.onPay(), QStringLiteral("ACC-SINV-8"),
+                                            [&closings] { ++closings; });
     QPointer<PayNowDialog> dialog = m_window->findChild<PayNowDialog *>();
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QVERIFY(dialog->cancelButton()->isEnabled());
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    // The opener learns at once that the outcome is now its own to tell.
+    QVERIFY(closings >= 1);
     QCoro::waitFor(std::move(opened));
     QTRY_VERIFY(!dialog);
     m_clock.advance(1s); // the opener's payment finishes after the dialog is gone
     QCOMPARE(action.calls.size(), 1);
+    // The dialog says nothing more: the workspace, its opener, announces the
+    // failure (tst_InvoicesBottomSheet).
     QVERIFY(m_notifier.shown().isEmpty());
 }
 

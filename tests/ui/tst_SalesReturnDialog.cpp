@@ -218,9 +218,7 @@ void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(action.successes, 1);
-    QCOMPARE(m_notifier.messages(), QStringList{QStringLiteral("Return processed successfully")});
-    QVERIFY(!m_notifier.firstShown().options.isError);
-    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
+    QVERIFY(m_notifier.messages().isEmpty()); // the opener announces the return
     QVERIFY(m_window->isVisible());
 }
 

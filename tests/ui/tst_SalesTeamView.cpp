@@ -5,7 +5,6 @@
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamView.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QListView>
 #include <QSignalSpy>
@@ -25,6 +24,7 @@ private Q_SLOTS:
     void managerScope();
     void searchReplacesList();
     void recordTaps();
+    void usersKeepTheReportOrder();
     void noUsers();
 };
 
@@ -257,21 +257,45 @@ void TestSalesTeamView::recordTaps()
     QTest::qWait(1);
     QCOMPARE(env.recordsOf(Kind::InvoiceCard), QStringList{"ACC-SINV-2026-10201"});
 
-    // Without a listener: the module is not there yet.
-    env.tap(0);
-    QDialog *dialog = nullptr;
-    QTRY_VERIFY((dialog = env.view->findChild<QDialog *>(QStringLiteral("ModuleUnavailableDialog"))));
-    QCOMPARE(dialog->windowTitle(), QStringLiteral("Invoice Details"));
-    dialog->reject();
-    QTest::qWait(1);
-
-    // With one, the record goes to it.
+    // The record goes to the listener.
     QSignalSpy activated(env.view.get(), &SalesTeamView::recordActivated);
     env.tap(0);
     QCOMPARE(activated.size(), 1);
     const auto entry = activated.constFirst().constFirst().value<SalesEntry>();
     QCOMPARE(entry.kind, SalesEntry::Kind::Invoice);
     QCOMPARE(entry.name(), QStringLiteral("ACC-SINV-2026-10201"));
+}
+
+void TestSalesTeamView::usersKeepTheReportOrder()
+{
+    Env env(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin"));
+    // The report names Zed before Amy: the order the server wrote is kept.
+    const QString day = env.clock.today().toString(Qt::ISODate);
+    const auto entry = [&day](const char *user, const char *name, const char *invoice, int total) {
+        return QStringLiteral(R"("%1":{"full_name":"%2","total_sales":%4,"total_paid_sales":%4,"total_credit_sales":0,
+            "total_payments":0,"total_expenses":0,"total_returns":0,"net_sales":%4,"payments":[],"expenses":[],
+            "sales":[{"name":"%3","customer":"Walk-in","owner":"%1","posting_date":"%5","grand_total":%4,
+                      "paid_amount":%4,"outstanding_amount":0,"is_return":0,"status":"Paid","items":[]}]})")
+            .arg(QLatin1String(user), QLatin1String(name), QLatin1String(invoice))
+            .arg(total)
+            .arg(day);
+    };
+    const QByteArray body = (QStringLiteral(R"({"message":{"status":"success","data":{)")
+                             + entry("zed@nuvex.test", "Zed Zulu", "Z-1", 5000) + u','
+                             + entry("amy@nuvex.test", "Amy Apio", "A-1", 3000) + QStringLiteral("}}}"))
+                                .toUtf8();
+    env.server.onMethod("GET", QString::fromLatin1(SalesWorkspaceApi::kOwnerSummary),
+                        [body](const FakeRequest &) { return FakeResponse::raw(body, "application/json"); });
+    env.ws->refresh();
+    env.settle();
+    const QStringList order{"zed@nuvex.test", "amy@nuvex.test"};
+    QStringList summaries;
+    for (const UserSummary &s : env.ws->userSummaries())
+        summaries << s.email;
+    QCOMPARE(summaries.mid(0, 2), order); // users with only excess cash follow
+    QCOMPARE(env.ws->costCenterSummaries().value(QStringLiteral("Unknown")).users, order);
+    env.tap(env.find(Kind::CostCenter, QStringLiteral("Unknown")));
+    QCOMPARE(env.titlesOf(Kind::UserTile), (QStringList{"Zed Zulu", "Amy Apio"}));
 }
 
 void TestSalesTeamView::noUsers()

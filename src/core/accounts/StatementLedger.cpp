@@ -136,8 +136,10 @@ QString StatementLedger::formatAmount(double amount)
 
 QString StatementLedger::formatCurrencyWithSign(bool owes, double amount)
 {
-    const QString magnitude = Money::formatCurrency(std::fabs(amount));
-    return owes && amount != 0.0 ? QStringLiteral("- ") + magnitude : magnitude;
+    // The sign stands against its number ("-1,234"), as in every other amount
+    // of the program, so "UGX -1,234" reads as one figure.
+    const double magnitude = std::fabs(amount);
+    return Money::formatCurrency(owes ? -magnitude : magnitude);
 }
 
 QString StatementLedger::formatDate(const QString &isoText)

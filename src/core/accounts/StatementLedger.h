@@ -49,10 +49,11 @@ struct StatementLedger
     static double toDouble(const QJsonValue &v);
     // "#,##0": the nearest whole number with thousands commas, "-" when negative.
     static QString formatAmount(double amount);
-    // The magnitude by "#,##0", with "- " in front when `owes` is set and the
-    // amount is not 0. Callers set `owes` when the figure is above 0.
+    // The magnitude by "#,##0", with a minus sign against it when `owes` is
+    // set and it does not round to 0. Callers set `owes` when the figure is
+    // above 0.
     static QString formatCurrencyWithSign(bool owes, double amount);
-    // A balance written the statement's way: "- 1,234" owed, "1,234" credit.
+    // A balance written the statement's way: "-1,234" owed, "1,234" credit.
     static QString signedBalance(double amount) { return formatCurrencyWithSign(amount > 0, amount); }
     // An ISO date or date-time as "dd/MM/yy"; empty or unreadable gives "".
     static QString formatDate(const QString &isoText);

@@ -6,7 +6,7 @@
 
 // The statement preview's table: an opening-balance line, one line per
 // voucher, a totals line (only when there are vouchers) and a closing-balance
-// line. Amount texts end in " UGX"; owed balances carry a leading "- ".
+// line. Amount texts end in " UGX"; owed balances carry a minus sign ("-1,234 UGX").
 class StatementLedgerModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -43,7 +43,7 @@ public:
 
     // "#,##0"; a negative value keeps its "-".
     static QString formatCurrency(double amount);
-    // The magnitude by "#,##0" with "- " in front when the value is above 0.
+    // The magnitude by "#,##0" with a minus sign against it when the value is above 0.
     static QString formatCurrencyWithSign(double amount);
     // An ISO date as "dd/MM/yy"; empty or unreadable gives "".
     static QString formatDate(const QString &isoText);

@@ -75,7 +75,7 @@ private:
 
 // The ledger preview's table: the opening balance, one line per ledger row,
 // the totals (only when there are rows) and the closing balance. Amounts end
-// in " UGX"; balances the supplier owes carry a leading "- ".
+// in " UGX"; balances the supplier owes carry a minus sign ("-1,234 UGX").
 class SupplierLedgerModel : public QAbstractTableModel
 {
     Q_OBJECT

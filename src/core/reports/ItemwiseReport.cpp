@@ -80,10 +80,10 @@ void ItemwiseReport::clearAllFilters()
     Q_EMIT changed();
 }
 
-void ItemwiseReport::toggleExpandItem(const QString &itemCode)
+void ItemwiseReport::toggleExpandItem(const ItemwiseRow &row)
 {
-    if (!m_expandedItems.remove(itemCode))
-        m_expandedItems.insert(itemCode);
+    if (!m_expandedItems.remove(row.key()))
+        m_expandedItems.insert(row.key());
     Q_EMIT changed();
 }
 

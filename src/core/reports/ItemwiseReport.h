@@ -57,8 +57,9 @@ public:
     // Drops the user filter and the search; the order and open rows stay.
     void clearAllFilters();
 
-    bool isExpanded(const QString &itemCode) const { return m_expandedItems.contains(itemCode); }
-    void toggleExpandItem(const QString &itemCode);
+    // Rows open by item and unit.
+    bool isExpanded(const ItemwiseRow &row) const { return m_expandedItems.contains(row.key()); }
+    void toggleExpandItem(const ItemwiseRow &row);
     // A row opens into a per-user breakdown when several users sold it and
     // no user is selected.
     bool canExpand(const ItemwiseRow &row) const { return row.userQuantities.size() > 1 && !m_selectedUser; }

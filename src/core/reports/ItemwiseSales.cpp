@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -134,11 +135,14 @@ Aggregation aggregate(const QList<QJsonObject> &invoices, const QDateTime &perio
 
     QHash<QString, qsizetype> rowIndex;
     QHash<QString, QString> displayNames;
+    QHash<qsizetype, QSet<QString>> invoicesOfRow; // an invoice counts once per row
+    qsizetype invoiceNumber = -1;
     for (const QJsonObject &invoice : invoices) {
+        ++invoiceNumber;
         const auto posted = SalesRecords::parseLocalDateTime(invoice.value(QLatin1String("posting_date")));
         if (!posted || !withinPeriod(posted->date(), periodStart, periodEnd))
             continue;
-        if (textOr(invoice.value(QLatin1String("status")), QString()).toLower() == QLatin1String("canceled"))
+        if (SalesRecords::isCancelled(invoice))
             continue;
         const QJsonValue itemsValue = invoice.value(QLatin1String("items"));
         if (!itemsValue.isUndefined() && !itemsValue.isNull() && !itemsValue.isArray())
@@ -153,6 +157,10 @@ Aggregation aggregate(const QList<QJsonObject> &invoices, const QDateTime &perio
             nameIt = displayNames.insert(user, name);
         }
         const QString &displayName = *nameIt;
+        // Invoices without a name are told apart by their place in the list.
+        QString invoiceKey = textOr(invoice.value(QLatin1String("name")), QString());
+        if (invoiceKey.isEmpty())
+            invoiceKey = QStringLiteral("#%1").arg(invoiceNumber);
 
         const QJsonArray items = itemsValue.toArray();
         for (const QJsonValue &lineValue : items) {
@@ -171,27 +179,34 @@ Aggregation aggregate(const QList<QJsonObject> &invoices, const QDateTime &perio
                 || !lineNumber(line, "amount", &amount, &why))
                 return fail(why);
 
-            auto at = rowIndex.constFind(code);
+            const QString uom = textOr(line.value(QLatin1String("uom")),
+                                       textOr(line.value(QLatin1String("stock_uom")), QStringLiteral("Nos")));
+            const QString key = ItemwiseRow::keyOf(code, uom);
+            auto at = rowIndex.constFind(key);
             if (at == rowIndex.constEnd()) {
                 ItemwiseRow row;
                 row.itemCode = code;
+                row.uom = uom;
                 row.itemName = textOr(line.value(QLatin1String("item_name")), code);
-                row.uom = textOr(line.value(QLatin1String("uom")),
-                                 textOr(line.value(QLatin1String("stock_uom")), QStringLiteral("Nos")));
                 row.quantity = qty;
                 row.amount = amount;
                 row.rate = rate;
                 row.transactions = 1;
                 row.users = {user};
                 row.userQuantities = {ItemwiseUserEntry{user, displayName, qty, amount, rate}};
-                rowIndex.insert(code, out.rows.size());
+                invoicesOfRow[out.rows.size()].insert(invoiceKey);
+                rowIndex.insert(key, out.rows.size());
                 out.rows.append(std::move(row));
                 continue;
             }
             ItemwiseRow &row = out.rows[*at];
             row.quantity += qty;
             row.amount += amount;
-            row.transactions += 1;
+            QSet<QString> &seen = invoicesOfRow[*at];
+            if (!seen.contains(invoiceKey)) {
+                seen.insert(invoiceKey);
+                row.transactions += 1;
+            }
             row.rate = averageRate(row.amount, row.quantity);
             auto entry = std::find_if(row.userQuantities.begin(), row.userQuantities.end(),
                                       [&user](const ItemwiseUserEntry &e) { return e.email == user; });
@@ -277,6 +292,11 @@ QString formatQuantity(double quantity)
         return QStringLiteral("0");
     const double whole = std::round(quantity);
     return QString::number(whole == 0.0 ? 0.0 : whole, 'f', 0);
+}
+
+QString quantityText(double quantity, const QString &uom)
+{
+    return formatQuantity(quantity) + u' ' + uom;
 }
 
 } // namespace Itemwise

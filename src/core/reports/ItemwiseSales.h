@@ -21,19 +21,24 @@ struct ItemwiseUserEntry
     bool operator==(const ItemwiseUserEntry &) const = default;
 };
 
-// One item of the report: totals over every line that carried it.
+// One item in one unit of the report: totals over every line that carried
+// it in that unit. Quantities of different units are never added: an item
+// sold in two units has a row for each.
 struct ItemwiseRow
 {
     QString itemCode; // never empty
     QString itemName; // the first line's name, else the code
-    QString uom;      // the first line's uom, else stock_uom, else "Nos"
+    QString uom;      // the lines' uom, else stock_uom, else "Nos"
     double quantity = 0.0;
     double amount = 0.0;
     double rate = 0.0; // the first line's rate while there is one line, then amount / quantity
-    int transactions = 0; // lines (two lines of one invoice count 2)
+    int transactions = 0; // invoices that carried the item in this unit
     QStringList users;    // distinct users, in order first met
     QList<ItemwiseUserEntry> userQuantities; // one per user, in order first met
 
+    // What tells the rows apart: the item code and the unit.
+    static QString keyOf(const QString &itemCode, const QString &uom) { return itemCode + QChar(u'\x1f') + uom; }
+    QString key() const { return keyOf(itemCode, uom); }
     const ItemwiseUserEntry *userEntry(const QString &user) const;
     // The entries by quantity, largest first (the breakdown under an open row).
     QList<ItemwiseUserEntry> breakdown() const;
@@ -57,9 +62,11 @@ struct Aggregation
 // part of the user before "@".
 QString userDisplayName(const QString &user, const QList<QJsonObject> &users);
 
-// One row per item over the invoices posted within the period's days (the
-// first day through the last day; an unreadable posting date leaves the
-// invoice out), skipping canceled invoices and lines without an item code.
+// One row per item and unit over the invoices posted within the period's
+// days (the first day through the last day; an unreadable posting date leaves
+// the invoice out), skipping cancelled invoices and lines without an item
+// code. An invoice counts once in a row's transactions, however many of its
+// lines carry the item.
 // A `qty`, `rate` or `amount` that is not a number, or `items` that is not a
 // list, fails the whole aggregation ("Error processing data: ..."); an empty
 // invoice list gives "No invoice data available".
@@ -83,5 +90,7 @@ QString formatCompactNumber(double number);
 QString formatCurrency(const QJsonValue &value);
 // Quantities: whole number, no separators, "-" when negative.
 QString formatQuantity(double quantity);
+// A quantity with its unit: "12 Pcs".
+QString quantityText(double quantity, const QString &uom);
 
 } // namespace Itemwise

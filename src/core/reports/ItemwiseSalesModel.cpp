@@ -70,7 +70,7 @@ QVariant ItemwiseSalesModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case IndexColumn: return QString::number(index.row() + 1);
         case ItemColumn: return r->itemName;
-        case QuantityColumn: return Itemwise::formatQuantity(r->quantity);
+        case QuantityColumn: return Itemwise::quantityText(r->quantity, r->uom);
         case RateColumn: return QStringLiteral("UGX ") + Itemwise::formatCurrency(QJsonValue(r->rate));
         case AmountColumn: return QStringLiteral("UGX ") + Itemwise::formatCompactNumber(r->amount);
         case TransactionsColumn: return QString::number(r->transactions);
@@ -93,7 +93,7 @@ QVariant ItemwiseSalesModel::data(const QModelIndex &index, int role) const
     case BadgeLetterRole: return r->itemName.isEmpty() ? QStringLiteral("?") : r->itemName.left(1).toUpper();
     case UserCountRole: return int(r->userQuantities.size());
     case ExpandableRole: return m_report->canExpand(*r);
-    case ExpandedRole: return m_report->canExpand(*r) && m_report->isExpanded(r->itemCode);
+    case ExpandedRole: return m_report->canExpand(*r) && m_report->isExpanded(*r);
     default: return {};
     }
 }

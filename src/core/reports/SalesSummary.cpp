@@ -81,13 +81,16 @@ SalesSummaryUserTotals calculateUserTotals(const QJsonObject &user, const SalesR
     if (!list)
         return t;
     for (const SalesRecord &invoice : *list) {
+        // A voided invoice is no sale.
+        if (SalesRecords::isCancelled(invoice))
+            continue;
         const double g = Json::number(invoice.value(QStringLiteral("grand_total")));
         const double o = Json::number(invoice.value(QStringLiteral("outstanding_amount")));
         t.total += g;
         t.paid += g - o;
         t.credit += o;
+        ++t.invoiceCount;
     }
-    t.invoiceCount = int(list->size());
     return t;
 }
 

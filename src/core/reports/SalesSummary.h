@@ -70,6 +70,7 @@ QString detailsName(const QJsonObject &user);
 // The user's invoices (an empty list when the key is not in the map).
 SalesRecordList invoicesOf(const QJsonObject &user, const SalesRecordsByUser &invoicesByUser);
 
+// The user's sums and invoice count; a cancelled invoice adds nothing.
 SalesSummaryUserTotals calculateUserTotals(const QJsonObject &user, const SalesRecordsByUser &invoicesByUser);
 // Invoices filed under an e-mail of no listed user are not counted.
 SalesSummaryOverallTotals calculateOverallTotals(const QList<QJsonObject> &users,

@@ -107,6 +107,8 @@ Amounts amounts(const QJsonObject &invoice, const QList<QJsonObject> &returns)
     a.paid = field(invoice, "paid_amount");
     a.returned = totalReturnedAmount(returns);
     a.adjusted = a.total - a.returned;
+    if (SalesRecords::isCancelled(invoice))
+        return a;
     a.refundDue = a.paid > a.adjusted ? a.paid - a.adjusted : 0.0;
     if (a.refundDue <= 0.0 && a.adjusted - a.paid > 0.0)
         a.outstanding = a.adjusted - a.paid;
@@ -124,7 +126,7 @@ Tone statusTone(const QString &status)
         return Tone::Alert;
     if (s == QLatin1String("partly paid"))
         return Tone::Caution;
-    if (s == QLatin1String("canceled"))
+    if (SalesRecords::isCancelledStatus(status))
         return Tone::Quiet;
     if (s == QLatin1String("overpaid") || s == QLatin1String("partially returned"))
         return Tone::Warning;

@@ -40,6 +40,7 @@ struct Amounts
     double refundDue = 0.0; // paid beyond adjusted, else 0
     double outstanding = 0.0; // adjusted beyond paid, else 0; 0 whenever a refund is due
 };
+// A cancelled invoice owes nothing and is owed nothing.
 Amounts amounts(const QJsonObject &invoice, const QList<QJsonObject> &returns);
 
 // The tone of an invoice status (detail popup, report cards).

@@ -1,8 +1,47 @@
 #include "core/sales/PostFailure.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextDocumentFragment>
 
 namespace PostFailure {
+
+namespace {
+
+// A JSON text, or the value itself when it is not a text.
+QJsonValue decoded(const QJsonValue &v)
+{
+    if (!v.isString())
+        return v;
+    const QJsonDocument doc = QJsonDocument::fromJson(v.toString().toUtf8());
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return doc.object();
+    return v;
+}
+
+QString textOf(const QJsonValue &v)
+{
+    return v.isString() ? v.toString().trimmed() : QString();
+}
+
+// `_server_messages`: a JSON text of a list whose entries are JSON texts (or
+// objects) with a `message`.
+QString firstServerMessage(const QJsonValue &serverMessages)
+{
+    for (const QJsonValue &entry : decoded(serverMessages).toArray()) {
+        const QJsonValue one = decoded(entry);
+        const QString text = one.isObject() ? textOf(one.toObject().value(QLatin1String("message"))) : textOf(one);
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+} // namespace
 
 bool mayBeRecorded(ApiError error)
 {
@@ -26,6 +65,31 @@ QString plainText(const QString &serverText)
     if (!serverText.contains(u'<') && !serverText.contains(u'&'))
         return serverText.trimmed();
     return QTextDocumentFragment::fromHtml(serverText).toPlainText().trimmed();
+}
+
+QString serverReason(const ApiReply &reply)
+{
+    if (!reply.json.isObject())
+        return {};
+    const QJsonObject answer = reply.json.object();
+    QString reason = firstServerMessage(answer.value(QLatin1String("_server_messages")));
+    if (reason.isEmpty()) {
+        const QJsonValue message = answer.value(QLatin1String("message"));
+        if (message.isObject()) {
+            const QJsonObject m = message.toObject();
+            reason = textOf(m.value(QLatin1String("message")));
+            if (reason.isEmpty())
+                reason = textOf(m.value(QLatin1String("error")));
+        } else {
+            reason = textOf(message);
+        }
+    }
+    if (reason.isEmpty()) {
+        // "frappe.exceptions.ValidationError: Invoice ... is already cancelled"
+        static const QRegularExpression className(QStringLiteral("^(?:\\w+\\.)*\\w*(?:Error|Exception)\\s*:\\s*"));
+        reason = textOf(answer.value(QLatin1String("exception"))).remove(className);
+    }
+    return plainText(reason);
 }
 
 } // namespace PostFailure

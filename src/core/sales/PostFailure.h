@@ -24,4 +24,10 @@ QString text(ApiError error, const QString &what, const QString &where);
 // Server text meant for people, with any markup removed.
 QString plainText(const QString &serverText);
 
+// Why the server refused a request, in its own words as plain text: the first
+// of its `_server_messages`, else its `message` (a text, or an object's
+// `message` or `error`), else its `exception` without the exception's class
+// name. Empty when the answer gives no reason.
+QString serverReason(const ApiReply &reply);
+
 } // namespace PostFailure

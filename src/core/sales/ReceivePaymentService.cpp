@@ -168,9 +168,13 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
 QCoro::Task<> ReceivePaymentService::fetchCustomers()
 {
     QPointer<ReceivePaymentService> self(this);
+    const quint64 fetch = ++m_customersFetch;
     ApiRequest request = customersRequest(m_baseUrl, m_session.apiCredentials());
     ApiReply reply = co_await m_api.send(std::move(request));
-    if (!self)
+    // The latest request wins: an older answer (the opening load arriving
+    // after the reload that follows a new customer) would bring back a list
+    // without that customer.
+    if (!self || fetch != m_customersFetch)
         co_return;
     const CustomersAnswer answer = readCustomers(reply);
     if (!answer.customers) {

@@ -85,6 +85,7 @@ public:
     bool isProcessingPayment() const { return m_isProcessingPayment; }
     bool isCreatingCustomer() const { return m_isCreatingCustomer; }
 
+    // Only the answer to the latest request is taken.
     QCoro::Task<> fetchCustomers();
     QCoro::Task<> fetchPaymentOptions();
     void filterCustomers(const QString &text);
@@ -115,6 +116,7 @@ private:
     Notifier &m_notifier;
     QString m_baseUrl;
 
+    quint64 m_customersFetch = 0; // the latest request for the customer list
     QList<CustomerRecord> m_customers;
     QList<CustomerRecord> m_filteredCustomers;
     std::optional<CustomerRecord> m_selectedCustomer;

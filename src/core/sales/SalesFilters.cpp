@@ -169,7 +169,7 @@ SalesStatusSummary ownSummary(const UserSummary *own, const SalesRecordList &fil
         return out;
     out.totals = SalesTotals::of(*own);
     for (const SalesRecord &invoice : filteredInvoices) {
-        if (SalesRecords::isReturn(invoice))
+        if (SalesRecords::isReturn(invoice) || SalesRecords::isCancelled(invoice))
             continue;
         if (SalesRecords::amount(invoice, QStringLiteral("display_amount")) > 0.0)
             ++out.invoiceCount;
@@ -189,7 +189,7 @@ SalesStatusSummary teamSummary(const QList<UserSummary> &scope, const SalesRecor
     }
     for (const QString &email : emails) {
         for (const SalesRecord &invoice : invoicesByUser.value(email)) {
-            if (SalesRecords::isReturn(invoice))
+            if (SalesRecords::isReturn(invoice) || SalesRecords::isCancelled(invoice))
                 continue;
             ++out.invoiceCount;
             out.count(invoice);

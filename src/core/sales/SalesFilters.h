@@ -59,9 +59,11 @@ SalesRecordList filterPayments(const SalesRecordList &source, const QString &que
 bool userInvoiceMatches(const SalesRecord &invoice, const QString &status, const QString &query);
 
 // The own view's summary: the signed-in user's totals, and counts over the
-// filtered sales. No summary: everything stays zero.
+// filtered sales (a cancelled invoice counts nowhere). No summary: everything
+// stays zero.
 SalesStatusSummary ownSummary(const UserSummary *own, const SalesRecordList &filteredInvoices);
-// The team view's summary over the scope's users and all their sales.
+// The team view's summary over the scope's users and all their sales, the
+// cancelled ones left out.
 SalesStatusSummary teamSummary(const QList<UserSummary> &scope, const SalesRecordsByUser &invoicesByUser);
 
 // Every sale and return of every list, in map order.

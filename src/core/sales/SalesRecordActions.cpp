@@ -116,38 +116,37 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
         return std::nullopt;
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
-    if (reply.error == ApiError::HttpStatus || reply.ok())
-        return QStringLiteral("Exception: ") + refusal;
+    if (reply.error == ApiError::HttpStatus || reply.ok()) {
+        // The server's own reason tells the cashier more than that it refused.
+        const QString reason = PostFailure::serverReason(reply);
+        return reason.isEmpty() ? QStringLiteral("Exception: ") + refusal : reason;
+    }
     return reply.errorMessage;
-}
-
-void SalesRecordActions::notifyError(const QString &text)
-{
-    m_notifier.error(text, kNoticeMs);
 }
 
 QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString refusal, QString successText,
                                                   QString failureLead, QString what)
 {
     QPointer<SalesRecordActions> self(this);
+    // The application's notifier outlives the sheet: an outcome that arrives
+    // after the sheet closed is still told.
+    Notifier *notifier = &m_notifier;
     const QString function = request.function;
     request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
     ApiReply reply = co_await m_api.send(std::move(request));
-    if (!self)
-        co_return ActionError(QStringLiteral("Exception: the sales workspace was closed"));
     ActionError failure = failureOf(reply, refusal);
     if (failure && PostFailure::mayBeRecorded(reply.error))
         failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
         if (!failureLead.isEmpty())
-            notifyError(failureLead + *failure);
+            notifier->error(failureLead + *failure, kNoticeMs);
         co_return failure;
     }
     qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";
-    m_notifier.success(successText, kNoticeMs);
-    if (m_workspace)
+    notifier->success(successText, kNoticeMs);
+    if (self && m_workspace)
         co_await m_workspace->fetchCombinedData();
     co_return std::nullopt;
 }
@@ -196,13 +195,11 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
     const ActionError failure = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
                                               QStringLiteral("Payment successful!"), QString(),
                                               QStringLiteral("payment"));
-    if (!self)
-        co_return std::nullopt;
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in payment:" << *failure;
-        co_return failure; // the dialog shows it and keeps the entries
+        co_return failure; // the dialog, or its opener once it has closed, shows it
     }
-    if (m_workspace)
+    if (self && m_workspace)
         co_await m_workspace->fetchCombinedData();
     co_return std::nullopt;
 }

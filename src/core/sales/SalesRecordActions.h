@@ -27,7 +27,8 @@ class SalesWorkspace;
 // counts as done (the body is not read), and every success reloads the
 // workspace. Failures are answered to the caller, which passes them on to the
 // dialog that started the action; a post whose answer never came says the
-// server may have recorded it.
+// server may have recorded it. Outcomes are told even when they arrive after
+// the sheet closed (the reload is then left out).
 class SalesRecordActions : public QObject
 {
     Q_OBJECT
@@ -47,9 +48,10 @@ public:
     static ApiRequest paymentRequest(const QString &invoiceName, const QString &mode, double amount,
                                      const QString &remarks);
     static ApiRequest cancelRequest(const QString &invoiceName);
-    // Nothing for HTTP 200. Otherwise: a refusal by the server or a missing
-    // address reads "Exception: " and the reason; failures of the transport
-    // give their own description.
+    // Nothing for HTTP 200. Otherwise: a refusal by the server gives the
+    // server's reason, else "Exception: " and `refusal`; a missing address
+    // reads "Exception: " and why; failures of the transport give their own
+    // description.
     static ActionError failureOf(const ApiReply &reply, const QString &refusal);
 
     // --- the changes -------------------------------------------------------
@@ -62,7 +64,9 @@ public:
     QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines);
     // The pay-now dialog's callback: pays and reloads once more. A failure is
     // not shown here but answered, so that the dialog stays open with the
-    // reason and the cashier's entries.
+    // reason and the cashier's entries (or, once the dialog has closed, its
+    // opener tells it). An answer that arrives after the sheet closed is still
+    // the payment's own outcome.
     QCoro::Task<ActionError> payFromDialog(QString invoiceName, QString mode, double amount, QString remarks);
 
     static constexpr std::chrono::milliseconds kPostTimeout{120000};
@@ -92,7 +96,6 @@ private:
     // An empty `failureLead` leaves the failure to the caller to show.
     QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead,
                                   QString what);
-    void notifyError(const QString &text);
 
     ApiClient &m_api;
     const Clock &m_clock;

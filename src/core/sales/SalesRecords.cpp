@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 #include <cmath>
 
@@ -177,6 +178,13 @@ double amount(const QJsonObject &record, const QString &key)
 namespace {
 
 template <typename Record>
+bool isCancelledRecord(const Record &invoice)
+{
+    const QJsonValue status = invoice.value(QLatin1String("status"));
+    return status.isString() && isCancelledStatus(status.toString());
+}
+
+template <typename Record>
 bool isReturnRecord(const Record &invoice)
 {
     const QJsonValue flag = invoice.value(QLatin1String("is_return"));
@@ -196,6 +204,23 @@ bool isReturn(const SalesRecord &invoice)
 bool isReturn(const QJsonObject &invoice)
 {
     return isReturnRecord(invoice);
+}
+
+bool isCancelledStatus(const QString &status)
+{
+    const QString s = status.trimmed();
+    return s.compare(QLatin1String("cancelled"), Qt::CaseInsensitive) == 0
+           || s.compare(QLatin1String("canceled"), Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelled(const SalesRecord &invoice)
+{
+    return isCancelledRecord(invoice);
+}
+
+bool isCancelled(const QJsonObject &invoice)
+{
+    return isCancelledRecord(invoice);
 }
 
 QString formatCurrency(const QJsonValue &amount)
@@ -256,10 +281,21 @@ QHash<QString, QString> userCostCenters(const QJsonValue &message)
 }
 
 SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString> &userCostCenters,
-                           const SalesOrderedMap<double> &excessCashByUser)
+                           const SalesOrderedMap<double> &excessCashByUser, const QStringList &userOrder)
 {
     SalesAttribution out;
-    const QStringList users = data.keys();
+    // The server's order first; users it does not name follow in key order.
+    QStringList users;
+    users.reserve(data.size());
+    QSet<QString> taken;
+    for (const QString &user : userOrder)
+        if (data.contains(user) && !taken.contains(user)) {
+            users.append(user);
+            taken.insert(user);
+        }
+    for (const QString &user : data.keys())
+        if (!taken.contains(user))
+            users.append(user);
     QList<QJsonObject> entries;
     entries.reserve(users.size());
     for (const QString &user : users)

@@ -122,6 +122,12 @@ double amount(const QJsonObject &record, const QString &key);
 bool isReturn(const SalesRecord &invoice);
 bool isReturn(const QJsonObject &invoice);
 
+// A voided invoice: its status reads "Cancelled" or "Canceled" in any letter
+// case (servers and older records spell it both ways).
+bool isCancelledStatus(const QString &status);
+bool isCancelled(const SalesRecord &invoice);
+bool isCancelled(const QJsonObject &invoice);
+
 // Money text of the workspace without the currency: the magnitude rounded to
 // a whole number with thousands commas (a minus sign is never shown; figures
 // that can be negative show their sign by colour). Text amounts are read as
@@ -142,8 +148,10 @@ QHash<QString, QString> userCostCenters(const QJsonValue &message);
 // Credits every sale and customer payment of the report's `data` to its
 // user, builds the user summaries (moved totals applied) and the cost-centre
 // summaries. `excessCashByUser` is the range's excess cash per user key.
+// Users are taken in `userOrder`, the order the server wrote them in (a
+// QJsonObject keeps its keys sorted); users it leaves out follow in key order.
 SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString> &userCostCenters,
-                           const SalesOrderedMap<double> &excessCashByUser);
+                           const SalesOrderedMap<double> &excessCashByUser, const QStringList &userOrder = {});
 
 // Rebuilds the cost-centre summaries from the user summaries.
 SalesOrderedMap<CostCenterSummary> costCenterSummaries(const QList<UserSummary> &summaries);

@@ -82,7 +82,7 @@ QHash<QString, SalesRecordList> returnsByInvoice(const SalesRecordsByUser &invoi
     QHash<QString, SalesRecordList> out;
     for (const QString &user : invoicesByUser.keys()) {
         for (const SalesRecord &record : invoicesByUser.value(user)) {
-            if (!SalesRecords::isReturn(record))
+            if (!SalesRecords::isReturn(record) || SalesRecords::isCancelled(record))
                 continue;
             const QString against = Json::text(record.value(QLatin1String("return_against")));
             if (!against.isEmpty())
@@ -118,11 +118,14 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
             const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
             const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
             const double outstanding = std::max(total - paid, 0.0);
+            // A voided invoice owes nothing and is owed nothing, whatever its
+            // amounts say, and keeps the status the server gave it.
+            const bool cancelled = SalesRecords::isCancelled(invoice);
             put(invoice, F::PaidAmount, paid);
-            put(invoice, F::OutstandingAmount, outstanding);
+            put(invoice, F::OutstandingAmount, cancelled ? 0.0 : outstanding);
 
-            if (SalesRecords::isReturn(invoice)) {
-                put(invoice, F::Status, text(kReturn));
+            if (cancelled || SalesRecords::isReturn(invoice)) {
+                put(invoice, F::Status, cancelled ? Json::text(invoice.value(QLatin1String("status"))) : text(kReturn));
                 put(invoice, F::HasReturn, false);
                 put(invoice, F::DisplayAmount, total);
                 put(invoice, F::Overpayment, 0.0);

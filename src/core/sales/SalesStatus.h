@@ -27,13 +27,14 @@ double share(int count, int invoiceCount);
 // An unpaid or partly paid invoice becomes overdue this long after its posting day.
 inline constexpr qint64 kOverdueSeconds = 30 * 24 * 3600;
 
-// The return documents of every user, by the invoice they return.
+// The return documents of every user that were not cancelled, by the invoice they return.
 QHash<QString, SalesRecordList> returnsByInvoice(const SalesRecordsByUser &invoicesByUser);
 
 // Derives the paid and outstanding amounts, the status and the return,
 // refund and overpayment figures of every invoice (in place, same order), and
 // writes each user's overpayment and refunds due into `summaries`. Answers the
-// returns by invoice. An unreadable posting date never makes an invoice overdue.
+// returns by invoice. An unreadable posting date never makes an invoice overdue;
+// a cancelled invoice keeps its status and owes nothing.
 QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoicesByUser,
                                                        const SalesRecordsByUser &paymentsByUser,
                                                        QList<UserSummary> &summaries, const QDateTime &now);

@@ -3,6 +3,7 @@
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
 #include "core/format/Json.h"
+#include "core/format/JsonMemberOrder.h"
 #include "core/format/JsonSplitParse.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -88,13 +89,13 @@ QList<UserSummary> usersInScope(const QList<UserSummary> &summaries, bool team, 
     return out;
 }
 
-// The sales (returns left out) of the users that have a summary.
+// The sales (returns and cancelled invoices left out) of the users that have a summary.
 int salesCount(const QList<UserSummary> &summaries, const SalesRecordsByUser &invoicesByUser)
 {
     int count = 0;
     for (const UserSummary &s : summaries)
         for (const SalesRecord &invoice : invoicesByUser.value(s.email))
-            if (!SalesRecords::isReturn(invoice))
+            if (!SalesRecords::isReturn(invoice) && !SalesRecords::isCancelled(invoice))
                 ++count;
     return count;
 }
@@ -130,7 +131,11 @@ ReportReading readReport(const QByteArray &body, const QHash<QString, QString> &
         out.kind = ReportReading::Kind::NotAMap;
         return out;
     }
-    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser);
+    // Users in the order the report wrote them: cards, cost-centre members and
+    // the search for a payment's credited user follow it.
+    const QStringList userOrder =
+        JsonMemberOrder::keysByOwner(body, QStringLiteral("data"), QStringLiteral("status")).value(QStringLiteral("success"));
+    out.attribution = SalesRecords::attribute(data.toObject(), userCenters, excessCashByUser, userOrder);
     out.returnsByInvoice = SalesStatus::processInvoiceStatuses(out.attribution.invoicesByUser,
                                                                out.attribution.paymentsByUser,
                                                                out.attribution.userSummaries, now);

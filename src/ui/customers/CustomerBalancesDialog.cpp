@@ -292,7 +292,6 @@ void CustomerBalancesDialog::loadDataFromService()
 {
     if (!m_dataService.customers().isEmpty()) {
         takeServiceState();
-        m_loadedCustomers = m_allCustomers;
         m_hasLoadedData = true;
         redraw();
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Using existing customer data:" << m_allCustomers.size() << "customers";
@@ -302,7 +301,6 @@ void CustomerBalancesDialog::loadDataFromService()
     if (m_isStatementMode)
         return;
     takeServiceState();
-    m_loadedCustomers = m_allCustomers;
     if (!m_allCustomers.isEmpty())
         m_hasLoadedData = true;
     redraw();
@@ -345,11 +343,6 @@ void CustomerBalancesDialog::onDataUpdated()
     redraw();
 }
 
-bool CustomerBalancesDialog::isCacheValid() const
-{
-    return m_lastFetchTime && m_lastFetchTime->msecsTo(m_ctx.clock.now()) < 24LL * 3600 * 1000;
-}
-
 void CustomerBalancesDialog::searchCustomers(const QString &text)
 {
     m_filteredCustomers = CustomerAccountsService::searchCustomers(m_allCustomers, text);
@@ -374,7 +367,6 @@ QCoro::Task<> CustomerBalancesDialog::refreshCustomerList()
     if (replaced) {
         m_allCustomers = service.customers();
         m_filteredCustomers = m_allCustomers;
-        m_loadedCustomers = m_allCustomers;
         m_lastFetchTime = service.lastFetchTime();
         m_hasLoadedData = true;
         notifier->success(QStringLiteral("Customer list refreshed"), 2000);
@@ -405,10 +397,14 @@ QString CustomerBalancesDialog::headerChip() const
 
 QString CustomerBalancesDialog::bannerText() const
 {
-    if (isCacheValid() && !m_loadedCustomers.isEmpty())
+    // Fetching only while a fetch runs: once it has settled, either way, the
+    // banner says what the list shows, or goes.
+    if (m_dataService.isLoading() || m_isRefreshing)
+        return QStringLiteral("Fetching latest data in background...");
+    if (m_lastFetchTime && !m_allCustomers.isEmpty())
         return QStringLiteral("Showing cached data • Last updated: ")
-            + (m_lastFetchTime ? kUs.toString(*m_lastFetchTime, QStringLiteral("dd MMM yyyy, HH:mm")) : QStringLiteral("Never"));
-    return QStringLiteral("Fetching latest data in background...");
+            + kUs.toString(*m_lastFetchTime, QStringLiteral("dd MMM yyyy, HH:mm"));
+    return {};
 }
 
 void CustomerBalancesDialog::redraw()
@@ -448,7 +444,9 @@ void CustomerBalancesDialog::redraw()
         return;
     }
     m_body->setCurrentIndex(1);
-    m_banner->setText(bannerText());
+    const QString banner = bannerText();
+    m_banner->setText(banner);
+    m_banner->setVisible(!banner.isEmpty());
     m_customerModel->setEntries(m_filteredCustomers);
     m_listStack->setCurrentIndex(m_isRefreshing ? 0 : m_filteredCustomers.isEmpty() ? 1 : 2);
 }

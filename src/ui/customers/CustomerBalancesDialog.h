@@ -54,6 +54,8 @@ public:
     QLineEdit *customerSearchField() const { return m_customerSearch; }
     QString headerTitle() const;
     QString headerChip() const;
+    // "Fetching latest data in background..." while a fetch runs, else when
+    // the list was last fetched, else nothing (the banner is hidden).
     QString bannerText() const;
 
     // The dialog's actions.
@@ -79,7 +81,6 @@ private:
     void loadDataFromService();
     QCoro::Task<> startBackgroundFetchIfNeeded(bool skip);
     void onDataUpdated();
-    bool isCacheValid() const;
     void searchCustomers(const QString &text);
     // Answers whether this load succeeded and still owns the screen.
     QCoro::Task<bool> fetchCustomerStatement(QString customer);
@@ -96,7 +97,6 @@ private:
 
     QList<CustomerBalanceEntry> m_allCustomers;
     QList<CustomerBalanceEntry> m_filteredCustomers;
-    QList<CustomerBalanceEntry> m_loadedCustomers;
     bool m_isRefreshing = false;
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastFetchTime;

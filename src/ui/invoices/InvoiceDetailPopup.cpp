@@ -269,7 +269,6 @@ QCoro::Task<> InvoiceDetailPopup::handleCancel()
     if (!self || !confirmed || m_isProcessing)
         co_return;
     setProcessing(true);
-    Notifier *notifier = &m_app.notifier;
     InvoiceActionOutcome outcome;
     const auto cancel = m_callbacks.onCancel;
     if (cancel) {
@@ -278,9 +277,8 @@ QCoro::Task<> InvoiceDetailPopup::handleCancel()
     }
     if (!self)
         co_return;
+    // The opener's void announces its own outcome: one toast per void.
     if (outcome.ok) {
-        if (notifier)
-            notifier->success(QStringLiteral("Invoice voided successfully"), 4000);
         closePopup();
         finishGuardedAction();
     }

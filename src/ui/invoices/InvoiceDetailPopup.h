@@ -29,7 +29,8 @@ struct InvoiceActionOutcome
 // itself: each action goes back to the opener through one of these.
 struct InvoiceDetailCallbacks
 {
-    // Voids the invoice of that name; ok only once it was voided.
+    // Voids the invoice of that name and announces the outcome; ok only once
+    // it was voided.
     std::function<QCoro::Task<InvoiceActionOutcome>(QString name)> onCancel;
     // Reloads the opener's data; not awaited.
     std::function<void()> onRefresh;

@@ -194,11 +194,13 @@ Flags flags(const QJsonObject &invoice, const QList<QJsonObject> &returns, const
     f.hasReturns = a.returned > 0;
     f.refundDue = a.refundDue > 0;
     const QString status = Json::anyText(invoice.value(QLatin1String("status")));
-    f.canVoid = f.owner && status.toLower() != QLatin1String("canceled") && !f.isReturn;
+    // A voided invoice offers nothing more, whichever way its status is spelt.
+    const bool cancelled = SalesRecords::isCancelledStatus(status);
+    f.canVoid = f.owner && !cancelled && !f.isReturn;
     f.canReturn = f.owner && !f.isReturn && !f.refundDue
                   && (status == QLatin1String("Paid") || status == QLatin1String("Partly Paid"));
     f.canPay = f.owner && !f.isReturn && !f.refundDue && a.outstanding > 0 && status != QLatin1String("Paid")
-               && status != QLatin1String("Canceled");
+               && !cancelled;
     return f;
 }
 
@@ -359,6 +361,9 @@ QWidget *buildSummary(const QJsonObject &invoice, const QList<QJsonObject> &retu
         second->layout()->addWidget(figure(QStringLiteral("Refund Due"), money(a.refundDue), kBlue, true, second));
     else if (a.outstanding > 0)
         second->layout()->addWidget(figure(QStringLiteral("Outstanding"), money(a.outstanding), kRed, true, second));
+    else if (SalesRecords::isCancelled(invoice)) // owes nothing, but was never paid off either
+        second->layout()->addWidget(figure(QStringLiteral("Outstanding"), QStringLiteral("Cancelled"),
+                                           Palette::tone(Tone::Quiet), true, second));
     else
         second->layout()->addWidget(figure(QStringLiteral("Outstanding"), QStringLiteral("Paid"), kGreen, true, second));
     col->addWidget(second);

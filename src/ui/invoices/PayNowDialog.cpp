@@ -469,10 +469,15 @@ QCoro::Task<> PayNowDialog::processPayment()
 }
 
 QCoro::Task<> showPayNowDialog(QWidget *context, AppContext &app, double outstandingAmount, QStringList paymentModes,
-                               PayNowDialog::OnPay onPay, QString invoiceName)
+                               PayNowDialog::OnPay onPay, QString invoiceName, std::function<void()> onClosed)
 {
     QPointer<PayNowDialog> dialog = new PayNowDialog(context, app.clock, app.notifier, outstandingAmount,
                                                      std::move(paymentModes), std::move(onPay), std::move(invoiceName));
+    if (onClosed) {
+        // Closed, or gone with its window without closing.
+        QObject::connect(dialog, &QDialog::finished, dialog, [onClosed] { onClosed(); });
+        QObject::connect(dialog, &QObject::destroyed, [onClosed] { onClosed(); });
+    }
     dialog->open();
     const int result = co_await awaitDialog(dialog.data());
     Q_UNUSED(result);

@@ -100,6 +100,8 @@ private:
 };
 
 // Opens the dialog over `context`'s window (a click outside closes it) and
-// completes when it has closed.
+// completes when it has closed. `onClosed` is told the moment it closes, so
+// that the opener knows from then on that an outcome of `onPay` is its own to
+// tell.
 QCoro::Task<> showPayNowDialog(QWidget *context, AppContext &app, double outstandingAmount, QStringList paymentModes,
-                               PayNowDialog::OnPay onPay, QString invoiceName);
+                               PayNowDialog::OnPay onPay, QString invoiceName, std::function<void()> onClosed = {});

@@ -289,7 +289,7 @@ QCoro::Task<> SalesReturnDialog::processReturn()
         refresh();
         co_return;
     }
-    m_notifier.success(QStringLiteral("Return processed successfully"), 3000);
+    // The opener's return announces its success: one toast per return.
     OnSuccess onSuccess = m_onSuccess;
     if (onSuccess)
         onSuccess();

@@ -24,7 +24,8 @@ class SalesReturnDialog : public BarrierDialog
 {
     Q_OBJECT
 public:
-    // Posts the return lines; answers nothing on success, else the failure's message.
+    // Posts the return lines and announces a success; answers nothing on
+    // success, else the failure's message.
     using OnReturn = std::function<QCoro::Task<ActionError>(QJsonArray returnLines)>;
     using OnSuccess = std::function<void()>;
 

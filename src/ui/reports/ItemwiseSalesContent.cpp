@@ -89,7 +89,7 @@ ItemwiseReportPopupContent::ItemwiseReportPopupContent(std::optional<QList<QJson
     connect(m_view, &QListView::clicked, this, [this](const QModelIndex &index) {
         const ItemwiseRow *row = m_model->rowAt(index.row());
         if (row && m_report->canExpand(*row))
-            m_report->toggleExpandItem(row->itemCode);
+            m_report->toggleExpandItem(*row);
     });
     // Empty
     auto *empty = new QWidget(m_stack);

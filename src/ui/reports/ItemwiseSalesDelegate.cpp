@@ -156,7 +156,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     }
 
     // Figures.
-    tag(p, cols[2], Itemwise::formatQuantity(row->quantity), kGreen, Qt::AlignCenter, Glyph::Chart);
+    tag(p, cols[2], Itemwise::quantityText(row->quantity, row->uom), kGreen, Qt::AlignCenter, Glyph::Chart);
     p.setPen(ShellStyle::kTextDark);
     p.setFont(ShellStyle::font(13, QFont::DemiBold));
     const int mid = cols[3].center().y();
@@ -165,7 +165,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     p.setPen(ShellStyle::kTextMid);
     p.setFont(ShellStyle::font(11));
     p.drawText(QRect(cols[3].left(), mid + 2, cols[3].width(), 16), Qt::AlignHCenter | Qt::AlignTop,
-               QStringLiteral("per unit"));
+               QStringLiteral("per ") + row->uom);
     tag(p, cols[4], QStringLiteral("UGX ") + Itemwise::formatCompactNumber(row->amount), accent, Qt::AlignCenter);
     Icons::paint(p, Glyph::Chart, QRectF(cols[5].center().x() - 26, cols[5].center().y() - 8, 16, 16),
                           ShellStyle::kTextMid);
@@ -234,7 +234,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
             p.setFont(ShellStyle::font(11));
             p.drawText(QRect(tx, r.top() + 26, tw, 18), Qt::AlignLeft | Qt::AlignVCenter,
                        p.fontMetrics().elidedText(e.email, Qt::ElideRight, tw));
-            tag(p, c[1], Itemwise::formatQuantity(e.quantity), kGreen, Qt::AlignRight);
+            tag(p, c[1], Itemwise::quantityText(e.quantity, row->uom), kGreen, Qt::AlignRight);
             p.setPen(ShellStyle::kTextDark);
             p.setFont(ShellStyle::font(13));
             p.drawText(c[2].adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter,
@@ -253,7 +253,7 @@ void ItemwiseSalesDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
         p.setFont(ShellStyle::font(13, QFont::Bold));
         p.drawText(tc[0].adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Total"));
         p.drawText(tc[1].adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter,
-                   Itemwise::formatQuantity(row->quantity));
+                   Itemwise::quantityText(row->quantity, row->uom));
         p.drawText(tc[2].adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("-"));
         p.drawText(tc[3].adjusted(0, 0, -8, 0), Qt::AlignRight | Qt::AlignVCenter,
                    QStringLiteral("UGX ") + Itemwise::formatCompactNumber(row->amount));

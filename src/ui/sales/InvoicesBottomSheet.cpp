@@ -3,6 +3,7 @@
 #include "core/AppContext.h"
 #include "core/company/CompanyHolder.h"
 #include "core/documents/PrintInvoice.h"
+#include "core/format/Money.h"
 #include "ui/expenses/ExcessCashJournalDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/widgets/Labels.h"
@@ -29,7 +30,6 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
-#include "ui/widgets/ModuleUnavailable.h"
 #include "ui/style/ShellStyle.h"
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"
@@ -92,6 +92,23 @@ QCoro::Task<InvoiceActionOutcome> succeeded(QCoro::Task<> task)
 }
 
 const QString kClosed = QStringLiteral("Exception: the sales workspace was closed");
+
+// The pay-now dialog's payment. The dialog tells a failure while it is open;
+// once it has been closed the cashier still learns which payment was not
+// booked (or may have been), from here.
+QCoro::Task<ActionError> payFromPayNow(QPointer<SalesRecordActions> actions, Notifier *notifier,
+                                       std::shared_ptr<bool> dialogOpen, QString invoiceName, QString mode,
+                                       double amount, QString remarks)
+{
+    ActionError failure = kClosed;
+    if (actions)
+        failure = co_await actions->payFromDialog(invoiceName, std::move(mode), amount, std::move(remarks));
+    if (failure && !*dialogOpen)
+        notifier->error(QStringLiteral("Payment of %1 for invoice %2 failed: %3")
+                            .arg(Money::ugx(amount), invoiceName, *failure),
+                        6000);
+    co_return failure;
+}
 
 } // namespace
 
@@ -422,12 +439,15 @@ void InvoicesBottomSheet::payNow(QString invoiceName, double outstanding)
 QCoro::Task<> InvoicesBottomSheet::openPayNowDialog(QString invoiceName, double outstanding, QStringList modes)
 {
     QPointer<SalesRecordActions> actions(m_actions);
-    PayNowDialog::OnPay onPay = [actions, invoiceName](QString mode, double amount, QString remarks, QDate) {
-        // A failure comes back to the dialog, which shows it and stays open.
-        return actions ? actions->payFromDialog(invoiceName, std::move(mode), amount, std::move(remarks))
-                       : settled(std::nullopt);
+    Notifier *notifier = &m_app.notifier;
+    auto dialogOpen = std::make_shared<bool>(true);
+    PayNowDialog::OnPay onPay = [actions, notifier, dialogOpen, invoiceName](QString mode, double amount,
+                                                                             QString remarks, QDate) {
+        return payFromPayNow(actions, notifier, dialogOpen, invoiceName, std::move(mode), amount, std::move(remarks));
     };
-    co_await showPayNowDialog(this, m_app, outstanding, std::move(modes), std::move(onPay), std::move(invoiceName));
+    std::function<void()> onClosed = [dialogOpen] { *dialogOpen = false; };
+    co_await showPayNowDialog(this, m_app, outstanding, std::move(modes), std::move(onPay), std::move(invoiceName),
+                              std::move(onClosed));
 }
 
 QCoro::Task<> InvoicesBottomSheet::printInvoice(QJsonObject invoice)

@@ -7,12 +7,10 @@
 #include "core/sales/TeamRowModel.h"
 #include "ui/style/Icons.h"
 #include "ui/widgets/BusySpinner.h"
-#include "ui/widgets/ModuleUnavailable.h"
 #include "ui/style/Palette.h"
 
 #include <QLabel>
 #include <QListView>
-#include <QMetaMethod>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,11 +18,6 @@
 namespace {
 
 enum Page { LoadingPage, EmptyPage, ListPage };
-
-void detach(QCoro::Task<> task)
-{
-    Q_UNUSED(task);
-}
 
 QWidget *loadingPage(QWidget *parent)
 {
@@ -169,12 +162,5 @@ void SalesTeamView::onRowTapped(int index, const QPoint &pos, const QRect &rowRe
 
 void SalesTeamView::activate(SalesEntry::Kind kind, const SalesRecord &record)
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&SalesTeamView::recordActivated))) {
-        Q_EMIT recordActivated(SalesEntry{kind, record});
-        return;
-    }
-    const QString module = kind == SalesEntry::Kind::Invoice   ? QStringLiteral("Invoice Details")
-                           : kind == SalesEntry::Kind::Payment ? QStringLiteral("Payment Details")
-                                                               : QStringLiteral("Excess Cash Details");
-    detach(showModuleUnavailable(this, module));
+    Q_EMIT recordActivated(SalesEntry{kind, record});
 }

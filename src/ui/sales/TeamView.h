@@ -27,8 +27,7 @@ public:
     void redraw();
 
 Q_SIGNALS:
-    // A tap on an invoice, payment or excess-cash card. Without a listener
-    // the module that would open it is reported as not available yet.
+    // A tap on an invoice, payment or excess-cash card.
     void recordActivated(const SalesEntry &entry);
 
 private:

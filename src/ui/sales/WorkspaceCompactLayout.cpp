@@ -354,7 +354,7 @@ void WorkspaceCompactLayout::redraw()
     for (int i = 0; i < 2; ++i) {
         const bool selected = i == index;
         const QColor c = selected ? kNavy : kGrey;
-        m_nav[i]->setIcon(Icons::icon(i == 0 ? Glyph::Chart : Glyph::Chart, 18, c));
+        m_nav[i]->setIcon(Icons::icon(i == 0 ? Glyph::Document : Glyph::Chart, 18, c));
         m_nav[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                                                " padding: 8px; font-family: Inter; font-size: 12px; font-weight: %3; }")
                                     .arg(selected ? rgba(kNavy, 0.05) : QStringLiteral("transparent"), rgb(c),

@@ -168,7 +168,7 @@ QColor statusColor(const QString &status)
         return QColor(Palette::orange900);
     if (s == QLatin1String("partly paid"))
         return QColor(Palette::orange);
-    if (s == QLatin1String("canceled"))
+    if (SalesRecords::isCancelledStatus(status))
         return QColor(Palette::grey600);
     if (s == QLatin1String("returned"))
         return kNavy;
@@ -188,7 +188,7 @@ Glyph statusIcon(const QString &status)
         return Glyph::Clock;
     if (s == QLatin1String("partly paid"))
         return Glyph::HalfCircle;
-    if (s == QLatin1String("canceled"))
+    if (SalesRecords::isCancelledStatus(status))
         return Glyph::Ban;
     if (s == QLatin1String("returned") || s == QLatin1String("partially returned"))
         return Glyph::Return;
@@ -233,12 +233,15 @@ InvoiceFigures InvoiceFigures::of(const SalesRecord &invoice)
     f.amount = !isMissing(display) ? SalesRecords::toDouble(display) : SalesRecords::amount(invoice, QStringLiteral("grand_total"));
     f.paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount"));
     f.percentage = f.amount > 0 ? f.paid / f.amount * 100.0 : 0.0;
+    // A voided invoice shows no payment progress and no amount in the paid green.
+    const bool cancelled = SalesRecords::isCancelledStatus(f.status);
     f.showsBar = f.amount > 0 && f.status != QLatin1String("Returned") && f.status != QLatin1String("Partially Returned")
-        && f.status != QLatin1String("Overpaid");
+        && f.status != QLatin1String("Overpaid") && !cancelled;
     const bool hasRefund = isTrue(invoice, "has_refund");
     const bool overpaid = isTrue(invoice, "overpaid");
     const bool hasReturn = isTrue(invoice, "has_return");
-    f.amountColor = hasRefund ? kRefundAmountBlue : overpaid ? kAmber : hasReturn ? kNavy : kGreen;
+    f.amountColor = cancelled ? statusColor(f.status)
+                    : hasRefund ? kRefundAmountBlue : overpaid ? kAmber : hasReturn ? kNavy : kGreen;
 
     const QJsonValue user = invoice.value(QLatin1String("custom_user"));
     const QString customUser = user.isString() ? user.toString() : QString();
