@@ -601,13 +601,15 @@ void TestSampleShopDay::movesBelowZeroAreRefused()
              qPrintable(env.lastPost.error));
     const StockPostOutcome transfer = env.transfer(item.itemCode, tooMany, item.stockUom, till, store);
     QVERIFY(!transfer.ok);
-    QVERIFY2(transfer.text.contains(QStringLiteral("needed in")), qPrintable(transfer.text));
+    QVERIFY2(transfer.text.contains(QStringLiteral("needed in Warehouse")) && !transfer.text.contains(u'<'),
+             qPrintable(transfer.text));
 
     const QString asked = env.request(item, static_cast<qint64>(inStore) + 1, 0);
     QVERIFY(!asked.isEmpty());
     const MaterialRequestOutcome approved = env.approve(asked, store);
     QVERIFY(!approved.ok);
-    QVERIFY2(approved.errorText.contains(QStringLiteral("needed in")), qPrintable(approved.errorText));
+    QVERIFY2(approved.errorText.contains(QStringLiteral("needed in Warehouse")) && !approved.errorText.contains(u'<'),
+             qPrintable(approved.errorText));
     QVERIFY(env.requestNamed(asked).isPending());
 
     QCOMPARE(env.tillStock(item.itemCode), atTill);

@@ -114,7 +114,8 @@ double SamplePurchasing::unitFactor(const QString &itemCode, const QString &uom)
 {
     for (const QJsonValue &v : items.value(itemCode).toObject().value(QStringLiteral("uom_conversion_details")).toArray()) {
         const QJsonObject u = v.toObject();
-        if (u.value(QStringLiteral("uom")).toString() == uom && u.value(QStringLiteral("conversion_factor")).toDouble() > 0)
+        if (u.value(QStringLiteral("uom")).toString().compare(uom, Qt::CaseInsensitive) == 0
+            && u.value(QStringLiteral("conversion_factor")).toDouble() > 0)
             return u.value(QStringLiteral("conversion_factor")).toDouble();
     }
     return 1.0;

@@ -35,7 +35,8 @@ QJsonObject warehouseRow(const QString &name, int isGroup, const QString &costCe
 
 // The ledger's history runs back from what the stock table holds now, newest
 // first, so that every row's balance is one the table passed through and none
-// is below zero: a receipt that would have started below zero was an issue.
+// is below zero: a receipt that would have started below zero is laid out
+// as an issue instead.
 void seed(SampleStockLedger &state, SampleBackend &backend, const QDate &day)
 {
     state.seeded = true;
@@ -76,7 +77,8 @@ void seed(SampleStockLedger &state, SampleBackend &backend, const QDate &day)
                                  .arg((i * 13) % 60, 2, 10, QLatin1Char('0'))
                                  .arg((i * 29) % 60, 2, 10, QLatin1Char('0'))
                              + (i % 3 == 0 ? QStringLiteral(".%1").arg(100000 + i * 3791) : QString());
-        const QString voucherNo = QString::fromLatin1(kind->prefix) + QStringLiteral("%1-%2").arg(date.year()).arg(i + 1, 5, 10, QLatin1Char('0'));
+        // Numbered far above the documents this server makes, so that no seeded row names one of them.
+        const QString voucherNo = QString::fromLatin1(kind->prefix) + QStringLiteral("%1-%2").arg(date.year()).arg(90001 + i);
         const QString batch = i % 5 == 0 ? QStringLiteral("BATCH-%1").arg(i + 100) : QString();
         state.movements.append(SampleStockLedger::movement(code, warehouse, qty, held, qty * (1500 + (i * 37) % 900),
                                                            QString::fromLatin1(kind->type), voucherNo, date,

@@ -423,12 +423,14 @@ bool keepsStock(SampleBackend &backend, const QString &itemCode)
 
 double unitFactor(SampleBackend &backend, const QString &itemCode, const QString &uom, double given)
 {
+    // Unit names compare without case, as the server's look-ups do.
     const QJsonObject item = SampleCatalogue::servedItem(backend, itemCode);
-    if (uom.isEmpty() || uom == item.value(QLatin1String("stock_uom")).toString())
+    if (uom.isEmpty() || uom.compare(item.value(QLatin1String("stock_uom")).toString(), Qt::CaseInsensitive) == 0)
         return 1.0;
     for (const QJsonValue &v : item.value(QLatin1String("uom_details")).toArray()) {
         const QJsonObject u = v.toObject();
-        if (u.value(QLatin1String("uom")).toString() == uom && num(u.value(QLatin1String("conversion_factor"))) > 0.0)
+        if (u.value(QLatin1String("uom")).toString().compare(uom, Qt::CaseInsensitive) == 0
+            && num(u.value(QLatin1String("conversion_factor"))) > 0.0)
             return num(u.value(QLatin1String("conversion_factor")));
     }
     return given > 0.0 ? given : 1.0;
@@ -489,7 +491,7 @@ QJsonArray otherWarehouseStock(SampleBackend &backend, const QString &itemCode)
     return out;
 }
 
-QString shortfall(SampleBackend &backend, const QList<StockMove> &moves)
+QString shortfall(SampleBackend &backend, const QList<StockMove> &moves, bool html)
 {
     QStringList order;
     QHash<QString, double> net;
@@ -506,7 +508,8 @@ QString shortfall(SampleBackend &backend, const QList<StockMove> &moves)
         const QString warehouse = key.section(u'\n', 1);
         const double after = stockOf(backend, code, warehouse) + net.value(key);
         if (after < -1e-9)
-            return QStringLiteral("%1 units of <b>Item %2</b> needed in <b>Warehouse %3</b> to complete this transaction.")
+            return (html ? QStringLiteral("%1 units of <b>Item %2</b> needed in <b>Warehouse %3</b> to complete this transaction.")
+                         : QStringLiteral("%1 units of Item %2 needed in Warehouse %3 to complete this transaction."))
                 .arg(quantityText(-after), itemName(backend, code), warehouse);
     }
     return {};
@@ -571,7 +574,7 @@ QString saleShortfall(SampleBackend &backend, const QJsonArray &lines)
         const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString());
         moves.append({code, QLatin1String(kTillWarehouse), -num(line.value(QLatin1String("qty"))) * factor});
     }
-    return shortfall(backend, moves);
+    return shortfall(backend, moves, true);
 }
 
 bool settleSale(SampleBackend &backend, const QString &name, double settled)

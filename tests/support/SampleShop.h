@@ -104,8 +104,9 @@ QJsonArray otherWarehouseStock(SampleBackend &backend, const QString &itemCode);
 
 // The server's refusal when the moves would take an item below zero in a
 // warehouse (moves of one item and warehouse are added first); empty when
-// they can all be made.
-QString shortfall(SampleBackend &backend, const QList<StockMove> &moves);
+// they can all be made. Plain text, or with the item and the warehouse in
+// bold as the invoice post words it.
+QString shortfall(SampleBackend &backend, const QList<StockMove> &moves, bool html = false);
 
 // Books moves, each with a stock ledger row for the voucher at `time`
 // ("HH:mm:ss"; now when empty). A row is never dated after the server's now.
@@ -121,7 +122,8 @@ void moveStock(SampleBackend &backend, const QString &itemCode, const QString &w
 QString timeNotAfterNow(const QDate &date, const QString &time);
 
 // The stock a sale posted from the till would take from the till (lines in
-// their own units, converted); a sale the server would refuse gives its refusal.
+// their own units, converted); a sale the server would refuse gives its
+// refusal, worded as the invoice post words it.
 QString saleShortfall(SampleBackend &backend, const QJsonArray &lines);
 
 // The demo shop as the sample server opens it: today's sales records of the
