@@ -204,6 +204,9 @@ void TestInvoicePosting::sampleBackendFiscalData()
     QCOMPARE(r.record.value("antifake_code").toString(), posted.antifakeCode);
     QCOMPARE(r.record.value("qr_code").toString(), posted.qrCode);
     QCOMPARE(*r.fiscal.qrCode, posted.qrCode);
+    // The server's name of the sale, for the receipt.
+    QCOMPARE(r.invoiceName, posted.name);
+    QCOMPARE(r.record.value("invoice_name").toString(), posted.name);
 
     const QList<TaxDetail> rows = r.fiscal.taxRows();
     QCOMPARE(rows.size(), 2);
@@ -231,6 +234,7 @@ void TestInvoicePosting::sampleBackendWithoutFiscalData()
     const InvoicePostResult r = post(saleRecord(QStringLiteral("1768467600003"), QStringLiteral("Walk-in Customer")));
     QVERIFY2(r.ok, qPrintable(r.error));
     QVERIFY(r.fiscal.isEmpty());
+    QCOMPARE(r.record.value("invoice_name").toString(), sampleInvoices(*m_env->backend).posted.last().name);
     QVERIFY(!r.record.contains("antifake_code"));
     QVERIFY(!r.record.contains("tax_details"));
 

@@ -151,7 +151,7 @@ void TestReceiptModel::layouts_data()
         << QStringList{
                "servedby Served By: | Demo Cashier | UNPAID",
                "text 14b center: SALES RECEIPT",
-               "detail Invoice No: | 00012",
+               "detail Invoice No: | ACC-SINV-2025-00012",
                "detail Date: | 15/01/2026",
                "detail Customer: | Okello Peter",
                "pair GRAND TOTAL: | UGX 25,000",
@@ -199,7 +199,7 @@ void TestReceiptModel::layouts_data()
         << QStringList{
                "text 16b center: ORDER",
                "rule 0.5",
-               "detail Order No: | 00012",
+               "detail Order No: | ACC-SINV-2025-00012",
                "detail Date: | 15/01/2026",
                "detail Customer: | Okello Peter",
                "pair GRAND TOTAL: | UGX 25,000",
@@ -424,11 +424,20 @@ void TestReceiptModel::printData_data()
     QTest::newRow("part paid after checkout")
         << ReceiptPrintData::fromCheckout(sale, "1771", QJsonArray{cashLine}, 80000, 50000) << "Partial" << "Cash"
         << 50000.0 << 0.0 << "1771";
+    QJsonObject posted = sale;
+    posted.insert("invoice_name", "ACC-SINV-2026-00001");
+    QTest::newRow("posted after checkout: the server's name")
+        << ReceiptPrintData::fromCheckout(posted, "1772", QJsonArray{cashLine}, 50000, 50000) << "Paid" << "Cash" << 50000.0
+        << 0.0 << "ACC-SINV-2026-00001";
 
     const QJsonObject queued{{"pendingId", "1768"}, {"customer_name", "Nakato Grace"}, {"invoiceAmount", 50000},
                              {"paid_amount", 50000}, {"payments", QJsonArray{cashLine}}};
     QTest::newRow("queued record holds the capped amount: no change")
         << ReceiptPrintData::fromPendingTransaction(queued) << "Paid" << "Cash" << 50000.0 << 0.0 << "1768";
+    QJsonObject retried = queued;
+    retried.insert("invoice_name", "ACC-SINV-2026-00002");
+    QTest::newRow("queued record posted by a retry: the server's name")
+        << ReceiptPrintData::fromPendingTransaction(retried) << "Paid" << "Cash" << 50000.0 << 0.0 << "ACC-SINV-2026-00002";
     const QJsonObject queuedCredit{{"customer_name", "Okello"}, {"invoiceAmount", 50000}, {"paid_amount", 0},
                                    {"payments", QJsonArray{}}};
     QTest::newRow("queued credit sale: Unpaid, Cash, N/A")

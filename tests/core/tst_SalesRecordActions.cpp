@@ -346,7 +346,7 @@ void TestSalesRecordActions::reprintReceipt()
     QCOMPARE(r->items.at(1).itemName, QStringLiteral("Unknown Item"));
     QCOMPARE(r->items.at(1).price, 10.0);
     QCOMPARE(r->date, QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
-    QCOMPARE(r->invoiceNumber, QStringLiteral("INV-ACC-SINV-9"));
+    QCOMPARE(r->invoiceNumber, QStringLiteral("ACC-SINV-9")); // the server's name, as the receipt after the sale prints it
     QCOMPARE(r->customerName, QStringLiteral("Unknown Customer"));
     QCOMPARE(r->servedBy, QStringLiteral("System"));
     QCOMPARE(r->status, QStringLiteral("Unknown"));

@@ -4,16 +4,31 @@
 #include "SampleCompany.h"
 #include "SampleCustomers.h"
 #include "SampleInvoices.h"
+#include "SamplePurchasing.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/StatementLedger.h"
 #include "core/expenses/ExcessCashPost.h"
 #include "core/expenses/ExpenseService.h"
+#include "core/inventory/InventoryRequestCount.h"
+#include "core/inventory/StockLedgerService.h"
 #include "core/pos/CheckoutData.h"
+#include "core/pos/CheckoutRules.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/SalesPerson.h"
+#include "core/purchasing/NewPurchase.h"
+#include "core/purchasing/SupplierLedger.h"
+#include "core/purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierStatement.h"
 #include "core/reports/ItemwiseSales.h"
+#include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
+#include "core/session/CachedUser.h"
+#include "core/transfers/MaterialRequestApproval.h"
+#include "core/transfers/MaterialRequestService.h"
+#include "core/transfers/StockRequestService.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -30,6 +45,16 @@ private Q_SLOTS:
     void oneDayAgreesEverywhere();
     void eachRoleSignsIn_data();
     void eachRoleSignsIn();
+    void everyMoveCountsInStockUnits();
+    void oneStockTableBehindEveryList();
+    void movesBelowZeroAreRefused();
+    void supplierPaymentsMoveEveryBalance();
+    void voidPutsStockBackAndLeavesTheTotals();
+    void tillSalesKeepTheirTax();
+    void everyAccountSellsUnderItsOwnCostCentre_data();
+    void everyAccountSellsUnderItsOwnCostCentre();
+    void requestsAndTransfersNameCatalogueItems();
+    void pendingRequestsFallAfterApproveAndStop();
 };
 
 namespace {
@@ -37,22 +62,37 @@ namespace {
 const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 const QString kWalkIn = QString::fromLatin1(SampleCompanyState::kDefaultCustomer);
 
+// One line of a sale: an item, a quantity and the index of its unit.
+struct Sold
+{
+    ItemRecord item;
+    qint64 qty = 1;
+    int unit = 0;
+};
+
 struct Env : ApiTestEnv
 {
     RecordingNotifier notifier;
     InvoiceService invoices{api};
     CustomerAccountsService accounts{api, clock};
     ExpenseService expenses{api};
+    StockLedgerService ledgerService{api};
     std::unique_ptr<SalesWorkspace> ws;
     std::unique_ptr<SalesRecordActions> actions;
+    InvoicePostResult lastPost;
 
     // The server dates what it records by the real calendar: the day is today.
-    Env()
+    // Without `demoShop` the day starts with no sales records; with it, the
+    // shop is the one the sample server opens for scripts/demo.
+    explicit Env(bool demoShop = false)
         : ApiTestEnv(QDateTime(QDate::currentDate(), QTime(12, 0)))
     {
         session.user = kDemo;
         session.name = QString::fromLatin1(SampleBackend::kDemoFullName);
-        sampleSalesRecords(*backend).clear(); // a day that starts with no records
+        if (demoShop)
+            SampleShop::openDemoShop(*backend);
+        else
+            sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
     }
@@ -74,36 +114,60 @@ struct Env : ApiTestEnv
         return out;
     }
 
+    // A stock item sold by the dozen too, with at least `stock` on the shelf.
+    ItemRecord dozenItem(double stock = 30)
+    {
+        for (const QJsonValue &v : SampleCatalogue::served(*backend)) {
+            const ItemRecord item = ItemRecord::fromJson(v.toObject());
+            if (item.isStockItem && item.stock >= stock && unitIndex(item, QStringLiteral("Dozen")) > 0
+                && tillStock(item.itemCode) >= stock)
+                return item;
+        }
+        return {};
+    }
+
+    static int unitIndex(const ItemRecord &item, const QString &uom)
+    {
+        for (int i = 0; i < item.uomDetails.size(); ++i)
+            if (item.uomDetails.at(i).uom == uom)
+                return i;
+        return -1;
+    }
+
     // Posts a sale as the till does; answers the server's name for it (empty when refused).
-    QString sell(const QString &customer, const QList<std::pair<ItemRecord, qint64>> &lines,
-                           const QList<PaymentEntry> &payments)
+    QString sell(const QString &customer, const QList<Sold> &lines, const QList<PaymentEntry> &payments,
+                 const QString &salesPerson = {}, double discount = 0.0)
     {
         CheckoutInput in;
         in.pendingId = QString::number(clock.now().toMSecsSinceEpoch());
         in.customer = QJsonObject{{QStringLiteral("customer_name"), customer}};
-        for (const auto &[item, qty] : lines) {
+        for (const Sold &line : lines) {
             CartItem c;
-            c.item = item;
-            c.uom = item.uomDetails.first();
-            c.quantity = qty;
+            c.item = line.item;
+            c.uom = line.item.uomDetails.at(line.unit);
+            c.quantity = line.qty;
             c.discountedRate = c.uom.price;
-            c.totalPrice = c.uom.price * static_cast<double>(qty);
+            c.totalPrice = c.uom.price * static_cast<double>(line.qty);
             in.cartItems.append(c);
             in.cartTotal += c.totalPrice;
         }
+        in.invoiceDiscount = discount;
         in.paymentEntries = payments;
         for (const PaymentEntry &p : payments)
             in.amountPaid += p.amount;
         in.date = clock.now();
         in.currentUser = kDemo;
+        if (!salesPerson.isEmpty())
+            in.salesPerson = salesPerson;
         clock.setNow(clock.now().addSecs(60));
-        const InvoicePostResult r = QCoro::waitFor(invoices.postInvoiceToAPI(CheckoutData::build(in)));
-        if (!r.ok || !r.fiscal.fiscalDocumentNumber)
+        lastPost = QCoro::waitFor(invoices.postInvoiceToAPI(CheckoutData::build(in)));
+        if (!lastPost.ok)
             return {};
         return sampleInvoices(*backend).posted.last().name;
     }
 
-    double tillStock(const QString &itemCode)
+    // An item as the catalogue serves it now.
+    QJsonObject catalogued(const QString &itemCode)
     {
         ApiRequest request = ApiRequest::get(QStringLiteral("item.get_item_details"), CredentialStyle::Basic);
         request.withQuery(QStringLiteral("limit"), QStringLiteral("1000"));
@@ -111,8 +175,129 @@ struct Env : ApiTestEnv
         const ApiReply reply = QCoro::waitFor(api.send(std::move(request)));
         for (const QJsonValue &v : reply.message().toArray())
             if (v.toObject().value(QLatin1String("item_code")).toString() == itemCode)
+                return v.toObject();
+        return {};
+    }
+
+    double tillStock(const QString &itemCode)
+    {
+        const QJsonObject item = catalogued(itemCode);
+        return item.isEmpty() ? -1 : item.value(QLatin1String("stock")).toDouble();
+    }
+
+    // What the catalogue says a warehouse holds: the till's stock, else the other-warehouse entry (0 when none).
+    double catalogueStock(const QString &itemCode, const QString &warehouse)
+    {
+        const QJsonObject item = catalogued(itemCode);
+        if (warehouse == QLatin1String(SampleShop::kTillWarehouse))
+            return item.value(QLatin1String("stock")).toDouble();
+        for (const QJsonValue &v : item.value(QLatin1String("other_warehouse_stock")).toArray())
+            if (v.toObject().value(QLatin1String("name")).toString() == warehouse)
                 return v.toObject().value(QLatin1String("stock")).toDouble();
-        return -1;
+        return 0.0;
+    }
+
+    // The stock ledger's rows of the last 60 days, newest first.
+    QList<StockLedgerEntry> ledger(const QString &itemCode = {}, const QString &warehouse = {})
+    {
+        StockLedgerFilters filters;
+        filters.fromDate = QDateTime(clock.today().addDays(-60), QTime(0, 0));
+        filters.toDate = QDateTime(clock.today(), QTime(23, 59, 59));
+        filters.itemCode = itemCode;
+        filters.warehouse = warehouse;
+        const StockLedgerFetch fetch = QCoro::waitFor(ledgerService.getStockLedgerMovements(session.base, filters));
+        return fetch.payload ? fetch.payload->entries : QList<StockLedgerEntry>();
+    }
+
+    // The balance the ledger shows for an item in a warehouse: its newest row's.
+    std::optional<double> ledgerBalance(const QString &itemCode, const QString &warehouse)
+    {
+        const QList<StockLedgerEntry> rows = ledger(itemCode, warehouse);
+        if (rows.isEmpty())
+            return std::nullopt;
+        return rows.first().qtyAfterTransaction;
+    }
+
+    QList<MaterialRequestWarehouse> warehouses()
+    {
+        return QCoro::waitFor(StockRequestService(api, session, session.base).fetchWarehouses()).warehouses;
+    }
+
+    StockPostOutcome transfer(const QString &itemCode, qint64 qty, const QString &uom, const QString &from, const QString &to)
+    {
+        const StockRequestService service(api, session, session.base);
+        return QCoro::waitFor(service.createMaterialTransfer(materialTransferBody(
+            {MaterialTransferItem{itemCode, qty, uom}}, from, to, QString::fromLatin1(SampleShop::kCostCenter),
+            clock.today().toString(Qt::ISODate))));
+    }
+
+    // Asks for stock as the request form does; answers the new request's name.
+    QString request(const ItemRecord &item, qint64 qty, int unit)
+    {
+        const UomDetail &u = item.uomDetails.at(unit);
+        const StockRequestService service(api, session, session.base);
+        const StockPostOutcome posted = QCoro::waitFor(service.createMaterialRequest(materialRequestBody(
+            {MaterialRequestItem{item.itemCode, qty, u.uom, u.conversionFactor, item.stockUom}},
+            QString::fromLatin1(SampleShop::kCostCenter))));
+        return posted.ok ? requests().last().name : QString();
+    }
+
+    QList<MaterialRequest> requests()
+    {
+        const MaterialRequestService service(api, session, session.base);
+        return QCoro::waitFor(service.fetchMaterialRequests(clock.today().addDays(-7), clock.today(), clock.now())).requests;
+    }
+
+    MaterialRequest requestNamed(const QString &name)
+    {
+        for (const MaterialRequest &r : requests())
+            if (r.name == name)
+                return r;
+        return {};
+    }
+
+    // Approves a request from `source` with the quantities it asks for, as the approve dialog does.
+    MaterialRequestOutcome approve(const QString &name, const QString &source)
+    {
+        const MaterialRequest r = requestNamed(name);
+        const MaterialRequestService service(api, session, session.base);
+        return QCoro::waitFor(service.approveRequest(
+            MaterialRequestApproval::body(r, source, clock.today(), MaterialRequestApproval::initialFields(r))));
+    }
+
+    // What the dashboard says the shop owes each supplier.
+    QHash<QString, double> supplierBalances()
+    {
+        const ApiReply reply = QCoro::waitFor(api.send(ApiRequest::get(
+            QStringLiteral("statement.customer_balance.get_party_outstandings_with_items_and_company"), CredentialStyle::Token)));
+        QHash<QString, double> out;
+        for (const QJsonValue &v : reply.message().toObject().value(QLatin1String("suppliers")).toArray())
+            out.insert(v.toObject().value(QLatin1String("supplier_name")).toString(),
+                       v.toObject().value(QLatin1String("balance")).toDouble());
+        return out;
+    }
+
+    // A supplier's statement of the last year, as the statement dialog loads it.
+    std::optional<SupplierStatement> supplierStatement(const QString &supplier)
+    {
+        const QDate today = clock.today();
+        ApiRequest request = SupplierStatement::request(session.base, session.creds, supplier,
+                                                        QDateTime(today.addYears(-1), QTime(0, 0)),
+                                                        QDateTime(today, QTime(23, 59, 59)));
+        QString error;
+        return SupplierStatement::read(QCoro::waitFor(api.send(std::move(request))), &error);
+    }
+
+    bool paySupplier(bool direct, const QString &partyOrInvoice, double amount)
+    {
+        SupplierPayment::Details details;
+        details.postingDate = clock.today();
+        details.modeOfPayment = QStringLiteral("Cash");
+        details.amount = amount;
+        const QJsonObject body = direct ? SupplierPayment::directBody(partyOrInvoice, details)
+                                        : SupplierPayment::invoiceBody(partyOrInvoice, details);
+        const ApiReply reply = QCoro::waitFor(api.send(SupplierPayment::paymentRequest(session.base, session.creds, direct, body)));
+        return SupplierPayment::readPaymentReply(reply, direct).success;
     }
 
     std::optional<double> balanceOf(const QString &customer)
@@ -302,6 +487,328 @@ void TestSampleShopDay::eachRoleSignsIn()
         QStringLiteral("auth.login"),
         QJsonObject{{"usr", QString::fromLatin1(who.user)}, {"pwd", QString::fromLatin1(other.password)}}, CredentialStyle::None);
     QCOMPARE(QCoro::waitFor(env.api.send(std::move(wrong))).message().toObject().value("success_key").toInt(), 0);
+}
+
+// A purchase, a sale, a return, a transfer and an approved request in Dozen
+// each move twelve of the stock unit per dozen, and the catalogue and the
+// ledger show the same figure after every one.
+void TestSampleShopDay::everyMoveCountsInStockUnits()
+{
+    Env env(true);
+    const ItemRecord item = env.dozenItem();
+    QVERIFY(!item.itemCode.isEmpty());
+    const int dozen = Env::unitIndex(item, QStringLiteral("Dozen"));
+    QCOMPARE(item.uomDetails.at(dozen).conversionFactor, 12.0);
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+    const QString floor = QString::fromLatin1(SampleShop::kWarehouses[2]);
+    double atTill = env.tillStock(item.itemCode);
+    double onFloor = env.catalogueStock(item.itemCode, floor);
+    auto agrees = [&] {
+        return env.tillStock(item.itemCode) == atTill && env.catalogueStock(item.itemCode, floor) == onFloor
+            && env.ledgerBalance(item.itemCode, till) == std::optional<double>(atTill)
+            && env.ledgerBalance(item.itemCode, floor).value_or(0.0) == onFloor;
+    };
+
+    // 2 Dozen bought.
+    const SamplePurchasing &purchasing = SamplePurchasing::of(*env.backend);
+    EditablePurchaseItem bought{item.itemCode, item.itemName, 2, 9000, 18000, QStringLiteral("Dozen"), std::nullopt};
+    const ApiReply purchase = QCoro::waitFor(env.api.send(NewPurchase::buildRequest(
+        env.session.base, env.session.creds,
+        NewPurchase::buildBody(Supplier{purchasing.suppliers.first(), purchasing.suppliers.first()}, env.clock.today(),
+                               {bought}, PurchasePayment{}))));
+    QVERIFY(NewPurchase::readReply(purchase).ok);
+    atTill += 24;
+    QVERIFY(agrees());
+
+    // 1 Dozen sold, then returned.
+    const QString sale = env.sell(kWalkIn, {{item, 1, dozen}},
+                                  {{QStringLiteral("Cash"), item.uomDetails.at(dozen).price, {}}});
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    atTill -= 12;
+    QVERIFY(agrees());
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sale, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", item.uomDetails.at(dozen).price}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+    atTill += 12;
+    QVERIFY(agrees());
+
+    // 1 Dozen to the shop floor, and back through an approved request.
+    QVERIFY(env.transfer(item.itemCode, 1, QStringLiteral("Dozen"), till, floor).ok);
+    atTill -= 12;
+    onFloor += 12;
+    QVERIFY(agrees());
+    const QString asked = env.request(item, 1, dozen);
+    QVERIFY(!asked.isEmpty());
+    const MaterialRequestOutcome approved = env.approve(asked, floor);
+    QVERIFY2(approved.ok, qPrintable(approved.errorText));
+    atTill += 12;
+    onFloor -= 12;
+    QVERIFY(agrees());
+}
+
+// The catalogue, the ledger and the warehouse list read one stock table: every
+// warehouse's newest ledger balance is the catalogue's figure, a transfer
+// shows at once among the other warehouses, each warehouse is listed once and
+// no ledger row lies after the server's now.
+void TestSampleShopDay::oneStockTableBehindEveryList()
+{
+    Env env(true);
+    QStringList names;
+    for (const MaterialRequestWarehouse &w : env.warehouses())
+        names << w.name;
+    QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), names.size());
+    for (const char *w : SampleShop::kWarehouses)
+        QVERIFY(names.contains(QString::fromLatin1(w)));
+
+    const QList<StockLedgerEntry> rows = env.ledger();
+    QVERIFY(rows.size() > 20);
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QSet<QString> seen;
+    for (const StockLedgerEntry &row : rows) {
+        QVERIFY2((row.postingDate + u' ' + row.postingTime).left(19) <= now, qPrintable(row.postingDate + u' ' + row.postingTime));
+        QVERIFY2(row.qtyAfterTransaction >= 0, qPrintable(row.itemCode + u' ' + row.warehouse));
+        // Newest first: the first row of an item and warehouse is its balance now.
+        if (seen.contains(row.itemCode + row.warehouse))
+            continue;
+        seen.insert(row.itemCode + row.warehouse);
+        QVERIFY2(env.catalogueStock(row.itemCode, row.warehouse) == row.qtyAfterTransaction,
+                 qPrintable(row.itemCode + u' ' + row.warehouse));
+    }
+
+    // An item moved to the shop floor is listed there.
+    const ItemRecord item = env.shelf(1).first();
+    const QString floor = QString::fromLatin1(SampleShop::kWarehouses[2]);
+    const double before = env.catalogueStock(item.itemCode, floor);
+    QVERIFY(env.transfer(item.itemCode, 5, item.stockUom, QString::fromLatin1(SampleShop::kTillWarehouse), floor).ok);
+    QCOMPARE(env.catalogueStock(item.itemCode, floor), before + 5);
+    QCOMPARE(env.ledgerBalance(item.itemCode, floor), std::optional<double>(before + 5));
+}
+
+// A sale, a transfer or an approval that would take a warehouse below zero is
+// refused with the server's text, and nothing moves.
+void TestSampleShopDay::movesBelowZeroAreRefused()
+{
+    Env env(true);
+    const ItemRecord item = env.shelf(1).first();
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+    const QString store = QString::fromLatin1(SampleShop::kWarehouses[1]);
+    const double atTill = env.tillStock(item.itemCode);
+    const double inStore = env.catalogueStock(item.itemCode, store);
+    const qint64 tooMany = static_cast<qint64>(atTill) + 1;
+
+    QVERIFY(env.sell(kWalkIn, {{item, tooMany}}, {}).isEmpty());
+    QVERIFY2(env.lastPost.error.startsWith(QStringLiteral("Insufficient Stock: 1 units of \"%1\"").arg(item.itemName)),
+             qPrintable(env.lastPost.error));
+    const StockPostOutcome transfer = env.transfer(item.itemCode, tooMany, item.stockUom, till, store);
+    QVERIFY(!transfer.ok);
+    QVERIFY2(transfer.text.contains(QStringLiteral("needed in Warehouse")) && !transfer.text.contains(u'<'),
+             qPrintable(transfer.text));
+
+    const QString asked = env.request(item, static_cast<qint64>(inStore) + 1, 0);
+    QVERIFY(!asked.isEmpty());
+    const MaterialRequestOutcome approved = env.approve(asked, store);
+    QVERIFY(!approved.ok);
+    QVERIFY2(approved.errorText.contains(QStringLiteral("needed in Warehouse")) && !approved.errorText.contains(u'<'),
+             qPrintable(approved.errorText));
+    QVERIFY(env.requestNamed(asked).isPending());
+
+    QCOMPARE(env.tillStock(item.itemCode), atTill);
+    QCOMPARE(env.catalogueStock(item.itemCode, store), inStore);
+    QCOMPARE(env.ledgerBalance(item.itemCode, till), std::optional<double>(atTill));
+}
+
+// What the dashboard says the shop owes a supplier is what the statement and
+// its ledger end at, before and after a payment against an invoice and a
+// direct one.
+void TestSampleShopDay::supplierPaymentsMoveEveryBalance()
+{
+    Env env(true);
+    auto agree = [&env](const QString &supplier) {
+        const double owed = env.supplierBalances().value(supplier);
+        const std::optional<SupplierStatement> statement = env.supplierStatement(supplier);
+        if (!statement)
+            return false;
+        const SupplierLedger ledger = SupplierLedger::process(statement->data, statement->invoices, statement->payments);
+        return -statement->outstandingAmount == owed && -ledger.closingBalance == owed;
+    };
+    const SamplePurchasing &purchasing = SamplePurchasing::of(*env.backend);
+    for (const QString &supplier : purchasing.suppliers)
+        QVERIFY2(agree(supplier), qPrintable(supplier));
+
+    QString supplier;
+    QString invoice;
+    for (const QJsonValue &v : purchasing.invoices) {
+        const QJsonObject inv = v.toObject();
+        if (inv.value("grand_total").toDouble() > inv.value("paid_amount").toDouble() && invoice.isEmpty()) {
+            supplier = inv.value("supplier").toString();
+            invoice = inv.value("invoice_name").toString();
+        }
+    }
+    QVERIFY(!invoice.isEmpty());
+    const double before = env.supplierBalances().value(supplier);
+    QVERIFY(env.paySupplier(false, invoice, 1000));
+    QCOMPARE(env.supplierBalances().value(supplier), before - 1000);
+    QVERIFY(agree(supplier));
+    QVERIFY(env.paySupplier(true, supplier, 2500));
+    QCOMPARE(env.supplierBalances().value(supplier), before - 3500);
+    QVERIFY(agree(supplier));
+}
+
+// A void puts the goods back, takes the sale out of the reports and the
+// customer's account, and a second void is refused with the reason.
+void TestSampleShopDay::voidPutsStockBackAndLeavesTheTotals()
+{
+    Env env;
+    const ItemRecord item = env.shelf(1).first();
+    const double stock = env.tillStock(item.itemCode);
+    const double rate = item.uomDetails.first().price;
+    const QString kept = env.sell(kWalkIn, {{item, 1}}, {{QStringLiteral("Cash"), rate, {}}});
+    const QString voided = env.sell(kWalkIn, {{item, 4}}, {{QStringLiteral("Cash"), 4 * rate, {}}});
+    QVERIFY(!kept.isEmpty() && !voided.isEmpty());
+    QCOMPARE(env.tillStock(item.itemCode), stock - 5);
+
+    QVERIFY(!QCoro::waitFor(env.actions->cancelInvoice(voided)));
+    QCOMPARE(env.tillStock(item.itemCode), stock - 1);
+    QCOMPARE(env.ledgerBalance(item.itemCode, QString::fromLatin1(SampleShop::kTillWarehouse)), std::optional<double>(stock - 1));
+    QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QCOMPARE(env.ws->userSummaryByEmail(kDemo)->totalSales, rate);
+    QVERIFY(byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), voided).isEmpty());
+    const CustomerAccountsService::StatementLoad day = env.statementOfToday(kWalkIn);
+    QVERIFY(day.ok());
+    QCOMPARE(day.invoices.size(), 1);
+    QCOMPARE(StatementLedger::process(day.message).totalInvoiced, rate);
+
+    // Again: refused, saying why.
+    QVERIFY(QCoro::waitFor(env.actions->cancelInvoice(voided)));
+    ApiRequest again = ApiRequest::post(QStringLiteral("invoice.cancel_invoice"), QJsonObject());
+    again.withQuery(QStringLiteral("name"), voided);
+    const ApiReply refused = QCoro::waitFor(env.api.send(std::move(again)));
+    QVERIFY(refused.httpStatus != 200);
+    QVERIFY2(refused.json.object().value("exception").toString().contains(QStringLiteral("Cancelled")),
+             qPrintable(QString::fromUtf8(refused.body)));
+    QCOMPARE(env.tillStock(item.itemCode), stock - 1);
+}
+
+// A sale from the till is stored with the VAT the receipt printed: the
+// invoice detail and the reprint read the same rows, after the discount too.
+void TestSampleShopDay::tillSalesKeepTheirTax()
+{
+    Env env;
+    const QList<ItemRecord> shelf = env.shelf(2);
+    const double total = 3 * shelf.at(0).uomDetails.first().price + shelf.at(1).uomDetails.first().price;
+    const double discount = 1000;
+    const QString name = env.sell(kWalkIn, {{shelf.at(0), 3}, {shelf.at(1), 1}},
+                                  {{QStringLiteral("Cash"), total - discount, {}}}, {}, discount);
+    QVERIFY(!name.isEmpty());
+    const QList<TaxDetail> printed = env.lastPost.fiscal.taxRows();
+    QCOMPARE(printed.size(), 1);
+    QCOMPARE(printed.first().grossAmount, total - discount);
+
+    QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
+    const QJsonObject stored = byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), name);
+    QCOMPARE(stored.value("grand_total").toDouble(), total - discount);
+    const InvoiceFigures::EfrisData efris = InvoiceFigures::parseEfrisData(stored);
+    QVERIFY(efris.hasEfrisData);
+    const QList<TaxDetail> shown = InvoiceFigures::taxDetails(efris);
+    QCOMPARE(shown.size(), printed.size());
+    QCOMPARE(shown.first().taxRate, printed.first().taxRate);
+    QCOMPARE(shown.first().grossAmount, printed.first().grossAmount);
+    QCOMPARE(shown.first().netAmount, printed.first().netAmount);
+    QCOMPARE(InvoiceFigures::fiscalHeadline(stored, efris).vat, printed.first().taxAmount);
+    QCOMPARE(stored.value("total_taxes_and_charges").toDouble(), printed.first().taxAmount);
+}
+
+void TestSampleShopDay::everyAccountSellsUnderItsOwnCostCentre_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::newRow("administrator") << 0;
+    QTest::newRow("manager") << 1;
+    QTest::newRow("team member") << 2;
+}
+
+// Each account is a sales person of its own cost centre: the checkout offers
+// and preselects it, and what it sells counts in its shop's figures.
+void TestSampleShopDay::everyAccountSellsUnderItsOwnCostCentre()
+{
+    QFETCH(int, account);
+    Env env;
+    const SampleBackend::Account &who = SampleBackend::accounts().at(account);
+    const QString user = QString::fromLatin1(who.user);
+    const QString centre = QString::fromLatin1(who.costCenter);
+    QVERIFY(!centre.isEmpty());
+    env.session.user = user;
+    env.session.name = QString::fromLatin1(who.fullName);
+    env.session.creds = {QString::fromLatin1(who.apiKey), QString::fromLatin1(who.apiSecret), QString::fromLatin1(who.sessionId)};
+
+    ApiRequest list = ApiRequest::get(QStringLiteral("user.get_enabled_users"), CredentialStyle::Token);
+    const std::optional<QList<CachedUser>> users = CachedUser::listFromJson(QCoro::waitFor(env.api.send(std::move(list))).message());
+    QVERIFY(users);
+    const QList<SalesPerson> mine = CheckoutRules::usersOfCostCenter(SalesPerson::fromCachedUsers(*users), centre);
+    QCOMPARE(CheckoutRules::defaultSalesPerson(mine, user, env.session.name, centre).name, user);
+
+    const ItemRecord item = env.shelf(1).first();
+    const double rate = item.uomDetails.first().price;
+    QVERIFY(!env.sell(kWalkIn, {{item, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}}, user).isEmpty());
+    QCoro::waitFor(env.ws->open(SalesIdentity{user, env.session.name, QString::fromLatin1(who.userType), centre}));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QVERIFY(!env.ws->costCenterSummaries().keys().contains(QStringLiteral("Unknown")));
+    QVERIFY(env.ws->costCenterSummaries().value(centre).users.contains(user));
+    QCOMPARE(env.ws->costCenterSummaries().value(centre).totalSales, 2 * rate);
+    bool inScope = false;
+    for (const UserSummary &u : env.ws->scopeUsers())
+        inScope = inScope || u.email == user;
+    QVERIFY(inScope);
+}
+
+// What the forms post names the catalogue's items in the lists that show it.
+void TestSampleShopDay::requestsAndTransfersNameCatalogueItems()
+{
+    Env env(true);
+    const ItemRecord item = env.shelf(1).first();
+    const QString asked = env.request(item, 2, 0);
+    QCOMPARE(env.requestNamed(asked).items.first().itemName, item.itemName);
+    QVERIFY(env.transfer(item.itemCode, 2, item.stockUom, QString::fromLatin1(SampleShop::kTillWarehouse),
+                         QString::fromLatin1(SampleShop::kWarehouses[2])).ok);
+    const ApiReply transfers = QCoro::waitFor(env.api.send(
+        ApiRequest::get(QStringLiteral("stock_transfers.material_transfer.get_material_transfers"), CredentialStyle::Token)));
+    const QJsonArray rows = transfers.message().toObject().value("data").toArray();
+    QCOMPARE(rows.last().toObject().value("items").toArray().first().toObject().value("item_name").toString(), item.itemName);
+}
+
+// The pending count of today, as the title bar and the inventory read it,
+// falls by one with each approval and each stop.
+void TestSampleShopDay::pendingRequestsFallAfterApproveAndStop()
+{
+    Env env(true);
+    auto titleBarCount = [&env] {
+        int n = 0;
+        for (const MaterialRequest &r : env.requests())
+            n += r.transactionDate.date() == env.clock.today() && r.status.toLower() == QLatin1String("pending") ? 1 : 0;
+        return n;
+    };
+    auto inventoryCount = [&env] {
+        return QCoro::waitFor(InventoryRequestCount::getMaterialRequestCountForDate(env.api, env.session.base, env.session.creds,
+                                                                                   env.clock.today()));
+    };
+    const ItemRecord item = env.shelf(1).first();
+    const QString first = env.request(item, 1, 0);
+    const QString second = env.request(item, 1, 0);
+    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const int pending = titleBarCount();
+    QVERIFY(pending >= 2);
+    QCOMPARE(inventoryCount(), pending);
+
+    const QString floor = QString::fromLatin1(SampleShop::kWarehouses[2]);
+    QVERIFY(env.transfer(item.itemCode, 1, item.stockUom, QString::fromLatin1(SampleShop::kTillWarehouse), floor).ok);
+    const MaterialRequestOutcome approved = env.approve(first, floor);
+    QVERIFY2(approved.ok, qPrintable(approved.errorText));
+    QCOMPARE(titleBarCount(), pending - 1);
+    QCOMPARE(inventoryCount(), pending - 1);
+    const MaterialRequestService service(env.api, env.session, env.session.base);
+    QVERIFY(QCoro::waitFor(service.stopRequest(second)).ok);
+    QCOMPARE(titleBarCount(), pending - 2);
+    QCOMPARE(inventoryCount(), pending - 2);
 }
 
 QTEST_GUILESS_MAIN(TestSampleShopDay)

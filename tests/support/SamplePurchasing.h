@@ -29,6 +29,8 @@ struct SamplePurchasing
     // Records a payment against an invoice: its paid amount and status, and the
     // supplier's balance. False when no invoice has that name.
     bool payInvoice(const QString &invoiceName, double amount);
+    // How many stock units one `uom` of a purchasable item is (1 when not listed).
+    double unitFactor(const QString &itemCode, const QString &uom) const;
     // The next purchase invoice name, "ACC-PINV-<year>-<5 digits>".
     QString nextInvoiceName(int year) const;
     static QString statusFor(double grandTotal, double paidAmount);

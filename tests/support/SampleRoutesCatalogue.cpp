@@ -128,8 +128,10 @@ QJsonObject makeItem(int index, std::mt19937 &rng)
     if (!nonStock && pick(5) == 0) {
         QJsonArray others;
         const int n = 1 + pick(2);
-        // The shop's other warehouses, the branch first: `name` as the server
-        // keys a warehouse, `warehouse_name` without the company's abbreviation.
+        // What the shop's other warehouses hold at first, the branch first:
+        // `name` as the server keys a warehouse, `warehouse_name` without the
+        // company's abbreviation. The served catalogue reads the stock table
+        // that starts from these figures.
         for (int w = 1; w <= n; ++w) {
             const QString name = QString::fromLatin1(std::end(SampleShop::kWarehouses)[-w]);
             others.append(QJsonObject{{QStringLiteral("name"), name},
@@ -222,10 +224,16 @@ SAMPLE_BACKEND_ROUTES(catalogue)
         QJsonArray page;
         for (int i = offset; i < std::min<qsizetype>(all.size(), qsizetype(offset) + limit); ++i) {
             QJsonObject item = all.at(i).toObject();
-            // The till's stock as sales, purchases, returns and transfers left it.
-            const double moved = SampleShop::stockChange(backend, item.value(QLatin1String("item_code")).toString());
-            if (moved != 0.0)
-                item.insert(QStringLiteral("stock"), item.value(QLatin1String("stock")).toDouble() + moved);
+            // The stock of the shop's one stock table, as sales, purchases, returns and transfers left it.
+            const QString code = item.value(QLatin1String("item_code")).toString();
+            if (SampleShop::keepsStock(backend, code)) {
+                item.insert(QStringLiteral("stock"), SampleShop::stockOf(backend, code));
+                const QJsonArray others = SampleShop::otherWarehouseStock(backend, code);
+                if (others.isEmpty())
+                    item.remove(QStringLiteral("other_warehouse_stock"));
+                else
+                    item.insert(QStringLiteral("other_warehouse_stock"), others);
+            }
             page.append(item);
         }
         return FakeResponse::message(page);

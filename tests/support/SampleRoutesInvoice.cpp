@@ -5,31 +5,8 @@
 #include <QDateTime>
 
 #include <QJsonArray>
-#include <cmath>
 
 namespace {
-
-double number(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return v.toDouble();
-    return v.toString().toDouble();
-}
-
-// One VAT row: gross includes the tax.
-QJsonObject taxRow(const QString &category, const QString &code, double rate, double gross)
-{
-    const double net = std::round(gross / (1.0 + rate) * 100.0) / 100.0;
-    const double tax = std::round((gross - net) * 100.0) / 100.0;
-    QJsonObject row;
-    row.insert(QStringLiteral("taxCategory"), category);
-    row.insert(QStringLiteral("taxCategoryCode"), code);
-    row.insert(QStringLiteral("taxRate"), QString::number(rate, 'f', 2));
-    row.insert(QStringLiteral("grossAmount"), QString::number(gross, 'f', 2));
-    row.insert(QStringLiteral("netAmount"), QString::number(net, 'f', 2));
-    row.insert(QStringLiteral("taxAmount"), QString::number(tax, 'f', 2));
-    return row;
-}
 
 FakeResponse rejected(const QString &html)
 {
@@ -64,16 +41,10 @@ SAMPLE_BACKEND_ROUTES(invoice)
         if (items.isEmpty())
             return rejected(QStringLiteral("<p>Items are required to create a <b>Sales Invoice</b></p>"));
 
-        double standard = 0.0;
-        double exempt = 0.0;
-        for (const QJsonValue &v : items) {
-            const QJsonObject line = v.toObject();
-            const double amount = number(line.value(QLatin1String("qty"))) * number(line.value(QLatin1String("rate")));
-            if (line.value(QLatin1String("item_code")).toString().startsWith(QLatin1String("EXEMPT")))
-                exempt += amount;
-            else
-                standard += amount;
-        }
+        // A sale that would take the till's stock below zero is refused, as the server does.
+        const QString shortfall = SampleShop::saleShortfall(*b, items);
+        if (!shortfall.isEmpty())
+            return rejected(QStringLiteral("<p>") + shortfall + QStringLiteral("</p>"));
 
         SampleInvoicesState &state = sampleInvoices(*b);
         SampleInvoicesState::Posted posted;
@@ -88,15 +59,6 @@ SAMPLE_BACKEND_ROUTES(invoice)
             posted.antifakeCode = QStringLiteral("%1").arg(40000000000LL + n * 1234567LL);
             posted.qrCode = QStringLiteral("https://efris.ura.go.ug/site_mobile/#/invoiceValidation?invoiceNo=%1&antiFakeCode=%2")
                                 .arg(posted.fiscalDocumentNumber, posted.antifakeCode);
-
-            QJsonArray rows;
-            if (standard > 0)
-                rows.append(taxRow(QStringLiteral("Standard"), QStringLiteral("01"), 0.18, standard));
-            if (exempt > 0)
-                rows.append(taxRow(QStringLiteral("Exempt"), QStringLiteral("03"), 0.0, exempt));
-            QJsonObject ura;
-            ura.insert(QStringLiteral("taxDetails"), rows);
-            message.insert(QStringLiteral("ura_response"), ura);
         }
 
         // The sale joins the shop: sales records and reports, the customer's account, the stock.
@@ -106,6 +68,9 @@ SAMPLE_BACKEND_ROUTES(invoice)
         const QJsonObject stored = SampleShop::bookSale(
             *b, posted.name, owner, body, {posted.fiscalDocumentNumber, posted.antifakeCode, posted.qrCode},
             QDateTime::currentDateTime());
+        if (!posted.fiscalDocumentNumber.isEmpty())
+            message.insert(QStringLiteral("ura_response"),
+                           QJsonObject{{QStringLiteral("taxDetails"), SampleShop::taxDetailsOf(stored)}});
 
         QJsonObject invoice;
         for (const char *key : {"name", "customer", "posting_date", "grand_total", "paid_amount", "outstanding_amount", "status"})

@@ -150,7 +150,8 @@ SAMPLE_BACKEND_ROUTES(material_requests)
 }
 
 // Approving turns an open request (draft, submitted, pending) into a transfer
-// from the chosen warehouse: its status becomes "Transferred". Stopping an
+// from the chosen warehouse: its status becomes "Transferred" ("Partially
+// Received" when less than asked was approved). Stopping an
 // open or partly served request makes it "Stopped". Both answer
 // {"message": {"status": "success"|"error", "message": ...}} in the token style.
 SAMPLE_BACKEND_ROUTES(material_request_actions)
@@ -174,28 +175,45 @@ SAMPLE_BACKEND_ROUTES(material_request_actions)
                 && status != QLatin1String("pending"))
                 return refusal(QStringLiteral("Material Request %1 cannot be approved in status %2")
                                    .arg(name, row.value(QStringLiteral("status")).toString()));
-            state.setStatus(name, QStringLiteral("Transferred"));
 
-            // The transfer it makes joins the list of transfers, and the stock moves.
+            // The transfer it makes moves the quantities approved (the request's
+            // when none are given), in stock units, from the chosen warehouse to
+            // the one that asked; it is refused when the source has too little.
             const QString source = body.value(QStringLiteral("source_warehouse")).toString();
+            const QJsonObject approved = body.value(QStringLiteral("item_quantities")).toObject();
+            QJsonArray lines;
+            QList<SampleShop::StockMove> moves;
+            bool everything = true;
+            for (const QJsonValue &v : row.value(QStringLiteral("items")).toArray()) {
+                QJsonObject line = v.toObject();
+                const QString target = line.value(QStringLiteral("warehouse")).toString(QLatin1String(SampleShop::kTillWarehouse));
+                const QString code = line.value(QStringLiteral("item_code")).toString();
+                const double asked = line.value(QStringLiteral("qty")).toDouble();
+                const double qty = approved.contains(code) ? std::min(approved.value(code).toDouble(), asked) : asked;
+                everything = everything && qty >= asked;
+                if (qty <= 0)
+                    continue;
+                const double stockQty = qty * SampleShop::unitFactor(*b, code, line.value(QStringLiteral("uom")).toString(),
+                                                                     line.value(QStringLiteral("conversion_factor")).toDouble());
+                moves.append({code, source, -stockQty});
+                moves.append({code, target, stockQty});
+                line.insert(QStringLiteral("qty"), qty);
+                line.insert(QStringLiteral("s_warehouse"), source);
+                line.insert(QStringLiteral("t_warehouse"), target);
+                line.remove(QStringLiteral("warehouse"));
+                lines.append(line);
+            }
+            const QString refused = SampleShop::shortfall(*b, moves);
+            if (!refused.isEmpty())
+                return refusal(refused);
+            state.setStatus(name, everything ? QStringLiteral("Transferred") : QStringLiteral("Partially Received"));
+
             SampleMaterialTransfers &transfers = b->state<SampleMaterialTransfers>();
             const QDate day = QDate::currentDate();
             const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
             const QString transfer = QStringLiteral("MAT-STE-%1-%2").arg(day.year()).arg(101 + transfers.made.size(), 5, 10,
                                                                                           QLatin1Char('0'));
-            QJsonArray lines;
-            for (const QJsonValue &v : row.value(QStringLiteral("items")).toArray()) {
-                QJsonObject line = v.toObject();
-                const QString target = line.value(QStringLiteral("warehouse")).toString(QStringLiteral("Stores - NS"));
-                const QString code = line.value(QStringLiteral("item_code")).toString();
-                const double qty = line.value(QStringLiteral("qty")).toDouble();
-                line.insert(QStringLiteral("s_warehouse"), source);
-                line.insert(QStringLiteral("t_warehouse"), target);
-                line.remove(QStringLiteral("warehouse"));
-                lines.append(line);
-                SampleShop::moveStock(*b, code, source, -qty, QStringLiteral("Stock Entry"), transfer, day);
-                SampleShop::moveStock(*b, code, target, qty, QStringLiteral("Stock Entry"), transfer, day);
-            }
+            SampleShop::moveStock(*b, moves, QStringLiteral("Stock Entry"), transfer, day, time);
             QJsonObject made;
             made.insert(QStringLiteral("name"), transfer);
             made.insert(QStringLiteral("posting_date"), day.toString(QStringLiteral("yyyy-MM-dd")));

@@ -110,6 +110,17 @@ bool SamplePurchasing::payInvoice(const QString &invoiceName, double amount)
     return false;
 }
 
+double SamplePurchasing::unitFactor(const QString &itemCode, const QString &uom) const
+{
+    for (const QJsonValue &v : items.value(itemCode).toObject().value(QStringLiteral("uom_conversion_details")).toArray()) {
+        const QJsonObject u = v.toObject();
+        if (u.value(QStringLiteral("uom")).toString().compare(uom, Qt::CaseInsensitive) == 0
+            && u.value(QStringLiteral("conversion_factor")).toDouble() > 0)
+            return u.value(QStringLiteral("conversion_factor")).toDouble();
+    }
+    return 1.0;
+}
+
 QString SamplePurchasing::nextInvoiceName(int year) const
 {
     int highest = 0;
@@ -183,13 +194,17 @@ FakeResponse createPurchaseInvoice(SampleBackend &backend, SamplePurchasing &s, 
     inv.insert(QStringLiteral("owner"), SampleBackend::userOf(req));
     s.invoices.append(inv);
     s.addToBalance(supplier, total - paid);
-    // The goods arrive in the till's warehouse.
+    // The goods arrive in the till's warehouse, in stock units: 2 Dozen are 24.
+    QList<SampleShop::StockMove> moves;
     for (const QJsonValue &v : std::as_const(items)) {
         const QJsonObject line = v.toObject();
-        SampleShop::moveStock(backend, line.value(QStringLiteral("item_code")).toString(),
-                              QLatin1String(SampleShop::kTillWarehouse), line.value(QStringLiteral("qty")).toDouble(),
-                              QStringLiteral("Purchase Invoice"), name, day, line.value(QStringLiteral("rate")).toDouble());
+        const QString code = line.value(QStringLiteral("item_code")).toString();
+        const QString uom = line.value(QStringLiteral("uom")).toString();
+        const double factor = SampleShop::unitFactor(backend, code, uom, s.unitFactor(code, uom));
+        moves.append({code, QLatin1String(SampleShop::kTillWarehouse), line.value(QStringLiteral("qty")).toDouble() * factor,
+                      line.value(QStringLiteral("rate")).toDouble() / factor});
     }
+    SampleShop::moveStock(backend, moves, QStringLiteral("Purchase Invoice"), name, day);
     QJsonObject message;
     message.insert(QStringLiteral("status"), QStringLiteral("success"));
     message.insert(QStringLiteral("purchase_invoice"), name);

@@ -22,6 +22,12 @@ FakeResponse notFound(const QString &name)
     return refused(QStringLiteral("DoesNotExistError"), QStringLiteral("Sales Invoice %1 not found").arg(name), 404);
 }
 
+// A voided sale takes no payment and no return.
+FakeResponse cancelledRefusal(const QString &name)
+{
+    return refused(QStringLiteral("ValidationError"), QStringLiteral("Sales Invoice %1 is Cancelled").arg(name));
+}
+
 struct Found
 {
     QString user;
@@ -52,10 +58,10 @@ SAMPLE_BACKEND_ROUTES(recordActions)
         Found f = findSale(sampleSalesRecords(*b), name);
         if (!f.sale)
             return notFound(name);
-        if (f.sale->value(QLatin1String("docstatus")).toInt() == 2)
-            return refused(QStringLiteral("ValidationError"), QStringLiteral("Invoice %1 is already cancelled").arg(name));
-        f.sale->insert(QStringLiteral("docstatus"), 2);
-        f.sale->insert(QStringLiteral("status"), QStringLiteral("Cancelled"));
+        // The shop puts the goods back and drops the sale from the reports and the customer's account.
+        const QString refusal = SampleShop::cancelSale(*b, name);
+        if (!refusal.isEmpty())
+            return refused(QStringLiteral("ValidationError"), refusal);
         QJsonObject m;
         m.insert(QStringLiteral("status"), QStringLiteral("success"));
         m.insert(QStringLiteral("message"), QStringLiteral("Invoice %1 cancelled").arg(name));
@@ -72,6 +78,8 @@ SAMPLE_BACKEND_ROUTES(recordActions)
         Found f = findSale(state, name);
         if (!f.sale)
             return notFound(name);
+        if (f.sale->value(QLatin1String("docstatus")).toInt() == 2)
+            return cancelledRefusal(name);
         const double outstanding = Json::number(f.sale->value(QLatin1String("outstanding_amount")));
         if (amount <= 0.0 || amount > outstanding)
             return refused(QStringLiteral("ValidationError"),
@@ -98,6 +106,8 @@ SAMPLE_BACKEND_ROUTES(recordActions)
             Found f = findSale(state, name);
             if (!f.sale)
                 return notFound(name);
+            if (f.sale->value(QLatin1String("docstatus")).toInt() == 2)
+                return cancelledRefusal(name);
             QJsonArray items = f.sale->value(QLatin1String("items")).toArray();
             QJsonArray returned;
             double total = 0.0;

@@ -24,6 +24,11 @@ bool isReturnDoc(const QJsonObject &s)
     return num(s.value(QLatin1String("is_return"))) == 1.0 || num(s.value(QLatin1String("grand_total"))) < 0;
 }
 
+bool isCancelled(const QJsonObject &s)
+{
+    return num(s.value(QLatin1String("docstatus"))) == 2.0;
+}
+
 QJsonObject sale(const QString &name, const QString &customer, const QString &owner, const QDate &posted,
                  double total, double paid, const QJsonArray &items, const QString &customUser = {})
 {
@@ -122,7 +127,8 @@ QJsonObject reportEntry(const SampleSalesRecordsState::UserEntry &u, const QDate
     QJsonArray expenses;
     double totalSales = 0, paidSales = 0, creditSales = 0, returns = 0, totalPayments = 0, totalExpenses = 0;
     for (const QJsonObject &s : u.sales) {
-        if (!inRange(dayOf(s, "posting_date"), from, to))
+        // Only submitted documents: a voided sale counts nowhere.
+        if (!inRange(dayOf(s, "posting_date"), from, to) || isCancelled(s))
             continue;
         sales.append(s);
         const double total = num(s.value(QLatin1String("grand_total")));
@@ -292,7 +298,7 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
                 QJsonArray sales;
                 for (const QJsonObject &s : it.value().sales) {
                     const QDate created = dayOf(s, "creation");
-                    if (inRange(created, from, to) && created != dayOf(s, "posting_date"))
+                    if (inRange(created, from, to) && created != dayOf(s, "posting_date") && !isCancelled(s))
                         sales.append(s);
                 }
                 if (sales.isEmpty())

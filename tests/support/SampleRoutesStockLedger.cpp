@@ -33,7 +33,11 @@ QJsonObject warehouseRow(const QString &name, int isGroup, const QString &costCe
     return row;
 }
 
-void seed(SampleStockLedger &state, const SampleBackend::Options &options, const QDate &day)
+// The ledger's history runs back from what the stock table holds now, newest
+// first, so that every row's balance is one the table passed through and none
+// is below zero: a receipt that would have started below zero is laid out
+// as an issue instead.
+void seed(SampleStockLedger &state, SampleBackend &backend, const QDate &day)
 {
     state.seeded = true;
     for (const char *name : SampleShop::kWarehouses) {
@@ -43,9 +47,8 @@ void seed(SampleStockLedger &state, const SampleBackend::Options &options, const
         state.warehouses.append(warehouseRow(warehouse, 0, branch ? warehouse : QStringLiteral("Main - NS")));
     }
     state.warehouses.append(warehouseRow(QStringLiteral("All Warehouses - NS"), 1, {}));
-    state.warehouses.append(warehouseRow(QStringLiteral("Stores - NS"), 0, QStringLiteral("Main - NS")));
 
-    const QJsonArray items = SampleCatalogue::items(std::min(options.catalogueSize, 40), options.seed);
+    const QJsonArray items = SampleCatalogue::items(std::min(backend.options().catalogueSize, 40), backend.options().seed);
     QStringList codes;
     for (const QJsonValue &item : items) {
         if (item.toObject().value(QStringLiteral("is_stock_item")).toInt() == 1)
@@ -56,29 +59,32 @@ void seed(SampleStockLedger &state, const SampleBackend::Options &options, const
     if (codes.isEmpty())
         codes << QStringLiteral("ITEM-001");
 
-    QHash<QString, double> balance;
-    QJsonArray oldestFirst;
-    for (int i = 0; i < 80; ++i) {
+    QHash<QString, double> after; // code + warehouse -> balance after the row being laid out
+    for (int i = 79; i >= 0; --i) {
         const QDate date = day.addDays(-(79 - i) / 2);
         const QString code = codes.at((i * 7) % codes.size());
         const QString warehouse = QString::fromLatin1(SampleShop::kWarehouses[i % 4]);
-        const VoucherKind &kind = kVouchers[i % 6];
-        const double qty = kind.sign * (4 + (i * 5) % 23) + (i % 9 == 0 ? kind.sign * 0.5 : 0.0);
-        if (!balance.contains(code + warehouse))
-            balance.insert(code + warehouse, 150);
-        double &held = balance[code + warehouse];
-        held += qty;
+        const VoucherKind *kind = &kVouchers[i % 6];
+        double qty = kind->sign * (4 + (i * 5) % 23) + (i % 9 == 0 ? kind->sign * 0.5 : 0.0);
+        if (!after.contains(code + warehouse))
+            after.insert(code + warehouse, SampleShop::stockOf(backend, code, warehouse));
+        double &held = after[code + warehouse];
+        if (held - qty < 0) {
+            kind = &kVouchers[3];
+            qty = -qty;
+        }
         const QString time = QStringLiteral("%1:%2:%3").arg(8 + i % 10, 2, 10, QLatin1Char('0'))
                                  .arg((i * 13) % 60, 2, 10, QLatin1Char('0'))
                                  .arg((i * 29) % 60, 2, 10, QLatin1Char('0'))
                              + (i % 3 == 0 ? QStringLiteral(".%1").arg(100000 + i * 3791) : QString());
-        const QString voucherNo = QString::fromLatin1(kind.prefix) + QStringLiteral("%1-%2").arg(date.year()).arg(i + 1, 5, 10, QLatin1Char('0'));
+        // Numbered far above the documents this server makes, so that no seeded row names one of them.
+        const QString voucherNo = QString::fromLatin1(kind->prefix) + QStringLiteral("%1-%2").arg(date.year()).arg(90001 + i);
         const QString batch = i % 5 == 0 ? QStringLiteral("BATCH-%1").arg(i + 100) : QString();
-        oldestFirst.append(SampleStockLedger::movement(code, warehouse, qty, held, qty * (1500 + (i * 37) % 900),
-                                                       QString::fromLatin1(kind.type), voucherNo, date, time, batch));
+        state.movements.append(SampleStockLedger::movement(code, warehouse, qty, held, qty * (1500 + (i * 37) % 900),
+                                                           QString::fromLatin1(kind->type), voucherNo, date,
+                                                           SampleShop::timeNotAfterNow(date, time), batch));
+        held -= qty;
     }
-    for (qsizetype i = oldestFirst.size() - 1; i >= 0; --i)
-        state.movements.append(oldestFirst.at(i));
 }
 
 bool matches(const QJsonObject &row, const FakeRequest &req, const QDate &from, const QDate &to)
@@ -154,7 +160,7 @@ SampleStockLedger &SampleStockLedger::of(SampleBackend &backend)
             day = extra.value(QStringLiteral("material_requests_date")).toDate();
         if (!day.isValid())
             day = QDate::currentDate();
-        seed(state, backend.options(), day);
+        seed(state, backend, day);
     }
     return state;
 }

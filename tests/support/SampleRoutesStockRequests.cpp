@@ -100,10 +100,12 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
                 const QJsonObject in = v.toObject();
                 QJsonObject line;
                 line.insert(QStringLiteral("item_code"), in.value(QStringLiteral("item_code")));
-                line.insert(QStringLiteral("item_name"), QStringLiteral("Sample item ") + in.value(QStringLiteral("item_code")).toString());
+                line.insert(QStringLiteral("item_name"), SampleShop::itemName(*b, in.value(QStringLiteral("item_code")).toString()));
                 line.insert(QStringLiteral("qty"), in.value(QStringLiteral("qty")));
                 line.insert(QStringLiteral("uom"), in.value(QStringLiteral("uom")));
-                line.insert(QStringLiteral("warehouse"), QStringLiteral("Stores - NS"));
+                // The factor the client sent, for approving the request in stock units.
+                line.insert(QStringLiteral("conversion_factor"), in.value(QStringLiteral("conversion_factor")));
+                line.insert(QStringLiteral("warehouse"), QLatin1String(SampleShop::kTillWarehouse));
                 line.insert(QStringLiteral("cost_center"), body.value(QStringLiteral("cost_center")));
                 lines.append(line);
             }
@@ -143,13 +145,20 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
             const QDate day = QDate::fromString(body.value(QStringLiteral("posting_date")).toString(), QStringLiteral("yyyy-MM-dd"));
             if (!day.isValid())
                 return refusal(QStringLiteral("Posting date is required"));
-            const QString name = QStringLiteral("MAT-STE-%1-%2").arg(day.year()).arg(101 + state.made.size(), 5, 10, QLatin1Char('0'));
+            // The stock leaves one warehouse and enters the other, in stock units; a
+            // transfer that would take the source below zero is refused.
             QJsonArray lines;
+            QList<SampleShop::StockMove> moves;
             for (const QJsonValue &v : items) {
                 const QJsonObject in = v.toObject();
+                const QString code = in.value(QStringLiteral("item_code")).toString();
+                const double qty = in.value(QStringLiteral("qty")).toDouble()
+                    * SampleShop::unitFactor(*b, code, in.value(QStringLiteral("uom")).toString());
+                moves.append({code, source, -qty});
+                moves.append({code, target, qty});
                 QJsonObject line;
-                line.insert(QStringLiteral("item_code"), in.value(QStringLiteral("item_code")));
-                line.insert(QStringLiteral("item_name"), QStringLiteral("Sample item ") + in.value(QStringLiteral("item_code")).toString());
+                line.insert(QStringLiteral("item_code"), code);
+                line.insert(QStringLiteral("item_name"), SampleShop::itemName(*b, code));
                 line.insert(QStringLiteral("qty"), in.value(QStringLiteral("qty")));
                 line.insert(QStringLiteral("uom"), in.value(QStringLiteral("uom")));
                 line.insert(QStringLiteral("s_warehouse"), source);
@@ -157,7 +166,11 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
                 line.insert(QStringLiteral("cost_center"), in.value(QStringLiteral("cost_center")));
                 lines.append(line);
             }
-            const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+            const QString refused = SampleShop::shortfall(*b, moves);
+            if (!refused.isEmpty())
+                return refusal(refused);
+            const QString name = QStringLiteral("MAT-STE-%1-%2").arg(day.year()).arg(101 + state.made.size(), 5, 10, QLatin1Char('0'));
+            const QString time = SampleShop::timeNotAfterNow(day, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
             QJsonObject row;
             row.insert(QStringLiteral("name"), name);
             row.insert(QStringLiteral("posting_date"), day.toString(QStringLiteral("yyyy-MM-dd")));
@@ -168,14 +181,7 @@ SAMPLE_BACKEND_ROUTES(stock_requests)
             row.insert(QStringLiteral("creation"), day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time);
             row.insert(QStringLiteral("items"), lines);
             state.made.append(row);
-            // The stock leaves one warehouse and enters the other.
-            for (const QJsonValue &v : std::as_const(lines)) {
-                const QJsonObject line = v.toObject();
-                const QString code = line.value(QStringLiteral("item_code")).toString();
-                const double qty = line.value(QStringLiteral("qty")).toDouble();
-                SampleShop::moveStock(*b, code, source, -qty, QStringLiteral("Stock Entry"), name, day);
-                SampleShop::moveStock(*b, code, target, qty, QStringLiteral("Stock Entry"), name, day);
-            }
+            SampleShop::moveStock(*b, moves, QStringLiteral("Stock Entry"), name, day, time);
             return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                                      {QStringLiteral("message"),
                                                       QStringLiteral("Material Transfer %1 created").arg(name)},

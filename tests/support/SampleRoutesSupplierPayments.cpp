@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -91,14 +92,6 @@ QJsonObject invoiceEntry(const QJsonObject &inv, double paidAtPurchase)
     return e;
 }
 
-void updateStatus(QJsonObject &inv)
-{
-    const double outstanding = number(inv, "grand_total") - number(inv, "paid_amount");
-    inv.insert(QStringLiteral("status"), outstanding <= 0 ? QStringLiteral("Paid")
-                                         : number(inv, "paid_amount") > 0 ? QStringLiteral("Partly Paid")
-                                                                            : QStringLiteral("Unpaid"));
-}
-
 } // namespace
 
 SampleSupplierStatement &SampleSupplierStatement::of(SampleBackend &backend)
@@ -124,6 +117,35 @@ SampleSupplierStatement &SampleSupplierStatement::of(SampleBackend &backend)
             s.payments.append(p);
             s.paidByEntries[text(inv, "invoice_name")] += paid;
         }
+        // A balance the invoices do not explain is an advance paid before them
+        // (below zero) or an amount owed from before them: the statement, its
+        // ledger and the dashboard all start from it.
+        const SamplePurchasing &purchasing = SamplePurchasing::of(backend);
+        for (const QJsonValue &v : purchasing.balances) {
+            const QString supplier = text(v.toObject(), "supplier_name");
+            double explained = 0;
+            QDate first = QDate::currentDate();
+            for (const QJsonValue &i : purchasing.invoices) {
+                const QJsonObject inv = i.toObject();
+                if (text(inv, "supplier") != supplier)
+                    continue;
+                explained += number(inv, "grand_total") - number(inv, "paid_amount");
+                first = std::min(first, QDate::fromString(text(inv, "posting_date"), Qt::ISODate));
+            }
+            const double rest = number(v.toObject(), "balance") - explained;
+            if (rest < -0.005) {
+                QJsonObject p;
+                p.insert(QStringLiteral("supplier"), supplier);
+                p.insert(QStringLiteral("payment_entry_name"), QStringLiteral("ACC-PAY-2026-%1").arg(s.nextNumber++, 5, 10, QChar(u'0')));
+                p.insert(QStringLiteral("posting_date"), first.addDays(-14).toString(Qt::ISODate));
+                p.insert(QStringLiteral("paid_amount"), -rest);
+                p.insert(QStringLiteral("mode_of_payment"), QStringLiteral("Bank Transfer"));
+                p.insert(QStringLiteral("particulars"), QStringLiteral("Advance payment"));
+                s.payments.append(p);
+            } else if (rest > 0.005) {
+                s.openingOwed.insert(supplier, rest);
+            }
+        }
     }
     return s;
 }
@@ -147,6 +169,8 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
         FakeResponse r = answer(s, name, &record);
         if (record) {
             ++s.nextNumber;
+            // What the shop owes the supplier falls by the payment (below zero: an advance).
+            SamplePurchasing::of(*b).addToBalance(text(body, "party"), -amount);
             QJsonObject p;
             p.insert(QStringLiteral("supplier"), text(body, "party"));
             p.insert(QStringLiteral("payment_entry_name"), name);
@@ -174,7 +198,7 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
                 at = i;
         if (at < 0)
             return FakeResponse::message(QJsonObject{{QStringLiteral("message"), QStringLiteral("Purchase Invoice %1 not found").arg(invoiceName)}}, 404);
-        QJsonObject inv = purchasing.invoices.at(at).toObject();
+        const QJsonObject inv = purchasing.invoices.at(at).toObject();
         const double outstanding = number(inv, "grand_total") - number(inv, "paid_amount");
         if (amount <= 0 || amount > outstanding + 0.005)
             return FakeResponse::message(QStringLiteral("Amount exceeds the outstanding amount"), 417);
@@ -183,9 +207,8 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
         FakeResponse r = answer(s, name, &record);
         if (record) {
             ++s.nextNumber;
-            inv.insert(QStringLiteral("paid_amount"), number(inv, "paid_amount") + amount);
-            updateStatus(inv);
-            purchasing.invoices.replace(at, inv);
+            // The invoice's paid amount and status, and the supplier's balance.
+            purchasing.payInvoice(invoiceName, amount);
             s.paidByEntries[invoiceName] += amount;
             QJsonObject p;
             p.insert(QStringLiteral("supplier"), text(inv, "supplier"));
@@ -210,7 +233,7 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
             return FakeResponse::json(QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("ValidationError")}}, 417);
         const SampleSupplierStatement &s = SampleSupplierStatement::of(*b);
         const SamplePurchasing &purchasing = SamplePurchasing::of(*b);
-        double broughtForward = 0;
+        double broughtForward = -s.openingOwed.value(supplier);
         double invoiced = 0;
         double paid = 0;
         QJsonArray invoices;

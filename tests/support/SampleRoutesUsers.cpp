@@ -16,18 +16,23 @@ SAMPLE_BACKEND_ROUTES(users)
         const bool basic = backend.hasBasicAuth(req) && req.header("sidtoken") == sid;
         if (!token && !basic)
             return SampleBackend::unauthorised();
-        const auto user = [](const char *name, const char *fullName, const QJsonValue &costCenter) {
+        // Every sign-in account is a sales person of its own cost centre; Okello sells at the branch.
+        const auto user = [](const char *name, const char *fullName, const char *costCenter) {
             QJsonObject o;
             o.insert(QStringLiteral("name"), QString::fromUtf8(name));
             o.insert(QStringLiteral("full_name"), QString::fromUtf8(fullName));
-            o.insert(QStringLiteral("cost_center"), costCenter);
+            o.insert(QStringLiteral("cost_center"), QString::fromUtf8(costCenter));
             return o;
         };
+        const auto accountUser = [&user](const char *name) {
+            const SampleBackend::Account *a = SampleBackend::accountNamed(QString::fromLatin1(name));
+            return user(a->user, a->fullName, a->costCenter);
+        };
         QJsonArray users;
-        users.append(user(SampleBackend::kDemoUser, SampleBackend::kDemoFullName, QStringLiteral("Main - NS")));
-        users.append(user("amina@nuvex.test", "Amina Nakato", QStringLiteral("Main - NS")));
-        users.append(user("okello@nuvex.test", "Okello Peter", QStringLiteral("Kampala Road - NS")));
-        users.append(user("manager@nuvex.test", "Grace Namuli", QJsonValue(QJsonValue::Null)));
+        users.append(accountUser(SampleBackend::kDemoUser));
+        users.append(accountUser("amina@nuvex.test"));
+        users.append(user("okello@nuvex.test", "Okello Peter", "Kampala Road - NS"));
+        users.append(accountUser("manager@nuvex.test"));
         return FakeResponse::message(users);
     });
 }

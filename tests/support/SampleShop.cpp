@@ -14,7 +14,9 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTime>
 #include <algorithm>
@@ -24,8 +26,9 @@ namespace {
 
 struct ShopState
 {
-    QHash<QString, double> change;   // item + warehouse -> moved since the seed
-    QHash<QString, double> held;     // item + warehouse -> after the last move booked here
+    QHash<QString, double> stock;          // item + warehouse -> on hand
+    QHash<QString, QStringList> elsewhere; // item -> other warehouses that hold or held it, in listing order
+    QSet<QString> opened;                  // items whose catalogue figures are in the table
     int nextLedgerRow = 1;
 };
 
@@ -53,24 +56,6 @@ QString statusOf(double grandTotal, double paid, double outstanding)
     if (paid > 0.0 || outstanding < grandTotal - 0.005)
         return QStringLiteral("Partly Paid");
     return QStringLiteral("Unpaid");
-}
-
-// How many stock units one unit of `uom` is for the item (1 when unknown).
-double conversionFactor(SampleBackend &backend, const QString &itemCode, const QString &uom)
-{
-    const QJsonObject item = SampleCatalogue::servedItem(backend, itemCode);
-    for (const QJsonValue &v : item.value(QLatin1String("uom_details")).toArray()) {
-        const QJsonObject u = v.toObject();
-        if (u.value(QLatin1String("uom")).toString() == uom)
-            return std::max(num(u.value(QLatin1String("conversion_factor"))), 1.0);
-    }
-    return 1.0;
-}
-
-bool isStockItem(SampleBackend &backend, const QString &itemCode)
-{
-    const QJsonObject item = SampleCatalogue::servedItem(backend, itemCode);
-    return item.isEmpty() || item.value(QLatin1String("is_stock_item")).toInt() == 1;
 }
 
 QJsonObject *findSale(SampleBackend &backend, const QString &name, QString *owner = nullptr)
@@ -106,13 +91,14 @@ void settleCustomerInvoice(SampleCustomer &c, const QString &name, double amount
 }
 
 // A week of the shop's stock requests and transfers, dated back from `today`,
-// on stock items of the catalogue; the transfers move the stock they name.
+// on stock items of the catalogue that the till holds plenty of; the
+// transfers move the stock they name.
 void openStockHistory(SampleBackend &backend, const QDate &today)
 {
     QList<QJsonObject> stocked;
     for (const QJsonValue &v : SampleCatalogue::served(backend)) {
         const QJsonObject item = v.toObject();
-        if (item.value(QLatin1String("is_stock_item")).toInt() == 1)
+        if (item.value(QLatin1String("is_stock_item")).toInt() == 1 && num(item.value(QLatin1String("stock"))) >= 60)
             stocked.append(item);
         if (stocked.size() == 24)
             break;
@@ -203,18 +189,18 @@ void openStockHistory(SampleBackend &backend, const QDate &today)
                                       QStringLiteral("MAT-RECO-%1-%2").arg(today.year()).arg(counted.size(), 5, 10, QLatin1Char('0')),
                                       today.addDays(-30), 0.0, QStringLiteral("08:00:00"));
             }
-            const QString time = QString::fromLatin1(t.time);
-            SampleShop::moveStock(backend, code, *t.from, -qty, QStringLiteral("Stock Entry"), name, day, 0.0, time);
-            SampleShop::moveStock(backend, code, *t.to, qty, QStringLiteral("Stock Entry"), name, day, 0.0, time);
+            SampleShop::moveStock(backend, {{code, *t.from, -qty}, {code, *t.to, qty}}, QStringLiteral("Stock Entry"), name, day,
+                                  QString::fromLatin1(t.time));
         }
+        const QString time = SampleShop::timeNotAfterNow(day, QString::fromLatin1(t.time));
         QJsonObject row;
         row.insert(QStringLiteral("name"), name);
         row.insert(QStringLiteral("posting_date"), date);
-        row.insert(QStringLiteral("posting_time"), QString::fromLatin1(t.time));
+        row.insert(QStringLiteral("posting_time"), time);
         row.insert(QStringLiteral("custom_cost_center"), QLatin1String(SampleShop::kCostCenter));
         row.insert(QStringLiteral("stock_entry_type"), QStringLiteral("Material Transfer"));
         row.insert(QStringLiteral("owner"), owners.at(number % owners.size()));
-        row.insert(QStringLiteral("creation"), date + u' ' + QString::fromLatin1(t.time) + QStringLiteral(".000000"));
+        row.insert(QStringLiteral("creation"), date + u' ' + time + QStringLiteral(".000000"));
         row.insert(QStringLiteral("items"), items);
         made.made.append(row);
     }
@@ -253,13 +239,15 @@ void bringCustomersUpTo(SampleCustomersState &customers, const QDate &today)
 }
 
 // The team's seeded sales name items of their own; in the demo shop they sell
-// items of the catalogue (one catalogue item for each seeded one, quantities
-// and prices kept), so that reports and stock name the same goods.
+// items of the catalogue that the till holds plenty of (one catalogue item for
+// each seeded one, quantities and prices kept), so that reports and stock name
+// the same goods, and the goods they sold (or took back) left (or re-entered)
+// the till's stock.
 void sellCatalogueItems(SampleBackend &backend, SampleSalesRecordsState &records)
 {
     QList<QJsonObject> stocked;
     for (const QJsonValue &v : SampleCatalogue::served(backend))
-        if (v.toObject().value(QLatin1String("is_stock_item")).toInt() == 1)
+        if (v.toObject().value(QLatin1String("is_stock_item")).toInt() == 1 && num(v.toObject().value(QLatin1String("stock"))) >= 60)
             stocked.append(v.toObject());
     if (stocked.isEmpty())
         return;
@@ -277,7 +265,15 @@ void sellCatalogueItems(SampleBackend &backend, SampleSalesRecordsState &records
                 line.insert(QStringLiteral("item_name"), item.value(QLatin1String("item_name")));
                 line.insert(QStringLiteral("uom"), item.value(QLatin1String("stock_uom")));
                 line.insert(QStringLiteral("stock_uom"), item.value(QLatin1String("stock_uom")));
+                line.insert(QStringLiteral("conversion_factor"), 1);
+                line.insert(QStringLiteral("warehouse"), QLatin1String(SampleShop::kTillWarehouse));
                 lines.replace(i, line);
+                SampleShop::moveStock(backend, item.value(QLatin1String("item_code")).toString(),
+                                      QLatin1String(SampleShop::kTillWarehouse), -num(line.value(QLatin1String("qty"))),
+                                      QStringLiteral("Sales Invoice"), sale.value(QLatin1String("name")).toString(),
+                                      QDate::fromString(sale.value(QLatin1String("posting_date")).toString(), Qt::ISODate),
+                                      num(line.value(QLatin1String("rate"))),
+                                      sale.value(QLatin1String("creation")).toString().mid(11, 8));
             }
             sale.insert(QStringLiteral("items"), lines);
         }
@@ -325,8 +321,8 @@ void openPurchases(SampleBackend &backend, const QDate &today)
         if (item.value(QLatin1String("is_stock_item")).toInt() != 1)
             continue;
         stocked.append(item);
-        QJsonArray units{QJsonObject{{QStringLiteral("uom"), item.value(QLatin1String("stock_uom"))},
-                                     {QStringLiteral("conversion_factor"), 1}}};
+        // The catalogue's units, the stock unit first.
+        QJsonArray units;
         for (const QJsonValue &u : item.value(QLatin1String("uom_details")).toArray())
             units.append(QJsonObject{{QStringLiteral("uom"), u.toObject().value(QLatin1String("uom"))},
                                      {QStringLiteral("conversion_factor"), u.toObject().value(QLatin1String("conversion_factor"))}});
@@ -420,51 +416,165 @@ void servePictures(SampleBackend &backend)
 
 namespace SampleShop {
 
-double stockChange(SampleBackend &backend, const QString &itemCode, const QString &warehouse)
+bool keepsStock(SampleBackend &backend, const QString &itemCode)
 {
-    return backend.state<ShopState>().change.value(stockKey(itemCode, warehouse), 0.0);
+    return SampleCatalogue::servedItem(backend, itemCode).value(QLatin1String("is_stock_item")).toInt() == 1;
+}
+
+double unitFactor(SampleBackend &backend, const QString &itemCode, const QString &uom, double given)
+{
+    // Unit names compare without case, as the server's look-ups do.
+    const QJsonObject item = SampleCatalogue::servedItem(backend, itemCode);
+    if (uom.isEmpty() || uom.compare(item.value(QLatin1String("stock_uom")).toString(), Qt::CaseInsensitive) == 0)
+        return 1.0;
+    for (const QJsonValue &v : item.value(QLatin1String("uom_details")).toArray()) {
+        const QJsonObject u = v.toObject();
+        if (u.value(QLatin1String("uom")).toString().compare(uom, Qt::CaseInsensitive) == 0
+            && num(u.value(QLatin1String("conversion_factor"))) > 0.0)
+            return num(u.value(QLatin1String("conversion_factor")));
+    }
+    return given > 0.0 ? given : 1.0;
+}
+
+QString itemName(SampleBackend &backend, const QString &itemCode, const QString &fallback)
+{
+    const QString name = SampleCatalogue::servedItem(backend, itemCode).value(QLatin1String("item_name")).toString();
+    if (!name.isEmpty())
+        return name;
+    return fallback.isEmpty() ? itemCode : fallback;
+}
+
+namespace {
+
+// The item's row of the table, its catalogue figures put in on first use.
+double &held(SampleBackend &backend, const QString &itemCode, const QString &warehouse)
+{
+    ShopState &state = backend.state<ShopState>();
+    if (!state.opened.contains(itemCode)) {
+        state.opened.insert(itemCode);
+        const QJsonObject item = SampleCatalogue::servedItem(backend, itemCode);
+        state.stock.insert(stockKey(itemCode, QLatin1String(kTillWarehouse)), num(item.value(QLatin1String("stock"))));
+        for (const QJsonValue &v : item.value(QLatin1String("other_warehouse_stock")).toArray()) {
+            const QString name = v.toObject().value(QLatin1String("name")).toString();
+            state.stock.insert(stockKey(itemCode, name), num(v.toObject().value(QLatin1String("stock"))));
+            state.elsewhere[itemCode].append(name);
+        }
+    }
+    return state.stock[stockKey(itemCode, warehouse)];
+}
+
+QString quantityText(double q)
+{
+    return QString::number(q, 'f', 3).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+} // namespace
+
+double stockOf(SampleBackend &backend, const QString &itemCode, const QString &warehouse)
+{
+    if (!keepsStock(backend, itemCode))
+        return 0.0;
+    return held(backend, itemCode, warehouse);
+}
+
+QJsonArray otherWarehouseStock(SampleBackend &backend, const QString &itemCode)
+{
+    QJsonArray out;
+    if (!keepsStock(backend, itemCode))
+        return out;
+    held(backend, itemCode, QLatin1String(kTillWarehouse));
+    ShopState &state = backend.state<ShopState>();
+    for (const QString &name : state.elsewhere.value(itemCode))
+        out.append(QJsonObject{{QStringLiteral("name"), name},
+                               {QStringLiteral("warehouse_name"), name.section(QStringLiteral(" - "), 0, 0)},
+                               {QStringLiteral("stock"), state.stock.value(stockKey(itemCode, name))}});
+    return out;
+}
+
+QString shortfall(SampleBackend &backend, const QList<StockMove> &moves, bool html)
+{
+    QStringList order;
+    QHash<QString, double> net;
+    for (const StockMove &m : moves) {
+        if (!keepsStock(backend, m.itemCode))
+            continue;
+        const QString key = stockKey(m.itemCode, m.warehouse);
+        if (!net.contains(key))
+            order.append(key);
+        net[key] += m.qty;
+    }
+    for (const QString &key : std::as_const(order)) {
+        const QString code = key.section(u'\n', 0, 0);
+        const QString warehouse = key.section(u'\n', 1);
+        const double after = stockOf(backend, code, warehouse) + net.value(key);
+        if (after < -1e-9)
+            return (html ? QStringLiteral("%1 units of <b>Item %2</b> needed in <b>Warehouse %3</b> to complete this transaction.")
+                         : QStringLiteral("%1 units of Item %2 needed in Warehouse %3 to complete this transaction."))
+                .arg(quantityText(-after), itemName(backend, code), warehouse);
+    }
+    return {};
+}
+
+QString timeNotAfterNow(const QDate &date, const QString &time)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (date == now.date() && time > now.time().toString(QStringLiteral("HH:mm:ss")))
+        return now.time().toString(QStringLiteral("HH:mm:ss"));
+    return time;
+}
+
+void moveStock(SampleBackend &backend, const QList<StockMove> &moves, const QString &voucherType,
+               const QString &voucherNo, const QDate &date, const QString &time)
+{
+    const QString at = timeNotAfterNow(date, time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) : time);
+    const QString when = date.toString(Qt::ISODate) + u' ' + at;
+    for (const StockMove &m : moves) {
+        if (m.qty == 0.0 || !keepsStock(backend, m.itemCode))
+            continue;
+        // The ledger's history is laid out from the stock before this move.
+        SampleStockLedger &ledger = SampleStockLedger::of(backend);
+        double &onHand = held(backend, m.itemCode, m.warehouse);
+        // A move dated before later rows of the item and warehouse raises
+        // (or lowers) their balances too, as the server reposts them.
+        double after = onHand;
+        for (qsizetype i = 0; i < ledger.movements.size(); ++i) {
+            QJsonObject row = ledger.movements.at(i).toObject();
+            if (row.value(QLatin1String("item_code")).toString() != m.itemCode
+                || row.value(QLatin1String("warehouse")).toString() != m.warehouse
+                || row.value(QLatin1String("posting_date")).toString() + u' ' + row.value(QLatin1String("posting_time")).toString() <= when)
+                continue;
+            after -= num(row.value(QLatin1String("actual_qty")));
+            row.insert(QStringLiteral("qty_after_transaction"), num(row.value(QLatin1String("qty_after_transaction"))) + m.qty);
+            ledger.movements.replace(i, row);
+        }
+        onHand += m.qty;
+        ShopState &state = backend.state<ShopState>();
+        if (m.warehouse != QLatin1String(kTillWarehouse) && !state.elsewhere.value(m.itemCode).contains(m.warehouse))
+            state.elsewhere[m.itemCode].append(m.warehouse);
+        QJsonObject row = SampleStockLedger::movement(m.itemCode, m.warehouse, m.qty, after + m.qty, cents(m.qty * m.rate),
+                                                      voucherType, voucherNo, date, at);
+        row.insert(QStringLiteral("name"), QStringLiteral("SLE-SHOP-%1").arg(state.nextLedgerRow++, 6, 10, QLatin1Char('0')));
+        ledger.movements.prepend(row);
+    }
 }
 
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
                const QString &voucherType, const QString &voucherNo, const QDate &date, double rate,
                const QString &time)
 {
-    if (qty == 0.0)
-        return;
-    ShopState &state = backend.state<ShopState>();
-    SampleStockLedger &ledger = SampleStockLedger::of(backend);
-    const QString key = stockKey(itemCode, warehouse);
-    double before = 0.0;
-    if (state.held.contains(key)) {
-        before = state.held.value(key);
-    } else {
-        // The newest seeded row of the item in that warehouse, else the catalogue's stock of the till.
-        QString newest;
-        bool found = false;
-        for (const QJsonValue &v : std::as_const(ledger.movements)) {
-            const QJsonObject row = v.toObject();
-            if (row.value(QLatin1String("item_code")).toString() != itemCode
-                || row.value(QLatin1String("warehouse")).toString() != warehouse)
-                continue;
-            const QString when = row.value(QLatin1String("posting_date")).toString() + u' '
-                + row.value(QLatin1String("posting_time")).toString();
-            if (!found || when > newest) {
-                newest = when;
-                before = num(row.value(QLatin1String("qty_after_transaction")));
-                found = true;
-            }
-        }
-        if (!found && warehouse == QLatin1String(kTillWarehouse))
-            before = num(SampleCatalogue::servedItem(backend, itemCode).value(QLatin1String("stock")));
-    }
-    const double after = before + qty;
-    state.held.insert(key, after);
-    state.change[key] += qty;
+    moveStock(backend, {StockMove{itemCode, warehouse, qty, rate}}, voucherType, voucherNo, date, time);
+}
 
-    QJsonObject row = SampleStockLedger::movement(itemCode, warehouse, qty, after, cents(qty * rate), voucherType,
-                                                  voucherNo, date, time.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) : time);
-    row.insert(QStringLiteral("name"), QStringLiteral("SLE-SHOP-%1").arg(state.nextLedgerRow++, 6, 10, QLatin1Char('0')));
-    ledger.movements.prepend(row);
+QString saleShortfall(SampleBackend &backend, const QJsonArray &lines)
+{
+    QList<StockMove> moves;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject line = v.toObject();
+        const QString code = line.value(QLatin1String("item_code")).toString();
+        const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString());
+        moves.append({code, QLatin1String(kTillWarehouse), -num(line.value(QLatin1String("qty"))) * factor});
+    }
+    return shortfall(backend, moves, true);
 }
 
 bool settleSale(SampleBackend &backend, const QString &name, double settled)
@@ -480,6 +590,90 @@ bool settleSale(SampleBackend &backend, const QString &name, double settled)
     if (!status.contains(QLatin1String("Return")) && status != QLatin1String("Cancelled"))
         sale->insert(QStringLiteral("status"), statusOf(total, paid, outstanding));
     return true;
+}
+
+namespace {
+
+// One VAT row: the gross includes the tax.
+QJsonObject vatRow(const QString &category, const QString &code, double rate, double gross)
+{
+    const double net = cents(gross / (1.0 + rate));
+    QJsonObject row;
+    row.insert(QStringLiteral("taxCategory"), category);
+    row.insert(QStringLiteral("taxCategoryCode"), code);
+    row.insert(QStringLiteral("taxRate"), QString::number(rate, 'f', 2));
+    row.insert(QStringLiteral("grossAmount"), QString::number(gross, 'f', 2));
+    row.insert(QStringLiteral("netAmount"), QString::number(net, 'f', 2));
+    row.insert(QStringLiteral("taxAmount"), QString::number(cents(gross - net), 'f', 2));
+    return row;
+}
+
+} // namespace
+
+QJsonArray taxDetailsOf(const QJsonObject &sale)
+{
+    double standard = 0.0;
+    double exempt = 0.0;
+    for (const QJsonValue &v : sale.value(QLatin1String("items")).toArray()) {
+        const QJsonObject line = v.toObject();
+        const double amount = num(line.value(QLatin1String("qty"))) * num(line.value(QLatin1String("rate")));
+        if (line.value(QLatin1String("item_code")).toString().startsWith(QLatin1String("EXEMPT")))
+            exempt += amount;
+        else
+            standard += amount;
+    }
+    // The invoice's discount lowers each category in proportion.
+    const double lines = standard + exempt;
+    const double share = lines > 0.0 ? num(sale.value(QLatin1String("grand_total"))) / lines : 0.0;
+    QJsonArray rows;
+    if (standard > 0)
+        rows.append(vatRow(QStringLiteral("Standard"), QStringLiteral("01"), 0.18, cents(standard * share)));
+    if (exempt > 0)
+        rows.append(vatRow(QStringLiteral("Exempt"), QStringLiteral("03"), 0.0, cents(exempt * share)));
+    return rows;
+}
+
+QString cancelSale(SampleBackend &backend, const QString &name)
+{
+    QJsonObject *sale = findSale(backend, name);
+    if (!sale)
+        return QStringLiteral("Sales Invoice %1 not found").arg(name);
+    if (sale->value(QLatin1String("docstatus")).toInt() == 2)
+        return QStringLiteral("Sales Invoice %1 is already Cancelled").arg(name);
+    if (sale->value(QLatin1String("is_return")).toInt() == 1)
+        return QStringLiteral("Sales Invoice %1 is a return: it cannot be voided").arg(name);
+    SampleSalesRecordsState &records = sampleSalesRecords(backend);
+    for (const SampleSalesRecordsState::UserEntry &entry : std::as_const(records.users))
+        for (const QJsonObject &s : entry.sales)
+            if (s.value(QLatin1String("return_against")).toString() == name && s.value(QLatin1String("docstatus")).toInt() != 2)
+                return QStringLiteral("Cannot cancel %1 because the return %2 is made against it")
+                    .arg(name, s.value(QLatin1String("name")).toString());
+
+    // Payments made against it are unlinked: they stay on the customer's account as an advance.
+    for (SampleSalesRecordsState::UserEntry &entry : records.users)
+        for (QJsonObject &p : entry.payments) {
+            QJsonArray kept;
+            for (const QJsonValue &ref : p.value(QLatin1String("references")).toArray())
+                if (ref.toObject().value(QLatin1String("reference_name")).toString() != name)
+                    kept.append(ref);
+            p.insert(QStringLiteral("references"), kept);
+        }
+    sale->insert(QStringLiteral("docstatus"), 2);
+    sale->insert(QStringLiteral("status"), QStringLiteral("Cancelled"));
+    const QString customer = sale->value(QLatin1String("customer")).toString();
+    if (SampleCustomer *c = sampleCustomers(backend).find(customer))
+        c->invoices.removeIf([&](const SampleCustomer::Invoice &inv) { return inv.name == name; });
+    QList<StockMove> moves;
+    for (const QJsonValue &v : sale->value(QLatin1String("items")).toArray()) {
+        const QJsonObject line = v.toObject();
+        const QString code = line.value(QLatin1String("item_code")).toString();
+        const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString(),
+                                         num(line.value(QLatin1String("conversion_factor"))));
+        moves.append({code, line.value(QLatin1String("warehouse")).toString(QLatin1String(kTillWarehouse)),
+                      num(line.value(QLatin1String("qty"))) * factor, num(line.value(QLatin1String("rate"))) / factor});
+    }
+    moveStock(backend, moves, QStringLiteral("Sales Invoice"), name, QDate::currentDate());
+    return {};
 }
 
 QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString &owner, const QJsonObject &body,
@@ -518,7 +712,7 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
         line.insert(QStringLiteral("discount_amount"), num(in.value(QLatin1String("discount_amount"))));
         line.insert(QStringLiteral("uom"), uom);
         line.insert(QStringLiteral("stock_uom"), catalogued.value(QLatin1String("stock_uom")).toString(uom));
-        line.insert(QStringLiteral("conversion_factor"), conversionFactor(backend, code, uom));
+        line.insert(QStringLiteral("conversion_factor"), unitFactor(backend, code, uom));
         line.insert(QStringLiteral("warehouse"), QLatin1String(kTillWarehouse));
         items.append(line);
         total += qty * rate;
@@ -567,9 +761,27 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
     sale.insert(QStringLiteral("items"), items);
     sale.insert(QStringLiteral("payments"), payments);
     sale.insert(QStringLiteral("payment_entries"), QJsonArray());
-    sale.insert(QStringLiteral("fiscal_document_number"), fiscal.documentNumber);
-    sale.insert(QStringLiteral("antifake_code"), fiscal.antifakeCode);
-    sale.insert(QStringLiteral("qr_code"), fiscal.qrCode);
+    // The VAT the server works out, inclusive in the prices; the fiscal
+    // system's copy of it is stored with the sale's fiscal data.
+    const QJsonArray vat = taxDetailsOf(sale);
+    double tax = 0.0;
+    for (const QJsonValue &row : vat)
+        tax += num(row.toObject().value(QLatin1String("taxAmount")));
+    sale.insert(QStringLiteral("total_taxes_and_charges"), cents(tax));
+    sale.insert(QStringLiteral("taxes"), QJsonArray{QJsonObject{{QStringLiteral("charge_type"), QStringLiteral("On Net Total")},
+                                                               {QStringLiteral("account_head"), QStringLiteral("VAT - NS")},
+                                                               {QStringLiteral("description"), QStringLiteral("VAT 18%")},
+                                                               {QStringLiteral("rate"), 18},
+                                                               {QStringLiteral("included_in_print_rate"), 1},
+                                                               {QStringLiteral("tax_amount"), cents(tax)}}});
+    auto textOrNull = [](const QString &t) { return t.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(t); };
+    sale.insert(QStringLiteral("fiscal_document_number"), textOrNull(fiscal.documentNumber));
+    sale.insert(QStringLiteral("antifake_code"), textOrNull(fiscal.antifakeCode));
+    sale.insert(QStringLiteral("qr_code"), textOrNull(fiscal.qrCode));
+    if (!fiscal.documentNumber.isEmpty()) {
+        QJsonObject content{{QStringLiteral("taxDetails"), vat}};
+        sale.insert(QStringLiteral("main_content"), QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)));
+    }
     entryOf(backend, owner).sales.append(sale);
 
     if (SampleCustomer *c = sampleCustomers(backend).find(customer)) {
@@ -586,15 +798,14 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
         c->invoices.append(inv);
     }
 
+    QList<StockMove> moves;
     for (const QJsonValue &v : std::as_const(items)) {
         const QJsonObject line = v.toObject();
-        const QString code = line.value(QLatin1String("item_code")).toString();
-        if (!isStockItem(backend, code))
-            continue;
         const double factor = num(line.value(QLatin1String("conversion_factor")));
-        moveStock(backend, code, QLatin1String(kTillWarehouse), -num(line.value(QLatin1String("qty"))) * factor,
-                  QStringLiteral("Sales Invoice"), name, postingDate, num(line.value(QLatin1String("rate"))) / factor);
+        moves.append({line.value(QLatin1String("item_code")).toString(), QLatin1String(kTillWarehouse),
+                      -num(line.value(QLatin1String("qty"))) * factor, num(line.value(QLatin1String("rate"))) / factor});
     }
+    moveStock(backend, moves, QStringLiteral("Sales Invoice"), name, postingDate, postingTime);
     return sale;
 }
 
@@ -678,15 +889,15 @@ double bookReturn(SampleBackend &backend, const QString &customer, const QString
         note.remarks = QStringLiteral("Return against %1").arg(original);
         c->invoices.append(note);
     }
+    QList<StockMove> moves;
     for (const QJsonValue &v : returnedLines) {
         const QJsonObject line = v.toObject();
         const QString code = line.value(QLatin1String("item_code")).toString();
-        if (!isStockItem(backend, code))
-            continue;
-        const double factor = conversionFactor(backend, code, line.value(QLatin1String("uom")).toString());
-        moveStock(backend, code, QLatin1String(kTillWarehouse), std::abs(num(line.value(QLatin1String("qty")))) * factor,
-                  QStringLiteral("Sales Invoice"), returnName, date, num(line.value(QLatin1String("rate"))) / factor);
+        const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString());
+        moves.append({code, QLatin1String(kTillWarehouse), std::abs(num(line.value(QLatin1String("qty")))) * factor,
+                      num(line.value(QLatin1String("rate"))) / factor});
     }
+    moveStock(backend, moves, QStringLiteral("Sales Invoice"), returnName, date);
     return refund;
 }
 

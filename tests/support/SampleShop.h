@@ -32,9 +32,11 @@ struct Fiscal
 };
 
 // Books a sale posted from the till (the body as the program sends it) as
-// the server holds it: lines with `amount`, `grand_total` after the invoice
-// discount, `paid_amount`, `outstanding_amount`, `status`, the payments and
-// the fiscal data; filed in the sales records under `owner`, on the
+// the server holds it: the lines as sent with `amount`, `grand_total` after
+// the invoice discount, `paid_amount`, `outstanding_amount`, `status`, the
+// payments, the VAT it computes (`taxes`, `total_taxes_and_charges`) and,
+// with fiscal data, the fiscal document with the same VAT rows
+// (`main_content`); filed in the sales records under `owner`, on the
 // customer's account and out of the till's stock. Answers the stored invoice.
 QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString &owner, const QJsonObject &body,
                      const Fiscal &fiscal, const QDateTime &created);
@@ -53,21 +55,76 @@ QString bookCustomerPayment(SampleBackend &backend, const QString &customer, dou
 double bookReturn(SampleBackend &backend, const QString &customer, const QString &original, const QString &returnName,
                   double total, const QDate &date, const QJsonArray &returnedLines);
 
+// The VAT rows of a stored sale as the fiscal system computes them: 18% on
+// standard-rated lines (0% on codes starting with "EXEMPT"), included in the
+// prices, after the invoice's discount.
+QJsonArray taxDetailsOf(const QJsonObject &sale);
+
+// Voids a sale as the server cancels it: the sale keeps its place in the
+// records with docstatus 2 and status "Cancelled" (left out of the reports
+// and the customer's account), its goods go back into stock, and payment
+// entries made against it are unlinked (they stay on the account as an
+// advance). Refused, with the reason, when it was cancelled before, is a
+// return, or has a return made against it. Answers the refusal, empty when done.
+QString cancelSale(SampleBackend &backend, const QString &name);
+
 // Lowers the outstanding amount of a sale in the sales records and sets its
 // status. Its `paid_amount` stays what was paid with the sale, as on the
 // server: later payments are the payment entries that reference it. False
 // when there is no sale of that name.
 bool settleSale(SampleBackend &backend, const QString &name, double settled);
 
-// Moves `qty` (negative: out) of an item in a warehouse, with a stock ledger
-// row for the voucher (at `time`, "HH:mm:ss", now when empty); the catalogue's
-// stock of the till's warehouse follows.
+// One movement of stock, in the item's stock unit (negative: out of the warehouse).
+struct StockMove
+{
+    QString itemCode;
+    QString warehouse;
+    double qty = 0.0;
+    double rate = 0.0; // per stock unit
+};
+
+// Whether the shop keeps stock of an item: a stock item of its catalogue.
+// Other codes (services, codes the catalogue does not know) move no stock.
+bool keepsStock(SampleBackend &backend, const QString &itemCode);
+// How many stock units one `uom` of the item is: the catalogue's factor, else
+// `given` (the factor the client sent), else 1.
+double unitFactor(SampleBackend &backend, const QString &itemCode, const QString &uom, double given = 0.0);
+// The catalogue's name of an item, else `fallback`, else its code.
+QString itemName(SampleBackend &backend, const QString &itemCode, const QString &fallback = {});
+
+// The one stock table: what an item holds in a warehouse now. It starts from
+// the catalogue's figures (the till's stock and the other warehouses') and
+// follows every move booked below; the catalogue, the stock ledger, the
+// forms' stock and the checks of sales, transfers and requests all read it.
+double stockOf(SampleBackend &backend, const QString &itemCode,
+              const QString &warehouse = QLatin1String(kTillWarehouse));
+// The warehouses other than the till that hold or held the item, as the
+// catalogue lists them: `name`, `warehouse_name` and `stock`.
+QJsonArray otherWarehouseStock(SampleBackend &backend, const QString &itemCode);
+
+// The server's refusal when the moves would take an item below zero in a
+// warehouse (moves of one item and warehouse are added first); empty when
+// they can all be made. Plain text, or with the item and the warehouse in
+// bold as the invoice post words it.
+QString shortfall(SampleBackend &backend, const QList<StockMove> &moves, bool html = false);
+
+// Books moves, each with a stock ledger row for the voucher at `time`
+// ("HH:mm:ss"; now when empty). A row is never dated after the server's now.
+// Items the shop keeps no stock of are left out.
+void moveStock(SampleBackend &backend, const QList<StockMove> &moves, const QString &voucherType,
+               const QString &voucherNo, const QDate &date, const QString &time = {});
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
                const QString &voucherType, const QString &voucherNo, const QDate &date, double rate = 0.0,
                const QString &time = {});
 
-// What the moves above changed in an item's stock of a warehouse.
-double stockChange(SampleBackend &backend, const QString &itemCode, const QString &warehouse = QLatin1String(kTillWarehouse));
+// `time` ("HH:mm:ss") of a record dated `date`, moved back to the server's now
+// when it would lie after it.
+QString timeNotAfterNow(const QDate &date, const QString &time);
+
+// The stock a sale posted from the till would take from the till (lines in
+// their own units, converted); a sale the server would refuse gives its
+// refusal, worded as the invoice post words it.
+QString saleShortfall(SampleBackend &backend, const QJsonArray &lines);
 
 // The demo shop as the sample server opens it: today's sales records of the
 // team, each on its customer's account (the trading customers they name join

@@ -10,8 +10,9 @@ class SampleBackend;
 // The sample server's stock movements and warehouses. Seeded on first use with
 // movements of the catalogue's first items over the 40 days up to one day
 // (SampleBackend::Options::extra "stock_ledger_date", a QDate; else
-// "material_requests_date"; else today), newest first, and a warehouse list
-// with a group and a repeated row.
+// "material_requests_date"; else today), newest first, that end at what the
+// shop's stock table holds (SampleShop.h) and never lie after the server's
+// now, and with the shop's warehouses and their group.
 struct SampleStockLedger
 {
     QJsonArray movements; // stock ledger entries as the server stores them

@@ -10,8 +10,11 @@ class SampleBackend;
 // The sample server's supplier payments: every payment entry recorded through
 // the two payment calls, shown in the supplier statement; an invoice payment
 // also raises the paid amount of the purchasing sample's invoice. What the
-// sample invoices had paid when first seen becomes payment entries. Tests can
-// script the shape of the next payment answer.
+// sample invoices had paid when first seen becomes payment entries, and a
+// balance the invoices do not explain an advance or an opening amount, so that
+// every supplier's statement ends at the balance the dashboard shows; each
+// payment lowers that balance. Tests can script the shape of the next payment
+// answer.
 struct SampleSupplierStatement
 {
     enum class Answer {
@@ -30,6 +33,7 @@ struct SampleSupplierStatement
 
     QJsonArray payments; // {supplier, payment_entry_name, posting_date, paid_amount, mode_of_payment, particulars, against}
     QHash<QString, double> paidByEntries; // invoice name -> paid through payment entries
+    QHash<QString, double> openingOwed;   // supplier -> owed from before the first invoice
     int nextNumber = 1;
     Answer nextAnswer = Answer::Recorded; // back to Recorded after each answer
     int answerDelayMs = 0;

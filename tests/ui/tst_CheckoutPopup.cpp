@@ -400,9 +400,9 @@ void TestCheckoutPopup::salesPersonSectionByRole_data()
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("assigned");
     QTest::newRow("admin of a cost centre chooses among its users")
-        << "Admin" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+        << "Admin" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato", "Grace Namuli"} << "amina@nuvex.test";
     QTest::newRow("manager of a cost centre chooses too")
-        << "manager" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato"} << "amina@nuvex.test";
+        << "manager" << "Main - NS" << true << QStringList{"Demo Cashier", "Amina Nakato", "Grace Namuli"} << "amina@nuvex.test";
     QTest::newRow("team member sees nothing and keeps the default")
         << "User" << "Main - NS" << false << QStringList() << kDemoUser;
     QTest::newRow("admin without cost centre: auto-assigned to self")

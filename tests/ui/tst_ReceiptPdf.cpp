@@ -185,7 +185,7 @@ void TestReceiptPdf::saleReceiptPdf()
     for (const QString &expected :
          {QStringLiteral("Lakeside Supermarket Ltd"), QStringLiteral("Tel: +256 700 123456"),
           QStringLiteral("Served By:"), QStringLiteral("PAID"), QStringLiteral("SALES RECEIPT"),
-          QStringLiteral("Invoice No: 00012"), QStringLiteral("Date: 14/01/2026"), QStringLiteral("Customer: José Müller"),
+          QStringLiteral("Invoice No: ACC-SINV-2026-00012"), QStringLiteral("Date: 14/01/2026"), QStringLiteral("Customer: José Müller"),
           QStringLiteral("Remarks: 1768467600000: late entry"), QStringLiteral("FDN: 325012345678"),
           QStringLiteral("VCode: 83920174655"), QStringLiteral("ITEM DETAILS AMOUNT"), QStringLiteral("Crème fraîche"),
           QStringLiteral("VAT (18%): UGX 1,800"), QStringLiteral("VAT (0%): UGX 0"), QStringLiteral("Gross Amount: UGX 3,500"),

@@ -233,7 +233,9 @@ void TestSupplierStatementDialog::partialPaymentNamesAmountPaid()
 void TestSupplierStatementDialog::advancePayment()
 {
     Fixture f;
+    // Nothing bought and nothing owed.
     SamplePurchasing::of(*f.env.backend).invoices = QJsonArray{};
+    SamplePurchasing::of(*f.env.backend).balances = QJsonArray{};
     f.open(QStringLiteral("Nile Breweries"));
     QCOMPARE(f.dialog->payButton()->text(), QStringLiteral("Make Advance Payment"));
     QCOMPARE(label(f.dialog, "SummaryTotalLabel"), QStringLiteral("Credit Balance"));

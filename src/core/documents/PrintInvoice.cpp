@@ -68,7 +68,9 @@ void PrintInvoice::buildCompanyHeader(Document &doc, const CompanyInfo &company,
 
 void PrintInvoice::buildInvoiceDetails(Document &doc, const PharmacyReceipt &r, const QString &firstLabel)
 {
-    doc.add(Detail{firstLabel, extractLastPart(r.invoiceNumber)});
+    // Whole: the server's name of a posted sale, or the pending id of one not
+    // posted yet; the tail alone ("00001") names no sale for certain.
+    doc.add(Detail{firstLabel, r.invoiceNumber});
     doc.add(Detail{QStringLiteral("Date:"), enUs().toString(r.date, QStringLiteral("dd/MM/yyyy"))});
     if (!r.customerName.isEmpty())
         doc.add(Detail{QStringLiteral("Customer:"), r.customerName});

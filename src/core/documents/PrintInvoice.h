@@ -27,7 +27,7 @@ struct PharmacyReceipt
     QString customerName;
     std::optional<QString> fiscalDocumentNumber; // EFRIS FDN
     QDateTime date;                              // the sale's posting date
-    QString invoiceNumber;                       // or the pending id before posting
+    QString invoiceNumber;                       // the server's name, or the pending id before posting
     double changeAmount = 0.0;
     double paidAmount = 0.0;
     double totalAmount = 0.0;

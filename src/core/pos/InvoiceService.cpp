@@ -180,6 +180,9 @@ InvoicePostResult parse(const ApiReply &reply)
     out.ok = true;
     out.refused = false;
     out.fiscal = fiscalFrom(message.toObject());
+    const QJsonValue invoice = message.toObject().value(QLatin1String("invoice"));
+    if (invoice.isObject())
+        out.invoiceName = Json::text(invoice.toObject().value(QLatin1String("name")));
     return out;
 }
 
@@ -212,6 +215,8 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
         co_return result;
     }
     result.fiscal.applyTo(result.record);
+    if (!result.invoiceName.isEmpty())
+        result.record.insert(QStringLiteral("invoice_name"), result.invoiceName);
     qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
                                 << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
     co_return result;

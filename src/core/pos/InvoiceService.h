@@ -40,7 +40,8 @@ struct InvoicePostResult
     bool mayHaveBeenRecorded = false; // the answer never came: check the records before retrying
     bool refused = false;           // the server answered, with a failure (not a transport error)
     FiscalData fiscal;
-    QJsonObject record;             // the record as posted, with the fiscal keys after success
+    QString invoiceName;            // the server's name of the sale ("ACC-SINV-..."), when it gave one
+    QJsonObject record;             // the record as posted, with `invoice_name` and the fiscal keys after success
 };
 
 // Reading of the server's answer to `invoice.create_invoices_updated`.

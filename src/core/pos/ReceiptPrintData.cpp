@@ -196,7 +196,7 @@ QJsonObject fromCheckout(const QJsonObject &sale, const QString &pendingId, cons
     }
 
     QJsonObject data;
-    data.insert(QStringLiteral("invoiceNumber"), pendingId);
+    data.insert(QStringLiteral("invoiceNumber"), firstText(sale, {"invoice_name"}, pendingId));
     data.insert(QStringLiteral("customerName"), firstText(sale, {"customer_name"}, QStringLiteral("Unknown Customer")));
     data.insert(QStringLiteral("totalAmount"), total);
     data.insert(QStringLiteral("paidAmount"), tendered);
@@ -220,7 +220,7 @@ QJsonObject fromPendingTransaction(const QJsonObject &record)
     }
 
     QJsonObject data;
-    data.insert(QStringLiteral("invoiceNumber"), firstText(record, {"pendingId"}, QStringLiteral("N/A")));
+    data.insert(QStringLiteral("invoiceNumber"), firstText(record, {"invoice_name", "pendingId"}, QStringLiteral("N/A")));
     data.insert(QStringLiteral("customerName"), firstText(record, {"customer_name"}, QStringLiteral("Unknown Customer")));
     data.insert(QStringLiteral("totalAmount"), amount(record, "invoiceAmount"));
     data.insert(QStringLiteral("paidAmount"), amount(record, "paid_amount"));

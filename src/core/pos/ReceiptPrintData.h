@@ -18,6 +18,10 @@
 // turned into what the receipt prints.
 namespace ReceiptPrintData {
 
+// The invoice number printed is the server's name of the sale (the record's
+// `invoice_name`, written when the server accepted it), else the pending id:
+// a sale queued offline has only that until it is posted.
+//
 // After checkout: the sale record as posted or queued, its payments as built
 // for the post, the cart total and the amount tendered (not capped). `cart`
 // gives the lines when the record holds none.

@@ -305,7 +305,8 @@ std::optional<PharmacyReceipt> SalesRecordActions::reprintReceipt(const QJsonObj
     r.qrCode = presentText(invoice, "qr_code");
     r.taxDetails = taxRows(invoice);
     r.customerName = textOr(invoice, "customer", QStringLiteral("Unknown Customer"));
-    r.invoiceNumber = QStringLiteral("INV-") + Json::anyText(invoice.value(QLatin1String("name")));
+    // The server's name of the sale, as every receipt of a posted sale prints it.
+    r.invoiceNumber = Json::anyText(invoice.value(QLatin1String("name")));
     r.changeAmount = 0.0;
     r.status = textOr(invoice, "status", QStringLiteral("Unknown"));
     r.servedBy = textOr(invoice, "owner", QStringLiteral("System"));
