@@ -673,7 +673,9 @@ void TestSampleShopDay::voidPutsStockBackAndLeavesTheTotals()
     QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
     QVERIFY(env.ws->lastLoadSucceeded());
     QCOMPARE(env.ws->userSummaryByEmail(kDemo)->totalSales, rate);
-    QVERIFY(byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), voided).isEmpty());
+    // Still listed, so that the workspace shows it voided, but in no total.
+    const QJsonObject listed = byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), voided);
+    QCOMPARE(listed.value(QLatin1String("status")).toString(), QStringLiteral("Cancelled"));
     const CustomerAccountsService::StatementLoad day = env.statementOfToday(kWalkIn);
     QVERIFY(day.ok());
     QCOMPARE(day.invoices.size(), 1);

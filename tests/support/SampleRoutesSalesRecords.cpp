@@ -127,10 +127,12 @@ QJsonObject reportEntry(const SampleSalesRecordsState::UserEntry &u, const QDate
     QJsonArray expenses;
     double totalSales = 0, paidSales = 0, creditSales = 0, returns = 0, totalPayments = 0, totalExpenses = 0;
     for (const QJsonObject &s : u.sales) {
-        // Only submitted documents: a voided sale counts nowhere.
-        if (!inRange(dayOf(s, "posting_date"), from, to) || isCancelled(s))
+        if (!inRange(dayOf(s, "posting_date"), from, to))
             continue;
         sales.append(s);
+        // A voided sale is listed with its status, but counts in no total.
+        if (isCancelled(s))
+            continue;
         const double total = num(s.value(QLatin1String("grand_total")));
         if (isReturnDoc(s)) {
             returns += std::abs(total);
