@@ -287,6 +287,16 @@ void SupermarketPOS::syncPendingTransactions()
 
 void SupermarketPOS::onFetchProgress(const FetchProgress &event)
 {
+    // Whoever started the download (this page, its background refresh or
+    // another screen), its final report ends the loading state, whatever the
+    // counts said before.
+    if (event.isFinal()) {
+        m_isFetchingItems = false;
+        if (event.stage == FetchProgress::Stage::Done)
+            m_fetchProgress = 1.0;
+        updateLoadingDisplay();
+        return;
+    }
     m_fetchProgress = event.total > 0 ? static_cast<double>(event.fetched) / event.total : 0.0;
     m_fetchStatusMessage = event.message;
     m_isFetchingItems = m_fetchProgress < 1.0;
