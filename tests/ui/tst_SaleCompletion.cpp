@@ -59,7 +59,57 @@ struct Env : PosTestEnv
             ids.append(Json::text(r.json().value(QLatin1String("pendingId"))));
         return ids;
     }
+    // The sample server's own answer to a sale, `ms` late.
+    void answerSalesLate(int ms)
+    {
+        const FakeHandler book = server.route("POST", SaleTest::function());
+        QVERIFY(book);
+        server.onMethod("POST", SaleTest::function(), [book, ms](const FakeRequest &req) { return book(req).after(ms); });
+    }
+    // The demo cashier signs in (again).
+    void signIn()
+    {
+        SessionTokens t;
+        t.apiKey = QString::fromLatin1(SampleBackend::kApiKey);
+        t.apiSecret = QString::fromLatin1(SampleBackend::kApiSecret);
+        t.sid = QString::fromLatin1(SampleBackend::kSessionId);
+        t.fullName = QString::fromLatin1(SampleBackend::kDemoFullName);
+        t.user = kUser;
+        t.userType = QStringLiteral("User");
+        QCoro::waitFor(auth->setTokens(t));
+    }
 };
+
+// The checkout panel, confirmed with the exact amount in cash.
+void answerPanelWithCash(SaleCompletion &sales, Clock &clock)
+{
+    sales.setOpenPanel([&clock](CheckoutRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+        PaymentEntry cash;
+        cash.mode = QStringLiteral("Cash");
+        cash.amount = request.totalAmount;
+        CheckoutResult r;
+        r.paidAmount = cash.amount;
+        r.paymentEntries = {cash};
+        r.selectedCustomer = request.customer.value_or(CustomerRecord());
+        r.date = clock.now();
+        r.remarks = request.invoiceId;
+        co_return r;
+    });
+}
+
+// The confirmation laid over `window`, once it shows.
+ConfirmationOverlay *overlayOver(QWidget *window)
+{
+    ConfirmationOverlay *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = window->findChild<ConfirmationOverlay *>()) != nullptr; }, 3000);
+    return found;
+}
+
+QString textOf(const ConfirmationOverlay *overlay)
+{
+    const QLabel *message = overlay->findChild<QLabel *>(QStringLiteral("confirmationMessage"));
+    return message ? message->text() : QString();
+}
 
 bool settled(SupermarketPOS &screen)
 {
@@ -88,6 +138,7 @@ private Q_SLOTS:
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
     void closingTheWindowDuringAPostAsksFirst();
+    void signingOutWhileASaleIsPostedSettlesItAfterwards();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -249,11 +300,13 @@ void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
     QVERIFY(!byTheSystem.isAccepted());
     ConfirmationOverlay *ask = question();
     QVERIFY(ask);
-    const QList<QLabel *> labels = ask->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
-        return l->text().contains(QStringLiteral("1768467600123 (Nakato Grace)"))
-            && l->text().contains(QStringLiteral("close the program"));
-    }));
+    // Its own question, not the cache's.
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+    QCOMPARE(ask->cancelButton()->text(), QStringLiteral("Stay"));
+    QCOMPARE(ask->confirmButton()->text(), QStringLiteral("Close anyway"));
+    QVERIFY(textOf(ask).contains(QStringLiteral("1768467600123 (Nakato Grace)")));
+    QVERIFY(textOf(ask).contains(QStringLiteral("close the program")));
+    QVERIFY(textOf(ask).endsWith(QStringLiteral("Close anyway?")));
     // A second close while asking asks nothing more.
     window.close();
     QTest::qWait(50);
@@ -268,6 +321,56 @@ void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!window.isVisible());
     QTRY_VERIFY(post.isReady());
+}
+
+// Signing out while a sale posts: the answer, which comes after the sign-out,
+// still settles the sale's stored copy, so the next cashier finds no held sale
+// and the stock counted once.
+void TestSaleCompletion::signingOutWhileASaleIsPostedSettlesItAfterwards()
+{
+    Env env;
+    env.shareQueue();
+    env.answerSalesLate(800);
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const qint64 serverStock = item.stock;
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    const QString id = env.postedIds().first();
+
+    QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    ConfirmationOverlay *ask = overlayOver(screen->window());
+    QVERIFY(ask);
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+    QCOMPARE(ask->cancelButton()->text(), QStringLiteral("Stay"));
+    QCOMPARE(ask->confirmButton()->text(), QStringLiteral("Sign out anyway"));
+    QVERIFY(textOf(ask).contains(id));
+    QVERIFY(textOf(ask).endsWith(QStringLiteral("Sign out anyway?")));
+    QVERIFY(env.queue->invoices().postsInFlight().size() == 1);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!navigate.isEmpty());
+    screen.reset(); // "/login" replaces the page
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_VERIFY(!env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).contains(id));
+
+    // The next cashier.
+    env.signIn();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTest::qWait(50);
+    QVERIFY(again->state().heldTransactions().isEmpty());
+    const PosState &now = again->state();
+    QCOMPARE(now.items().at(now.indexOfItem(item.itemCode)).stock, serverStock - 2 * item.uomDetails.first().factor());
+    for (const auto &shown : env.notifier.shown())
+        QVERIFY2(!shown.message.contains(id), qPrintable(shown.message));
 }
 
 QTEST_MAIN(TestSaleCompletion)

@@ -8,6 +8,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingTransaction.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QPointer>
@@ -74,6 +75,7 @@ PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe
     , m_probe(probe)
     , m_clock(clock)
     , m_invoices(new InvoiceService(api, this))
+    , m_salesBeingPosted(new SalesBeingPosted(prefs, clock, this))
 {
     readStore();
 }

@@ -15,6 +15,7 @@
 #include "core/pos/HeldSales.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "core/session/AuthProvider.h"
 
 #include <QTimer>
@@ -26,7 +27,8 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     , m_state(state)
     , m_screenWidget(screen)
 {
-    m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); });
+    m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
+                                         &ctx.pendingQueue.salesBeingPosted());
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
@@ -263,6 +265,12 @@ void SaleCompletion::loadHeldTransaction(int position)
         selectDefaultCustomer();
     else
         setSelectedCustomer(held->customer);
+}
+
+void SaleCompletion::signOut()
+{
+    if (m_held)
+        m_held->close();
 }
 
 bool SaleCompletion::clearAllHeldTransactions()

@@ -88,6 +88,9 @@ public:
     HeldTransactionsDialog *showHeldTransactions();
     void loadHeldTransaction(int position);
     bool clearAllHeldTransactions();
+    // The cashier signs out: this screen's held sales write no more; a sale
+    // still being posted is settled without it.
+    void signOut();
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
     // Start, reconnection (5 s after the connection returns) and the dialog.
