@@ -7,10 +7,12 @@
 #include "SampleBackend.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
+#include "core/format/Money.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "ui/app/MainWindow.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/LoadOverCartDialog.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
@@ -139,6 +141,8 @@ private Q_SLOTS:
     void holdLoadAndCheckoutButtons();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void loadingAHeldSaleOverACartAsksFirst_data();
+    void loadingAHeldSaleOverACartAsksFirst();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -371,6 +375,86 @@ void TestSaleCompletion::signingOutWhileASaleIsPostedSettlesItAfterwards()
     QCOMPARE(now.items().at(now.indexOfItem(item.itemCode)).stock, serverStock - 2 * item.uomDetails.first().factor());
     for (const auto &shown : env.notifier.shown())
         QVERIFY2(!shown.message.contains(id), qPrintable(shown.message));
+}
+
+void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer"); // the button pressed
+    QTest::addColumn<int>("heldAfter");  // held sales afterwards
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("keep my cart") << QStringLiteral("KeepCartButton") << 1 << false;
+    QTest::newRow("hold it, then load") << QStringLiteral("HoldCartButton") << 1 << true;
+    QTest::newRow("replace it") << QStringLiteral("ReplaceCartButton") << 0 << true;
+}
+
+void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, heldAfter);
+    QFETCH(bool, loaded);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QList<ItemRecord> sellables;
+    for (const ItemRecord &r : state.items())
+        if (r.isStockItem && r.stock >= 10 && !r.uomDetails.isEmpty() && r.uomDetails.first().price > 0
+            && r.uomDetails.first().factor() == 1 && sellables.size() < 2)
+            sellables.append(r);
+    QCOMPARE(sellables.size(), 2);
+    const ItemRecord heldItem = sellables.at(0);
+    const ItemRecord cartItem = sellables.at(1);
+    const qint64 shelf = cartItem.stock;
+
+    // One sale held, another in the cart.
+    QVERIFY(state.addToCart(heldItem, heldItem.uomDetails.first(), 1));
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QVERIFY(state.addToCart(cartItem, cartItem.uomDetails.first(), 3));
+
+    const auto loadFirst = [&] {
+        QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+        auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+        QVERIFY(held);
+        QCoreApplication::processEvents();
+        const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
+        QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+    };
+    loadFirst();
+    LoadOverCartDialog *ask = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<LoadOverCartDialog *>()) && ask->isVisible(); }, 3000));
+    QCOMPARE(ask->questionLabel()->text(),
+             QStringLiteral("The cart holds 1 line (UGX %1). What happens to it when Transaction 1 is loaded?")
+                 .arg(Money::formatCurrency(3 * cartItem.uomDetails.first().price)));
+    // Nothing has changed while it asks.
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().item.itemCode, cartItem.itemCode);
+
+    QTest::mouseClick(ask->findChild<QPushButton *>(answer), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<LoadOverCartDialog *>());
+    QCOMPARE(state.heldTransactions().size(), heldAfter);
+    QCOMPARE(state.cartItems().size(), 1);
+    const QString inCart = state.cartItems().first().item.itemCode;
+    QCOMPARE(inCart, loaded ? heldItem.itemCode : cartItem.itemCode);
+    const qint64 cartShelf = state.items().at(state.indexOfItem(cartItem.itemCode)).stock;
+    if (answer == QLatin1String("ReplaceCartButton")) {
+        QCOMPARE(cartShelf, shelf); // the replaced lines went back to the shelf
+    } else {
+        QCOMPARE(cartShelf, shelf - 3); // in the cart or held
+        if (answer == QLatin1String("HoldCartButton"))
+            QCOMPARE(state.heldTransactions().first().items.first().item.itemCode, cartItem.itemCode);
+    }
+
+    // An empty cart loads at once.
+    if (answer == QLatin1String("KeepCartButton")) {
+        state.clearCart();
+        loadFirst();
+        QTRY_COMPARE(state.heldTransactions().size(), 0);
+        QVERIFY(!screen->findChild<LoadOverCartDialog *>());
+        QCOMPARE(state.cartItems().first().item.itemCode, heldItem.itemCode);
+    }
 }
 
 QTEST_MAIN(TestSaleCompletion)

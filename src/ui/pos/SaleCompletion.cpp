@@ -7,6 +7,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/pos/SaleDialogs.h"
@@ -253,18 +254,42 @@ HeldTransactionsDialog *SaleCompletion::showHeldTransactions()
     return HeldTransactionsDialog::show(m_screenWidget, m_state, std::move(actions));
 }
 
-void SaleCompletion::loadHeldTransaction(int position)
+QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
 {
-    if (!m_held)
-        return;
+    if (!m_held || position < 0 || position >= m_state.heldTransactions().size())
+        co_return false;
+    if (!m_state.isCartEmpty()) {
+        // A cart in progress is never thrown away without asking.
+        if (m_state.isCartLocked() || !m_screenWidget)
+            co_return false;
+        const HeldTransaction chosen = m_state.heldTransactions().at(position);
+        QPointer<SaleCompletion> self(this);
+        const LoadOverCartDialog::Choice choice = co_await LoadOverCartDialog::ask(
+            m_screenWidget, static_cast<int>(m_state.cartItems().size()), m_state.calculateTotal(),
+            QStringLiteral("Transaction %1").arg(position + 1));
+        if (!self || choice == LoadOverCartDialog::Keep)
+            co_return false;
+        if (choice == LoadOverCartDialog::Hold && !holdTransaction())
+            co_return false;
+        // The list may have changed meanwhile: the chosen sale is found again.
+        position = -1;
+        const QList<HeldTransaction> &held = m_state.heldTransactions();
+        for (qsizetype i = 0; i < held.size() && position < 0; ++i)
+            if (held.at(i).pendingId == chosen.pendingId && held.at(i).timestamp == chosen.timestamp
+                && held.at(i).total == chosen.total && held.at(i).items.size() == chosen.items.size())
+                position = static_cast<int>(i);
+        if (position < 0)
+            co_return false;
+    }
     const std::optional<HeldTransaction> held = m_held->loadHeldTransaction(position);
     if (!held)
-        return;
+        co_return false;
     m_isHeldCreditSale = held->isCreditSale;
     if (held->customer.isEmpty())
         selectDefaultCustomer();
     else
         setSelectedCustomer(held->customer);
+    co_return true;
 }
 
 void SaleCompletion::signOut()

@@ -86,7 +86,10 @@ public:
     bool holdTransaction();
     // The "Load" button.
     HeldTransactionsDialog *showHeldTransactions();
-    void loadHeldTransaction(int position);
+    // Loads the held sale at `position` into the cart: at once into an empty
+    // cart; over a cart with lines only after asking (keep it, hold it, or
+    // replace it). True when it was loaded.
+    QCoro::Task<bool> loadHeldTransaction(int position);
     bool clearAllHeldTransactions();
     // The cashier signs out: this screen's held sales write no more; a sale
     // still being posted is settled without it.
