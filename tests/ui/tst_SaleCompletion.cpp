@@ -143,6 +143,8 @@ private Q_SLOTS:
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
+    void interruptedSaleIsToldOnceAtStart();
+    void failedRetryAfterTheScreenWentIsStillTold();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -455,6 +457,63 @@ void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
         QVERIFY(!screen->findChild<LoadOverCartDialog *>());
         QCOMPARE(state.cartItems().first().item.itemCode, heldItem.itemCode);
     }
+}
+
+// A sale whose post never settled (the program stopped) is named once at the
+// next start, with where it is.
+void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
+{
+    Env env;
+    HeldTransaction interrupted;
+    interrupted.customer = SaleTest::customer(QStringLiteral("Nakato Grace"));
+    interrupted.pendingId = QStringLiteral("1768467600123");
+    interrupted.timestamp = 1768467600123;
+    interrupted.error = QString::fromLatin1(HeldSales::kClosedDuringPost);
+    interrupted.errorStored = true;
+    HeldTransaction held;
+    held.customer = SaleTest::customer(QStringLiteral("Okello John"));
+    held.timestamp = 1768467500000;
+    env.profile.prefs->setString(QStringLiteral("held_transactions"),
+                                 QString::fromUtf8(QJsonDocument(QJsonArray{held.toJson(QString()),
+                                                                            interrupted.toJson(QString())})
+                                                       .toJson(QJsonDocument::Compact)));
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QTRY_COMPARE(screen->state().heldTransactions().size(), 2);
+    const QString told = QStringLiteral("A sale was interrupted while it was being posted: Transaction 2 (Nakato Grace) "
+                                        "is in Held sales (the Load button). It may have been recorded: check the "
+                                        "sales records before retrying it.");
+    QTRY_COMPARE(env.notifier.messages().count(told), 1);
+    const auto shown = env.notifier.shown();
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
+    QVERIFY(it->options.sticky);
+    // Said once: a sync and a reload later, still once.
+    env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
+    QTest::qWait(100);
+    QCOMPARE(env.notifier.messages().count(told), 1);
+}
+
+void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
+{
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    env.queue->loadPendingTransactions();
+    env.server.onMethod("POST", SaleTest::function(),
+                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500).after(300); });
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    env.probe.setOnline(true);
+    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(QStringLiteral("1001")));
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    screen.reset();
+    QTRY_VERIFY(retry.isReady());
+    QCOMPARE(env.queue->failedCount(), 1);
+    const QString told = env.notifier.lastMessage();
+    QVERIFY2(told.startsWith(QStringLiteral("The queued sale 1001 was not posted: ")), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
+    QVERIFY(env.notifier.lastShown().options.isError);
 }
 
 QTEST_MAIN(TestSaleCompletion)

@@ -1,6 +1,7 @@
 #include "ui/pos/SaleCompletion.h"
 
 #include "core/AppContext.h"
+#include "core/format/Sentences.h"
 #include "ui/pos/CheckoutPopup.h"
 #include "core/company/CompanyHolder.h"
 #include "core/platform/Clock.h"
@@ -213,8 +214,38 @@ void SaleCompletion::startUp()
     m_started = true;
     if (m_queue)
         m_queue->loadPendingTransactions();
-    if (m_held)
+    if (m_held) {
         m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
+        tellOfInterruptedSales();
+    }
+}
+
+void SaleCompletion::tellOfInterruptedSales()
+{
+    // Sales whose post never settled (the program closed or stopped meanwhile).
+    QStringList named;
+    const QList<HeldTransaction> &held = m_state.heldTransactions();
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held.at(i).error == QLatin1String(HeldSales::kClosedDuringPost))
+            named.append(QStringLiteral("Transaction %1 (%2)")
+                             .arg(QString::number(i + 1), held.at(i).customerName().isEmpty()
+                                                              ? QStringLiteral("Unknown Customer")
+                                                              : held.at(i).customerName()));
+    if (named.isEmpty() || !screenShown())
+        return;
+    const bool one = named.size() == 1;
+    const QString text =
+        (one ? QStringLiteral("A sale was interrupted while it was being posted: ") + named.first()
+                   + QStringLiteral(" is in Held sales (the Load button). It may have been recorded: check the sales "
+                                    "records before retrying it.")
+             : QStringLiteral("%1 sales were interrupted while they were being posted: ").arg(named.size())
+                   + named.join(QStringLiteral(", "))
+                   + QStringLiteral(" are in Held sales (the Load button). They may have been recorded: check the "
+                                    "sales records before retrying them."));
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    m_ctx.notifier.show(text, o);
 }
 
 // ---------------------------------------------------------------- checkout and held sales
@@ -382,6 +413,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     QPointer<PendingQueue> queue = m_queue;
     QPointer<RetryProgressDialog> progress;
     QPointer<QWidget> screenWidget = m_screenWidget;
+    Notifier *notifier = &m_ctx.notifier;
     std::function<void(qint64)> onAttempt = [&progress, screenWidget](qint64 attempt) {
         if (!screenWidget)
             return;
@@ -393,8 +425,16 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         progress->accept();
         progress->deleteLater();
     }
-    if (!self)
+    if (!self) {
+        // The screen went away during the post: the queue holds the outcome,
+        // and a failure is still told.
+        if (result.outcome == PendingRetryResult::Outcome::Failed)
+            notifier->error(Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
+                                                .arg(PendingTransaction::pendingIdOf(result.record), result.error),
+                                            QStringLiteral("It stays in the pending transactions.")),
+                            8000);
         co_return;
+    }
 
     switch (result.outcome) {
     case PendingRetryResult::Outcome::Offline:

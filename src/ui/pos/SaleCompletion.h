@@ -110,6 +110,8 @@ Q_SIGNALS:
 
 private:
     bool screenShown() const { return !m_screenWidget.isNull(); }
+    // Once, at start: the sales whose post never settled, and where they are.
+    void tellOfInterruptedSales();
     PendingPresenter presenter() const;
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);
