@@ -16,7 +16,7 @@ LoadOverCartDialog::LoadOverCartDialog(QWidget *context, int lines, double total
     : BarrierDialog(context, true)
 {
     setObjectName(QStringLiteral("LoadOverCartDialog"));
-    setCardWidth(440);
+    setCardWidth(540);
     body()->addWidget(Kit::dialogTitle(QStringLiteral("The cart is not empty"), card()));
     m_question = new QLabel(QStringLiteral("The cart holds %1 (UGX %2). What happens to it when %3 is loaded?")
                                 .arg(Counted::of(lines, QStringLiteral("line"), QStringLiteral("lines")),
@@ -29,7 +29,9 @@ LoadOverCartDialog::LoadOverCartDialog(QWidget *context, int lines, double total
 
     m_keep = new QPushButton(QStringLiteral("Keep my cart"), card());
     m_keep->setObjectName(QStringLiteral("KeepCartButton"));
-    m_keep->setProperty("variant", QStringLiteral("outlined"));
+    m_keep->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @navy; background: transparent;"
+                                                        " border: 1.5px solid @navy; border-radius: 8px;"
+                                                        " padding: 8px 16px; font-weight: 600; }")));
     m_hold = new QPushButton(QStringLiteral("Hold it, then load"), card());
     m_hold->setObjectName(QStringLiteral("HoldCartButton"));
     m_hold->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @white; background: @navy; border: none;"
@@ -47,6 +49,7 @@ LoadOverCartDialog::LoadOverCartDialog(QWidget *context, int lines, double total
     for (QPushButton *b : {m_keep, m_hold, m_replace}) {
         b->setAutoDefault(false);
         b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumWidth(b->sizeHint().width()); // never cut
     }
     body()->addLayout(buttons);
 
