@@ -350,13 +350,21 @@ void TestLoginScreen::unencryptedAddressIsWarned()
     QFETCH(bool, warned);
 
     Env env;
-    LoginScreen *screen = env.openScreen();
+    // The window of a 1024 x 700 screen: the warning wraps on four lines.
+    LoginScreen *screen = env.openScreen(QSize(973, 665));
     QVERIFY(screen);
     QLabel *warning = screen->serverCard()->unencryptedWarning();
     QVERIFY(!warning->isVisible());
     typeInto(screen->serverCard()->field(), typed);
     QCOMPARE(warning->isVisible(), warned);
     QCOMPARE(warning->text(), LoginRules::kUnencryptedAddressWarning);
+    if (warned) {
+        // Read whole: as tall as its wrapped lines, inside the card.
+        QTRY_VERIFY2(warning->height() >= warning->heightForWidth(warning->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(warning->height()).arg(warning->heightForWidth(warning->width()))));
+        const QRect inCard(warning->mapTo(screen->serverCard(), QPoint(0, 0)), warning->size());
+        QVERIFY(screen->serverCard()->rect().contains(inCard));
+    }
     typeInto(screen->serverCard()->field(), QString());
     QVERIFY(!warning->isVisible());
 }

@@ -49,7 +49,9 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     setObjectName(QStringLiteral("serverCard"));
     setStyleSheet(QStringLiteral("#serverCard { background: white; border-radius: 20px; border: 1px solid %1; }")
                       .arg(rgb(kBorder)));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Not capped at its hint: a hint worked out for a wider card would cut the
+    // last wrapped lines of the error or the warning on a narrow screen.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(28, 28, 28, 28);
