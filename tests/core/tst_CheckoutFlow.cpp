@@ -16,6 +16,16 @@ namespace {
 enum class Server { Accepts, Refuses, Fails, Drops, Silent };
 enum class Store { Works, RefusesQueue };
 
+// The server's answer to a sale, `ms` late: accepted, or refused for want of sugar.
+FakeResponse saleAnswer(bool accepted, int ms)
+{
+    QJsonObject m;
+    m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
+    if (!accepted)
+        m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
+    return FakeResponse::message(m).after(ms);
+}
+
 PaymentEntry pay(const QString &mode, double amount, const QString &reference = {})
 {
     PaymentEntry e;
@@ -353,13 +363,7 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
 {
     QFETCH(bool, accepted);
     Env env;
-    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) {
-        QJsonObject m;
-        m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
-        if (!accepted)
-            m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
-        return FakeResponse::message(m).after(300);
-    });
+    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 300); });
     QVERIFY(env.add(QStringLiteral("RICE-1"), 1));
     QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
@@ -422,13 +426,7 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
     QFETCH(bool, nextScreen);
 
     Env env;
-    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) {
-        QJsonObject m;
-        m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
-        if (!accepted)
-            m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
-        return FakeResponse::message(m).after(500);
-    });
+    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 500); });
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();

@@ -107,6 +107,17 @@ ConfirmationOverlay *overlayOver(QWidget *window)
     return found;
 }
 
+// "Load", then the first card of the held sales.
+void loadFirstHeldSale(SupermarketPOS &screen, CartSaleButtons *row)
+{
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen.findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QCoreApplication::processEvents();
+    const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
+    QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+}
+
 QString textOf(const ConfirmationOverlay *overlay)
 {
     const QLabel *message = overlay->findChild<QLabel *>(QStringLiteral("confirmationMessage"));
@@ -214,12 +225,7 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QVERIFY(state.isCartEmpty());
     QCOMPARE(row->loadButton()->text(), QStringLiteral("Load"));
     QCOMPARE(row->loadBadgeText(), QStringLiteral("1"));
-    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
-    auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
-    QVERIFY(held);
-    QCoreApplication::processEvents();
-    const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
-    QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+    loadFirstHeldSale(*screen, row);
     QTRY_COMPARE(state.cartItems().size(), 1);
     QCOMPARE(row->loadBadgeText(), QString());
     // The badge carries the full number, not "9+".
@@ -416,15 +422,7 @@ void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
     QTest::mouseClick(row->holdButton(), Qt::LeftButton);
     QVERIFY(state.addToCart(cartItem, cartItem.uomDetails.first(), 3));
 
-    const auto loadFirst = [&] {
-        QTest::mouseClick(row->loadButton(), Qt::LeftButton);
-        auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
-        QVERIFY(held);
-        QCoreApplication::processEvents();
-        const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
-        QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
-    };
-    loadFirst();
+    loadFirstHeldSale(*screen, row);
     LoadOverCartDialog *ask = nullptr;
     QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<LoadOverCartDialog *>()) && ask->isVisible(); }, 3000));
     QCOMPARE(ask->questionLabel()->text(),
@@ -452,7 +450,7 @@ void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
     // An empty cart loads at once.
     if (answer == QLatin1String("KeepCartButton")) {
         state.clearCart();
-        loadFirst();
+        loadFirstHeldSale(*screen, row);
         QTRY_COMPARE(state.heldTransactions().size(), 0);
         QVERIFY(!screen->findChild<LoadOverCartDialog *>());
         QCOMPARE(state.cartItems().first().item.itemCode, heldItem.itemCode);
