@@ -1,5 +1,6 @@
 #include "SaleTestEnv.h"
 
+#include "core/format/Sentences.h"
 #include "core/pos/ItemListModel.h"
 #include "core/pos/BarcodeScanHandler.h"
 
@@ -12,8 +13,18 @@ using Kind = CheckoutOutcome::Kind;
 
 namespace {
 
-enum class Server { Accepts, Refuses, Drops, Silent };
+enum class Server { Accepts, Refuses, Fails, Drops, Silent };
 enum class Store { Works, RefusesQueue };
+
+// The server's answer to a sale, `ms` late: accepted, or refused for want of sugar.
+FakeResponse saleAnswer(bool accepted, int ms)
+{
+    QJsonObject m;
+    m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
+    if (!accepted)
+        m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
+    return FakeResponse::message(m).after(ms);
+}
 
 PaymentEntry pay(const QString &mode, double amount, const QString &reference = {})
 {
@@ -45,7 +56,9 @@ private Q_SLOTS:
     void parkedSaleComesBackAndGoesThrough();
     void cartIsLockedWhileTheSaleIsPosted_data();
     void cartIsLockedWhileTheSaleIsPosted();
-    void closedDuringThePostIsFoundInHeldSales();
+    void answerAfterTheScreenWentSettlesTheStoredSale_data();
+    void answerAfterTheScreenWentSettlesTheStoredSale();
+    void stoppedDuringThePostIsFoundInHeldSales();
     void saleNotPostedWhenItCannotBeStoredFirst();
     void queuedSalesLowerTheStockAfterAReload();
     void printFailureDoesNotUndoTheSale();
@@ -85,6 +98,10 @@ void TestCheckoutFlow::outcomes_data()
         << QStringLiteral("Insufficient Stock: 5.0 units of \"Sugar 1kg\" are needed in warehouse \"Stores - NS\" to "
                           "complete this transaction. The sale was kept in Held sales.")
         << true << QList<double>{} << true << 1 << 0 << 0;
+    QTest::newRow("server error: parked, with its full stop")
+        << true << Server::Fails << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
+        << QStringLiteral("Server error: 500. The sale was kept in Held sales.") << true << QList<double>{} << true << 1
+        << 0 << 0;
     QTest::newRow("transport error: parked")
         << true << Server::Drops << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
         << QString() << true << QList<double>{} << true << 1 << 0 << 0;
@@ -127,6 +144,8 @@ void TestCheckoutFlow::outcomes()
                                                              "Warehouse Stores - NS</p>"));
             return FakeResponse::message(m, 417);
         });
+    } else if (server == Server::Fails) {
+        env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
     } else if (server == Server::Drops) {
         env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::drop(); });
     }
@@ -177,7 +196,7 @@ void TestCheckoutFlow::outcomes()
     case Kind::Parked: {
         const HeldTransaction &h = env.state->heldTransactions().first();
         // The card keeps the server's text; the cashier is told where the sale went.
-        QCOMPARE(h.error + QStringLiteral(" The sale was kept in Held sales."), out.message);
+        QCOMPARE(Sentences::join(h.error, QStringLiteral("The sale was kept in Held sales.")), out.message);
         QVERIFY(!h.error.isEmpty());
         if (server == Server::Drops) {
             // Read by the server, never answered: sent once, and said so.
@@ -344,13 +363,7 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
 {
     QFETCH(bool, accepted);
     Env env;
-    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) {
-        QJsonObject m;
-        m.insert(QStringLiteral("status"), accepted ? QStringLiteral("success") : QStringLiteral("error"));
-        if (!accepted)
-            m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
-        return FakeResponse::message(m).after(300);
-    });
+    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 300); });
     QVERIFY(env.add(QStringLiteral("RICE-1"), 1));
     QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
@@ -392,13 +405,84 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
         QCOMPARE(parked.items.first().item.itemCode, QStringLiteral("SUG-1"));
         QCOMPARE(parked.items.first().quantity, 2);
         QCOMPARE(parked.pendingId, out.pendingId);
-        QCOMPARE(out.message, QStringLiteral("Stock of Sugar is not enough The sale was kept in Held sales."));
+        QCOMPARE(out.message, QStringLiteral("Stock of Sugar is not enough. The sale was kept in Held sales."));
     }
 }
 
-void TestCheckoutFlow::closedDuringThePostIsFoundInHeldSales()
+void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale_data()
 {
-    // The server stores the sale, but the screen is gone before the answer.
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("nextScreen"); // the next cashier's screen is open when the answer comes
+
+    QTest::newRow("posted, nobody signed in") << true << false;
+    QTest::newRow("posted, the next cashier signed in") << true << true;
+    QTest::newRow("refused, nobody signed in") << false << false;
+    QTest::newRow("refused, the next cashier signed in") << false << true;
+}
+
+void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
+{
+    QFETCH(bool, accepted);
+    QFETCH(bool, nextScreen);
+
+    Env env;
+    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 500); });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
+    QTRY_COMPARE(env.server.requestsTo(function()).size(), 1);
+    const QString id = env.postedIds().first();
+
+    // The cashier signs out before the answer: the screen closes its held sales and goes.
+    env.held->close();
+    env.flow.reset();
+    env.held.reset();
+    env.state.reset();
+    if (nextScreen) {
+        env.makeScreen();
+        // Not shown while it is posted: nobody can load it and post it again.
+        QVERIFY(env.state->heldTransactions().isEmpty());
+    }
+    QTRY_VERIFY(running.isReady());
+
+    // What the next start finds, and what the open screen shows.
+    PosState next;
+    next.setItems(catalogue());
+    HeldSales held(next, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
+    QList<const PosState *> screens{&next};
+    if (nextScreen)
+        screens.append(env.state.get());
+    if (accepted) {
+        QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 0);
+        // The server has the sale: its stock is counted once, by the server.
+        for (const PosState *s : screens) {
+            QVERIFY(s->heldTransactions().isEmpty());
+            QCOMPARE(s->items().at(s->indexOfItem(QStringLiteral("SUG-1"))).stock, 500);
+        }
+        for (const auto &shown : env.notifier.shown())
+            QVERIFY2(!shown.options.isError, qPrintable(shown.message));
+        return;
+    }
+    QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
+    for (const PosState *s : screens) {
+        QCOMPARE(s->heldTransactions().size(), 1);
+        const HeldTransaction h = s->heldTransactions().first();
+        QCOMPARE(h.pendingId, id);
+        // What happened, not "the program closed".
+        QCOMPARE(h.error, QStringLiteral("Stock of Sugar is not enough"));
+        QCOMPARE(s->items().at(s->indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
+    }
+    const auto &last = env.notifier.shown().constLast();
+    QVERIFY(last.options.isError);
+    QVERIFY(last.options.sticky);
+    QCOMPARE(last.message, QStringLiteral("The sale %1 (Nakato Grace) was not posted: Stock of Sugar is not enough. "
+                                          "It was kept in Held sales.")
+                               .arg(id));
+}
+
+void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()
+{
+    // The server stores the sale, but the program stops before the answer.
     Env env;
     env.server.onMethod("POST", function(), [](const FakeRequest &) {
         QJsonObject m;
@@ -410,24 +494,20 @@ void TestCheckoutFlow::closedDuringThePostIsFoundInHeldSales()
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
     QTRY_COMPARE(env.server.requestsTo(function()).size(), 1);
     QCOMPARE(env.queue->invoices().postsInFlight().size(), 1);
-    const QString id = env.server.requestsTo(function()).first().json().value("pendingId").toString();
+    const QString id = env.postedIds().first();
     QVERIFY(env.queue->invoices().postsInFlight().first().startsWith(id));
-    env.flow.reset();
-    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    env.restart();
 
     // The next start.
-    PosState state(&env.notifier);
-    state.setItems(catalogue());
-    HeldSales held(state, *env.profile.prefs, env.clock, &env.notifier, [] { return QStringLiteral("Walk-in"); });
-    QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
-    const HeldTransaction h = state.heldTransactions().first();
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    const HeldTransaction h = env.state->heldTransactions().first();
     QCOMPARE(h.error, QString::fromLatin1(HeldSales::kClosedDuringPost));
     QCOMPARE(h.pendingId, id);
     QCOMPARE(h.items.size(), 1);
-    QCOMPARE(state.items().at(state.indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
     // Loaded and checked out again, it goes under the same id.
-    QVERIFY(held.loadHeldTransaction(0));
-    QCOMPARE(state.cartPendingId(), id);
+    QVERIFY(env.held->loadHeldTransaction(0));
+    QCOMPARE(env.state->cartPendingId(), id);
 }
 
 void TestCheckoutFlow::saleNotPostedWhenItCannotBeStoredFirst()

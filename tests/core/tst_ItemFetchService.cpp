@@ -181,8 +181,13 @@ void TestItemFetchService::pagesGoInPairsOf500()
 
     QCOMPARE(calls.size(), 3);
     QCOMPARE(calls.last(), qMakePair(1234, 1234));
-    QCOMPARE(events.size(), 3);
-    QCOMPARE(events.last().at(0).value<FetchProgress>().message, QStringLiteral("Fetched 1.2K/1.2K items"));
+    // One report a page, then the final one.
+    QCOMPARE(events.size(), 4);
+    QCOMPARE(events.at(2).at(0).value<FetchProgress>().message, QStringLiteral("Fetched 1.2K/1.2K items"));
+    const FetchProgress end = events.last().at(0).value<FetchProgress>();
+    QCOMPARE(end.stage, FetchProgress::Stage::Done);
+    QCOMPARE(end.fetched, 1234);
+    QCOMPARE(end.total, 1234);
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Fetching items from server...")));
     QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Loaded 1234 items in ")));
 
@@ -494,8 +499,9 @@ void TestItemFetchService::interruptedDownloadResumesExactlyTheMissingPages()
     QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{2000, 2500}));
     QCOMPARE(env.codes(r.items), env.sampleCodes(2600));
     QCOMPARE(calls, (QList<QPair<int, int>>{{600, 2600}}));
-    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.size(), 2);
     QCOMPARE(events.first().at(0).value<FetchProgress>().message, QStringLiteral("Resumed: 600/2.6K items"));
+    QCOMPARE(events.last().at(0).value<FetchProgress>().stage, FetchProgress::Stage::Done);
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Resuming fetch from 4 completed batches...")));
     QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Resumed and loaded 2600 items in ")));
     QCOMPARE(env.codes(env.stored()), env.sampleCodes(2600));

@@ -105,6 +105,17 @@ void TestOtpVerification::successTest_data()
         << QByteArray(R"({"message":{"status":"success","message":"Success? No: OTP Expired"}})") << false << false;
     QTest::newRow("status failed with data")
         << QByteArray(R"({"message":{"status":"failed","data":{"x":1}}})") << false << false;
+    QTest::newRow("status error with data")
+        << QByteArray(R"({"message":{"status":"error","data":{"x":1}}})") << false << false;
+    QTest::newRow("status error with an empty data")
+        << QByteArray(R"({"message":{"status":"error","data":{}}})") << false << false;
+    QTest::newRow("success false with data")
+        << QByteArray(R"({"message":{"success":false,"data":{"x":1}}})") << false << false;
+    QTest::newRow("success false on the envelope")
+        << QByteArray(R"({"success":false,"message":{"data":{"x":1}}})") << false << false;
+    QTest::newRow("incorrect code with data")
+        << QByteArray(R"({"message":{"message":"Incorrect OTP","data":{"x":1}}})") << false << false;
+    QTest::newRow("success true with data") << QByteArray(R"({"message":{"success":true,"data":{"x":1}}})") << false << true;
     QTest::newRow("error member") << QByteArray(R"({"message":{"status":"success","error":"wrong code"}})") << false << false;
     QTest::newRow("exc member") << QByteArray(R"({"message":{"status":"success","exc":"Traceback"}})") << false << false;
     QTest::newRow("exc on the envelope")

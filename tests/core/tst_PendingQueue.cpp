@@ -63,6 +63,7 @@ private Q_SLOTS:
     void run_data();
     void run();
     void failedEntriesArePostedByEveryRun();
+    void failureOfARunWhoseScreenWentIsStillTold();
     void secondRunWhileOneRunsDoesNothing();
     void secondRunWhileTheProbeRunsDoesNothing();
 
@@ -202,6 +203,26 @@ void TestPendingQueue::failedEntriesArePostedByEveryRun()
         QCOMPARE(r.value(QLatin1String("last_sync_attempt")).toInteger(), env.clock.nowMs());
     }
     QCOMPARE(env.postedIds().size(), 3);
+}
+
+void TestPendingQueue::failureOfARunWhoseScreenWentIsStillTold()
+{
+    Env env;
+    env.store({queuedSale(QStringLiteral("1001")), queuedSale(QStringLiteral("1002"))});
+    env.makeQueue();
+    env.server.onMethod("POST", function(), [](const FakeRequest &) {
+        return refusal(QStringLiteral("<p>Stock of <b>Sugar</b> is not enough</p>")).after(300);
+    });
+    bool shown = true;
+    QCoro::Task<PendingSyncSummary> run =
+        env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, [&shown] { return shown; }});
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    shown = false; // the screen goes while the first sale is posted
+    QTRY_VERIFY(run.isReady());
+    QCOMPARE(env.postedIds().size(), 1);
+    QCOMPARE(env.queue->failedCount(), 1);
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Sync stopped: 1 transaction failed"));
+    QVERIFY(env.notifier.lastShown().options.isError);
 }
 
 void TestPendingQueue::secondRunWhileOneRunsDoesNothing()

@@ -185,6 +185,12 @@ void FakeServer::onMethod(const QByteArray &method, const QString &function, Fak
     on(method, methodPath(function), std::move(handler));
 }
 
+FakeHandler FakeServer::route(const QByteArray &method, const QString &pathOrFunction) const
+{
+    const QString path = pathOrFunction.startsWith(u'/') ? pathOrFunction : methodPath(pathOrFunction);
+    return m_routes.value(QString::fromLatin1(method.toUpper()) + u' ' + path);
+}
+
 QList<FakeRequest> FakeServer::requestsTo(const QString &pathOrFunction) const
 {
     const QString path = pathOrFunction.startsWith(u'/') ? pathOrFunction : methodPath(pathOrFunction);

@@ -82,6 +82,8 @@ public:
     // A server method under the API prefix: "item.get_item_count".
     void onMethod(const QByteArray &method, const QString &function, FakeHandler handler);
     static QString methodPath(const QString &function);
+    // The handler of a route (empty when there is none), to wrap it in another.
+    FakeHandler route(const QByteArray &method, const QString &pathOrFunction) const;
     void setFallback(FakeHandler handler) { m_fallback = std::move(handler); }
 
     QList<FakeRequest> requests() const { return m_requests; }

@@ -17,6 +17,7 @@
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SalesBeingPosted.h"
 
 #include <QJsonArray>
 #include <QSqlDatabase>
@@ -165,6 +166,7 @@ struct Env : ApiTestEnv
     FakeInternetProbe probe;
     RecordingNotifier notifier;
     std::unique_ptr<PendingQueue> queue;
+    std::unique_ptr<SalesBeingPosted> posting; // the program's record of the sales being posted
     std::unique_ptr<PosState> state;
     std::unique_ptr<HeldSales> held;
     std::unique_ptr<CheckoutFlow> flow;
@@ -187,7 +189,10 @@ struct Env : ApiTestEnv
     {
         state = std::make_unique<PosState>(&notifier);
         state->setItems(catalogue());
-        held = std::make_unique<HeldSales>(*state, *profile.prefs, clock, &notifier, [this] { return defaultCustomer; });
+        if (!posting)
+            posting = std::make_unique<SalesBeingPosted>(*profile.prefs, clock);
+        held = std::make_unique<HeldSales>(*state, *profile.prefs, clock, &notifier, [this] { return defaultCustomer; },
+                                           posting.get());
         held->loadHeldTransactionsFromPrefs({});
         flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, probe, clock, &notifier);
         CheckoutFlow::Screen screen;
@@ -224,6 +229,8 @@ struct Env : ApiTestEnv
         flow.reset();
         held.reset();
         state.reset();
+        posting.reset(); // nothing in memory survives: an answer still on its way settles nothing
+
         (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
         makeQueue();
         makeScreen();
@@ -237,6 +244,7 @@ struct Env : ApiTestEnv
         flow.reset();
         held.reset();
         state.reset();
+        posting.reset();
         queue.reset();
     }
 

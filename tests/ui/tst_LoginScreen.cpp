@@ -15,6 +15,7 @@
 #include "ui/login/QuickAccessCard.h"
 #include "core/login/RememberedIdentifiers.h"
 #include "ui/login/ServerSetupCard.h"
+#include "core/login/LoginRules.h"
 #include "ui/login/SignInCard.h"
 #include "core/platform/Haptics.h"
 #include "core/storage/Settings.h"
@@ -141,6 +142,8 @@ private Q_SLOTS:
     void serverSetupFailureStoresNothing_data();
     void serverSetupFailureStoresNothing();
     void serverErrorClearsOnFieldChange();
+    void unencryptedAddressIsWarned_data();
+    void unencryptedAddressIsWarned();
 
     void signInFailure_data();
     void signInFailure();
@@ -322,6 +325,48 @@ void TestLoginScreen::serverSetupFailureStoresNothing()
         else
             QCOMPARE(row.value(QStringLiteral("company_name")).toString(), QString());
     }
+}
+
+void TestLoginScreen::unencryptedAddressIsWarned_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("warned");
+
+    QTest::newRow("http host") << "http://erp.shop.com" << true;
+    QTest::newRow("http on the shop's network") << "http://192.168.1.10:8000" << true;
+    QTest::newRow("http with blanks around") << "  http://erp.shop.com/frappe  " << true;
+    QTest::newRow("https") << "https://erp.shop.com" << false;
+    QTest::newRow("no scheme (https)") << "erp.shop.com" << false;
+    QTest::newRow("loopback address") << "http://127.0.0.1:8000" << false;
+    QTest::newRow("localhost") << "http://localhost:8000/frappe" << false;
+    QTest::newRow("localhost in capitals") << "http://LOCALHOST" << false;
+    QTest::newRow("a host named like loopback") << "http://127.shop.com" << true;
+}
+
+// An http:// address is kept, but the card says what it means while it is typed.
+void TestLoginScreen::unencryptedAddressIsWarned()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, warned);
+
+    Env env;
+    // The window of a 1024 x 700 screen: the warning wraps on four lines.
+    LoginScreen *screen = env.openScreen(QSize(973, 665));
+    QVERIFY(screen);
+    QLabel *warning = screen->serverCard()->unencryptedWarning();
+    QVERIFY(!warning->isVisible());
+    typeInto(screen->serverCard()->field(), typed);
+    QCOMPARE(warning->isVisible(), warned);
+    QCOMPARE(warning->text(), LoginRules::kUnencryptedAddressWarning);
+    if (warned) {
+        // Read whole: as tall as its wrapped lines, inside the card.
+        QTRY_VERIFY2(warning->height() >= warning->heightForWidth(warning->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(warning->height()).arg(warning->heightForWidth(warning->width()))));
+        const QRect inCard(warning->mapTo(screen->serverCard(), QPoint(0, 0)), warning->size());
+        QVERIFY(screen->serverCard()->rect().contains(inCard));
+    }
+    typeInto(screen->serverCard()->field(), QString());
+    QVERIFY(!warning->isVisible());
 }
 
 void TestLoginScreen::serverErrorClearsOnFieldChange()

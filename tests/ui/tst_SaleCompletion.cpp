@@ -7,10 +7,12 @@
 #include "SampleBackend.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
+#include "core/format/Money.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "ui/app/MainWindow.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/LoadOverCartDialog.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
@@ -59,7 +61,68 @@ struct Env : PosTestEnv
             ids.append(Json::text(r.json().value(QLatin1String("pendingId"))));
         return ids;
     }
+    // The sample server's own answer to a sale, `ms` late.
+    void answerSalesLate(int ms)
+    {
+        const FakeHandler book = server.route("POST", SaleTest::function());
+        QVERIFY(book);
+        server.onMethod("POST", SaleTest::function(), [book, ms](const FakeRequest &req) { return book(req).after(ms); });
+    }
+    // The demo cashier signs in (again).
+    void signIn()
+    {
+        SessionTokens t;
+        t.apiKey = QString::fromLatin1(SampleBackend::kApiKey);
+        t.apiSecret = QString::fromLatin1(SampleBackend::kApiSecret);
+        t.sid = QString::fromLatin1(SampleBackend::kSessionId);
+        t.fullName = QString::fromLatin1(SampleBackend::kDemoFullName);
+        t.user = kUser;
+        t.userType = QStringLiteral("User");
+        QCoro::waitFor(auth->setTokens(t));
+    }
 };
+
+// The checkout panel, confirmed with the exact amount in cash.
+void answerPanelWithCash(SaleCompletion &sales, Clock &clock)
+{
+    sales.setOpenPanel([&clock](CheckoutRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+        PaymentEntry cash;
+        cash.mode = QStringLiteral("Cash");
+        cash.amount = request.totalAmount;
+        CheckoutResult r;
+        r.paidAmount = cash.amount;
+        r.paymentEntries = {cash};
+        r.selectedCustomer = request.customer.value_or(CustomerRecord());
+        r.date = clock.now();
+        r.remarks = request.invoiceId;
+        co_return r;
+    });
+}
+
+// The confirmation laid over `window`, once it shows.
+ConfirmationOverlay *overlayOver(QWidget *window)
+{
+    ConfirmationOverlay *found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = window->findChild<ConfirmationOverlay *>()) != nullptr; }, 3000);
+    return found;
+}
+
+// "Load", then the first card of the held sales.
+void loadFirstHeldSale(SupermarketPOS &screen, CartSaleButtons *row)
+{
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen.findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QCoreApplication::processEvents();
+    const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
+    QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+}
+
+QString textOf(const ConfirmationOverlay *overlay)
+{
+    const QLabel *message = overlay->findChild<QLabel *>(QStringLiteral("confirmationMessage"));
+    return message ? message->text() : QString();
+}
 
 bool settled(SupermarketPOS &screen)
 {
@@ -88,6 +151,11 @@ private Q_SLOTS:
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
     void closingTheWindowDuringAPostAsksFirst();
+    void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void loadingAHeldSaleOverACartAsksFirst_data();
+    void loadingAHeldSaleOverACartAsksFirst();
+    void interruptedSaleIsToldOnceAtStart();
+    void failedRetryAfterTheScreenWentIsStillTold();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -157,12 +225,7 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QVERIFY(state.isCartEmpty());
     QCOMPARE(row->loadButton()->text(), QStringLiteral("Load"));
     QCOMPARE(row->loadBadgeText(), QStringLiteral("1"));
-    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
-    auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
-    QVERIFY(held);
-    QCoreApplication::processEvents();
-    const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
-    QTest::mouseClick(held->list()->viewport(), Qt::LeftButton, {}, card.center());
+    loadFirstHeldSale(*screen, row);
     QTRY_COMPARE(state.cartItems().size(), 1);
     QCOMPARE(row->loadBadgeText(), QString());
     // The badge carries the full number, not "9+".
@@ -249,11 +312,13 @@ void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
     QVERIFY(!byTheSystem.isAccepted());
     ConfirmationOverlay *ask = question();
     QVERIFY(ask);
-    const QList<QLabel *> labels = ask->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) {
-        return l->text().contains(QStringLiteral("1768467600123 (Nakato Grace)"))
-            && l->text().contains(QStringLiteral("close the program"));
-    }));
+    // Its own question, not the cache's.
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+    QCOMPARE(ask->cancelButton()->text(), QStringLiteral("Stay"));
+    QCOMPARE(ask->confirmButton()->text(), QStringLiteral("Close anyway"));
+    QVERIFY(textOf(ask).contains(QStringLiteral("1768467600123 (Nakato Grace)")));
+    QVERIFY(textOf(ask).contains(QStringLiteral("close the program")));
+    QVERIFY(textOf(ask).endsWith(QStringLiteral("Close anyway?")));
     // A second close while asking asks nothing more.
     window.close();
     QTest::qWait(50);
@@ -268,6 +333,185 @@ void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!window.isVisible());
     QTRY_VERIFY(post.isReady());
+}
+
+// Signing out while a sale posts: the answer, which comes after the sign-out,
+// still settles the sale's stored copy, so the next cashier finds no held sale
+// and the stock counted once.
+void TestSaleCompletion::signingOutWhileASaleIsPostedSettlesItAfterwards()
+{
+    Env env;
+    env.shareQueue();
+    env.answerSalesLate(800);
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const qint64 serverStock = item.stock;
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    const QString id = env.postedIds().first();
+
+    QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    ConfirmationOverlay *ask = overlayOver(screen->window());
+    QVERIFY(ask);
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+    QCOMPARE(ask->cancelButton()->text(), QStringLiteral("Stay"));
+    QCOMPARE(ask->confirmButton()->text(), QStringLiteral("Sign out anyway"));
+    QVERIFY(textOf(ask).contains(id));
+    QVERIFY(textOf(ask).endsWith(QStringLiteral("Sign out anyway?")));
+    QVERIFY(env.queue->invoices().postsInFlight().size() == 1);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!navigate.isEmpty());
+    screen.reset(); // "/login" replaces the page
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_VERIFY(!env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).contains(id));
+
+    // The next cashier.
+    env.signIn();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTest::qWait(50);
+    QVERIFY(again->state().heldTransactions().isEmpty());
+    const PosState &now = again->state();
+    QCOMPARE(now.items().at(now.indexOfItem(item.itemCode)).stock, serverStock - 2 * item.uomDetails.first().factor());
+    for (const auto &shown : env.notifier.shown())
+        QVERIFY2(!shown.message.contains(id), qPrintable(shown.message));
+}
+
+void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer"); // the button pressed
+    QTest::addColumn<int>("heldAfter");  // held sales afterwards
+    QTest::addColumn<bool>("loaded");
+
+    QTest::newRow("keep my cart") << QStringLiteral("KeepCartButton") << 1 << false;
+    QTest::newRow("hold it, then load") << QStringLiteral("HoldCartButton") << 1 << true;
+    QTest::newRow("replace it") << QStringLiteral("ReplaceCartButton") << 0 << true;
+}
+
+void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, heldAfter);
+    QFETCH(bool, loaded);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QList<ItemRecord> sellables;
+    for (const ItemRecord &r : state.items())
+        if (r.isStockItem && r.stock >= 10 && !r.uomDetails.isEmpty() && r.uomDetails.first().price > 0
+            && r.uomDetails.first().factor() == 1 && sellables.size() < 2)
+            sellables.append(r);
+    QCOMPARE(sellables.size(), 2);
+    const ItemRecord heldItem = sellables.at(0);
+    const ItemRecord cartItem = sellables.at(1);
+    const qint64 shelf = cartItem.stock;
+
+    // One sale held, another in the cart.
+    QVERIFY(state.addToCart(heldItem, heldItem.uomDetails.first(), 1));
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QVERIFY(state.addToCart(cartItem, cartItem.uomDetails.first(), 3));
+
+    loadFirstHeldSale(*screen, row);
+    LoadOverCartDialog *ask = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<LoadOverCartDialog *>()) && ask->isVisible(); }, 3000));
+    QCOMPARE(ask->questionLabel()->text(),
+             QStringLiteral("The cart holds 1 line (UGX %1). What happens to it when Transaction 1 is loaded?")
+                 .arg(Money::formatCurrency(3 * cartItem.uomDetails.first().price)));
+    // Nothing has changed while it asks.
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().item.itemCode, cartItem.itemCode);
+
+    QTest::mouseClick(ask->findChild<QPushButton *>(answer), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<LoadOverCartDialog *>());
+    QCOMPARE(state.heldTransactions().size(), heldAfter);
+    QCOMPARE(state.cartItems().size(), 1);
+    const QString inCart = state.cartItems().first().item.itemCode;
+    QCOMPARE(inCart, loaded ? heldItem.itemCode : cartItem.itemCode);
+    const qint64 cartShelf = state.items().at(state.indexOfItem(cartItem.itemCode)).stock;
+    if (answer == QLatin1String("ReplaceCartButton")) {
+        QCOMPARE(cartShelf, shelf); // the replaced lines went back to the shelf
+    } else {
+        QCOMPARE(cartShelf, shelf - 3); // in the cart or held
+        if (answer == QLatin1String("HoldCartButton"))
+            QCOMPARE(state.heldTransactions().first().items.first().item.itemCode, cartItem.itemCode);
+    }
+
+    // An empty cart loads at once.
+    if (answer == QLatin1String("KeepCartButton")) {
+        state.clearCart();
+        loadFirstHeldSale(*screen, row);
+        QTRY_COMPARE(state.heldTransactions().size(), 0);
+        QVERIFY(!screen->findChild<LoadOverCartDialog *>());
+        QCOMPARE(state.cartItems().first().item.itemCode, heldItem.itemCode);
+    }
+}
+
+// A sale whose post never settled (the program stopped) is named once at the
+// next start, with where it is.
+void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
+{
+    Env env;
+    HeldTransaction interrupted;
+    interrupted.customer = SaleTest::customer(QStringLiteral("Nakato Grace"));
+    interrupted.pendingId = QStringLiteral("1768467600123");
+    interrupted.timestamp = 1768467600123;
+    interrupted.error = QString::fromLatin1(HeldSales::kClosedDuringPost);
+    interrupted.errorStored = true;
+    HeldTransaction held;
+    held.customer = SaleTest::customer(QStringLiteral("Okello John"));
+    held.timestamp = 1768467500000;
+    env.profile.prefs->setString(QStringLiteral("held_transactions"),
+                                 QString::fromUtf8(QJsonDocument(QJsonArray{held.toJson(QString()),
+                                                                            interrupted.toJson(QString())})
+                                                       .toJson(QJsonDocument::Compact)));
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QTRY_COMPARE(screen->state().heldTransactions().size(), 2);
+    const QString told = QStringLiteral("A sale was interrupted while it was being posted: Transaction 2 (Nakato Grace) "
+                                        "is in Held sales (the Load button). It may have been recorded: check the "
+                                        "sales records before retrying it.");
+    QTRY_COMPARE(env.notifier.messages().count(told), 1);
+    const auto shown = env.notifier.shown();
+    const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
+    QVERIFY(it->options.sticky);
+    // Said once: a sync and a reload later, still once.
+    env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
+    QTest::qWait(100);
+    QCOMPARE(env.notifier.messages().count(told), 1);
+}
+
+void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
+{
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    env.queue->loadPendingTransactions();
+    env.server.onMethod("POST", SaleTest::function(),
+                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500).after(300); });
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    env.probe.setOnline(true);
+    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(QStringLiteral("1001")));
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    screen.reset();
+    QTRY_VERIFY(retry.isReady());
+    QCOMPARE(env.queue->failedCount(), 1);
+    const QString told = env.notifier.lastMessage();
+    QVERIFY2(told.startsWith(QStringLiteral("The queued sale 1001 was not posted: ")), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
+    QVERIFY(env.notifier.lastShown().options.isError);
 }
 
 QTEST_MAIN(TestSaleCompletion)

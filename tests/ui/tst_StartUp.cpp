@@ -261,8 +261,8 @@ void TestStartUp::startPage_data()
     QTest::newRow("session without address") << false << "future" << false << "sample" << "/login" << 0 << 0 << true;
     QTest::newRow("valid, users cached") << true << "future" << true << "sample" << "/home" << 0 << 1 << true;
     QTest::newRow("valid, users fetched first") << true << "future" << false << "sample" << "/home" << 1 << 4 << true;
-    QTest::newRow("valid, user list fails") << true << "future" << false << "500" << "/home" << 2 << 0 << true;
-    QTest::newRow("valid, user list silent") << true << "future" << false << "silent" << "/home" << 2 << 0 << true;
+    QTest::newRow("valid, user list fails") << true << "future" << false << "500" << "/home" << 1 << 0 << true;
+    QTest::newRow("valid, user list silent") << true << "future" << false << "silent" << "/home" << 1 << 0 << true;
     QTest::newRow("expired") << true << "past" << false << "sample" << "/login" << 0 << 0 << true;
     QTest::newRow("flag without expiry") << true << "noexpiry" << false << "sample" << "/login" << 0 << 0 << false;
     QTest::newRow("unreadable expiry") << true << "garbage" << false << "sample" << "/login" << 0 << 0 << true;
@@ -303,7 +303,7 @@ void TestStartUp::startPage()
     QCOMPARE(env.app->currentPage()->objectName(), route);
 
     const Navigation &last = env.navigations.last();
-    // A failed list is asked for twice: by the session check and by the start page.
+    // The list is asked for once, by the session check, even when it fails.
     QCOMPARE(last.userRequests, userRequests);
     QCOMPARE(last.users, usersAtNavigation);
     if (route == QLatin1String("/home") && userList == QLatin1String("sample"))

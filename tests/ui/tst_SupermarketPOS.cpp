@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void offlineWithACacheShowsIt();
     void backgroundRefreshGating_data();
     void backgroundRefreshGating();
+    void everyLoadEndsTheLoadingState_data();
+    void everyLoadEndsTheLoadingState();
     void reconnectSyncRunsOnceAfterTheLastReturn();
     void addingByClicks();
     void clearItemsCacheAsksFirst();
@@ -301,6 +304,66 @@ void TestSupermarketPOS::backgroundRefreshGating()
         env.clock.advance(600s);
         QVERIFY(QTest::qWaitFor([&] { return reloads() == 1; }, 10000));
     }
+}
+
+void TestSupermarketPOS::everyLoadEndsTheLoadingState_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("background"); // the screen's own refresh; else another screen's forced download
+
+    for (const char *fault : {"count above the items", "count fails", "page fails midway"}) {
+        QTest::addRow("%s, background refresh", fault) << QString::fromLatin1(fault) << true;
+        QTest::addRow("%s, another screen's download", fault) << QString::fromLatin1(fault) << false;
+    }
+}
+
+// However a download ends, and whoever started it, the search comes back and
+// the counts show: its last report below 100 % never leaves the page loading.
+void TestSupermarketPOS::everyLoadEndsTheLoadingState()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, background);
+
+    Env env;
+    QList<ItemRecord> list;
+    for (int i = 0; i < 600; ++i)
+        list.append(item(QStringLiteral("IT-%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Item %1").arg(i), 10));
+    env.serveCatalogue(list);
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, 600));
+    QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+    QVERIFY(screen->searchField()->isEnabled());
+
+    if (fault == QLatin1String("count above the items")) {
+        env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                            [](const FakeRequest &) { return FakeResponse::message(1100); });
+    } else if (fault == QLatin1String("count fails")) {
+        env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                            [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    } else {
+        const FakeHandler pages = env.server.route("GET", QStringLiteral("item.get_item_details"));
+        env.server.onMethod("GET", QStringLiteral("item.get_item_details"), [pages](const FakeRequest &req) {
+            if (req.queryValue(QStringLiteral("offset")) == QLatin1String("500"))
+                return FakeResponse::json(QJsonObject(), 500);
+            return pages(req);
+        });
+    }
+    env.server.clearRequests();
+    if (background) {
+        env.clock.advance(SupermarketPOS::kRefreshInterval);
+        QVERIFY(env.items->isFetching());
+        QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 10000));
+    } else {
+        QObject inventory;
+        QCoro::waitFor(env.items->fetchAllItems(*env.auth, QPointer<QObject>(&inventory), true, true));
+    }
+    QVERIFY(env.catalogueRequests() > 0);
+    QTRY_VERIFY(!screen->isFetchingItems());
+    QVERIFY(screen->searchField()->isEnabled());
+    QVERIFY(!screen->searchField()->placeholderText().startsWith(QStringLiteral("Loading")));
+    QVERIFY(screen->findChild<QLabel *>(QStringLiteral("AvailableCount"))->isVisible());
+    QVERIFY(!screen->findChild<QLabel *>(QStringLiteral("FetchProgress"))->isVisible());
+    QCOMPARE(screen->itemModel().rowCount(), 600);
 }
 
 void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()

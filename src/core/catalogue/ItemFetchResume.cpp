@@ -44,7 +44,7 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), true);
 
     FetchResult result = co_await runResume(run);
-    finishRun(run->token);
+    finishRun(*run, result);
     co_return result;
 }
 

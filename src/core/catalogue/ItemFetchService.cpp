@@ -261,15 +261,22 @@ std::shared_ptr<ItemFetchService::Run> ItemFetchService::startRun(const SessionI
     return run;
 }
 
-void ItemFetchService::finishRun(const std::shared_ptr<ApiCancel> &token)
+void ItemFetchService::finishRun(const Run &run, const FetchResult &result)
 {
     // A cancelled download that ends after a newer one has started leaves the
-    // newer one's flag and token alone.
-    if (m_cancelToken != token)
+    // newer one's report, flag and token alone.
+    if (m_cancelToken != run.token)
         return;
+    FetchProgress end;
+    end.stage = result.success ? FetchProgress::Stage::Done : FetchProgress::Stage::Failed;
+    end.fetched = static_cast<int>(result.success ? result.items.size() : run.fetched);
+    end.total = result.success ? end.fetched : static_cast<int>(std::max(run.total, run.fetched));
+    end.message = result.message;
     m_isFetching = false;
     m_cancelToken.reset();
     m_fetchingUser.clear();
+    // Told once the service is free again: a listener may start the next load.
+    updateProgress(end);
 }
 
 void ItemFetchService::cancelFetch()
@@ -472,7 +479,7 @@ QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &prov
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), showNotifications);
 
     FetchResult result = co_await runFetch(run, forceRefresh);
-    finishRun(run->token);
+    finishRun(*run, result);
     co_return result;
 }
 

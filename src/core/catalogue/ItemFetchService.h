@@ -29,11 +29,18 @@ struct FetchResult
     QList<ItemRecord> items;
 };
 
+// One report of a download: one after each pair of pages while it runs,
+// then one final report (done or failed) however it ends, whatever its
+// counts said, so that every listener can leave its loading state.
 struct FetchProgress
 {
+    enum class Stage { Running, Done, Failed };
     int fetched = 0;
     int total = 0;
     QString message;
+    Stage stage = Stage::Running;
+
+    bool isFinal() const { return stage != Stage::Running; }
 };
 
 // The process-wide item catalogue: paged download, per-user cache in the
@@ -115,7 +122,9 @@ private:
     // Cancels any earlier run and makes the new one current.
     std::shared_ptr<Run> startRun(const SessionInfo &provider, QPointer<QObject> context, ProgressCallback onProgress,
                                   bool showNotifications);
-    void finishRun(const std::shared_ptr<ApiCancel> &token);
+    // Ends a download or resume: its final report, unless a newer one has
+    // taken its place, then the flags.
+    void finishRun(const Run &run, const FetchResult &result);
     void updateProgress(const FetchProgress &event);
     void setMemory(QList<ItemRecord> items, const QString &user);
     void useMemoryOf(const QString &user);

@@ -1,5 +1,6 @@
 #include "core/login/LoginRules.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 
 namespace LoginRules {
@@ -69,6 +70,20 @@ AddressInput normaliseServerAddress(const QString &typed)
 bool matchesAddressPattern(const QString &text)
 {
     return addressPattern().match(text).hasMatch();
+}
+
+bool isUnencryptedRemoteAddress(const QString &typed)
+{
+    const QString s = typed.trimmed();
+    static const QLatin1String scheme("http://");
+    if (!s.startsWith(scheme))
+        return false;
+    const QString host = s.mid(scheme.size()).section(u'/', 0, 0).section(u':', 0, 0).toLower();
+    if (host.isEmpty())
+        return false;
+    if (QHostAddress address; address.setAddress(host))
+        return !address.isLoopback();
+    return host != QLatin1String("localhost");
 }
 
 bool verifyDomain(const QString &entered, const QString &domain)

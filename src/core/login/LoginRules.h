@@ -21,6 +21,13 @@ AddressInput normaliseServerAddress(const QString &typed);
 // Scheme, host of [A-Za-z0-9_.-], optional port, optional path segments of the
 // same characters; nothing else (no user part, query, fragment or trailing "/").
 bool matchesAddressPattern(const QString &text);
+// Whether what was typed is an "http://" address of another computer: the
+// password, API key and secret would then cross the network unencrypted
+// (this computer's own loopback, "localhost" or 127.x.x.x, is exempt).
+bool isUnencryptedRemoteAddress(const QString &typed);
+inline const QString kUnencryptedAddressWarning =
+    QStringLiteral("This address is not encrypted: the password, API key and secret will cross the network as plain "
+                   "text. Use https:// unless the server is on the shop's own network.");
 
 // Whether the server's registered domain names the address entered: one
 // trailing "/" and a lower-case scheme are ignored on both sides; everything

@@ -17,8 +17,11 @@ bool hasValue(const QJsonObject &o, const QString &key)
 
 bool textSaysFailure(const QString &text)
 {
-    static const QStringList markers = {QStringLiteral("unsuccess"), QStringLiteral("fail"), QStringLiteral("invalid"),
-                                        QStringLiteral("expired")};
+    static const QStringList markers = {QStringLiteral("unsuccess"), QStringLiteral("fail"),
+                                        QStringLiteral("invalid"),   QStringLiteral("expired"),
+                                        QStringLiteral("error"),     QStringLiteral("incorrect"),
+                                        QStringLiteral("wrong"),     QStringLiteral("reject"),
+                                        QStringLiteral("denied")};
     const QString lower = text.toLower();
     for (const QString &m : markers)
         if (lower.contains(m))
@@ -26,10 +29,21 @@ bool textSaysFailure(const QString &text)
     return false;
 }
 
+// A `success` member that says no: false, 0 or the text "false".
+bool successSaysNo(const QJsonObject &o)
+{
+    const QJsonValue v = o.value(QStringLiteral("success"));
+    if (v.isBool())
+        return !v.toBool();
+    if (v.isDouble())
+        return v.toDouble() == 0.0;
+    return v.isString() && v.toString().trimmed().compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+}
+
 bool carriesError(const QJsonObject &o)
 {
     return hasValue(o, QStringLiteral("error")) || hasValue(o, QStringLiteral("exc"))
-        || hasValue(o, QStringLiteral("exc_type"));
+        || hasValue(o, QStringLiteral("exc_type")) || successSaysNo(o);
 }
 
 // The text a rejected answer shows: the server's error text, else its message

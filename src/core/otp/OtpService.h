@@ -31,10 +31,12 @@ ApiRequest verifyRequest(QJsonObject body);
 std::optional<QJsonObject> payloadOf(const QJsonObject &answer);
 
 // Whether an answer says anything of failure: an `error`, `exc` or `exc_type`
-// member (on the payload or the envelope), or a `message` or `status` text
-// containing "unsuccess", "fail", "invalid" or "expired" in any case. Such an
-// answer never counts as success, whatever else it holds ("OTP verification
-// unsuccessful" contains "success").
+// member or a `success` member that is false (on the payload or the
+// envelope), or a `message` or `status` text containing a refusal word
+// ("unsuccess", "fail", "invalid", "expired", "error", "incorrect", "wrong",
+// "reject", "denied") in any case. Such an answer never counts as success,
+// whatever else it holds: not the word "success" ("OTP verification
+// unsuccessful"), nor a `data` member beside a `status` of "error".
 bool saysFailure(const QJsonObject &answer);
 
 // The success test of an HTTP 200 answer (the whole top-level object):

@@ -1,6 +1,8 @@
 #include "core/pos/CheckoutFlow.h"
 
+#include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/format/Sentences.h"
 #include "core/platform/Clock.h"
 #include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
@@ -11,6 +13,7 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SalesBeingPosted.h"
 
 #include <QPointer>
 
@@ -24,6 +27,43 @@ QString cleanedPostError(QString text)
     if (at >= 0)
         text = text.remove(at, 10).trimmed();
     return extractPlainErrorMessage(text);
+}
+
+// The answer of a post whose screen closed, or whose cashier signed out, while
+// it was under way: the sale's stored copy is settled all the same (removed
+// once posted, kept with the reason when refused), and a refusal is told.
+void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifier *notifier,
+                         const QString &pendingId, const QString &customer, const InvoicePostResult &posted)
+{
+    if (!posting)
+        return; // the program is closing: the stored copy stays, marked as interrupted
+    const QString sale = QStringLiteral("The sale %1 (%2)").arg(pendingId, customer);
+    if (posted.ok) {
+        if (queue)
+            queue->acceptPosted(pendingId);
+        const bool stored = posting->settleWithoutItsScreen(pendingId, std::nullopt);
+        qCInfo(lcPos).noquote() << LogSym::Ok << "Sale" << pendingId << "posted after its screen closed";
+        if (!stored) {
+            qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "posted, but its held copy could not be removed";
+            if (notifier)
+                notifier->error(sale + QStringLiteral(" was posted, but its copy in Held sales could not be removed: "
+                                                      "do not post it again."),
+                                8000);
+        }
+        return;
+    }
+    const QString error = cleanedPostError(posted.error);
+    if (!posting->settleWithoutItsScreen(pendingId, error))
+        qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
+    qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
+    if (!notifier)
+        return;
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    notifier->show(Sentences::join(sale + QStringLiteral(" was not posted: ") + error,
+                                   QStringLiteral("It was kept in Held sales.")),
+                   o);
 }
 
 } // namespace
@@ -201,10 +241,16 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             setProcessing(false);
             co_return outcome;
         }
+        // Held for the answer, which may come after this screen has gone.
+        QPointer<PendingQueue> queue(&m_queue);
+        QPointer<SalesBeingPosted> posting(m_held.salesBeingPosted());
+        Notifier *notifier = m_notifier;
+        const QString customerName = Json::text(record.value(QLatin1String("customer_name")));
         InvoicePostResult posted = co_await m_queue.invoices().postInvoiceToAPI(record);
-        if (!self) {
-            qCWarning(lcPos).noquote() << LogSym::Warn << "Sale" << pendingId << "settled after its screen closed:"
-                                       << (posted.ok ? QStringLiteral("posted") : posted.error);
+        if (!self || !m_held.isOpen()) {
+            settleWithoutScreen(queue, posting, notifier, pendingId, customerName, posted);
+            if (self)
+                setProcessing(false);
             co_return outcome;
         }
         if (posted.ok) {
@@ -236,10 +282,10 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             m_paymentEntries.clear();
             if (m_screen.cartCleared)
                 m_screen.cartCleared();
-            const QString message = error + (stored ? QStringLiteral(" The sale was kept in Held sales.")
-                                                    : QStringLiteral(" The sale was kept in Held sales until the "
-                                                                     "program closes: it could not be saved on this "
-                                                                     "computer."));
+            const QString message = Sentences::join(
+                error, stored ? QStringLiteral("The sale was kept in Held sales.")
+                              : QStringLiteral("The sale was kept in Held sales until the program closes: it could not "
+                                               "be saved on this computer."));
             notifySticky(message);
             outcome.message = message;
             outcome.record = record;

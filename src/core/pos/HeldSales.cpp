@@ -5,6 +5,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ QString printName(const ItemRecord &item)
 } // namespace
 
 HeldSales::HeldSales(PosState &state, PreferenceStore &prefs, Clock &clock, Notifier *notifier,
-                     std::function<QString()> defaultCustomer, QObject *parent)
+                     std::function<QString()> defaultCustomer, SalesBeingPosted *posting, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_prefs(prefs)
@@ -34,6 +35,24 @@ HeldSales::HeldSales(PosState &state, PreferenceStore &prefs, Clock &clock, Noti
     , m_notifier(notifier)
     , m_defaultCustomer(std::move(defaultCustomer))
 {
+    if (!posting) {
+        m_ownPosting = std::make_unique<SalesBeingPosted>(prefs, clock);
+        posting = m_ownPosting.get();
+    }
+    m_posting = posting;
+    m_posting->open(this);
+}
+
+HeldSales::~HeldSales()
+{
+    close();
+}
+
+void HeldSales::close()
+{
+    m_closed = true;
+    if (m_posting)
+        m_posting->close(this);
 }
 
 void HeldSales::notifySuccess(const QString &message, int durationMs)
@@ -94,6 +113,9 @@ int HeldSales::loadHeldTransactionsFromPrefs(const QList<QJsonObject> &customers
             continue;
         }
         QJsonObject o = entry.toObject();
+        // Written for the post under way, and written again by every save until it settles.
+        if (m_posting && m_posting->contains(Json::text(o.value(QLatin1String("pendingId")))))
+            continue;
         const QJsonValue customer = o.value(kCustomer);
         if (customer.isString()) {
             const QString name = customer.toString();
@@ -132,8 +154,9 @@ QJsonArray HeldSales::savedList(const QList<HeldTransaction> &held) const
     QJsonArray list;
     for (const HeldTransaction &h : held)
         list.append(savedForm(h, defaultCustomer, now));
-    for (const HeldTransaction &h : m_posting)
-        list.append(savedForm(h, defaultCustomer, now));
+    if (m_posting)
+        for (const HeldTransaction &h : m_posting->sales())
+            list.append(savedForm(h, defaultCustomer, now));
     for (const QJsonValue &kept : m_unreadable)
         list.append(kept);
     return list;
@@ -141,7 +164,9 @@ QJsonArray HeldSales::savedList(const QList<HeldTransaction> &held) const
 
 bool HeldSales::write(const QJsonArray &list)
 {
-
+    // Signed out: the list in memory is no longer the screen's.
+    if (m_closed)
+        return false;
     if (m_unparsable) {
         // Moved aside before it is replaced, never lost.
         QStringList aside = m_prefs.getStringList(kUnreadableKey).value_or(QStringList());
@@ -227,15 +252,16 @@ bool HeldSales::parkSale(HeldTransaction held)
     held.timestamp = m_clock.nowMs();
     for (CartItem &line : held.items)
         line.extra.insert(QStringLiteral("print_name"), printName(line.item));
-    for (int i = m_posting.size() - 1; i >= 0; --i)
-        if (!held.pendingId.isEmpty() && m_posting.at(i).pendingId == held.pendingId)
-            m_posting.removeAt(i);
+    if (!held.pendingId.isEmpty() && m_posting)
+        m_posting->take(held.pendingId);
     m_state.appendHeldTransaction(std::move(held));
     return saveHeldTransactionsToPrefs();
 }
 
 bool HeldSales::recordPostStarting(HeldTransaction sale)
 {
+    if (m_closed || !m_posting)
+        return false;
     ensureLoaded();
     sale.error = QString::fromLatin1(kClosedDuringPost);
     sale.errorStored = true;
@@ -243,9 +269,10 @@ bool HeldSales::recordPostStarting(HeldTransaction sale)
         sale.timestamp = m_clock.nowMs();
     for (CartItem &line : sale.items)
         line.extra.insert(QStringLiteral("print_name"), printName(line.item));
-    m_posting.append(std::move(sale));
+    const QString id = sale.pendingId;
+    m_posting->add(std::move(sale));
     if (!saveHeldTransactionsToPrefs()) {
-        m_posting.removeLast();
+        m_posting->take(id);
         return false;
     }
     return true;
@@ -253,24 +280,33 @@ bool HeldSales::recordPostStarting(HeldTransaction sale)
 
 bool HeldSales::recordPostSettled(const QString &pendingId)
 {
-    bool removed = false;
-    for (int i = m_posting.size() - 1; i >= 0; --i) {
-        if (m_posting.at(i).pendingId == pendingId) {
-            m_posting.removeAt(i);
-            removed = true;
-        }
-    }
-    if (!removed)
+    if (!m_posting || !m_posting->take(pendingId))
         return true;
     return saveHeldTransactionsToPrefs();
 }
 
 bool HeldSales::isPosting(const QString &pendingId) const
 {
-    for (const HeldTransaction &h : m_posting)
-        if (h.pendingId == pendingId)
-            return true;
-    return false;
+    return m_posting && m_posting->contains(pendingId);
+}
+
+bool HeldSales::settle(const QString &pendingId, std::optional<HeldTransaction> parked)
+{
+    if (m_closed)
+        return false;
+    ensureLoaded();
+    QList<HeldTransaction> held = m_state.heldTransactions();
+    const qsizetype removed =
+        pendingId.isEmpty() ? 0 : held.removeIf([&pendingId](const HeldTransaction &h) { return h.pendingId == pendingId; });
+    if (parked) {
+        for (CartItem &line : parked->items)
+            line.extra.insert(QStringLiteral("print_name"), printName(line.item));
+        held.append(std::move(*parked));
+    }
+    // Recounted: this screen's catalogue has never counted the parked lines.
+    if (removed > 0 || parked)
+        m_state.setHeldTransactions(std::move(held));
+    return saveHeldTransactionsToPrefs();
 }
 
 std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)

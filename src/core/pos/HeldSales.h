@@ -6,14 +6,17 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Clock;
 class Notifier;
 class PosState;
 class PreferenceStore;
+class SalesBeingPosted;
 
 // The held sales of the selling screen and their store `held_transactions`:
 // holding the cart, parking a sale whose post failed, loading one back into
@@ -32,13 +35,17 @@ public:
     static constexpr const char *kUnreadableKey = "held_transactions_unreadable";
 
     // `defaultCustomer` gives the company's default customer name at the
-    // moment of a save.
+    // moment of a save. `posting` is the program's record of the sales being
+    // posted (PendingQueue::salesBeingPosted()); without one these held sales
+    // keep their own.
     HeldSales(PosState &state, PreferenceStore &prefs, Clock &clock, Notifier *notifier,
-              std::function<QString()> defaultCustomer, QObject *parent = nullptr);
+              std::function<QString()> defaultCustomer, SalesBeingPosted *posting = nullptr, QObject *parent = nullptr);
+    ~HeldSales() override;
 
     // Start-up: the stored held sales replace the state's list; a stored
     // customer name becomes the first record of `customers` with that
-    // `customer_name`, else a record holding only the name. Answers how many
+    // `customer_name`, else a record holding only the name. A sale whose post
+    // is still under way is left out (SalesBeingPosted). Answers how many
     // were restored; nothing changes when nothing is stored.
     int loadHeldTransactionsFromPrefs(const QList<QJsonObject> &customers);
     // Writes every held sale (and the entries that could not be read). False
@@ -67,14 +74,25 @@ public:
     bool parkSale(HeldTransaction sale);
 
     // Before a post starts: the sale is written to the store among the held
-    // sales, with kClosedDuringPost, so that a close, sign-out or crash before
-    // the answer finds it there at the next start. Not shown in this session.
+    // sales, with kClosedDuringPost, so that a close or crash before the
+    // answer finds it there at the next start. Not shown while it is posted.
     // False when the store refuses (the sale must not be posted then).
     bool recordPostStarting(HeldTransaction sale);
     // The post settled and the sale went elsewhere (posted or queued): its
     // record leaves the store. False when the store refused.
     bool recordPostSettled(const QString &pendingId);
     bool isPosting(const QString &pendingId) const;
+    SalesBeingPosted *salesBeingPosted() const { return m_posting.data(); }
+    // A post settled elsewhere (its screen closed or its cashier signed out):
+    // every held sale with the id leaves, the refused sale `parked` (when
+    // given) joins them, the stock is recounted and the list is written.
+    // False when the store refused or these held sales are closed.
+    bool settle(const QString &pendingId, std::optional<HeldTransaction> parked);
+
+    // Sign-out: the screen's list is forgotten, so these held sales write no
+    // more (the store keeps what it holds) and settle no other screen's post.
+    void close();
+    bool isOpen() const { return !m_closed; }
     // Loads the held sale at `position` into the cart and answers it (its
     // customer, credit flag and discount are the screen's to take over).
     std::optional<HeldTransaction> loadHeldTransaction(int position);
@@ -105,5 +123,7 @@ private:
     QJsonArray m_unreadable;         // stored entries that could not be read
     std::optional<QString> m_unparsable; // a stored text that was no JSON list
     bool m_loaded = false;               // the store has been read
-    QList<HeldTransaction> m_posting;    // sales whose post is under way
+    std::unique_ptr<SalesBeingPosted> m_ownPosting;
+    QPointer<SalesBeingPosted> m_posting; // sales whose post is under way
+    bool m_closed = false;
 };

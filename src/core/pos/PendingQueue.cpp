@@ -8,6 +8,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingTransaction.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "core/storage/PreferenceStore.h"
 
 #include <QPointer>
@@ -74,6 +75,7 @@ PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe
     , m_probe(probe)
     , m_clock(clock)
     , m_invoices(new InvoiceService(api, this))
+    , m_salesBeingPosted(new SalesBeingPosted(prefs, clock, this))
 {
     readStore();
 }
@@ -562,6 +564,12 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
         presenter.error(QStringLiteral("Sync error: the pending transactions could not be saved on this computer"), 5000);
+    } else if (summary.outcome == SyncSummary::Outcome::Stopped && summary.failed > 0 && presenter.notifier) {
+        // The screen that asked has gone, but what failed meanwhile is still told.
+        presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
+                                      .arg(Counted::of(summary.failed, QStringLiteral("transaction"),
+                                                       QStringLiteral("transactions"))),
+                                  5000);
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";

@@ -18,6 +18,7 @@ class Clock;
 class InternetProbe;
 class InvoiceService;
 class PreferenceStore;
+class SalesBeingPosted;
 
 // Where the run reports, and whether the screen that asked is still shown
 // (a run stops walking once it is not, and then reports nothing).
@@ -104,6 +105,9 @@ public:
     ~PendingQueue() override;
 
     InvoiceService &invoices() { return *m_invoices; }
+    // The checkout's sales being posted, whose stored copies among the held
+    // sales their answers settle.
+    SalesBeingPosted &salesBeingPosted() { return *m_salesBeingPosted; }
 
     // ---- what the screens show
     // The queued sales that can be read, in queue order, in their shown form
@@ -208,6 +212,7 @@ private:
     InternetProbe &m_probe;
     Clock &m_clock;
     InvoiceService *m_invoices;
+    SalesBeingPosted *m_salesBeingPosted;
 
     QList<Entry> m_entries; // the stored list, as it is or is about to be written
     int m_readable = 0;

@@ -1,5 +1,7 @@
 #include "core/sales/PostFailure.h"
 
+#include "core/format/Sentences.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,7 +59,7 @@ QString text(ApiError error, const QString &what, const QString &where)
         first = QStringLiteral("The connection was lost before the server answered.");
     else
         return {};
-    return first + QStringLiteral(" The %1 may have been recorded: check %2 before retrying.").arg(what, where);
+    return Sentences::join(first, QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));
 }
 
 QString plainText(const QString &serverText)

@@ -1,6 +1,7 @@
 #include "core/transfers/StockRequestService.h"
 
 #include "core/format/Json.h"
+#include "core/format/Sentences.h"
 #include "core/inventory/StockLedgerService.h"
 #include "core/platform/Logging.h"
 
@@ -110,7 +111,7 @@ QString transportFailure(const ApiReply &reply)
     QString text = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
     // The post went out: the server may have recorded it before the answer was lost.
     if (reply.error == ApiError::Timeout || reply.error == ApiError::Connection)
-        text += QStringLiteral(" The server may have recorded it: check the list before sending it again.");
+        text = Sentences::join(text, QStringLiteral("The server may have recorded it: check the list before sending it again."));
     return text;
 }
 

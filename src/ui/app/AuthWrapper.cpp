@@ -72,14 +72,9 @@ QCoro::Task<> AuthWrapper::checkAuthAndNavigate()
 
         if (auth->isBaseUrlConfigured() && auth->isLoggedIn()) {
             fetchCustomerBalances(*auth);
-            if (auth->usersLoaded() && !auth->cachedUsers().isEmpty()) {
-                qCInfo(lcAuth).noquote() << LogSym::Ok << auth->cachedUsers().size() << "cached users";
-            } else {
-                co_await auth->fetchAndCacheUsers();
-                if (!stillShown())
-                    co_return;
-                qCInfo(lcAuth).noquote() << LogSym::Info << auth->cachedUsers().size() << "users after fetch";
-            }
+            // The session check has already asked for the user list when none
+            // was cached: a server that never answers is waited for once.
+            qCInfo(lcAuth).noquote() << LogSym::Info << auth->cachedUsers().size() << "users";
             target = QStringLiteral("/home");
         } else {
             qCInfo(lcAuth).noquote() << LogSym::Info

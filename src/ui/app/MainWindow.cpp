@@ -93,7 +93,7 @@ void MainWindow::setCloseCheck(CloseCheck check)
 
 void MainWindow::guardClosing(AppContext &ctx)
 {
-    setCloseCheck([this, &ctx] { return confirmLeavingPostsInFlight(this, ctx, QStringLiteral("close the program")); });
+    setCloseCheck([this, &ctx] { return confirmLeavingPostsInFlight(this, ctx, LeavingDuringPost::CloseProgram); });
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -91,7 +91,8 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
     cardsLayout->addWidget(m_serverCard);
     cardsLayout->addWidget(m_signInCard);
     m_serverCard->hide();
-    m_cards->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // Preferred, not Maximum: the cards are as tall as their wrapped lines need.
+    m_cards->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Centred: as wide as the column allows, up to the card's maximum.
     auto *centre = new QHBoxLayout;
     centre->addStretch(0);

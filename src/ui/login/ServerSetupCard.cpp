@@ -1,5 +1,6 @@
 #include "ui/login/ServerSetupCard.h"
 
+#include "core/login/LoginRules.h"
 #include "ui/style/Icons.h"
 #include "ui/login/LoginStyle.h"
 #include "ui/widgets/OffsetHost.h"
@@ -48,7 +49,9 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     setObjectName(QStringLiteral("serverCard"));
     setStyleSheet(QStringLiteral("#serverCard { background: white; border-radius: 20px; border: 1px solid %1; }")
                       .arg(rgb(kBorder)));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    // Not capped at its hint: a hint worked out for a wider card would cut the
+    // last wrapped lines of the error or the warning on a narrow screen.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(28, 28, 28, 28);
@@ -105,6 +108,31 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     m_errorRow->hide();
     g->addWidget(m_errorRow);
 
+    // Said while the address is typed: an http:// server gets the secrets unencrypted.
+    m_warningRow = new QFrame(group);
+    m_warningRow->setObjectName(QStringLiteral("unencryptedWarningRow"));
+    m_warningRow->setStyleSheet(QStringLiteral("#unencryptedWarningRow { background: %1; border: 1px solid %2;"
+                                               " border-radius: 8px; }")
+                                    .arg(rgb(QColor(Palette::amber50)), rgb(QColor(Palette::amber100))));
+    auto *wr = new QHBoxLayout(m_warningRow);
+    wr->setContentsMargins(8, 6, 8, 6);
+    wr->setSpacing(6);
+    auto *warnIcon = new QLabel(m_warningRow);
+    warnIcon->setPixmap(Icons::pixmap(Icons::Glyph::Warning, 16, QColor(Palette::orange)));
+    warnIcon->setAlignment(Qt::AlignTop);
+    wr->addWidget(warnIcon, 0, Qt::AlignTop);
+    m_warningText = new QLabel(LoginRules::kUnencryptedAddressWarning, m_warningRow);
+    m_warningText->setObjectName(QStringLiteral("unencryptedAddressWarning"));
+    m_warningText->setTextFormat(Qt::PlainText);
+    m_warningText->setWordWrap(true);
+    m_warningText->setFont(LoginStyle::typeface(12, QFont::Medium));
+    m_warningText->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                     .arg(rgb(QColor(Palette::amber800))));
+    wr->addWidget(m_warningText, 1);
+    m_warningRow->hide();
+    g->addWidget(m_warningRow);
+    connect(m_field, &QLineEdit::textChanged, this, &ServerSetupCard::updateWarning);
+
     m_group = new OffsetHost(group, this);
     m_shaker = new Shaker(m_group);
     col->addWidget(m_group);
@@ -127,6 +155,11 @@ void ServerSetupCard::setError(const QString &text)
     m_errorRow->setVisible(on);
     m_field->setErrorState(on);
     m_label->setStyleSheet(QStringLiteral("color: %1; letter-spacing: 1px;").arg(rgb(on ? kErrorRed : kLabelGrey)));
+}
+
+void ServerSetupCard::updateWarning()
+{
+    m_warningRow->setVisible(LoginRules::isUnencryptedRemoteAddress(m_field->text()));
 }
 
 void ServerSetupCard::setBusy(bool busy)

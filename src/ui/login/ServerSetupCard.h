@@ -22,6 +22,8 @@ public:
     // An empty text removes the error line.
     void setError(const QString &text);
     QString error() const { return m_error; }
+    // The warning under an "http://" address of another computer (hidden otherwise).
+    QLabel *unencryptedWarning() const { return m_warningText; }
     void setBusy(bool busy);
     void shake();
 
@@ -29,11 +31,15 @@ Q_SIGNALS:
     void connectRequested();
 
 private:
+    void updateWarning();
+
     LoginField *m_field;
     GradientButton *m_button;
     QLabel *m_label;
     QWidget *m_errorRow;
     QLabel *m_errorText;
+    QFrame *m_warningRow;
+    QLabel *m_warningText;
     OffsetHost *m_group;
     Shaker *m_shaker;
     QString m_error;

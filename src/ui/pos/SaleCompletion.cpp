@@ -1,12 +1,14 @@
 #include "ui/pos/SaleCompletion.h"
 
 #include "core/AppContext.h"
+#include "core/format/Sentences.h"
 #include "ui/pos/CheckoutPopup.h"
 #include "core/company/CompanyHolder.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/pos/SaleDialogs.h"
@@ -15,6 +17,7 @@
 #include "core/pos/HeldSales.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "core/session/AuthProvider.h"
 
 #include <QTimer>
@@ -26,7 +29,8 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     , m_state(state)
     , m_screenWidget(screen)
 {
-    m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); });
+    m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
+                                         &ctx.pendingQueue.salesBeingPosted());
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
@@ -210,8 +214,38 @@ void SaleCompletion::startUp()
     m_started = true;
     if (m_queue)
         m_queue->loadPendingTransactions();
-    if (m_held)
+    if (m_held) {
         m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
+        tellOfInterruptedSales();
+    }
+}
+
+void SaleCompletion::tellOfInterruptedSales()
+{
+    // Sales whose post never settled (the program closed or stopped meanwhile).
+    QStringList named;
+    const QList<HeldTransaction> &held = m_state.heldTransactions();
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (held.at(i).error == QLatin1String(HeldSales::kClosedDuringPost))
+            named.append(QStringLiteral("Transaction %1 (%2)")
+                             .arg(QString::number(i + 1), held.at(i).customerName().isEmpty()
+                                                              ? QStringLiteral("Unknown Customer")
+                                                              : held.at(i).customerName()));
+    if (named.isEmpty() || !screenShown())
+        return;
+    const bool one = named.size() == 1;
+    const QString text =
+        (one ? QStringLiteral("A sale was interrupted while it was being posted: ") + named.first()
+                   + QStringLiteral(" is in Held sales (the Load button). It may have been recorded: check the sales "
+                                    "records before retrying it.")
+             : QStringLiteral("%1 sales were interrupted while they were being posted: ").arg(named.size())
+                   + named.join(QStringLiteral(", "))
+                   + QStringLiteral(" are in Held sales (the Load button). They may have been recorded: check the "
+                                    "sales records before retrying them."));
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    m_ctx.notifier.show(text, o);
 }
 
 // ---------------------------------------------------------------- checkout and held sales
@@ -251,18 +285,48 @@ HeldTransactionsDialog *SaleCompletion::showHeldTransactions()
     return HeldTransactionsDialog::show(m_screenWidget, m_state, std::move(actions));
 }
 
-void SaleCompletion::loadHeldTransaction(int position)
+QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
 {
-    if (!m_held)
-        return;
+    if (!m_held || position < 0 || position >= m_state.heldTransactions().size())
+        co_return false;
+    if (!m_state.isCartEmpty()) {
+        // A cart in progress is never thrown away without asking.
+        if (m_state.isCartLocked() || !m_screenWidget)
+            co_return false;
+        const HeldTransaction chosen = m_state.heldTransactions().at(position);
+        QPointer<SaleCompletion> self(this);
+        const LoadOverCartDialog::Choice choice = co_await LoadOverCartDialog::ask(
+            m_screenWidget, static_cast<int>(m_state.cartItems().size()), m_state.calculateTotal(),
+            QStringLiteral("Transaction %1").arg(position + 1));
+        if (!self || choice == LoadOverCartDialog::Keep)
+            co_return false;
+        if (choice == LoadOverCartDialog::Hold && !holdTransaction())
+            co_return false;
+        // The list may have changed meanwhile: the chosen sale is found again.
+        position = -1;
+        const QList<HeldTransaction> &held = m_state.heldTransactions();
+        for (qsizetype i = 0; i < held.size() && position < 0; ++i)
+            if (held.at(i).pendingId == chosen.pendingId && held.at(i).timestamp == chosen.timestamp
+                && held.at(i).total == chosen.total && held.at(i).items.size() == chosen.items.size())
+                position = static_cast<int>(i);
+        if (position < 0)
+            co_return false;
+    }
     const std::optional<HeldTransaction> held = m_held->loadHeldTransaction(position);
     if (!held)
-        return;
+        co_return false;
     m_isHeldCreditSale = held->isCreditSale;
     if (held->customer.isEmpty())
         selectDefaultCustomer();
     else
         setSelectedCustomer(held->customer);
+    co_return true;
+}
+
+void SaleCompletion::signOut()
+{
+    if (m_held)
+        m_held->close();
 }
 
 bool SaleCompletion::clearAllHeldTransactions()
@@ -349,6 +413,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     QPointer<PendingQueue> queue = m_queue;
     QPointer<RetryProgressDialog> progress;
     QPointer<QWidget> screenWidget = m_screenWidget;
+    Notifier *notifier = &m_ctx.notifier;
     std::function<void(qint64)> onAttempt = [&progress, screenWidget](qint64 attempt) {
         if (!screenWidget)
             return;
@@ -360,8 +425,16 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         progress->accept();
         progress->deleteLater();
     }
-    if (!self)
+    if (!self) {
+        // The screen went away during the post: the queue holds the outcome,
+        // and a failure is still told.
+        if (result.outcome == PendingRetryResult::Outcome::Failed)
+            notifier->error(Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
+                                                .arg(PendingTransaction::pendingIdOf(result.record), result.error),
+                                            QStringLiteral("It stays in the pending transactions.")),
+                            8000);
         co_return;
+    }
 
     switch (result.outcome) {
     case PendingRetryResult::Outcome::Offline:

@@ -86,8 +86,14 @@ public:
     bool holdTransaction();
     // The "Load" button.
     HeldTransactionsDialog *showHeldTransactions();
-    void loadHeldTransaction(int position);
+    // Loads the held sale at `position` into the cart: at once into an empty
+    // cart; over a cart with lines only after asking (keep it, hold it, or
+    // replace it). True when it was loaded.
+    QCoro::Task<bool> loadHeldTransaction(int position);
     bool clearAllHeldTransactions();
+    // The cashier signs out: this screen's held sales write no more; a sale
+    // still being posted is settled without it.
+    void signOut();
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
     // Start, reconnection (5 s after the connection returns) and the dialog.
@@ -104,6 +110,8 @@ Q_SIGNALS:
 
 private:
     bool screenShown() const { return !m_screenWidget.isNull(); }
+    // Once, at start: the sales whose post never settled, and where they are.
+    void tellOfInterruptedSales();
     PendingPresenter presenter() const;
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);

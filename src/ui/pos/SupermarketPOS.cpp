@@ -30,14 +30,12 @@
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/UomSelectionDialog.h"
 #include "core/pos/BarcodeScanHandler.h"
-#include "core/pos/HeldTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/pos/PendingQueue.h"
 #include "ui/widgets/PostInFlightGuard.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/widgets/DialogAwait.h"
-#include "core/storage/PreferenceStore.h"
 #include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
@@ -54,7 +52,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kHeldTransactionsKey = QStringLiteral("held_transactions");
 constexpr int kLoadingPage = 1;
 constexpr int kGridPage = 0;
 } // namespace
@@ -287,6 +284,16 @@ void SupermarketPOS::syncPendingTransactions()
 
 void SupermarketPOS::onFetchProgress(const FetchProgress &event)
 {
+    // Whoever started the download (this page, its background refresh or
+    // another screen), its final report ends the loading state, whatever the
+    // counts said before.
+    if (event.isFinal()) {
+        m_isFetchingItems = false;
+        if (event.stage == FetchProgress::Stage::Done)
+            m_fetchProgress = 1.0;
+        updateLoadingDisplay();
+        return;
+    }
     m_fetchProgress = event.total > 0 ? static_cast<double>(event.fetched) / event.total : 0.0;
     m_fetchStatusMessage = event.message;
     m_isFetchingItems = m_fetchProgress < 1.0;
@@ -368,22 +375,6 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
     prep->prepared = PreparedCatalogue();
     self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
     co_return true;
-}
-
-QCoro::Task<> SupermarketPOS::loadHeldTransactionsFromPrefs()
-{
-    QPointer<SupermarketPOS> self(this);
-    PreferenceStore &prefs = m_ctx.prefs;
-    const std::optional<QString> text = co_await prefs.getStringAsync(kHeldTransactionsKey);
-    if (!self || !text)
-        co_return;
-    bool ok = false;
-    const QJsonArray list = Json::parseArray(text->toUtf8(), &ok);
-    if (!ok) {
-        qCWarning(lcPos).noquote() << LogSym::Error << "Held transactions cannot be read";
-        co_return;
-    }
-    self->m_state->setHeldTransactions(HeldTransaction::listFromJson(list));
 }
 
 // ---------------------------------------------------------------- catalogue loads
@@ -537,9 +528,11 @@ QCoro::Task<> SupermarketPOS::logout()
 {
     QPointer<SupermarketPOS> self(this);
     AppContext &ctx = m_ctx;
-    const bool go = co_await confirmLeavingPostsInFlight(this, ctx, QStringLiteral("sign out"));
+    const bool go = co_await confirmLeavingPostsInFlight(this, ctx, LeavingDuringPost::SignOut);
     if (!self || !go)
         co_return;
+    // From here a sale still being posted settles without this screen.
+    m_sales->signOut();
     AuthProvider &auth = ctx.auth;
     co_await auth.logout();
     if (!self)

@@ -109,7 +109,6 @@ private:
     // Applies a catalogue (server stock) once its index is built; false when a
     // newer one was applied meanwhile or the page is gone. Ticket 0: the stored one.
     QCoro::Task<bool> applyCatalogue(QList<ItemRecord> items, quint64 ticket);
-    QCoro::Task<> loadHeldTransactionsFromPrefs();
     QCoro::Task<> fetchItems(bool forceRefresh = false);
     QCoro::Task<> refreshItemsInBackground();
     QCoro::Task<> runRefreshTimer();

@@ -394,7 +394,7 @@ QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
     m_loggingOut = true;
     QPointer<CustomPosAppBar> self(this);
     AuthProvider &auth = m_ctx.auth;
-    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, QStringLiteral("sign out"));
+    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, LeavingDuringPost::SignOut);
     if (!self)
         co_return;
     if (!go) {

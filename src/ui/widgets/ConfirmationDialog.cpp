@@ -23,7 +23,7 @@ constexpr int kCircle = 70;
 
 } // namespace
 
-ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window)
+ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window, const ConfirmationWording &wording)
     : QWidget(window)
     , m_window(window)
 {
@@ -54,13 +54,13 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     circle->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(kAmber, 0.1)).arg(kCircle / 2));
     v->addWidget(circle, 0, Qt::AlignHCenter);
 
-    auto *title = new QLabel(QStringLiteral("Clear Items Cache"), m_box);
-    title->setObjectName(QStringLiteral("confirmationTitle"));
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(Qt::AlignCenter);
-    title->setFont(ShellStyle::font(20, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTitleGrey)));
-    v->addWidget(title);
+    m_title = new QLabel(wording.title, m_box);
+    m_title->setObjectName(QStringLiteral("confirmationTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setFont(ShellStyle::font(20, QFont::Bold));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTitleGrey)));
+    v->addWidget(m_title);
 
     auto *text = new QLabel(message, m_box);
     text->setObjectName(QStringLiteral("confirmationMessage"));
@@ -73,10 +73,10 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), m_box);
+    m_cancel = new QPushButton(wording.cancel, m_box);
     m_cancel->setObjectName(QStringLiteral("cancelButton"));
     m_cancel->setProperty("variant", QStringLiteral("outlined"));
-    m_confirm = new QPushButton(QStringLiteral("Clear Cache"), m_box);
+    m_confirm = new QPushButton(wording.confirm, m_box);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
     m_confirm->setStyleSheet(
         QStringLiteral("QPushButton { color: white; font-weight: 700; border: none; border-radius: 12px;"
@@ -150,10 +150,10 @@ bool ConfirmationOverlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-QCoro::Task<bool> ConfirmationDialog::show(QWidget *context, QString message)
+QCoro::Task<bool> ConfirmationDialog::show(QWidget *context, QString message, ConfirmationWording wording)
 {
     QWidget *window = context ? context->window() : nullptr;
-    auto *overlay = new ConfirmationOverlay(message, window);
+    auto *overlay = new ConfirmationOverlay(message, window, wording);
     auto *relay = new DialogRelay;
     QObject::connect(overlay, &ConfirmationOverlay::answered, relay,
                      [relay](bool yes) { Q_EMIT relay->closed(yes ? 1 : 0); });

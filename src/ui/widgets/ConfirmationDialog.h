@@ -8,6 +8,14 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
+// The title and the two buttons of a confirmation; the cache's by default.
+struct ConfirmationWording
+{
+    QString title = QStringLiteral("Clear Items Cache");
+    QString cancel = QStringLiteral("Cancel");
+    QString confirm = QStringLiteral("Clear Cache");
+};
+
 // The layer of the confirmation: black at 50 % over the whole window with a
 // white box in its centre. Pressing the dimmed area does nothing and there is
 // no keyboard shortcut; only the two buttons answer, once, and take the layer away.
@@ -15,9 +23,10 @@ class ConfirmationOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    ConfirmationOverlay(const QString &message, QWidget *window);
+    ConfirmationOverlay(const QString &message, QWidget *window, const ConfirmationWording &wording = {});
 
     QFrame *box() const { return m_box; }
+    QLabel *titleLabel() const { return m_title; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *confirmButton() const { return m_confirm; }
 
@@ -37,18 +46,21 @@ private:
 
     QWidget *m_window;
     QFrame *m_box = nullptr;
+    QLabel *m_title = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_confirm = nullptr;
     bool m_answered = false;
 };
 
-// Asks whether the item cache may be cleared: "Cancel" / "Clear Cache".
+// Asks a yes-or-no question over the whole window: by default whether the
+// item cache may be cleared ("Cancel" / "Clear Cache").
 class ConfirmationDialog
 {
 public:
     ConfirmationDialog() = delete;
 
-    // Lays the overlay over `context`'s window and answers true for "Clear
-    // Cache", false for "Cancel" (and false when the window goes away first).
-    static QCoro::Task<bool> show(QWidget *context, QString message);
+    // Lays the overlay over `context`'s window and answers true for the
+    // confirming button, false for the other (and false when the window goes
+    // away first).
+    static QCoro::Task<bool> show(QWidget *context, QString message, ConfirmationWording wording = {});
 };

@@ -5,26 +5,34 @@
 #include "core/pos/PendingQueue.h"
 #include "ui/widgets/ConfirmationDialog.h"
 
-#include <QStringList>
-
-QString postsInFlightQuestion(const QStringList &sales, const QString &action)
+QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leaving)
 {
     if (sales.isEmpty())
         return {};
-    const QString named = sales.size() == 1 ? QStringLiteral("The sale ") + sales.first() + QStringLiteral(" is")
-                                            : QStringLiteral("The sales ") + sales.join(QStringLiteral(", ")) +
-                                                  QStringLiteral(" are");
-    return named + QStringLiteral(" being posted to the server. ") +
-           QStringLiteral("If you %1 now, it may or may not be recorded: it will be kept in Held sales, to be checked "
-                          "against the sales records. %2 anyway?")
-               .arg(action, action.left(1).toUpper() + action.mid(1));
+    const bool one = sales.size() == 1;
+    const QString named = one ? QStringLiteral("The sale ") + sales.first() + QStringLiteral(" is")
+                              : QStringLiteral("The sales ") + sales.join(QStringLiteral(", ")) + QStringLiteral(" are");
+    const QString it = one ? QStringLiteral("it") : QStringLiteral("they");
+    if (leaving == LeavingDuringPost::SignOut)
+        // The program goes on running: the answer is still applied.
+        return named + QStringLiteral(" being posted to the server. Signing out does not stop the post: a sale the "
+                                      "server refuses is kept, with the reason, to be posted again. The change and "
+                                      "the receipt will not be shown. Sign out anyway?");
+    return named + QStringLiteral(" being posted to the server. If you close the program now, %1 may or may not be "
+                                  "recorded, and %1 will be kept to be checked against the sales records. Close anyway?")
+                       .arg(it);
 }
 
-QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, QString action)
+QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, LeavingDuringPost leaving)
 {
-    const QString question = postsInFlightQuestion(ctx.pendingQueue.invoices().postsInFlight(), action);
+    const QString question = postsInFlightQuestion(ctx.pendingQueue.invoices().postsInFlight(), leaving);
     if (question.isEmpty())
         co_return true;
-    const bool go = co_await ConfirmationDialog::show(context, question);
+    ConfirmationWording wording;
+    wording.title = QStringLiteral("Sale being posted");
+    wording.cancel = QStringLiteral("Stay");
+    wording.confirm = leaving == LeavingDuringPost::SignOut ? QStringLiteral("Sign out anyway")
+                                                            : QStringLiteral("Close anyway");
+    const bool go = co_await ConfirmationDialog::show(context, question, wording);
     co_return go;
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <qcorotask.h>
 
 struct AppContext;
 class QWidget;
 
+// What the cashier is about to do while a sale's post has not settled.
+enum class LeavingDuringPost { SignOut, CloseProgram };
+
 // Before signing out or closing the program: when a sale's post has not
-// settled yet, asks first, naming the sale. True when nothing is in flight or
-// the cashier chose to go on; `action` is "sign out" or "close the program".
-QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, QString action);
+// settled yet, asks first ("Sale being posted"), naming the sale. True when
+// nothing is in flight or the cashier chose to go on.
+QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, LeavingDuringPost leaving);
 // The question asked, for the sales named (empty when there are none).
-QString postsInFlightQuestion(const QStringList &sales, const QString &action);
+QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leaving);

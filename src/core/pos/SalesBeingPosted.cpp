@@ -1,0 +1,68 @@
+#include "core/pos/SalesBeingPosted.h"
+
+#include "core/pos/HeldSales.h"
+#include "core/pos/PosState.h"
+
+SalesBeingPosted::SalesBeingPosted(PreferenceStore &prefs, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_prefs(prefs)
+    , m_clock(clock)
+{
+}
+
+SalesBeingPosted::~SalesBeingPosted() = default;
+
+bool SalesBeingPosted::contains(const QString &pendingId) const
+{
+    if (pendingId.isEmpty())
+        return false;
+    for (const HeldTransaction &sale : m_sales)
+        if (sale.pendingId == pendingId)
+            return true;
+    return false;
+}
+
+void SalesBeingPosted::add(HeldTransaction sale)
+{
+    m_sales.append(std::move(sale));
+}
+
+std::optional<HeldTransaction> SalesBeingPosted::take(const QString &pendingId)
+{
+    for (qsizetype i = 0; i < m_sales.size(); ++i)
+        if (m_sales.at(i).pendingId == pendingId)
+            return m_sales.takeAt(i);
+    return std::nullopt;
+}
+
+void SalesBeingPosted::open(HeldSales *held)
+{
+    m_open.append(held);
+}
+
+void SalesBeingPosted::close(HeldSales *held)
+{
+    m_open.removeIf([held](const QPointer<HeldSales> &h) { return h.isNull() || h.data() == held; });
+}
+
+bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal)
+{
+    std::optional<HeldTransaction> sale = take(pendingId);
+    if (!sale)
+        return true;
+    std::optional<HeldTransaction> parked;
+    if (refusal) {
+        parked = std::move(sale);
+        parked->error = *refusal;
+        // Its cashier is gone: the reason stays with it for whoever finds it.
+        parked->errorStored = true;
+    }
+    for (qsizetype i = m_open.size() - 1; i >= 0; --i)
+        if (HeldSales *held = m_open.at(i); held && held->isOpen())
+            return held->settle(pendingId, std::move(parked));
+    // No selling screen is open: the stored list is read, settled and written
+    // back as a screen would.
+    PosState scratch;
+    HeldSales held(scratch, m_prefs, m_clock, nullptr, {}, this);
+    return held.settle(pendingId, std::move(parked));
+}
