@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pos/HeldTransaction.h"
+#include "core/pos/SalesBeingPosted.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -16,7 +17,6 @@ class Clock;
 class Notifier;
 class PosState;
 class PreferenceStore;
-class SalesBeingPosted;
 
 // The held sales of the selling screen and their store `held_transactions`:
 // holding the cart, parking a sale whose post failed, loading one back into
