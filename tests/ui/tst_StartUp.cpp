@@ -3,6 +3,7 @@
 #include "ui/app/AuthWrapper.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
+#include "ui/widgets/WheelGuard.h"
 #include "ui/app/RootShell.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -201,6 +202,8 @@ void TestStartUp::routeTable()
     // The real pages, built but not shown.
     Env env;
     MyApp app(env.ctx);
+    // The wheel guard serves every window of the program.
+    QVERIFY(qApp->findChild<WheelGuard *>(QString(), Qt::FindDirectChildrenOnly));
     app.navigateTo(name);
     QCOMPARE(app.currentRoute(), route);
     QVERIFY(app.currentShell());
