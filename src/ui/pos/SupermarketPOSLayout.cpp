@@ -25,6 +25,7 @@
 #include "ui/sales/ReceivePaymentBottomSheet.h"
 #include "core/session/AuthProvider.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -186,6 +187,8 @@ QWidget *SupermarketPOS::buildCartColumn()
     m_cartColumn = new QWidget(this);
     m_cartColumn->setObjectName(QStringLiteral("CartColumn"));
     m_cartColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Toasts after each added item would hide the lines and their totals.
+    NotificationOverlay::keepClear(m_cartColumn);
     auto *column = new QVBoxLayout(m_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

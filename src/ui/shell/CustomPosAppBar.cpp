@@ -9,6 +9,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/PostInFlightGuard.h"
 #include "ui/style/Icons.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
 #include "core/transfers/PendingRequestCounter.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
@@ -85,6 +86,8 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     setObjectName(QStringLiteral("CustomPosAppBar"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The window buttons stay reachable while toasts show.
+    NotificationOverlay::keepClear(this);
     build();
 
     connect(&m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);

@@ -148,7 +148,10 @@ NotificationCard::Geometry NotificationCard::layout(int width) const
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
-    g.lines = wrap(n ? n->message : QString(), mf, cw, m_hovered ? 0 : 2);
+    // A failure is read whole, since it says what to do next; a success
+    // keeps to two lines until pointed at.
+    const bool whole = m_hovered || (n && n->isError);
+    g.lines = wrap(n ? n->message : QString(), mf, cw, whole ? 0 : 2);
     g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
     if (showsRetry()) {

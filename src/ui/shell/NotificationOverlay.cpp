@@ -11,6 +11,11 @@
 #include <QEvent>
 #include <QSet>
 #include <QWidget>
+#include <algorithm>
+
+namespace {
+const char *const kKeepClearProperty = "toastKeepClear";
+} // namespace
 
 NotificationOverlay::NotificationOverlay(QWidget *host, const Clock *clock)
     : QObject(host)
@@ -80,6 +85,12 @@ NotificationOverlay *NotificationOverlay::forWidget(QWidget *context)
     return new NotificationOverlay(host, clock);
 }
 
+void NotificationOverlay::keepClear(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kKeepClearProperty, true);
+}
+
 NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &clock)
 {
     QWidget *host = hostOf(window);
@@ -109,7 +120,33 @@ int NotificationOverlay::cardWidth() const
     if (!m_host)
         return kCardWidth;
     const int w = m_host->width();
-    return w > kNarrowWindow ? kCardWidth : std::max(120, w - 2 * kMargin);
+    const int wanted = w > kNarrowWindow ? kCardWidth : w - 2 * kMargin;
+    return std::max(120, std::min(wanted, freeArea().width()));
+}
+
+bool NotificationOverlay::layerOpen() const
+{
+    const QList<QDialog *> layers = m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(layers.cbegin(), layers.cend(), [](const QDialog *d) { return !d->isWindow() && d->isVisible(); });
+}
+
+QRect NotificationOverlay::freeArea() const
+{
+    QRect area = m_host->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // A layer covers the marked parts anyway; its own header is kept clear below.
+    if (layerOpen())
+        return area;
+    const QList<QWidget *> all = m_host->findChildren<QWidget *>();
+    for (const QWidget *w : all) {
+        if (!w->property(kKeepClearProperty).toBool() || !w->isVisible())
+            continue;
+        const QRect r(w->mapTo(m_host.data(), QPoint(0, 0)), w->size());
+        if (2 * r.width() >= m_host->width())
+            area.setTop(std::max(area.top(), r.bottom() + 1 + kMargin));
+        else if (r.center().x() > m_host->width() / 2)
+            area.setRight(std::min(area.right(), r.left() - 1 - kMargin));
+    }
+    return area;
 }
 
 void NotificationOverlay::sync()
@@ -157,9 +194,9 @@ void NotificationOverlay::sync()
 
 int NotificationOverlay::stackTop() const
 {
-    int top = kMargin;
     if (!m_host)
-        return top;
+        return kMargin;
+    int top = freeArea().top();
     for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
         if (layer->isWindow() || !layer->isVisible())
             continue;
@@ -195,7 +232,7 @@ void NotificationOverlay::relayout()
     if (!m_host)
         return;
     const int w = cardWidth();
-    const int x = m_host->width() - kMargin - w;
+    const int x = freeArea().right() + 1 - w;
     int y = stackTop();
     for (NotificationCard *c : cards()) {
         const int h = c->cardHeight(w);
