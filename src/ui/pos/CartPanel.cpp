@@ -129,6 +129,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
 
     m_list->installEventFilter(this);
     connect(delegate, &CartLineDelegate::controlClicked, this, &CartPanel::onControl);
+    connect(delegate, &CartLineDelegate::lineTapped, this, &CartPanel::lineEditRequested);
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
     // The sale being posted cannot change: the lines and "Clear" wait, greyed.
@@ -178,6 +179,10 @@ bool CartPanel::eventFilter(QObject *watched, QEvent *event)
         if (current.isValid()) {
             CartLineDelegate::Control control = CartLineDelegate::None;
             switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                Q_EMIT lineEditRequested(current.row());
+                return true;
             case Qt::Key_Plus:
                 control = CartLineDelegate::Increase;
                 break;

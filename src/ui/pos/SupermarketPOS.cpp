@@ -618,11 +618,8 @@ void SupermarketPOS::buildBarcodeInput()
         updateLoadingDisplay();
     });
 
-    // A double click (or Enter) on a cart line, outside its own controls, edits it.
-    connect(m_cartPanel->list(), &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            showUOMSelectionDialogForCartItem(this, *m_state, &m_ctx.notifier, index.row());
-    });
+    connect(m_cartPanel, &CartPanel::lineEditRequested, this,
+            [this](int line) { showUOMSelectionDialogForCartItem(this, *m_state, &m_ctx.notifier, line); });
 }
 
 void SupermarketPOS::handleBarcodeScan(const QString &text)
