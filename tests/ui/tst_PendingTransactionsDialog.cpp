@@ -420,6 +420,8 @@ void TestPendingTransactionsDialog::changeDialog()
     window.show();
     ChangeDialog *d = showChangeDialog(&window, 2000.4);
     QCOMPARE(d->amountLabel()->text(), QStringLiteral("UGX 2,000"));
+    // After the next frame.
+    QTRY_VERIFY(d->isVisible());
     // A tap outside does not close it; OK does.
     QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(d->isVisible());
