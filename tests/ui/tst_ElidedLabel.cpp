@@ -1,4 +1,5 @@
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/ElidingLineEdit.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -11,6 +12,7 @@ private slots:
     void lines_data();
     void lines();
     void heightFollowsTheLinesShown();
+    void fieldShowsTheStartOfALongText();
 };
 
 namespace {
@@ -68,6 +70,31 @@ void TestElidedLabel::heightFollowsTheLinesShown()
     label.setText(QStringLiteral("Shop"));
     QCOMPARE(label.heightForWidth(40), lineHeight + 2);
     QVERIFY(!ElidedLabel(kLong, 1).hasHeightForWidth());
+}
+
+// A name set into a field too narrow for it reads from its start, cut at its
+// end, until the field is edited.
+void TestElidedLabel::fieldShowsTheStartOfALongText()
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *field = new ElidingLineEdit(&window);
+    field->setGeometry(0, 40, 160, 36);
+    field->setTextMargins(8, 0, 40, 0);
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    field->setText(kLong);
+    const QString shown = field->shownText();
+    QVERIFY2(shown.endsWith(kEllipsis) && kLong.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(QFontMetrics(field->font()).horizontalAdvance(shown) <= 160 - 48);
+    field->setFocus();
+    QCOMPARE(field->shownText(), kLong);
+    other->setFocus();
+    QCOMPARE(field->shownText(), shown);
+    field->setText(QStringLiteral("Ruth"));
+    QCOMPARE(field->shownText(), QStringLiteral("Ruth"));
 }
 
 QTEST_MAIN(TestElidedLabel)

@@ -7,6 +7,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/Icons.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,13 +62,14 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
 
     auto *icon = new QLabel(this);
     icon->setPixmap(Icons::pixmap(Icons::Glyph::Cart, 22, QColor(Palette::navy)));
-    auto *title = new QLabel(QStringLiteral("Your Shopping Cart"), this);
+    // Cut at its end rather than clipped when the column is narrow.
+    auto *title = new ElidedLabel(QStringLiteral("Your Shopping Cart"), 1, this);
+    title->setObjectName(QStringLiteral("CartTitle"));
     title->setFont(titleFont);
     m_header = new QHBoxLayout;
     m_header->setSpacing(6);
     m_header->addWidget(icon);
-    m_header->addWidget(title);
-    m_header->addStretch(1);
+    m_header->addWidget(title, 1);
     m_header->addWidget(m_clearAll);
 
     auto *divider = new QFrame(this);
