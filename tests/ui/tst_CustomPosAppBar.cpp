@@ -2,6 +2,7 @@
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/TitleBarParts.h"
 #include "ui/app/MainWindow.h"
+#include "ui/style/Fonts.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "core/transfers/PendingRequestCounter.h"
 
@@ -350,12 +351,15 @@ void TestCustomPosAppBar::windowControlsFollowTheWindowState()
 // but the greeting, which is cut at its end if it must give way.
 void TestCustomPosAppBar::fitsTheWindowOfA1024By700Screen()
 {
-    ShellTestEnv env;
+    // The program's fonts, the longest date and greeting the bar shows.
+    QVERIFY(Fonts::registerFonts());
+    ShellTestEnv env(QDateTime(QDate(2026, 9, 30), QTime(15, 0)));
     env.signIn(QStringLiteral("Admin"), QStringLiteral("Demo Cashier"));
     Host host(env.ctx);
-    host.window.resize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    // Held at that size, as the program's window is.
+    host.window.setFixedSize(MainWindow::windowPixelsFor(QSize(1024, 700)));
     QTRY_VERIFY(host.bar->isRequestBubbleShown() && !host.bar->counter().isLoading());
-    QTRY_COMPARE(host.bar->width(), host.window.width());
+    QTRY_COMPARE(host.bar->width(), 973);
     QVERIFY(!host.bar->roleChipText().isEmpty());
 
     QList<QWidget *> parts;

@@ -412,11 +412,13 @@ void TestPosLayout::fitsTheWindowOfA1024By700Screen()
     column->addWidget(bar);
     column->addWidget(screen, 1);
     NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
-    window.resize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    // Held at that size, as the program's window is.
+    window.setFixedSize(MainWindow::windowPixelsFor(QSize(1024, 700)));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
     QVERIFY(QTest::qWaitFor([&] { return !screen->customers().customers().isEmpty(); }, 10000));
+    QCOMPARE(screen->width(), 973);
     QVERIFY(!screen->isWideLayout() && !screen->isNarrowLayout());
     QCoreApplication::processEvents();
 
