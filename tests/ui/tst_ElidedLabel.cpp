@@ -1,5 +1,6 @@
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ElidingLineEdit.h"
+#include "ui/style/Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,10 +10,13 @@ class TestElidedLabel : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(Fonts::registerFonts()); }
     void lines_data();
     void lines();
     void heightFollowsTheLinesShown();
     void fieldShowsTheStartOfALongText();
+    void wholeAtItsOwnWidth_data();
+    void wholeAtItsOwnWidth();
 };
 
 namespace {
@@ -95,6 +99,32 @@ void TestElidedLabel::fieldShowsTheStartOfALongText()
     QCOMPARE(field->shownText(), shown);
     field->setText(QStringLiteral("Ruth"));
     QCOMPARE(field->shownText(), QStringLiteral("Ruth"));
+}
+
+void TestElidedLabel::wholeAtItsOwnWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("signed out") << QStringLiteral("Not Logged In") << 13 << false;
+    QTest::newRow("greeting") << QStringLiteral("Good Afternoon, Demo") << 13 << true;
+    QTest::newRow("cart title") << QStringLiteral("Your Shopping Cart") << 16 << true;
+}
+
+// Given the width it asks for, a short text is never cut.
+void TestElidedLabel::wholeAtItsOwnWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    for (const QString &family : {QStringLiteral("Inter"), QStringLiteral("Poppins")}) {
+        QFont f(family);
+        f.setPixelSize(pixels);
+        f.setBold(bold);
+        ElidedLabel label(text);
+        label.setFont(f);
+        QCOMPARE(label.lines(label.sizeHint().width()).value(0), text);
+    }
 }
 
 QTEST_MAIN(TestElidedLabel)
