@@ -137,6 +137,8 @@ private Q_SLOTS:
     void creditSaleConfirmsWithoutPayment();
     void widthFollowsTheWindow();
     void shortWindowScrollsAndKeepsChoices();
+    void previewAmountsAreNeverCut_data();
+    void previewAmountsAreNeverCut();
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
@@ -560,6 +562,36 @@ void TestCheckoutPopup::shortWindowScrollsAndKeepsChoices()
     QCOMPARE(mode->currentText(), QStringLiteral("Cash"));
     QCOMPARE(person->currentText(), QStringLiteral("Demo Cashier"));
     QVERIFY(!hint->isVisible());
+}
+
+void TestCheckoutPopup::previewAmountsAreNeverCut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024 x 700 preview") << 260;
+    QTest::newRow("narrower still") << 200;
+    QTest::newRow("1600 x 1000 preview") << 420;
+}
+
+// The outstanding amount in its box: beside its label where there is room,
+// else whole on the line below; never cut.
+void TestCheckoutPopup::previewAmountsAreNeverCut()
+{
+    QFETCH(int, width);
+    using namespace CheckoutPreview;
+    const Style amber = Style::of(12, Weight::Bold, Ink::Warning);
+    Block box;
+    box.kind = Block::Kind::Box;
+    box.children.push_back(Block::pair(QStringLiteral("OUTSTANDING:"), QStringLiteral("UGX 1,212,700"), amber, amber));
+    std::vector<ReceiptPreviewView::Op> ops;
+    ReceiptPreviewView::layout({box}, width, &ops);
+    QStringList texts;
+    for (const ReceiptPreviewView::Op &op : ops)
+        if (op.kind == ReceiptPreviewView::Op::Kind::Text) {
+            texts << op.text;
+            QVERIFY2(op.rect.right() <= width, qPrintable(op.text));
+        }
+    QVERIFY2(texts.contains(QStringLiteral("UGX 1,212,700")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("OUTSTANDING:")), qPrintable(texts.join(u'|')));
 }
 
 QTEST_MAIN(TestCheckoutPopup)
