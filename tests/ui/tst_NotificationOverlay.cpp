@@ -441,8 +441,13 @@ void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
     NotificationOverlay::keepClear(bar);
     NotificationOverlay::keepClear(cart);
     bar->show();
+    // A marked part that appears (or is laid out) after a toast moves it.
+    cart->hide();
+    CustomNotification::show(m_window.get(), QStringLiteral("Fetching items from server..."), 4000, false);
+    QCOMPARE(m_overlay->cards().first()->target().right() + 1, 1200 - NotificationOverlay::kMargin);
     cart->show();
-    for (int i = 0; i < 3; ++i)
+    QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 760 - NotificationOverlay::kMargin);
+    for (int i = 0; i < 2; ++i)
         CustomNotification::show(m_window.get(), QStringLiteral("Brookside Fresh Milk 500ml added to cart"), 4000, false);
     const QList<NotificationCard *> cards = m_overlay->cards();
     QCOMPARE(cards.size(), 3);

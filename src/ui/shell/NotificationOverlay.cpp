@@ -136,9 +136,8 @@ QRect NotificationOverlay::freeArea() const
     // A layer covers the marked parts anyway; its own header is kept clear below.
     if (layerOpen())
         return area;
-    const QList<QWidget *> all = m_host->findChildren<QWidget *>();
-    for (const QWidget *w : all) {
-        if (!w->property(kKeepClearProperty).toBool() || !w->isVisible())
+    for (const QPointer<QWidget> &w : m_keepClear) {
+        if (!w || !w->isVisible())
             continue;
         const QRect r(w->mapTo(m_host.data(), QPoint(0, 0)), w->size());
         if (2 * r.width() >= m_host->width())
@@ -227,10 +226,24 @@ void NotificationOverlay::relayoutLater()
         Qt::QueuedConnection);
 }
 
+void NotificationOverlay::watchKeepClear()
+{
+    // Marked parts still being laid out (or shown later) move the stack when
+    // they settle.
+    for (QWidget *w : m_host->findChildren<QWidget *>()) {
+        if (!w->property(kKeepClearProperty).toBool() || m_keepClear.contains(w))
+            continue;
+        m_keepClear.append(w);
+        w->installEventFilter(this);
+    }
+    m_keepClear.removeAll(nullptr);
+}
+
 void NotificationOverlay::relayout()
 {
     if (!m_host)
         return;
+    watchKeepClear();
     const int w = cardWidth();
     const int x = freeArea().right() + 1 - w;
     int y = stackTop();
@@ -265,6 +278,19 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_host && watched->property(kKeepClearProperty).toBool()) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            relayoutLater();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_host && qobject_cast<QDialog *>(watched)) {
         // A layer over the window opened, closed or changed size.
         switch (event->type()) {

@@ -65,6 +65,7 @@ private:
     // The part of the window the stack may cover, margins taken off.
     QRect freeArea() const;
     bool layerOpen() const;
+    void watchKeepClear();
     void sync();
     void relayout();
     void relayoutLater();
@@ -76,5 +77,6 @@ private:
     const Clock *m_clock = nullptr;
     std::unique_ptr<NotificationQueue> m_queue;
     QHash<quint64, QPointer<NotificationCard>> m_cards;
+    QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     bool m_relayoutQueued = false;
 };
