@@ -8,6 +8,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/SideSheet.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFontDatabase>
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void narrowWindowNarrowsCards();
     void hoverPausesAndShowsWholeMessage();
     void failureIsReadWhole();
+    void cardMovedFromUnderThePointerCountsDownAgain();
     void onlyTopCardShowsProgress();
     void pinAndCloseButtons();
     void retryShowsOnHoverAndRemovesFirst();
@@ -212,6 +214,23 @@ void TestNotificationOverlay::failureIsReadWhole()
     const QStringList lines = card->messageLines();
     QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
     QCOMPARE(lines.join(u' ').simplified(), message);
+}
+
+// A card that slides or moves away from under a still pointer gets no leave
+// event: it must not stay paused.
+void TestNotificationOverlay::cardMovedFromUnderThePointerCountsDownAgain()
+{
+    const quint64 first = CustomNotification::show(m_window.get(), QStringLiteral("Fetching items from server..."), 4000, false);
+    NotificationCard *card = m_overlay->card(first);
+    QTRY_VERIFY(card->isVisible());
+    QCursor::setPos(card->mapToGlobal(QPoint(card->width() / 2, 20)));
+    hover(card);
+    QVERIFY(m_overlay->queue().find(first)->isPaused);
+    // A newer toast takes the top: the first moves down, out from under the pointer.
+    CustomNotification::show(m_window.get(), QStringLiteral("Loaded 366 items"), 4000, false);
+    QTRY_VERIFY(!card->geometry().contains(card->parentWidget()->mapFromGlobal(QCursor::pos())));
+    QVERIFY(!card->isHovered());
+    QVERIFY(!m_overlay->queue().find(first)->isPaused);
 }
 
 void TestNotificationOverlay::onlyTopCardShowsProgress()

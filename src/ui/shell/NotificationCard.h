@@ -63,6 +63,7 @@ private:
     const NotificationItem *item() const;
     Geometry layout(int width) const;
     void applyPosition();
+    void setHovered(bool hovered);
     QRect buttonAt(const QPoint &pos) const;
 
     NotificationQueue &m_queue;
