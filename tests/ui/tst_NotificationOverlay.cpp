@@ -488,6 +488,9 @@ void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
     auto *layer = new HeaderCard(m_window.get());
     layer->open();
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 1000 - NotificationOverlay::kMargin);
+    // Above the layer, not under its card.
+    NotificationCard *top = m_overlay->cards().first();
+    QTRY_COMPARE(m_window->childAt(top->geometry().center()), top);
     layer->reject();
     delete layer;
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);

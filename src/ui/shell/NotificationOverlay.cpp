@@ -222,6 +222,8 @@ void NotificationOverlay::relayoutLater()
         [this] {
             m_relayoutQueued = false;
             relayout();
+            // A layer that has just opened raised itself over the cards.
+            raiseCards();
         },
         Qt::QueuedConnection);
 }
