@@ -488,9 +488,10 @@ void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
     auto *layer = new HeaderCard(m_window.get());
     layer->open();
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 1000 - NotificationOverlay::kMargin);
-    // Above the layer, not under its card.
+    // Above the layer, not under its card, and still below the title bar.
     NotificationCard *top = m_overlay->cards().first();
     QTRY_COMPARE(m_window->childAt(top->geometry().center()), top);
+    QVERIFY(top->target().top() > bar->geometry().bottom());
     layer->reject();
     delete layer;
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);

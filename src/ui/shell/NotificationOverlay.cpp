@@ -133,16 +133,16 @@ bool NotificationOverlay::layerOpen() const
 QRect NotificationOverlay::freeArea() const
 {
     QRect area = m_host->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    // A layer covers the marked parts anyway; its own header is kept clear below.
-    if (layerOpen())
-        return area;
+    // A layer covers a marked column (the cart) anyway and wants its toasts
+    // beside its own header (stackTop()); the title bar stays clear all the same.
+    const bool layer = layerOpen();
     for (const QPointer<QWidget> &w : m_keepClear) {
         if (!w || !w->isVisible())
             continue;
         const QRect r(w->mapTo(m_host.data(), QPoint(0, 0)), w->size());
         if (2 * r.width() >= m_host->width())
             area.setTop(std::max(area.top(), r.bottom() + 1 + kMargin));
-        else if (r.center().x() > m_host->width() / 2)
+        else if (!layer && r.center().x() > m_host->width() / 2)
             area.setRight(std::min(area.right(), r.left() - 1 - kMargin));
     }
     return area;
