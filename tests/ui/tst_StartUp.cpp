@@ -3,7 +3,6 @@
 #include "ui/app/AuthWrapper.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
-#include "ui/widgets/WheelGuard.h"
 #include "ui/app/RootShell.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -15,6 +14,7 @@
 #include "core/storage/Settings.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
+#include "ui/widgets/WheelGuard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -5,10 +5,10 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
+#include <QCursor>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QMouseEvent>
-#include <QCursor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>

@@ -10,8 +10,9 @@ struct NotificationItem;
 
 // One toast, painted by hand so that it can fade, slide and grow as a whole:
 // kind icon, "ERROR"/"SUCCESS" with the pinned badge, the message (a failure
-// whole; a success in two lines, or all of it while hovered), the retry pill (hovered, with a retry action),
-// pin and close buttons, the progress bar (top card only) and "Paused".
+// whole; a success in two lines, or all of it while hovered), the retry pill
+// (hovered, with a retry action), pin and close buttons, the progress bar (top
+// card only) and "Paused".
 class NotificationCard : public QWidget
 {
     Q_OBJECT

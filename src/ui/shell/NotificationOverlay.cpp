@@ -280,24 +280,13 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_host && watched->property(kKeepClearProperty).toBool()) {
+    if (watched != m_host) {
+        // A layer over the window, or a marked part of it, opened, closed,
+        // moved or changed size.
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::Move:
-        case QEvent::Resize:
-            relayoutLater();
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-    if (watched != m_host && qobject_cast<QDialog *>(watched)) {
-        // A layer over the window opened, closed or changed size.
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
         case QEvent::Resize:
         case QEvent::LayoutRequest:
             relayoutLater();

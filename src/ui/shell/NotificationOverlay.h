@@ -19,8 +19,8 @@ class NotificationQueue;
 // stays reachable. A child object of the window; cards between the
 // toasts leave the clicks to the page underneath. Parts of the window that
 // must stay in sight (the title bar with its window buttons, the cart) are
-// marked with keepClear(): while no layer is open, the stack starts below a
-// marked band across the window and stands left of a marked column on its
+// marked with keepClear(): the stack starts below a marked band across the
+// window and, while no layer is open, stands left of a marked column on its
 // right.
 class NotificationOverlay : public QObject
 {

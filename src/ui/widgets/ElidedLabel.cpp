@@ -4,9 +4,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QtMath>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
