@@ -243,7 +243,7 @@ void NotificationOverlay::watchKeepClear()
 
 void NotificationOverlay::relayout()
 {
-    if (!m_host)
+    if (!m_host || m_cards.isEmpty())
         return;
     watchKeepClear();
     const int w = cardWidth();
