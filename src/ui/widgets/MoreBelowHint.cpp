@@ -25,7 +25,6 @@ MoreBelowHint *MoreBelowHint::attach(QAbstractScrollArea *area)
 
 MoreBelowHint::MoreBelowHint(QAbstractScrollArea *area)
     : QWidget(area)
-    , m_area(area)
 {
     setObjectName(QStringLiteral("MoreBelowHint"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -37,19 +36,27 @@ MoreBelowHint::MoreBelowHint(QAbstractScrollArea *area)
     follow();
 }
 
+QAbstractScrollArea *MoreBelowHint::area() const
+{
+    // Null while the area is being destroyed, when its viewport and scroll
+    // bars still report.
+    return qobject_cast<QAbstractScrollArea *>(parentWidget());
+}
+
 bool MoreBelowHint::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && area() && watched == area()->viewport())
         follow();
     return QWidget::eventFilter(watched, event);
 }
 
 void MoreBelowHint::follow()
 {
-    if (!m_area)
+    const QAbstractScrollArea *scroll = area();
+    if (!scroll)
         return;
-    const QScrollBar *bar = m_area->verticalScrollBar();
-    const QRect view = m_area->viewport()->geometry();
+    const QScrollBar *bar = scroll->verticalScrollBar();
+    const QRect view = scroll->viewport()->geometry();
     setGeometry(view.left(), view.bottom() + 1 - kHeight, view.width(), kHeight);
     const bool more = bar->maximum() > bar->minimum() && bar->value() < bar->maximum();
     setVisible(more);

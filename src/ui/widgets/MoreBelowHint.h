@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 class QAbstractScrollArea;
@@ -24,7 +23,6 @@ protected:
 
 private:
     explicit MoreBelowHint(QAbstractScrollArea *area);
+    QAbstractScrollArea *area() const;
     void follow();
-
-    QPointer<QAbstractScrollArea> m_area;
 };
