@@ -1,7 +1,9 @@
 #include "ui/style/AppStyle.h"
 #include "ui/style/Palette.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +23,8 @@ private slots:
     void labelTone();
     void cardVariant_data();
     void cardVariant();
+    void dropDownRowUnderThePointerIsReadable_data();
+    void dropDownRowUnderThePointerIsReadable();
 
 private:
     static QColor centreOf(QWidget &w);
@@ -110,6 +114,51 @@ void TestAppStyle::cardVariant()
     const QImage img = f.grab().toImage();
     QCOMPARE(img.pixelColor(60, 0).rgb(), Palette::slate200);
     QCOMPARE(img.pixelColor(60, 30).rgb(), Palette::white);
+}
+
+void TestAppStyle::dropDownRowUnderThePointerIsReadable_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("plain") << QString();
+    // The look of the checkout's drop-downs.
+    QTest::newRow("own white field") << QStringLiteral("QComboBox { background: white; border: 1px solid #E2E8F0;"
+                                                       " border-radius: 8px; padding: 6px 8px; }");
+}
+
+// The row under the pointer (the current one) keeps its text readable on its
+// highlight, whatever sheet the drop-down's field has.
+void TestAppStyle::dropDownRowUnderThePointerIsReadable()
+{
+    QFETCH(QString, sheet);
+    QComboBox combo;
+    combo.setStyleSheet(sheet);
+    combo.addItems({QStringLiteral("Demo Cashier"), QStringLiteral("Amina Nakato"), QStringLiteral("Grace Namuli")});
+    combo.resize(300, 36);
+    combo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    QAbstractItemView *view = combo.view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex hovered = view->model()->index(1, 0);
+    view->setCurrentIndex(hovered);
+    view->selectionModel()->select(hovered, QItemSelectionModel::ClearAndSelect);
+    const QRect row = view->visualRect(hovered);
+    const QImage img = view->viewport()->grab(row).toImage();
+    // The most common colour is the row's fill; the text must stand apart from it.
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb fill = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(fill))
+            fill = it.key();
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(fill)));
+    QVERIFY2(QColor(fill) != QColor(Qt::white), "the row under the pointer shows no highlight");
+    QVERIFY2(contrast > 120, qPrintable(QStringLiteral("fill %1, contrast %2").arg(QColor(fill).name()).arg(contrast)));
+    combo.hidePopup();
 }
 
 QTEST_MAIN(TestAppStyle)

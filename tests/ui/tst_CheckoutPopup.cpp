@@ -6,7 +6,10 @@
 #include "ui/pos/ReceiptPreviewView.h"
 #include "ui/otp/OTPVerificationPage.h"
 #include "core/otp/OtpService.h"
+#include "ui/widgets/MoreBelowHint.h"
 #include "ui/widgets/PostingDatePicker.h"
+#include "ui/widgets/WheelGuard.h"
+#include "ui/app/MainWindow.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -15,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -131,6 +136,9 @@ private Q_SLOTS:
     void defaultCustomerMustPayInFull();
     void creditSaleConfirmsWithoutPayment();
     void widthFollowsTheWindow();
+    void shortWindowScrollsAndKeepsChoices();
+    void previewAmountsAreNeverCut_data();
+    void previewAmountsAreNeverCut();
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
@@ -507,6 +515,83 @@ void TestCheckoutPopup::widthFollowsTheWindow()
     QTRY_COMPARE(popup->panel()->width(), 700);
     QTest::mouseClick(popup->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+// The window of a 1024 x 700 till: the payment lines start below the fold,
+// the panel says that more is there, and scrolling it with the wheel over its
+// drop-downs changes none of their choices.
+void TestCheckoutPopup::shortWindowScrollsAndKeepsChoices()
+{
+    WheelGuard::install(*qApp);
+    m_window->resize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    auto *scroll = popup->findChild<QScrollArea *>(QStringLiteral("checkoutScroll"));
+    QVERIFY(scroll);
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QComboBox *person = popup->salesPersonSection()->combo();
+    QComboBox *mode = popup->paymentPart()->rows().first()->modeCombo();
+    QTRY_VERIFY(person->isVisible());
+    QCOMPARE(person->currentText(), QStringLiteral("Demo Cashier"));
+    QCOMPARE(mode->currentText(), QStringLiteral("Cash"));
+    QTRY_VERIFY(bar->maximum() > 0);
+    const auto inSight = [scroll](QWidget *w) {
+        const QRect r(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+        return scroll->viewport()->rect().contains(r);
+    };
+    QVERIFY(!inSight(mode));
+    auto *hint = scroll->findChild<MoreBelowHint *>();
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(scroll->viewport()->geometry().contains(hint->geometry()));
+
+    const auto wheelDown = [](QWidget *w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    wheelDown(person);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(person->currentText(), QStringLiteral("Demo Cashier"));
+    for (int i = 0; i < 20 && bar->value() < bar->maximum(); ++i)
+        wheelDown(inSight(mode) ? static_cast<QWidget *>(mode) : person);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(inSight(mode));
+    QCOMPARE(mode->currentText(), QStringLiteral("Cash"));
+    QCOMPARE(person->currentText(), QStringLiteral("Demo Cashier"));
+    QVERIFY(!hint->isVisible());
+}
+
+void TestCheckoutPopup::previewAmountsAreNeverCut_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024 x 700 preview") << 260;
+    QTest::newRow("narrower still") << 200;
+    QTest::newRow("1600 x 1000 preview") << 420;
+}
+
+// The outstanding amount in its box: beside its label where there is room,
+// else whole on the line below; never cut.
+void TestCheckoutPopup::previewAmountsAreNeverCut()
+{
+    QFETCH(int, width);
+    using namespace CheckoutPreview;
+    const Style amber = Style::of(12, Weight::Bold, Ink::Warning);
+    Block box;
+    box.kind = Block::Kind::Box;
+    box.children.push_back(Block::pair(QStringLiteral("OUTSTANDING:"), QStringLiteral("UGX 1,212,700"), amber, amber));
+    std::vector<ReceiptPreviewView::Op> ops;
+    ReceiptPreviewView::layout({box}, width, &ops);
+    QStringList texts;
+    for (const ReceiptPreviewView::Op &op : ops)
+        if (op.kind == ReceiptPreviewView::Op::Kind::Text) {
+            texts << op.text;
+            QVERIFY2(op.rect.right() <= width, qPrintable(op.text));
+        }
+    QVERIFY2(texts.contains(QStringLiteral("UGX 1,212,700")), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(QStringLiteral("OUTSTANDING:")), qPrintable(texts.join(u'|')));
 }
 
 QTEST_MAIN(TestCheckoutPopup)

@@ -1,6 +1,9 @@
 #include "ShellTestEnv.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/TitleBarParts.h"
+#include "ui/app/MainWindow.h"
+#include "ui/style/Fonts.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "core/transfers/PendingRequestCounter.h"
 
 #include <QAbstractButton>
@@ -82,6 +85,7 @@ private Q_SLOTS:
     void cancelAndBarrierKeepTheSession();
     void bubbleTapOpensListAndLongPressShowsInfo();
     void windowControlsFollowTheWindowState();
+    void fitsTheWindowOfA1024By700Screen();
 };
 
 void TestCustomPosAppBar::signedOutOrExpiredLooksSignedOut_data()
@@ -340,6 +344,45 @@ void TestCustomPosAppBar::windowControlsFollowTheWindowState()
 
     QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!host.window.isVisible());
+}
+
+// An administrator's bar (bubble and role chip shown) in the window of a
+// 1024 x 700 screen: nothing overlaps, and everything keeps its whole size
+// but the greeting, which is cut at its end if it must give way.
+void TestCustomPosAppBar::fitsTheWindowOfA1024By700Screen()
+{
+    // The program's fonts, the longest date and greeting the bar shows.
+    QVERIFY(Fonts::registerFonts());
+    ShellTestEnv env(QDateTime(QDate(2026, 9, 30), QTime(15, 0)));
+    env.signIn(QStringLiteral("Admin"), QStringLiteral("Demo Cashier"));
+    Host host(env.ctx);
+    // Held at that size, as the program's window is.
+    host.window.setFixedSize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    QTRY_VERIFY(host.bar->isRequestBubbleShown() && !host.bar->counter().isLoading());
+    QTRY_COMPARE(host.bar->width(), 973);
+    QVERIFY(!host.bar->roleChipText().isEmpty());
+
+    QList<QWidget *> parts;
+    for (QWidget *w : host.bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            parts << w;
+    std::sort(parts.begin(), parts.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    QVERIFY(parts.size() >= 10);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QWidget *w = parts.at(i);
+        const QString name = QString::fromLatin1(w->metaObject()->className());
+        QVERIFY2(host.bar->rect().contains(w->geometry()), qPrintable(name));
+        if (i > 0)
+            QVERIFY2(parts.at(i - 1)->geometry().right() < w->x(), qPrintable(name));
+        if (auto *label = qobject_cast<ElidedLabel *>(w)) {
+            const QString shown = label->lines(label->width()).value(0);
+            QVERIFY2(shown == label->text() || (shown.endsWith(QChar(0x2026)) && label->text().startsWith(shown.chopped(1))),
+                     qPrintable(shown));
+            QVERIFY(shown.size() > 8); // still says who is signed in
+        } else {
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(name));
+        }
+    }
 }
 
 QTEST_MAIN(TestCustomPosAppBar)

@@ -1,4 +1,6 @@
 #include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/ElidingLineEdit.h"
+#include "ui/style/Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -8,9 +10,13 @@ class TestElidedLabel : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(Fonts::registerFonts()); }
     void lines_data();
     void lines();
     void heightFollowsTheLinesShown();
+    void fieldShowsTheStartOfALongText();
+    void wholeAtItsOwnWidth_data();
+    void wholeAtItsOwnWidth();
 };
 
 namespace {
@@ -68,6 +74,57 @@ void TestElidedLabel::heightFollowsTheLinesShown()
     label.setText(QStringLiteral("Shop"));
     QCOMPARE(label.heightForWidth(40), lineHeight + 2);
     QVERIFY(!ElidedLabel(kLong, 1).hasHeightForWidth());
+}
+
+// A name set into a field too narrow for it reads from its start, cut at its
+// end, until the field is edited.
+void TestElidedLabel::fieldShowsTheStartOfALongText()
+{
+    QWidget window;
+    auto *other = new QLineEdit(&window);
+    auto *field = new ElidingLineEdit(&window);
+    field->setGeometry(0, 40, 160, 36);
+    field->setTextMargins(8, 0, 40, 0);
+    window.resize(300, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    field->setText(kLong);
+    const QString shown = field->shownText();
+    QVERIFY2(shown.endsWith(kEllipsis) && kLong.startsWith(shown.chopped(1)), qPrintable(shown));
+    QVERIFY(QFontMetrics(field->font()).horizontalAdvance(shown) <= 160 - 48);
+    field->setFocus();
+    QCOMPARE(field->shownText(), kLong);
+    other->setFocus();
+    QCOMPARE(field->shownText(), shown);
+    field->setText(QStringLiteral("Ruth"));
+    QCOMPARE(field->shownText(), QStringLiteral("Ruth"));
+}
+
+void TestElidedLabel::wholeAtItsOwnWidth_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("signed out") << QStringLiteral("Not Logged In") << 13 << false;
+    QTest::newRow("greeting") << QStringLiteral("Good Afternoon, Demo") << 13 << true;
+    QTest::newRow("cart title") << QStringLiteral("Your Shopping Cart") << 16 << true;
+}
+
+// Given the width it asks for, a short text is never cut.
+void TestElidedLabel::wholeAtItsOwnWidth()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    for (const QString &family : {QStringLiteral("Inter"), QStringLiteral("Poppins")}) {
+        QFont f(family);
+        f.setPixelSize(pixels);
+        f.setBold(bold);
+        ElidedLabel label(text);
+        label.setFont(f);
+        QCOMPARE(label.lines(label.sizeHint().width()).value(0), text);
+    }
 }
 
 QTEST_MAIN(TestElidedLabel)

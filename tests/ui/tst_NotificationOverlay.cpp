@@ -8,6 +8,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/SideSheet.h"
 
+#include <QCursor>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QFontDatabase>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void stackAtTopRightNewestFirst();
     void narrowWindowNarrowsCards();
     void hoverPausesAndShowsWholeMessage();
+    void failureIsReadWhole();
+    void cardMovedFromUnderThePointerCountsDownAgain();
     void onlyTopCardShowsProgress();
     void pinAndCloseButtons();
     void retryShowsOnHoverAndRemovesFirst();
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void toastNotifierForwardsOptions();
     void toastsKeepClearOfAnOpenLayersHeader_data();
     void toastsKeepClearOfAnOpenLayersHeader();
+    void toastsKeepClearOfMarkedParts();
 
 private:
     static void hover(QWidget *w)
@@ -170,7 +174,7 @@ void TestNotificationOverlay::hoverPausesAndShowsWholeMessage()
     const QString longText = QStringLiteral("The server could not post this invoice because the item stock is not "
                                             "enough in the selected warehouse; please check the stock levels, adjust "
                                             "the quantities and try again in a little while.");
-    const quint64 id = CustomNotification::show(m_window.get(), longText, 5000);
+    const quint64 id = CustomNotification::show(m_window.get(), longText, 5000, false);
     NotificationCard *card = m_overlay->card(id);
     QVERIFY(card);
     const QStringList shortLines = card->messageLines();
@@ -197,6 +201,36 @@ void TestNotificationOverlay::hoverPausesAndShowsWholeMessage()
     QVERIFY(!m_overlay->queue().find(id)->isPaused);
     QCOMPARE(m_overlay->queue().find(id)->progress, 1.0);
     QCOMPARE(card->messageLines(), shortLines);
+}
+
+void TestNotificationOverlay::failureIsReadWhole()
+{
+    const QString message = QStringLiteral("Server error: 500 Insufficient stock for item Brookside Fresh Milk 500ml in "
+                                           "warehouse Stores - NX. The sale was kept in Held sales.");
+    const quint64 id = CustomNotification::show(m_window.get(), message, 5000, true, true);
+    NotificationCard *card = m_overlay->card(id);
+    QVERIFY(card);
+    QVERIFY(!card->isHovered());
+    const QStringList lines = card->messageLines();
+    QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'|')));
+    QCOMPARE(lines.join(u' ').simplified(), message);
+}
+
+// A card that slides or moves away from under a still pointer gets no leave
+// event: it must not stay paused.
+void TestNotificationOverlay::cardMovedFromUnderThePointerCountsDownAgain()
+{
+    const quint64 first = CustomNotification::show(m_window.get(), QStringLiteral("Fetching items from server..."), 4000, false);
+    NotificationCard *card = m_overlay->card(first);
+    QTRY_VERIFY(card->isVisible());
+    QCursor::setPos(card->mapToGlobal(QPoint(card->width() / 2, 20)));
+    hover(card);
+    QVERIFY(m_overlay->queue().find(first)->isPaused);
+    // A newer toast takes the top: the first moves down, out from under the pointer.
+    CustomNotification::show(m_window.get(), QStringLiteral("Loaded 366 items"), 4000, false);
+    QTRY_VERIFY(!card->geometry().contains(card->parentWidget()->mapFromGlobal(QCursor::pos())));
+    QVERIFY(!card->isHovered());
+    QVERIFY(!m_overlay->queue().find(first)->isPaused);
 }
 
 void TestNotificationOverlay::onlyTopCardShowsProgress()
@@ -415,5 +449,53 @@ void TestNotificationOverlay::toastsKeepClearOfAnOpenLayersHeader()
     QTRY_COMPARE(m_overlay->cards().first()->target().top(), NotificationOverlay::kMargin);
     delete layer;
 }
+// A title bar across the top and a cart column on the right, marked: the
+// stack stands below the one and left of the other, until a layer covers both.
+void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
+{
+    auto *bar = new QWidget(m_window.get());
+    bar->setGeometry(0, 0, 1200, 48);
+    auto *cart = new QWidget(m_window.get());
+    cart->setGeometry(760, 56, 432, 736);
+    NotificationOverlay::keepClear(bar);
+    NotificationOverlay::keepClear(cart);
+    bar->show();
+    // A marked part that appears (or is laid out) after a toast moves it.
+    cart->hide();
+    CustomNotification::show(m_window.get(), QStringLiteral("Fetching items from server..."), 4000, false);
+    QCOMPARE(m_overlay->cards().first()->target().right() + 1, 1200 - NotificationOverlay::kMargin);
+    cart->show();
+    QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 760 - NotificationOverlay::kMargin);
+    for (int i = 0; i < 2; ++i)
+        CustomNotification::show(m_window.get(), QStringLiteral("Brookside Fresh Milk 500ml added to cart"), 4000, false);
+    const QList<NotificationCard *> cards = m_overlay->cards();
+    QCOMPARE(cards.size(), 3);
+    QCOMPARE(cards.first()->target().top(), 48 + NotificationOverlay::kMargin);
+    for (NotificationCard *c : cards) {
+        QCOMPARE(c->target().width(), 420);
+        QCOMPARE(c->target().right() + 1, 760 - NotificationOverlay::kMargin);
+        QVERIFY(!c->target().intersects(bar->geometry()));
+        QVERIFY(!c->target().intersects(cart->geometry()));
+    }
+    // Too little room left of the column for a whole card: the cards narrow to it.
+    m_window->resize(1000, 800);
+    bar->setGeometry(0, 0, 1000, 48);
+    cart->setGeometry(420, 56, 490, 736);
+    CustomNotification::show(m_window.get(), QStringLiteral("one more"), 4000, false);
+    QCOMPARE(m_overlay->cards().first()->target().left(), NotificationOverlay::kMargin);
+    QCOMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);
+
+    auto *layer = new HeaderCard(m_window.get());
+    layer->open();
+    QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 1000 - NotificationOverlay::kMargin);
+    // Above the layer, not under its card, and still below the title bar.
+    NotificationCard *top = m_overlay->cards().first();
+    QTRY_COMPARE(m_window->childAt(top->geometry().center()), top);
+    QVERIFY(top->target().top() > bar->geometry().bottom());
+    layer->reject();
+    delete layer;
+    QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);
+}
+
 QTEST_MAIN(TestNotificationOverlay)
 #include "tst_NotificationOverlay.moc"

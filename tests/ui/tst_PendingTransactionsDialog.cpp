@@ -2,11 +2,13 @@
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
+#include "ui/app/MainWindow.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SaleDialogs.h"
+#include "ui/widgets/MoreBelowHint.h"
 #include "core/pos/PendingTransactionListModel.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -129,6 +132,8 @@ private Q_SLOTS:
     void ageTexts_data();
     void ageTexts();
     void heldDialogCountsAndClearAll();
+    void heldCardShowsItsButtonWhole_data();
+    void heldCardShowsItsButtonWhole();
     void changeDialog();
 };
 
@@ -413,6 +418,54 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QCOMPARE(d->countBadge()->text(), QStringLiteral("0 transactions"));
 }
 
+void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << true;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << true;
+    QTest::newRow("1024 x 700") << QSize(1024, 700) << false;
+}
+
+// A failed sale with a long error and four lines: its whole card, down to the
+// "Retry Transaction" button, is in sight when the dialog opens (on a short
+// screen the list says that more is below and scrolls to it), and one tap on
+// that button loads it.
+void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole()
+{
+    QFETCH(QSize, display);
+    QFETCH(bool, whole);
+    Screen s;
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    for (const char *code : {"SUG-1", "SODA-1", "BAG-1", "RICE-1"})
+        QVERIFY(s.env.add(QString::fromLatin1(code), 1));
+    QVERIFY(s.completion->holdTransaction());
+    QList<HeldTransaction> held = s.env.state->heldTransactions();
+    held[0].error = QStringLiteral("Server error: 500 Insufficient stock for item Sugar 1kg in warehouse Stores - NS: "
+                                   "needed 1, available 0. The sale was kept in Held sales.");
+    s.env.state->setHeldTransactions(held);
+    HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+    QVERIFY(d);
+    QTRY_VERIFY(d->list()->isVisible());
+    QCoreApplication::processEvents();
+    QListView *list = d->list();
+    QRect card = list->visualRect(list->model()->index(0, 0));
+    auto *more = list->findChild<MoreBelowHint *>();
+    QVERIFY(more);
+    QCOMPARE(more->isVisible(), !whole);
+    if (!whole) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        card = list->visualRect(list->model()->index(0, 0));
+        QVERIFY(!more->isVisible());
+    }
+    QVERIFY2(list->viewport()->rect().contains(card.adjusted(0, std::max(0, -card.top()), 0, 0)),
+             qPrintable(QStringLiteral("card %1..%2, list %3").arg(card.top()).arg(card.bottom()).arg(list->viewport()->height())));
+    QVERIFY(d->card()->geometry().bottom() < s.window.height());
+    // The button sits at the card's bottom, above its padding and margin.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 30));
+    QTRY_COMPARE(s.env.state->cartItems().size(), 4);
+}
+
 void TestPendingTransactionsDialog::changeDialog()
 {
     QWidget window;
@@ -420,6 +473,8 @@ void TestPendingTransactionsDialog::changeDialog()
     window.show();
     ChangeDialog *d = showChangeDialog(&window, 2000.4);
     QCOMPARE(d->amountLabel()->text(), QStringLiteral("UGX 2,000"));
+    // After the next frame.
+    QTRY_VERIFY(d->isVisible());
     // A tap outside does not close it; OK does.
     QTest::mouseClick(d, Qt::LeftButton, {}, QPoint(5, 5));
     QVERIFY(d->isVisible());

@@ -18,6 +18,14 @@
 #include "ui/customers/CustomerBalancesDialog.h"
 #include "ui/sales/ReceivePaymentBottomSheet.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/app/MainWindow.h"
+#include "ui/barcode/BarcodeOverlay.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/CustomPosAppBar.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/ElidingLineEdit.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -25,6 +33,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -118,6 +127,7 @@ private Q_SLOTS:
     void groupPickerChoosesAndCancels();
     void menuButtonOpensTheSideMenu();
     void refreshDataSaysSoOnlyWhenBothLoadsWorked();
+    void fitsTheWindowOfA1024By700Screen();
 };
 
 void TestPosLayout::typeAheadDebounceBadgeAndFocus()
@@ -385,6 +395,75 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() >= 3; }, 5000));
     QVERIFY(!env.notifier.messages().contains(done));
     QVERIFY(env.notifier.lastShown().options.isError);
+}
+
+// The program's window on a 1024 x 700 screen: the title bar above the page.
+// Every text is whole or cut at its end, the cart gets its three sevenths, no
+// item card hides under the scanner pill, and toasts stay off the cart.
+void TestPosLayout::fitsTheWindowOfA1024By700Screen()
+{
+    Env env;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new CustomPosAppBar(env.ctx, {}, &window);
+    auto *screen = new SupermarketPOS(env.ctx, &window);
+    column->addWidget(bar);
+    column->addWidget(screen, 1);
+    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
+    // Held at that size, as the program's window is.
+    window.setFixedSize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return !screen->customers().customers().isEmpty(); }, 10000));
+    QCOMPARE(screen->width(), 973);
+    QVERIFY(!screen->isWideLayout() && !screen->isNarrowLayout());
+    QCoreApplication::processEvents();
+
+    // The catalogue's header no longer squeezes the cart.
+    QWidget *cart = screen->cartPanel()->parentWidget();
+    QVERIFY2(cart->width() >= PosLayout::cartColumnWidth(screen->width()) - 1, qPrintable(QString::number(cart->width())));
+    QVERIFY(screen->headerToolsRow()->isVisible());
+    QVERIFY(screen->headerToolsRow()->isAncestorOf(screen->groupPicker()));
+
+    // The search field shows its whole hint.
+    QLineEdit *search = screen->searchField();
+    QVERIFY(search->isEnabled());
+    const int hint = search->fontMetrics().horizontalAdvance(search->placeholderText());
+    QVERIFY2(hint + 8 <= search->width(), qPrintable(QStringLiteral("%1 > %2").arg(hint).arg(search->width())));
+
+    // The customer's name reads from its start; a long one is cut at its end.
+    auto *customer = qobject_cast<ElidingLineEdit *>(screen->customerPanel()->typeAhead()->field());
+    QVERIFY(customer);
+    QVERIFY(!customer->text().isEmpty());
+    QCOMPARE(customer->shownText(), customer->text());
+    customer->setText(QStringLiteral("Kampala Central Supermarket and Wholesale Distributors Limited"));
+    QVERIFY(customer->shownText().endsWith(QChar(0x2026)));
+    QVERIFY(customer->text().startsWith(customer->shownText().chopped(1)));
+
+    // The cart's title is whole.
+    auto *title = screen->cartPanel()->findChild<ElidedLabel *>(QStringLiteral("CartTitle"));
+    QVERIFY(title);
+    QCOMPARE(title->lines(title->width()).value(0), QStringLiteral("Your Shopping Cart"));
+
+    // The scanner pill stands below the grid.
+    const QRect grid(screen->grid()->viewport()->mapTo(screen, QPoint(0, 0)), screen->grid()->viewport()->size());
+    BarcodeOverlay *pill = screen->barcodeOverlay();
+    QVERIFY(pill->isVisible());
+    QVERIFY2(!grid.intersects(pill->geometry()), qPrintable(QStringLiteral("grid bottom %1, pill top %2").arg(grid.bottom()).arg(pill->y())));
+
+    // A toast after an added item stays off the cart and the title bar.
+    QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, addButtonOf(*screen, 0));
+    QCOMPARE(screen->state().cartItems().size(), 1);
+    CustomNotification::show(&window, QStringLiteral("Sample product 0 added to cart"), 3000, false);
+    const QRect cartInWindow(cart->mapTo(&window, QPoint(0, 0)), cart->size());
+    for (NotificationCard *card : overlay->cards()) {
+        QVERIFY(!card->target().intersects(cartInWindow));
+        QVERIFY(card->target().top() > bar->geometry().bottom());
+    }
+    grabTo(screen, QStringLiteral("pos-1024x700"));
 }
 
 QTEST_MAIN(TestPosLayout)

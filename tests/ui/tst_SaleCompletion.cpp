@@ -13,6 +13,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/LoadOverCartDialog.h"
+#include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
@@ -41,7 +42,12 @@ struct Env : PosTestEnv
     // The cashier declines every receipt: no system print dialog in a test.
     struct DeclinedPrint final : PrintDialogSeam
     {
-        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
+        int asked = 0;
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override
+        {
+            ++asked;
+            co_return false;
+        }
     } declinedPrint;
 
     // The program's one queue, read by the test as well.
@@ -264,13 +270,20 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QVERIFY(!row->loadButton()->isEnabled());
     if (!qEnvironmentVariableIsEmpty("POS_SHOT_DIR"))
         screen->grab().save(qEnvironmentVariable("POS_SHOT_DIR") + QStringLiteral("/busy-checkout.png"));
+    // Posted: the change to give shows first, and the receipt's print dialog
+    // waits until the cashier has closed it, so that it never hides the change.
+    ChangeDialog *change = nullptr;
+    QTRY_VERIFY((change = screen->findChild<ChangeDialog *>()) && change->isVisible());
+    QCOMPARE(change->amountLabel()->text(), QStringLiteral("UGX 1,000"));
+    QCOMPARE(env.declinedPrint.asked, 0);
+    QTest::mouseClick(change->okButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.declinedPrint.asked, 1);
     QTRY_VERIFY(state.isCartEmpty());
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
     const QJsonObject body = env.server.lastRequestTo(SaleTest::function()).json();
     QCOMPARE(body.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
     QCOMPARE(body.value(QLatin1String("invoiceAmount")).toDouble(), total);
-    QTRY_VERIFY(screen->findChild<QDialog *>(QStringLiteral("ChangeDialog")));
-    QVERIFY(row->checkoutButton()->isEnabled());
+    QTRY_VERIFY(row->checkoutButton()->isEnabled());
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

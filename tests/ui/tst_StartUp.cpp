@@ -14,6 +14,7 @@
 #include "core/storage/Settings.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
+#include "ui/widgets/WheelGuard.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -201,6 +202,8 @@ void TestStartUp::routeTable()
     // The real pages, built but not shown.
     Env env;
     MyApp app(env.ctx);
+    // The wheel guard serves every window of the program.
+    QVERIFY(qApp->findChild<WheelGuard *>(QString(), Qt::FindDirectChildrenOnly));
     app.navigateTo(name);
     QCOMPARE(app.currentRoute(), route);
     QVERIFY(app.currentShell());

@@ -458,10 +458,16 @@ void TestSupermarketPOS::addingByClicks()
     QCoreApplication::processEvents();
     QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
     QVERIFY(!screen->findChild<CartLineUomDialog *>());
-    // A double click elsewhere on the line does.
+    // A tap elsewhere on the line opens it; a double click opens it once.
     const QRect secondLine = cart->list()->visualRect(cart->list()->model()->index(1, 0));
-    doubleClick(QPoint(secondLine.left() + 60, secondLine.center().y()));
+    const QPoint onLine(secondLine.left() + 60, secondLine.center().y());
+    QTest::mouseClick(lines, Qt::LeftButton, {}, onLine);
     QTRY_VERIFY(screen->findChild<CartLineUomDialog *>());
+    screen->findChild<CartLineUomDialog *>()->reject();
+    QTRY_VERIFY(!screen->findChild<CartLineUomDialog *>());
+    doubleClick(onLine);
+    QTRY_VERIFY(screen->findChild<CartLineUomDialog *>());
+    QCOMPARE(screen->findChildren<CartLineUomDialog *>().size(), 1);
     screen->findChild<CartLineUomDialog *>()->reject();
     QTRY_VERIFY(!screen->findChild<CartLineUomDialog *>());
     QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
@@ -473,6 +479,10 @@ void TestSupermarketPOS::addingByClicks()
     QTest::keyClick(cart->list(), Qt::Key_Plus);
     QCOMPARE(state.cartItems().at(1).quantity, qint64(4));
     QCOMPARE(cart->list()->currentIndex().row(), 1);
+    QTest::keyClick(cart->list(), Qt::Key_Return);
+    QTRY_VERIFY(screen->findChild<CartLineUomDialog *>());
+    screen->findChild<CartLineUomDialog *>()->reject();
+    QTRY_VERIFY(!screen->findChild<CartLineUomDialog *>());
     // Remove takes the first line off and gives its stock back.
     QTest::mouseClick(lines, Qt::LeftButton, {}, cart->controlRect(0, CartLineDelegate::Remove).center());
     QCOMPARE(state.cartItems().size(), 1);

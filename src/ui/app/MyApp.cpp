@@ -6,6 +6,7 @@
 #include "core/platform/Logging.h"
 #include "ui/pos/SupermarketPOS.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/WheelGuard.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -22,9 +23,11 @@ MyApp::MyApp(AppContext &ctx, QWidget *parent)
     , m_layout(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("MyApp"));
-    // The one application style sheet, for every window of the program.
-    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+    // The one application style sheet and wheel guard, for every window of the program.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
         AppStyle::install(*app);
+        WheelGuard::install(*app);
+    }
     // Blue primary colour (selection, progress) on a light-grey page.
     setPalette(AppStyle::pagePalette(palette()));
     m_layout->setContentsMargins(0, 0, 0, 0);

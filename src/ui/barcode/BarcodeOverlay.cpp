@@ -27,7 +27,7 @@ const QColor kOnDot{Palette::green};
 const QColor kOffDot{Palette::red};
 const QColor kNavy{Palette::navy};
 const QColor kGrey{Palette::grey700};
-constexpr int kMargin = 16;
+constexpr int kMargin = BarcodeOverlay::kPillMargin;
 constexpr int kBubbleBottom = 60;
 
 // "Scanning... 7 chars" above the pill while a code comes in.
@@ -154,7 +154,7 @@ QSize BarcodeOverlay::sizeHint() const
     f.setPixelSize(13);
     f.setWeight(QFont::DemiBold);
     const int text = QFontMetrics(f).horizontalAdvance(QStringLiteral("Scanner OFF"));
-    return {12 + 10 + 8 + 18 + 8 + text + 8 + 12 + 12, 34};
+    return {12 + 10 + 8 + 18 + 8 + text + 8 + 12 + 12, kPillHeight};
 }
 
 // ---------------------------------------------------------------- focus

@@ -34,6 +34,10 @@ class BarcodeOverlay : public QWidget
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kEndOfScanPause{50};
+    // The pill stands this far from the page's left and bottom edges, and is this tall:
+    // the page keeps that band at its bottom free for it.
+    static constexpr int kPillMargin = 16;
+    static constexpr int kPillHeight = 34;
 
     // `searchField` (may be null) is emptied when scanner mode is switched on.
     // Without a clock the system's is used.

@@ -176,8 +176,24 @@ bool CartLineDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
     case QEvent::MouseButtonRelease: {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const Control control = controlAt(option.rect, mouse->position().toPoint());
-        if (control == None)
+        if (control == None) {
+            // A tap (press and release on the same line) opens the line; the
+            // second click of a double click does not open it again.
+            if (mouse->button() != Qt::LeftButton)
+                break;
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_pressedLine = index.row();
+            } else if (event->type() == QEvent::MouseButtonDblClick) {
+                m_pressedLine = -1;
+            } else {
+                const bool tapped = m_pressedLine == index.row();
+                m_pressedLine = -1;
+                if (tapped)
+                    Q_EMIT lineTapped(index.row());
+            }
             break;
+        }
+        m_pressedLine = -1;
         // A control takes the whole click: no selection change, and a double
         // click on it does not open the line's unit dialog.
         if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)

@@ -5,8 +5,7 @@
 // One cart line: its position, the item with its unit and rate, the line
 // total and the line's own controls (one less, one more, remove), painted
 // with hit areas rather than a widget per row. A click on a control reports
-// controlClicked(); anywhere else it is left to the view, so a double click
-// or Enter still activates the line.
+// controlClicked(); a click anywhere else on the line reports lineTapped().
 class CartLineDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -27,8 +26,13 @@ public:
 
 Q_SIGNALS:
     void controlClicked(int line, CartLineDelegate::Control control);
+    void lineTapped(int line);
 
 protected:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+
+private:
+    // The line a press outside the controls began on; -1 when none.
+    int m_pressedLine = -1;
 };

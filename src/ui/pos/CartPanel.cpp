@@ -7,6 +7,7 @@
 #include "ui/style/Palette.h"
 #include "ui/style/Icons.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -61,13 +62,14 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
 
     auto *icon = new QLabel(this);
     icon->setPixmap(Icons::pixmap(Icons::Glyph::Cart, 22, QColor(Palette::navy)));
-    auto *title = new QLabel(QStringLiteral("Your Shopping Cart"), this);
+    // Cut at its end rather than clipped when the column is narrow.
+    auto *title = new ElidedLabel(QStringLiteral("Your Shopping Cart"), 1, this);
+    title->setObjectName(QStringLiteral("CartTitle"));
     title->setFont(titleFont);
     m_header = new QHBoxLayout;
     m_header->setSpacing(6);
     m_header->addWidget(icon);
-    m_header->addWidget(title);
-    m_header->addStretch(1);
+    m_header->addWidget(title, 1);
     m_header->addWidget(m_clearAll);
 
     auto *divider = new QFrame(this);
@@ -129,6 +131,7 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
 
     m_list->installEventFilter(this);
     connect(delegate, &CartLineDelegate::controlClicked, this, &CartPanel::onControl);
+    connect(delegate, &CartLineDelegate::lineTapped, this, &CartPanel::lineEditRequested);
     connect(m_clearAll, &QPushButton::clicked, this, &CartPanel::clearAllRequested);
     connect(m_model, &QAbstractItemModel::modelReset, this, &CartPanel::refresh);
     // The sale being posted cannot change: the lines and "Clear" wait, greyed.
@@ -178,6 +181,10 @@ bool CartPanel::eventFilter(QObject *watched, QEvent *event)
         if (current.isValid()) {
             CartLineDelegate::Control control = CartLineDelegate::None;
             switch (static_cast<QKeyEvent *>(event)->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                Q_EMIT lineEditRequested(current.row());
+                return true;
             case Qt::Key_Plus:
                 control = CartLineDelegate::Increase;
                 break;

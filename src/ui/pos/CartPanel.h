@@ -15,7 +15,8 @@ class QPushButton;
 // The cart: a header with the title and the "Clear" entry (the screen puts
 // its "Load" entry beside it), the lines with their own one less / one more /
 // remove controls, and the subtotal. "Clear" asks first: the screen answers
-// clearAllRequested().
+// clearAllRequested(). A tap on a line outside its controls, or Enter on the
+// current line, asks to edit it: lineEditRequested().
 class CartPanel : public QWidget
 {
     Q_OBJECT
@@ -34,9 +35,10 @@ public:
 
 Q_SIGNALS:
     void clearAllRequested();
+    void lineEditRequested(int line);
 
 protected:
-    // "+", "-" and Delete act on the current line from the keyboard.
+    // "+", "-", Delete and Enter act on the current line from the keyboard.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

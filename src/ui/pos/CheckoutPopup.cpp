@@ -14,6 +14,7 @@
 #include "core/platform/Notifier.h"
 #include "core/session/AuthProvider.h"
 #include "ui/shell/CustomNotification.h"
+#include "ui/widgets/MoreBelowHint.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
@@ -144,6 +145,8 @@ void CheckoutPopup::buildLayout()
     sections->addWidget(m_notice);
     sections->addStretch(1);
     scroll->setWidget(content);
+    // On a short screen the payment lines start below the fold.
+    MoreBelowHint::attach(scroll);
     form->addWidget(scroll, 1);
     form->addWidget(buildBottomBar());
 

@@ -6,6 +6,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/ElidingLineEdit.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -99,7 +100,7 @@ public:
 CustomerTypeAhead::CustomerTypeAhead(Clock *clock, QWidget *parent)
     : QWidget(parent)
     , m_clock(clock)
-    , m_field(new QLineEdit(this))
+    , m_field(new ElidingLineEdit(this))
     , m_clear(new QToolButton(m_field))
     , m_badge(new QLabel(QStringLiteral("DEFAULT"), m_field))
     , m_box(new QFrame(this))

@@ -7,6 +7,7 @@
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/MoreBelowHint.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -46,6 +47,13 @@ QFont bold(QFont f)
 double rateOf(const CartItem &line)
 {
     return line.discountedRate;
+}
+
+// Height of the box that shows a failed sale's error, for a card whose
+// content is `contentWidth` wide.
+int errorBoxHeight(const QString &error, const QFontMetrics &fm, int contentWidth)
+{
+    return fm.boundingRect(QRect(0, 0, contentWidth - 20, 10000), Qt::TextWordWrap, error).height() + 20;
 }
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
@@ -95,8 +103,9 @@ int HeldTransactionCard::heightFor(const HeldTransaction &held, const QFont &fon
 {
     const QFontMetrics fm(font);
     int h = kPadding + 20 + 18 + (held.timestamp > 0 ? 18 : 0) + 10;
+    // The same content width as paint(): the row less the card's margins and padding.
     if (held.isParked())
-        h += fm.boundingRect(QRect(0, 0, width - 2 * kPadding - 20, 10000), Qt::TextWordWrap, held.error).height() + 20 + 10;
+        h += errorBoxHeight(held.error, fm, width - 2 * kMargin - 2 * kPadding) + 10;
     h += kTotals + 10 + 20 + 4;
     h += static_cast<int>(std::min<qsizetype>(held.items.size(), kShownLines)) * (kLineRow + 6);
     if (!moreItemsText(held).isEmpty())
@@ -168,9 +177,7 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     y += 10;
 
     if (held.isParked()) {
-        const int textHeight =
-            fm.boundingRect(QRect(0, 0, width - 20, 10000), Qt::TextWordWrap, held.error).height();
-        const QRect box(left, y, width, textHeight + 20);
+        const QRect box(left, y, width, errorBoxHeight(held.error, fm, width));
         QPainterPath boxPath;
         boxPath.addRoundedRect(QRectF(box), 8, 8);
         QColor errorTint = c.error;
@@ -325,7 +332,11 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setFrameShape(QFrame::NoFrame);
+    // As tall as its cards, up to the window's height; beyond that it scrolls
+    // and says so.
+    m_list->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_list->setMinimumHeight(360);
+    MoreBelowHint::attach(m_list);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 
     m_empty = new QWidget(card());

@@ -210,6 +210,13 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
         }
         case Block::Kind::Pair: {
             const QFont labelFont = fontFor(b.style);
+            const double valueW = textWidth(b.value, fontFor(b.valueStyle)) + 1.0;
+            if (!b.wrapValue && textWidth(b.label, labelFont) + 1.0 + 8.0 + valueW > width) {
+                // No room beside the label: the amount goes whole on its own line below.
+                top += paragraph(ops, b.label, b.style, Align::Left, 1, x, top, width);
+                top += paragraph(ops, b.value, b.valueStyle, Align::Right, 0, x, top, width);
+                break;
+            }
             const double labelW = std::min(textWidth(b.label, labelFont) + 1.0, width * 0.6);
             const double lh = paragraph(ops, b.label, b.style, Align::Left, 1, x, top, labelW);
             const double valueWidth = std::max(1.0, width - labelW - 8.0);

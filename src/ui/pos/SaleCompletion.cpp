@@ -12,6 +12,7 @@
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/pos/SaleDialogs.h"
+#include "ui/widgets/DialogAwait.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/pos/HeldSales.h"
@@ -20,7 +21,6 @@
 #include "core/pos/SalesBeingPosted.h"
 #include "core/session/AuthProvider.h"
 
-#include <QTimer>
 #include <QWidget>
 
 SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen)
@@ -47,12 +47,10 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
         co_return result;
     });
     m_flow->setShowChange([this](double change) {
-        // After the next frame; nothing waits for it.
-        QPointer<QWidget> screenWidget = m_screenWidget;
-        QTimer::singleShot(0, screenWidget.data(), [screenWidget, change] {
-            if (screenWidget)
-                showChangeDialog(screenWidget, change);
-        });
+        // The sale goes on meanwhile, but the receipt's print dialog waits
+        // for it (see printReceipt()).
+        if (m_screenWidget)
+            m_changeDialog = showChangeDialog(m_screenWidget, change);
     });
     m_flow->setPrintReceipt([this](CheckoutPrintRequest request) -> QCoro::Task<bool> {
         const bool printed = co_await printReceipt(std::move(request));
@@ -200,6 +198,13 @@ QCoro::Task<bool> SaleCompletion::printReceipt(CheckoutPrintRequest request)
     if (!m_printing)
         co_return false;
     QPointer<ReceiptPrinting> printing = m_printing;
+    // The print dialog would open over the change to give and hide it: the
+    // cashier reads the change and closes it first.
+    if (QPointer<ChangeDialog> change = m_changeDialog) {
+        co_await awaitDialog(change);
+        if (!printing)
+            co_return false;
+    }
     const bool printed = co_await printing->printInvoiceWithDetails(request.record, request.pendingId, request.payments,
                                                                    request.total, request.tendered, request.cart);
     co_return printed;

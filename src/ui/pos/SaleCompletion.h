@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 struct AppContext;
+class ChangeDialog;
 class DocumentPrinter;
 class HeldSales;
 class HeldTransactionsDialog;
@@ -128,6 +129,7 @@ private:
     PrintDialogSeam *m_printDialog = nullptr;
     std::unique_ptr<DocumentPrinter> m_printer;
     ReceiptPrinting *m_printing = nullptr;
+    QPointer<ChangeDialog> m_changeDialog; // the last sale's change, until closed
     bool m_started = false;
     bool m_isHeldCreditSale = false; // the credit flag of a loaded held sale, kept when held again
     QJsonObject m_selectedCustomer;  // when the screen has no customer choice of its own

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,7 +69,7 @@ ChangeDialog *showChangeDialog(QWidget *context, double change)
 {
     auto *dialog = new ChangeDialog(context, change);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
-    dialog->open();
+    QTimer::singleShot(0, dialog, [dialog] { dialog->open(); });
     return dialog;
 }
 

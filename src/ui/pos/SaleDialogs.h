@@ -21,6 +21,7 @@ private:
     QPushButton *m_ok;
 };
 
+// Opens the change dialog after the next frame and returns it at once.
 ChangeDialog *showChangeDialog(QWidget *context, double change);
 
 // While a queued sale is posted again by hand: a spinner, "Retrying

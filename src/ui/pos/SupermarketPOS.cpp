@@ -145,17 +145,22 @@ void SupermarketPOS::buildLayout()
     m_itemArea->insertWidget(kGridPage, m_grid);
     m_itemArea->insertWidget(kLoadingPage, loading);
 
+    constexpr int kPageMargin = 8;
     auto *catalogue = new QVBoxLayout;
     catalogue->setSpacing(8);
     catalogue->addLayout(header);
+    catalogue->addWidget(m_toolsRow);
     catalogue->addWidget(m_mobileRow);
     catalogue->addWidget(m_itemArea, 1);
+    // The scanner pill stands over the page's bottom-left corner: the grid ends
+    // above it, so that no item card hides under it.
+    catalogue->addSpacing(BarcodeOverlay::kPillMargin + BarcodeOverlay::kPillHeight + 4 - kPageMargin);
 
     m_cartPanel = new CartPanel(*m_state, this);
     connect(m_cartPanel, &CartPanel::clearAllRequested, this, [this] { showClearCartDialog(); });
 
     auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(8, 8, 8, 8);
+    root->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
     root->setSpacing(16);
     root->addLayout(catalogue, 4);
     root->addWidget(buildCartColumn(), 3);
@@ -611,11 +616,8 @@ void SupermarketPOS::buildBarcodeInput()
         updateLoadingDisplay();
     });
 
-    // A double click (or Enter) on a cart line, outside its own controls, edits it.
-    connect(m_cartPanel->list(), &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
-        if (index.isValid())
-            showUOMSelectionDialogForCartItem(this, *m_state, &m_ctx.notifier, index.row());
-    });
+    connect(m_cartPanel, &CartPanel::lineEditRequested, this,
+            [this](int line) { showUOMSelectionDialogForCartItem(this, *m_state, &m_ctx.notifier, line); });
 }
 
 void SupermarketPOS::handleBarcodeScan(const QString &text)

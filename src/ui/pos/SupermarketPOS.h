@@ -74,6 +74,8 @@ public:
     bool isNarrowLayout() const { return m_narrowLayout; }
     QWidget *actionGroup() const { return m_actionGroup; }
     QWidget *mobileActionsRow() const { return m_mobileRow; }
+    // The medium layout's second header row: scan button, action group and picker.
+    QWidget *headerToolsRow() const { return m_toolsRow; }
 
     bool isOnline() const { return m_isOnline; }
     bool isLoading() const { return m_isLoading; }
@@ -157,6 +159,8 @@ private:
     QHBoxLayout *m_headerRow = nullptr;
     QHBoxLayout *m_mobileLayout = nullptr;
     QWidget *m_mobileRow = nullptr;
+    QHBoxLayout *m_toolsLayout = nullptr;
+    QWidget *m_toolsRow = nullptr;
     QWidget *m_actionGroup = nullptr;
     QWidget *m_cartColumn = nullptr;
     QToolButton *m_clearSearchButton = nullptr;

@@ -25,6 +25,7 @@
 #include "ui/sales/ReceivePaymentBottomSheet.h"
 #include "core/session/AuthProvider.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -178,6 +179,16 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     boxLayout->addWidget(pending);
     m_mobileLayout->addWidget(box);
     m_mobileRow->hide();
+
+    // The medium layout's header holds the search bar at a width that shows
+    // its hint: the scan button, the action group and the picker go below it.
+    m_toolsRow = new QWidget(this);
+    m_toolsRow->setObjectName(QStringLiteral("HeaderToolsRow"));
+    m_toolsLayout = new QHBoxLayout(m_toolsRow);
+    m_toolsLayout->setContentsMargins(0, 0, 0, 0);
+    m_toolsLayout->setSpacing(8);
+    m_toolsLayout->addStretch(1);
+    m_toolsRow->hide();
     return m_headerRow;
 }
 
@@ -186,6 +197,8 @@ QWidget *SupermarketPOS::buildCartColumn()
     m_cartColumn = new QWidget(this);
     m_cartColumn->setObjectName(QStringLiteral("CartColumn"));
     m_cartColumn->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Toasts after each added item would hide the lines and their totals.
+    NotificationOverlay::keepClear(m_cartColumn);
     auto *column = new QVBoxLayout(m_cartColumn);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -246,32 +259,41 @@ void SupermarketPOS::applyBreakpoint()
     m_cartColumn->setMaximumWidth(std::max(1, PosLayout::cartColumnWidth(width())));
     const bool wide = PosLayout::isWide(catalogueWidth);
     const bool narrow = !PosLayout::isMediumOrWide(catalogueWidth);
-    const bool moved = narrow != m_narrowLayout || m_categoryPicker->parentWidget() == this;
     m_wideLayout = wide;
     m_narrowLayout = narrow;
     m_categoryPicker->setWideLayout(wide);
     m_headerRow->setStretchFactor(m_searchBar, wide ? 4 : 3);
-    if (moved) {
-        m_headerRow->removeWidget(m_categoryPicker);
-        m_headerRow->removeWidget(m_scanButton);
-        m_mobileLayout->removeWidget(m_categoryPicker);
-        m_mobileLayout->removeWidget(m_scanButton);
-        if (narrow) {
-            m_categoryPicker->setParent(m_mobileRow);
-            m_scanButton->setParent(m_mobileRow);
+    // Wide: all in the header row; medium: in the row below it; narrow: the
+    // picker and the scan button in the actions row, the action group hidden.
+    QWidget *toolsParent = wide ? static_cast<QWidget *>(this) : narrow ? m_mobileRow : m_toolsRow;
+    if (m_categoryPicker->parentWidget() != toolsParent) {
+        for (QBoxLayout *l : {static_cast<QBoxLayout *>(m_headerRow), static_cast<QBoxLayout *>(m_mobileLayout),
+                              static_cast<QBoxLayout *>(m_toolsLayout)}) {
+            l->removeWidget(m_categoryPicker);
+            l->removeWidget(m_scanButton);
+            l->removeWidget(m_actionGroup);
+        }
+        m_categoryPicker->setParent(toolsParent);
+        m_scanButton->setParent(toolsParent);
+        m_actionGroup->setParent(narrow ? this : toolsParent);
+        if (wide) {
+            m_headerRow->insertWidget(2, m_scanButton);
+            m_headerRow->insertWidget(3, m_actionGroup);
+            m_headerRow->addWidget(m_categoryPicker);
+        } else if (narrow) {
             m_mobileLayout->insertWidget(0, m_categoryPicker, 1);
             m_mobileLayout->insertWidget(1, m_scanButton, 0);
         } else {
-            m_categoryPicker->setParent(this);
-            m_scanButton->setParent(this);
-            m_headerRow->insertWidget(2, m_scanButton);
-            m_headerRow->addWidget(m_categoryPicker);
+            m_toolsLayout->insertWidget(0, m_scanButton);
+            m_toolsLayout->insertWidget(1, m_actionGroup);
+            m_toolsLayout->addWidget(m_categoryPicker);
         }
         m_categoryPicker->show();
         m_scanButton->show();
     }
     m_actionGroup->setVisible(!narrow);
     m_mobileRow->setVisible(narrow);
+    m_toolsRow->setVisible(!wide && !narrow);
     updateLoadingDisplay();
 }
 

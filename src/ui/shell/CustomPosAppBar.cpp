@@ -7,13 +7,16 @@
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/PostInFlightGuard.h"
 #include "ui/style/Icons.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
 #include "core/transfers/PendingRequestCounter.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 #include "ui/style/Tones.h"
 #include "ui/style/Palette.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -85,6 +88,8 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     setObjectName(QStringLiteral("CustomPosAppBar"));
     setFixedHeight(kHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The window buttons stay reachable while toasts show.
+    NotificationOverlay::keepClear(this);
     build();
 
     connect(&m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
@@ -149,8 +154,9 @@ void CustomPosAppBar::build()
     m_statusDot = new StatusDot(this);
     row->addWidget(m_statusDot, 0, Qt::AlignVCenter);
     row->addSpacing(6);
-    m_greeting = new QLabel(this);
-    m_greeting->setTextFormat(Qt::PlainText);
+    // On a small screen the greeting gives way (cut with an ellipsis) before
+    // the clock, the bubble or the window buttons do.
+    m_greeting = new ElidedLabel(QString(), 1, this);
     m_greeting->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_greeting, 0, Qt::AlignVCenter);
     row->addSpacing(10);
@@ -193,12 +199,12 @@ void CustomPosAppBar::redraw()
     m_statusDot->setColor(Palette::tone(RolePresentation::statusDotTone(signedIn, online)).rgba());
     if (signedIn) {
         m_greeting->setText(getGreeting() + QStringLiteral(", ") + RolePresentation::firstName(auth.fullName(), auth.user()));
-        m_greeting->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 700; color: @slate800;")));
-        m_greeting->setProperty("bold", true);
+        m_greeting->setFont(ShellStyle::font(13, QFont::Bold));
+        m_greeting->setColor(QColor(Palette::slate800));
     } else {
         m_greeting->setText(kNotLoggedIn);
-        m_greeting->setStyleSheet(Palette::sheet(QStringLiteral("font-family: Inter; font-size: 13px; font-weight: 400; color: @slate400;")));
-        m_greeting->setProperty("bold", false);
+        m_greeting->setFont(ShellStyle::font(13, QFont::Normal));
+        m_greeting->setColor(QColor(Palette::slate400));
     }
 
     const QRgb roleColour = Palette::tone(look.roleTone).rgba();
@@ -514,7 +520,7 @@ QString CustomPosAppBar::greetingText() const
 
 bool CustomPosAppBar::isGreetingBold() const
 {
-    return m_greeting->property("bold").toBool();
+    return m_greeting->font().bold();
 }
 
 QString CustomPosAppBar::roleChipText() const

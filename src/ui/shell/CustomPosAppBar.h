@@ -12,6 +12,7 @@ struct AppContext;
 class PendingRequestCounter;
 class QAbstractButton;
 class QDialog;
+class ElidedLabel;
 class QLabel;
 
 namespace TitleBarParts {
@@ -105,7 +106,7 @@ private:
     TitleBarParts::DateTimePill *m_dateTime = nullptr;
     TitleBarParts::RequestBubble *m_bubble = nullptr;
     TitleBarParts::StatusDot *m_statusDot = nullptr;
-    QLabel *m_greeting = nullptr;
+    ElidedLabel *m_greeting = nullptr;
     TitleBarParts::RoleChip *m_roleChip = nullptr;
     TitleBarParts::AvatarBadge *m_avatar = nullptr;
     TitleBarParts::WindowButton *m_minimise = nullptr;

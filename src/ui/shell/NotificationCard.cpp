@@ -5,6 +5,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
+#include <QCursor>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -148,7 +149,10 @@ NotificationCard::Geometry NotificationCard::layout(int width) const
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
-    g.lines = wrap(n ? n->message : QString(), mf, cw, m_hovered ? 0 : 2);
+    // A failure is read whole, since it says what to do next; a success
+    // keeps to two lines until pointed at.
+    const bool whole = m_hovered || (n && n->isError);
+    g.lines = wrap(n ? n->message : QString(), mf, cw, whole ? 0 : 2);
     g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
     if (showsRetry()) {
@@ -191,7 +195,13 @@ void NotificationCard::applyPosition()
     const double t = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
     const double eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
     const int offset = int((1.0 - eased) * m_target.width());
+    const QPoint before = pos();
     setGeometry(m_target.adjusted(-kShadow, -kShadow, kShadow, kShadow).translated(offset, 0));
+    // The toolkit sends no leave event to a widget that moves away from under
+    // a still pointer (a card sliding in across it, or moving along the stack):
+    // left hovered, the card would stay paused.
+    if (m_hovered && pos() != before && !rect().contains(mapFromGlobal(QCursor::pos())))
+        setHovered(false);
 }
 
 QRect NotificationCard::pinButtonRect() const
@@ -221,28 +231,29 @@ QRect NotificationCard::buttonAt(const QPoint &pos) const
 void NotificationCard::enterEvent(QEnterEvent *event)
 {
     QWidget::enterEvent(event);
-    if (m_hovered)
-        return;
-    m_hovered = true;
-    m_hover.setDirection(QAbstractAnimation::Forward);
-    if (m_hover.state() != QAbstractAnimation::Running)
-        m_hover.start();
-    m_queue.pause(m_id);
-    Q_EMIT heightChanged();
-    update();
+    setHovered(true);
 }
 
 void NotificationCard::leaveEvent(QEvent *event)
 {
     QWidget::leaveEvent(event);
-    if (!m_hovered)
+    setHovered(false);
+}
+
+void NotificationCard::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
         return;
-    m_hovered = false;
-    m_hover.setDirection(QAbstractAnimation::Backward);
+    m_hovered = hovered;
+    m_hover.setDirection(hovered ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     if (m_hover.state() != QAbstractAnimation::Running)
         m_hover.start();
-    unsetCursor();
-    m_queue.resume(m_id);
+    if (hovered) {
+        m_queue.pause(m_id);
+    } else {
+        unsetCursor();
+        m_queue.resume(m_id);
+    }
     Q_EMIT heightChanged();
     update();
 }

@@ -9,9 +9,10 @@ class NotificationQueue;
 struct NotificationItem;
 
 // One toast, painted by hand so that it can fade, slide and grow as a whole:
-// kind icon, "ERROR"/"SUCCESS" with the pinned badge, the message (two lines,
-// or all of it while hovered), the retry pill (hovered, with a retry action),
-// pin and close buttons, the progress bar (top card only) and "Paused".
+// kind icon, "ERROR"/"SUCCESS" with the pinned badge, the message (a failure
+// whole; a success in two lines, or all of it while hovered), the retry pill
+// (hovered, with a retry action), pin and close buttons, the progress bar (top
+// card only) and "Paused".
 class NotificationCard : public QWidget
 {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     const NotificationItem *item() const;
     Geometry layout(int width) const;
     void applyPosition();
+    void setHovered(bool hovered);
     QRect buttonAt(const QPoint &pos) const;
 
     NotificationQueue &m_queue;

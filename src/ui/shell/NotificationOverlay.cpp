@@ -11,6 +11,11 @@
 #include <QEvent>
 #include <QSet>
 #include <QWidget>
+#include <algorithm>
+
+namespace {
+const char *const kKeepClearProperty = "toastKeepClear";
+} // namespace
 
 NotificationOverlay::NotificationOverlay(QWidget *host, const Clock *clock)
     : QObject(host)
@@ -80,6 +85,12 @@ NotificationOverlay *NotificationOverlay::forWidget(QWidget *context)
     return new NotificationOverlay(host, clock);
 }
 
+void NotificationOverlay::keepClear(QWidget *widget)
+{
+    if (widget)
+        widget->setProperty(kKeepClearProperty, true);
+}
+
 NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &clock)
 {
     QWidget *host = hostOf(window);
@@ -109,7 +120,32 @@ int NotificationOverlay::cardWidth() const
     if (!m_host)
         return kCardWidth;
     const int w = m_host->width();
-    return w > kNarrowWindow ? kCardWidth : std::max(120, w - 2 * kMargin);
+    const int wanted = w > kNarrowWindow ? kCardWidth : w - 2 * kMargin;
+    return std::max(120, std::min(wanted, freeArea().width()));
+}
+
+bool NotificationOverlay::layerOpen() const
+{
+    const QList<QDialog *> layers = m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(layers.cbegin(), layers.cend(), [](const QDialog *d) { return !d->isWindow() && d->isVisible(); });
+}
+
+QRect NotificationOverlay::freeArea() const
+{
+    QRect area = m_host->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // A layer covers a marked column (the cart) anyway and wants its toasts
+    // beside its own header (stackTop()); the title bar stays clear all the same.
+    const bool layer = layerOpen();
+    for (const QPointer<QWidget> &w : m_keepClear) {
+        if (!w || !w->isVisible())
+            continue;
+        const QRect r(w->mapTo(m_host.data(), QPoint(0, 0)), w->size());
+        if (2 * r.width() >= m_host->width())
+            area.setTop(std::max(area.top(), r.bottom() + 1 + kMargin));
+        else if (!layer && r.center().x() > m_host->width() / 2)
+            area.setRight(std::min(area.right(), r.left() - 1 - kMargin));
+    }
+    return area;
 }
 
 void NotificationOverlay::sync()
@@ -157,9 +193,9 @@ void NotificationOverlay::sync()
 
 int NotificationOverlay::stackTop() const
 {
-    int top = kMargin;
     if (!m_host)
-        return top;
+        return kMargin;
+    int top = freeArea().top();
     for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
         if (layer->isWindow() || !layer->isVisible())
             continue;
@@ -186,16 +222,32 @@ void NotificationOverlay::relayoutLater()
         [this] {
             m_relayoutQueued = false;
             relayout();
+            // A layer that has just opened raised itself over the cards.
+            raiseCards();
         },
         Qt::QueuedConnection);
 }
 
+void NotificationOverlay::watchKeepClear()
+{
+    // Marked parts still being laid out (or shown later) move the stack when
+    // they settle.
+    for (QWidget *w : m_host->findChildren<QWidget *>()) {
+        if (!w->property(kKeepClearProperty).toBool() || m_keepClear.contains(w))
+            continue;
+        m_keepClear.append(w);
+        w->installEventFilter(this);
+    }
+    m_keepClear.removeAll(nullptr);
+}
+
 void NotificationOverlay::relayout()
 {
-    if (!m_host)
+    if (!m_host || m_cards.isEmpty())
         return;
+    watchKeepClear();
     const int w = cardWidth();
-    const int x = m_host->width() - kMargin - w;
+    const int x = freeArea().right() + 1 - w;
     int y = stackTop();
     for (NotificationCard *c : cards()) {
         const int h = c->cardHeight(w);
@@ -228,11 +280,13 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_host && qobject_cast<QDialog *>(watched)) {
-        // A layer over the window opened, closed or changed size.
+    if (watched != m_host) {
+        // A layer over the window, or a marked part of it, opened, closed,
+        // moved or changed size.
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Hide:
+        case QEvent::Move:
         case QEvent::Resize:
         case QEvent::LayoutRequest:
             relayoutLater();

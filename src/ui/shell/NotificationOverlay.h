@@ -17,7 +17,11 @@ class NotificationQueue;
 // window's other children. While a sheet or dialog is open over the window,
 // the stack starts below the buttons of its header, so that its close button
 // stays reachable. A child object of the window; cards between the
-// toasts leave the clicks to the page underneath.
+// toasts leave the clicks to the page underneath. Parts of the window that
+// must stay in sight (the title bar with its window buttons, the cart) are
+// marked with keepClear(): the stack starts below a marked band across the
+// window and, while no layer is open, stands left of a marked column on its
+// right.
 class NotificationOverlay : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,9 @@ public:
     // The overlay of `window`, created with the given clock if it has none
     // (the clock must outlive the window).
     static NotificationOverlay *install(QWidget *window, const Clock &clock);
+
+    // Marks a part of a window that toasts must not cover.
+    static void keepClear(QWidget *widget);
 
     ~NotificationOverlay() override;
 
@@ -55,6 +62,10 @@ private:
     static NotificationOverlay *find(QWidget *window);
     static QWidget *hostOf(QWidget *context);
 
+    // The part of the window the stack may cover, margins taken off.
+    QRect freeArea() const;
+    bool layerOpen() const;
+    void watchKeepClear();
     void sync();
     void relayout();
     void relayoutLater();
@@ -66,5 +77,6 @@ private:
     const Clock *m_clock = nullptr;
     std::unique_ptr<NotificationQueue> m_queue;
     QHash<quint64, QPointer<NotificationCard>> m_cards;
+    QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     bool m_relayoutQueued = false;
 };

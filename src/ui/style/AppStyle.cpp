@@ -44,6 +44,10 @@ QString styleSheet()
         "QToolButton[variant=\"round\"] { background: @slate50; color: @navy; border: 1px solid @slate200;"
         " border-radius: 16px; font-size: 16px; font-weight: 700; }"
         "QToolButton[variant=\"round\"]:hover { background: @navy/0.1; }"
+        // A drop-down's open list: the row under the pointer is tinted and its
+        // text stays dark, whatever sheet the drop-down's own field has.
+        "QComboBox::item { color: @slate900; }"
+        "QComboBox::item:selected { background: @navyMist; color: @slate900; }"
         "QPushButton[variant=\"disabled\"] { background: @slate300; color: white; border: none;"
         " border-radius: %1px; padding: 0 16px; font-weight: 700; }"))
                       .arg(kButtonRadius)

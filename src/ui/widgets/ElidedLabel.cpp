@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <QtMath>
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
@@ -68,7 +69,8 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int oneLine = fm.horizontalAdvance(m_text.simplified());
+    // Rounded up: a width rounded down cuts the last letter of the text it was measured for.
+    const int oneLine = qCeil(QFontMetricsF(font()).horizontalAdvance(m_text.simplified()));
     // Room for every line the text needs at the present width; one otherwise.
     const int w = width() > 0 && m_maxLines > 1 ? width() : qMin(oneLine, 320);
     return {qMin(oneLine, 320), m_maxLines > 1 ? heightForWidth(w) : fm.lineSpacing() + 2};
