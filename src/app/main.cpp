@@ -17,6 +17,7 @@
 #include "core/platform/UrlLauncher.h"
 #include "core/pos/PendingQueue.h"
 #include "core/session/AuthProvider.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/ToastNotifier.h"
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
     QObject::connect(&auth, &AuthProvider::signedOut, &items,
                      [&items](const QString &userKey) { items.clearCacheForUser(userKey); });
 
+    MaterialRequestEvents materialRequests;
     AppContext ctx{
         .clock = clock,
         .paths = paths,
@@ -157,6 +159,7 @@ int main(int argc, char **argv)
         .items = items,
         .customers = customers,
         .pendingQueue = pendingQueue,
+        .materialRequests = materialRequests,
     };
 
     window.guardClosing(ctx);

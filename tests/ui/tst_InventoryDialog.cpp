@@ -6,6 +6,7 @@
 #include "ui/inventory/InventoryPage.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
+#include "core/transfers/MaterialRequestEvents.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -180,7 +181,16 @@ void TestInventoryDialog::headerFollowsTheRole()
         // The sample server holds three requests pending today, one of the day before.
         QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("3"));
         QVERIFY(f.shown(QStringLiteral("RequestBadge")));
+        // A request approved or stopped (here or from the title bar): the badge counts again.
+        f.env.server.onMethod("GET", function, [](const FakeRequest &) {
+            QJsonObject pending{{QStringLiteral("status"), QStringLiteral("Pending")},
+                                {QStringLiteral("transaction_date"), QStringLiteral("2026-01-15")}};
+            return FakeResponse::message(QJsonObject{{QStringLiteral("data"), QJsonArray{pending}}});
+        });
+        f.env.ctx.materialRequests.notifyChanged();
+        QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("1"));
     } else {
+        f.env.ctx.materialRequests.notifyChanged();
         QTest::qWait(50);
         QCOMPARE(f.env.requestsTo(function), 0);
         QVERIFY(!f.shown(QStringLiteral("RequestBadge")));

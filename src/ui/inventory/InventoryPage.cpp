@@ -11,6 +11,7 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/widgets/BusySpinner.h"
@@ -131,6 +132,11 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     connect(m_detail, &InventoryDetailPanel::viewLedger, this, &InventoryPage::navigateToStockLedger);
     connect(m_state, &InventoryState::changed, this, &InventoryPage::redraw);
     connect(m_state, &InventoryState::requestCountChanged, this, &InventoryPage::updateBadge);
+    // A request created, approved or stopped (from this screen or the title bar): the badge is stale.
+    connect(&m_app.materialRequests, &MaterialRequestEvents::requestsChanged, this, [this] {
+        if (PermissionHelper::isAdmin(m_app.auth))
+            m_state->countPendingRequests();
+    });
     connect(m_state, &InventoryState::selectionChanged, this, [this] {
         const std::optional<StockItem> &selected = m_state->selectedItem();
         m_delegate->animateSelection(m_shownCode, m_list->viewport());
