@@ -11,6 +11,8 @@ private slots:
     void lines_data();
     void lines();
     void heightFollowsTheLinesShown();
+    void givenItsHintItShowsEverything_data();
+    void givenItsHintItShowsEverything();
 };
 
 namespace {
@@ -68,6 +70,32 @@ void TestElidedLabel::heightFollowsTheLinesShown()
     label.setText(QStringLiteral("Shop"));
     QCOMPARE(label.heightForWidth(40), lineHeight + 2);
     QVERIFY(!ElidedLabel(kLong, 1).hasHeightForWidth());
+}
+
+void TestElidedLabel::givenItsHintItShowsEverything_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("px");
+    QTest::addColumn<int>("weight");
+    for (const char *t : {"Low Stock", "Out of Stock", "Critical", "Main Store", "Kampala Wholesalers"})
+        for (int px : {11, 12, 13, 14})
+            for (int weight : {int(QFont::Normal), int(QFont::DemiBold), int(QFont::Bold)})
+                QTest::addRow("%s %dpx %d", t, px, weight) << QString::fromLatin1(t) << px << weight;
+}
+
+// A label laid out at its own preferred width is never cut: the width of the
+// text rounded up, not its rounded advance, which may fall short of it.
+void TestElidedLabel::givenItsHintItShowsEverything()
+{
+    QFETCH(QString, text);
+    QFETCH(int, px);
+    QFETCH(int, weight);
+    ElidedLabel label(text, 1);
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(px);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    label.setFont(f);
+    QCOMPARE(label.lines(label.sizeHint().width()), QStringList{text});
 }
 
 QTEST_MAIN(TestElidedLabel)

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
@@ -103,6 +104,7 @@ class TestSupplierStatementDialog : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void loadsThisMonth();
+    void cardsNeverScrollSideways();
     void searchAndTabs();
     void latestRangeStands();
     void failedLoadKeepsStatement();
@@ -136,6 +138,24 @@ void TestSupplierStatementDialog::loadsThisMonth()
     f.dialog->invoiceView()->doItemsLayout();
     QTest::qWait(400);
     shot(f.dialog, "statement");
+}
+
+// Opened cards make the list scroll: its vertical scroll bar takes room from
+// the cards, which are laid out again at the narrower width, never scrolled sideways.
+void TestSupplierStatementDialog::cardsNeverScrollSideways()
+{
+    Fixture f;
+    f.window.resize(1024, 700);
+    f.open();
+    QListView *view = f.dialog->invoiceView();
+    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
+        f.dialog->invoiceModel()->toggleExpanded(row);
+    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
+        QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(row)).right() < view->viewport()->width());
 }
 
 void TestSupplierStatementDialog::searchAndTabs()

@@ -16,6 +16,7 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -249,7 +250,7 @@ QWidget *InventoryPage::buildLeftPanel()
 
     auto *alerts = new QHBoxLayout;
     alerts->setSpacing(10);
-    const auto alert = [&](const QString &text, const QColor &color, const QString &key, QLabel **count, const QString &name) {
+    const auto alert = [&](const QString &text, const QColor &color, const QString &key, FigureLabel **count, const QString &name) {
         QPushButton *card = InventoryCards::alertCard(text, color, G::Info, count, content);
         card->setObjectName(name);
         connect(card, &QPushButton::clicked, this, [this, key] { m_state->setSelectedFilter(key); });

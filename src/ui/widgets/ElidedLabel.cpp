@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <cmath>
 
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
@@ -68,7 +69,9 @@ int ElidedLabel::heightForWidth(int width) const
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
-    const int oneLine = fm.horizontalAdvance(m_text.simplified());
+    // The text's real width rounded up: the rounded integer advance can fall
+    // short of it, and the label would then be cut although given its hint.
+    const int oneLine = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_text.simplified())));
     // Room for every line the text needs at the present width; one otherwise.
     const int w = width() > 0 && m_maxLines > 1 ? width() : qMin(oneLine, 320);
     return {qMin(oneLine, 320), m_maxLines > 1 ? heightForWidth(w) : fm.lineSpacing() + 2};
