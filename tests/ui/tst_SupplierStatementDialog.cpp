@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
@@ -145,11 +146,25 @@ void TestSupplierStatementDialog::loadsThisMonth()
 void TestSupplierStatementDialog::cardsNeverScrollSideways()
 {
     Fixture f;
-    f.window.resize(1024, 700);
+    QJsonArray &invoices = SamplePurchasing::of(*f.env.backend).invoices;
+    invoices.removeLast(); // two cards: they fit until opened
+    f.window.resize(1600, 1000);
     f.open();
     QListView *view = f.dialog->invoiceView();
-    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
+    const auto opening = [&f] {
+        for (QVariantAnimation *a : f.dialog->findChildren<QVariantAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(view->isVisible() && !opening()); // opened to its full width
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    // One card after the other, as a person opens them: the scroll bar comes
+    // when the cards are already laid out at the full width.
+    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row) {
         f.dialog->invoiceModel()->toggleExpanded(row);
+        QCoreApplication::processEvents();
+    }
     QTRY_VERIFY(view->verticalScrollBar()->isVisible());
     QCoreApplication::processEvents();
     QVERIFY(!view->horizontalScrollBar()->isVisible());
