@@ -131,11 +131,10 @@ void ItemRecord::setStock(const QJsonValue &v)
 {
     const std::optional<qint64> whole = readStock(v);
     stock = whole.value_or(0);
-    stockQuantity = whole ? Json::number(v, static_cast<double>(stock)) : 0.0;
-    // A text such as "7" read as an integer and the real read by Json::number
-    // agree; anything else keeps the whole stock.
-    if (!Whole::fromReal(stockQuantity) || *Whole::fromReal(stockQuantity) != stock)
-        stockQuantity = static_cast<double>(stock);
+    // The real the whole stock was cut from; the whole stock itself when the
+    // value does not read as one.
+    const double real = Json::number(v, static_cast<double>(stock));
+    stockQuantity = whole && Whole::fromReal(real) == whole ? real : static_cast<double>(stock);
 }
 
 double ItemRecord::stockWithFraction() const
