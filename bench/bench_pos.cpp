@@ -9,6 +9,7 @@
 #include "core/customers/CustomerDataService.h"
 #include "core/platform/Haptics.h"
 #include "core/pos/PendingQueue.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "core/storage/DatabaseHelper.h"
 #include "core/storage/Settings.h"
 #include "FakeConnectivity.h"
@@ -255,6 +256,7 @@ void benchScreen(const QList<ItemRecord> &items)
     CompanyHolder company(database);
     CustomerDataService customers(api, prefs, clock);
     PendingQueue queue(prefs, api, probe, clock);
+    MaterialRequestEvents materialRequests;
     AppContext ctx{
         .clock = clock,
         .paths = profile.paths,
@@ -273,6 +275,7 @@ void benchScreen(const QList<ItemRecord> &items)
         .items = service,
         .customers = customers,
         .pendingQueue = queue,
+        .materialRequests = materialRequests,
     };
 
     QElapsedTimer t;

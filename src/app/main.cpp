@@ -18,6 +18,7 @@
 #include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
 #include "core/session/AuthProvider.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/ToastNotifier.h"
@@ -140,6 +141,7 @@ int main(int argc, char **argv)
     QObject::connect(&auth, &AuthProvider::signedOut, &items,
                      [&items](const QString &userKey) { items.clearCacheForUser(userKey); });
 
+    MaterialRequestEvents materialRequests;
     AppContext ctx{
         .clock = clock,
         .paths = paths,
@@ -158,6 +160,7 @@ int main(int argc, char **argv)
         .items = items,
         .customers = customers,
         .pendingQueue = pendingQueue,
+        .materialRequests = materialRequests,
     };
 
     window.guardClosing(ctx);

@@ -20,6 +20,7 @@ class CompanyHolder;
 class ItemFetchService;
 class CustomerDataService;
 class PendingQueue;
+class MaterialRequestEvents;
 
 // Every member always exists: the root builds them all before the first page.
 struct AppContext
@@ -41,4 +42,5 @@ struct AppContext
     ItemFetchService &items;
     CustomerDataService &customers;
     PendingQueue &pendingQueue; // the offline queue of sales: its one writer for the whole program
+    MaterialRequestEvents &materialRequests; // created, approved or stopped: the pending counters count again
 };

@@ -325,8 +325,8 @@ void TestExcessCashPost::detailsFallbacksAndRows()
     QCOMPARE(d.amount, 2500.5);
     QCOMPARE(d.costCenter, QStringLiteral("Excess"));
     QCOMPARE(d.accounts.size(), 4);
-    // A debit of 0 is still the amount shown, in red.
-    QCOMPARE(d.accounts[0].amount, QJsonValue(0));
+    // A credit leg (debit 0) shows its credit, in red.
+    QCOMPARE(d.accounts[0].amount, QJsonValue(2500));
     QVERIFY(!d.accounts[0].isDebit);
     QCOMPARE(d.accounts[0].currency, std::optional<QString>(QStringLiteral("UGX")));
     QCOMPARE(d.accounts[1].account, QStringLiteral("Unknown Account"));

@@ -176,8 +176,8 @@ void TestExpenseService::postedFilterAndTotals()
     const QByteArray body = R"({"message":[
         {"name":"A","employee_name":"JANE ACHIENG","grand_total":0,"items":[{"amount":1500},{"amount":2500}]},
         {"name":"B","employee_name":"Janet Achieng-Okot","grand_total":0},
-        {"name":"C","employee_name":"Peter","owner":"jane achieng@shop","grand_total":3000,"items":[{"amount":5000}]},
-        {"name":"D","employee_name":"Peter","owner":"peter@shop","date":null,"items":null}]})";
+        {"name":"C","employee_name":"Peter","owner":"jane achieng","grand_total":3000,"items":[{"amount":5000}]},
+        {"name":"D","employee_name":"Pete","owner":"jane@shop","date":null,"items":null}]})";
     const auto reply = [&](const QString &fullName) {
         ApiReply r;
         r.httpStatus = 200;
@@ -191,17 +191,23 @@ void TestExpenseService::postedFilterAndTotals()
             out << e.name;
         return out;
     };
+    // The employee name or the owner equal to the full name, in any letter case.
     const auto jane = reply(QStringLiteral("Jane Achieng"));
     QCOMPARE(names(jane), (QStringList{"A", "C"}));
     QCOMPARE(jane.expenses.at(0).grandTotal, 4000.0);
     QCOMPARE(jane.expenses.at(1).grandTotal, 3000.0);
-    // Containment, not equality: "Achieng" matches three claims' names or owners.
-    QCOMPARE(names(reply(QStringLiteral("Achieng"))), (QStringList{"A", "B", "C"}));
-    const auto anyone = reply(QStringLiteral("e"));
-    QCOMPARE(names(anyone), (QStringList{"A", "B", "C", "D"}));
-    QCOMPARE(anyone.expenses.at(1).grandTotal, 0.0);
-    QCOMPARE(anyone.expenses.at(3).date, QString());
-    QVERIFY(anyone.expenses.at(3).items.isEmpty());
+    // Equality, not containment: a part of a name matches nobody's claims,
+    // and "Jane" does not see "Janet"'s.
+    QVERIFY(reply(QStringLiteral("Achieng")).expenses.isEmpty());
+    QVERIFY(reply(QStringLiteral("e")).expenses.isEmpty());
+    QVERIFY(reply(QStringLiteral("Jane")).expenses.isEmpty());
+    const auto janet = reply(QStringLiteral("janet achieng-okot"));
+    QCOMPARE(names(janet), QStringList{"B"});
+    QCOMPARE(janet.expenses.at(0).grandTotal, 0.0);
+    const auto pete = reply(QStringLiteral("Pete"));
+    QCOMPARE(names(pete), QStringList{"D"});
+    QCOMPARE(pete.expenses.at(0).date, QString());
+    QVERIFY(pete.expenses.at(0).items.isEmpty());
 }
 
 void TestExpenseService::postedFilterWithoutFullName()

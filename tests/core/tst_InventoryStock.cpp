@@ -62,6 +62,7 @@ private Q_SLOTS:
     void levelsAndCounters_data();
     void levelsAndCounters();
     void totalsAndCategories();
+    void fractionalStockIsKept();
     void searchAndLevelFilterCombine();
     void statusTextsAndChips();
 };
@@ -239,6 +240,29 @@ void TestInventoryStock::totalsAndCategories()
     // Selling value over all warehouses: 2.5 × 1000 + 5.5 × 10.
     QCOMPARE(snap->totalSellingValue, 2555.0);
     QCOMPARE(snap->categoryCount, 2); // case-sensitive
+}
+
+// Inventory quantities are real numbers: the till's whole-unit rule is the
+// till's, the catalogue keeps the fraction for the inventory.
+void TestInventoryStock::fractionalStockIsKept()
+{
+    const auto snap = InventorySnapshot::build({record(QStringLiteral("A"), 2.9, {warehouse(QStringLiteral("W"), 0.5)}, {}, 100),
+                                                record(QStringLiteral("B"), 4.6, {warehouse(QStringLiteral("W"), 1.5)}),
+                                                record(QStringLiteral("HALF"), 0.5),
+                                                record(QStringLiteral("TEXT"), QStringLiteral("9.5"))});
+    QVERIFY(snap);
+    QCOMPARE(codes(*snap), (QStringList{"A", "B", "HALF", "TEXT"})); // 0.5 in stock is stock
+    QCOMPARE(snap->items.at(0).stock, 2.9);
+    QCOMPARE(snap->items.at(0).totalQuantity(), 3.4);
+    QCOMPARE(snap->items.at(3).stock, 9.5);
+    // Each record's total cut to its whole part before adding: 3 + 6 + 0 + 9.
+    QCOMPARE(snap->totalQuantity, qint64(18));
+    QCOMPARE(snap->totalSellingValue, 340.0);
+    QCOMPARE(snap->criticalCount, 3); // 2.9, 4.6 and 0.5, as the figures are
+    QCOMPARE(snap->lowStockCount, 4);
+    QCOMPARE(StockLevels::listTag(StockLevels::status(snap->items.at(2).stock)), QStringLiteral("Low Stock"));
+    // The till still sells whole units.
+    QCOMPARE(record(QStringLiteral("A"), 2.9).stock, qint64(2));
 }
 
 void TestInventoryStock::searchAndLevelFilterCombine()

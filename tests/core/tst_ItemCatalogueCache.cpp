@@ -217,6 +217,7 @@ void TestItemCatalogueCache::writerAndReaderAgreeWithQtJson()
     QCOMPARE(canonical(*read), canonical(viaQt));
     QCOMPARE(read->last().itemCode, QStringLiteral("Q\"1\\/\n"));
     QCOMPARE(read->last().stock, 7);
+    QCOMPARE(read->last().stockWithFraction(), 7.9);
     QCOMPARE(read->last().uomDetails.size(), 1);
     QCOMPARE(read->last().uomDetails.first().conversionFactor, 1.0);
 }
@@ -408,6 +409,7 @@ void compareRecords(const ItemRecord &a, const ItemRecord &b)
     QCOMPARE(a.itemName, b.itemName);
     QCOMPARE(a.itemGroup, b.itemGroup);
     QCOMPARE(a.stock, b.stock);
+    QCOMPARE(a.stockWithFraction(), b.stockWithFraction());
     QCOMPARE(a.stockUom, b.stockUom);
     QCOMPARE(a.isStockItem, b.isStockItem);
     QCOMPARE(a.barcode, b.barcode);
@@ -472,6 +474,13 @@ void TestItemCatalogueCache::compactFormKeepsEveryMember_data()
     zero.hasIsStockItem = true;
     zero.rawIsStockItem = 0;
     QTest::newRow("is_stock_item 0") << zero;
+    // The inventory's figure keeps its fraction; the till's stays whole.
+    ItemRecord part = oddRecord(QStringLiteral("PART"));
+    part.setStock(2.9);
+    QTest::newRow("fractional stock") << part;
+    ItemRecord negative = oddRecord(QStringLiteral("NEG"));
+    negative.setStock(-0.25);
+    QTest::newRow("negative fraction") << negative;
 }
 
 void TestItemCatalogueCache::compactFormKeepsEveryMember()

@@ -5,8 +5,10 @@
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestListModel.h"
 #include "core/transfers/MaterialRequestService.h"
+#include "core/transfers/QuantityTotal.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -69,7 +71,9 @@ private Q_SLOTS:
     void filterBySearchAndDay();
     void groupsKeepServerOrderAndSectionsToggle();
     void approvalRules();
-    void approvalBodyMergesItemCodes();
+    void approvalKeysQuantitiesByLine();
+    void quantitiesOfDifferentUnitsAreNeverAdded_data();
+    void quantitiesOfDifferentUnitsAreNeverAdded();
     void warehousesKeepOnlyStockHolding();
 
     void fetchSendsRangeAndTokenCredentials();
@@ -295,9 +299,8 @@ void TestMaterialRequest::approvalRules()
     const MaterialRequest r = request(requestJson(
         QStringLiteral("MR-9"), QStringLiteral("Pending"), {},
         QJsonArray{line(QStringLiteral("A"), 2.7), line(QStringLiteral("B"), 0.5)}));
-    QHash<QString, QString> fields = initialFields(r);
-    QCOMPARE(fields.value(QStringLiteral("A")), QStringLiteral("2"));
-    QCOMPARE(fields.value(QStringLiteral("B")), QStringLiteral("0"));
+    QStringList fields = initialFields(r);
+    QCOMPARE(fields, (QStringList{"2", "0"}));
     QCOMPARE(clampedText(QStringLiteral("5"), 2), std::optional<QString>(QStringLiteral("2")));
     QCOMPARE(clampedText(QStringLiteral("1"), 2), std::nullopt);
     QCOMPARE(clampedText(QStringLiteral("abc"), 2), std::nullopt);
@@ -306,39 +309,75 @@ void TestMaterialRequest::approvalRules()
     QCOMPARE(check(r, fields, QString()), std::optional<QString>(QStringLiteral("Please select a source warehouse")));
     QCOMPARE(check(r, fields, QStringLiteral("WH")),
              std::optional<QString>(QStringLiteral("Quantity for B must be greater than 0")));
-    fields[QStringLiteral("B")] = QStringLiteral("1");
+    fields[1] = QStringLiteral("1");
     QCOMPARE(check(r, fields, QStringLiteral("WH")), std::optional<QString>(QStringLiteral("Quantity for B cannot exceed 0")));
-    fields[QStringLiteral("A")] = QString();
+    fields[0] = QString();
     QCOMPARE(check(r, fields, QStringLiteral("WH")),
              std::optional<QString>(QStringLiteral("Quantity for A must be greater than 0")));
     QCOMPARE(readWhole(QStringLiteral(" 3 ")), 3);
     QCOMPARE(readWhole(QStringLiteral("2.5")), 0);
 }
 
-void TestMaterialRequest::approvalBodyMergesItemCodes()
+// One item on two lines in two units (5 Box and 10 Nos): each line keeps its
+// own field, limit and unit, and no quantity of one unit is added to another.
+void TestMaterialRequest::approvalKeysQuantitiesByLine()
 {
     using namespace MaterialRequestApproval;
-    const MaterialRequest r = request(requestJson(
-        QStringLiteral("MR-9"), QStringLiteral("Pending"), {},
-        QJsonArray{line(QStringLiteral("A"), 5), line(QStringLiteral("B"), 4), line(QStringLiteral("A"), 3)}));
-    QHash<QString, QString> fields = initialFields(r);
-    QCOMPARE(fields.value(QStringLiteral("A")), QStringLiteral("3")); // the later line's field
-    fields[QStringLiteral("A")] = QStringLiteral("4");
-    // One shared field is held against each line's own limit.
-    QCOMPARE(check(r, fields, QStringLiteral("WH")), std::optional<QString>(QStringLiteral("Quantity for A cannot exceed 3")));
-    fields[QStringLiteral("A")] = QStringLiteral("2");
-    QCOMPARE(check(r, fields, QStringLiteral("WH")), std::nullopt);
+    QJsonObject boxes = line(QStringLiteral("A"), 5);
+    boxes.insert(QStringLiteral("uom"), QStringLiteral("Box"));
+    QJsonObject pieces = line(QStringLiteral("A"), 10);
+    pieces.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
+    QJsonObject other = line(QStringLiteral("B"), 4);
+    other.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
+    const MaterialRequest r =
+        request(requestJson(QStringLiteral("MR-9"), QStringLiteral("Pending"), {}, QJsonArray{boxes, other, pieces}));
+    QStringList fields = initialFields(r);
+    QCOMPARE(fields, (QStringList{"5", "4", "10"}));
+    QCOMPARE(check(r, fields, QStringLiteral("WH")), std::nullopt); // 10 Nos is within its own line's 10
+    fields[0] = QStringLiteral("6");
+    QCOMPARE(check(r, fields, QStringLiteral("WH")), std::optional<QString>(QStringLiteral("Quantity for A cannot exceed 5")));
+    fields[0] = QStringLiteral("3");
+    fields[2] = QStringLiteral("8");
     const QJsonObject b = body(r, QStringLiteral("Stores - NS"), QDate(2026, 12, 13), fields);
     QCOMPARE(b.value(QStringLiteral("material_request_name")).toString(), QStringLiteral("MR-9"));
     QCOMPARE(b.value(QStringLiteral("source_warehouse")).toString(), QStringLiteral("Stores - NS"));
     QCOMPARE(b.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-12-13"));
-    QCOMPARE(b.value(QStringLiteral("item_quantities")).toObject(),
-             (QJsonObject{{QStringLiteral("A"), 2}, {QStringLiteral("B"), 4}}));
-    QVERIFY(body(request(requestJson(QStringLiteral("E"), QStringLiteral("Draft"), {})), QStringLiteral("W"),
-                 QDate(2026, 1, 1), {})
-                .value(QStringLiteral("item_quantities"))
-                .toObject()
-                .isEmpty());
+    QCOMPARE(b.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{QStringLiteral("B"), 4}}));
+    QCOMPARE(b.value(QStringLiteral("items")).toArray(),
+             QJsonDocument::fromJson(R"([{"item_code": "A", "qty": 3, "uom": "Box"},
+                                          {"item_code": "B", "qty": 4, "uom": "Nos"},
+                                          {"item_code": "A", "qty": 8, "uom": "Nos"}])").array());
+    const QJsonObject empty = body(request(requestJson(QStringLiteral("E"), QStringLiteral("Draft"), {})), QStringLiteral("W"),
+                                   QDate(2026, 1, 1), {});
+    QVERIFY(empty.value(QStringLiteral("item_quantities")).toObject().isEmpty());
+    QVERIFY(empty.value(QStringLiteral("items")).toArray().isEmpty());
+}
+
+using Quantities = QList<QPair<qint64, QString>>;
+
+void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded_data()
+{
+    QTest::addColumn<Quantities>("quantities");
+    QTest::addColumn<QString>("text");
+    using Q = Quantities;
+    QTest::newRow("none") << Q{} << "0";
+    QTest::newRow("one unit") << Q{{10, "Nos"}, {8, "Nos"}} << "18";
+    QTest::newRow("two units") << Q{{10, "Pcs"}, {5, "Dozen"}} << "10 Pcs + 5 Dozen";
+    QTest::newRow("per unit, in first order") << Q{{5, "Box"}, {4, "Nos"}, {2, "Box"}} << "7 Box + 4 Nos";
+}
+
+void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded()
+{
+    QFETCH(Quantities, quantities);
+    QFETCH(QString, text);
+    QCOMPARE(QuantityTotal::text(quantities), text);
+    QJsonArray lines;
+    for (const auto &[qty, uom] : quantities) {
+        QJsonObject l = line(QStringLiteral("A"), qty);
+        l.insert(QStringLiteral("uom"), uom);
+        lines.append(l);
+    }
+    QCOMPARE(request(requestJson(QStringLiteral("MR-1"), QStringLiteral("Pending"), {}, lines)).totalQuantityText(), text);
 }
 
 void TestMaterialRequest::warehousesKeepOnlyStockHolding()

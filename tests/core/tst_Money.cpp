@@ -1,3 +1,5 @@
+#include "core/format/Decimal.h"
+#include "core/format/Json.h"
 #include "core/format/Money.h"
 
 #include <QtTest>
@@ -14,6 +16,10 @@ private Q_SLOTS:
     void ugx();
     void formatNumberWithSeparator_data();
     void formatNumberWithSeparator();
+    void decimalText_data();
+    void decimalText();
+    void decimalRead_data();
+    void decimalRead();
 };
 
 void TestMoney::formatCurrency_data()
@@ -82,6 +88,63 @@ void TestMoney::formatNumberWithSeparator()
     QFETCH(qint64, n);
     QFETCH(QString, expected);
     QCOMPARE(Money::formatNumberWithSeparator(n), expected);
+}
+
+// Numbers a person reads are plain decimals, never in exponent form.
+void TestMoney::decimalText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("round hundred thousand") << 200000.0 << "200000";
+    QTest::newRow("half a million") << 500000.0 << "500000";
+    QTest::newRow("a billion") << 1e9 << "1000000000";
+    QTest::newRow("fraction") << 12.5 << "12.5";
+    QTest::newRow("shortest exact") << 0.1 << "0.1";
+    QTest::newRow("tiny") << 0.0000001 << "0.0000001";
+    QTest::newRow("negative") << -2500000.0 << "-2500000";
+    QTest::newRow("negative zero") << -0.0 << "0";
+    QTest::newRow("not a number") << std::nan("") << "0";
+}
+
+void TestMoney::decimalText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(Decimal::text(value), expected);
+    // A number that comes from the server as text for a person reads the same way.
+    if (std::isfinite(value) && value != 0.0 && std::trunc(value) != value)
+        QCOMPARE(Json::text(QJsonValue(value)), expected);
+}
+
+void TestMoney::decimalRead_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<double>("value");
+    QTest::newRow("whole") << "250000" << true << 250000.0;
+    QTest::newRow("blanks and point") << " 12.5 " << true << 12.5;
+    QTest::newRow("point on its way") << "12." << true << 12.0;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("sign") << "-3" << true << -3.0;
+    QTest::newRow("exponent") << "2e+05" << false << 0.0;
+    QTest::newRow("digit after an exponent") << "2e+050" << false << 0.0;
+    QTest::newRow("capital exponent") << "1E3" << false << 0.0;
+    QTest::newRow("thousands comma") << "1,500" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("not a number") << "nan" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("hex") << "0x10" << false << 0.0;
+}
+
+void TestMoney::decimalRead()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, readable);
+    QFETCH(double, value);
+    const std::optional<double> read = Decimal::read(text);
+    QCOMPARE(read.has_value(), readable);
+    if (readable)
+        QCOMPARE(*read, value);
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

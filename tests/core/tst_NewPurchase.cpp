@@ -122,12 +122,9 @@ void TestNewPurchase::canSubmit()
 void TestNewPurchase::fieldReading()
 {
     QCOMPARE(NewPurchase::readPositive(" 2.5 "), std::optional<double>(2.5));
-    QCOMPARE(NewPurchase::readPositive("1e2"), std::optional<double>(100));
-    for (const char *bad : {"", "0", "-1", "abc", "1,5"})
+    for (const char *bad : {"", "0", "-1", "abc", "1,5", "1e2", "2e+050", "inf"})
         QVERIFY2(!NewPurchase::readPositive(bad), bad);
     QCOMPARE(NewPurchase::readPositive("12."), std::optional<double>(12)); // a point on its way to 12.5
-    QCOMPARE(NewPurchase::fieldText(12.5), QStringLiteral("12.5"));
-    QCOMPARE(NewPurchase::fieldText(3), QStringLiteral("3"));
     for (const char *mode : {"Bank Transfer", "MOBILE money", "Cheque", "wire transfer"})
         QVERIFY(NewPurchase::requiresReference(mode));
     QVERIFY(!NewPurchase::requiresReference("Cash"));

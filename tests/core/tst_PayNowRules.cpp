@@ -74,7 +74,8 @@ void TestPayNowRules::parseAmount_data()
     QTest::addColumn<double>("value");
     QTest::newRow("plain") << "1000" << 1000.0;
     QTest::newRow("decimal, blanks") << "  250.75 " << 250.75;
-    QTest::newRow("exponent") << "1e3" << 1000.0;
+    QTest::newRow("exponent") << "1e3" << 0.0;
+    QTest::newRow("digit typed after an exponent") << "2e+050" << 0.0;
     QTest::newRow("sign") << "-5" << -5.0;
     QTest::newRow("leading point") << ".5" << 0.5;
     QTest::newRow("empty") << "" << 0.0;

@@ -11,6 +11,7 @@
 #include "core/customers/CustomerDataService.h"
 #include "core/platform/Haptics.h"
 #include "core/pos/PendingQueue.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/DatabaseHelper.h"
 #include "core/storage/Settings.h"
@@ -37,6 +38,7 @@ struct AppTestEnv : SampleServerMachine
     std::unique_ptr<ItemFetchService> items = std::make_unique<ItemFetchService>(api, *profile.prefs, clock, &notifier);
     std::unique_ptr<CustomerDataService> customers = std::make_unique<CustomerDataService>(api, *profile.prefs, clock);
     std::unique_ptr<PendingQueue> pendingQueue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
+    MaterialRequestEvents materialRequests;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<AppContext> context;
     AppContext &ctx;
@@ -69,6 +71,7 @@ struct AppTestEnv : SampleServerMachine
               .items = *items,
               .customers = *customers,
               .pendingQueue = *pendingQueue,
+              .materialRequests = materialRequests,
           }))
         , ctx(*context)
     {
@@ -123,6 +126,7 @@ struct AppTestEnv : SampleServerMachine
             .items = ctx.items,
             .customers = ctx.customers,
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
+            .materialRequests = ctx.materialRequests,
         };
     }
 

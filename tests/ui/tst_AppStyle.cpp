@@ -18,6 +18,8 @@ private slots:
     void initTestCase();
     void buttonVariant_data();
     void buttonVariant();
+    void disabledFilledButtonIsGrey_data();
+    void disabledFilledButtonIsGrey();
     void variantChangeRepaints();
     void labelTone_data();
     void labelTone();
@@ -64,6 +66,23 @@ void TestAppStyle::buttonVariant()
     QPushButton b;
     b.setProperty("variant", variant);
     QCOMPARE(centreOf(b).rgb(), fill);
+}
+
+void TestAppStyle::disabledFilledButtonIsGrey_data()
+{
+    QTest::addColumn<QString>("variant");
+    for (const char *v : {"primary", "success", "warning", "danger"})
+        QTest::newRow(v) << v;
+}
+
+// A disabled button in its colour would look usable while a press does nothing.
+void TestAppStyle::disabledFilledButtonIsGrey()
+{
+    QFETCH(QString, variant);
+    QPushButton b;
+    b.setProperty("variant", variant);
+    b.setEnabled(false);
+    QCOMPARE(centreOf(b).rgb(), Palette::slate300);
 }
 
 void TestAppStyle::variantChangeRepaints()

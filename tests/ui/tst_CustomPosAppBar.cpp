@@ -4,6 +4,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/ElidedLabel.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "core/transfers/PendingRequestCounter.h"
 
 #include <QAbstractButton>
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void longPressSignsOutKeepingAddressAndCustomerCaches();
     void cancelAndBarrierKeepTheSession();
     void bubbleTapOpensListAndLongPressShowsInfo();
+    void requestChangesRecountAtOnce();
     void windowControlsFollowTheWindowState();
     void fitsTheWindowOfA1024By700Screen();
 };
@@ -316,6 +318,26 @@ void TestCustomPosAppBar::bubbleTapOpensListAndLongPressShowsInfo()
     QTRY_VERIFY((list = findDialog(host.window, "ViewMaterialRequestsDialog")));
     QTest::mouseClick(button(list, QStringLiteral("Close")), Qt::LeftButton);
     QTRY_VERIFY(!findDialog(host.window, "ViewMaterialRequestsDialog"));
+}
+
+// A request created, approved or stopped anywhere: the bubble counts again at
+// once instead of showing a stale number for up to 20 minutes.
+void TestCustomPosAppBar::requestChangesRecountAtOnce()
+{
+    ShellTestEnv env;
+    env.signIn(QStringLiteral("Admin"));
+    Host host(env.ctx);
+    QTRY_VERIFY(host.bar->isRequestBubbleShown() && !host.bar->counter().isLoading());
+    QCOMPARE(host.bar->requestBubbleText(), QStringLiteral("3"));
+    const int counts = env.requestsTo(kCounterFunction);
+    env.server.onMethod("GET", kCounterFunction, [](const FakeRequest &) {
+        QJsonObject message;
+        message.insert(QStringLiteral("data"), QJsonArray{QJsonObject{{QStringLiteral("status"), QStringLiteral("Pending")}}});
+        return FakeResponse::message(message);
+    });
+    env.ctx.materialRequests.notifyChanged();
+    QTRY_COMPARE(host.bar->requestBubbleText(), QStringLiteral("1"));
+    QCOMPARE(env.requestsTo(kCounterFunction), counts + 1);
 }
 
 void TestCustomPosAppBar::windowControlsFollowTheWindowState()

@@ -109,6 +109,8 @@ void TestElidedLabel::wholeAtItsOwnWidth_data()
     QTest::newRow("signed out") << QStringLiteral("Not Logged In") << 13 << false;
     QTest::newRow("greeting") << QStringLiteral("Good Afternoon, Demo") << 13 << true;
     QTest::newRow("cart title") << QStringLiteral("Your Shopping Cart") << 16 << true;
+    QTest::newRow("stock alert") << QStringLiteral("Out of Stock") << 12 << true;
+    QTest::newRow("supplier") << QStringLiteral("Kampala Wholesalers") << 14 << false;
 }
 
 // Given the width it asks for, a short text is never cut.

@@ -288,7 +288,7 @@ void TestExcessCashDialogs::detailsPopup()
     };
     QCOMPARE(text(cards[0], "amount"), QStringLiteral("UGX 15,001"));
     QCOMPARE(text(cards[0], "currency"), QStringLiteral("Currency: UGX"));
-    QCOMPARE(text(cards[1], "amount"), QStringLiteral("UGX 0")); // the debit of 0 wins over the credit
+    QCOMPARE(text(cards[1], "amount"), QStringLiteral("UGX 15,001")); // the credit leg, in red
     QCOMPARE(text(cards[1], "against"), QStringLiteral("N/A"));
     QCOMPARE(text(cards[1], "currency"), QStringLiteral("<none>"));
     QCOMPARE(cards[0]->findChild<QLabel *>(QStringLiteral("amount"))->palette().color(QPalette::WindowText),

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void cleanup();
 
     void opensWithClaimTypesAndPostedClaims();
+    void claimTypeListOpensAtItsStart_data();
+    void claimTypeListOpensAtItsStart();
     void showFunctionCompletesWhenClosed();
     void sheetWidthAndLayout_data();
     void sheetWidthAndLayout();
@@ -145,6 +148,33 @@ ExpenseBottomSheet *TestExpenseBottomSheet::openSheet(int windowWidth, CallTimeo
     if (!QTest::qWaitFor([this] { return !m_sheet->isLoadingClaimTypes() && !m_sheet->isLoadingPosted(); }, 5000))
         qWarning("the sheet did not finish loading");
     return m_sheet;
+}
+
+void TestExpenseBottomSheet::claimTypeListOpensAtItsStart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1024") << 1024;
+    QTest::newRow("1600") << 1600;
+}
+
+// The list opens at its start, and its scroll bar says so: the handle, at the
+// top, is darker than the groove below it.
+void TestExpenseBottomSheet::claimTypeListOpensAtItsStart()
+{
+    QFETCH(int, width);
+    ExpenseBottomSheet *sheet = openSheet(width);
+    QListView *list = sheet->addTab()->claimTypeList();
+    QScrollBar *bar = list->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(list->indexAt(QPoint(10, 10)).row(), 0);
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    const QImage img = bar->grab().toImage();
+    const int x = img.width() / 2;
+    const QColor handle = img.pixelColor(x, 12);
+    const QColor groove = img.pixelColor(x, img.height() - 12);
+    QVERIFY2(handle.lightness() < groove.lightness() - 20,
+             qPrintable(QStringLiteral("handle %1, groove %2").arg(handle.name(), groove.name())));
 }
 
 void TestExpenseBottomSheet::opensWithClaimTypesAndPostedClaims()

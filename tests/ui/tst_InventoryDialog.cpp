@@ -6,6 +6,9 @@
 #include "ui/inventory/InventoryPage.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
+#include "core/transfers/MaterialRequestEvents.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -100,8 +103,10 @@ struct Fixture
     }
     QString text(const QString &name) const
     {
-        QLabel *l = find<QLabel>(name);
-        return l ? l->text() : QStringLiteral("<none>");
+        if (QLabel *l = find<QLabel>(name))
+            return l->text();
+        FigureLabel *figure = find<FigureLabel>(name);
+        return figure ? figure->text() : QStringLiteral("<none>");
     }
     bool shown(const QString &name) const
     {
@@ -143,6 +148,7 @@ private Q_SLOTS:
     void badgeTexts_data();
     void badgeTexts();
     void loadShowsCardsListAndFirstRecord();
+    void figuresAreNeverCutAtTheSmallestWindow();
     void alertCardFiltersAndChipClears();
     void loadMoreCountsTheRemaining();
     void detailPanelWarehouses();
@@ -180,7 +186,16 @@ void TestInventoryDialog::headerFollowsTheRole()
         // The sample server holds three requests pending today, one of the day before.
         QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("3"));
         QVERIFY(f.shown(QStringLiteral("RequestBadge")));
+        // A request approved or stopped (here or from the title bar): the badge counts again.
+        f.env.server.onMethod("GET", function, [](const FakeRequest &) {
+            QJsonObject pending{{QStringLiteral("status"), QStringLiteral("Pending")},
+                                {QStringLiteral("transaction_date"), QStringLiteral("2026-01-15")}};
+            return FakeResponse::message(QJsonObject{{QStringLiteral("data"), QJsonArray{pending}}});
+        });
+        f.env.ctx.materialRequests.notifyChanged();
+        QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("1"));
     } else {
+        f.env.ctx.materialRequests.notifyChanged();
         QTest::qWait(50);
         QCOMPARE(f.env.requestsTo(function), 0);
         QVERIFY(!f.shown(QStringLiteral("RequestBadge")));
@@ -220,11 +235,11 @@ void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
     QCOMPARE(f.text(QStringLiteral("TotalQtyValue")), QStringLiteral("2562"));
     QCOMPARE(f.text(QStringLiteral("SellingValueValue")), QStringLiteral("UGX 2,562,000"));
     QCOMPARE(f.text(QStringLiteral("CategoriesValue")), QStringLiteral("2"));
-    QCOMPARE(f.find<QPushButton>(QStringLiteral("LowStockCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("LowStockCard"))->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->text(),
              QStringLiteral("2"));
-    QCOMPARE(f.find<QPushButton>(QStringLiteral("CriticalCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("CriticalCard"))->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->text(),
              QStringLiteral("1"));
-    QCOMPARE(f.find<QPushButton>(QStringLiteral("OutOfStockCard"))->findChild<QLabel *>(QStringLiteral("AlertCount"))->text(),
+    QCOMPARE(f.find<QPushButton>(QStringLiteral("OutOfStockCard"))->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->text(),
              QStringLiteral("1"));
     QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("5 of 5"));
     QVERIFY(f.shown(QStringLiteral("UpdatedChip")));
@@ -241,6 +256,31 @@ void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
     QCOMPARE(f.page()->listView()->model()->rowCount(), 1);
     QCOMPARE(f.text(QStringLiteral("ShownChip")), QStringLiteral("1 of 1"));
     QCOMPARE(f.text(QStringLiteral("DetailCode")), QStringLiteral("B"));
+}
+
+// At 1024×700 every figure of the cards is shown whole (its type shrinks when
+// short of room), and a label that does not fit ends in an ellipsis.
+void TestInventoryDialog::figuresAreNeverCutAtTheSmallestWindow()
+{
+    QJsonObject dear = item(QStringLiteral("GOLD"), 1234);
+    dear.insert(QStringLiteral("price"), 98765);
+    Fixture f(QStringLiteral("Admin"), {dear, item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 0)});
+    f.window.resize(1024, 700);
+    QTRY_VERIFY(f.loaded());
+    QTRY_COMPARE(f.text(QStringLiteral("SellingValueValue")), QStringLiteral("UGX 121,879,010"));
+    QCoreApplication::processEvents();
+    const QList<FigureLabel *> figures = f.page()->findChildren<FigureLabel *>();
+    QVERIFY(figures.size() >= 7);
+    for (FigureLabel *figure : figures) {
+        QVERIFY2(figure->isVisible(), qPrintable(figure->text()));
+        QVERIFY2(figure->widthAt(figure->shownPixelSize()) <= figure->width(), qPrintable(figure->text()));
+    }
+    for (const char *card : {"LowStockCard", "OutOfStockCard", "CriticalCard"}) {
+        for (ElidedLabel *label : f.find<QPushButton>(QString::fromLatin1(card))->findChildren<ElidedLabel *>()) {
+            const QString shown = label->lines(label->width()).constFirst();
+            QVERIFY2(shown == label->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        }
+    }
 }
 
 void TestInventoryDialog::alertCardFiltersAndChipClears()

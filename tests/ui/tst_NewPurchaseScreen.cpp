@@ -1,5 +1,6 @@
 // The new purchase dialog on screen: steps, line fields as typed, the three
-// line layouts, the empty catalogue and a post that outlives the dialog.
+// line layouts, the empty catalogue, round amounts and a post that outlives
+// the dialog.
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
@@ -85,7 +86,9 @@ private Q_SLOTS:
     void layouts_data();
     void layouts();
     void emptyCatalogue();
-    void closingDuringPostDropsTheAnswer();
+    void roundAmountsArePlainDecimals();
+    void closingDuringPost_data();
+    void closingDuringPost();
 };
 
 void TestNewPurchaseScreen::stepsAndTheMainButton()
@@ -220,26 +223,80 @@ void TestNewPurchaseScreen::emptyCatalogue()
     QCOMPARE(f.screen->currentStep(), 0);
 }
 
-void TestNewPurchaseScreen::closingDuringPostDropsTheAnswer()
+void TestNewPurchaseScreen::roundAmountsArePlainDecimals()
 {
     Fixture f;
+    f.toItemsStep();
+    PurchaseLineEditor *e = f.addLine();
+    QVERIFY(e);
+    QLineEdit *qty = e->quantityField();
+    qty->selectAll();
+    QTest::keyClicks(qty, "400");
+    QCOMPARE(f.screen->lines().line(0).qty, 400.0);
+    QCOMPARE(e->amountLabel()->text(), QStringLiteral("UGX 200000.0"));
+    QLineEdit *rate = e->rateField();
+    rate->selectAll();
+    QTest::keyClicks(rate, "1250000");
+    QCOMPARE(f.screen->lines().line(0).rate, 1250000.0);
+    QCOMPARE(e->amountLabel()->text(), QStringLiteral("UGX 500000000.0"));
+    QTest::mouseClick(e->plusButton(), Qt::LeftButton);
+    e->rateField()->setFocus(); // the field shows the line again
+    QCOMPARE(qty->text(), QStringLiteral("401"));
+    QCOMPARE(rate->text(), QStringLiteral("1250000"));
+    // An exponent is no number here: a digit typed after "2e+05" leaves the
+    // line at the 2 typed first, never 2×10⁵⁰.
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "2e+050");
+    QCOMPARE(f.screen->lines().line(0).qty, 2.0);
+}
+
+void TestNewPurchaseScreen::closingDuringPost_data()
+{
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<bool>("deleted"); // the dialog is gone, not only closed
+    QTest::newRow("recorded") << true << false;
+    QTest::newRow("recorded, dialog deleted") << true << true;
+    QTest::newRow("refused") << false << false;
+    QTest::newRow("refused, dialog deleted") << false << true;
+}
+
+void TestNewPurchaseScreen::closingDuringPost()
+{
+    QFETCH(bool, recorded);
+    QFETCH(bool, deleted);
+    Fixture f;
     const QString post = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
-    f.env.server.onMethod("POST", post, [](const FakeRequest &) {
-        FakeResponse r = FakeResponse::message(QStringLiteral("success"));
+    f.env.server.onMethod("POST", post, [recorded](const FakeRequest &) {
+        FakeResponse r = recorded ? FakeResponse::message(QStringLiteral("success"))
+                                  : FakeResponse::message(QStringLiteral("Supplier is frozen"));
         r.delayMs = 300;
         return r;
     });
     f.toItemsStep();
     QVERIFY(f.addLine());
+    f.screen->lines().typeQuantity(0, "500");
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     QVERIFY(f.screen->isSubmitting());
     QVERIFY(!f.screen->mainButton()->isEnabled());
     f.screen->reject();
+    if (deleted)
+        f.screen.reset();
     QTRY_COMPARE(f.env.server.requestsTo(post).size(), 1);
-    QTest::qWait(500);
-    QVERIFY(f.env.notifier.messages().isEmpty());
-    QCOMPARE(f.created, 0);
+    // The outcome is still applied and told: the dashboard reloads after a
+    // recorded purchase, a refusal names the supplier and the amount.
+    QTRY_COMPARE(f.env.notifier.messages().size(), 1);
+    QCOMPARE(f.created, recorded ? 1 : 0);
+    const RecordingNotifier::Shown shown = f.env.notifier.shown().constFirst();
+    if (recorded) {
+        QCOMPARE(shown.message, QStringLiteral("Purchase order created successfully!"));
+        QVERIFY(!shown.options.isError);
+    } else {
+        QCOMPARE(shown.message, QStringLiteral("Purchase from Nile Breweries for UGX 250,000: Supplier is frozen"));
+        QVERIFY(shown.options.isError);
+        QVERIFY(shown.options.sticky);
+    }
 }
 
 QTEST_MAIN(TestNewPurchaseScreen)

@@ -2,6 +2,8 @@
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/style/AppStyle.h"
+#include "ui/style/Palette.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +97,8 @@ private Q_SLOTS:
     void exactPrefillPosted();
     void failuresStayInTheDialog_data();
     void failuresStayInTheDialog();
+    void payLooksDisabledWithoutMethod();
+    void closedWhileProcessing_data();
     void closedWhileProcessing();
 };
 
@@ -274,9 +278,41 @@ void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog()
     d->reject();
 }
 
+void TestPayPurchaseInvoiceDialog::payLooksDisabledWithoutMethod()
+{
+    AppStyle::install(*qApp);
+    Fixture f;
+    QPointer<PayPurchaseInvoiceDialog> d = f.open(partlyPaid());
+    QTest::qWait(600); // the opening zoom
+    const auto fill = [&d] {
+        d->payButton()->ensurePolished();
+        const QImage img = d->payButton()->grab().toImage();
+        return img.pixelColor(6, img.height() / 2).rgb();
+    };
+    QVERIFY(!d->payButton()->isEnabled());
+    QCOMPARE(fill(), Palette::slate300);
+    QTest::mouseClick(d->methodChip(0), Qt::LeftButton);
+    QVERIFY(d->payButton()->isEnabled());
+    QCOMPARE(fill(), Palette::green);
+    d->reject();
+    qApp->setStyleSheet(QString());
+}
+
+void TestPayPurchaseInvoiceDialog::closedWhileProcessing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("recorded") << int(Answer::Recorded) << "Payment of UGX 320,000 processed successfully!";
+    QTest::newRow("refused") << int(Answer::ServerObject)
+                             << "Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010): Ledger is locked";
+}
+
 void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
 {
+    QFETCH(int, answer);
+    QFETCH(QString, notice);
     Fixture f;
+    f.sample().nextAnswer = Answer(answer);
     f.sample().answerDelayMs = 400;
     QPointer<PayPurchaseInvoiceDialog> d = f.open(partlyPaid());
     d->selectMethod(0);
@@ -287,10 +323,12 @@ void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
     QTest::mouseClick(d->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!d);
     QTRY_COMPARE(f.env.server.requestsTo(kInvoice).size(), 1);
-    QTest::qWait(700);
-    // The server recorded it, yet the closed dialog calls nobody back.
-    QVERIFY(f.posted.isEmpty());
-    QVERIFY(f.env.notifier.messages().isEmpty());
+    // The closed dialog still calls the opener back when the server recorded
+    // the payment (the dashboard reloads), and a refusal is still told.
+    QTRY_COMPARE(f.env.notifier.messages(), QStringList{notice});
+    const bool recorded = answer == int(Answer::Recorded);
+    QCOMPARE(f.posted, recorded ? QList<double>{320000.0} : QList<double>{});
+    QCOMPARE(f.env.notifier.lastShown().options.sticky, !recorded);
 }
 
 QTEST_MAIN(TestPayPurchaseInvoiceDialog)

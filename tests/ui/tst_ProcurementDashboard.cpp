@@ -58,6 +58,7 @@ void clickRow(QListView *view, int row)
 
 const QString kInvoices = QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier");
 const QString kPost = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
+const QString kBalances = QStringLiteral("statement.customer_balance.get_party_outstandings_with_items_and_company");
 
 } // namespace
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void opensOnCurrentMonthAndSelectsFirst();
     void searchFiltersBothTabs();
     void payAndStatementGoThroughTheDoors();
+    void reloadAfterPayment_data();
+    void reloadAfterPayment();
     void purchaseFromTheMenu();
 };
 
@@ -247,6 +250,38 @@ void TestProcurementDashboard::payAndStatementGoThroughTheDoors()
     QTRY_VERIFY((dialog = visibleDialog(f.window, "SupplierStatementDialog")));
     dialog->reject();
     QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));
+}
+
+void TestProcurementDashboard::reloadAfterPayment_data()
+{
+    QTest::addColumn<QString>("failing"); // the reload that fails, or none
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("both reload") << QString() << "Payment completed successfully!";
+    QTest::newRow("invoices fail") << kInvoices << ManagementDashboardContent::kReloadFailed;
+    QTest::newRow("balances fail") << kBalances << ManagementDashboardContent::kReloadFailed;
+}
+
+void TestProcurementDashboard::reloadAfterPayment()
+{
+    QFETCH(QString, failing);
+    QFETCH(QString, notice);
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading());
+    clickRow(c->invoiceList(), 1); // ACC-PINV-2026-00010, partly paid
+    if (!failing.isEmpty())
+        f.env.server.onMethod("GET", failing, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    QTest::mouseClick(c->detail()->payButton(), Qt::LeftButton);
+    QDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = visibleDialog(f.window, "PayPurchaseInvoiceDialog")));
+    QTest::mouseClick(dialog->findChildren<QPushButton *>(QStringLiteral("MethodChip")).constFirst(), Qt::LeftButton);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PayButton")), Qt::LeftButton);
+    QTRY_VERIFY(f.env.notifier.messages().size() == 2);
+    // The dialog's own notice of the payment, then the dashboard's: success
+    // only when both reloads brought their answers.
+    QCOMPARE(f.env.notifier.messages().constFirst(), QStringLiteral("Payment of UGX 320,000 processed successfully!"));
+    QCOMPARE(f.env.notifier.lastMessage(), notice);
+    QCOMPARE(f.env.notifier.lastShown().options.isError, !failing.isEmpty());
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void closeEndsTheScreen();
     void resetInAnItemLedger_data();
     void resetInAnItemLedger();
+    void heldItemLedgerFieldStaysOnItsItem();
     void silentServerEndsTheSpinners();
 };
 
@@ -411,6 +412,41 @@ void TestStockLedgerDialog::resetInAnItemLedger()
     QTest::mouseClick(page->applyButton(), Qt::LeftButton);
     QTRY_COMPARE(f.env.requestsTo(kLedger), 4);
     QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("item_code")), code);
+}
+
+// A manager's ledger of one item never names another item over its rows:
+// pasting, typing, clearing or choosing a suggestion leaves the field on it.
+void TestStockLedgerDialog::heldItemLedgerFieldStaysOnItsItem()
+{
+    Fixture f;
+    f.env.signIn(QStringLiteral("Manager"));
+    const QString code = f.ledger().movements.at(3).toObject().value(QStringLiteral("item_code")).toString();
+    const QJsonArray items{QJsonObject{{QStringLiteral("item_code"), QStringLiteral("OTHER-1")},
+                                       {QStringLiteral("item_name"), QStringLiteral("Other Item")}}};
+    f.env.profile.prefs->setString(ItemCatalogueCache::itemsKey(QString::fromLatin1(SampleBackend::kDemoUser)),
+                                   QString::fromUtf8(QJsonDocument(items).toJson()));
+    StockLedgerOptions options;
+    options.initialItemCode = code;
+    QVERIFY(f.open(options));
+    QTRY_COMPARE(f.page->state()->allItems().size(), 1);
+    StockLedgerPage *page = f.page;
+    QVERIFY(page->itemSearchField()->isReadOnly());
+    QVERIFY(!page->pasteButton()->isEnabled());
+
+    page->state()->pasteItemCode(QStringLiteral("OTHER-1"));
+    QCOMPARE(page->itemSearchField()->text(), code);
+    page->state()->setItemSearchText(QStringLiteral("other"));
+    QVERIFY(!page->suggestionList()->isVisible());
+    page->state()->clearItemSearch();
+    QCOMPARE(page->itemSearchField()->text(), code);
+    QCoro::waitFor(page->state()->chooseSuggestion(page->state()->allItems().constFirst()));
+    QCOMPARE(page->itemSearchField()->text(), code);
+    QCOMPARE(page->state()->itemSearchText(), code);
+
+    QTest::mouseClick(page->refreshButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.settled());
+    QCOMPARE(f.lastLedgerRequest().queryValue(QStringLiteral("item_code")), code);
+    QCOMPARE(page->itemSearchField()->text(), code);
 }
 
 void TestStockLedgerDialog::silentServerEndsTheSpinners()

@@ -2,10 +2,12 @@
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
 #include "ShellTestEnv.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/inventory/InventoryDialog.h"
 #include "ui/transfers/MaterialRequestDialog.h"
 #include "ui/transfers/MaterialTransferDialog.h"
 #include "ui/transfers/StockItemRows.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "core/transfers/StockSuggestionModel.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,9 +29,11 @@ const QString kCreateRequest = QString::fromLatin1(StockRequestService::kCreateR
 const QString kCreateTransfer = QString::fromLatin1(StockRequestService::kCreateTransferFunction);
 const QString kWarehouses = QStringLiteral("stock_transfers.warehouses.get_warehouses");
 
-QJsonObject catalogueItem(const QString &code, int stock, const QJsonArray &uoms = {}, const QJsonArray &others = {})
+QJsonObject catalogueItem(const QString &code, int stock, const QJsonArray &uoms = {}, const QJsonArray &others = {},
+                          const QString &name = {})
 {
-    QJsonObject o{{"item_code", code}, {"item_name", code}, {"stock", stock}, {"stock_uom", "Nos"}, {"uom_details", uoms}};
+    QJsonObject o{{"item_code", code}, {"item_name", name.isEmpty() ? code : name}, {"stock", stock}, {"stock_uom", "Nos"},
+                  {"uom_details", uoms}};
     if (!others.isEmpty())
         o.insert("other_warehouse_stock", others);
     return o;
@@ -39,7 +44,7 @@ QList<ItemRecord> sampleItems()
     const QJsonArray box{QJsonObject{{"uom", "Nos"}, {"conversion_factor", 1}},
                          QJsonObject{{"uom", "Box"}, {"conversion_factor", 12}}};
     const QJsonArray list{
-        catalogueItem("A1", 36, box), catalogueItem("SHOEBOX-1", 5), catalogueItem("box2", 3), catalogueItem("B2", 10),
+        catalogueItem("A1", 36, box, {}, "Sugar 1kg"), catalogueItem("SHOEBOX-1", 5), catalogueItem("box2", 3), catalogueItem("B2", 10),
         catalogueItem("EMPTY", 0),
         // Request form: matched by warehouse_name; transfer form: by name.
         catalogueItem("SPLIT", 0, {},
@@ -130,6 +135,7 @@ class TestStockRequestForms : public QObject
 private Q_SLOTS:
     void newRowIsEmptyAndRed();
     void suggestionsSearchCodesInAnyCase();
+    void suggestionsSearchAndShowNames();
     void unitsChangeStockAndStatus();
     void quantityFieldIgnoresWhatIsNotAQuantity_data();
     void quantityFieldIgnoresWhatIsNotAQuantity();
@@ -191,6 +197,33 @@ void TestStockRequestForms::suggestionsSearchCodesInAnyCase()
     QCOMPARE(row->suggestions()->rowCount(), 1);
     QCOMPARE(row->suggestions()->index(0).data().toString(), QStringLiteral("No items found"));
     QCOMPARE(row->suggestions()->flags(row->suggestions()->index(0)), Qt::NoItemFlags);
+}
+
+// The forms search an item by its name as well as its code, and show the name
+// of the item chosen.
+void TestStockRequestForms::suggestionsSearchAndShowNames()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QCOMPARE(row->searchField()->placeholderText(), QStringLiteral("Search item by code or name..."));
+    row->suggest(QStringLiteral("SUGAR"));
+    QCOMPARE(row->suggestions()->matchCount(), 1);
+    QCOMPARE(row->suggestions()->codeAt(0), QStringLiteral("A1"));
+    QCOMPARE(row->suggestions()->index(0).data(StockSuggestionModel::NameRole).toString(), QStringLiteral("Sugar 1kg"));
+    QVERIFY(!row->itemNameLabel()->isVisible());
+    // The panel draws its own entries (code and name, stock unit, stock, units).
+    QCOMPARE(row->completer()->popup()->sizeHintForRow(0), 66);
+    QVERIFY(choose(row, QStringLiteral("sugar"), QStringLiteral("A1")));
+    QCOMPARE(row->searchField()->text(), QStringLiteral("A1"));
+    QCOMPARE(row->itemNameLabel()->text(), QStringLiteral("Sugar 1kg"));
+    QVERIFY(row->itemNameLabel()->isVisible());
+    // An item named by its code shows the code once.
+    form->addNewItemRow();
+    StockRowEditor *second = form->rowsView()->editorAt(1);
+    QVERIFY(choose(second, QStringLiteral("b2"), QStringLiteral("B2")));
+    QVERIFY(!second->itemNameLabel()->isVisible());
 }
 
 void TestStockRequestForms::unitsChangeStockAndStatus()
@@ -306,7 +339,8 @@ void TestStockRequestForms::requestChecksThenPostsTheRows()
     box.conversionFactor = 12;
     box.qty = 4;
     form->updateCartItem(0, box);
-    QCOMPARE(form->footerLines(), (QStringList{"Total Items: 2", "Total Quantity: 5"}));
+    // 4 Box and 1 Nos are never added into one number.
+    QCOMPARE(form->footerLines(), (QStringList{"Total Items: 2", "Total Quantity: 4 Box + 1 Nos"}));
     QVERIFY(form->submitButton()->isEnabled());
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     QCOMPARE(f.messages().last(), QStringLiteral("Insufficient stock for A1. Available: 3.00 Box"));
@@ -371,6 +405,7 @@ void TestStockRequestForms::closedRequestFormShowsNoLateAnswer()
     form->addNewItemRow();
     QVERIFY(choose(form->rowsView()->editorAt(0), QStringLiteral("b2"), QStringLiteral("B2")));
     QPointer<MaterialRequestDialog> guard(form);
+    QSignalSpy recount(&f.env.ctx.materialRequests, &MaterialRequestEvents::requestsChanged);
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     QVERIFY(form->isSubmitting());
     QVERIFY(!form->cancelButton()->isEnabled());
@@ -378,7 +413,8 @@ void TestStockRequestForms::closedRequestFormShowsNoLateAnswer()
     QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!guard);
     QTRY_COMPARE(f.env.requestsTo(kCreateRequest), 1);
-    QTest::qWait(500);
+    // The pending counters still count again; nothing is shown.
+    QTRY_COMPARE(recount.count(), 1);
     QCOMPARE(f.messages().size(), before);
 }
 

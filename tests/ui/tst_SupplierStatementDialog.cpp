@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
@@ -103,6 +105,7 @@ class TestSupplierStatementDialog : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void loadsThisMonth();
+    void cardsNeverScrollSideways();
     void searchAndTabs();
     void latestRangeStands();
     void failedLoadKeepsStatement();
@@ -136,6 +139,38 @@ void TestSupplierStatementDialog::loadsThisMonth()
     f.dialog->invoiceView()->doItemsLayout();
     QTest::qWait(400);
     shot(f.dialog, "statement");
+}
+
+// Opened cards make the list scroll: its vertical scroll bar takes room from
+// the cards, which are laid out again at the narrower width, never scrolled sideways.
+void TestSupplierStatementDialog::cardsNeverScrollSideways()
+{
+    Fixture f;
+    QJsonArray &invoices = SamplePurchasing::of(*f.env.backend).invoices;
+    invoices.removeLast(); // two cards: they fit until opened
+    f.window.resize(1600, 1000);
+    f.open();
+    QListView *view = f.dialog->invoiceView();
+    const auto opening = [&f] {
+        for (QVariantAnimation *a : f.dialog->findChildren<QVariantAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(view->isVisible() && !opening()); // opened to its full width
+    QVERIFY(!view->verticalScrollBar()->isVisible());
+    // One card after the other, as a person opens them: the scroll bar comes
+    // when the cards are already laid out at the full width.
+    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row) {
+        f.dialog->invoiceModel()->toggleExpanded(row);
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(!view->horizontalScrollBar()->isVisible());
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
+        QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(row)).right() < view->viewport()->width());
 }
 
 void TestSupplierStatementDialog::searchAndTabs()

@@ -1,4 +1,5 @@
 #include "SampleMaterialRequests.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/transfers/MaterialRequestApproveDialog.h"
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -111,7 +113,7 @@ private Q_SLOTS:
     void cardsAndDetailsFollowTheStatus();
     void approvingChecksQuantitiesThenTransfers();
     void approvalFailuresKeepTheDialogOpen();
-    void linesOfOneItemCodeShareTheirField();
+    void linesOfOneItemHaveTheirOwnFields();
     void stoppingClosesBothDialogsAndReloads();
     void onlyAnAdministratorApprovesOrStops();
     void silentServerEndsTheSpinner();
@@ -322,6 +324,7 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     QTest::keyClicks(field, QStringLiteral("1"));
     approve->warehouseBox()->setCurrentIndex(1);
     const int listsBefore = f.lists();
+    QSignalSpy recount(&f.env.ctx.materialRequests, &MaterialRequestEvents::requestsChanged);
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
     QVERIFY(approve->isSubmitting());
     QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
@@ -333,10 +336,15 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     QCOMPARE(body.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-15"));
     QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(),
              (QJsonObject{{request.items.at(0).itemCode, 1}}));
+    QCOMPARE(body.value(QStringLiteral("items")).toArray(),
+             (QJsonArray{QJsonObject{{QStringLiteral("item_code"), request.items.at(0).itemCode},
+                                     {QStringLiteral("qty"), 1},
+                                     {QStringLiteral("uom"), request.items.at(0).uom}}}));
     // The viewer reloads and shows the new status.
     QTRY_COMPARE(f.lists(), listsBefore + 1);
     QTRY_VERIFY(!f.viewer->isRefreshing());
     QCOMPARE(f.viewer->model().groupCount(MaterialRequestGroup::Pending), 2);
+    QCOMPARE(recount.count(), 1); // the pending counters count again
 }
 
 void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
@@ -375,14 +383,16 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
 }
 
-void TestViewMaterialRequestsDialog::linesOfOneItemCodeShareTheirField()
+// One item asked for on two lines in two units (5 Box and 10 Nos): each line
+// keeps its own field, limit and unit.
+void TestViewMaterialRequestsDialog::linesOfOneItemHaveTheirOwnFields()
 {
     Fixture f;
     QJsonObject json;
     json.insert(QStringLiteral("name"), QStringLiteral("MR-SHARED"));
     json.insert(QStringLiteral("status"), QStringLiteral("Pending"));
     json.insert(QStringLiteral("items"), QJsonDocument::fromJson(R"([
-        {"item_code":"A","qty":5,"uom":"Nos"},{"item_code":"B","qty":4},{"item_code":"A","qty":3}])").array());
+        {"item_code":"A","qty":5,"uom":"Box"},{"item_code":"B","qty":4},{"item_code":"A","qty":10,"uom":"Nos"}])").array());
     const MaterialRequest request = *MaterialRequest::fromJson(json, f.env.clock.now());
     MaterialRequestScreenContext ctx{&f.env.ctx, MaterialRequestService(f.env.api, *f.env.auth, f.env.server.baseUrl()),
                                      MaterialRequestColors::light()};
@@ -397,23 +407,26 @@ void TestViewMaterialRequestsDialog::linesOfOneItemCodeShareTheirField()
     QTRY_VERIFY(!approve->isLoading());
     const QList<QLineEdit *> fields = approve->quantityFields();
     QCOMPARE(fields.size(), 3);
-    QCOMPARE(fields.at(0)->text(), QStringLiteral("3")); // the later line's quantity
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
     QCOMPARE(fields.at(1)->text(), QStringLiteral("4"));
+    QCOMPARE(fields.at(2)->text(), QStringLiteral("10"));
+    QCOMPARE(MaterialRequestStopDialog::itemsCountText(request), QStringLiteral("3 items (5 Box + 4 pcs + 10 Nos)"));
 
     fields.at(0)->clear();
-    QTest::keyClicks(fields.at(0), QStringLiteral("4")); // within the first line's 5
-    QCOMPARE(fields.at(2)->text(), QStringLiteral("4"));
-    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
-    QCOMPARE(f.lastMessage(), QStringLiteral("Quantity for A cannot exceed 3"));
+    QTest::keyClicks(fields.at(0), QStringLiteral("9")); // above the first line's 5
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
+    QCOMPARE(fields.at(2)->text(), QStringLiteral("10")); // the other line of A is its own
     fields.at(2)->clear();
-    QTest::keyClicks(fields.at(2), QStringLiteral("9")); // above the third line's 3
-    QCOMPARE(fields.at(2)->text(), QStringLiteral("3"));
-    QCOMPARE(fields.at(0)->text(), QStringLiteral("3"));
+    QTest::keyClicks(fields.at(2), QStringLiteral("8"));
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
     QTRY_VERIFY(reloaded);
     QVERIFY(!approve->isVisible());
-    QCOMPARE(f.env.server.requestsTo(kApprove).at(0).json().value(QStringLiteral("item_quantities")).toObject(),
-             (QJsonObject{{QStringLiteral("A"), 3}, {QStringLiteral("B"), 4}}));
+    const QJsonObject body = f.env.server.requestsTo(kApprove).at(0).json();
+    QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{QStringLiteral("B"), 4}}));
+    QCOMPARE(body.value(QStringLiteral("items")).toArray(),
+             QJsonDocument::fromJson(R"([{"item_code":"A","qty":5,"uom":"Box"},{"item_code":"B","qty":4,"uom":"pcs"},
+                                          {"item_code":"A","qty":8,"uom":"Nos"}])").array());
     delete approve;
 }
 
@@ -448,8 +461,10 @@ void TestViewMaterialRequestsDialog::stoppingClosesBothDialogsAndReloads()
         return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
     });
     const int listsBefore = f.lists();
+    QSignalSpy recount(&f.env.ctx.materialRequests, &MaterialRequestEvents::requestsChanged);
     QTest::mouseClick(stop->stopButton(), Qt::LeftButton);
     QTRY_VERIFY(!f.visible<MaterialRequestStopDialog>());
+    QCOMPARE(recount.count(), 1); // the pending counters count again
     QVERIFY(!f.visibleDetails());
     QVERIFY(f.messages().contains(QStringLiteral("Request stopped successfully!")));
     QCOMPARE(f.env.server.lastRequestTo(kStop).json().value(QStringLiteral("material_request_name")).toString(), name);

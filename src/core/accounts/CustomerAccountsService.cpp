@@ -2,6 +2,7 @@
 
 #include "core/accounts/CustomerStatement.h"
 #include "core/customers/CustomerDataService.h"
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
 #include "core/platform/Clock.h"
@@ -145,9 +146,8 @@ std::optional<QString> CustomerAccountsService::validateAmount(const QString &te
 {
     if (text.isEmpty())
         return QStringLiteral("Please enter an amount");
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
+    const std::optional<double> v = Decimal::read(text);
+    if (!v || *v <= 0)
         return QStringLiteral("Please enter a valid amount");
     return std::nullopt;
 }

@@ -12,7 +12,10 @@
 namespace {
 
 constexpr char kMagic[4] = {'\x7f', 'I', 'C', 'B'};
-constexpr quint32 kVersion = 1;
+// 2: each record's stock fraction follows its whole stock. A value of 1 is
+// still read, its stock taken as whole.
+constexpr quint32 kVersion = 2;
+constexpr quint32 kWholeStockVersion = 1;
 constexpr int kMaxDepth = 64; // nesting of the other members' values
 
 enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined, SharedText };
@@ -312,6 +315,8 @@ QByteArray encodePart(const QList<ItemRecord> &items, qsizetype from, qsizetype 
         records.putText(item.itemName);
         records.putVar(shared(item.itemGroup));
         records.putSigned(item.stock);
+        // The fraction alone: 0 for whole stock, and exact (stock is its whole part).
+        records.putNumber(item.stockWithFraction() - static_cast<double>(item.stock));
         records.putVar(shared(item.stockUom));
         records.put(quint8((item.isStockItem ? StockItem : 0) | (item.hasIsStockItem ? HasIsStockItem : 0)));
         if (item.hasIsStockItem)
@@ -364,7 +369,8 @@ std::optional<QList<Part>> parts(QByteArrayView value)
     if (!isBinary(value))
         return std::nullopt;
     Reader r(value.data() + 4, value.data() + value.size());
-    if (r.get<quint32>() != kVersion)
+    const quint32 version = r.get<quint32>();
+    if (version != kVersion && version != kWholeStockVersion)
         return std::nullopt;
     const quint32 items = r.get<quint32>();
     const quint32 n = r.getCount(12);
@@ -375,6 +381,7 @@ std::optional<QList<Part>> parts(QByteArrayView value)
         if (!r.ok() || length < 8 || length > static_cast<quint64>(r.left()))
             return std::nullopt;
         Part p;
+        p.version = version;
         p.from = value.size() - r.left();
         p.to = p.from + static_cast<qsizetype>(length);
         Reader head(value.data() + p.from, value.data() + p.to);
@@ -407,6 +414,9 @@ std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
         item.itemName = r.getText();
         item.itemGroup = tableText(r, texts);
         item.stock = r.getSigned();
+        item.stockQuantity = static_cast<double>(item.stock);
+        if (part.version >= kVersion)
+            item.stockQuantity += r.getNumber();
         item.stockUom = tableText(r, texts);
         const quint8 flags = r.get<quint8>();
         item.isStockItem = flags & StockItem;

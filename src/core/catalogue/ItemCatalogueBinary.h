@@ -31,6 +31,7 @@ struct Part
     qsizetype from = 0; // byte range of one part inside the value
     qsizetype to = 0;
     qsizetype items = 0;
+    quint32 version = 0; // of the value the part belongs to
 };
 // The parts of a value; nothing when the header or a length is damaged.
 std::optional<QList<Part>> parts(QByteArrayView value);

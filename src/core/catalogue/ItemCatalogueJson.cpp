@@ -503,7 +503,12 @@ private:
                 if (v.kind != Value::Null)
                     r.itemGroup = v.text();
             } else if (key == QByteArrayView("stock")) {
-                r.stock = v.kind == Value::Integer ? v.i : ItemRecord::readStock(v.toJson()).value_or(0);
+                if (v.kind == Value::Integer) {
+                    r.stock = v.i;
+                    r.stockQuantity = static_cast<double>(v.i);
+                } else {
+                    r.setStock(v.toJson());
+                }
             } else if (key == QByteArrayView("stock_uom")) {
                 if (v.kind != Value::Null)
                     r.stockUom = v.text();

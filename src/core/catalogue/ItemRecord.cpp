@@ -82,7 +82,7 @@ ItemRecord ItemRecord::fromJson(const QJsonObject &o)
             if (!v.isNull())
                 r.itemGroup = Json::text(v);
         } else if (key == kStock) {
-            r.stock = readStock(v).value_or(0);
+            r.setStock(v);
         } else if (key == kStockUom) {
             if (!v.isNull())
                 r.stockUom = Json::text(v);
@@ -127,13 +127,33 @@ std::optional<qint64> ItemRecord::readStock(const QJsonValue &v)
     return ok && n >= -Whole::kLimit && n <= Whole::kLimit ? std::optional<qint64>(n) : std::nullopt;
 }
 
+void ItemRecord::setStock(const QJsonValue &v)
+{
+    const std::optional<qint64> whole = readStock(v);
+    stock = whole.value_or(0);
+    // The real the whole stock was cut from; the whole stock itself when the
+    // value does not read as one.
+    const double real = Json::number(v, static_cast<double>(stock));
+    stockQuantity = whole && Whole::fromReal(real) == whole ? real : static_cast<double>(stock);
+}
+
+double ItemRecord::stockWithFraction() const
+{
+    const std::optional<qint64> whole = Whole::fromReal(stockQuantity);
+    return whole && *whole == stock ? stockQuantity : static_cast<double>(stock);
+}
+
 QJsonObject ItemRecord::toJson() const
 {
     QJsonObject o = extra;
     o.insert(kCode, itemCode);
     o.insert(kName, itemName);
     o.insert(kGroup, itemGroup);
-    o.insert(kStock, stock);
+    const double stored = stockWithFraction();
+    if (stored == static_cast<double>(stock))
+        o.insert(kStock, stock);
+    else
+        o.insert(kStock, stored);
     o.insert(kStockUom, stockUom);
     if (hasIsStockItem)
         o.insert(kIsStock, rawIsStockItem);
@@ -310,7 +330,10 @@ void ItemRecord::appendJson(QByteArray &out) const
     writeKey(out, first, "item_group");
     writeString(out, itemGroup);
     writeKey(out, first, "stock");
-    out += QByteArray::number(stock);
+    if (const double stored = stockWithFraction(); stored != static_cast<double>(stock))
+        writeNumber(out, stored);
+    else
+        out += QByteArray::number(stock);
     writeKey(out, first, "stock_uom");
     writeString(out, stockUom);
     if (hasIsStockItem) {

@@ -42,7 +42,8 @@ struct ItemRecord
     QString itemCode;
     QString itemName;
     QString itemGroup = QStringLiteral("Uncategorized");
-    qint64 stock = 0;                      // in the stock unit
+    qint64 stock = 0;                      // in the stock unit, whole: what the till sells from
+    double stockQuantity = 0.0;            // the same stock with its fraction (2.9 where `stock` is 2): what the inventory shows
     QString stockUom = QStringLiteral("Nos");
     bool isStockItem = true;               // `is_stock_item` 1, or missing
     QString barcode;
@@ -60,6 +61,12 @@ struct ItemRecord
     // a "." is cut toward zero, other text is read as an integer; anything
     // unreadable gives nothing.
     static std::optional<qint64> readStock(const QJsonValue &v);
+    // Sets `stock` and `stockQuantity` from the server's value; both 0 when unreadable.
+    void setStock(const QJsonValue &v);
+    // `stockQuantity` when it belongs to `stock` (`stock` is its whole part),
+    // else `stock` (a record whose whole stock was set alone): what the
+    // inventory shows and what is written back.
+    double stockWithFraction() const;
     QJsonObject toJson() const;
     // Appends toJson() as compact JSON text (UTF-8), written straight from the
     // members: what the catalogue cache stores.

@@ -120,8 +120,9 @@ Details read(const QJsonObject &entry)
         r.againstAccount = textOr(row.value(QLatin1String("against_account")), QStringLiteral("N/A"));
         const QJsonValue debit = row.value(QLatin1String("debit"));
         const QJsonValue credit = row.value(QLatin1String("credit"));
-        r.amount = present(debit) ? debit : present(credit) ? credit : QJsonValue(0);
         r.isDebit = Json::number(debit) > 0;
+        // A credit leg carries a debit of 0 beside its credit: it shows the credit.
+        r.amount = r.isDebit || !present(credit) ? (present(debit) ? debit : QJsonValue(0)) : credit;
         const QJsonValue currency = row.value(QLatin1String("account_currency"));
         if (present(currency))
             r.currency = Json::anyText(currency);

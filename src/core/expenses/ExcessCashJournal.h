@@ -41,7 +41,7 @@ struct AccountRow
 {
     QString account;              // "Unknown Account" when missing
     QString againstAccount;       // "N/A" when missing
-    QJsonValue amount;            // the debit when present, else the credit, else 0
+    QJsonValue amount;            // the debit when above 0, else the credit, else the debit or 0
     bool isDebit = false;         // the debit is greater than 0 (shown green)
     std::optional<QString> currency;
 };

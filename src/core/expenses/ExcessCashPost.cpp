@@ -1,5 +1,6 @@
 #include "core/expenses/ExcessCashPost.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -14,14 +15,13 @@ AmountCheck checkAmount(const QString &typed)
         out.error = QString::fromUtf8(kAmountMissing);
         return out;
     }
-    // C locale: a thousands separator makes the text unreadable, as it should.
-    bool ok = false;
-    const double amount = text.toDouble(&ok);
-    if (!ok || !std::isfinite(amount) || amount <= 0) {
+    // A thousands separator or an exponent makes the text unreadable, as it should.
+    const std::optional<double> amount = Decimal::read(text);
+    if (!amount || *amount <= 0) {
         out.error = QString::fromUtf8(kAmountInvalid);
         return out;
     }
-    out.amount = amount;
+    out.amount = *amount;
     return out;
 }
 

@@ -1,10 +1,9 @@
 #include "core/expenses/ExpenseClaims.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 
 #include <QJsonArray>
-#include <QLocale>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace ExpenseClaims {
@@ -151,16 +150,7 @@ QStringList matchingClaimTypes(const QStringList &claimTypes, const QString &sea
 
 std::optional<double> parseAmount(const QString &text)
 {
-    static const QRegularExpression decimal(
-        QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!decimal.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    // An endless amount would be posted as nonsense: it is no amount.
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    return Decimal::read(text);
 }
 
 NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, const QString &description)

@@ -79,10 +79,12 @@ std::optional<PostedExpense> PostedExpense::fromJson(const QJsonObject &json, QS
 
 bool PostedExpense::belongsTo(const QString &fullName, const QString &userEmail) const
 {
+    const auto same = [](const QString &a, const QString &b) {
+        return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
     if (fullName.isEmpty())
-        return !userEmail.isEmpty() && owner.compare(userEmail, Qt::CaseInsensitive) == 0;
-    const QString needle = fullName.toLower();
-    return employeeName.toLower().contains(needle) || owner.toLower().contains(needle);
+        return same(owner, userEmail);
+    return same(employeeName, fullName) || same(owner, fullName);
 }
 
 namespace PostedExpenseItem {

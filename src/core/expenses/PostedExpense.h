@@ -25,9 +25,10 @@ struct PostedExpense
     // (missing or null are allowed); anything else fails with `error` set.
     static std::optional<PostedExpense> fromJson(const QJsonObject &json, QString *error = nullptr);
 
-    // The employee name or the owner, lower-cased, contains the lower-cased
-    // full name. Without a full name only the claims the signed-in user owns
-    // pass (the owner equals their e-mail), never the whole branch's answer.
+    // The signed-in user's own claim: its employee name or its owner equals
+    // their full name in any letter case, never a mere part of it ("Jane" is
+    // not "Janet"). Without a full name only the claims the user owns pass
+    // (the owner equals their e-mail), never the whole branch's answer.
     bool belongsTo(const QString &fullName, const QString &userEmail) const;
 };
 

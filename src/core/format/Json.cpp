@@ -1,5 +1,6 @@
 #include "core/format/Json.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Whole.h"
 
 #include <QJsonDocument>
@@ -56,7 +57,9 @@ QString text(const QJsonValue &v, const QString &fallback)
         const double d = v.toDouble();
         if (std::floor(d) == d && std::abs(d) < 1e15)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 15);
+        // Fifteen significant digits, written out in full (never "1e+16").
+        const QString t = QString::number(d, 'g', 15);
+        return t.contains(u'e') ? Decimal::text(t.toDouble()) : t;
     }
     if (v.isBool())
         return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");

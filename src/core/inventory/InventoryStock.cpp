@@ -39,7 +39,7 @@ bool convert(const ItemRecord &r, StockItem *out, QString *error)
     s.description = Json::anyText(r.extra.value(QLatin1String("description")));
     s.itemGroup = r.itemGroup;
     s.stockUom = r.stockUom;
-    s.stock = static_cast<double>(r.stock);
+    s.stock = r.stockWithFraction(); // the till's whole-unit rule stays at the till
     s.price = r.price;
     if (!strictNumber(r.extra.value(QLatin1String("valuation_rate")), &s.valuationRate)) {
         *error = QStringLiteral("valuation_rate of item \"%1\" is not a number").arg(r.itemCode);

@@ -310,14 +310,32 @@ void StockLedgerState::searchItems(const QString &text)
     Q_EMIT suggestionsChanged();
 }
 
+bool StockLedgerState::holdsKeptItem()
+{
+    if (m_keptItem.isEmpty())
+        return false;
+    // The field stays on the kept item: it never names another item over
+    // this item's rows.
+    m_itemSearchText = m_keptItem;
+    m_itemCodeController = m_keptItem;
+    m_showSuggestions = false;
+    Q_EMIT fieldsChanged();
+    Q_EMIT suggestionsChanged();
+    return true;
+}
+
 void StockLedgerState::setItemSearchText(const QString &text)
 {
+    if (holdsKeptItem())
+        return;
     m_itemSearchText = text;
     searchItems(text);
 }
 
 QCoro::Task<> StockLedgerState::chooseSuggestion(LedgerItem item)
 {
+    if (holdsKeptItem())
+        co_return;
     m_itemCodeController = item.itemCode;
     m_itemSearchText = item.itemName;
     m_itemCodeFilter = item.itemCode;
@@ -330,6 +348,8 @@ QCoro::Task<> StockLedgerState::chooseSuggestion(LedgerItem item)
 
 void StockLedgerState::pasteItemCode(const QString &clipboardText)
 {
+    if (holdsKeptItem())
+        return;
     m_itemCodeController = clipboardText;
     m_itemSearchText = clipboardText;
     searchItems(clipboardText);
@@ -339,6 +359,8 @@ void StockLedgerState::pasteItemCode(const QString &clipboardText)
 
 void StockLedgerState::clearItemSearch()
 {
+    if (holdsKeptItem())
+        return;
     m_itemCodeController.clear();
     m_itemSearchText.clear();
     m_itemCodeFilter.clear();

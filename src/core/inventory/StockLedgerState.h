@@ -77,7 +77,8 @@ public:
     QCoro::Task<> loadItemsForAutocomplete();
     StockLedgerSummary calculateSummary() const { return StockLedgerSummary::of(m_displayedEntries); }
 
-    // The item search field and its actions.
+    // The item search field and its actions; a held ledger ignores the four
+    // that would change its item.
     void searchItems(const QString &text);
     void setItemSearchText(const QString &text); // typing: the item filter is not changed
     QCoro::Task<> chooseSuggestion(LedgerItem item);
@@ -129,6 +130,8 @@ Q_SIGNALS:
 
 private:
     void syncModelLoadMore();
+    // Puts the field back on the kept item; false when the ledger is not held.
+    bool holdsKeptItem();
 
     StockLedgerService m_service;
     const SessionInfo &m_session;

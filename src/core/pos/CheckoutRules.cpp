@@ -1,6 +1,7 @@
 #include "core/pos/CheckoutRules.h"
 
 #include "core/documents/PrintInvoice.h"
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 
@@ -52,9 +53,7 @@ QString amountFieldText(double amount)
 
 double parseAmount(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(v) ? v : 0.0;
+    return Decimal::read(text).value_or(0.0);
 }
 
 QStringList modeNames(const QList<QJsonObject> &modesOfPayment)

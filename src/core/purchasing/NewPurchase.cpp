@@ -1,23 +1,11 @@
 #include "core/purchasing/NewPurchase.h"
 
 #include "core/api/ApiClient.h"
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
+#include "core/format/Money.h"
 
 #include <QJsonArray>
-#include <QLocale>
-#include <cmath>
-
-namespace {
-
-// Plain decimal reading: a comma anywhere makes the text unreadable.
-double readDecimal(const QString &text, bool *ok)
-{
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    return c.toDouble(text.trimmed(), ok);
-}
-
-} // namespace
 
 namespace NewPurchase {
 
@@ -57,23 +45,15 @@ bool requiresReference(const QString &mode)
 
 double readAmount(const QString &text)
 {
-    bool ok = false;
-    const double v = readDecimal(text, &ok);
-    return ok && std::isfinite(v) ? v : 0;
+    return Decimal::read(text).value_or(0);
 }
 
 std::optional<double> readPositive(const QString &text)
 {
-    bool ok = false;
-    const double v = readDecimal(text, &ok);
-    if (!ok || !std::isfinite(v) || v <= 0)
+    const std::optional<double> v = Decimal::read(text);
+    if (!v || *v <= 0)
         return std::nullopt;
     return v;
-}
-
-QString fieldText(double value)
-{
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
 }
 
 QList<Supplier> supplierOptions(const QList<Supplier> &suppliers, const QString &search)
@@ -191,6 +171,12 @@ PostResult readReply(const ApiReply &reply)
     }
     out.message = hasMessage ? text : QString::fromLatin1(kUnknownError);
     return out;
+}
+
+QString lateOutcomeText(const QString &supplier, double total, const QString &failure)
+{
+    return QStringLiteral("Purchase from ") + supplier + QStringLiteral(" for ") + Money::ugx(total) + QStringLiteral(": ")
+           + failure;
 }
 
 } // namespace NewPurchase

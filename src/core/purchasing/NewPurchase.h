@@ -56,12 +56,10 @@ double subtotal(const QList<EditablePurchaseItem> &lines);
 bool canSubmit(const PurchasePayment &payment, double subtotal);
 // Bank, mobile, cheque and transfer modes take a reference number.
 bool requiresReference(const QString &mode);
-// The payment amount field: a decimal number with blanks around it; anything else is 0.
+// The payment amount field: a plain decimal number with blanks around it; anything else is 0.
 double readAmount(const QString &text);
-// A quantity or rate field: a number above 0, else nothing.
+// A quantity or rate field: a plain decimal number above 0, else nothing.
 std::optional<double> readPositive(const QString &text);
-// How a quantity or rate field shows a line's number: the exact value, shortest form.
-QString fieldText(double value);
 // The supplier step's options: the first five for an empty search, else every name holding it.
 QList<Supplier> supplierOptions(const QList<Supplier> &suppliers, const QString &search);
 
@@ -75,5 +73,8 @@ struct PostResult
     QString message; // the notification's text
 };
 PostResult readReply(const ApiReply &reply);
+// A failure that settles after the dialog closed, naming what was posted:
+// "Purchase from Acme for UGX 250,000: " and the failure.
+QString lateOutcomeText(const QString &supplier, double total, const QString &failure);
 
 } // namespace NewPurchase

@@ -77,8 +77,8 @@ QCoro::Task<> ProcurementState::open()
     // Tasks start at once: all four are in flight together.
     QCoro::Task<> suppliers = fetchSuppliersAndItems();
     QCoro::Task<> modes = fetchPaymentModes();
-    QCoro::Task<> invoices = fetchInvoices();
-    QCoro::Task<> balances = fetchSupplierBalances();
+    QCoro::Task<bool> invoices = fetchInvoices();
+    QCoro::Task<bool> balances = fetchSupplierBalances();
     co_await suppliers;
     co_await modes;
     co_await invoices;
@@ -240,7 +240,7 @@ void ProcurementState::saveSuppliersToCache(const QList<Supplier> &suppliers)
         qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error saving suppliers to cache:" << "the write failed";
 }
 
-QCoro::Task<> ProcurementState::fetchInvoices()
+QCoro::Task<bool> ProcurementState::fetchInvoices()
 {
     QPointer<ProcurementState> self(this);
     const quint64 generation = ++m_invoiceGeneration;
@@ -252,17 +252,18 @@ QCoro::Task<> ProcurementState::fetchInvoices()
     req.withQuery(QStringLiteral("to_date"), m_toDate.date().toString(QStringLiteral("yyyy-MM-dd")));
     ApiReply reply = co_await m_services.api.send(std::move(req));
     if (!self)
-        co_return;
+        co_return false;
     --m_invoiceFetchesRunning;
 
+    const QJsonValue message = reply.message();
+    const bool readable = reply.ok() && (message.isObject() || message.isUndefined() || message.isNull());
     // A newer fetch (another range) is out: this answer would show the wrong range.
     if (generation != m_invoiceGeneration) {
         Q_EMIT changed();
-        co_return;
+        co_return readable;
     }
     if (reply.ok()) {
-        const QJsonValue message = reply.message();
-        if (message.isObject() || message.isUndefined() || message.isNull()) {
+        if (readable) {
             QList<PurchaseInvoiceRecord> list;
             const QJsonObject groups = message.toObject();
             for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
@@ -298,6 +299,7 @@ QCoro::Task<> ProcurementState::fetchInvoices()
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << failureText(reply);
     }
     Q_EMIT changed();
+    co_return readable;
 }
 
 void ProcurementState::cacheInvoices()
@@ -310,16 +312,16 @@ void ProcurementState::cacheInvoices()
         qCWarning(lcPurchasing).noquote() << LogSym::Warn << "Error caching invoices:" << "the write failed";
 }
 
-QCoro::Task<> ProcurementState::fetchSupplierBalances()
+QCoro::Task<bool> ProcurementState::fetchSupplierBalances()
 {
     QPointer<ProcurementState> self(this);
     ApiRequest req = request(kBalancesFunction);
     ApiReply reply = co_await m_services.api.send(std::move(req));
     if (!self || reply.error == ApiError::HttpStatus)
-        co_return;
+        co_return false;
     if (!reply.ok()) {
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << failureText(reply);
-        co_return;
+        co_return false;
     }
     QHash<QString, double> balances;
     for (const QJsonValue &v : reply.messageObject().value(QLatin1String("suppliers")).toArray()) {
@@ -330,15 +332,17 @@ QCoro::Task<> ProcurementState::fetchSupplierBalances()
     }
     m_supplierBalances = balances;
     Q_EMIT changed();
+    co_return true;
 }
 
-QCoro::Task<> ProcurementState::refreshData()
+QCoro::Task<bool> ProcurementState::refreshData()
 {
     QPointer<ProcurementState> self(this);
-    co_await fetchInvoices();
+    const bool invoices = co_await fetchInvoices();
     if (!self)
-        co_return;
-    co_await fetchSupplierBalances();
+        co_return false;
+    const bool balances = co_await fetchSupplierBalances();
+    co_return invoices && balances;
 }
 
 void ProcurementState::setDateRange(const QDateTime &from, const QDateTime &to)

@@ -46,10 +46,13 @@ public:
     QCoro::Task<> loadCachedInvoices();
     QCoro::Task<> fetchPaymentModes();
     QCoro::Task<> fetchSuppliersAndItems();
-    QCoro::Task<> fetchInvoices();
-    QCoro::Task<> fetchSupplierBalances();
-    // After a created purchase or a payment: invoices, then balances.
-    QCoro::Task<> refreshData();
+    // Each is true when its answer was read (a later fetch of another range may
+    // still replace what it showed), false when it failed and nothing changed.
+    QCoro::Task<bool> fetchInvoices();
+    QCoro::Task<bool> fetchSupplierBalances();
+    // After a created purchase or a payment: invoices, then balances; true
+    // only when both loaded.
+    QCoro::Task<bool> refreshData();
     // Sets the range and starts an invoice fetch without waiting for it.
     void setDateRange(const QDateTime &from, const QDateTime &to);
 

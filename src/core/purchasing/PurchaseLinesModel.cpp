@@ -1,5 +1,7 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 
+#include "core/format/Decimal.h"
+
 PurchaseLinesModel::PurchaseLinesModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -86,9 +88,9 @@ void PurchaseLinesModel::apply(int row, const Update &u)
 void PurchaseLinesModel::syncTexts(int row)
 {
     const EditablePurchaseItem &l = m_lines.at(row);
-    m_texts[row].qty = NewPurchase::fieldText(l.qty);
+    m_texts[row].qty = Decimal::text(l.qty);
     if (l.rate > 0) // a rejected rate text stays while the line has no rate
-        m_texts[row].rate = NewPurchase::fieldText(l.rate);
+        m_texts[row].rate = Decimal::text(l.rate);
 }
 
 void PurchaseLinesModel::updateCartItem(int row, const Update &update)

@@ -1,9 +1,10 @@
 #include "core/purchasing/SupplierPayment.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
+#include "core/format/Money.h"
 
 #include <QJsonArray>
-#include <QLocale>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -76,15 +77,25 @@ QString partyName(const std::optional<QString> &supplierName)
     return supplierName && !supplierName->isEmpty() ? *supplierName : QStringLiteral("Unknown Supplier");
 }
 
+QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QString> &supplierName)
+{
+    if (!invoice)
+        return partyName(supplierName);
+    QString supplier = Json::anyText(invoice->value(QLatin1String("supplier_name")));
+    if (supplier.isEmpty() && supplierName)
+        supplier = *supplierName;
+    const QString name = invoiceName(*invoice);
+    return supplier.isEmpty() ? name : supplier + QStringLiteral(" (") + name + u')';
+}
+
+QString lateFailureText(double amount, const QString &payee, const QString &failure)
+{
+    return QStringLiteral("Payment of ") + Money::ugx(amount) + QStringLiteral(" to ") + payee + QStringLiteral(": ") + failure;
+}
+
 std::optional<double> readAmount(const QString &text)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double v = c.toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return Decimal::read(text);
 }
 
 QString wholeText(double amount)

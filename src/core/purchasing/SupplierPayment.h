@@ -77,6 +77,13 @@ inline constexpr const char *kTimedOut =
 
 // Reads a finished post: a verdict by the table, or the network texts.
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
+// Whom a payment goes to, for a notice: the supplier and the invoice
+// ("Acme (ACC-PINV-0001)"), the invoice alone when the record names no
+// supplier, or the party of a direct payment.
+QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QString> &supplierName);
+// A failure that settles after the dialog closed: "Payment of UGX 250,000 to
+// Acme (ACC-PINV-0001): " and the failure.
+QString lateFailureText(double amount, const QString &payee, const QString &failure);
 
 ApiRequest modesRequest(const QString &baseUrl, const ApiCredentials &credentials);
 ApiRequest paymentRequest(const QString &baseUrl, const ApiCredentials &credentials, bool isDirect, const QJsonObject &body);

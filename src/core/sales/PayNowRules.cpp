@@ -1,7 +1,6 @@
 #include "core/sales/PayNowRules.h"
 
-#include <QLocale>
-#include <QRegularExpression>
+#include "core/format/Decimal.h"
 
 #include <cmath>
 
@@ -33,22 +32,12 @@ bool requiresReferenceNumber(const QString &mode)
 QString initialAmountText(double amount)
 {
     // What a cashier would type: no ".0" after a whole amount.
-    if (!std::isfinite(amount))
-        return QStringLiteral("0");
-    const QString text = QString::number(amount, 'f', QLocale::FloatingPointShortest);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+    return Decimal::text(amount);
 }
 
 double parseAmount(const QString &text)
 {
-    static const QRegularExpression number(
-        QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
-        return 0.0;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    return Decimal::read(text).value_or(0.0);
 }
 
 QString remarksText(const QString &remarks, const QString &reference)

@@ -19,8 +19,8 @@ bool requiresReferenceNumber(const QString &mode);
 // without decimals (123500 gives "123500", 1500.5 gives "1500.5").
 QString initialAmountText(double amount);
 
-// A plain decimal number (optional sign, optional point and exponent, blanks
-// around ignored); anything else, a thousands comma included, reads as 0.
+// A plain decimal number (optional sign and point, blanks around ignored);
+// anything else, a thousands comma or an exponent included, reads as 0.
 double parseAmount(const QString &text);
 
 // Remarks as typed, and "Ref: <reference>" (on a line of its own after any

@@ -1,5 +1,7 @@
 #include "core/sales/ReceivePaymentForm.h"
 
+#include "core/format/Decimal.h"
+
 #include <QLocale>
 #include <cmath>
 
@@ -38,10 +40,9 @@ bool needsReference(const QString &mode)
 
 std::optional<double> parseAmount(const QString &text)
 {
-    bool ok = false;
-    // Plain digits with an optional point: "2,500" is not an amount.
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0.0)
+    // Plain digits with an optional point: "2,500" and "2e3" are not amounts.
+    const std::optional<double> value = Decimal::read(text);
+    if (!value || *value <= 0.0)
         return std::nullopt;
     return value;
 }

@@ -1,6 +1,7 @@
 #include "core/transfers/MaterialRequest.h"
 
 #include "core/format/Json.h"
+#include "core/transfers/QuantityTotal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -270,6 +271,14 @@ qint64 MaterialRequest::totalQuantity() const
     for (const MaterialRequestLine &line : items)
         total += line.wholeQty();
     return total;
+}
+
+QString MaterialRequest::totalQuantityText() const
+{
+    QList<QPair<qint64, QString>> quantities;
+    for (const MaterialRequestLine &line : items)
+        quantities.append({line.wholeQty(), line.uom});
+    return QuantityTotal::text(quantities);
 }
 
 // ---------------------------------------------------------------- answers

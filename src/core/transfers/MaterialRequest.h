@@ -125,6 +125,9 @@ struct MaterialRequest
     bool canStop() const;
     // The sum of the lines' quantities, each cut toward zero first.
     qint64 totalQuantity() const;
+    // The lines' whole quantities totalled per unit (QuantityTotal): "15", or
+    // "10 Pcs + 5 Dozen" when the lines are in different units.
+    QString totalQuantityText() const;
 };
 
 // The rows of an answer of get_material_requests: `message.data`, where a

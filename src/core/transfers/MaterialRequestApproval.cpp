@@ -1,5 +1,8 @@
 #include "core/transfers/MaterialRequestApproval.h"
 
+#include <QHash>
+#include <QJsonArray>
+
 namespace MaterialRequestApproval {
 
 qint64 readWhole(const QString &text)
@@ -16,21 +19,21 @@ std::optional<QString> clampedText(const QString &text, qint64 requestedWhole)
     return std::nullopt;
 }
 
-QHash<QString, QString> initialFields(const MaterialRequest &request)
+QStringList initialFields(const MaterialRequest &request)
 {
-    QHash<QString, QString> fields;
+    QStringList fields;
     for (const MaterialRequestLine &line : request.items)
-        fields.insert(line.itemCode, QString::number(line.wholeQty()));
+        fields.append(QString::number(line.wholeQty()));
     return fields;
 }
 
-std::optional<QString> check(const MaterialRequest &request, const QHash<QString, QString> &fields,
-                             const QString &sourceWarehouse)
+std::optional<QString> check(const MaterialRequest &request, const QStringList &fields, const QString &sourceWarehouse)
 {
     if (sourceWarehouse.isEmpty())
         return QStringLiteral("Please select a source warehouse");
-    for (const MaterialRequestLine &line : request.items) {
-        const qint64 qty = readWhole(fields.value(line.itemCode));
+    for (qsizetype i = 0; i < request.items.size(); ++i) {
+        const MaterialRequestLine &line = request.items.at(i);
+        const qint64 qty = readWhole(fields.value(i));
         if (qty < 1)
             return QStringLiteral("Quantity for %1 must be greater than 0").arg(line.itemCode);
         if (qty > line.wholeQty())
@@ -39,25 +42,44 @@ std::optional<QString> check(const MaterialRequest &request, const QHash<QString
     return std::nullopt;
 }
 
-QJsonObject itemQuantities(const MaterialRequest &request, const QHash<QString, QString> &fields)
+QJsonObject itemQuantities(const MaterialRequest &request, const QStringList &fields)
 {
+    QHash<QString, int> lines;
+    for (const MaterialRequestLine &line : request.items)
+        ++lines[line.itemCode];
     QJsonObject out;
-    for (const MaterialRequestLine &line : request.items) {
-        const qint64 qty = readWhole(fields.value(line.itemCode));
+    for (qsizetype i = 0; i < request.items.size(); ++i) {
+        const QString &code = request.items.at(i).itemCode;
+        const qint64 qty = readWhole(fields.value(i));
+        if (lines.value(code) == 1 && qty > 0)
+            out.insert(code, QJsonValue(qty));
+    }
+    return out;
+}
+
+QJsonArray lineQuantities(const MaterialRequest &request, const QStringList &fields)
+{
+    QJsonArray out;
+    for (qsizetype i = 0; i < request.items.size(); ++i) {
+        const MaterialRequestLine &line = request.items.at(i);
+        const qint64 qty = readWhole(fields.value(i));
         if (qty > 0)
-            out.insert(line.itemCode, QJsonValue(qty));
+            out.append(QJsonObject{{QStringLiteral("item_code"), line.itemCode},
+                                   {QStringLiteral("qty"), QJsonValue(qty)},
+                                   {QStringLiteral("uom"), line.uom}});
     }
     return out;
 }
 
 QJsonObject body(const MaterialRequest &request, const QString &sourceWarehouse, const QDate &postingDate,
-                 const QHash<QString, QString> &fields)
+                 const QStringList &fields)
 {
     QJsonObject b;
     b.insert(QStringLiteral("material_request_name"), request.name);
     b.insert(QStringLiteral("source_warehouse"), sourceWarehouse);
     b.insert(QStringLiteral("posting_date"), postingDate.toString(QStringLiteral("yyyy-MM-dd")));
     b.insert(QStringLiteral("item_quantities"), itemQuantities(request, fields));
+    b.insert(QStringLiteral("items"), lineQuantities(request, fields));
     return b;
 }
 

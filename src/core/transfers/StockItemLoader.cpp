@@ -31,8 +31,11 @@ void StockItemLoader::setStockItems(QList<StockSelectItem> items)
 {
     m_stockItems = std::move(items);
     m_lowerCodes.clear();
-    for (const StockSelectItem &s : std::as_const(m_stockItems))
+    m_lowerNames.clear();
+    for (const StockSelectItem &s : std::as_const(m_stockItems)) {
         m_lowerCodes.append(s.itemCode.toLower());
+        m_lowerNames.append(s.itemName.toLower());
+    }
     Q_EMIT changed();
 }
 
@@ -88,6 +91,7 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
             << (errorPrefix == kLoadingPrefix ? "Error loading stock data:" : "Error fetching items:") << done.error;
         self->m_stockItems.clear();
         self->m_lowerCodes.clear();
+        self->m_lowerNames.clear();
         self->setLoading(false);
         if (self->m_notifier)
             self->m_notifier->error(errorPrefix + done.error, 4000);
@@ -96,5 +100,6 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
     qCDebug(lcMaterialRequests).noquote() << LogSym::Ok << "Stock items kept:" << done.items.size();
     self->m_stockItems = std::move(done.items);
     self->m_lowerCodes = std::move(done.lowerCodes);
+    self->m_lowerNames = std::move(done.lowerNames);
     self->setLoading(false);
 }

@@ -31,8 +31,9 @@ public:
     QCoro::Task<> processItemsData(QList<ItemRecord> catalogue, QString errorPrefix);
 
     const QList<StockSelectItem> &stockItems() const { return m_stockItems; }
-    // The codes of stockItems() in lower case, in the same order.
+    // The codes and the names of stockItems() in lower case, in the same order.
     const QStringList &lowerCodes() const { return m_lowerCodes; }
+    const QStringList &lowerNames() const { return m_lowerNames; }
     QString userCostCenter() const { return m_userCostCenter; }
     bool isLoading() const { return m_isLoading; }
     const StockSelectItem &find(const QString &itemCode) const { return StockSelectItems::find(m_stockItems, itemCode); }
@@ -53,6 +54,7 @@ private:
     WarehouseKey m_key;
     QList<StockSelectItem> m_stockItems;
     QStringList m_lowerCodes;
+    QStringList m_lowerNames;
     QString m_userCostCenter;
     bool m_isLoading = false;
 };

@@ -1,6 +1,7 @@
 #include "core/transfers/StockRequestRows.h"
 
 #include "core/format/Money.h"
+#include "core/transfers/QuantityTotal.h"
 
 #include <QRegularExpression>
 
@@ -123,14 +124,14 @@ int StockRowListModel::validCount() const
         std::count_if(m_items.cbegin(), m_items.cend(), [](const MaterialRequestItem &r) { return r.isValid(); }));
 }
 
-qint64 StockRowListModel::validQuantity() const
+QString StockRowListModel::validQuantityText() const
 {
-    qint64 sum = 0;
+    QList<QPair<qint64, QString>> quantities;
     for (const MaterialRequestItem &r : m_items) {
         if (r.isValid())
-            sum += r.qty;
+            quantities.append({r.qty, r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom});
     }
-    return sum;
+    return QuantityTotal::text(quantities);
 }
 
 std::optional<qint64> StockRowListModel::readQuantity(const QString &text)

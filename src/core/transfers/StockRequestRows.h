@@ -74,10 +74,11 @@ public:
     bool keepsConversion() const { return m_keepsConversion; }
 
     // Rows that name an item (the summary card); valid rows and their
-    // quantities, each in its own unit (the footer).
+    // quantities totalled per unit, never added across units (the footer:
+    // "15", or "10 Pcs + 5 Dozen").
     int chosenCount() const;
     int validCount() const;
-    qint64 validQuantity() const;
+    QString validQuantityText() const;
 
     // A quantity field's text as a quantity: a whole number above 0, else nothing.
     static std::optional<qint64> readQuantity(const QString &text);

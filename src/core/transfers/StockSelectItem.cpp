@@ -148,6 +148,7 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
             continue;
         StockSelectItem s;
         s.itemCode = item.itemCode;
+        s.itemName = item.itemName.isEmpty() ? item.itemCode : item.itemName;
         s.stockUom = item.stockUom.isEmpty() ? QStringLiteral("Nos") : item.stockUom;
         s.availableStock = stock;
         s.uomDetails = item.uomDetails; // shared until either side changes: the catalogue's changes never reach the form
@@ -163,11 +164,13 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
                      [&kept](qsizetype a, qsizetype b) { return kept.at(a).itemCode < kept.at(b).itemCode; });
     result.items.reserve(kept.size());
     result.lowerCodes.reserve(kept.size());
+    result.lowerNames.reserve(kept.size());
     for (size_t i = 0; i < order.size(); ++i) {
         if (i + 1 < order.size() && kept.at(order[i + 1]).itemCode == kept.at(order[i]).itemCode)
             continue;
         result.items.append(std::move(kept[order[i]]));
         result.lowerCodes.append(result.items.last().itemCode.toLower());
+        result.lowerNames.append(result.items.last().itemName.toLower());
     }
     result.ok = true;
     return result;

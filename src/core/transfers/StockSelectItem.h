@@ -12,6 +12,7 @@
 struct StockSelectItem
 {
     QString itemCode;             // empty only in the placeholder
+    QString itemName;             // the catalogue's name; the code when it has none
     QString stockUom;
     double availableStock = 0.0;  // in stockUom; above 0 for every loaded item
     QList<UomDetail> uomDetails;  // copied from the catalogue item
@@ -48,6 +49,7 @@ struct Processed
     bool ok = false;
     QList<StockSelectItem> items; // sorted by item code (character codes)
     QStringList lowerCodes;       // the items' codes in lower case, in the same order (the search)
+    QStringList lowerNames;       // and their names
     QString error;
 };
 

@@ -42,6 +42,7 @@ QVariant StockSuggestionModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: return s.itemCode;
     case PlaceholderRole: return false;
+    case NameRole: return s.itemName;
     case StockUomRole: return s.stockUom;
     case AvailableStockRole: return s.availableStock;
     case UomsTextRole: {
@@ -67,6 +68,7 @@ void StockSuggestionModel::setFilter(const QString &typed)
     beginResetModel();
     m_matches.clear();
     const QStringList &codes = m_items.lowerCodes();
+    const QStringList &names = m_items.lowerNames();
     const qsizetype n = codes.size();
     if (typed.isEmpty()) {
         m_matches.resize(n);
@@ -75,7 +77,7 @@ void StockSuggestionModel::setFilter(const QString &typed)
     } else {
         const QString lower = typed.toLower();
         for (qsizetype i = 0; i < n; ++i) {
-            if (codes.at(i).contains(lower))
+            if (codes.at(i).contains(lower) || names.value(i).contains(lower))
                 m_matches.append(static_cast<int>(i));
         }
     }

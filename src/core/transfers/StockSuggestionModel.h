@@ -6,9 +6,9 @@
 
 class StockItemLoader;
 
-// The suggestions of one row's item search: every stock item whose code in
-// lower case contains the typed text in lower case (not trimmed), in the
-// list's order and without a limit; every item for an empty text. With no
+// The suggestions of one row's item search: every stock item whose code or
+// name in lower case contains the typed text in lower case (not trimmed), in
+// the list's order and without a limit; every item for an empty text. With no
 // match it holds one row that is not selectable, "No items found".
 class StockSuggestionModel : public QAbstractListModel
 {
@@ -16,6 +16,7 @@ class StockSuggestionModel : public QAbstractListModel
 public:
     enum Roles {
         PlaceholderRole = Qt::UserRole + 1, // the "No items found" row
+        NameRole,
         StockUomRole,
         AvailableStockRole,
         UomsTextRole, // "Box, Carton"; empty without unit entries

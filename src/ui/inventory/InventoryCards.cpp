@@ -1,9 +1,10 @@
 #include "ui/inventory/InventoryCards.h"
 #include "ui/style/Icons.h"
 
-#include "ui/style/Palette.h"
 #include "core/format/Money.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,6 +26,33 @@ QLabel *plain(const QString &text, const QString &style, QWidget *parent)
     auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setStyleSheet(style);
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return l;
+}
+
+QFont interFont(int px, int weight)
+{
+    QFont f(QStringLiteral("Inter"));
+    f.setPixelSize(px);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    return f;
+}
+
+FigureLabel *figure(const QColor &color, int px, int weight, QWidget *parent)
+{
+    auto *f = new FigureLabel(QString(), parent);
+    f->setFont(interFont(px, weight));
+    f->setColor(color);
+    f->setSmallestPixelSize(11);
+    f->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return f;
+}
+
+ElidedLabel *elided(const QString &text, const QColor &color, int px, int weight, QWidget *parent)
+{
+    auto *l = new ElidedLabel(text, 1, parent);
+    l->setFont(interFont(px, weight));
+    l->setColor(color);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
@@ -80,7 +108,7 @@ QLabel *InventoryCards::chip(const QString &text, const QColor &color, QWidget *
 }
 
 QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption,
-                                      const QString &label, QLabel **valueOut, QWidget *parent)
+                                      const QString &label, FigureLabel **valueOut, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("AnalyticsCard"));
@@ -93,10 +121,7 @@ QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, co
     top->addWidget(glyph(icon, color, 16, card));
     top->addWidget(plain(label, Palette::sheet(QStringLiteral("color: @slate600; font-family: Inter; font-size: 12px; font-weight: 600;")), card), 1);
     col->addLayout(top);
-    auto *value = plain(QString(), QStringLiteral("color: %1; font-family: Inter; font-size: 18px; font-weight: 700;").arg(color.name()), card);
-    value->setObjectName(QStringLiteral("AnalyticsValue"));
-    value->setMinimumWidth(10);
-    value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FigureLabel *value = figure(color, 18, QFont::Bold, card);
     col->addWidget(value);
     col->addWidget(plain(caption, Palette::sheet(QStringLiteral("color: @slate400; font-family: Inter; font-size: 11px;")), card));
     *valueOut = value;
@@ -104,7 +129,7 @@ QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, co
 }
 
 QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color, Icons::Glyph icon,
-                                       QLabel **countOut, QWidget *parent)
+                                       FigureLabel **countOut, QWidget *parent)
 {
     auto *card = new QPushButton(parent);
     card->setCursor(Qt::PointingHandCursor);
@@ -117,14 +142,25 @@ QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color
     col->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->addWidget(glyph(icon, color, 12, card));
-    top->addWidget(plain(label, QStringLiteral("color: %1; font-family: Inter; font-size: 12px; font-weight: 600; background: transparent;").arg(color.name()), card), 1);
+    top->addWidget(elided(label, color, 12, QFont::DemiBold, card), 1);
     col->addLayout(top);
     auto *row = new QHBoxLayout;
-    auto *count = plain(QStringLiteral("0"), QStringLiteral("color: %1; font-family: Inter; font-size: 22px; font-weight: 800; background: transparent;").arg(color.name()), card);
+    FigureLabel *count = figure(color, 22, QFont::ExtraBold, card);
+    count->setText(QStringLiteral("0"));
     count->setObjectName(QStringLiteral("AlertCount"));
+    count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     row->addWidget(count);
     row->addStretch(1);
-    row->addWidget(chip(label, color, card));
+    // The tag: a tinted frame round a label that ends in an ellipsis when short of room.
+    auto *tag = new QFrame(card);
+    tag->setObjectName(QStringLiteral("AlertTag"));
+    tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tag->setStyleSheet(QStringLiteral("#AlertTag { background: %1; border: 1px solid %2; border-radius: 8px; }")
+                           .arg(css(color, 0.10), css(color, 0.30)));
+    auto *tagRow = new QHBoxLayout(tag);
+    tagRow->setContentsMargins(8, 2, 8, 2);
+    tagRow->addWidget(elided(label, color, 11, QFont::DemiBold, tag));
+    row->addWidget(tag, 0, Qt::AlignVCenter);
     col->addLayout(row);
     *countOut = count;
     return card;

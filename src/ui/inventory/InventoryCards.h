@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QString>
 
+class FigureLabel;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -31,11 +32,12 @@ QString money(double amount);
 // A tinted rounded label in `color`.
 QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
 // An analytics card: icon and label, the value on one line, the caption beneath.
-// `valueOut` receives the value label.
+// `valueOut` receives the value, a figure that shrinks rather than being cut.
 QFrame *analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption, const QString &label,
-                      QLabel **valueOut, QWidget *parent);
-// An alert card: its label at the top, the count in large type and a tag repeating the label.
-QPushButton *alertCard(const QString &label, const QColor &color, Icons::Glyph icon, QLabel **countOut,
+                      FigureLabel **valueOut, QWidget *parent);
+// An alert card: its label at the top, the count in large type and a tag
+// repeating the label; on a narrow card the label and the tag end in an ellipsis.
+QPushButton *alertCard(const QString &label, const QColor &color, Icons::Glyph icon, FigureLabel **countOut,
                        QWidget *parent);
 
 } // namespace InventoryCards

@@ -11,10 +11,12 @@
 #include "core/platform/Logging.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -131,6 +133,11 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     connect(m_detail, &InventoryDetailPanel::viewLedger, this, &InventoryPage::navigateToStockLedger);
     connect(m_state, &InventoryState::changed, this, &InventoryPage::redraw);
     connect(m_state, &InventoryState::requestCountChanged, this, &InventoryPage::updateBadge);
+    // A request created, approved or stopped (from this screen or the title bar): the badge is stale.
+    connect(&m_app.materialRequests, &MaterialRequestEvents::requestsChanged, this, [this] {
+        if (PermissionHelper::isAdmin(m_app.auth))
+            m_state->countPendingRequests();
+    });
     connect(m_state, &InventoryState::selectionChanged, this, [this] {
         const std::optional<StockItem> &selected = m_state->selectedItem();
         m_delegate->animateSelection(m_shownCode, m_list->viewport());
@@ -243,7 +250,7 @@ QWidget *InventoryPage::buildLeftPanel()
 
     auto *alerts = new QHBoxLayout;
     alerts->setSpacing(10);
-    const auto alert = [&](const QString &text, const QColor &color, const QString &key, QLabel **count, const QString &name) {
+    const auto alert = [&](const QString &text, const QColor &color, const QString &key, FigureLabel **count, const QString &name) {
         QPushButton *card = InventoryCards::alertCard(text, color, G::Info, count, content);
         card->setObjectName(name);
         connect(card, &QPushButton::clicked, this, [this, key] { m_state->setSelectedFilter(key); });

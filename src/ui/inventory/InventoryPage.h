@@ -6,6 +6,7 @@
 #include <QWidget>
 
 struct AppContext;
+class FigureLabel;
 class InventoryDetailPanel;
 class InventoryItemDelegate;
 class InventoryListModel;
@@ -59,13 +60,13 @@ private:
     QProgressBar *m_refreshing = nullptr;
 
     QStackedWidget *m_body = nullptr;
-    QLabel *m_totalItems = nullptr;
-    QLabel *m_sellingValue = nullptr;
-    QLabel *m_categories = nullptr;
-    QLabel *m_totalQty = nullptr;
-    QLabel *m_lowCount = nullptr;
-    QLabel *m_outCount = nullptr;
-    QLabel *m_criticalCount = nullptr;
+    FigureLabel *m_totalItems = nullptr;
+    FigureLabel *m_sellingValue = nullptr;
+    FigureLabel *m_categories = nullptr;
+    FigureLabel *m_totalQty = nullptr;
+    FigureLabel *m_lowCount = nullptr;
+    FigureLabel *m_outCount = nullptr;
+    FigureLabel *m_criticalCount = nullptr;
     QWidget *m_filterRow = nullptr;
     QLabel *m_filterChip = nullptr;
     QLabel *m_filterCount = nullptr;

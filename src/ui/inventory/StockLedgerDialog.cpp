@@ -340,7 +340,7 @@ QWidget *StockLedgerPage::buildFilterBar()
 
     connect(m_itemSearch, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_state->setItemSearchText(text);
-        m_clearAction->setVisible(!text.isEmpty());
+        m_clearAction->setVisible(m_state->keptItem().isEmpty() && !text.isEmpty());
     });
     connect(m_clearAction, &QAction::triggered, this, [this] { m_state->clearItemSearch(); });
     connect(m_paste, &QPushButton::clicked, this, &StockLedgerPage::paste);
@@ -514,7 +514,11 @@ void StockLedgerPage::refreshFields()
 {
     if (m_itemSearch->text() != m_state->itemSearchText())
         m_itemSearch->setText(m_state->itemSearchText());
-    m_clearAction->setVisible(!m_itemSearch->text().isEmpty());
+    // A ledger held to one item offers no way to another.
+    const bool held = !m_state->keptItem().isEmpty();
+    m_itemSearch->setReadOnly(held);
+    m_paste->setEnabled(!held);
+    m_clearAction->setVisible(!held && !m_itemSearch->text().isEmpty());
     if (m_voucherNo->text() != m_state->voucherNoText())
         m_voucherNo->setText(m_state->voucherNoText());
     m_shownWarehouses.clear();

@@ -377,13 +377,18 @@ void ManagementDashboardContent::openStatement(const QModelIndex &index)
 QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int durationMs)
 {
     QPointer<ManagementDashboardContent> self(this);
-    co_await m_state->refreshData();
+    const bool reloaded = co_await m_state->refreshData();
     if (!self)
         co_return;
     if (m_onUpdated)
         m_onUpdated();
-    if (self)
+    if (!self)
+        co_return;
+    // Success only when both reloads brought their answers.
+    if (reloaded)
         m_app.notifier.success(done, durationMs);
+    else
+        m_app.notifier.error(QString::fromLatin1(kReloadFailed));
 }
 
 ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)

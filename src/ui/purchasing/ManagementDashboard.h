@@ -32,6 +32,11 @@ public:
     ManagementDashboardContent(QString baseUrl, AppContext &app, std::function<void()> onUpdated, QWidget *parent = nullptr);
     ~ManagementDashboardContent() override;
 
+    // Shown in place of the success notice when a reload after a purchase or
+    // a payment did not bring both the invoices and the balances.
+    static constexpr const char *kReloadFailed =
+        "The dashboard could not be refreshed: the invoices or the supplier balances did not load.";
+
     ProcurementState &state() const { return *m_state; }
     QListView *invoiceList() const { return m_invoiceList; }
     QListView *supplierList() const { return m_supplierList; }
@@ -55,7 +60,8 @@ private:
     void openNewPurchase();
     void showPaymentDialog();
     void openStatement(const QModelIndex &index);
-    // After a created purchase or a payment: invoices, balances, the opener's callback, then `done`.
+    // After a created purchase or a payment: invoices, balances, the opener's
+    // callback, then `done`, or kReloadFailed when a reload failed.
     QCoro::Task<> reloadAfter(QString done, int durationMs);
 
     QString m_baseUrl;

@@ -501,26 +501,37 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     if (!canSubmit() || m_isSubmitting || !m_selectedSupplier)
         co_return;
     QPointer<NewPurchaseScreen> self(this);
+    // What the outcome needs once the dialog may have closed: a post that
+    // settles later still reloads the dashboard, and its failure is still told.
+    Notifier &notifier = m_app.notifier;
+    const std::function<void()> onCreated = m_onCreated;
+    const QString supplier = m_selectedSupplier->supplierName;
+    const double total = subtotal();
     m_isSubmitting = true;
     redraw();
     const QJsonObject body = NewPurchase::buildBody(*m_selectedSupplier, m_app.clock.today(), m_lines->lines(), m_payment);
     ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth.apiCredentials(), body);
     ApiReply reply = co_await m_app.api.send(std::move(req));
-    if (!self || m_closed)
-        co_return; // closed while posting: the answer is dropped
     const NewPurchase::PostResult result = NewPurchase::readReply(reply);
-    m_isSubmitting = false;
+    const bool open = self && !self->m_closed;
     if (result.ok) {
-        qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << m_selectedSupplier->name;
-        m_app.notifier.success(result.message, 4000);
-        std::function<void()> onCreated = m_onCreated;
-        accept();
+        qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << supplier;
+        notifier.success(result.message, 4000);
+        if (open)
+            accept();
         if (onCreated)
             onCreated();
         co_return;
     }
     qCWarning(lcPurchasing).noquote() << LogSym::Error << "Purchase invoice not created:" << result.message;
-    m_app.notifier.error(result.message, 4000);
+    if (!open) {
+        Notifier::Options sticky;
+        sticky.sticky = true;
+        notifier.show(NewPurchase::lateOutcomeText(supplier, total, result.message), sticky);
+        co_return;
+    }
+    m_isSubmitting = false;
+    notifier.error(result.message, 4000);
     redraw();
 }
 

@@ -516,6 +516,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
 
     const bool direct = isDirectPayment();
     const double amount = *m_amount;
+    // What the outcome needs once the dialog may have closed: a payment that
+    // settles later still calls the opener back, and its failure is still told.
+    Notifier &notifier = m_ctx.notifier;
+    const OnSuccess onSuccess = m_args.onSuccess;
+    const QString payee = SupplierPayment::payee(m_args.invoice, m_args.supplierName);
     SupplierPayment::Details d;
     d.postingDate = m_postingDate;
     d.modeOfPayment = Json::anyText(m_paymentMethods.at(*m_selectedMethod).value(QLatin1String("name")));
@@ -533,25 +538,30 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
     if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "PAYMENT ERROR:" << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
-    if (!self || m_closed)
-        co_return;
 
     const SupplierPayment::Verdict verdict = SupplierPayment::readPaymentReply(reply, direct);
-    m_isProcessing = false;
+    const bool open = self && !self->m_closed;
     if (!verdict.success) {
-        showError(verdict.error);
+        if (open) {
+            m_isProcessing = false;
+            showError(verdict.error);
+        } else {
+            Notifier::Options sticky;
+            sticky.sticky = true;
+            notifier.show(SupplierPayment::lateFailureText(amount, payee, verdict.error), sticky);
+        }
         co_return;
     }
     // Close first; the opener's callback and the notice follow.
-    Notifier *notifier = &m_ctx.notifier;
-    const OnSuccess onSuccess = m_args.onSuccess;
-    done(QDialog::Accepted);
+    if (open) {
+        m_isProcessing = false;
+        done(QDialog::Accepted);
+    }
     if (onSuccess)
         onSuccess(amount);
-    if (notifier)
-        notifier->success(QStringLiteral("Payment of ") + Money::ugx(amount) +
-                              (direct ? QStringLiteral(" to supplier processed successfully!") : QStringLiteral(" processed successfully!")),
-                          3000);
+    notifier.success(QStringLiteral("Payment of ") + Money::ugx(amount) +
+                         (direct ? QStringLiteral(" to supplier processed successfully!") : QStringLiteral(" processed successfully!")),
+                     3000);
 }
 
 void PayPurchaseInvoiceDialog::refresh()

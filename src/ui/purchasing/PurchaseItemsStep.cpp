@@ -1,6 +1,7 @@
 #include "ui/purchasing/PurchaseItemsStep.h"
 #include "core/format/Counted.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
 #include "ui/purchasing/ProcurementDelegates.h"
@@ -51,12 +52,11 @@ QToolButton *roundButton(QWidget *parent, const QString &text, const QString &na
     return b;
 }
 
-// The amount as the shortest text that reads back as the same number, with at least one decimal.
+// The amount as the shortest plain decimal that reads back as the same number, with at least one decimal.
 QString amountText(double amount)
 {
-    QString t = NewPurchase::fieldText(amount);
-    if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('e')) && !t.contains(QLatin1String("inf"))
-        && !t.contains(QLatin1String("nan")))
+    QString t = Decimal::text(amount);
+    if (!t.contains(QLatin1Char('.')))
         t += QStringLiteral(".0");
     return QStringLiteral("UGX ") + t;
 }

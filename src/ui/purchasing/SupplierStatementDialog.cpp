@@ -93,6 +93,10 @@ QListView *cardList(const QString &name)
     v->setSelectionMode(QAbstractItemView::NoSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Cards take the list's width, laid out again when it changes (a vertical
+    // scroll bar appearing among them): never wider, so never scrolled sideways.
+    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    v->setResizeMode(QListView::Adjust);
     v->setFocusPolicy(Qt::NoFocus);
     v->setProperty("variant", QStringLiteral("cards"));
     return v;

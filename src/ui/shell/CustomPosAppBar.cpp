@@ -12,6 +12,7 @@
 #include "ui/style/Icons.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "core/transfers/PendingRequestCounter.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 #include "ui/style/Tones.h"
@@ -95,6 +96,9 @@ CustomPosAppBar::CustomPosAppBar(AppContext &ctx, Navigate navigate, QWidget *pa
     connect(&m_ctx.auth, &AuthProvider::changed, this, &CustomPosAppBar::redraw);
     connect(&m_ctx.probe.reachability(), &Reachability::changed, this, &CustomPosAppBar::redraw);
     connect(m_counter, &PendingRequestCounter::changed, this, &CustomPosAppBar::redraw);
+    // A request created, approved or stopped anywhere: the count is stale.
+    connect(&m_ctx.materialRequests, &MaterialRequestEvents::requestsChanged, m_counter,
+            &PendingRequestCounter::refreshCountManually);
 
     initWindowState();
     startTimeUpdater();

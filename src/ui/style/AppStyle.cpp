@@ -10,14 +10,18 @@
 namespace AppStyle {
 namespace {
 
+// A disabled filled button turns grey: in its colour it would look usable
+// while a press does nothing.
 QString filledButton(const char *variant, QRgb fill)
 {
     const QColor c = QColor::fromRgb(fill);
     return QStringLiteral("QPushButton[variant=\"%1\"] { background: %2; color: white; border: none;"
                           " border-radius: %4px; padding: 0 16px; font-weight: 700; }"
-                          "QPushButton[variant=\"%1\"]:hover { background: %3; }")
+                          "QPushButton[variant=\"%1\"]:hover { background: %3; }"
+                          "QPushButton[variant=\"%1\"]:disabled { background: %5; color: white; }")
         .arg(QLatin1String(variant), c.name(QColor::HexRgb).toUpper(), c.lighter(115).name(QColor::HexRgb).toUpper())
-        .arg(kButtonRadius);
+        .arg(kButtonRadius)
+        .arg(QColor::fromRgb(Palette::slate300).name(QColor::HexRgb).toUpper());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
 #include "core/transfers/MaterialRequestApproval.h"
+#include "core/transfers/MaterialRequestEvents.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -137,7 +138,7 @@ void MaterialRequestApproveDialog::buildForm()
         texts->addWidget(label(line.itemCode, 14, 600, c.text, row));
         texts->addWidget(label(QStringLiteral("Max: %1 %2").arg(line.wholeQty()).arg(line.uom.toUpper()), 12, 400, c.hint, row));
         rowLayout->addLayout(texts, 1);
-        auto *field = new QLineEdit(m_fields.value(line.itemCode), row);
+        auto *field = new QLineEdit(m_fields.value(i), row);
         field->setObjectName(QStringLiteral("QuantityField"));
         field->setFixedWidth(100);
         field->setFrame(false);
@@ -159,20 +160,13 @@ void MaterialRequestApproveDialog::buildForm()
 
 void MaterialRequestApproveDialog::onFieldEdited(int row, const QString &text)
 {
-    if (m_syncing)
-        return;
     const MaterialRequestLine &line = m_request.items.at(row);
     QString value = text;
-    if (const std::optional<QString> clamped = MaterialRequestApproval::clampedText(text, line.wholeQty()))
+    if (const std::optional<QString> clamped = MaterialRequestApproval::clampedText(text, line.wholeQty())) {
         value = *clamped;
-    m_fields.insert(line.itemCode, value);
-    // Every row of the same item code shows the one field.
-    m_syncing = true;
-    for (int i = 0; i < m_request.items.size(); ++i) {
-        if (m_request.items.at(i).itemCode == line.itemCode && m_rowFields.at(i)->text() != value)
-            m_rowFields.at(i)->setText(value);
+        m_rowFields.at(row)->setText(value); // edits again, now within the limit
     }
-    m_syncing = false;
+    m_fields[row] = value;
 }
 
 QCoro::Task<> MaterialRequestApproveDialog::fetchWarehouses()
@@ -235,9 +229,12 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     QJsonObject body = MaterialRequestApproval::body(m_request, m_selectedWarehouse, today, m_fields);
     const MaterialRequestService service = m_ctx.service;
     const QString name = m_request.name;
+    MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
     const MaterialRequestOutcome outcome = co_await service.approveRequest(std::move(body));
     if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
+    else if (events)
+        events->notifyChanged(); // the pending counters count again
     if (!self)
         co_return;
     if (outcome.ok) {

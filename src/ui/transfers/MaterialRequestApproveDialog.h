@@ -3,8 +3,8 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/transfers/MaterialRequestScreens.h"
 
-#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <qcorotask.h>
 
 class QComboBox;
@@ -13,8 +13,8 @@ class QPushButton;
 class QStackedWidget;
 
 // "Approve Material Request": the source warehouse and one whole quantity
-// per item code, at most what each line asked for; the server turns the
-// request into a transfer. A tap outside does nothing.
+// per line, in the line's unit, at most what the line asked for; the server
+// turns the request into a transfer. A tap outside does nothing.
 class MaterialRequestApproveDialog : public BarrierDialog
 {
     Q_OBJECT
@@ -27,8 +27,7 @@ public:
     QString selectedWarehouse() const { return m_selectedWarehouse; }
     const QList<MaterialRequestWarehouse> &warehouses() const { return m_warehouses; }
     QComboBox *warehouseBox() const { return m_warehouseBox; }
-    // The quantity fields of the rows, in line order (lines of one item code
-    // show the same field's text).
+    // The quantity fields of the rows, in line order.
     QList<QLineEdit *> quantityFields() const { return m_rowFields; }
     QPushButton *approveButton() const { return m_approve; }
     QPushButton *cancelButton() const { return m_cancel; }
@@ -51,9 +50,8 @@ private:
     bool m_submitting = false;
     bool m_loading = true;
     QString m_selectedWarehouse;
-    QHash<QString, QString> m_fields; // item code -> text
+    QStringList m_fields; // one text per line
     QList<MaterialRequestWarehouse> m_warehouses;
-    bool m_syncing = false;
 
     QStackedWidget *m_body = nullptr;
     QComboBox *m_warehouseBox = nullptr;

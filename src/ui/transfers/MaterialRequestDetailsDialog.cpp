@@ -208,7 +208,7 @@ MaterialRequestDetailsDialog::MaterialRequestDetailsDialog(QWidget *anchor, Mate
         {QStringLiteral("Owner"), m_request.owner, QColor()},
         {QStringLiteral("Company"), m_request.company, QColor()},
         {QStringLiteral("Total Items"), QString::number(m_request.items.size()), QColor()},
-        {QStringLiteral("Total Quantity"), QString::number(m_request.totalQuantity()), QColor()},
+        {QStringLiteral("Total Quantity"), m_request.totalQuantityText(), QColor()},
     };
     for (const auto &[name, value, color] : rows)
         summaryCol->addWidget(buildInfoRow(name, value, color, summary));

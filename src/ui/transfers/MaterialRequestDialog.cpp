@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/platform/Notifier.h"
+#include "core/transfers/MaterialRequestEvents.h"
 #include "ui/widgets/DialogAwait.h"
 
 #include <QPointer>
@@ -38,10 +39,14 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
         co_return;
     }
     QPointer<MaterialRequestDialog> self(this);
+    MaterialRequestEvents &events = app().materialRequests;
     setSubmitting(true);
     QJsonObject body = materialRequestBody(valid, loader().userCostCenter());
     const StockRequestService service = this->service();
     const StockPostOutcome outcome = co_await service.createMaterialRequest(std::move(body));
+    // The counters count again, also when the form has closed meanwhile.
+    if (outcome.ok)
+        events.notifyChanged();
     // Closed meanwhile: the answer changes nothing on screen.
     if (!self)
         co_return;

@@ -7,6 +7,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
+#include "core/transfers/MaterialRequestEvents.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -112,7 +113,10 @@ MaterialRequestStopDialog::MaterialRequestStopDialog(QWidget *anchor, MaterialRe
 
 QString MaterialRequestStopDialog::itemsCountText(const MaterialRequest &request)
 {
-    return Counted::of(request.items.size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" (%1 total qty)").arg(request.totalQuantity());
+    const QString total = request.totalQuantityText();
+    // Lines of several units are totalled per unit: "(10 Pcs + 5 Dozen)".
+    const QString figure = total.contains(QLatin1String(" + ")) ? total : total + QStringLiteral(" total qty");
+    return Counted::of(request.items.size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" (") + figure + u')';
 }
 
 void MaterialRequestStopDialog::setBusy(bool busy)
@@ -136,9 +140,12 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
     const MaterialRequestService service = m_ctx.service;
     Notifier *notifier = m_ctx.app ? &m_ctx.app->notifier : nullptr;
     const QString name = m_request.name;
+    MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
     const MaterialRequestOutcome outcome = co_await service.stopRequest(name);
     if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error stopping request:" << outcome.errorText;
+    else if (events)
+        events->notifyChanged(); // the pending counters count again
     if (!self || self->m_closed)
         co_return;
     if (outcome.ok) {

@@ -19,7 +19,7 @@ public:
     MaterialRequestStopDialog(QWidget *anchor, MaterialRequestScreenContext ctx, MaterialRequest request,
                               MaterialRequestActionDone done);
 
-    // "3 items (12 total qty)"
+    // "3 items (12 total qty)"; "2 items (10 Pcs + 5 Dozen)" for lines of several units
     static QString itemsCountText(const MaterialRequest &request);
 
     bool isBusy() const { return m_busy; }

@@ -241,7 +241,7 @@ void StockFormDialog::redraw()
     const int valid = m_rows->validCount();
     lines << QStringLiteral("Total Items: %1").arg(valid);
     if (valid > 0)
-        lines << QStringLiteral("Total Quantity: %1").arg(m_rows->validQuantity());
+        lines << QStringLiteral("Total Quantity: ") + m_rows->validQuantityText();
     lines << extraFooterLines();
     for (QLabel *l : std::as_const(m_footerLabels))
         delete l;

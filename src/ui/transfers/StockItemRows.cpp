@@ -7,6 +7,8 @@
 #include "core/transfers/StockRequestRows.h"
 #include "core/transfers/StockSuggestionModel.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/Labels.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -35,15 +37,15 @@ QFont sized(QFont f, int px, int weight = QFont::Normal)
     return f;
 }
 
-// The suggestion panel's entries: code, stock unit, stock and units, with a
-// line between entries.
+// The suggestion panel's entries: code and name, stock unit, stock and units,
+// with a line between entries.
 class SuggestionDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     static constexpr int kHeight = 66;
 
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {400, kHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {1, kHeight}; }
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         p->save();
@@ -61,8 +63,15 @@ public:
         const int w = r.width() - 24;
         p->setPen(kText);
         p->setFont(sized(option.font, 14, QFont::Bold));
-        p->drawText(QRect(x, r.top() + 6, w, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, w));
+        const QString code = QFontMetrics(p->font()).elidedText(index.data().toString(), Qt::ElideRight, w);
+        p->drawText(QRect(x, r.top() + 6, w, 20), Qt::AlignLeft | Qt::AlignVCenter, code);
+        const QString name = index.data(StockSuggestionModel::NameRole).toString();
+        const int codeWidth = QFontMetrics(p->font()).horizontalAdvance(code) + 10;
+        if (name != index.data().toString() && codeWidth < w) {
+            p->setFont(sized(option.font, 13));
+            p->drawText(QRect(x + codeWidth, r.top() + 6, w - codeWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, w - codeWidth));
+        }
         p->setFont(sized(option.font, 12));
         p->setPen(kHint);
         const QString unit = QStringLiteral("Stock UOM: ") + index.data(StockSuggestionModel::StockUomRole).toString();
@@ -119,7 +128,7 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("ItemSearch"));
-    m_search->setPlaceholderText(QStringLiteral("Search item by code..."));
+    m_search->setPlaceholderText(QStringLiteral("Search item by code or name..."));
     m_search->addAction(QIcon(Icons::pixmap(Icons::Glyph::Search, 16, kHint)),
                         QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(36);
@@ -143,17 +152,27 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     connect(clear, &QAction::triggered, this, &StockRowEditor::clearItem);
     connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString &t) { clear->setVisible(!t.isEmpty()); });
     connect(m_search, &QLineEdit::textEdited, this, &StockRowEditor::suggest);
-    line->addWidget(m_search, 1);
+    // The chosen item's name under its code.
+    auto *itemColumn = new QVBoxLayout;
+    itemColumn->setContentsMargins(0, 0, 0, 0);
+    itemColumn->setSpacing(2);
+    itemColumn->addWidget(m_search);
+    m_itemName = Kit::elidedLabel(QString(), 12, kHint, this);
+    m_itemName->setObjectName(QStringLiteral("ItemName"));
+    itemColumn->addWidget(m_itemName);
+    line->addLayout(itemColumn, 1);
 
     // The suggestion panel: at least 400 wide, at most about 300 high.
     auto *popup = new QListView;
     popup->setObjectName(QStringLiteral("SuggestionPanel"));
     popup->setUniformItemSizes(true);
-    popup->setItemDelegate(new SuggestionDelegate(popup));
     popup->setMinimumWidth(400);
+    popup->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // entries take the panel's width and elide
     popup->setStyleSheet(Palette::sheet(QStringLiteral("QListView { background: white; border: 1px solid @slate300; }")));
     m_completer->setModel(m_suggestions);
     m_completer->setPopup(popup);
+    // After setPopup, which puts the completer's own plain delegate on the popup.
+    popup->setItemDelegate(new SuggestionDelegate(popup));
     m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(4);
     m_completer->setWidget(m_search);
@@ -336,6 +355,8 @@ void StockRowEditor::showRow(const QModelIndex &index)
     rebuildUoms();
     const StockSelectItem &s = m_rows.stockItemOf(index.row());
     const bool chosen = !s.isPlaceholder();
+    m_itemName->setText(chosen && s.itemName != s.itemCode ? s.itemName : QString());
+    m_itemName->setVisible(!m_itemName->text().isEmpty());
     const bool sufficient = m_rows.isSufficient(index.row());
     const QColor color = sufficient ? kGreen : kRed;
     m_stock->setText(StockRowListModel::stockText(chosen ? s.getStockInUom(r.uom) : 0.0, r.uom));

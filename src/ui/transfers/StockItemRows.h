@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+class ElidedLabel;
 class QComboBox;
 class QCompleter;
 class QLabel;
@@ -34,6 +35,8 @@ public:
     void clearItem();
 
     QLineEdit *searchField() const { return m_search; }
+    // The chosen item's name under the field; empty while none is chosen or it is its code.
+    ElidedLabel *itemNameLabel() const { return m_itemName; }
     QComboBox *uomBox() const { return m_uom; }
     QLabel *fixedUomBox() const { return m_fixedUom; }
     QLineEdit *qtyField() const { return m_qty; }
@@ -56,6 +59,7 @@ private:
     QCompleter *m_completer;
     QLabel *m_number;
     QLineEdit *m_search;
+    ElidedLabel *m_itemName;
     QComboBox *m_uom;
     QLabel *m_fixedUom;
     QPushButton *m_minus;

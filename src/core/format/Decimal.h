@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Numbers a person reads or types as plain decimals: never in exponent form
+// ("2e+05" would be read back as 2 or, with a digit typed after it, as 2×10⁵⁰).
+namespace Decimal {
+
+// The shortest text that reads back as the same number, written out in full:
+// 200000 gives "200000", 12.5 "12.5", 0.0000001 "0.0000001"; -0 gives "0" and
+// a value that is not a number "0".
+QString text(double value);
+// A typed number: an optional sign, digits with at most one decimal point, and
+// blanks around them. Exponents, thousands separators, "inf" and "nan" are not
+// numbers here; nothing for them.
+std::optional<double> read(const QString &text);
+
+} // namespace Decimal
