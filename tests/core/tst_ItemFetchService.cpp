@@ -119,6 +119,15 @@ struct Env : ApiTestEnv
     }
 };
 
+// A value `depth` lists and objects deep, a number at its heart.
+QJsonValue nested(int depth)
+{
+    QJsonValue v = 7;
+    for (int i = 0; i < depth; ++i)
+        v = i % 2 ? QJsonValue(QJsonObject{{QStringLiteral("k"), v}}) : QJsonValue(QJsonArray{v});
+    return v;
+}
+
 QJsonObject item(const QString &code)
 {
     return QJsonObject{{QStringLiteral("item_code"), code}, {QStringLiteral("item_name"), QStringLiteral("Item ") + code}};
@@ -154,6 +163,8 @@ private Q_SLOTS:
     void clearingDuringDownloadWritesNothingBack();
     void clearCacheForUserTouchesOnlyThatUser();
     void resumeWithoutRecordStartsFresh();
+    void deeplyNestedMemberNeverSpoilsTheStoredCatalogue_data();
+    void deeplyNestedMemberNeverSpoilsTheStoredCatalogue();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
@@ -651,6 +662,53 @@ void TestItemFetchService::resumeWithoutRecordStartsFresh()
     QVERIFY(r.success);
     QCOMPARE(r.items.size(), 900);
     QCOMPARE(env.notifier.firstMessage(), QStringLiteral("No partial fetch found. Starting fresh..."));
+}
+
+void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("inUnit");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("100 deep, kept") << 100 << false << true;
+    QTest::newRow("256 deep in a unit, kept") << int(ItemRecord::kMaxNesting) << true << true;
+    QTest::newRow("257 deep, left out") << int(ItemRecord::kMaxNesting) + 1 << false << false;
+    QTest::newRow("600 deep in a unit, left out") << 600 << true << false;
+}
+
+void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, inUnit);
+    QFETCH(bool, kept);
+    // Enough items for the compact stored form.
+    const int size = int(ItemCatalogueCache::kJsonUpTo) + 1;
+    Env env(size);
+    const int at = size / 2;
+    QJsonObject odd = env.catalogue.at(at).toObject();
+    if (inUnit) {
+        QJsonArray units = odd.value(QLatin1String("uom_details")).toArray();
+        units.append(
+            QJsonObject{{QStringLiteral("uom"), QStringLiteral("Deep")}, {QStringLiteral("deep"), nested(depth)}});
+        odd.insert(QStringLiteral("uom_details"), units);
+    } else {
+        odd.insert(QStringLiteral("deep"), nested(depth));
+    }
+    env.catalogue[at] = odd;
+    const FetchResult r = env.fetch();
+    QVERIFY(r.success);
+
+    // An offline restart reads the whole catalogue back.
+    env.profile.reopenPrefs();
+    env.makeService();
+    const QList<ItemRecord> back = env.stored();
+    QCOMPARE(env.codes(back), env.sampleCodes(size));
+    const ItemRecord &item = back.at(at);
+    const QJsonObject &extra = inUnit ? item.uomDetails.constLast().extra : item.extra;
+    if (inUnit)
+        QCOMPARE(item.uomDetails.constLast().uom, QStringLiteral("Deep"));
+    QCOMPARE(extra.contains(QLatin1String("deep")), kept);
+    if (kept)
+        QCOMPARE(extra.value(QLatin1String("deep")), nested(depth));
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)
