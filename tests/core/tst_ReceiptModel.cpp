@@ -245,6 +245,11 @@ void TestReceiptModel::rows_data()
         << noRate << lakeside() << QStringList{"pair VAT (0%): | UGX 0", "pair Gross Amount: | UGX 11,800"}
         << QStringList{};
 
+    PharmacyReceipt hugeRate = fiscalSale();
+    hugeRate.taxDetails = QList<TaxDetail>{TaxDetail::fromJson(QJsonObject{{"taxRate", 1e30}, {"grossAmount", 11800}})};
+    QTest::newRow("VAT rate beyond any percentage")
+        << hugeRate << lakeside() << QStringList{"pair VAT (0%): | UGX 0"} << QStringList{};
+
     PharmacyReceipt emptyTax = fiscalSale();
     emptyTax.taxDetails = QList<TaxDetail>{};
     QTest::newRow("empty VAT list: grand total only")

@@ -1,9 +1,7 @@
 #include "core/transfers/MaterialRequest.h"
 
 #include "core/format/Json.h"
-
-#include <algorithm>
-#include <cmath>
+#include "core/format/Whole.h"
 
 namespace {
 
@@ -161,11 +159,7 @@ std::optional<MaterialRequestLine> MaterialRequestLine::fromJson(const QJsonObje
 
 qint64 MaterialRequestLine::wholeQty() const
 {
-    // Far beyond any real quantity; keeps the conversion defined.
-    constexpr double kLimit = 1e15;
-    if (!std::isfinite(qty))
-        return 0;
-    return static_cast<qint64>(std::trunc(std::clamp(qty, -kLimit, kLimit)));
+    return Whole::fromReal(qty).value_or(0);
 }
 
 // ---------------------------------------------------------------- request
@@ -268,7 +262,7 @@ qint64 MaterialRequest::totalQuantity() const
 {
     qint64 total = 0;
     for (const MaterialRequestLine &line : items)
-        total += line.wholeQty();
+        total = Whole::plus(total, line.wholeQty());
     return total;
 }
 
