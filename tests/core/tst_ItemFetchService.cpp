@@ -31,10 +31,12 @@ struct Env : ApiTestEnv
     // come from the sample catalogue.
     QHash<qint64, std::deque<FakeResponse>> script;
     int pageDelayMs = 0;
-    // The page time-out is a wall-clock timer, not the manual clock: a short
-    // one fires whenever a loaded machine keeps the event loop busy past it, and
-    // turns a page that did arrive into a retry. Only a scripted silence needs
-    // a short one.
+    // Pages held back until a gate opens.
+    QHash<qint64, FakeGate *> gates;
+    // The time-outs are wall-clock timers, not the manual clock: a short one
+    // fires whenever a loaded machine keeps the event loop busy past it, and
+    // turns an answer that did arrive into a failure or a retry. Only a
+    // scripted silence needs a short one.
     std::chrono::milliseconds pageTimeout = 45000ms;
 
     explicit Env(int size)
@@ -49,7 +51,7 @@ struct Env : ApiTestEnv
     void makeService()
     {
         service = std::make_unique<ItemFetchService>(api, *profile.prefs, clock, &notifier);
-        service->setTimeouts(2000ms, pageTimeout);
+        service->setTimeouts(15000ms, pageTimeout);
     }
 
     FakeResponse details(const FakeRequest &req)
@@ -65,7 +67,10 @@ struct Env : ApiTestEnv
         QJsonArray page;
         for (qint64 i = offset; i < std::min<qint64>(catalogue.size(), offset + limit); ++i)
             page.append(catalogue.at(i));
-        return FakeResponse::message(page).after(pageDelayMs);
+        FakeResponse r = FakeResponse::message(page).after(pageDelayMs);
+        if (FakeGate *gate = gates.value(offset))
+            r.heldBy(*gate);
+        return r;
     }
 
     FetchResult fetch(bool force = true, bool notifications = true, ItemFetchService::ProgressCallback cb = {})
@@ -170,7 +175,16 @@ private Q_SLOTS:
 void TestItemFetchService::pagesGoInPairsOf500()
 {
     Env env(1234);
-    env.pageDelayMs = 30; // keeps the two pages of a pair in flight together
+    // The first page is answered once the second of its pair has come in.
+    FakeGate pairIn;
+    env.gates.insert(0, &pairIn);
+    QObject::connect(
+        &env.server, &FakeServer::requestReceived, &pairIn,
+        [&pairIn](const FakeRequest &r) {
+            if (r.queryValue(QStringLiteral("offset")) == QLatin1String("500"))
+                pairIn.open();
+        },
+        Qt::QueuedConnection);
     QList<QPair<int, int>> calls;
     QSignalSpy events(env.service.get(), &ItemFetchService::progress);
     const FetchResult r = env.fetch(true, true, [&calls](int f, int t) { calls.append({f, t}); });
