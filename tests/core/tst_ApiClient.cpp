@@ -1,6 +1,7 @@
 #include "ApiTestEnv.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QSslConfiguration>
 #include <QTcpServer>
 #include <QtTest>
@@ -42,6 +43,9 @@ private Q_SLOTS:
     void oversizedAnswerIsRefused();
     void answerReadInPiecesIsWhole();
     void silentServerTimesOut();
+    void slowAnswerThatKeepsArrivingIsRead_data();
+    void slowAnswerThatKeepsArrivingIsRead();
+    void answerTricklingOnEndsAtTheCeiling();
     void refusedConnectionIsTyped();
     void missingBaseUrl();
     void cancelAborts();
@@ -337,6 +341,46 @@ void TestApiClient::silentServerTimesOut()
     const ApiReply r = call(ApiRequest::get("t.silent").withTimeout(std::chrono::milliseconds(300)));
     QCOMPARE(r.error, ApiError::Timeout);
     QVERIFY(t.elapsed() < 5000);
+}
+
+void TestApiClient::slowAnswerThatKeepsArrivingIsRead_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::newRow("read") << QByteArray("GET");
+    QTest::newRow("post") << QByteArray("POST");
+}
+
+void TestApiClient::slowAnswerThatKeepsArrivingIsRead()
+{
+    QFETCH(QByteArray, verb);
+    // A long answer on a slow link: a piece every 100 ms, 1.5 s in all,
+    // never silent for the 1 s time-out.
+    QJsonArray rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append(QStringLiteral("row %1").arg(i));
+    m_env->server.onMethod(verb, "t.slow",
+                           [rows](const FakeRequest &) { return FakeResponse::message(rows).trickled(15, 100); });
+    ApiRequest req = verb == "GET" ? ApiRequest::get("t.slow") : ApiRequest::post("t.slow", QJsonObject{{"sale", 1}});
+    req.timeout = std::chrono::milliseconds(1000);
+    QElapsedTimer t;
+    t.start();
+    const ApiReply r = call(req);
+    QCOMPARE(r.error, ApiError::None);
+    QCOMPARE(r.message().toArray(), rows);
+    QVERIFY(t.elapsed() >= 1000);
+}
+
+void TestApiClient::answerTricklingOnEndsAtTheCeiling()
+{
+    // Never silent for the time-out, but going on far past ten times it.
+    m_env->server.onMethod("GET", "t.endless", [](const FakeRequest &) {
+        return FakeResponse::message(QString(4000, u'x')).trickled(4000, 20);
+    });
+    QElapsedTimer t;
+    t.start();
+    const ApiReply r = call(ApiRequest::get("t.endless").withTimeout(std::chrono::milliseconds(200)));
+    QCOMPARE(r.error, ApiError::Timeout);
+    QVERIFY(t.elapsed() < 30000);
 }
 
 void TestApiClient::refusedConnectionIsTyped()

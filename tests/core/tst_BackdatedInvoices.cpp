@@ -255,27 +255,31 @@ void TestBackdatedInvoices::cards_data()
 {
     QTest::addColumn<QJsonObject>("row");
     QTest::addColumn<bool>("bar");
-    QTest::addColumn<int>("percent");
+    QTest::addColumn<qint64>("percent");
     QTest::addColumn<QString>("remarks");
     QTest::addColumn<int>("more");
 
     QTest::newRow("part paid, five items")
         << obj(R"({"grand_total":1000,"paid_amount":250,"status":"Partly Paid","remarks":"Deliver Friday",
                    "items":[{"item_code":"A","qty":2,"rate":100},{"item_code":"B"},{"item_code":"C"},{"item_code":"D"},{"item_code":"E"}]})")
-        << true << 25 << "Deliver Friday" << 2;
-    QTest::newRow("overpaid") << obj(R"({"grand_total":"1000","paid_amount":1500,"remarks":"No Remarks"})") << true << 150
+        << true << qint64(25) << "Deliver Friday" << 2;
+    QTest::newRow("overpaid") << obj(R"({"grand_total":"1000","paid_amount":1500,"remarks":"No Remarks"})") << true << qint64(150)
                               << "" << 0;
-    QTest::newRow("zero total") << obj(R"({"grand_total":0,"paid_amount":0})") << false << 0 << "" << 0;
-    QTest::newRow("returned") << obj(R"({"grand_total":500,"paid_amount":500,"status":"Returned"})") << false << 0 << ""
+    QTest::newRow("zero total") << obj(R"({"grand_total":0,"paid_amount":0})") << false << qint64(0) << "" << 0;
+    QTest::newRow("paid beyond any int")
+        << obj(R"({"grand_total":1,"paid_amount":50000000})") << true << qint64(5000000000) << "" << 0;
+    QTest::newRow("paid beyond any whole number") << obj(R"({"grand_total":1e-9,"paid_amount":1e30})") << true
+                                                  << qint64(0) << "" << 0;
+    QTest::newRow("returned") << obj(R"({"grand_total":500,"paid_amount":500,"status":"Returned"})") << false << qint64(0) << ""
                               << 0;
-    QTest::newRow("return row") << obj(R"({"grand_total":-500,"is_return":1})") << false << 0 << "" << 0;
+    QTest::newRow("return row") << obj(R"({"grand_total":-500,"is_return":1})") << false << qint64(0) << "" << 0;
 }
 
 void TestBackdatedInvoices::cards()
 {
     QFETCH(QJsonObject, row);
     QFETCH(bool, bar);
-    QFETCH(int, percent);
+    QFETCH(qint64, percent);
     QFETCH(QString, remarks);
     QFETCH(int, more);
     const BackdatedCard c = Backdated::card(row);

@@ -102,6 +102,10 @@ void TestCheckoutData::payments_data()
         << 1000.0 << false;
     QTest::newRow("total with a fraction: the fraction is kept")
         << 1500.5 << "Cash:1000, Bank:1000:B1" << 2000.0 << 1500.5 << QList<double>{750.5, 750} << 499.5 << false;
+    // Units a double no longer counts one by one: the few left over are handed out at once.
+    QTest::newRow("overpaid by amounts beyond whole units")
+        << 1e29 << "Cash:1e28, Bank:2.1e29:B1" << 2.2e29 << 1e29
+        << QList<double>{4.5454545454545445e+27, 9.545454545454544e+28} << 1.2e29 << false;
     QTest::newRow("seven lines of one")
         << 3.0 << "A:1,B:1:x,C:1:x,D:1:x,E:1:x,F:1:x,G:1:x" << 7.0 << 3.0 << QList<double>{1, 1, 1, 0, 0, 0, 0} << 4.0
         << false;

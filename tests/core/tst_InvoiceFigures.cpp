@@ -183,6 +183,8 @@ void TestInvoiceFigures::efrisFallbacks_data()
     QTest::newRow("bad JSON with QR") << obj(R"({"main_content":"{oops","qr_code":"https://x"})") << true << true << 1;
     QTest::newRow("bad JSON alone") << obj(R"({"main_content":"{oops"})") << false << false << 1;
     QTest::newRow("nothing fiscal") << obj(R"({"qr_code":""})") << false << false << 0;
+    QTest::newRow("codes that are not text")
+        << obj(R"({"fiscal_document_number":-1,"antifake_code":1e30,"qr_code":[1]})") << false << false << 0;
     QTest::newRow("content object") << obj(R"({"main_content":{"summary":{"grossAmount":118}}})") << true << false
                                     << 0;
     QTest::newRow("content text") << obj(R"({"main_content":"{\"taxDetails\":[]}"})") << true << false << 0;

@@ -31,10 +31,12 @@ struct Env : ApiTestEnv
     // come from the sample catalogue.
     QHash<qint64, std::deque<FakeResponse>> script;
     int pageDelayMs = 0;
-    // The page time-out is a wall-clock timer, not the manual clock: a short
-    // one fires whenever a loaded machine keeps the event loop busy past it, and
-    // turns a page that did arrive into a retry. Only a scripted silence needs
-    // a short one.
+    // Pages held back until a gate opens.
+    QHash<qint64, FakeGate *> gates;
+    // The time-outs are wall-clock timers, not the manual clock: a short one
+    // fires whenever a loaded machine keeps the event loop busy past it, and
+    // turns an answer that did arrive into a failure or a retry. Only a
+    // scripted silence needs a short one.
     std::chrono::milliseconds pageTimeout = 45000ms;
 
     explicit Env(int size)
@@ -49,7 +51,7 @@ struct Env : ApiTestEnv
     void makeService()
     {
         service = std::make_unique<ItemFetchService>(api, *profile.prefs, clock, &notifier);
-        service->setTimeouts(2000ms, pageTimeout);
+        service->setTimeouts(15000ms, pageTimeout);
     }
 
     FakeResponse details(const FakeRequest &req)
@@ -65,7 +67,10 @@ struct Env : ApiTestEnv
         QJsonArray page;
         for (qint64 i = offset; i < std::min<qint64>(catalogue.size(), offset + limit); ++i)
             page.append(catalogue.at(i));
-        return FakeResponse::message(page).after(pageDelayMs);
+        FakeResponse r = FakeResponse::message(page).after(pageDelayMs);
+        if (FakeGate *gate = gates.value(offset))
+            r.heldBy(*gate);
+        return r;
     }
 
     FetchResult fetch(bool force = true, bool notifications = true, ItemFetchService::ProgressCallback cb = {})
@@ -119,6 +124,15 @@ struct Env : ApiTestEnv
     }
 };
 
+// A value `depth` lists and objects deep, a number at its heart.
+QJsonValue nested(int depth)
+{
+    QJsonValue v = 7;
+    for (int i = 0; i < depth; ++i)
+        v = i % 2 ? QJsonValue(QJsonObject{{QStringLiteral("k"), v}}) : QJsonValue(QJsonArray{v});
+    return v;
+}
+
 QJsonObject item(const QString &code)
 {
     return QJsonObject{{QStringLiteral("item_code"), code}, {QStringLiteral("item_name"), QStringLiteral("Item ") + code}};
@@ -154,12 +168,23 @@ private Q_SLOTS:
     void clearingDuringDownloadWritesNothingBack();
     void clearCacheForUserTouchesOnlyThatUser();
     void resumeWithoutRecordStartsFresh();
+    void deeplyNestedMemberNeverSpoilsTheStoredCatalogue_data();
+    void deeplyNestedMemberNeverSpoilsTheStoredCatalogue();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
 {
     Env env(1234);
-    env.pageDelayMs = 30; // keeps the two pages of a pair in flight together
+    // The first page is answered once the second of its pair has come in.
+    FakeGate pairIn;
+    env.gates.insert(0, &pairIn);
+    QObject::connect(
+        &env.server, &FakeServer::requestReceived, &pairIn,
+        [&pairIn](const FakeRequest &r) {
+            if (r.queryValue(QStringLiteral("offset")) == QLatin1String("500"))
+                pairIn.open();
+        },
+        Qt::QueuedConnection);
     QList<QPair<int, int>> calls;
     QSignalSpy events(env.service.get(), &ItemFetchService::progress);
     const FetchResult r = env.fetch(true, true, [&calls](int f, int t) { calls.append({f, t}); });
@@ -657,6 +682,53 @@ void TestItemFetchService::resumeWithoutRecordStartsFresh()
     QVERIFY(r.success);
     QCOMPARE(r.items.size(), 900);
     QCOMPARE(env.notifier.firstMessage(), QStringLiteral("No partial fetch found. Starting fresh..."));
+}
+
+void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("inUnit");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("100 deep, kept") << 100 << false << true;
+    QTest::newRow("256 deep in a unit, kept") << int(ItemRecord::kMaxNesting) << true << true;
+    QTest::newRow("257 deep, left out") << int(ItemRecord::kMaxNesting) + 1 << false << false;
+    QTest::newRow("600 deep in a unit, left out") << 600 << true << false;
+}
+
+void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, inUnit);
+    QFETCH(bool, kept);
+    // Enough items for the compact stored form.
+    const int size = int(ItemCatalogueCache::kJsonUpTo) + 1;
+    Env env(size);
+    const int at = size / 2;
+    QJsonObject odd = env.catalogue.at(at).toObject();
+    if (inUnit) {
+        QJsonArray units = odd.value(QLatin1String("uom_details")).toArray();
+        units.append(
+            QJsonObject{{QStringLiteral("uom"), QStringLiteral("Deep")}, {QStringLiteral("deep"), nested(depth)}});
+        odd.insert(QStringLiteral("uom_details"), units);
+    } else {
+        odd.insert(QStringLiteral("deep"), nested(depth));
+    }
+    env.catalogue[at] = odd;
+    const FetchResult r = env.fetch();
+    QVERIFY(r.success);
+
+    // An offline restart reads the whole catalogue back.
+    env.profile.reopenPrefs();
+    env.makeService();
+    const QList<ItemRecord> back = env.stored();
+    QCOMPARE(env.codes(back), env.sampleCodes(size));
+    const ItemRecord &item = back.at(at);
+    const QJsonObject &extra = inUnit ? item.uomDetails.constLast().extra : item.extra;
+    if (inUnit)
+        QCOMPARE(item.uomDetails.constLast().uom, QStringLiteral("Deep"));
+    QCOMPARE(extra.contains(QLatin1String("deep")), kept);
+    if (kept)
+        QCOMPARE(extra.value(QLatin1String("deep")), nested(depth));
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)

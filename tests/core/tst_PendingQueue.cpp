@@ -361,15 +361,28 @@ void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
     env.makeQueue();
     StoreBreaker breaker(env.profile.paths.preferencesFile(), QString::fromLatin1(PendingTransaction::kStoreKey));
     QVERIFY(breaker.breakIt());
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted().after(20); });
+    // The first sale is accepted at once; every later answer waits until the
+    // store has refused the write that acceptance made, so the run has seen
+    // the refusal before it could post a third sale.
+    FakeGate refused;
+    QObject::connect(env.queue.get(), &PendingQueue::storeWritten, &refused, [&refused](quint64, bool ok) {
+        if (!ok)
+            refused.open();
+    });
+    int posts = 0;
+    env.server.onMethod("POST", function(), [&posts, &refused](const FakeRequest &) {
+        return ++posts == 1 ? accepted() : accepted().heldBy(refused);
+    });
     const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
     QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
     QVERIFY(!s.isCleanSuccess());
     // No summary claims a success the store does not hold.
     for (const QString &m : env.notifier.messages())
         QVERIFY2(!m.startsWith(QLatin1String("Sync completed")), qPrintable(m));
+    // The run stops at the first answer after the refusal: after the first
+    // sale when the refusal came first, else after the second, never later.
     const int posted = static_cast<int>(env.postedIds().size());
-    QVERIFY(posted >= 1 && posted < 3);
+    QVERIFY(posted == 1 || posted == 2);
     QCOMPARE(env.queue->count(), 3 - posted);
     QCOMPARE(env.stored().size(), 3);
     QVERIFY(env.queue->storeLags());

@@ -1,5 +1,7 @@
 #include "core/documents/PrintInvoice.h"
 #include "core/documents/PrintReceipt.h"
+#include "core/api/ApiClient.h"
+#include "core/pos/InvoiceService.h"
 #include "core/pos/ReceiptPrintData.h"
 #include "core/sales/SalesRecordActions.h"
 #include "TestDocumentColours.h"
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void printData_data();
     void printData();
     void reprintCarriesWhatTheRecordHolds();
+    void fiscalMembersThatAreNotTextAreNotPrinted_data();
+    void fiscalMembersThatAreNotTextAreNotPrinted();
 
     void paymentReceipt_data();
     void paymentReceipt();
@@ -240,6 +244,11 @@ void TestReceiptModel::rows_data()
     QTest::newRow("VAT row without a rate, amounts as text")
         << noRate << lakeside() << QStringList{"pair VAT (0%): | UGX 0", "pair Gross Amount: | UGX 11,800"}
         << QStringList{};
+
+    PharmacyReceipt hugeRate = fiscalSale();
+    hugeRate.taxDetails = QList<TaxDetail>{TaxDetail::fromJson(QJsonObject{{"taxRate", 1e30}, {"grossAmount", 11800}})};
+    QTest::newRow("VAT rate beyond any percentage")
+        << hugeRate << lakeside() << QStringList{"pair VAT (0%): | UGX 0"} << QStringList{};
 
     PharmacyReceipt emptyTax = fiscalSale();
     emptyTax.taxDetails = QList<TaxDetail>{};
@@ -523,6 +532,64 @@ void TestReceiptModel::reprintCarriesWhatTheRecordHolds()
     QCOMPARE(ReceiptPrintData::toReceipt(afterCheckout, QString(), kPrintedAt).date,
              QDateTime(QDate(2025, 12, 28), QTime(17, 30)));
     QCOMPARE(ReceiptPrintData::toReceipt(afterCheckout, QString(), kPrintedAt).servedBy, "Unknown");
+}
+
+void TestReceiptModel::fiscalMembersThatAreNotTextAreNotPrinted_data()
+{
+    QTest::addColumn<QJsonValue>("fdn");
+    QTest::addColumn<QJsonValue>("code");
+    QTest::addColumn<QJsonValue>("qr");
+    QTest::newRow("numbers") << QJsonValue(-1) << QJsonValue(1e30) << QJsonValue(5);
+    QTest::newRow("flag, list and object") << QJsonValue(true) << QJsonValue(QJsonArray{QStringLiteral("40012")})
+                                           << QJsonValue(QJsonObject{{"url", "https://x"}});
+}
+
+void TestReceiptModel::fiscalMembersThatAreNotTextAreNotPrinted()
+{
+    QFETCH(QJsonValue, fdn);
+    QFETCH(QJsonValue, code);
+    QFETCH(QJsonValue, qr);
+    const QJsonObject fiscal{{"fiscal_document_number", fdn}, {"antifake_code", code}, {"qr_code", qr}};
+    // What the receipt holds and prints of the codes.
+    const auto codes = [](const PharmacyReceipt &r) {
+        QStringList out;
+        for (const std::optional<QString> &held : {r.fiscalDocumentNumber, r.antifakeCode, r.qrCode})
+            if (held)
+                out << *held;
+        for (const QString &line : content(r, CompanyInfo()))
+            if (line.startsWith(QLatin1String("detail FDN")) || line.startsWith(QLatin1String("detail VCode"))
+                || line.startsWith(QLatin1String("qr")))
+                out << line;
+        return out;
+    };
+
+    // The answer to a posted sale, printed after checkout.
+    ApiReply answer;
+    answer.httpStatus = 200;
+    answer.json = QJsonDocument(QJsonObject{{"message", QJsonObject{{"status", "success"}, {"invoice", fiscal}}}});
+    answer.isJson = true;
+    const InvoicePostResult posted = InvoiceAnswer::parse(answer);
+    QVERIFY(posted.ok);
+    QJsonObject record{{"pendingId", "1768467600000"}, {"customer_name", "Nakato Grace"}, {"invoiceAmount", 500}};
+    posted.fiscal.applyTo(record);
+    QCOMPARE(codes(ReceiptPrintData::toReceipt(
+                 ReceiptPrintData::fromCheckout(record, "1768467600000", QJsonArray(), 500, 500), "Demo Cashier", kPrintedAt)),
+             QStringList());
+
+    // A queued sale whose stored record holds them, and a reprint from the sales records.
+    QJsonObject stored = record;
+    for (auto it = fiscal.begin(); it != fiscal.end(); ++it)
+        stored.insert(it.key(), it.value());
+    QCOMPARE(codes(ReceiptPrintData::toReceipt(ReceiptPrintData::fromPendingTransaction(stored), "Demo Cashier",
+                                               kPrintedAt)),
+             QStringList());
+    QJsonObject invoice = fiscal;
+    invoice.insert("name", "ACC-SINV-2026-00001");
+    invoice.insert("grand_total", 500);
+    const std::optional<PharmacyReceipt> reprint = SalesRecordActions::reprintReceipt(invoice, kPrintedAt);
+    QVERIFY(reprint);
+    QCOMPARE(codes(*reprint), QStringList());
+    QVERIFY(!reprint->taxDetails); // no codes: no fallback VAT row either
 }
 
 void TestReceiptModel::paymentReceipt_data()

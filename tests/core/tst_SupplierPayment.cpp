@@ -190,6 +190,9 @@ void TestSupplierPayment::updateAmount()
     QCOMPARE(u.replaceText.value_or(QStringLiteral("-")), replaced);
     QCOMPARE(wholeText(1500.4), QStringLiteral("1500"));
     QCOMPARE(wholeText(1500.5), QStringLiteral("1501"));
+    QCOMPARE(wholeText(-0.4), QStringLiteral("0"));
+    // An outstanding amount beyond any integer type is written out whole.
+    QCOMPARE(wholeText(1e30), QStringLiteral("1000000000000000019884624838656"));
 }
 
 void TestSupplierPayment::invoiceRecord_data()

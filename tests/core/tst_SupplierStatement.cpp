@@ -211,25 +211,31 @@ void TestSupplierStatement::invoiceCards()
 {
     const SupplierStatement s = readOk(R"({"purchase_invoice_data":[
         {"status":"Partly Paid","total_amount":500,"paid_amount":200,"posting_date":"2026-01-03",
-         "items":[{"item_code":"SUGAR","qty":2.5,"rate":4200,"amount":10500},{"qty":1}]},
-        {"invoice_name":"P","status":"Paid","total_amount":500}]})");
+         "items":[{"item_code":"SUGAR","qty":2.5,"rate":4200,"amount":10500},{"qty":1},{"qty":1e30}]},
+        {"invoice_name":"P","status":"Paid","total_amount":500},
+        {"invoice_name":"Q","status":"Unpaid","total_amount":1e30}]})");
     SupplierInvoiceListModel m;
-    m.setRows(&s, {0, 1}, QDate(2026, 1, 15));
+    m.setRows(&s, {1, 2, 0}, QDate(2026, 1, 15)); // the unpaid Q comes first in the statement
     const QModelIndex a = m.index(0);
     QCOMPARE(a.data(SupplierInvoiceListModel::TitleRole).toString(), QStringLiteral("No Invoice Number"));
     QCOMPARE(a.data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PARTIAL"));
     QCOMPARE(a.data(SupplierInvoiceListModel::OutstandingRole).toDouble(), 300.0);
+    QCOMPARE(a.data(SupplierInvoiceListModel::OutstandingTextRole).toString(), QStringLiteral("Outstanding: UGX 300"));
     QCOMPARE(a.data(SupplierInvoiceListModel::DateTextRole).toString(), QStringLiteral("03 Jan 2026"));
     const auto items = a.data(SupplierInvoiceListModel::ItemsRole).value<QList<QStringList>>();
     QCOMPARE(items.value(0), (QStringList{"SUGAR", "2", "EA", "4,200", "10,500"}));
     QCOMPARE(items.value(1), (QStringList{"No Item", "1", "EA", "0", "0"}));
+    // A quantity beyond what a whole number holds reads as 0.
+    QCOMPARE(items.value(2).value(1), QStringLiteral("0"));
     const QModelIndex b = m.index(1);
     QCOMPARE(b.data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
     QCOMPARE(b.data(SupplierInvoiceListModel::OutstandingRole).toDouble(), 0.0);
     QCOMPARE(b.data(SupplierInvoiceListModel::DateTextRole).toString(), QStringLiteral("15 Jan 2026"));
+    QCOMPARE(m.index(2).data(SupplierInvoiceListModel::OutstandingTextRole).toString(),
+             QStringLiteral("Outstanding: UGX 1,000,000,000,000,000,019,884,624,838,656"));
     m.toggleExpanded(0);
     QVERIFY(a.data(SupplierInvoiceListModel::ExpandedRole).toBool());
-    m.setRows(&s, {0}, QDate(2026, 1, 15));
+    m.setRows(&s, {1}, QDate(2026, 1, 15));
     QVERIFY(!m.index(0).data(SupplierInvoiceListModel::ExpandedRole).toBool());
 }
 

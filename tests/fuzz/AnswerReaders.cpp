@@ -1,6 +1,7 @@
 #include "AnswerReaders.h"
 
 #include "core/api/ApiClient.h"
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueJson.h"
 #include "core/catalogue/ItemRecord.h"
 #include "core/company/CompanyInfo.h"
@@ -9,6 +10,7 @@
 #include "core/expenses/ExcessCashPost.h"
 #include "core/expenses/ExpenseService.h"
 #include "core/expenses/PostedExpense.h"
+#include "core/format/Json.h"
 #include "core/format/JsonSplitParse.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryStock.h"
@@ -21,6 +23,7 @@
 #include "core/pos/CartItem.h"
 #include "core/pos/HeldTransaction.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/documents/TaxDetail.h"
 #include "core/sales/ExcessCash.h"
@@ -75,7 +78,35 @@ void keep(const T &value)
     asm volatile("" : : "g"(&value) : "memory");
 }
 
+// Ends the run as a crash: something written did not read back as it was.
+void mustHold(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Records written in the catalogue's compact stored form, and with
+// `asText` also as its JSON text, must read back whole and the same. Records
+// are compared by their JSON text, which holds every member (and says
+// nothing of a null text against an empty one).
+void storeAndReadBack(const QList<ItemRecord> &items, bool asText)
+{
+    const QByteArray text = ItemCatalogueJson::encodeRange(items, 0, items.size());
+    const auto textOf = [](const QList<ItemRecord> &read) {
+        return ItemCatalogueJson::encodeRange(read, 0, read.size());
+    };
+    const std::optional<QList<ItemRecord>> compact = ItemCatalogueBinary::decode(ItemCatalogueBinary::encode(items));
+    mustHold(compact && textOf(*compact) == text);
+    // JSON text holds no value that is not finite, which a compact value may.
+    if (asText) {
+        const std::optional<QList<ItemRecord>> read = ItemCatalogueJson::decode('[' + text + ']');
+        mustHold(read && textOf(*read) == text);
+    }
+}
+
 using Reader = std::function<void(const ApiReply &)>;
+
+constexpr int kCompactCatalogueReader = 16;
 
 const std::vector<Reader> &readers()
 {
@@ -207,6 +238,43 @@ const std::vector<Reader> &readers()
         },
         // 15: the pending material-request count.
         [](const ApiReply &r) { keep(InventoryRequestCount::countPendingOn(r.json, QStringLiteral("2026-02-03"))); },
+        // 16: a stored catalogue in the compact form, read part by part as
+        // the cache reads it; what reads is written and read again.
+        [](const ApiReply &r) {
+            const std::optional<QList<ItemCatalogueBinary::Part>> parts = ItemCatalogueBinary::parts(r.body);
+            std::optional<QList<ItemRecord>> items = ItemCatalogueBinary::decode(r.body);
+            if (parts) {
+                qsizetype read = 0;
+                for (const ItemCatalogueBinary::Part &p : *parts)
+                    if (const auto part = ItemCatalogueBinary::decodePart(r.body, p))
+                        read += part->size();
+                mustHold(!items || read == items->size());
+            }
+            if (items)
+                storeAndReadBack(*items, false);
+        },
+        // 17: catalogue records from the server, stored and read back.
+        [](const ApiReply &r) {
+            QList<ItemRecord> items;
+            for (const QJsonObject &o : recordsOf(r))
+                items.append(ItemRecord::fromJson(o));
+            storeAndReadBack(items, true);
+        },
+        // 18: held sales and queued sales as stored; what reads is written
+        // and read again.
+        [](const ApiReply &r) {
+            const QString text = QString::fromUtf8(r.body);
+            for (const QJsonValue &entry : Json::parseArray(r.body)) {
+                const QJsonObject stored = HeldTransaction::fromJson(entry.toObject()).toJson(QString());
+                mustHold(Json::compact(HeldTransaction::fromJson(stored).toJson(QString())) == Json::compact(stored));
+            }
+            if (const std::optional<QJsonObject> record = PendingTransaction::decode(text)) {
+                keep(PendingTransaction::normalised(*record));
+                const QString written = PendingTransaction::encode(*record);
+                const std::optional<QJsonObject> again = PendingTransaction::decode(written);
+                mustHold(again && PendingTransaction::encode(*again) == written);
+            }
+        },
     };
     return all;
 }
@@ -216,6 +284,14 @@ const std::vector<Reader> &readers()
 int answerReaderCount()
 {
     return int(readers().size());
+}
+
+QByteArray compactCatalogueSeed(const QByteArray &answerBody)
+{
+    QList<ItemRecord> items;
+    for (const QJsonObject &o : recordsOf(replyOf(answerBody)))
+        items.append(ItemRecord::fromJson(o));
+    return char(kCompactCatalogueReader) + ItemCatalogueBinary::encode(items);
 }
 
 int feedAnswerReaders(const std::uint8_t *data, std::size_t size)

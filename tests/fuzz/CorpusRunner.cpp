@@ -1,6 +1,7 @@
 // Feeds every file of the fuzz corpus to the answer readers once, in name
 // order: the fuzzer's findings kept as a deterministic regression test that
-// any compiler can build.
+// any compiler can build. With --compact-seed it writes the seed of the
+// stored compact catalogue instead (tests/fuzz/make-seeds.py uses it).
 #include "AnswerReaders.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,19 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--compact-seed") && args.size() == 3) {
+        QFile answer(args.at(1));
+        QFile seed(args.at(2));
+        if (!answer.open(QIODevice::ReadOnly) || !seed.open(QIODevice::WriteOnly)
+            || seed.write(compactCatalogueSeed(answer.readAll())) < 0) {
+            std::fprintf(stderr, "cannot write the compact seed\n");
+            return 1;
+        }
+        return 0;
+    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: fuzz_answers_corpus <corpus folder or file>...\n");
+        std::fprintf(stderr, "usage: fuzz_answers_corpus <corpus folder or file>...\n"
+                             "       fuzz_answers_corpus --compact-seed <catalogue answer> <seed file>\n");
         return 2;
     }
     QStringList files;

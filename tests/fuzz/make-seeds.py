@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the fuzz seed corpus: the answers the sample backend gives to the
-server functions, each prefixed with the byte that chooses its reader in
-AnswerReaders.cpp. Usage: tests/fuzz/make-seeds.py <sample-server program> <corpus folder>"""
+server functions, and the stored values made of them, each prefixed with the
+byte that chooses its reader in AnswerReaders.cpp.
+Usage: tests/fuzz/make-seeds.py <sample-server program> <corpus folder> [fuzz_answers_corpus program]
+(the last one writes the stored compact catalogue)."""
 import base64, json, os, subprocess, sys, urllib.request
 
 PREFIX = "/api/method/zirurevadudadi_mobile_app.custom_api."
@@ -13,6 +15,7 @@ DAYS = "from_date=2026-01-01&to_date=2026-12-31"
 CALLS = [
     (0, "GET", "item.get_item_details", "limit=40&offset=0", BASIC),
     (1, "GET", "item.get_item_details", "limit=8&offset=20", BASIC),
+    (17, "GET", "item.get_item_details", "limit=8&offset=20", BASIC),
     (3, "GET", "journal_entry.fetch_excess_cash", DAYS, BASIC),
     (4, "GET", "reports.combined_user_report.get_owner_summary_update", DAYS, BASIC),
     (4, "GET", "user.get_enabled_users", "", BASIC),
@@ -89,6 +92,25 @@ def main():
                                     "discountedRate": units[-1].get("price", 0)}]})
         with open(os.path.join(folder, "seed-02-held_sales"), "wb") as f:
             f.write(bytes([2]) + json.dumps({"message": held}).encode())
+        # The same held sales as the store holds them, and one queued sale.
+        queued = {"pendingId": "1768467600000", "customer_name": "Walk-in",
+                  "items": [{"item_code": "ITEM-0001", "qty": 1, "rate": 1000}],
+                  "payments": [{"mode_of_payment": "Cash", "amount": 1000}], "state": "failed", "retry_count": 2,
+                  "timestamp": 1768467600000, "error": "Server error", "print_count": 1}
+        with open(os.path.join(folder, "seed-18-stored_held_sales"), "wb") as f:
+            f.write(bytes([18]) + json.dumps(held).encode())
+        with open(os.path.join(folder, "seed-18-stored_pending_sale"), "wb") as f:
+            f.write(bytes([18]) + json.dumps(queued).encode())
+        if len(sys.argv) > 3:
+            answer = os.path.join(folder, "seed-01-item_get_item_details")
+            with open(answer, "rb") as f:
+                body = f.read()[1:]
+            plain = os.path.join(folder, "answer.tmp")
+            with open(plain, "wb") as f:
+                f.write(body)
+            seed = os.path.join(folder, "seed-16-stored_catalogue")
+            subprocess.run([sys.argv[3], "--compact-seed", plain, seed], check=True)
+            os.remove(plain)
     finally:
         server.terminate()
         server.wait()

@@ -269,7 +269,10 @@ void FakeServer::onReadyRead(QTcpSocket *socket)
         ++m_inFlight;
         m_maxInFlight = std::max(m_maxInFlight, m_inFlight);
         QPointer<QTcpSocket> guard(socket);
-        if (response.delayMs > 0) {
+        if (response.gate && !response.gate->isOpen()) {
+            connect(response.gate, &FakeGate::opened, this,
+                    [this, guard, response, keepAlive] { respond(guard, response, keepAlive); }, Qt::SingleShotConnection);
+        } else if (response.delayMs > 0) {
             QTimer::singleShot(response.delayMs, this, [this, guard, response, keepAlive] { respond(guard, response, keepAlive); });
         } else {
             respond(guard, response, keepAlive);
@@ -306,6 +309,25 @@ void FakeServer::streamBody(QPointer<QTcpSocket> socket, QByteArray head, const 
     pump();
 }
 
+void FakeServer::trickleBody(QPointer<QTcpSocket> socket, QByteArray head, const FakeResponse &response, bool keepAlive)
+{
+    socket->write(head);
+    const qsizetype pieces = std::max(1, response.tricklePieces);
+    const qsizetype size = (response.body.size() + pieces - 1) / pieces;
+    auto *timer = new QTimer(socket);
+    auto at = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, at, size, keepAlive, body = response.body] {
+        socket->write(body.mid(*at, size));
+        *at += size;
+        if (*at < body.size())
+            return;
+        timer->deleteLater();
+        if (!keepAlive)
+            socket->disconnectFromHost();
+    });
+    timer->start(response.trickleMs);
+}
+
 void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeResponse &response, bool keepAlive)
 {
     if (response.silent)
@@ -327,6 +349,10 @@ void FakeServer::respond(QPointer<QTcpSocket> socket, const FakeResponse &respon
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
+    if (response.trickleMs > 0 && !response.body.isEmpty()) {
+        trickleBody(socket, out, response, keepAlive);
+        return;
+    }
     out += response.body;
     socket->write(out);
     if (!keepAlive)

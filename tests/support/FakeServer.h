@@ -31,6 +31,27 @@ struct FakeRequest
     QJsonObject json() const;
 };
 
+// Holds back the answers it is given until the test opens it (answers given
+// after that go at once): an answer that waits for an event, not for a time.
+class FakeGate : public QObject
+{
+    Q_OBJECT
+public:
+    void open()
+    {
+        if (!m_open) {
+            m_open = true;
+            Q_EMIT opened();
+        }
+    }
+    bool isOpen() const { return m_open; }
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
 struct FakeResponse
 {
     int status = 200;
@@ -44,6 +65,11 @@ struct FakeResponse
     // length it ends when the connection closes.
     qint64 streamSize = -1;
     bool streamDeclaresLength = true;
+    // The body written in `tricklePieces` pieces, `trickleMs` apart after the
+    // head: a slow link that keeps sending.
+    int tricklePieces = 0;
+    int trickleMs = 0;
+    QPointer<FakeGate> gate; // the answer waits until it opens
 
     static FakeResponse json(const QJsonValue &value, int status = 200);
     // {"message": value}
@@ -55,6 +81,17 @@ struct FakeResponse
     FakeResponse &after(int ms)
     {
         delayMs = ms;
+        return *this;
+    }
+    FakeResponse &trickled(int pieces, int gapMs)
+    {
+        tricklePieces = pieces;
+        trickleMs = gapMs;
+        return *this;
+    }
+    FakeResponse &heldBy(FakeGate &g)
+    {
+        gate = &g;
         return *this;
     }
 };
@@ -115,6 +152,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QPointer<QTcpSocket> socket, const FakeResponse &response, bool keepAlive);
     void streamBody(QPointer<QTcpSocket> socket, QByteArray head, const FakeResponse &response);
+    void trickleBody(QPointer<QTcpSocket> socket, QByteArray head, const FakeResponse &response, bool keepAlive);
 
     QTcpServer *m_server = nullptr;
     bool m_https = false;

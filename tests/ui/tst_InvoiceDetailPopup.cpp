@@ -366,6 +366,16 @@ void TestInvoiceDetailPopup::fiscalData()
     QCOMPARE(figure(popup, QStringLiteral("Net Amount")), QStringLiteral("UGX 84,746"));
     QCOMPARE(figure(popup, QStringLiteral("Net")), QStringLiteral("UGX 84,746"));
     QVERIFY(!popup->findChild<QLabel *>(QStringLiteral("EfrisQr"))->pixmap().isNull());
+    popup->reject();
+
+    // Codes that are not text are no codes: none is shown.
+    fiscal.insert(QStringLiteral("fiscal_document_number"), -1);
+    fiscal.insert(QStringLiteral("antifake_code"), 1e30);
+    fiscal.insert(QStringLiteral("qr_code"), 5);
+    popup = open(fiscal, opener);
+    for (const QString &text : labelTexts(popup))
+        QVERIFY2(!text.startsWith(QLatin1String("FDN")) && !text.startsWith(QLatin1String("Code")), qPrintable(text));
+    QVERIFY(!popup->findChild<QLabel *>(QStringLiteral("EfrisQr")));
 }
 
 void TestInvoiceDetailPopup::printRunsOnceAndRefreshesOnlyWhileOpen()

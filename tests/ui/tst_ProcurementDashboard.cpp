@@ -70,6 +70,7 @@ private Q_SLOTS:
     void formatDate();
     void detailPanel_data();
     void detailPanel();
+    void lineQuantityBeyondWholeNumbersReadsZero();
     void supplierRanking();
     void opensOnCurrentMonthAndSelectsFirst();
     void searchFiltersBothTabs();
@@ -144,6 +145,14 @@ void TestProcurementDashboard::detailPanel()
     QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("1,200"));
     panel.showInvoice(std::nullopt);
     QVERIFY(!panel.payButton()->isVisible());
+}
+
+void TestProcurementDashboard::lineQuantityBeyondWholeNumbersReadsZero()
+{
+    InvoiceLinesModel m;
+    m.setLines(QJsonArray{obj(R"({"item_name": "Rice", "qty": 1e30})"), obj(R"({"item_name": "Salt", "qty": -2.7})")});
+    QCOMPARE(m.index(0, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("0"));
+    QCOMPARE(m.index(1, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("-2"));
 }
 
 void TestProcurementDashboard::supplierRanking()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void recordTaps();
     void usersKeepTheReportOrder();
     void noUsers();
+    void percentagesAreWholeNumbers();
 };
 
 namespace {
@@ -308,6 +309,14 @@ void TestSalesTeamView::noUsers()
     env.ws->filterInvoices(QStringLiteral("Paid"));
     QTest::qWait(1);
     QCOMPARE(env.page(), QStringLiteral("No users found | No users have paid invoices"));
+}
+
+void TestSalesTeamView::percentagesAreWholeNumbers()
+{
+    QCOMPARE(TeamRow::percentText(41.6), QStringLiteral("42%"));
+    QCOMPARE(TeamRow::percentText(-0.4), QStringLiteral("0%"));
+    // A share of a total near zero can be beyond any whole number.
+    QCOMPARE(TeamRow::percentText(1e30), QStringLiteral("0%"));
 }
 
 QTEST_MAIN(TestSalesTeamView)

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void cardsShowKindAndFurtherLines();
     void searchNarrowsAndClears();
     void detailsShowInformationAndLines();
+    void quantityBeyondWholeNumbersReadsZero();
     void closedViewerIgnoresALateAnswer();
 };
 
@@ -169,6 +170,24 @@ void TestViewMaterialTransfersDialog::detailsShowInformationAndLines()
     QCOMPARE(details->infoRows().at(7).second, QStringLiteral("N/A"));
     QCOMPARE(details->itemsHeading(), QStringLiteral("Items (0)"));
     QVERIFY(details->lineTexts().isEmpty());
+}
+
+void TestViewMaterialTransfersDialog::quantityBeyondWholeNumbersReadsZero()
+{
+    Fixture f;
+    const QJsonArray data{transfer("STE-9", "Material Transfer", QJsonArray{line("A", 1e30), line("B", 3)})};
+    f.env.server.onMethod("GET", kList, [data](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{"status", "success"}, {"count", data.size()}, {"data", data}});
+    });
+    f.open();
+    const MaterialTransfer &t = f.viewer->model().filteredTransfers().at(0);
+    QCOMPARE(MaterialTransferCardDelegate::lineChipText(t.items.at(0)), QStringLiteral("A (0 Nos)"));
+    QListView *list = f.viewer->list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    auto *details = f.window.findChild<MaterialTransferDetailsDialog *>();
+    QVERIFY(details);
+    QCOMPARE(details->lineTexts().at(0), (QStringList{"A", "0", "NOS"}));
+    QCOMPARE(details->infoRows().at(9), qMakePair(QStringLiteral("Total Quantity"), QStringLiteral("3")));
 }
 
 void TestViewMaterialTransfersDialog::closedViewerIgnoresALateAnswer()

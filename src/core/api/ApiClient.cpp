@@ -1,5 +1,6 @@
 #include "core/api/ApiClient.h"
 
+#include "core/api/CallTimeouts.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 
@@ -227,6 +228,10 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         nr.setRawHeader("Pragma", "no-cache");
     for (const auto &[name, value] : request.headers)
         nr.setRawHeader(name, value);
+    // Qt gives up once no byte has moved either way for the time-out (and
+    // then aborts the reply, as a cancel would).
+    if (request.timeout.count() > 0)
+        nr.setTransferTimeout(int(request.timeout.count()));
 
     const QByteArray payload = request.body ? QJsonDocument(*request.body).toJson(QJsonDocument::Compact) : QByteArray();
     qCDebug(lcApi).noquote() << "->" << request.verb << url.toString(QUrl::RemoveQuery);
@@ -245,6 +250,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     }
     bool timedOut = false;
     bool cancelled = false;
+    // The ceiling of a call that keeps trickling.
     QTimer timer;
     timer.setSingleShot(true);
     if (request.timeout.count() > 0) {
@@ -252,7 +258,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
             timedOut = true;
             reply->abort();
         });
-        timer.start(request.timeout);
+        timer.start(request.timeout * CallTimeouts::kWholeCallFactor);
     }
     // The body is taken as it arrives and counted, so that an oversized answer
     // is refused as soon as it passes the cap instead of being held whole.
@@ -319,6 +325,11 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         out.body = std::move(body);
     body = QByteArray();
     const QNetworkReply::NetworkError netError = reply->error();
+    // The transfer time-out (silence), also after the head of the answer came:
+    // Qt reports it as an abort that this call did not make.
+    if (netError == QNetworkReply::TimeoutError
+        || (netError == QNetworkReply::OperationCanceledError && !cancelled && !tooLarge))
+        timedOut = true;
     // A re-send refused by the one-shot body: the connection closed before the answer.
     const QString netErrorString = netError == QNetworkReply::ContentReSendError
         ? QStringLiteral("Connection closed before the server answered")

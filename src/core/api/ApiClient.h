@@ -76,7 +76,9 @@ struct ApiRequest
     bool pragmaNoCache = false; // adds Pragma: no-cache
     bool expectJson = true;     // false: a 200 answer of any kind is the answer (pictures)
     QList<QPair<QByteArray, QByteArray>> headers;
-    std::chrono::milliseconds timeout{0}; // 0: no time-out
+    // The longest silence (no byte either way) before the call gives up, and a
+    // tenth of the longest whole call (CallTimeouts); 0: no time-out.
+    std::chrono::milliseconds timeout{0};
     std::optional<QString> baseUrl;               // instead of the session's
     std::optional<ApiCredentials> credentials;    // instead of the session's
     std::shared_ptr<ApiCancel> cancel;

@@ -16,7 +16,6 @@ constexpr char kMagic[4] = {'\x7f', 'I', 'C', 'B'};
 // still read, its stock taken as whole.
 constexpr quint32 kVersion = 2;
 constexpr quint32 kWholeStockVersion = 1;
-constexpr int kMaxDepth = 64; // nesting of the other members' values
 
 enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined, SharedText };
 enum Flag : quint8 { StockItem = 1, HasIsStockItem = 2, CustomRate = 4 };
@@ -257,24 +256,29 @@ QString tableText(Reader &r, const QStringList &texts)
 
 QJsonValue readValue(Reader &r, const QStringList &texts, int depth);
 
+// Members whose values sit inside `depth` lists and objects; a member of a
+// record is at depth 0.
 QJsonObject readObject(Reader &r, const QStringList &texts, int depth)
 {
     QJsonObject o;
     const quint32 n = r.getVarCount(2);
     for (quint32 i = 0; i < n && r.ok(); ++i) {
         const QString key = tableText(r, texts);
-        o.insert(key, readValue(r, texts, depth + 1));
+        o.insert(key, readValue(r, texts, depth));
     }
     return o;
 }
 
+// Records never hold a value nested deeper than ItemRecord::kMaxNesting (they
+// leave such members out), so a deeper one is damage.
 QJsonValue readValue(Reader &r, const QStringList &texts, int depth)
 {
-    if (depth > kMaxDepth) {
+    const quint8 tag = r.get<quint8>();
+    if ((tag == Array || tag == Object) && depth >= ItemRecord::kMaxNesting) {
         r.fail();
         return {};
     }
-    switch (r.get<quint8>()) {
+    switch (tag) {
     case Null: return QJsonValue(QJsonValue::Null);
     case False: return false;
     case True: return true;
@@ -288,7 +292,7 @@ QJsonValue readValue(Reader &r, const QStringList &texts, int depth)
             a.append(readValue(r, texts, depth + 1));
         return a;
     }
-    case Object: return readObject(r, texts, depth);
+    case Object: return readObject(r, texts, depth + 1);
     case Undefined: return QJsonValue(QJsonValue::Undefined);
     case SharedText: return tableText(r, texts);
     default: r.fail(); return {};

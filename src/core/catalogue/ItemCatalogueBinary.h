@@ -35,7 +35,8 @@ struct Part
 };
 // The parts of a value; nothing when the header or a length is damaged.
 std::optional<QList<Part>> parts(QByteArrayView value);
-// The items of one part; nothing when it is damaged or truncated.
+// The items of one part; nothing when it is damaged or truncated, or nests
+// deeper than records hold (ItemRecord::kMaxNesting).
 std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part);
 
 // Encodes or decodes a whole value on the calling thread.

@@ -114,8 +114,6 @@ public:
     }
 
 private:
-    static constexpr int kMaxDepth = 256;
-
     void skipSpace()
     {
         while (m_p < m_end && isSpace(*m_p))
@@ -289,10 +287,16 @@ private:
         return true;
     }
 
+    // A value inside `depth` lists and objects; a member of an item or unit is
+    // at depth 0. Records never hold a value nested deeper than
+    // ItemRecord::kMaxNesting (they leave such members out), so a deeper one
+    // is refused.
     bool readValue(Value &v, int depth)
     {
         skipSpace();
-        if (m_p >= m_end || depth > kMaxDepth)
+        if (m_p >= m_end)
+            return false;
+        if ((*m_p == '{' || *m_p == '[') && depth >= ItemRecord::kMaxNesting)
             return false;
         switch (*m_p) {
         case '"':
@@ -429,7 +433,7 @@ private:
     {
         return readMembers([&](QByteArrayView key) {
             Value v;
-            if (!readValue(v, 2))
+            if (!readValue(v, 0))
                 return false;
             if (key == QByteArrayView("uom"))
                 u.uom = v.text();
@@ -472,7 +476,7 @@ private:
                             r.uomDetails.append(std::move(u));
                         } else {
                             Value ignored;
-                            if (!readValue(ignored, 2))
+                            if (!readValue(ignored, 0))
                                 return false;
                         }
                         skipSpace();
@@ -488,10 +492,10 @@ private:
                     }
                 }
                 Value ignored; // not a list: no units
-                return readValue(ignored, 1);
+                return readValue(ignored, 0);
             }
             Value v;
-            if (!readValue(v, 1))
+            if (!readValue(v, 0))
                 return false;
             if (key == QByteArrayView("item_code")) {
                 r.itemCode = v.text();

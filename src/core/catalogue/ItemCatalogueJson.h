@@ -38,7 +38,8 @@ QList<Range> guessTopLevel(const QByteArray &json, int parts);
 
 // Reads the elements of one run as items, as ItemRecord::fromJson would read
 // them; elements that are not objects are skipped. Nothing when the run is
-// not valid JSON. `elements` receives the number of elements read.
+// not valid JSON or nests deeper than records hold (ItemRecord::kMaxNesting).
+// `elements` receives the number of elements read.
 std::optional<QList<ItemRecord>> decodeRange(const QByteArray &json, Range range, qsizetype *elements = nullptr);
 
 // A whole JSON list.

@@ -1,6 +1,7 @@
 #include "core/catalogue/ItemRecord.h"
 
 #include "core/format/Json.h"
+#include "core/platform/Logging.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -22,6 +23,17 @@ const QString kStockUom = QStringLiteral("stock_uom");
 const QString kIsStock = QStringLiteral("is_stock_item");
 const QString kImage = QStringLiteral("image");
 const QString kUomDetails = QStringLiteral("uom_details");
+
+// Whether a member can be kept: one that the stored catalogue could not read
+// back is left out, and said. The member `name` of `o` names it in the log.
+bool keepable(const QJsonValue &v, const QString &key, const QJsonObject &o, const QString &name)
+{
+    if (Json::nestsWithin(v, ItemRecord::kMaxNesting))
+        return true;
+    qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Member" << key << "of" << Json::text(o.value(name))
+                                     << "nests deeper than" << ItemRecord::kMaxNesting << "levels; left out";
+    return false;
+}
 } // namespace
 
 UomDetail UomDetail::fromJson(const QJsonObject &o)
@@ -45,7 +57,7 @@ UomDetail UomDetail::fromJson(const QJsonObject &o)
             u.isCustomRate = Json::boolean(v);
         else if (key == kStandard)
             u.standardPrice = Json::number(v);
-        else
+        else if (keepable(v, key, o, kUom))
             u.extra.insert(key, v);
     }
     return u;
@@ -86,6 +98,8 @@ ItemRecord ItemRecord::fromJson(const QJsonObject &o)
         } else if (key == kStockUom) {
             if (!v.isNull())
                 r.stockUom = Json::text(v);
+        } else if (key != kUomDetails && !keepable(v, key, o, kCode)) {
+            continue;
         } else if (key == kIsStock) {
             r.hasIsStockItem = true;
             r.rawIsStockItem = v;

@@ -39,6 +39,12 @@ Q_DECLARE_TYPEINFO(UomDetail, Q_RELOCATABLE_TYPE);
 // screens read; every other key is kept in `extra` and written back unchanged.
 struct ItemRecord
 {
+    // How deep lists and objects may nest in a member's value (of the item or
+    // of one of its units): what the stored catalogue reads back. A deeper
+    // member is left out when a record is read, so that one odd item can
+    // never make the whole stored catalogue unreadable.
+    static constexpr int kMaxNesting = 256;
+
     QString itemCode;
     QString itemName;
     QString itemGroup = QStringLiteral("Uncategorized");
@@ -55,7 +61,8 @@ struct ItemRecord
     bool hasIsStockItem = false;           // whether the server sent `is_stock_item`
     QJsonValue rawIsStockItem;             // as sent, for writing back unchanged
 
-    // Reads a record; missing members take the defaults above.
+    // Reads a record; missing members take the defaults above, members that
+    // nest deeper than kMaxNesting are left out.
     static ItemRecord fromJson(const QJsonObject &o);
     // Stock as the server may send it: an integer stays, a real or a text with
     // a "." is cut toward zero, other text is read as an integer; anything

@@ -24,7 +24,7 @@ QString wholeQuantity(double q)
 
 QString percent(double rate)
 {
-    return QString::number(std::llround(rate * 100.0));
+    return QString::number(Whole::fromReal(std::round(rate * 100.0)).value_or(0));
 }
 
 bool given(const std::optional<QString> &s)

@@ -4,6 +4,7 @@
 #include "core/format/Whole.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
 
 namespace Json {
@@ -92,6 +93,23 @@ std::optional<QJsonObject> messageRecord(const QJsonObject &answer)
     if (!message.isObject())
         return std::nullopt;
     return message.toObject();
+}
+
+bool nestsWithin(const QJsonValue &v, int levels)
+{
+    if (v.isArray()) {
+        if (levels < 1)
+            return false;
+        const QJsonArray a = v.toArray();
+        return std::all_of(a.begin(), a.end(), [levels](const QJsonValue &e) { return nestsWithin(e, levels - 1); });
+    }
+    if (v.isObject()) {
+        if (levels < 1)
+            return false;
+        const QJsonObject o = v.toObject();
+        return std::all_of(o.begin(), o.end(), [levels](const QJsonValue &e) { return nestsWithin(e, levels - 1); });
+    }
+    return true;
 }
 
 bool boolean(const QJsonValue &v, bool fallback)

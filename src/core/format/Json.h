@@ -30,6 +30,9 @@ QString anyText(const QJsonValue &v, const QString &fallback = {});
 // The record a server answer carries: its `message` when the answer has one
 // (nothing when that `message` is not an object), else the answer itself.
 std::optional<QJsonObject> messageRecord(const QJsonObject &answer);
+// Whether lists and objects nest at most `levels` deep in the value: a
+// number or text is 0 deep, [] and [1] are 1, [{"a": 1}] is 2.
+bool nestsWithin(const QJsonValue &v, int levels);
 
 QJsonObject parseObject(const QByteArray &text, bool *ok = nullptr);
 QJsonArray parseArray(const QByteArray &text, bool *ok = nullptr);

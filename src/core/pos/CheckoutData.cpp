@@ -69,7 +69,9 @@ std::vector<double> shareOut(const std::vector<double> &weights, double whole)
     std::vector<size_t> order(weights.size());
     std::iota(order.begin(), order.end(), size_t{0});
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainder[a] > remainder[b]; });
-    auto left = static_cast<qint64>(std::llround(whole - given));
+    // At most one unit per line is left over; a sum too large for a double to
+    // count in units could otherwise claim billions of them.
+    auto left = static_cast<qint64>(std::llround(std::clamp(whole - given, 0.0, double(weights.size()))));
     for (size_t k = 0; left > 0 && !order.empty(); k = (k + 1) % order.size(), --left)
         shares[order[k]] += 1.0;
     return shares;

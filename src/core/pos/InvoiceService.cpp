@@ -1,6 +1,7 @@
 #include "core/pos/InvoiceService.h"
 
 #include "core/api/ApiClient.h"
+#include "core/documents/FiscalCode.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/pos/ErrorText.h"
@@ -9,14 +10,6 @@
 #include <QPointer>
 
 namespace {
-
-std::optional<QString> optionalText(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull())
-        return std::nullopt;
-    return Json::anyText(v);
-}
 
 QJsonValue jsonOrNull(const std::optional<QString> &s)
 {
@@ -72,9 +65,9 @@ void FiscalData::applyTo(QJsonObject &record) const
 FiscalData FiscalData::fromRecord(const QJsonObject &record)
 {
     FiscalData f;
-    f.antifakeCode = optionalText(record, "antifake_code");
-    f.fiscalDocumentNumber = optionalText(record, "fiscal_document_number");
-    f.qrCode = optionalText(record, "qr_code");
+    f.antifakeCode = FiscalCode::read(record, "antifake_code");
+    f.fiscalDocumentNumber = FiscalCode::read(record, "fiscal_document_number");
+    f.qrCode = FiscalCode::read(record, "qr_code");
     const QJsonValue tax = record.value(QLatin1String("tax_details"));
     if (tax.isArray())
         f.taxDetails = tax.toArray();
@@ -89,9 +82,9 @@ FiscalData fiscalFrom(const QJsonObject &message)
     const QJsonValue invoice = message.value(QLatin1String("invoice"));
     if (invoice.isObject()) {
         const QJsonObject inv = invoice.toObject();
-        f.antifakeCode = optionalText(inv, "antifake_code");
-        f.fiscalDocumentNumber = optionalText(inv, "fiscal_document_number");
-        f.qrCode = optionalText(inv, "qr_code");
+        f.antifakeCode = FiscalCode::read(inv, "antifake_code");
+        f.fiscalDocumentNumber = FiscalCode::read(inv, "fiscal_document_number");
+        f.qrCode = FiscalCode::read(inv, "qr_code");
     } else if (!invoice.isUndefined() && !invoice.isNull()) {
         qCWarning(lcInvoice).noquote() << LogSym::Warn << "Fiscal data left out: `invoice` is not an object";
     }

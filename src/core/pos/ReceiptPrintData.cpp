@@ -1,5 +1,6 @@
 #include "core/pos/ReceiptPrintData.h"
 
+#include "core/documents/FiscalCode.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/pos/CheckoutData.h"
@@ -237,9 +238,9 @@ PharmacyReceipt toReceipt(const QJsonObject &data, const QString &servedBy, cons
                           const PersonName &personName)
 {
     PharmacyReceipt r;
-    r.antifakeCode = optionalText(data, "antifake_code");
-    r.fiscalDocumentNumber = optionalText(data, "fiscal_document_number");
-    r.qrCode = optionalText(data, "qr_code");
+    r.antifakeCode = FiscalCode::read(data, "antifake_code");
+    r.fiscalDocumentNumber = FiscalCode::read(data, "fiscal_document_number");
+    r.qrCode = FiscalCode::read(data, "qr_code");
 
     const QJsonValue cartItems = data.value(QLatin1String("cartItems"));
     const QJsonValue items = data.value(QLatin1String("items"));

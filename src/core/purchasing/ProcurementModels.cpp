@@ -2,6 +2,7 @@
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/format/Whole.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -91,10 +92,7 @@ QVariant InvoiceLinesModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Number: return QString::number(index.row() + 1);
     case Item: return Json::present(line, "item_name") ? Json::memberText(line, "item_name") : QStringLiteral("Unknown");
-    case Qty: {
-        const double q = std::trunc(Json::number(line.value(QLatin1String("qty"))));
-        return QString::number(static_cast<qint64>(q));
-    }
+    case Qty: return QString::number(Whole::fromReal(Json::number(line.value(QLatin1String("qty")))).value_or(0));
     case Uom: return Json::present(line, "uom") ? Json::memberText(line, "uom") : QStringLiteral("PCS");
     case Price: return Money::formatCurrency(Json::number(line.value(QLatin1String("rate"))));
     case Total: return Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))));

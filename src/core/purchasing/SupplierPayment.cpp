@@ -100,7 +100,8 @@ std::optional<double> readAmount(const QString &text)
 
 QString wholeText(double amount)
 {
-    return QString::number(static_cast<qint64>(std::llround(amount)));
+    // Written from the rounded real: a server's amount may lie beyond any integer type.
+    return std::isfinite(amount) ? QString::number(std::round(amount) + 0.0, 'f', 0) : QStringLiteral("0");
 }
 
 AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding)

@@ -3,11 +3,11 @@
 #include "core/accounts/StatementLedger.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/format/Whole.h"
 
 #include <QColor>
 #include <QJsonArray>
 #include <QLocale>
-#include <cmath>
 
 namespace {
 
@@ -89,7 +89,7 @@ QList<QStringList> SupplierInvoiceListModel::itemRows(const QJsonObject &invoice
         const QString code = member(line, "item_code");
         const QString uom = member(line, "uom");
         const double qty = Json::number(line.value(QLatin1String("qty")));
-        out.append({code.isEmpty() ? QStringLiteral("No Item") : code, QString::number(static_cast<qint64>(std::trunc(qty))),
+        out.append({code.isEmpty() ? QStringLiteral("No Item") : code, QString::number(Whole::fromReal(qty).value_or(0)),
                     uom.isEmpty() ? QStringLiteral("EA") : uom, Money::formatCurrency(Json::number(line.value(QLatin1String("rate")))),
                     Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))))});
     }
@@ -125,6 +125,8 @@ QVariant SupplierInvoiceListModel::data(const QModelIndex &index, int role) cons
         const double due = total - Json::number(inv.value(QLatin1String("paid_amount")));
         return due > 0 ? due : 0.0;
     }
+    case OutstandingTextRole:
+        return QStringLiteral("Outstanding: ") + ugx(data(index, OutstandingRole).toDouble());
     case IsPaidRole:
         return status == QLatin1String("paid");
     case ItemsRole:

@@ -26,6 +26,7 @@ public:
         IsPaidRole,                     // bool
         ItemsRole,                      // QList<QStringList>: item, qty, uom, rate, amount
         ExpandedRole,                   // bool
+        OutstandingTextRole,            // "Outstanding: UGX 300"
     };
 
     explicit SupplierInvoiceListModel(QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/format/Whole.h"
 #include "core/sales/SalesRecords.h"
 #include "core/sales/SalesWorkspaceApi.h"
 
@@ -415,7 +416,7 @@ BackdatedCard card(const QJsonObject &row)
         c.showPaidBar = true;
         const double share = c.paid / c.amount;
         c.paidFraction = std::clamp(share, 0.0, 1.0);
-        c.paidPercent = int(std::lround(share * 100.0));
+        c.paidPercent = Whole::fromReal(std::round(share * 100.0)).value_or(0);
     }
 
     const auto posted = SalesRecords::parseLocalDateTime(row.value(QLatin1String("posting_date")));

@@ -83,7 +83,7 @@ struct BackdatedCard
     // "Returned"; the bar is full at 100%, the percentage may pass it.
     bool showPaidBar = false;
     double paidFraction = 0.0; // 0..1
-    int paidPercent = 0;
+    qint64 paidPercent = 0;
     QDate postedOn;  // invalid when unreadable
     QDate createdOn; // creation, else posting_date
     int itemCount = 0;

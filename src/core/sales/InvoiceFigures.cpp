@@ -1,5 +1,6 @@
 #include "core/sales/InvoiceFigures.h"
 
+#include "core/documents/FiscalCode.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -19,9 +20,9 @@ double field(const QJsonObject &o, const char *key)
     return Json::number(o.value(QLatin1String(key)));
 }
 
-bool hasText(const QJsonObject &o, const char *key)
+bool hasCode(const QJsonObject &o, const char *key)
 {
-    return !Json::anyText(o.value(QLatin1String(key))).isEmpty();
+    return !FiscalCode::read(o, key).value_or(QString()).isEmpty();
 }
 
 QJsonObject placeholder()
@@ -139,7 +140,7 @@ EfrisData parseEfrisData(const QJsonObject &invoice)
 {
     EfrisData out;
     const bool hasIdentifiers =
-        hasText(invoice, "qr_code") || hasText(invoice, "fiscal_document_number") || hasText(invoice, "antifake_code");
+        hasCode(invoice, "qr_code") || hasCode(invoice, "fiscal_document_number") || hasCode(invoice, "antifake_code");
 
     const QJsonValue main = invoice.value(QLatin1String("main_content"));
     if (!Json::anyText(main).isEmpty()) {

@@ -1,5 +1,6 @@
 #include "core/sales/SalesRecordActions.h"
 
+#include "core/documents/FiscalCode.h"
 #include "core/format/Json.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/PostFailure.h"
@@ -20,16 +21,6 @@ constexpr int kNoticeMs = 4000;
 qint64 whole(const QJsonValue &v)
 {
     return Whole::fromReal(Json::number(v)).value_or(0);
-}
-
-// The text form of a member, or nothing when it is missing or null (an
-// empty text counts as present).
-std::optional<QString> presentText(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isNull() || v.isUndefined())
-        return std::nullopt;
-    return Json::anyText(v);
 }
 
 QString textOr(const QJsonObject &o, const char *key, const QString &fallback)
@@ -257,7 +248,8 @@ std::optional<QList<TaxDetail>> SalesRecordActions::taxRows(const QJsonObject &i
 {
     const InvoiceFigures::EfrisData efris = InvoiceFigures::parseEfrisData(invoice);
     QList<TaxDetail> rows = InvoiceFigures::taxDetails(efris);
-    if (rows.isEmpty() && (presentText(invoice, "fiscal_document_number") || presentText(invoice, "antifake_code"))) {
+    if (rows.isEmpty()
+        && (FiscalCode::read(invoice, "fiscal_document_number") || FiscalCode::read(invoice, "antifake_code"))) {
         // The grand total includes the VAT, as in every other tax row of the receipt.
         const double gross = SalesRecords::toDouble(invoice.value(QLatin1String("grand_total")));
         TaxDetail row;
@@ -300,9 +292,9 @@ std::optional<PharmacyReceipt> SalesRecordActions::reprintReceipt(const QJsonObj
         const QJsonObject p = v.toObject();
         r.payments.append(ReceiptPayment{textOr(p, "mode_of_payment", QStringLiteral("Cash")), numberOr(p, "amount", 0.0)});
     }
-    r.antifakeCode = presentText(invoice, "antifake_code");
-    r.fiscalDocumentNumber = presentText(invoice, "fiscal_document_number");
-    r.qrCode = presentText(invoice, "qr_code");
+    r.antifakeCode = FiscalCode::read(invoice, "antifake_code");
+    r.fiscalDocumentNumber = FiscalCode::read(invoice, "fiscal_document_number");
+    r.qrCode = FiscalCode::read(invoice, "qr_code");
     r.taxDetails = taxRows(invoice);
     r.customerName = textOr(invoice, "customer", QStringLiteral("Unknown Customer"));
     // The server's name of the sale, as every receipt of a posted sale prints it.

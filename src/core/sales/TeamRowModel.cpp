@@ -26,11 +26,6 @@ QString initial(const QString &name)
     return name.isEmpty() ? QStringLiteral("U") : name.left(1).toUpper();
 }
 
-QString wholePercent(double percent)
-{
-    return QString::number(Whole::fromReal(std::round(percent)).value_or(0));
-}
-
 TeamRow recordRow(TeamRow::Kind kind, const SalesRecord &record, int level)
 {
     TeamRow row;
@@ -231,7 +226,7 @@ QList<TeamRow> userCardRows(const SalesWorkspace &ws, const QList<UserSummary> &
         head.title = u.fullName.isEmpty() ? QStringLiteral("Unknown") : u.fullName;
         head.subtitle = email;
         head.badges.append({Tone::Accent, {}, Counted::of(f.sales.size(), QStringLiteral("sale"), QStringLiteral("sales"))});
-        head.badges.append({Tone::Positive, {}, wholePercent(f.paidPercent) + QStringLiteral("% paid")});
+        head.badges.append({Tone::Positive, {}, TeamRow::percentText(f.paidPercent) + QStringLiteral(" paid")});
         head.badges.append({Tone::Info, {}, Counted::of(f.payments.size(), QStringLiteral("payment"), QStringLiteral("payments"))});
         if (f.overpaid > 0)
             head.badges.append({Tone::Warning, {}, QStringLiteral("Overpaid: ") + money(f.overpaid)});
@@ -282,6 +277,11 @@ bool sameRow(const TeamRow &a, const TeamRow &b)
 }
 
 } // namespace
+
+QString TeamRow::percentText(double percent)
+{
+    return QString::number(Whole::fromReal(std::round(percent)).value_or(0)) + u'%';
+}
 
 TeamContent TeamRowModel::build(const SalesWorkspace &ws, const QDateTime &now)
 {

@@ -62,6 +62,10 @@ struct TeamRow
     double paidPercent = 0.0;
     double creditPercent = 0.0;
     SalesRecord record; // the record of a record card
+
+    // "42%" for 41.6: the share rounded to a whole percentage ("0%" when it
+    // is beyond what a whole number holds).
+    static QString percentText(double percent);
 };
 
 // What the team content shows.

@@ -1,6 +1,7 @@
 #include "core/transfers/MaterialRequest.h"
 
 #include "core/format/Json.h"
+#include "core/format/Whole.h"
 #include "core/transfers/QuantityTotal.h"
 
 #include <algorithm>
@@ -162,11 +163,7 @@ std::optional<MaterialRequestLine> MaterialRequestLine::fromJson(const QJsonObje
 
 qint64 MaterialRequestLine::wholeQty() const
 {
-    // Far beyond any real quantity; keeps the conversion defined.
-    constexpr double kLimit = 1e15;
-    if (!std::isfinite(qty))
-        return 0;
-    return static_cast<qint64>(std::trunc(std::clamp(qty, -kLimit, kLimit)));
+    return Whole::fromReal(qty).value_or(0);
 }
 
 // ---------------------------------------------------------------- request
@@ -269,7 +266,7 @@ qint64 MaterialRequest::totalQuantity() const
 {
     qint64 total = 0;
     for (const MaterialRequestLine &line : items)
-        total += line.wholeQty();
+        total = Whole::plus(total, line.wholeQty());
     return total;
 }
 

@@ -53,7 +53,8 @@ struct MaterialRequestLine
     // `error` then says why.
     static std::optional<MaterialRequestLine> fromJson(const QJsonObject &map, QString *error = nullptr);
 
-    // The requested quantity cut toward zero to a whole number.
+    // The requested quantity cut toward zero to a whole number; 0 when it is
+    // beyond what a whole number can hold exactly (Whole::fromReal).
     qint64 wholeQty() const;
 };
 

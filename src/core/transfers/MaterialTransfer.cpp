@@ -1,11 +1,10 @@
 #include "core/transfers/MaterialTransfer.h"
 
 #include "core/format/Json.h"
+#include "core/format/Whole.h"
 #include "core/transfers/MaterialRequest.h"
 
 #include <QLocale>
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -17,15 +16,6 @@ bool missing(const QJsonValue &v)
 QString textOf(const QJsonObject &map, const char *key, const QString &fallback = {})
 {
     return Json::anyText(map.value(QLatin1String(key)), fallback);
-}
-
-qint64 wholePart(double qty)
-{
-    // Far beyond any real quantity; keeps the conversion defined.
-    constexpr double kLimit = 1e15;
-    if (!std::isfinite(qty))
-        return 0;
-    return static_cast<qint64>(std::trunc(std::clamp(qty, -kLimit, kLimit)));
 }
 
 const QString &notAvailable()
@@ -54,6 +44,11 @@ std::optional<MaterialTransferLine> MaterialTransferLine::fromJson(const QJsonOb
     line.tWarehouse = textOf(map, "t_warehouse");
     line.costCenter = textOf(map, "cost_center");
     return line;
+}
+
+qint64 MaterialTransferLine::wholeQty() const
+{
+    return Whole::fromReal(qty).value_or(0);
 }
 
 std::optional<MaterialTransfer> MaterialTransfer::fromJson(const QJsonObject &map, const QDateTime &now,
@@ -99,7 +94,7 @@ qint64 MaterialTransfer::totalQuantity() const
 {
     qint64 total = 0;
     for (const MaterialTransferLine &line : items)
-        total += wholePart(line.qty);
+        total = Whole::plus(total, line.wholeQty());
     return total;
 }
 

@@ -22,6 +22,10 @@ struct MaterialTransferLine
     // Nothing when the line cannot be read (a `qty` that is not a number);
     // `error` then says why.
     static std::optional<MaterialTransferLine> fromJson(const QJsonObject &map, QString *error = nullptr);
+
+    // The quantity cut toward zero to a whole number; 0 when it is beyond
+    // what a whole number can hold exactly (Whole::fromReal).
+    qint64 wholeQty() const;
 };
 
 // One stock transfer as listed. Built only by fromJson, never changed.

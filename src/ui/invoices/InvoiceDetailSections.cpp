@@ -1,6 +1,7 @@
 #include "ui/invoices/InvoiceDetailSections.h"
 
 #include "ui/style/Palette.h"
+#include "core/documents/FiscalCode.h"
 #include "core/documents/QrCode.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceItemsModel.h"
@@ -320,10 +321,10 @@ QWidget *buildHeader(const QJsonObject &invoice, const InvoiceFigures::EfrisData
     const QString ownerText = Json::anyText(owner, QStringLiteral("System"));
     chips << chip(ownerText.section(u'@', 0, 0), ShellStyle::kTextMid, header);
     if (efris.hasEfrisData) {
-        const QString fdn = text(invoice, "fiscal_document_number");
+        const QString fdn = FiscalCode::read(invoice, "fiscal_document_number").value_or(QString());
         if (!fdn.isEmpty())
             chips << chip(QStringLiteral("FDN: ") + fdn, kBlue, header);
-        const QString code = text(invoice, "antifake_code");
+        const QString code = FiscalCode::read(invoice, "antifake_code").value_or(QString());
         if (!code.isEmpty())
             chips << chip(QStringLiteral("Code: ") + code, kBlue, header);
     }
@@ -541,7 +542,7 @@ QWidget *buildEfrisInfo(const QJsonObject &invoice, const InvoiceFigures::EfrisD
     col->addWidget(row(box, {figure(QStringLiteral("Gross"), money(f.gross), kBlue, false, box),
                              figure(QStringLiteral("VAT"), money(f.vat), kBlue, false, box),
                              figure(QStringLiteral("Net"), money(f.net), kBlue, false, box)}));
-    const QString qr = text(invoice, "qr_code");
+    const QString qr = FiscalCode::read(invoice, "qr_code").value_or(QString());
     if (!qr.isEmpty()) {
         if (const std::optional<QrCode> code = QrCode::encode(qr)) {
             auto *image = new QLabel(box);

@@ -6,8 +6,6 @@
 
 #include <QEvent>
 #include <algorithm>
-#include <QLocale>
-#include <cmath>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -155,9 +153,8 @@ void SupplierInvoiceCardDelegate::paint(QPainter *p, const QStyleOptionViewItem 
         if (index.data(SupplierInvoiceListModel::IsPaidRole).toBool()) {
             drawText(p, l.dueLine, QStringLiteral("Fully Paid"), 13, QFont::DemiBold, kGreen, Qt::AlignRight | Qt::AlignVCenter);
         } else {
-            const double due = index.data(SupplierInvoiceListModel::OutstandingRole).toDouble();
-            drawText(p, l.dueLine.adjusted(0, 0, -110, 0), QStringLiteral("Outstanding: UGX ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(std::llround(due))),
-                     13, QFont::DemiBold, kRed);
+            drawText(p, l.dueLine.adjusted(0, 0, -110, 0),
+                     index.data(SupplierInvoiceListModel::OutstandingTextRole).toString(), 13, QFont::DemiBold, kRed);
             p->setPen(Qt::NoPen);
             p->setBrush(kBlue);
             p->drawRoundedRect(l.payNow, 8, 8);

@@ -171,7 +171,7 @@ void progressBar(QPainter &p, const QRect &r, const QColor &color, const QString
 {
     drawText(p, r.left(), r.top(), 16, r.width() / 2, label, font(11, QFont::Medium), color);
     drawText(p, r.left() + r.width() / 2, r.top(), 16, r.width() / 2,
-             QString::number(std::llround(percent)) + QStringLiteral("%"), font(11, QFont::DemiBold), color,
+             TeamRow::percentText(percent), font(11, QFont::DemiBold), color,
              Qt::AlignRight);
     const QRectF track(r.left(), r.top() + 20, r.width(), 4);
     roundedFill(p, track, 2, kTrack);

@@ -44,7 +44,7 @@ MaterialTransferCardDelegate::MaterialTransferCardDelegate(const MaterialTransfe
 
 QString MaterialTransferCardDelegate::lineChipText(const MaterialTransferLine &line)
 {
-    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode).arg(static_cast<qint64>(line.qty)).arg(line.uom);
+    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode).arg(line.wholeQty()).arg(line.uom);
 }
 
 QString MaterialTransferCardDelegate::moreItemsText(const MaterialTransfer &t)

@@ -126,7 +126,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
         auto *qtyCol = new QVBoxLayout(qtyBox);
         qtyCol->setContentsMargins(10, 4, 10, 4);
         qtyCol->setSpacing(0);
-        const QString qty = QString::number(static_cast<qint64>(line.qty));
+        const QString qty = QString::number(line.wholeQty());
         QLabel *qtyLabel = label(qty, 16, 700, accent, qtyBox);
         qtyLabel->setAlignment(Qt::AlignCenter);
         QLabel *uom = label(line.uom.toUpper(), 10, 600, accent, qtyBox);
