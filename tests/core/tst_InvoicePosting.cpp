@@ -108,8 +108,11 @@ void TestInvoicePosting::answers_data()
         << 200 << QByteArray(R"({"message":{"status":"success","invoice":{"name":"ACC-SINV-2026-00007"}}})") << true << ""
         << "" << -1;
     QTest::newRow("only a verification code: three keys, two null; empty VAT list dropped")
-        << 200 << QByteArray(R"({"message":{"invoice":{"antifake_code":12345},"ura_response":{"taxDetails":[]}}})") << true
+        << 200 << QByteArray(R"({"message":{"invoice":{"antifake_code":"12345"},"ura_response":{"taxDetails":[]}}})") << true
         << "" << "12345|null|null" << -1;
+    QTest::newRow("fiscal codes that are not text are left out")
+        << 200 << QByteArray(R"({"message":{"invoice":{"antifake_code":1e30,"fiscal_document_number":-1}}})") << true
+        << "" << "" << -1;
     QTest::newRow("VAT rows that are not a list are left out")
         << 200 << QByteArray(R"({"message":{"invoice":{"fiscal_document_number":"F1"},"ura_response":{"taxDetails":"n/a"}}})")
         << true << "" << "null|F1|null" << -1;

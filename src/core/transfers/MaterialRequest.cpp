@@ -4,9 +4,6 @@
 #include "core/format/Whole.h"
 #include "core/transfers/QuantityTotal.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace {
 
 bool missing(const QJsonValue &v)
