@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 // The application style sheet gives a widget its look from a property alone,
@@ -27,6 +29,8 @@ private slots:
     void cardVariant();
     void dropDownRowUnderThePointerIsReadable_data();
     void dropDownRowUnderThePointerIsReadable();
+    void scrollBarAtItsStartReadsSo_data();
+    void scrollBarAtItsStartReadsSo();
 
 private:
     static QColor centreOf(QWidget &w);
@@ -178,6 +182,42 @@ void TestAppStyle::dropDownRowUnderThePointerIsReadable()
     QVERIFY2(QColor(fill) != QColor(Qt::white), "the row under the pointer shows no highlight");
     QVERIFY2(contrast > 120, qPrintable(QStringLiteral("fill %1, contrast %2").arg(QColor(fill).name()).arg(contrast)));
     combo.hidePopup();
+}
+
+void TestAppStyle::scrollBarAtItsStartReadsSo_data()
+{
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("plain") << QString();
+    // A panel with a sheet of its own, as most screens have.
+    QTest::newRow("panel with its own sheet") << QStringLiteral("QWidget#Panel { background: white; }");
+}
+
+// A scroll bar at the start of its area shows its handle at the top, darker
+// than the groove below it: a light handle on a darker groove reads as a list
+// scrolled to its end.
+void TestAppStyle::scrollBarAtItsStartReadsSo()
+{
+    QFETCH(QString, sheet);
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("Panel"));
+    panel.setStyleSheet(sheet);
+    auto *area = new QScrollArea(&panel);
+    auto *content = new QWidget;
+    content->setFixedSize(200, 1200);
+    area->setWidget(content);
+    area->setGeometry(0, 0, 240, 400);
+    panel.resize(240, 400);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QScrollBar *bar = area->verticalScrollBar();
+    QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+    QCOMPARE(bar->value(), 0);
+    const QImage img = bar->grab().toImage();
+    const int x = img.width() / 2;
+    const QColor handle = img.pixelColor(x, 30);
+    const QColor groove = img.pixelColor(x, img.height() - 30);
+    QVERIFY2(handle.lightness() < groove.lightness() - 20,
+             qPrintable(QStringLiteral("handle %1, groove %2").arg(handle.name(), groove.name())));
 }
 
 QTEST_MAIN(TestAppStyle)

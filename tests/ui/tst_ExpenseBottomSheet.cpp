@@ -7,6 +7,7 @@
 #include "core/expenses/ExpenseService.h"
 #include "ui/expenses/ExpenseViewTab.h"
 #include "ui/print/PrintDialogSeam.h"
+#include "ui/style/AppStyle.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/PostingDatePicker.h"
 
@@ -110,6 +111,8 @@ private:
 void TestExpenseBottomSheet::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The program's own sheet, which draws the scroll bars.
+    AppStyle::install(*qApp);
 }
 
 void TestExpenseBottomSheet::init()

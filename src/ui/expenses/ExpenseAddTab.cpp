@@ -153,16 +153,8 @@ QWidget *ExpenseAddTab::buildFormCard()
     m_claimTypeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_claimTypeList->setSelectionMode(QAbstractItemView::NoSelection);
     m_claimTypeList->setUniformItemSizes(true);
-    // The scroll bar is drawn by this sheet too: a dark handle on a light
-    // groove, so that a list at its start reads as such (the plain sheet
-    // look, a white handle on a grey groove, reads as scrolled halfway down).
-    m_claimTypeList->setStyleSheet(
-        QStringLiteral("QListView { border: 1px solid %1; border-radius: 10px; background: white; }"
-                       "QScrollBar:vertical { background: %2; width: 10px; margin: 4px 2px 4px 0; border: none; border-radius: 4px; }"
-                       "QScrollBar::handle:vertical { background: %3; min-height: 24px; border-radius: 4px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(ShellStyle::rgb(kBorder), ShellStyle::rgb(QColor(Palette::slate100)), ShellStyle::rgb(QColor(Palette::slate400))));
+    m_claimTypeList->setStyleSheet(QStringLiteral("QListView { border: 1px solid %1; border-radius: 10px; background: white; }")
+                                       .arg(ShellStyle::rgb(kBorder)));
     connect(m_claimTypeList, &QListView::clicked, this,
             [this](const QModelIndex &index) { pickClaimType(index.data().toString()); });
     section->addWidget(m_claimTypeList);

@@ -52,6 +52,15 @@ QString styleSheet()
         // text stays dark, whatever sheet the drop-down's own field has.
         "QComboBox::item { color: @slate900; }"
         "QComboBox::item:selected { background: @navyMist; color: @slate900; }"
+        // Scroll bars: a dark handle on a light groove. The plain look, a
+        // light handle on a darker groove, reads as a list scrolled to its end.
+        "QScrollBar:vertical { background: @slate100; width: 12px; margin: 0; border: none; border-radius: 6px; }"
+        "QScrollBar:horizontal { background: @slate100; height: 12px; margin: 0; border: none; border-radius: 6px; }"
+        "QScrollBar::handle:vertical { background: @slate400; min-height: 32px; border-radius: 6px; }"
+        "QScrollBar::handle:horizontal { background: @slate400; min-width: 32px; border-radius: 6px; }"
+        "QScrollBar::handle:hover { background: @slate500; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
         "QPushButton[variant=\"disabled\"] { background: @slate300; color: white; border: none;"
         " border-radius: %1px; padding: 0 16px; font-weight: 700; }"))
                       .arg(kButtonRadius)
