@@ -4,7 +4,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFrame>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +33,7 @@ private slots:
     void dropDownRowUnderThePointerIsReadable();
     void scrollBarAtItsStartReadsSo_data();
     void scrollBarAtItsStartReadsSo();
+    void plainWidgetsAreSetInInter();
 
 private:
     static QColor centreOf(QWidget &w);
@@ -218,6 +221,17 @@ void TestAppStyle::scrollBarAtItsStartReadsSo()
     const QColor groove = img.pixelColor(x, img.height() - 30);
     QVERIFY2(handle.lightness() < groove.lightness() - 20,
              qPrintable(QStringLiteral("handle %1, groove %2").arg(handle.name(), groove.name())));
+}
+
+// Widgets that name no typeface, a question box among them, are set in Inter.
+void TestAppStyle::plainWidgetsAreSetInInter()
+{
+    QLabel label(QStringLiteral("Select Source Warehouse"));
+    QCOMPARE(QFontInfo(label.font()).family(), QStringLiteral("Inter"));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Void Invoice?"), QStringLiteral("Are you sure?"));
+    box.ensurePolished();
+    for (const QLabel *l : box.findChildren<QLabel *>())
+        QCOMPARE(QFontInfo(l->font()).family(), QStringLiteral("Inter"));
 }
 
 QTEST_MAIN(TestAppStyle)

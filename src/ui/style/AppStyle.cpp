@@ -1,9 +1,11 @@
 #include "ui/style/AppStyle.h"
 
+#include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QFont>
 #include <QStyle>
 #include <QWidget>
 
@@ -85,6 +87,13 @@ void install(QApplication &app)
     static const QString css = styleSheet();
     if (app.styleSheet() != css)
         app.setStyleSheet(css);
+    // Inter throughout: a widget that names no typeface of its own (a
+    // question box, a dialog's plain labels) inherits it, not the system's.
+    QFont base = QApplication::font();
+    if (base.family() != Fonts::interFamily()) {
+        base.setFamily(Fonts::interFamily());
+        QApplication::setFont(base);
+    }
 }
 
 void setVariant(QWidget *widget, const char *name, const char *value)
