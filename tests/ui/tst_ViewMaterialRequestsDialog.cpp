@@ -1,6 +1,10 @@
 #include "SampleMaterialRequests.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
+#include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
+#include "ui/style/Fonts.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/transfers/MaterialRequestApproveDialog.h"
 #include "ui/transfers/MaterialRequestCardDelegate.h"
@@ -106,6 +110,7 @@ private Q_SLOTS:
     void countsReadInTheSingularForOne_data();
     void countsReadInTheSingularForOne();
     void opensOnTodayAndCountsEverywhere();
+    void headerTextsAreWholeOrCutWithASign();
     void searchWithoutMatchShowsTheEmptyState();
     void failedRefreshKeepsTheCardsAndCollapsedSections();
     void rangePickerRelabelsAndFetches();
@@ -513,6 +518,39 @@ void TestViewMaterialRequestsDialog::silentServerEndsTheSpinner()
     QVERIFY(viewer->isLoading());
     QTRY_VERIFY(!viewer->isLoading());
     QCOMPARE(f.messages(), QStringList{QStringLiteral("Error loading requests: The server did not answer in time.")});
+}
+
+// At the program's smallest window every text of the header is whole, or cut
+// at its end with an ellipsis (the whole range stands in the chip below).
+void TestViewMaterialRequestsDialog::headerTextsAreWholeOrCutWithASign()
+{
+    QVERIFY(Fonts::registerFonts());
+    AppStyle::install(*qApp);
+    Fixture f;
+    f.window.resize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    f.open();
+    QWidget *header = f.viewer->findChild<QWidget *>(QStringLiteral("MaterialListHeader"));
+    QVERIFY(header);
+    // Once the card has grown to its full width.
+    QTRY_COMPARE(f.viewer->card()->width(), 535);
+    QTRY_VERIFY(header->isVisible());
+    int checked = 0;
+    for (QWidget *w : header->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(f.viewer))
+            continue;
+        if (auto *elided = qobject_cast<ElidedLabel *>(w)) {
+            const QString shown = elided->lines(elided->width()).value(0);
+            QVERIFY2(shown == elided->text() || (shown.endsWith(QChar(0x2026)) && elided->text().startsWith(shown.chopped(1))),
+                     qPrintable(shown));
+            ++checked;
+        } else if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty()) {
+            QVERIFY2(label->width() >= label->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(label->text()).arg(label->width()).arg(label->sizeHint().width())));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= 3);
+    QCOMPARE(f.viewer->rangeHeaderLabel()->text(), kToday);
 }
 
 QTEST_MAIN(TestViewMaterialRequestsDialog)

@@ -1,4 +1,5 @@
 #include "ShellTestEnv.h"
+#include "ui/widgets/ElidedLabel.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
 #include "core/transfers/MaterialTransferListModel.h"

@@ -4,11 +4,13 @@
 
 #include "core/AppContext.h"
 #include "core/platform/Clock.h"
+#include "ui/style/Fonts.h"
 #include "ui/style/Icons.h"
 #include "ui/transfers/MaterialRequestScreens.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogHeader.h"
+#include "ui/widgets/ElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,11 +113,19 @@ QWidget *MaterialListViewer::buildHeader()
     m_header->titles()->addWidget(m_counts);
     auto *rangeRow = new QHBoxLayout;
     rangeRow->setSpacing(4);
-    rangeRow->addWidget(label(QStringLiteral("Showing %1 for: ").arg(m_look.noun), 12, 400, c.hint, m_header));
-    m_rangeHeader = label({}, 12, 700, c.text, m_header);
+    QLabel *showing = label(QStringLiteral("Showing %1 for: ").arg(m_look.noun), 12, 400, c.hint, m_header);
+    showing->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    rangeRow->addWidget(showing);
+    // Cut at its end when the header is narrow: the chip under the search
+    // shows the whole range.
+    m_rangeHeader = new ElidedLabel({}, 1, m_header);
     m_rangeHeader->setObjectName(QStringLiteral("HeaderRange"));
-    rangeRow->addWidget(m_rangeHeader);
-    rangeRow->addStretch(1);
+    QFont rangeFont(Fonts::interFamily());
+    rangeFont.setPixelSize(12);
+    rangeFont.setWeight(QFont::Bold);
+    m_rangeHeader->setFont(rangeFont);
+    m_rangeHeader->setColor(c.text);
+    rangeRow->addWidget(m_rangeHeader, 1);
     m_header->titles()->addLayout(rangeRow);
 
     m_calendar = squareButton(QStringLiteral("CalendarButton"),

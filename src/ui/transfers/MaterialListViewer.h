@@ -12,6 +12,7 @@ struct AppContext;
 class DialogHeader;
 class QAbstractItemDelegate;
 class QAbstractItemModel;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -38,7 +39,7 @@ public:
     bool isRefreshing() const { return m_refreshing; }
 
     QLabel *countsLabel() const { return m_counts; }
-    QLabel *rangeHeaderLabel() const { return m_rangeHeader; }
+    ElidedLabel *rangeHeaderLabel() const { return m_rangeHeader; }
     QLabel *foundChip() const { return m_found; }
     QLabel *rangeChip() const { return m_rangeChip; }
     QLineEdit *searchField() const { return m_search; }
@@ -97,7 +98,7 @@ private:
     bool m_refreshing = false;
     DialogHeader *m_header = nullptr;
     QLabel *m_counts = nullptr;
-    QLabel *m_rangeHeader = nullptr;
+    ElidedLabel *m_rangeHeader = nullptr;
     QPushButton *m_calendar = nullptr;
     QPushButton *m_refresh = nullptr;
     QWidget *m_refreshSpinner = nullptr;
