@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QPointer>
 #include <QToolButton>
@@ -30,6 +31,8 @@ class TestInvoicesBottomSheet : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void opensAndListsOwnRecords();
+    void narrowCardsStillTellInvoicesApart_data();
+    void narrowCardsStillTellInvoicesApart();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -536,6 +539,31 @@ void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
     QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
     QTRY_COMPARE(env.notifier.messages(), QStringList{told});
     QVERIFY(env.notifier.firstShown().options.isError);
+}
+
+void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("own list at 1024") << 372;
+    QTest::newRow("own list at 1600") << 760;
+}
+
+// Two invoices that differ only in their number's last digit paint apart: the
+// number is the one thing a cashier looks for on the card, so a narrow card
+// never drops it nor cuts off its end.
+void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart()
+{
+    QFETCH(int, width);
+    const auto paint = [width](const QString &name) {
+        QImage img(width, 100, QImage::Format_ARGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        SalesRecordCard::paintInvoice(p, img.rect(), SalesRecord(QJsonObject{
+            {"name", name}, {"customer", "Walk-in Customer"}, {"status", "Partly Paid"}, {"posting_date", "2026-12-15"},
+            {"grand_total", 120000}, {"paid_amount", 70000}, {"outstanding_amount", 50000}}), false);
+        return img;
+    };
+    QVERIFY(paint(QStringLiteral("ACC-SINV-2026-10001")) != paint(QStringLiteral("ACC-SINV-2026-10002")));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

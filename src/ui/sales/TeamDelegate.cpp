@@ -63,12 +63,12 @@ int textWidth(const QFont &f, const QString &s)
 
 // Elided text in a box; answers where it ends.
 int drawText(QPainter &p, int x, int top, int height, int maxWidth, const QString &s, const QFont &f, const QColor &c,
-             Qt::Alignment align = Qt::AlignLeft)
+             Qt::Alignment align = Qt::AlignLeft, Qt::TextElideMode elide = Qt::ElideRight)
 {
     if (maxWidth <= 0)
         return x;
     const QFontMetrics fm(f);
-    const QString shown = fm.elidedText(s, Qt::ElideRight, maxWidth);
+    const QString shown = fm.elidedText(s, elide, maxWidth);
     p.setFont(f);
     p.setPen(c);
     p.drawText(QRect(x, top, maxWidth, height), int(align | Qt::AlignVCenter), shown);
@@ -282,7 +282,9 @@ void paintSaleCard(QPainter &p, const QRect &r, const SalesRecord &invoice, bool
     iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), SalesRecordCard::statusIcon(status), color);
     const int x0 = c.left() + 60;
     const int limit = c.right() - 44 - kRightCol;
-    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(invoice, "name", QString()), font(13, QFont::Bold), kText);
+    // Cut in its middle: the end of an invoice's number tells it apart.
+    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(invoice, "name", QString()), font(13, QFont::Bold), kText,
+             Qt::AlignLeft, Qt::ElideMiddle);
     drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(invoice, "customer", QString()), font(12), kSlate);
     Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,

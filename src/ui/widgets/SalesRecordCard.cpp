@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace SalesRecordCard {
@@ -73,12 +74,13 @@ void iconTile(QPainter &p, const QRect &tile, Glyph glyph, const QColor &color)
 }
 
 // Elided text from `x` on the line whose top is `top`; answers where it ends.
-int text(QPainter &p, int x, int top, int height, int maxWidth, const QString &s, const QFont &f, const QColor &c)
+int text(QPainter &p, int x, int top, int height, int maxWidth, const QString &s, const QFont &f, const QColor &c,
+         Qt::TextElideMode elide = Qt::ElideRight)
 {
     if (maxWidth <= 0)
         return x;
     const QFontMetrics fm(f);
-    const QString shown = fm.elidedText(s, Qt::ElideRight, maxWidth);
+    const QString shown = fm.elidedText(s, elide, maxWidth);
     p.setFont(f);
     p.setPen(c);
     const int w = std::min(fm.horizontalAdvance(shown), maxWidth);
@@ -150,9 +152,29 @@ void amountColumn(QPainter &p, const QRect &card, const QString &amount, const Q
     }
 }
 
-int textRight(const QRect &card)
+// The amount column's width: its figure, its caption or the paid bar,
+// whichever is widest, and at most kRight; the texts get the rest.
+int amountRoom(const QString &amount, const QString &caption = {})
 {
-    return card.right() - 36 - kRight - 12;
+    const int figure = QFontMetrics(font(16, QFont::Bold)).horizontalAdvance(amount);
+    const int under = caption.isEmpty() ? 0 : QFontMetrics(font(11)).horizontalAdvance(caption);
+    return std::min(kRight, std::max({90, figure, under}));
+}
+
+int textRight(const QRect &card, int amountRoom)
+{
+    return card.right() - 36 - amountRoom - 12;
+}
+
+// A record's name on its first line. It comes before the chip beside it: on a
+// narrow card it takes the line, cut in its middle so that the digits telling
+// it apart stay, and the chip gets what is left. Answers where it ends.
+int recordName(QPainter &p, int x0, int top, int limit, int chipRoom, const QString &name)
+{
+    const QFont f = font(15, QFont::Bold);
+    const int line = std::max(0, limit - x0);
+    const int room = std::min(line, std::max(line - chipRoom, QFontMetrics(f).horizontalAdvance(name)));
+    return text(p, x0, top + kLine1, 22, room, name, f, kText, Qt::ElideMiddle);
 }
 
 } // namespace
@@ -309,10 +331,11 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), statusIcon(f.status), color);
 
     const int x0 = card.left() + 72;
-    const int limit = textRight(card);
+    const QString amount = money(f.amount);
+    const int limit = textRight(card, amountRoom(amount));
     const int top = card.top();
-    int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 90), textOr(invoice, "name", QString()),
-                 font(15, QFont::Bold), kText);
+    // The status chip's colour is also the icon's, so the number goes first.
+    int x = recordName(p, x0, top, limit, 90, textOr(invoice, "name", QString()));
     chip(p, x + 8, top + kLine1 + 1, limit, f.status, color, tint(color, 0.1));
     text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
          kSlate);
@@ -330,7 +353,7 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     if (!f.returnedLine.isEmpty())
         mark(p, x + 4, top + kLine3, limit, Glyph::Return, f.returnedLine, kNavy, true);
 
-    amountColumn(p, card, money(f.amount), f.amountColor, QString());
+    amountColumn(p, card, amount, f.amountColor, QString());
     if (f.showsBar) {
         const QRectF track(card.right() - 36 - 90, top + kLine2 + 4, 90, 6);
         QPainterPath t;
@@ -366,13 +389,14 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
              color);
 
     const int x0 = card.left() + 72;
-    const int limit = textRight(card);
+    const QString amount = money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
+    const QString received = QStringLiteral("Received");
+    const int limit = textRight(card, amountRoom(amount, received));
     // The "View" hint stands at the far right of the first line.
     const QString view = QStringLiteral("View");
     const int viewWidth = QFontMetrics(font(10, QFont::DemiBold)).horizontalAdvance(view) + 16 + 14;
     const int firstLimit = limit - viewWidth - 8;
-    int x = text(p, x0, top + kLine1, 22, std::max(0, firstLimit - x0 - 130),
-                 textOr(payment, "name", QStringLiteral("Payment")), font(15, QFont::Bold), kText);
+    int x = recordName(p, x0, top, firstLimit, 130, textOr(payment, "name", QStringLiteral("Payment")));
     chip(p, x + 8, top + kLine1 + 1, firstLimit, refund ? QStringLiteral("Refund") : QStringLiteral("Payment Received"),
          color, tint(color, 0.1));
     chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
@@ -381,8 +405,7 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
              kGrey, false);
     mark(p, x + 4, top + kLine3, limit, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
          kGrey, true);
-    amountColumn(p, card, money(SalesRecords::amount(payment, QStringLiteral("paid_amount"))), color,
-                 QStringLiteral("Received"));
+    amountColumn(p, card, amount, color, received);
     chevron(p, card, mid);
 
     const QRect line = referencesLineRect(row, payment);
@@ -425,9 +448,10 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
     frame(p, card, tint(kCyan, 0.3), hovered);
     iconTile(p, QRect(card.left() + 14, card.center().y() - kIcon / 2, kIcon, kIcon), Glyph::Cash, kCyan);
     const int x0 = card.left() + 72;
-    const int limit = textRight(card);
-    const int x = text(p, x0, top + kLine1, 22, std::max(0, limit - x0 - 100),
-                       textOr(entry, "name", QStringLiteral("Excess Cash")), font(15, QFont::Bold), kText);
+    const QString amount = money(SalesRecords::amount(entry, QStringLiteral("amount")));
+    const QString posted = QStringLiteral("Posted");
+    const int limit = textRight(card, amountRoom(amount, posted));
+    const int x = recordName(p, x0, top, limit, 100, textOr(entry, "name", QStringLiteral("Excess Cash")));
     chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(Palette::cyan800), tint(kCyan, 0.12));
     text(p, x0, top + kLine2, 20, limit - x0, QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown")),
          font(13), kSlate);
@@ -435,7 +459,7 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
                            dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
     chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800),
          tint(kCyan, 0.12), Glyph::Store);
-    amountColumn(p, card, money(SalesRecords::amount(entry, QStringLiteral("amount"))), kCyan, QStringLiteral("Posted"));
+    amountColumn(p, card, amount, kCyan, posted);
     chevron(p, card, card.center().y());
     p.restore();
 }
