@@ -88,6 +88,7 @@ class TestMaterialTransfer : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void readsRecordsWithDefaults();
+    void totalKeepsUnitsApart();
     void answerShapes_data();
     void answerShapes();
     void filterBySearchAndDay_data();
@@ -316,6 +317,21 @@ void TestMaterialTransfer::goneModelDropsTheAnswer()
     delete model;
     QCoro::waitFor(std::move(task));
     QVERIFY(s.notifier.shown().isEmpty());
+}
+
+// Quantities of different units are never added: one total per unit.
+void TestMaterialTransfer::totalKeepsUnitsApart()
+{
+    QJsonObject box = line(QStringLiteral("A"), 1);
+    box.insert(QStringLiteral("uom"), QStringLiteral("Box"));
+    QJsonObject nos = line(QStringLiteral("A"), 6);
+    nos.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
+    QJsonObject more = line(QStringLiteral("B"), 2.7);
+    more.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
+    const MaterialTransfer t = transfer(transferJson(QStringLiteral("STE-1"), QStringLiteral("2026-12-13"), {nos, box, more}));
+    QCOMPARE(t.totalQuantityText(), QStringLiteral("8 Nos + 1 Box"));
+    QCOMPARE(transfer(transferJson(QStringLiteral("STE-2"), QStringLiteral("2026-12-13"), {nos, more})).totalQuantityText(),
+             QStringLiteral("8"));
 }
 
 void TestMaterialTransfer::sampleBackendListsTheRange()

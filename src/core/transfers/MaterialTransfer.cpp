@@ -3,6 +3,7 @@
 #include "core/format/Json.h"
 #include "core/format/Whole.h"
 #include "core/transfers/MaterialRequest.h"
+#include "core/transfers/QuantityTotal.h"
 
 #include <QLocale>
 
@@ -96,6 +97,14 @@ qint64 MaterialTransfer::totalQuantity() const
     for (const MaterialTransferLine &line : items)
         total = Whole::plus(total, line.wholeQty());
     return total;
+}
+
+QString MaterialTransfer::totalQuantityText() const
+{
+    QList<QPair<qint64, QString>> quantities;
+    for (const MaterialTransferLine &line : items)
+        quantities.append({line.wholeQty(), line.uom});
+    return QuantityTotal::text(quantities);
 }
 
 QString MaterialTransfer::formattedPostingDate() const

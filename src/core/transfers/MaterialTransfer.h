@@ -51,6 +51,9 @@ struct MaterialTransfer
     QString targetWarehouse() const;
     // The sum of the lines' quantities, each cut toward zero first.
     qint64 totalQuantity() const;
+    // The total as shown: one number when every line is in one unit, else one
+    // total per unit ("8 Nos + 1 Box"), never units added together.
+    QString totalQuantityText() const;
     // "05 Mar 2025" and "05 Mar 2025 14:07".
     QString formattedPostingDate() const;
     QString formattedCreation() const;

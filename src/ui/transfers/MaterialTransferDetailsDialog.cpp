@@ -84,7 +84,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
     buildInfoRowWithIcon(info, QStringLiteral("Source Warehouse"), transfer.sourceWarehouse(), kBlue, kBlue);
     buildInfoRowWithIcon(info, QStringLiteral("Target Warehouse"), transfer.targetWarehouse(), kGreen, kGreen);
     buildInfoRow(info, QStringLiteral("Total Items"), QString::number(transfer.items.size()));
-    buildInfoRow(info, QStringLiteral("Total Quantity"), QString::number(transfer.totalQuantity()));
+    buildInfoRow(info, QStringLiteral("Total Quantity"), transfer.totalQuantityText());
     col->addWidget(info);
 
     m_heading = label(itemsHeading(), 15, 700, c.text, inner);
