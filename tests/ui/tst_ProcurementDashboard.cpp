@@ -70,7 +70,8 @@ private Q_SLOTS:
     void formatDate();
     void detailPanel_data();
     void detailPanel();
-    void lineQuantityBeyondWholeNumbersReadsZero();
+    void lineQuantityAsBought_data();
+    void lineQuantityAsBought();
     void supplierRanking();
     void opensOnCurrentMonthAndSelectsFirst();
     void searchFiltersBothTabs();
@@ -140,19 +141,37 @@ void TestProcurementDashboard::detailPanel()
     QCOMPARE(child<QLabel>(&panel, "DetailDue")->text(), due);
     QCOMPARE(child<QLabel>(&panel, "LineCount")->text(), QStringLiteral("1 item"));
     const QAbstractItemModel *lines = panel.lineTable()->model();
-    QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2")); // 2.5 truncated
+    QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2.5"));
     QCOMPARE(lines->index(0, 3).data().toString(), QStringLiteral("PCS"));
     QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("1,200"));
     panel.showInvoice(std::nullopt);
     QVERIFY(!panel.payButton()->isVisible());
 }
 
-void TestProcurementDashboard::lineQuantityBeyondWholeNumbersReadsZero()
+// A line reads QTY × PRICE = TOTAL: the quantity keeps its fraction, written
+// plainly and with no more digits than it has.
+void TestProcurementDashboard::lineQuantityAsBought_data()
 {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("row"); // QTY x PRICE = TOTAL
+    QTest::newRow("half") << QByteArray(R"({"qty": 0.5, "rate": 1248, "amount": 624})") << "0.5 x 1,248 = 624";
+    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,822";
+    QTest::newRow("whole") << QByteArray(R"({"qty": 12, "rate": 500, "amount": 6000})") << "12 x 500 = 6,000";
+    QTest::newRow("returned") << QByteArray(R"({"qty": -2.7, "rate": 100, "amount": -270})") << "-2.7 x 100 = -270";
+    QTest::newRow("beyond whole numbers") << QByteArray(R"({"qty": 1e21, "rate": 1, "amount": 1e21})")
+                                          << "1000000000000000000000 x 1 = 1,000,000,000,000,000,000,000";
+}
+
+void TestProcurementDashboard::lineQuantityAsBought()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, row);
     InvoiceLinesModel m;
-    m.setLines(QJsonArray{obj(R"({"item_name": "Rice", "qty": 1e30})"), obj(R"({"item_name": "Salt", "qty": -2.7})")});
-    QCOMPARE(m.index(0, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("0"));
-    QCOMPARE(m.index(1, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("-2"));
+    m.setLines(QJsonArray{obj(line.constData())});
+    QCOMPARE(m.index(0, InvoiceLinesModel::Qty).data().toString() + QStringLiteral(" x ")
+                 + m.index(0, InvoiceLinesModel::Price).data().toString() + QStringLiteral(" = ")
+                 + m.index(0, InvoiceLinesModel::Total).data().toString(),
+             row);
 }
 
 void TestProcurementDashboard::supplierRanking()
