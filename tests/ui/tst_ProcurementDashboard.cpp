@@ -4,6 +4,8 @@
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
 #include "ui/purchasing/ManagementDashboard.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
@@ -78,6 +80,8 @@ private Q_SLOTS:
     void payAndStatementGoThroughTheDoors();
     void reloadAfterPayment_data();
     void reloadAfterPayment();
+    void statementPaymentReachesTheDashboard_data();
+    void statementPaymentReachesTheDashboard();
     void purchaseFromTheMenu();
 };
 
@@ -310,6 +314,72 @@ void TestProcurementDashboard::reloadAfterPayment()
     QCOMPARE(f.env.notifier.messages().constFirst(), QStringLiteral("Payment of UGX 320,000 processed successfully!"));
     QCOMPARE(f.env.notifier.lastMessage(), notice);
     QCOMPARE(f.env.notifier.lastShown().options.isError, !failing.isEmpty());
+}
+
+void TestProcurementDashboard::statementPaymentReachesTheDashboard_data()
+{
+    QTest::addColumn<bool>("balancesFailOnce");
+    QTest::newRow("balances reload") << false;
+    QTest::newRow("failed balance reload, then refresh") << true;
+}
+
+// Paid from the supplier's statement: the dashboard behind it shows the
+// supplier's new balance at once, or, when that reload failed, after its
+// refresh; never the old one until it is opened again.
+void TestProcurementDashboard::statementPaymentReachesTheDashboard()
+{
+    QFETCH(bool, balancesFailOnce);
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading());
+    const QString nile = QStringLiteral("Nile Breweries");
+    QCOMPARE(c->state().supplierBalances().value(nile), 264000.0);
+    bool failing = false;
+    const FakeHandler balances = f.env.server.route("GET", kBalances);
+    f.env.server.onMethod("GET", kBalances, [&failing, balances](const FakeRequest &req) {
+        return failing ? FakeResponse::json(QJsonObject(), 500) : balances(req);
+    });
+    failing = balancesFailOnce;
+
+    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
+    int row = -1;
+    for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
+        if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == nile)
+            row = r;
+    QVERIFY(row >= 0);
+    clickRow(c->supplierList(), row);
+    QDialog *statement = nullptr;
+    QTRY_VERIFY((statement = visibleDialog(f.window, "SupplierStatementDialog")));
+    auto *sd = static_cast<SupplierStatementDialog *>(statement);
+    QTRY_VERIFY(!sd->isLoading() && sd->statement());
+    QVERIFY2(sd->payButton()->text().startsWith(QStringLiteral("Pay Supplier")), qPrintable(sd->payButton()->text()));
+    QTest::mouseClick(sd->payButton(), Qt::LeftButton);
+    PayPurchaseInvoiceDialog *pay = nullptr;
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    const double paid = pay->amountField()->text().toDouble();
+    QVERIFY(paid > 0);
+    const int balanceLoads = f.env.server.requestsTo(kBalances).size();
+    pay->selectMethod(0);
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balanceLoads && !c->state().isLoadingBalances());
+
+    const auto shown = [&] {
+        for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
+            if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == nile)
+                return c->supplierModel()->index(r).data(SupplierRankModel::BalanceRole).toDouble();
+        return -1.0;
+    };
+    if (balancesFailOnce) {
+        QCOMPARE(shown(), 264000.0); // nothing newer came
+        QTRY_COMPARE(f.env.notifier.lastMessage(), QString::fromLatin1(ManagementDashboardContent::kReloadFailed));
+        failing = false;
+        statement->reject();
+        QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));
+        QTest::mouseClick(child<QToolButton>(c, "RefreshButton"), Qt::LeftButton);
+        QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balanceLoads + 1 && !c->state().isLoadingBalances());
+    }
+    QCOMPARE(c->state().supplierBalances().value(nile), 264000.0 - paid);
+    QCOMPARE(shown(), 264000.0 - paid);
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()
