@@ -20,6 +20,8 @@ private Q_SLOTS:
     void decimalText();
     void decimalRead_data();
     void decimalRead();
+    void decimalArithmetic_data();
+    void decimalArithmetic();
 };
 
 void TestMoney::formatCurrency_data()
@@ -145,6 +147,38 @@ void TestMoney::decimalRead()
     QCOMPARE(read.has_value(), readable);
     if (readable)
         QCOMPARE(*read, value);
+}
+
+// Sums and products of typed figures read as a person works them out.
+void TestMoney::decimalArithmetic_data()
+{
+    QTest::addColumn<bool>("isProduct");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("minus one from 2.2") << false << 2.2 << -1.0 << "1.2";
+    QTest::newRow("plus one to 4.4") << false << 4.4 << 1.0 << "5.4";
+    QTest::newRow("tenths") << false << 0.1 << 0.2 << "0.3";
+    QTest::newRow("amounts of two lines") << false << 8821.8 << 99.9 << "8921.7";
+    QTest::newRow("whole") << false << 250000.0 << 1500.0 << "251500";
+    QTest::newRow("0.7 at 1,100") << true << 0.7 << 1100.0 << "770";
+    QTest::newRow("2.9 at 3,042") << true << 2.9 << 3042.0 << "8821.8";
+    QTest::newRow("half at 1,248") << true << 0.5 << 1248.0 << "624";
+    QTest::newRow("0.7 a piece, box of 12") << true << 0.7 << 12.0 << "8.4";
+    QTest::newRow("both with fractions") << true << 1.25 << 0.5 << "0.625";
+    QTest::newRow("0.3 at 3") << true << 0.3 << 3.0 << "0.9";
+    QTest::newRow("whole at whole") << true << 3.0 << 6000.0 << "18000";
+}
+
+void TestMoney::decimalArithmetic()
+{
+    QFETCH(bool, isProduct);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, expected);
+    const double result = isProduct ? Decimal::product(a, b) : Decimal::sum(a, b);
+    QCOMPARE(Decimal::text(result), expected); // the text, not a near value
+    QCOMPARE(Decimal::places(result), int(expected.contains(u'.') ? expected.size() - expected.indexOf(u'.') - 1 : 0));
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

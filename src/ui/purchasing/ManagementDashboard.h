@@ -61,7 +61,8 @@ private:
     void showPaymentDialog();
     void openStatement(const QModelIndex &index);
     // After a created purchase or a payment: invoices, balances, the opener's
-    // callback, then `done`, or kReloadFailed when a reload failed.
+    // callback, then `done` (nothing when empty), or kReloadFailed when a
+    // reload failed.
     QCoro::Task<> reloadAfter(QString done, int durationMs);
 
     QString m_baseUrl;

@@ -435,7 +435,9 @@ QCoro::Task<> SupplierStatementDialog::showPaySupplierDialog()
 QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 {
     QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self, amount](double posted) {
+    auto onSuccess = [self, amount, onPaid = m_onPaid](double posted) {
+        if (onPaid)
+            onPaid();
         if (self)
             self->afterPayment(amount, posted, false);
     };
@@ -446,7 +448,9 @@ QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 QCoro::Task<> SupplierStatementDialog::showPayInvoiceDialog(QJsonObject invoice)
 {
     QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self](double posted) {
+    auto onSuccess = [self, onPaid = m_onPaid](double posted) {
+        if (onPaid)
+            onPaid();
         if (self)
             self->afterPayment(0.0, posted, true);
     };
@@ -536,10 +540,11 @@ void SupplierStatementDialog::redraw()
 }
 
 QCoro::Task<> showSupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
-                                          QList<QJsonObject> paymentModes)
+                                          QList<QJsonObject> paymentModes, std::function<void()> onPaid)
 {
     QPointer<SupplierStatementDialog> dialog =
         new SupplierStatementDialog(context, ctx, std::move(supplierName), std::move(baseUrl), std::move(paymentModes));
+    dialog->setOnPaid(std::move(onPaid));
     dialog->open();
     const int result = co_await awaitDialog(dialog.data());
     Q_UNUSED(result);
