@@ -981,7 +981,7 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<int>("items"); // of the catalogue: the store's size
 
-    for (const auto &[size, items] : {std::pair{"small", 60}, std::pair{"large", 300}}) {
+    for (const auto &[size, items] : {std::pair{"small", 360}, std::pair{"large", 1030}}) {
         QTest::addRow("%s store, page overwritten", size) << "noise" << items;
         QTest::addRow("%s store, page zeroed", size) << "zeroed" << items;
         QTest::addRow("%s store, 16 bytes inside", size) << "inside" << items;
