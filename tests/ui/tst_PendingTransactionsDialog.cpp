@@ -134,6 +134,7 @@ private Q_SLOTS:
     void heldDialogCountsAndClearAll();
     void heldCardShowsItsButtonWhole_data();
     void heldCardShowsItsButtonWhole();
+    void refusedSaleCardReadsTheSameAfterARestart();
     void changeDialog();
 };
 
@@ -464,6 +465,33 @@ void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole()
     // The button sits at the card's bottom, above its padding and margin.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 30));
     QTRY_COMPARE(s.env.state->cartItems().size(), 4);
+}
+
+// A sale the server refused is parked with its reason; a restart reads it from
+// the store with that reason, so that its card still reads "Failed" with the
+// reason and offers a retry.
+void TestPendingTransactionsDialog::refusedSaleCardReadsTheSameAfterARestart()
+{
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal(); });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome outcome = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(outcome.kind, CheckoutOutcome::Kind::Parked);
+    const HeldTransaction before = env.state->heldTransactions().first();
+    QVERIFY(before.error.contains(QStringLiteral("Customer is disabled")));
+
+    // The next start: the selling screen's held sales are read from the same store.
+    PosState state;
+    HeldSales reloaded(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    QCOMPARE(reloaded.loadHeldTransactionsFromPrefs({}), 1);
+    const HeldTransaction &after = state.heldTransactions().first();
+    QCOMPARE(after.error, before.error);
+    QCOMPARE(after.pendingId, before.pendingId);
+    for (const HeldTransaction &held : {before, after}) {
+        QCOMPARE(HeldTransactionCard::statusText(held), QStringLiteral("Failed"));
+        QCOMPARE(HeldTransactionCard::buttonText(held), QStringLiteral("Retry Transaction"));
+    }
 }
 
 void TestPendingTransactionsDialog::changeDialog()

@@ -2,6 +2,7 @@
 
 #include "core/storage/KeptCopies.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -96,7 +97,10 @@ private:
     bool salvageLeftDamagedCopy();
     void restoreMissingKeptValues();
     void keepCopiesOfStoredValues();
-    void closeUnsalvaged(const QString &source);
+    void closeUnsalvaged(const QString &source, QString cause = {});
+    bool keptValuesReadWhole() const;
+    void readKeptFromCopies();
+    std::optional<QString> takeRecoveryNotice();
     std::optional<QString> read(const QString &key, QChar type) const;
     bool write(const QString &key, QChar type, const QString &value);
 
@@ -109,5 +113,10 @@ private:
     // a damaged copy or the kept copies): the store stays closed, so that no
     // write can replace what is still to come back.
     QString m_unsalvaged;
+    QString m_unsalvagedCause; // why it could not be replaced, as SQLite said
+    // Kept values read from their copies because the store cannot give them
+    // (type letter and text by key); how many entries they hold.
+    QHash<QString, std::pair<QChar, QString>> m_fromCopies;
+    int m_fromCopiesEntries = 0;
     std::optional<Recovery> m_recovery;
 };
