@@ -103,9 +103,11 @@ void keepFilesNearWhatTheyHold(QSqlDatabase db)
 
 // Free pages go back in steps of this many, each step a transaction of its
 // own with a pause after it, so that a write on another connection (a sale
-// being held) waits for one short step at most instead of the whole.
-constexpr int kPagesPerStep = 2048;
-constexpr unsigned long kPauseBetweenStepsMs = 20;
+// being held) waits for one short step at most instead of the whole: the
+// pause is longer than the longest sleep of SQLite's busy wait, so a waiting
+// write always tries again within it.
+constexpr int kPagesPerStep = 4096;
+constexpr unsigned long kPauseBetweenStepsMs = 110;
 
 bool giveBackFreeSpace(QSqlDatabase db)
 {
