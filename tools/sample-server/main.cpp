@@ -18,13 +18,19 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption itemsOpt(QStringLiteral("items"), QStringLiteral("Number of catalogue items."), QStringLiteral("count"), QStringLiteral("400"));
+    QCommandLineOption descriptionOpt(QStringLiteral("description-length"),
+                                      QStringLiteral("Write every item's description out to this many characters."),
+                                      QStringLiteral("characters"), QStringLiteral("0"));
     parser.addOption(portOpt);
     parser.addOption(itemsOpt);
+    parser.addOption(descriptionOpt);
     parser.process(app);
 
     FakeServer server;
     SampleBackend::Options options;
     options.catalogueSize = parser.value(itemsOpt).toInt();
+    if (const int length = parser.value(descriptionOpt).toInt(); length > 0)
+        options.extra.insert(QStringLiteral("item_description_length"), length);
     SampleBackend backend(server, options);
     SampleShop::openDemoShop(backend);
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {

@@ -6,6 +6,7 @@
 #include <QAtomicInteger>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include "core/platform/Worker.h"
 
 #include <algorithm>
@@ -89,6 +91,77 @@ bool hasOwnShape(QSqlDatabase db)
     return false;
 }
 
+// Pages a removed value leaves free go back to the disk when asked
+// (giveBackFreeSpace), and the write-ahead log is cut back to a few pages
+// whenever it starts over, instead of staying as long as the largest write
+// ever made. The free-page mode takes on a new file only before its table and
+// its journal mode exist; a store made without it gets it from
+// switchOnFreeSpaceReturn.
+constexpr int kIncrementalVacuum = 2;
+constexpr qint64 kWalKeptBytes = 4 * 1024 * 1024;
+
+std::optional<qint64> pragmaNumber(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+void keepFilesNearWhatTheyHold(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    // Only on a file without a table: on any other, setting the mode writes
+    // to the file (its header), and a file found damaged must stay untouched.
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) == 0 && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+        && q.next() && q.value(0).toInt() == 0)
+        q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kWalKeptBytes));
+}
+
+// Free pages go back in steps of this many, each step a transaction of its
+// own with a pause after it, so that a write on another connection (a sale
+// being held) waits for one short step at most instead of the whole: the
+// pause is longer than the longest sleep of SQLite's busy wait, so a waiting
+// write always tries again within it.
+constexpr int kPagesPerStep = 4096;
+constexpr unsigned long kPauseBetweenStepsMs = 110;
+
+bool giveBackFreeSpace(QSqlDatabase db)
+{
+    bool ok = true;
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) == kIncrementalVacuum) {
+        const qint64 free = pragmaNumber(db, QStringLiteral("freelist_count")).value_or(0);
+        // Bounded: pages another connection frees meanwhile wait for the next time.
+        for (qint64 left = free; left > 0 && ok;) {
+            const qint64 step = std::min<qint64>(left, kPagesPerStep);
+            ok = db.transaction();
+            QSqlQuery q(db);
+            // Each run of the pragma gives back one page (the driver steps it once).
+            ok = ok && q.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+            for (qint64 i = 0; i < step && ok; ++i)
+                ok = q.exec();
+            q.finish();
+            if (!ok) {
+                qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot give free pages back:" << q.lastError().text();
+                db.rollback();
+                break;
+            }
+            ok = db.commit();
+            left -= step;
+            if (left > 0)
+                QThread::msleep(kPauseBetweenStepsMs);
+        }
+    }
+    // Waits (within the busy timeout) for readers of older writes, then cuts the log to nothing.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0) {
+        qCDebug(lcPrefs).noquote() << "The write-ahead log could not be cut back now";
+        return false;
+    }
+    return ok;
+}
+
 bool openConnection(const QString &name, const QString &file, Access access = Access::ReadWrite)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -112,6 +185,7 @@ bool openConnection(const QString &name, const QString &file, Access access = Ac
     // A table of another shape is left as it is, to be salvaged.
     if (!hasOwnShape(db))
         return false;
+    keepFilesNearWhatTheyHold(db);
     q.exec(access == Access::Build ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
@@ -591,6 +665,33 @@ PreferenceStore::PreferenceStore(QString filePath, QList<KeptValue> kept)
         keepCopiesOfStoredValues();
     else
         readKeptFromCopies();
+    if (m_open && !m_readOnly)
+        switchOnFreeSpaceReturn();
+}
+
+// A store made before free pages were given back holds on to every page it
+// ever used, and only a rewrite of the whole file changes that. It is done
+// once, here at open, before anything can write to the store, so that no held
+// or queued sale has to wait for it or can be refused meanwhile. The rewrite
+// is one transaction: cut short (a full disk, a power cut), the store stays as
+// it was, and the next open tries again.
+void PreferenceStore::switchOnFreeSpaceReturn()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) != 0)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 before = QFileInfo(m_filePath).size();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL")) || !q.exec(QStringLiteral("VACUUM"))) {
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot switch the preferences to giving free pages back:"
+                                     << q.lastError().text();
+        return;
+    }
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    qCInfo(lcPrefs).noquote() << LogSym::Ok << "Preferences rewritten to give free pages back:" << before << "->"
+                              << QFileInfo(m_filePath).size() << "bytes in" << timer.elapsed() << "ms";
 }
 
 void PreferenceStore::closeUnsalvaged(const QString &source, QString cause)
@@ -1101,6 +1202,16 @@ QCoro::Task<bool> PreferenceStore::setStringListAsync(const QString &key, QStrin
             return writeWithCopies(kept, db, changes, [&] { return upsertRow(db, key, kList, text); });
         });
     };
+    const bool ok = co_await runInWorker(std::move(work));
+    co_return ok;
+}
+
+QCoro::Task<bool> PreferenceStore::giveBackFreeSpaceAsync()
+{
+    if (!m_open || m_readOnly)
+        co_return false;
+    const QString file = m_filePath;
+    auto work = [file]() { return withWorkerConnection(file, false, [](QSqlDatabase db) { return giveBackFreeSpace(db); }); };
     const bool ok = co_await runInWorker(std::move(work));
     co_return ok;
 }

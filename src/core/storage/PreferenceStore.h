@@ -91,12 +91,18 @@ public:
     // same key may land in any order, so the caller keeps one in flight.
     QCoro::Task<bool> setStringListAsync(const QString &key, QStringList value);
     QCoro::Task<bool> applyAsync(Batch batch);
+    // Gives the pages that removed values left free back to the disk and cuts
+    // the write-ahead log back, on a worker, in short steps (a write on
+    // another connection waits for one step at most). Worth it after a large
+    // value was replaced or removed; false when something was left for later.
+    QCoro::Task<bool> giveBackFreeSpaceAsync();
 
 private:
     void recoverDamagedFile();
     bool salvageLeftDamagedCopy();
     void restoreMissingKeptValues();
     void keepCopiesOfStoredValues();
+    void switchOnFreeSpaceReturn();
     void closeUnsalvaged(const QString &source, QString cause = {});
     bool keptValuesReadWhole() const;
     void readKeptFromCopies();
