@@ -178,6 +178,8 @@ void NotificationOverlay::sync()
             m_cards.insert(n.id, c);
             added << c;
         }
+        // The steps of one piece of work change the message in place.
+        c->setAccessibleName(n.message);
         c->setTop(top);
         top = false;
     }
