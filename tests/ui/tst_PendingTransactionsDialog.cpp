@@ -254,7 +254,7 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("all posted") << true << false
                                 << QStringList{QStringLiteral("Syncing pending transactions..."),
-                                               QStringLiteral("Sync completed: 1 succeeded"), QStringLiteral("Sync completed")};
+                                               QStringLiteral("Sync completed: 1 succeeded")};
     // Never a success beside a failure.
     QTest::newRow("offline") << false << false << QStringList{QStringLiteral("No internet connection. Cannot sync.")};
     QTest::newRow("refused") << true << true
@@ -276,7 +276,13 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
     QTest::qWait(20);
+    // One run, one outcome: the steps and the outcome are told of the run
+    // (sharing its toast), and only the outcome may be a success.
     QCOMPARE(s.env.notifier.messages(), messages);
+    for (const RecordingNotifier::Shown &shown : s.env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
+        QCOMPARE(shown.options.inProgress, shown.message.endsWith(QStringLiteral("...")));
+    }
 }
 
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()

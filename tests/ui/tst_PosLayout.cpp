@@ -381,6 +381,17 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
     QTest::mouseClick(refresh, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(done); }, 10000));
     QCOMPARE(env.notifier.firstMessage(), QStringLiteral("Refreshing items and customers..."));
+    // One refresh, one success; its steps (the download's too) share its toast
+    // and are not told as successes.
+    QStringList successes;
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(ItemFetchService::kNoticeWork));
+        if (!shown.options.isError && !shown.options.inProgress)
+            successes << shown.message;
+    }
+    QCOMPARE(successes.size(), 2);
+    QVERIFY2(successes.first().startsWith(QStringLiteral("Loaded 9 items in ")), qPrintable(successes.first()));
+    QCOMPARE(successes.last(), done);
 
     // The customer load fails: it reports that, and the refresh does not claim success.
     env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),

@@ -18,6 +18,7 @@
 #include "ui/pos/SaleButtons.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
+#include "core/platform/NotificationQueue.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -498,6 +499,18 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
     const auto shown = env.notifier.shown();
     const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
     QVERIFY(it->options.sticky);
+    // In the window's toasts the start-up's notices leave it standing, and
+    // what was still under way was not told as a success.
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("No pending transactions to sync")));
+    NotificationQueue toasts(env.clock);
+    quint64 notice = 0;
+    for (const RecordingNotifier::Shown &s : env.notifier.shown()) {
+        const quint64 id = toasts.show(s.message, s.options);
+        if (s.message == told)
+            notice = id;
+        QVERIFY2(!s.message.endsWith(QStringLiteral("...")) || s.options.inProgress, qPrintable(s.message));
+    }
+    QVERIFY(toasts.find(notice));
     // Said once: a sync and a reload later, still once.
     env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
     QTest::qWait(100);

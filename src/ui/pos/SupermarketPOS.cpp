@@ -425,8 +425,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
         m_isFetchingItems = false;
         m_fetchProgress = 1.0;
         m_fetchStatusMessage = QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items"));
-        if (forceRefresh)
-            notifySuccess(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), 2000);
+        // The service has told the outcome of the download: one notice per load.
         clearStatusMessageLater();
     }
     m_isLoading = false;
@@ -492,7 +491,9 @@ QCoro::Task<> SupermarketPOS::runRefreshTimer()
 QCoro::Task<> SupermarketPOS::refreshData()
 {
     QPointer<SupermarketPOS> self(this);
-    notifySuccess(QStringLiteral("Refreshing items and customers..."), 2000);
+    // The refresh and the download it starts share one toast.
+    const QString work = QString::fromLatin1(ItemFetchService::kNoticeWork);
+    m_ctx.notifier.progress(QStringLiteral("Refreshing items and customers..."), work, 2000);
     // Both loads run together; each reports its own failures.
     QCoro::Task<> items = fetchItems(true);
     QCoro::Task<bool> customers = fetchCustomers();
@@ -504,9 +505,9 @@ QCoro::Task<> SupermarketPOS::refreshData()
     if (!self)
         co_return;
     if (itemsOk && customersOk)
-        notifySuccess(QStringLiteral("Data refreshed successfully!"), 2000);
+        m_ctx.notifier.success(QStringLiteral("Data refreshed successfully!"), 2000, work);
     else
-        notifyError(QStringLiteral("Refresh incomplete: some data could not be loaded"), 3000);
+        m_ctx.notifier.error(QStringLiteral("Refresh incomplete: some data could not be loaded"), 3000, work);
 }
 
 QCoro::Task<> SupermarketPOS::clearItemsCache()
@@ -519,13 +520,15 @@ QCoro::Task<> SupermarketPOS::clearItemsCache()
     if (!self || !yes)
         co_return;
 
-    notifySuccess(QStringLiteral("Clearing cache..."), 2000);
+    const QString work = QString::fromLatin1(ItemFetchService::kNoticeWork);
+    m_ctx.notifier.progress(QStringLiteral("Clearing cache..."), work, 2000);
     ItemFetchService &service = m_ctx.items;
     co_await service.clearCache();
     if (!self)
         co_return;
     m_state->clearItems();
-    notifySuccess(QStringLiteral("Cache cleared! Refreshing items..."), 2000);
+    // Not done yet: the download that follows tells how it ended.
+    m_ctx.notifier.progress(QStringLiteral("Cache cleared! Refreshing items..."), work, 2000);
     co_await fetchItems(true);
 }
 
