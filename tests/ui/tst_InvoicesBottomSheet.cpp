@@ -3,6 +3,7 @@
 #include "core/documents/DocumentPrinter.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PayNowDialog.h"
+#include "ui/invoices/SalesReturnDialog.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
     void refusedPaymentKeepsThePayNowDialog();
+    void refusedReturnIsToldOnce();
     void paymentFailureAfterTheDialogClosedIsTold_data();
     void paymentFailureAfterTheDialogClosedIsTold();
 };
@@ -493,6 +495,51 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment failed: Exception: Failed to create payment")});
     QCOMPARE(env.reports(), reports); // nothing was booked, nothing reloads
     pay->cancelButton()->click();
+}
+
+// A return the server refuses (another till returned the goods meanwhile):
+// one notice of the refusal, and the dialog stays with its choices.
+void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QTRY_VERIFY(env.listed().contains(name));
+    QVERIFY(env.tap(name));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    SalesReturnDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = env.window.findChild<SalesReturnDialog *>()) && dialog->isVisible());
+    QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
+    QVERIFY(dialog->processButton()->isEnabled());
+
+    for (QJsonObject &sale : sampleSalesRecords(*env.backend).users[QString::fromLatin1(SampleBackend::kDemoUser)].sales) {
+        if (sale.value(QLatin1String("name")).toString() != name)
+            continue;
+        QJsonArray items = sale.value(QLatin1String("items")).toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject item = items.at(i).toObject();
+            item.insert(QStringLiteral("returned_qty"), item.value(QLatin1String("qty")));
+            items[i] = item;
+        }
+        sale.insert(QStringLiteral("items"), items);
+    }
+    env.notifier.clear();
+    QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return")), 1);
+    QTRY_VERIFY(!dialog->isProcessing());
+    QTest::qWait(20);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->processButton()->isEnabled());
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY2(env.notifier.firstMessage().startsWith(QStringLiteral("Error creating return: Cannot return ")),
+             qPrintable(env.notifier.firstMessage()));
+    QVERIFY(env.notifier.firstShown().options.isError);
+    dialog->reject();
 }
 
 void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()
