@@ -45,6 +45,9 @@ private Q_SLOTS:
     void invoiceTapOpensDetailAndReprints();
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
+    void paidShareNeverClaimsWhatIsNotSo_data();
+    void paidShareNeverClaimsWhatIsNotSo();
+    void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
     void refusedReturnIsToldOnce();
     void paymentFailureAfterTheDialogClosedIsTold_data();
@@ -466,6 +469,42 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     const QWidget *owed = popup->findChild<QWidget *>(QStringLiteral("Figure:Outstanding"));
     QVERIFY(owed);
     QCOMPARE(owed->findChild<QLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
+}
+
+void TestInvoicesBottomSheet::paidShareNeverClaimsWhatIsNotSo_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("100 UGX left of 250,000") << 250000.0 << 249900.0 << "Partly Paid" << "99%";
+    QTest::newRow("100 UGX paid of 250,000") << 250000.0 << 100.0 << "Partly Paid" << "1%";
+    QTest::newRow("half") << 250000.0 << 125000.0 << "Partly Paid" << "50%";
+    QTest::newRow("paid") << 250000.0 << 250000.0 << "Paid" << "100%";
+    QTest::newRow("nothing paid") << 250000.0 << 0.0 << "Unpaid" << "0%";
+}
+
+void TestInvoicesBottomSheet::paidShareNeverClaimsWhatIsNotSo()
+{
+    QFETCH(double, total);
+    QFETCH(double, paid);
+    QFETCH(QString, status);
+    QFETCH(QString, shown);
+    const SalesRecord invoice(QJsonObject{{"name", "ACC-SINV-2026-10009"},
+                                          {"grand_total", total},
+                                          {"paid_amount", paid},
+                                          {"outstanding_amount", total - paid},
+                                          {"status", status}});
+    const auto card = SalesRecordCard::InvoiceFigures::of(invoice);
+    QVERIFY(card.showsBar);
+    QCOMPARE(card.percentText, shown);
+}
+
+void TestInvoicesBottomSheet::breakdownShareNeverClaimsWhatIsNotSo()
+{
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Paid"), 2999, 0.0, 3000).shareText(), QStringLiteral("99.9%"));
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Overdue"), 1, 0.0, 3000).shareText(), QStringLiteral("0.1%"));
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Paid"), 3, 0.0, 7).shareText(), QStringLiteral("42.9%"));
 }
 
 void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()

@@ -1,4 +1,5 @@
 #include "ui/pos/SupermarketPOS.h"
+#include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
@@ -197,7 +198,7 @@ void SupermarketPOS::updateLoadingDisplay()
         for (double step : kSteps)
             dots += m_fetchProgress > step ? QStringLiteral("•") : QStringLiteral("·");
         if (!m_fetchStatusMessage.isEmpty())
-            dots += QStringLiteral(" %1%").arg(qRound(m_fetchProgress * 100));
+            dots += u' ' + Percent::text(m_fetchProgress * 100.0);
         m_progressLabel->setText(dots);
     } else {
         m_availableLabel->setText(QStringLiteral("• ") + Money::formatNumberWithSeparator(m_state->availableItemCount()));
