@@ -1,3 +1,4 @@
+#include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "ShellTestEnv.h"
 #include "core/documents/DocumentPrinter.h"
@@ -14,6 +15,7 @@
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/SalesRecordCard.h"
 
 #include <QLabel>
@@ -437,6 +439,10 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
     QDialog *ask = nullptr;
     QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    // The program's own question and buttons.
+    QVERIFY(qobject_cast<BarrierDialog *>(ask));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
 
     QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);

@@ -1,4 +1,5 @@
 #include "AppTestEnv.h"
+#include "ProgramLook.h"
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
@@ -231,6 +232,8 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
              QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
     QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation")));
     QCOMPARE(s.env.queue->count(), 2);
@@ -408,6 +411,9 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QVERIFY(d);
     QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transaction"));
     QVERIFY(d->clearAllButton()->isVisible());
+    // Its buttons are the program's, not the system's plain ones.
+    QVERIFY(hasProgramLook(d->clearAllButton()));
+    QVERIFY(hasProgramLook(d->findChild<QPushButton *>(QStringLiteral("CloseButton"))));
     QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
     auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
     QVERIFY(ask);
