@@ -156,6 +156,10 @@ void TestNotificationQueue::stepsOfOneWorkShareAToast()
     const quint64 next = m_queue->show(QStringLiteral("Loaded 500/1,000 items"), progressOf(QStringLiteral("catalogue")));
     QVERIFY(next != retry);
     QCOMPARE(m_queue->find(retry)->message, QStringLiteral("Fetching items from server..."));
+    // The same words of a work whose pinned toast still stands add nothing.
+    const qsizetype before = m_queue->notifications().size();
+    QCOMPARE(m_queue->show(QStringLiteral("Network error"), failed), failure);
+    QCOMPARE(m_queue->notifications().size(), before);
     // Other work is never touched.
     const quint64 sync = m_queue->show(QStringLiteral("Syncing pending transactions..."), progressOf(QStringLiteral("sync")));
     QVERIFY(sync != next);

@@ -586,6 +586,19 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
     env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
     QTest::qWait(100);
     QCOMPARE(env.notifier.messages().count(told), 1);
+
+    // The next sign-in tells it again, while its pinned card still stands:
+    // the window shows it once.
+    const qsizetype toldBefore = env.notifier.shown().size();
+    screen.reset();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTRY_COMPARE(env.notifier.messages().count(told), 2);
+    for (const RecordingNotifier::Shown &s : env.notifier.shown().mid(toldBefore))
+        toasts.show(s.message, s.options);
+    QCOMPARE(std::count_if(toasts.notifications().cbegin(), toasts.notifications().cend(),
+                           [&](const NotificationItem &n) { return n.message == told; }),
+             1);
 }
 
 void TestSaleCompletion::signingOutWithACartAsksOnce_data()

@@ -39,6 +39,12 @@ quint64 NotificationQueue::show(const QString &message, int durationMs, bool isE
 quint64 NotificationQueue::show(const QString &message, const Notifier::Options &options)
 {
     if (!options.work.isEmpty()) {
+        // Told again while it still stands (a pinned notice at the next
+        // sign-in): one card is enough.
+        const bool isError = options.isError && !options.inProgress;
+        for (const NotificationItem &n : std::as_const(m_notifications))
+            if (n.work == options.work && n.isKept() && n.message == message && n.isError == isError)
+                return n.id;
         auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
                                  [&options](const NotificationItem &n) { return n.work == options.work; });
         if (same != m_notifications.end() && !same->isKept()) {

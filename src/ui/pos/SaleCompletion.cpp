@@ -250,6 +250,7 @@ void SaleCompletion::tellOfInterruptedSales()
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    o.work = QStringLiteral("interrupted-sales"); // still pinned from before a sign-out: not twice
     m_ctx.notifier.show(text, o);
 }
 
