@@ -267,6 +267,15 @@ void TestItemFetchService::pagesGoInPairsOf500()
     QCOMPARE(end.total, 1234);
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Fetching items from server...")));
     QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Loaded 1234 items in ")));
+    // One download, one toast: every step updates it and none is told as a
+    // success; only the outcome is.
+    const QList<RecordingNotifier::Shown> shown = env.notifier.shown();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const bool last = i == shown.size() - 1;
+        QCOMPARE(shown.at(i).options.work, QString::fromLatin1(ItemFetchService::kNoticeWork));
+        QCOMPARE(shown.at(i).options.inProgress, !last);
+        QVERIFY(!shown.at(i).options.isError);
+    }
 
     // Stored whole; the record of the download is gone.
     QCOMPARE(env.stored().size(), 1234);

@@ -1,4 +1,5 @@
 #include "AppTestEnv.h"
+#include "ProgramLook.h"
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
@@ -232,6 +233,8 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
              QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
     QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation")));
     QCOMPARE(s.env.queue->count(), 2);
@@ -255,7 +258,7 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("all posted") << true << false
                                 << QStringList{QStringLiteral("Syncing pending transactions..."),
-                                               QStringLiteral("Sync completed: 1 succeeded"), QStringLiteral("Sync completed")};
+                                               QStringLiteral("Sync completed: 1 succeeded")};
     // Never a success beside a failure.
     QTest::newRow("offline") << false << false << QStringList{QStringLiteral("No internet connection. Cannot sync.")};
     QTest::newRow("refused") << true << true
@@ -277,7 +280,13 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
     QTest::qWait(20);
+    // One run, one outcome: the steps and the outcome are told of the run
+    // (sharing its toast), and only the outcome may be a success.
     QCOMPARE(s.env.notifier.messages(), messages);
+    for (const RecordingNotifier::Shown &shown : s.env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
+        QCOMPARE(shown.options.inProgress, shown.message.endsWith(QStringLiteral("...")));
+    }
 }
 
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
@@ -403,6 +412,9 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QVERIFY(d);
     QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transaction"));
     QVERIFY(d->clearAllButton()->isVisible());
+    // Its buttons are the program's, not the system's plain ones.
+    QVERIFY(hasProgramLook(d->clearAllButton()));
+    QVERIFY(hasProgramLook(d->findChild<QPushButton *>(QStringLiteral("CloseButton"))));
     QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
     auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
     QVERIFY(ask);

@@ -287,16 +287,16 @@ void TestProcurementDashboard::payAndStatementGoThroughTheDoors()
 void TestProcurementDashboard::reloadAfterPayment_data()
 {
     QTest::addColumn<QString>("failing"); // the reload that fails, or none
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("both reload") << QString() << "Payment completed successfully!";
-    QTest::newRow("invoices fail") << kInvoices << ManagementDashboardContent::kReloadFailed;
-    QTest::newRow("balances fail") << kBalances << ManagementDashboardContent::kReloadFailed;
+    QTest::addColumn<QStringList>("after"); // told after the payment's own notice
+    QTest::newRow("both reload") << QString() << QStringList();
+    QTest::newRow("invoices fail") << kInvoices << QStringList{ManagementDashboardContent::kReloadFailed};
+    QTest::newRow("balances fail") << kBalances << QStringList{ManagementDashboardContent::kReloadFailed};
 }
 
 void TestProcurementDashboard::reloadAfterPayment()
 {
     QFETCH(QString, failing);
-    QFETCH(QString, notice);
+    QFETCH(QStringList, after);
     Fixture f;
     ManagementDashboardContent *c = f.open();
     QTRY_VERIFY(!c->state().isLoading());
@@ -307,12 +307,15 @@ void TestProcurementDashboard::reloadAfterPayment()
     QDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = visibleDialog(f.window, "PayPurchaseInvoiceDialog")));
     QTest::mouseClick(dialog->findChildren<QPushButton *>(QStringLiteral("MethodChip")).constFirst(), Qt::LeftButton);
+    const qsizetype balancesAsked = f.env.server.requestsTo(kBalances).size();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PayButton")), Qt::LeftButton);
-    QTRY_VERIFY(f.env.notifier.messages().size() == 2);
-    // The dialog's own notice of the payment, then the dashboard's: success
-    // only when both reloads brought their answers.
-    QCOMPARE(f.env.notifier.messages().constFirst(), QStringLiteral("Payment of UGX 320,000 processed successfully!"));
-    QCOMPARE(f.env.notifier.lastMessage(), notice);
+    // The reload follows the payment.
+    QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balancesAsked);
+    QTRY_VERIFY(!c->state().isLoading());
+    QTest::qWait(50);
+    // The dialog's own notice of the payment is its one success; the
+    // dashboard tells only a reload that failed.
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 320,000 processed successfully!")} + after);
     QCOMPARE(f.env.notifier.lastShown().options.isError, !failing.isEmpty());
 }
 
@@ -443,11 +446,16 @@ void TestProcurementDashboard::purchaseFromTheMenu()
     QVERIFY(!screen->mainButton()->isEnabled());
     child<QLineEdit>(screen, "AmountField")->setText("20000");
     QVERIFY(screen->mainButton()->isEnabled());
+    env.notifier.clear();
+    const qsizetype balancesAsked = env.server.requestsTo(kBalances).size();
     QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(!visibleDialog(window, "NewPurchaseScreen"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")), 5000);
-    QVERIFY(env.notifier.messages().contains(QStringLiteral("Purchase order created successfully!")));
+    // The dashboard reloads; the purchase is the one success told.
+    QTRY_VERIFY_WITH_TIMEOUT(env.server.requestsTo(kBalances).size() > balancesAsked, 5000);
+    QTRY_VERIFY(!c->state().isLoading());
+    QTest::qWait(50);
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Purchase order created successfully!")});
     QCOMPARE(env.server.requestsTo(kPost).size(), 1);
     const QJsonObject body = env.server.requestsTo(kPost).first().json();
     QCOMPARE(body.value("supplier").toString(), QStringLiteral("Nile Breweries"));

@@ -185,13 +185,15 @@ std::optional<QList<ItemRecord>> ItemFetchService::validateItems(const QJsonArra
 
 
 
-void ItemFetchService::notify(const Run &run, const QString &text, int ms, bool isError) const
+void ItemFetchService::notify(const Run &run, const QString &text, int ms, Notice kind) const
 {
     if (!m_notifier || !run.mounted())
         return;
     Notifier::Options o;
     o.durationMs = ms;
-    o.isError = isError;
+    o.isError = kind == Notice::Failure;
+    o.inProgress = kind == Notice::Step;
+    o.work = QString::fromLatin1(kNoticeWork);
     m_notifier->show(text, o);
 }
 
@@ -493,11 +495,12 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
         Q_UNUSED(loaded);
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000);
+            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
+                   Notice::Success);
         co_return makeResult(true, QStringLiteral("Offline mode"), m_cachedItems);
     } else if (!forceRefresh && isCacheValid(provider)) {
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000);
+            notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000, Notice::Success);
         co_return makeResult(true, QStringLiteral("Using cached data"), m_cachedItems);
     } else if (provider.isTokenExpired()) {
         failure = Failure{Failure::Auth, QStringLiteral("Session expired. Please login again.")};
@@ -505,7 +508,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
 
     if (!failure) {
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Fetching items from server..."), 5000);
+            notify(*run, QStringLiteral("Fetching items from server..."), 5000, Notice::Step);
         Download download = co_await fetchPaginatedItems(run);
         const qint64 elapsed = m_clock.nowMs() - run->startedMs;
         const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
@@ -527,7 +530,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
             const qsizetype count = download.items.size();
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Loaded" << count << "items in" << seconds(elapsed) << "s";
             if (run->showNotifications)
-                notify(*run, QStringLiteral("Loaded %1 in %2s").arg(Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 3000);
+                notify(*run, QStringLiteral("Loaded %1 in %2s").arg(Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 3000, Notice::Success);
             co_return makeResult(true, QStringLiteral("Successfully loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), download.items);
         } else if (!m_cachedItems.isEmpty()) {
             co_return makeResult(false,
@@ -544,7 +547,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         Q_UNUSED(loaded);
         const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
         if (run->showNotifications)
-            notify(*run, text, 4000, true);
+            notify(*run, text, 4000, Notice::Failure);
         co_return makeResult(false, text, m_cachedItems);
     }
     co_return makeResult(false, QStringLiteral("Fetch cancelled"), m_cachedItems);
@@ -614,7 +617,7 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
 
         const qint64 n = run->fetched;
         if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
-            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items")), 800);
+            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items")), 800, Notice::Step);
         if (!gathered.isEmpty() && (page % 4 == 0 || last)) {
             mergeIntoMemory(*run, gathered);
             gathered.clear();

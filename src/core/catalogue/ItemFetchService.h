@@ -57,6 +57,9 @@ class ItemFetchService : public QObject
     Q_OBJECT
 public:
     using ProgressCallback = std::function<void(int fetched, int total)>;
+    // The download's notices are one piece of work: a screen's notice of the
+    // same load passes this to take the same toast.
+    static constexpr const char *kNoticeWork = "catalogue";
 
     static constexpr int kPageSize = 500;
 
@@ -118,7 +121,10 @@ private:
     QCoro::Task<qint64> getTotalItemCount(std::shared_ptr<Run> run);
     QCoro::Task<std::optional<qint64>> estimateTotalItems(std::shared_ptr<Run> run);
     void mergeIntoMemory(Run &run, const QList<ItemRecord> &items);
-    void notify(const Run &run, const QString &text, int ms, bool isError = false) const;
+    // What a notice of the download says of it: all of them share one toast
+    // (kNoticeWork), a step updating it until the outcome takes its place.
+    enum class Notice { Step, Success, Failure };
+    void notify(const Run &run, const QString &text, int ms, Notice kind) const;
     // Cancels any earlier run and makes the new one current.
     std::shared_ptr<Run> startRun(const SessionInfo &provider, QPointer<QObject> context, ProgressCallback onProgress,
                                   bool showNotifications);

@@ -1,4 +1,5 @@
 #include "ui/inventory/InventoryDetailPanel.h"
+#include "core/format/Percent.h"
 
 #include "core/format/Money.h"
 #include "ui/inventory/InventoryCards.h"
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -323,7 +323,7 @@ QWidget *InventoryDetailPanel::buildWarehouseTile(const QString &name, double qu
         bar->setProperty("variant", quantity >= 10.0 ? QLatin1String("green") : QLatin1String("amber"));
         auto *barRow = new QHBoxLayout;
         barRow->addWidget(bar, 1);
-        barRow->addWidget(text(QLocale(QLocale::English, QLocale::UnitedStates).toString(pct, 'f', 1) + u'%',
+        barRow->addWidget(text(Percent::text(pct, 1),
                                "smallCaption", tile, QStringLiteral("ShareText")));
         col->addLayout(barRow);
     }

@@ -353,7 +353,7 @@ void ManagementDashboardContent::openNewPurchase()
     showNewPurchasePopup(m_baseUrl, this, m_app, m_state->items(),
                          [self] {
                              if (self)
-                                 self->reloadAfter(QStringLiteral("Data refreshed successfully!"), 2000);
+                                 self->reloadAfter();
                          },
                          m_state->paymentModes(), m_state->suppliers());
 }
@@ -366,7 +366,7 @@ void ManagementDashboardContent::showPaymentDialog()
     QPointer<ManagementDashboardContent> self(this);
     openPurchaseInvoicePayment(this, m_app, m_baseUrl, m_state->paymentModeMaps(), *selected, [self] {
         if (self)
-            self->reloadAfter(QStringLiteral("Payment completed successfully!"), 4000);
+            self->reloadAfter();
     });
 }
 
@@ -379,11 +379,11 @@ void ManagementDashboardContent::openStatement(const QModelIndex &index)
     openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()),
                           [self] {
                               if (self)
-                                  self->reloadAfter(QString(), 0);
+                                  self->reloadAfter();
                           });
 }
 
-QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int durationMs)
+QCoro::Task<> ManagementDashboardContent::reloadAfter()
 {
     QPointer<ManagementDashboardContent> self(this);
     const bool reloaded = co_await m_state->refreshData();
@@ -393,13 +393,10 @@ QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int duration
         m_onUpdated();
     if (!self)
         co_return;
-    // Success only when both reloads brought their answers.
-    if (reloaded) {
-        if (!done.isEmpty())
-            m_app.notifier.success(done, durationMs);
-    } else {
+    // The purchase or payment has told its own success: one notice per
+    // action. A reload that failed is told.
+    if (!reloaded)
         m_app.notifier.error(QString::fromLatin1(kReloadFailed));
-    }
 }
 
 ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)

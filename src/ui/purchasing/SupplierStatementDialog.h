@@ -75,7 +75,7 @@ private:
     QWidget *buildFooter();
     QCoro::Task<> selectDateRange();
     QCoro::Task<> openPaymentDialog(double amount);
-    QCoro::Task<> afterPayment(double passedAmount, double postedAmount, bool invoice);
+    QCoro::Task<> afterPayment();
     void filterStatementItems();
     void redraw();
 
