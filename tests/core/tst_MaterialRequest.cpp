@@ -353,7 +353,7 @@ void TestMaterialRequest::approvalKeysQuantitiesByLine()
     QVERIFY(empty.value(QStringLiteral("items")).toArray().isEmpty());
 }
 
-using Quantities = QList<QPair<qint64, QString>>;
+using Quantities = QList<QPair<double, QString>>;
 
 void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded_data()
 {
@@ -364,6 +364,9 @@ void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded_data()
     QTest::newRow("one unit") << Q{{10, "Nos"}, {8, "Nos"}} << "18";
     QTest::newRow("two units") << Q{{10, "Pcs"}, {5, "Dozen"}} << "10 Pcs + 5 Dozen";
     QTest::newRow("per unit, in first order") << Q{{5, "Box"}, {4, "Nos"}, {2, "Box"}} << "7 Box + 4 Nos";
+    QTest::newRow("fractions add up as shown") << Q{{346.5, "Pcs"}, {19.5, "Pcs"}} << "366";
+    QTest::newRow("a fraction in one unit") << Q{{2.9, "Btl"}, {1, "Box"}, {0.1, "Btl"}} << "3 Btl + 1 Box";
+    QTest::newRow("a fraction alone") << Q{{2.7, "Pcs"}} << "2.7";
 }
 
 void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded()

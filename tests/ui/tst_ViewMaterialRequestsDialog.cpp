@@ -279,6 +279,7 @@ void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()
 
     const MaterialRequest issued = f.viewer->model().groupRequests(MaterialRequestGroup::Other).last();
     QCOMPARE(MaterialRequestCardDelegate::lineChipText(issued.items.at(0)), QStringLiteral("SUGAR-1KG (10 Nos)"));
+    QCOMPARE(MaterialRequestCardDelegate::lineChipText(issued.items.at(1)), QStringLiteral("SUGAR-1KG (2.7 Nos)"));
     QCOMPARE(MaterialRequestCardDelegate::moreItemsText(issued), QStringLiteral("+ 3 more items"));
     QCOMPARE(MaterialRequestCardDelegate::itemCountText(issued), QStringLiteral("5 items"));
 
@@ -291,7 +292,7 @@ void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()
         QCOMPARE(details->stopButton() != nullptr, c.stop);
         if (QLatin1String(c.status) == QLatin1String("Issued")) {
             QCOMPARE(details->infoValue(QStringLiteral("Total Items"))->text(), QStringLiteral("5"));
-            QCOMPARE(details->infoValue(QStringLiteral("Total Quantity"))->text(), QStringLiteral("18")); // 10 + 4 x 2
+            QCOMPARE(details->infoValue(QStringLiteral("Total Quantity"))->text(), QStringLiteral("20.8")); // 10 + 4 x 2.7
             QCOMPARE(details->infoValue(QStringLiteral("Date"))->text(), QStringLiteral("15 Jan 2026"));
             QCOMPARE(MaterialRequestLineDelegate::subtitle(details->request().items.at(1)), QString());
             QCOMPARE(MaterialRequestLineDelegate::warehouseTag(details->request().items.at(1)), QStringLiteral("WH: "));

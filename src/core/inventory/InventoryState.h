@@ -74,7 +74,7 @@ public:
     int outOfStockCount() const { return m_outOfStockCount; }
     int criticalCount() const { return m_criticalCount; }
     int getUniqueCategoriesCount() const { return m_snapshot ? m_snapshot->categoryCount : 0; }
-    qint64 getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0; }
+    double getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0.0; }
 
     // Converts a catalogue into the records and resets counters, filter
     // result, paging and (when none) the selection. Answers the reason of a failure.

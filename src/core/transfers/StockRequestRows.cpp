@@ -126,10 +126,10 @@ int StockRowListModel::validCount() const
 
 QString StockRowListModel::validQuantityText() const
 {
-    QList<QPair<qint64, QString>> quantities;
+    QList<QPair<double, QString>> quantities;
     for (const MaterialRequestItem &r : m_items) {
         if (r.isValid())
-            quantities.append({r.qty, r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom});
+            quantities.append({static_cast<double>(r.qty), r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom});
     }
     return QuantityTotal::text(quantities);
 }
