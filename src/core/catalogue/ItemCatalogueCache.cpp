@@ -630,6 +630,16 @@ bool ItemCatalogueCache::isFresh(const QString &user) const
     return age >= 0 && age < kFreshForMs && count >= 1;
 }
 
+std::optional<QDateTime> ItemCatalogueCache::storedAt(const QString &user) const
+{
+    if (user.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> ms = m_prefs.getInt(timestampKey(user));
+    if (!ms || *ms <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms);
+}
+
 QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
 {
     if (user.isEmpty())

@@ -157,7 +157,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
                 out.items = m_cachedItems;
                 co_return out;
             }
-            setMemory(all, run->user);
+            // Pages of the interrupted download may predate a change of stock.
+            setDownloaded(all, *run, false);
             const qint64 elapsed = m_clock.nowMs() - run->startedMs;
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Resumed and loaded" << all.size() << "items";
             notify(*run, QStringLiteral("Resumed and loaded %1 in %2s").arg(Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 5000, Notice::Success);

@@ -205,11 +205,28 @@ void ItemFetchService::updateProgress(const FetchProgress &event)
 void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
 {
     QList<ItemRecord> replaced = std::exchange(m_cachedItems, std::move(items));
+    if (m_cachedItems.isEmpty())
+        m_memoryFetchedAt.reset();
     m_currentUserId = user;
     ++m_memoryGeneration;
     // The catalogue replaced may be the last copy: freed off the event loop.
     if (replaced.size() > 1000)
         FreedMemory::disposeInWorker(std::move(replaced));
+}
+
+void ItemFetchService::setDownloaded(QList<ItemRecord> items, const Run &run, bool clearsStale)
+{
+    setMemory(std::move(items), run.user);
+    m_memoryFetchedAt = m_clock.now();
+    if (clearsStale && m_staleSinceMs && *m_staleSinceMs <= run.startedMs)
+        m_staleSinceMs.reset();
+}
+
+void ItemFetchService::markStockChanged()
+{
+    m_staleSinceMs = m_clock.nowMs();
+    qCInfo(lcItemFetch).noquote() << LogSym::Info << "Stock changed on the server: the catalogue in memory is out of date";
+    Q_EMIT stockChanged();
 }
 
 void ItemFetchService::useMemoryOf(const QString &user)
@@ -519,14 +536,14 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
                 // The screen went away, but every page arrived: keep them.
                 const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
                 if (stored)
-                    setMemory(download.items, run->user);
+                    setDownloaded(download.items, *run);
             }
             co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
         } else if (!download.items.isEmpty()) {
             const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
             if (!stored && run->cancelled())
                 co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
-            setMemory(download.items, run->user);
+            setDownloaded(download.items, *run);
             const qsizetype count = download.items.size();
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Loaded" << count << "items in" << seconds(elapsed) << "s";
             if (run->showNotifications)
@@ -651,8 +668,11 @@ QCoro::Task<QList<ItemRecord>> ItemFetchService::loadCachedItems(const SessionIn
     const quint64 generation = m_memoryGeneration;
     std::optional<QList<ItemRecord>> items = co_await m_cache->load(user);
     // A download that finished meanwhile has put a newer catalogue in memory.
-    if (items && generation == m_memoryGeneration)
+    if (items && generation == m_memoryGeneration) {
         setMemory(std::move(*items), user);
+        if (!m_cachedItems.isEmpty())
+            m_memoryFetchedAt = m_cache->storedAt(user);
+    }
     QList<ItemRecord> current = m_cachedItems;
     co_return current;
 }

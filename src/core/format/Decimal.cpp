@@ -1,5 +1,7 @@
 #include "core/format/Decimal.h"
 
+#include "core/format/Money.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -56,6 +58,54 @@ std::optional<double> read(const QString &text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+namespace {
+
+// Trailing zeros of a fixed-point text dropped, and its point when nothing
+// follows; "-0" becomes "0".
+QString trimmed(QString t)
+{
+    if (t.contains(u'.')) {
+        while (t.endsWith(u'0'))
+            t.chop(1);
+        if (t.endsWith(u'.'))
+            t.chop(1);
+    }
+    if (t == QLatin1String("-0"))
+        return QStringLiteral("0");
+    return t;
+}
+
+} // namespace
+
+QString quantity(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    return trimmed(QString::number(value, 'f', 9));
+}
+
+QString groupedQuantity(double value)
+{
+    return Money::groupThousands(quantity(value));
+}
+
+QString atMostTwoDecimals(double value, bool fixed)
+{
+    if (!std::isfinite(value))
+        return fixed ? QStringLiteral("0.00") : QStringLiteral("0");
+    // The nine-decimal text first, so that 0.29 held as 0.28999… stays 0.29.
+    const QString exact = quantity(value);
+    const qsizetype point = exact.indexOf(u'.');
+    QString t = point < 0 ? exact : exact.left(point + 3);
+    if (!fixed)
+        return trimmed(t);
+    if (!t.contains(u'.'))
+        t += u'.';
+    while (t.size() - t.indexOf(u'.') < 3)
+        t += u'0';
+    return t == QLatin1String("-0.00") ? QStringLiteral("0.00") : t;
 }
 
 } // namespace Decimal

@@ -24,4 +24,16 @@ double product(double a, double b);
 // numbers here; nothing for them.
 std::optional<double> read(const QString &text);
 
+// A quantity as people read it: its fraction kept and no more digits than it
+// has, never a trailing zero: 2.9 gives "2.9", 346.5 + 19.5 "366". Taken to
+// nine decimals first, so that a sum of such figures reads as the figures
+// add up on paper (0.1 + 0.2 gives "0.3", not "0.30000000000000004").
+QString quantity(double value);
+// The same with a comma between thousands: "1,250.5".
+QString groupedQuantity(double value);
+// Cut (toward zero) to at most two decimals, for a figure that must never
+// read more than there is: 0.8333… gives "0.83", 32.5 "32.5". `fixed` keeps
+// both decimals ("32.50").
+QString atMostTwoDecimals(double value, bool fixed = false);
+
 } // namespace Decimal

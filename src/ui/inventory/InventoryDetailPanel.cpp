@@ -276,7 +276,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         b->setContentsMargins(14, 10, 14, 10);
         b->addWidget(text(QStringLiteral("Total from other warehouses"), "bandCaption", band));
         b->addStretch(1);
-        b->addWidget(text(formatQuantity(item.totalQuantity() - item.stock, item.stockUom),
+        b->addWidget(text(formatQuantity(item.otherWarehouseTotal(), item.stockUom),
                           "skyQuantity", band, QStringLiteral("OtherTotal")));
         col->addWidget(band);
         for (const auto &w : warehousesByQuantity(item))
