@@ -311,7 +311,8 @@ void TestProcurementDashboard::reloadAfterPayment()
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PayButton")), Qt::LeftButton);
     // The reload follows the payment.
     QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balancesAsked);
-    QTRY_VERIFY(!c->state().isLoading());
+    // The balances answer after the invoices: wait for both.
+    QTRY_VERIFY(!c->state().isLoading() && !c->state().isLoadingInvoices() && !c->state().isLoadingBalances());
     QTest::qWait(50);
     // The dialog's own notice of the payment is its one success; the
     // dashboard tells only a reload that failed.
@@ -453,7 +454,8 @@ void TestProcurementDashboard::purchaseFromTheMenu()
     QTRY_VERIFY_WITH_TIMEOUT(!visibleDialog(window, "NewPurchaseScreen"), 5000);
     // The dashboard reloads; the purchase is the one success told.
     QTRY_VERIFY_WITH_TIMEOUT(env.server.requestsTo(kBalances).size() > balancesAsked, 5000);
-    QTRY_VERIFY(!c->state().isLoading());
+    // The balances answer after the invoices: wait for both.
+    QTRY_VERIFY(!c->state().isLoading() && !c->state().isLoadingInvoices() && !c->state().isLoadingBalances());
     QTest::qWait(50);
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Purchase order created successfully!")});
     QCOMPARE(env.server.requestsTo(kPost).size(), 1);
