@@ -106,7 +106,7 @@ struct Env : ApiTestEnv
         else
             sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
-        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
+        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws, nullptr);
     }
     ~Env()
     {
@@ -475,7 +475,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     SampleBackend &server = *env.backend;
     TestProfile profile;
     ItemFetchService catalogue(env.api, *profile.prefs, env.clock, &env.notifier);
-    SalesRecordActions actions(env.api, env.clock, env.notifier, *env.ws);
+    SalesRecordActions actions(env.api, env.clock, env.notifier, *env.ws, &catalogue);
     const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
     const QDate today = env.clock.today();
 
