@@ -23,6 +23,7 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/SalesPerson.h"
 #include "core/purchasing/NewPurchase.h"
+#include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierPayment.h"
@@ -518,7 +519,8 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QCoro::waitFor(inventory.loadItems());
     QVERIFY(inventory.allCount() > 0);
 
-    // Two purchases from the dashboard: 2 Dozen at 9,000 and 2.9 pieces at 800.
+    // Two purchases from the dashboard at the rates the purchase screen offers
+    // (the item's cost per unit): 2 Dozen, and 2.9 pieces, a line of 51,573.6.
     auto purchase = [&](double qty, const QString &uom, double rate) {
         const EditablePurchaseItem line{item.itemCode, item.itemName, qty, rate, qty * rate, uom, std::nullopt};
         const ApiReply reply = QCoro::waitFor(env.api.send(NewPurchase::buildRequest(
@@ -528,11 +530,12 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
         catalogue.markStockChanged(); // as the purchase screen does
         return QCoro::waitFor(dashboard.refreshData());
     };
-    QVERIFY(purchase(2, QStringLiteral("Dozen"), 9000));
-    QVERIFY(purchase(2.9, QStringLiteral("Pcs"), 800));
+    const double cost = item.extra.value("valuation_rate").toDouble();
+    QVERIFY(cost > 0);
+    QVERIFY(purchase(2, QStringLiteral("Dozen"), 12 * cost));
+    QVERIFY(purchase(2.9, QStringLiteral("Pcs"), cost));
     held[till] += 24 + 2.9;
-    const double bought = 2 * 9000 + 2.9 * 800;
-    QCOMPARE(dashboard.balanceOf(supplier), owedBefore + bought);
+    QCOMPARE(dashboard.balanceOf(supplier), owedBefore + 24 * cost + 2.9 * cost);
 
     // The supplier is paid from the statement what it says is due; the dashboard behind it reloads.
     auto statement = [&] {
@@ -605,6 +608,12 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     const SupplierLedger ledger = SupplierLedger::process(after->data, after->invoices, after->payments);
     QCOMPARE(booked(supplier.supplierName), 0.0);
     QCOMPARE(dashboard.balanceOf(supplier), 0.0);
+    SupplierRankModel tiles; // the dashboard's supplier cards: settled reads as no longer payable
+    tiles.setSuppliers(dashboard.suppliers(), dashboard.supplierBalances(), QString());
+    for (int row = 0; row < tiles.rowCount(); ++row)
+        if (tiles.supplier(row).supplierName == supplier.supplierName)
+            QVERIFY(!tiles.index(row).data(SupplierRankModel::PayableRole).toBool());
+    QVERIFY(!after->needsPayment());
     QCOMPARE(after->outstandingAmount, 0.0);
     QCOMPARE(ledger.closingBalance, 0.0);
     QCOMPARE(ledger.totalPayments - after->totalPaidAmount, 0.0);
