@@ -139,6 +139,8 @@ private Q_SLOTS:
     void shortWindowScrollsAndKeepsChoices();
     void previewAmountsAreNeverCut_data();
     void previewAmountsAreNeverCut();
+    void previewFiguresStayWhole_data();
+    void previewFiguresStayWhole();
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
@@ -592,6 +594,63 @@ void TestCheckoutPopup::previewAmountsAreNeverCut()
         }
     QVERIFY2(texts.contains(QStringLiteral("UGX 1,212,700")), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(QStringLiteral("OUTSTANDING:")), qPrintable(texts.join(u'|')));
+}
+
+void TestCheckoutPopup::previewFiguresStayWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// A large sale in the panel's own preview: every amount is one piece of text,
+// money sign and all, inside the card; none is broken over two lines.
+void TestCheckoutPopup::previewFiguresStayWhole()
+{
+    QFETCH(QSize, display);
+    signIn(QStringLiteral("User"));
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    CheckoutRequest request = sale(0);
+    const auto line = [](const QString &name, double qty, double price, const QString &uom) {
+        CheckoutLine l;
+        l.name = name;
+        l.itemCode = name.left(6);
+        l.quantity = qty;
+        l.price = price;
+        l.uom = uom;
+        l.totalPrice = qty * price;
+        return l;
+    };
+    request.cartItems = {line(QStringLiteral("Weetabix Rice 25kg"), 8, 134600, QStringLiteral("Kg")),
+                         line(QStringLiteral("Infinix Hot 40 Pro Smartphone"), 3, 4938200, QStringLiteral("Nos")),
+                         line(QStringLiteral("Weetabix Millet Flour 25kg"), 2, 132200, QStringLiteral("Kg"))};
+    request.totalAmount = 1076800 + 14814600 + 264400;
+    Checkout checkout(m_env->ctx, m_window.get(), request);
+    QVERIFY(checkout.popup);
+    QTRY_COMPARE(checkout.popup->panel()->geometry().right(), m_window->width() - 1);
+    QCOMPARE(checkout.popup->panel()->width(), checkout.popup->popupWidth());
+    auto *preview = checkout.popup->findChild<ReceiptPreviewView *>();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->isVisible() && preview->width() > 0);
+    std::vector<ReceiptPreviewView::Op> ops;
+    ReceiptPreviewView::layout(preview->blocks(), preview->width(), &ops);
+    QStringList texts;
+    for (const ReceiptPreviewView::Op &op : ops) {
+        if (op.kind != ReceiptPreviewView::Op::Kind::Text)
+            continue;
+        texts << op.text;
+        QVERIFY2(op.rect.left() >= ReceiptPreviewView::kPadding - 1 &&
+                     op.rect.right() <= preview->width() - ReceiptPreviewView::kPadding + 1,
+                 qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(op.text).arg(op.rect.left()).arg(op.rect.right()).arg(preview->width())));
+    }
+    const QString shown = texts.join(QStringLiteral(" | "));
+    for (const QString &amount : {QStringLiteral("UGX 1,076,800"), QStringLiteral("UGX 14,814,600"),
+                                  QStringLiteral("UGX 264,400"), QStringLiteral("UGX 16,155,800")}) {
+        const bool whole = std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(amount); });
+        QVERIFY2(whole, qPrintable(amount + QStringLiteral(" in ") + shown));
+    }
+    QTest::mouseClick(checkout.popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
 }
 
 QTEST_MAIN(TestCheckoutPopup)
