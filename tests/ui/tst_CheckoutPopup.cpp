@@ -10,6 +10,8 @@
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/widgets/WheelGuard.h"
 #include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -141,6 +143,9 @@ private Q_SLOTS:
     void previewAmountsAreNeverCut();
     void previewFiguresStayWhole_data();
     void previewFiguresStayWhole();
+    // Last: it installs the application's sheet, as the program does.
+    void dropDownsDrawTheirMarkInsideTheField_data();
+    void dropDownsDrawTheirMarkInsideTheField();
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
@@ -648,6 +653,51 @@ void TestCheckoutPopup::previewFiguresStayWhole()
                                   QStringLiteral("UGX 264,400"), QStringLiteral("UGX 16,155,800")}) {
         const bool whole = std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(amount); });
         QVERIFY2(whole, qPrintable(amount + QStringLiteral(" in ") + shown));
+    }
+    QTest::mouseClick(checkout.popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+void TestCheckoutPopup::dropDownsDrawTheirMarkInsideTheField_data()
+{
+    previewFiguresStayWhole_data();
+}
+
+// The sales person and payment mode drop-downs end in their own rounded
+// border, with their mark drawn inside it: no platform button with a bevel
+// standing out of the field's corner.
+void TestCheckoutPopup::dropDownsDrawTheirMarkInsideTheField()
+{
+    QFETCH(QSize, display);
+    AppStyle::install(*qApp);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    QVERIFY(checkout.popup);
+    QComboBox *person = checkout.popup->salesPersonSection()->combo();
+    QComboBox *mode = checkout.popup->paymentPart()->rows().first()->modeCombo();
+    QTRY_VERIFY(person->isVisible() && mode->isVisible());
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (QComboBox *combo : {person, mode}) {
+        const QImage image = combo->grab().toImage();
+        const int w = image.width();
+        const int mid = image.height() / 2;
+        // The right end is the field's own light border with the field's white
+        // inside it, not the dark edge of a platform button.
+        const QColor edge = image.pixelColor(w - 1, mid);
+        QVERIFY2(distance(edge, ShellStyle::kBorder) < 40,
+                 qPrintable(combo->objectName() + QStringLiteral(": edge ") + edge.name()));
+        for (int x = w - 3; x < w - 1; ++x)
+            QVERIFY2(qGray(image.pixel(x, mid)) > 230,
+                     qPrintable(combo->objectName() + QStringLiteral(": inside the edge ") + image.pixelColor(x, mid).name()));
+        // The mark is there, inside the border.
+        int darkest = 255;
+        for (int x = w - AppStyle::kDropDownWidth; x < w - 2; ++x)
+            for (int y = mid - 5; y <= mid + 5; ++y)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QVERIFY2(darkest < 160, qPrintable(combo->objectName() + QStringLiteral(": no mark")));
     }
     QTest::mouseClick(checkout.popup->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(checkout.outcome.has_value());
