@@ -1,6 +1,7 @@
 #include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
+#include "ui/app/MainWindow.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 
 #include <QAbstractItemModel>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QtTest>
 #include <qcorosignal.h>
@@ -168,6 +171,8 @@ private Q_SLOTS:
     void payNowClosesAndReports_data();
     void payNowClosesAndReports();
     void tappingAPaymentOpensIt();
+    void itemCellsShowWhole_data();
+    void itemCellsShowWhole();
 
 private:
     InvoiceDetailPopup *open(const QJsonObject &invoice, Opener &opener, const QList<QJsonObject> &returns = {},
@@ -511,6 +516,54 @@ void TestInvoiceDetailPopup::tappingAPaymentOpensIt()
     QVERIFY(m_running->isReady());
     QCOMPARE(opener.viewed.size(), 1);
     QCOMPARE(opener.viewed.first().value(QStringLiteral("name")).toString(), QStringLiteral("PE-2"));
+}
+
+void TestInvoiceDetailPopup::itemCellsShowWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// Lines sold by the dozen and the carton at large prices: the number, quantity,
+// unit, price and total of every line, and every column head, have the room
+// they take; only the item's name may wrap.
+void TestInvoiceDetailPopup::itemCellsShowWhole()
+{
+    QFETCH(QSize, display);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    const auto line = [](const char *name, int qty, const char *uom, double rate) {
+        return QJsonObject{{QStringLiteral("item_name"), QString::fromUtf8(name)}, {QStringLiteral("qty"), qty},
+                           {QStringLiteral("uom"), QString::fromUtf8(uom)}, {QStringLiteral("rate"), rate},
+                           {QStringLiteral("amount"), qty * rate}};
+    };
+    QJsonObject invoice = sampleInvoice();
+    invoice.insert(QStringLiteral("items"), QJsonArray{line("Geisha Bathing Soap 225g", 12, "Dozen", 426800),
+                                                       line("Weetabix Rice 25kg", 1250, "Carton", 3230400),
+                                                       line("Sugar 1kg", 3, "Kg", 5000)});
+    Opener opener;
+    InvoiceDetailPopup *popup = open(invoice, opener);
+    QVERIFY(popup);
+    auto *table = popup->findChild<QTableView *>(QStringLiteral("InvoiceItems"));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isVisible() && table->width() > 0);
+    const QAbstractItemModel *items = table->model();
+    const QFontMetrics fm(table->font());
+    // The default cell keeps a margin each side of its text.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    QHeaderView *heads = table->horizontalHeader();
+    QVERIFY(heads->length() <= table->viewport()->width());
+    for (int c = 0; c < items->columnCount(); ++c) {
+        const QString head = items->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c), qPrintable(head));
+        if (head == QLatin1String("ITEM"))
+            continue;
+        for (int r = 0; r < items->rowCount(); ++r) {
+            const QString text = items->index(r, c).data().toString();
+            QVERIFY2(heads->sectionSize(c) >= fm.horizontalAdvance(text) + margins,
+                     qPrintable(QStringLiteral("%1 in %2: %3 of %4").arg(text, head).arg(heads->sectionSize(c)).arg(fm.horizontalAdvance(text) + margins)));
+        }
+    }
 }
 
 QTEST_MAIN(TestInvoiceDetailPopup)
