@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -58,11 +59,14 @@ private:
     QWidget *buildSummaryRow(const QString &label, QLabel **value, QLabel **caption, bool isTotal);
     void setSummaryValue(QLabel *caption, QLabel *value, double amount, const QColor &rowColour, bool isTotal);
     void refresh();
+    // The cards list as tall as the cards it shows.
+    void fitCardsHeight();
 
     Data m_data;
     int m_tab = 0;
 
     QStackedWidget *m_pages = nullptr; // 0 no customer, 1 statement
+    QScrollArea *m_body = nullptr;     // all below the customer and period
     QLabel *m_partyLabel = nullptr;
     QLabel *m_periodLabel = nullptr;
     QLabel *m_rangeLabel = nullptr;
