@@ -9,17 +9,21 @@
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
+#include "ui/sales/TeamDelegate.h"
 #include "ui/sales/TeamView.h"
+#include "ui/app/MainWindow.h"
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "ui/widgets/SalesRecordCard.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
 #include <QtTest>
@@ -33,6 +37,8 @@ private Q_SLOTS:
     void opensAndListsOwnRecords();
     void narrowCardsStillTellInvoicesApart_data();
     void narrowCardsStillTellInvoicesApart();
+    void teamBadgesStayInSight_data();
+    void teamBadgesStayInSight();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -564,6 +570,61 @@ void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart()
         return img;
     };
     QVERIFY(paint(QStringLiteral("ACC-SINV-2026-10001")) != paint(QStringLiteral("ACC-SINV-2026-10002")));
+}
+
+void TestInvoicesBottomSheet::teamBadgesStayInSight_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The team view with a cost centre open, so that its list scrolls and is the
+// narrower for its scroll bar: every badge of a cost centre or a user still
+// has its place on the card, on a further line when the first is full.
+void TestInvoicesBottomSheet::teamBadgesStayInSight()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    QVERIFY(env.ws().isTeamView());
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    QListView *list = team->listView();
+    QTRY_VERIFY(!team->model().rows().isEmpty());
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::CostCenter)
+            env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, row.key);
+    const auto users = [team] {
+        int n = 0;
+        for (const TeamRow &row : team->model().rows())
+            n += row.kind == TeamRow::Kind::UserTile || row.kind == TeamRow::Kind::UserCard;
+        return n;
+    };
+    QTRY_VERIFY(users() >= 3);
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QCoreApplication::processEvents();
+    int checked = 0;
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (row.kind != TeamRow::Kind::CostCenter && row.kind != TeamRow::Kind::UserTile && row.kind != TeamRow::Kind::UserCard)
+            continue;
+        const QRect rowRect = list->visualRect(team->model().index(i));
+        QVERIFY(rowRect.right() < list->viewport()->width());
+        const TeamDelegate::HeaderLayout l = TeamDelegate::headerLayout(row, rowRect);
+        QCOMPARE(l.badges.size(), row.badges.size());
+        for (int b = 0; b < l.badges.size(); ++b) {
+            QVERIFY2(l.card.contains(l.badges.at(b)), qPrintable(row.title + QStringLiteral(": ") + row.badges.at(b).value));
+            for (int other = 0; other < b; ++other)
+                QVERIFY(!l.badges.at(b).intersects(l.badges.at(other)));
+        }
+        // The amount is whole, and the name has all the room it leaves.
+        QVERIFY2(l.amount.width() >= QFontMetrics(ShellStyle::font(16, QFont::Bold)).horizontalAdvance(row.amount),
+                 qPrintable(row.amount));
+        QVERIFY(!l.title.intersects(l.amount) && l.title.right() >= l.amount.left() - 16);
+        ++checked;
+    }
+    QVERIFY(checked >= 5);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)
