@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QTableView>
+#include <QScrollArea>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void previewLedgerAndSave();
     void previewColumnsKeepTheirText_data();
     void previewColumnsKeepTheirText();
+    void cardsAreSeenWhole_data();
+    void cardsAreSeenWhole();
 };
 
 void TestSupplierStatementDialog::loadsThisMonth()
@@ -147,8 +150,9 @@ void TestSupplierStatementDialog::loadsThisMonth()
     shot(f.dialog, "statement");
 }
 
-// Opened cards make the list scroll: its vertical scroll bar takes room from
-// the cards, which are laid out again at the narrower width, never scrolled sideways.
+// Opened cards make the statement scroll: its vertical scroll bar takes room
+// from the cards, which are laid out again at the narrower width, never
+// scrolled sideways.
 void TestSupplierStatementDialog::cardsNeverScrollSideways()
 {
     Fixture f;
@@ -164,19 +168,25 @@ void TestSupplierStatementDialog::cardsNeverScrollSideways()
         return false;
     };
     QTRY_VERIFY(view->isVisible() && !opening()); // opened to its full width
-    QVERIFY(!view->verticalScrollBar()->isVisible());
+    auto *statement = f.dialog->findChild<QScrollArea *>(QStringLiteral("StatementScroll"));
+    QVERIFY(statement);
+    QScrollBar *bar = statement->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
     // One card after the other, as a person opens them: the scroll bar comes
     // when the cards are already laid out at the full width.
     for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row) {
         f.dialog->invoiceModel()->toggleExpanded(row);
         QCoreApplication::processEvents();
     }
-    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(bar->isVisible());
     QCoreApplication::processEvents();
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
     for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
         QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(row)).right() < view->viewport()->width());
+    // The list has grown with its opened cards: the last ends inside it.
+    const int last = f.dialog->invoiceModel()->rowCount() - 1;
+    QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(last)).bottom() < view->viewport()->height());
 }
 
 void TestSupplierStatementDialog::searchAndTabs()
@@ -401,6 +411,43 @@ void TestSupplierStatementDialog::previewColumnsKeepTheirText()
     QCOMPARE(table->horizontalScrollBar()->maximum() > 0, wider);
     Q_EMIT page->closeRequested();
     QTRY_VERIFY(preview.isReady());
+}
+
+void TestSupplierStatementDialog::cardsAreSeenWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The statement over the window: at least two whole invoice cards can be in
+// sight at once, where the cards begin.
+void TestSupplierStatementDialog::cardsAreSeenWhole()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    f.open();
+    QListView *cards = f.dialog->invoiceView();
+    QTRY_VERIFY(cards->isVisible() && cards->model()->rowCount() == 3);
+    const auto opening = [&f] {
+        for (QVariantAnimation *a : f.dialog->findChildren<QVariantAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(!opening()); // opened to its full size
+    QCoreApplication::processEvents();
+    QScrollArea *statement = nullptr;
+    for (QWidget *w = cards->parentWidget(); w && !statement; w = w->parentWidget())
+        statement = qobject_cast<QScrollArea *>(w);
+    if (statement)
+        statement->verticalScrollBar()->setValue(cards->mapTo(statement->widget(), QPoint(0, 0)).y());
+    QCoreApplication::processEvents();
+    const int twoCards = cards->visualRect(cards->model()->index(0, 0)).height() +
+                         cards->visualRect(cards->model()->index(1, 0)).height();
+    const int inSight = cards->viewport()->visibleRegion().boundingRect().height();
+    QVERIFY2(inSight >= twoCards, qPrintable(QStringLiteral("%1 of %2").arg(inSight).arg(twoCards)));
 }
 
 QTEST_MAIN(TestSupplierStatementDialog)

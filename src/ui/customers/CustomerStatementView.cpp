@@ -10,6 +10,7 @@
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/widgets/MoreBelowHint.h"
+#include "ui/widgets/WholeListView.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -87,10 +88,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_body->setWidgetResizable(true);
     m_body->setFrameShape(QFrame::NoFrame);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_body->setProperty("variant", QStringLiteral("plain"));
+    m_body->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#StatementBodyContent { background: transparent; }"));
     auto *bodyWidget = new QWidget(m_body);
     bodyWidget->setObjectName(QStringLiteral("StatementBodyContent"));
-    bodyWidget->setAttribute(Qt::WA_TranslucentBackground);
     m_body->setWidget(bodyWidget);
     MoreBelowHint::attach(m_body);
     col->addWidget(m_body, 1);
@@ -197,13 +197,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     noData->setObjectName(QStringLiteral("NoStatementData"));
     noData->setAlignment(Qt::AlignCenter);
     m_content->addWidget(noData);
-    m_list = new QListView(m_content);
-    m_list->setObjectName(QStringLiteral("StatementCards"));
-    m_list->setFrameShape(QFrame::NoFrame);
     // As tall as its cards: the statement around it does the scrolling.
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list = new WholeListView(m_content);
+    m_list->setObjectName(QStringLiteral("StatementCards"));
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_invoiceModel = new StatementCardModel(StatementCardModel::Kind::Invoices, this);
@@ -344,15 +340,4 @@ void CustomerStatementView::refresh()
     } else {
         m_content->setCurrentIndex(2);
     }
-    fitCardsHeight();
-}
-
-void CustomerStatementView::fitCardsHeight()
-{
-    int height = 0;
-    if (m_content->currentWidget() == m_list)
-        for (int r = 0; r < m_list->model()->rowCount(); ++r)
-            height += m_list->sizeHintForRow(r);
-    if (m_list->minimumHeight() != height || m_list->maximumHeight() != height)
-        m_list->setFixedHeight(height);
 }

@@ -59,8 +59,6 @@ private:
     QWidget *buildSummaryRow(const QString &label, QLabel **value, QLabel **caption, bool isTotal);
     void setSummaryValue(QLabel *caption, QLabel *value, double amount, const QColor &rowColour, bool isTotal);
     void refresh();
-    // The cards list as tall as the cards it shows.
-    void fitCardsHeight();
 
     Data m_data;
     int m_tab = 0;
