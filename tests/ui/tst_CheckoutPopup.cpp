@@ -648,6 +648,13 @@ void TestCheckoutPopup::previewFiguresStayWhole()
                      op.rect.right() <= preview->width() - ReceiptPreviewView::kPadding + 1,
                  qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(op.text).arg(op.rect.left()).arg(op.rect.right()).arg(preview->width())));
     }
+    // Taller than its pane at the smallest window, the preview says that more is below.
+    auto *pane = checkout.popup->findChild<QScrollArea *>(QStringLiteral("previewScroll"));
+    QVERIFY(pane);
+    if (pane->verticalScrollBar()->maximum() > 0) {
+        auto *hint = pane->findChild<MoreBelowHint *>();
+        QVERIFY(hint && hint->isVisible());
+    }
     const QString shown = texts.join(QStringLiteral(" | "));
     for (const QString &amount : {QStringLiteral("UGX 1,076,800"), QStringLiteral("UGX 14,814,600"),
                                   QStringLiteral("UGX 264,400"), QStringLiteral("UGX 16,155,800")}) {
