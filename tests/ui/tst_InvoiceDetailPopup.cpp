@@ -10,9 +10,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
+#include "ui/widgets/FigureLabel.h"
 #include <QtTest>
 #include <qcorosignal.h>
 #include <qcorotask.h>
@@ -89,7 +91,7 @@ QString figure(const QWidget *root, const QString &title)
     const QWidget *box = root->findChild<QWidget *>(QStringLiteral("Figure:") + title);
     if (!box)
         return QStringLiteral("<none>");
-    return box->findChild<QLabel *>(QStringLiteral("FigureValue"))->text();
+    return box->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text();
 }
 
 QString info(const QWidget *root, const QString &name)
@@ -173,6 +175,8 @@ private Q_SLOTS:
     void tappingAPaymentOpensIt();
     void itemCellsShowWhole_data();
     void itemCellsShowWhole();
+    void cardFitsTheWindow_data();
+    void cardFitsTheWindow();
 
 private:
     InvoiceDetailPopup *open(const QJsonObject &invoice, Opener &opener, const QList<QJsonObject> &returns = {},
@@ -564,6 +568,64 @@ void TestInvoiceDetailPopup::itemCellsShowWhole()
                      qPrintable(QStringLiteral("%1 in %2: %3 of %4").arg(text, head).arg(heads->sectionSize(c)).arg(fm.horizontalAdvance(text) + margins)));
         }
     }
+}
+
+void TestInvoiceDetailPopup::cardFitsTheWindow_data()
+{
+    itemCellsShowWhole_data();
+}
+
+// A fiscal invoice of large amounts: the card stands inside the window, and
+// every text on it that is not wrapped has the width it takes, in sight within
+// its column.
+void TestInvoiceDetailPopup::cardFitsTheWindow()
+{
+    QFETCH(QSize, display);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    QJsonObject invoice = sampleInvoice();
+    invoice.insert(QStringLiteral("grand_total"), 3118800);
+    invoice.insert(QStringLiteral("paid_amount"), 3118800);
+    invoice.insert(QStringLiteral("outstanding_amount"), 0);
+    invoice.insert(QStringLiteral("status"), QStringLiteral("Paid"));
+    invoice.insert(QStringLiteral("fiscal_document_number"), QStringLiteral("325010007919"));
+    invoice.insert(QStringLiteral("antifake_code"), QStringLiteral("40001234567"));
+    invoice.insert(QStringLiteral("qr_code"), QStringLiteral("https://efris.ura.go.ug/verify?fdn=325010007919"));
+    invoice.insert(QStringLiteral("main_content"),
+                   QJsonObject{{QStringLiteral("taxDetails"),
+                                QJsonArray{QJsonObject{{QStringLiteral("taxCategory"), QStringLiteral("Standard")},
+                                                       {QStringLiteral("taxRate"), QStringLiteral("0.18")},
+                                                       {QStringLiteral("taxAmount"), 475749},
+                                                       {QStringLiteral("grossAmount"), 3118800},
+                                                       {QStringLiteral("netAmount"), 2643051}}}}});
+    Opener opener;
+    InvoiceDetailPopup *popup = open(invoice, opener);
+    QVERIFY(popup);
+    QWidget *card = popup->card();
+    QTRY_COMPARE(card->width(), std::min(InvoiceDetailPopup::kCardWidth, m_window->width() - 2 * 24)); // opened
+    QCoreApplication::processEvents();
+    const QRect inWindow(card->mapTo(m_window.get(), QPoint(0, 0)), card->size());
+    QVERIFY2(m_window->rect().contains(inWindow), qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                                                               .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+    int checked = 0;
+    for (QLabel *l : card->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+            continue;
+        QVERIFY2(l->width() >= l->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width())));
+        // In sight sideways within the card and any column that scrolls it.
+        const QRect r(l->mapTo(card, QPoint(0, 0)), l->size());
+        QVERIFY2(r.left() >= 0 && r.right() < card->width(), qPrintable(l->text()));
+        for (QWidget *w = l->parentWidget(); w && w != card; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                const QRect v(l->mapTo(area->viewport(), QPoint(0, 0)), l->size());
+                QVERIFY2(v.left() >= 0 && v.right() < area->viewport()->width(), qPrintable(l->text()));
+            }
+        ++checked;
+    }
+    for (FigureLabel *f : card->findChildren<FigureLabel *>())
+        if (f->isVisible())
+            QVERIFY2(f->widthAt(f->shownPixelSize()) <= f->width(), qPrintable(f->text()));
+    QVERIFY(checked > 20);
 }
 
 QTEST_MAIN(TestInvoiceDetailPopup)

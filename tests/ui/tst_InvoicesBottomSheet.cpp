@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
+#include "ui/widgets/FigureLabel.h"
 #include <QtTest>
 #include <memory>
 
@@ -469,7 +470,7 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
         QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(action)), action);
     const QWidget *owed = popup->findChild<QWidget *>(QStringLiteral("Figure:Outstanding"));
     QVERIFY(owed);
-    QCOMPARE(owed->findChild<QLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
+    QCOMPARE(owed->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
 }
 
 void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()

@@ -10,6 +10,7 @@
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Tones.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -70,7 +71,10 @@ QWidget *figure(const QString &title, const QString &value, const QColor &color,
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(2);
     col->addWidget(label(title, 11, 600, ShellStyle::kTextMid, box));
-    QLabel *v = label(value, bold ? 16 : 14, bold ? 800 : 600, color, box);
+    // Never cut: a long amount is set smaller in a narrow column.
+    auto *v = new FigureLabel(value, box);
+    v->setFont(ShellStyle::font(bold ? 16 : 14, bold ? QFont::ExtraBold : QFont::DemiBold));
+    v->setColor(color);
     v->setObjectName(QStringLiteral("FigureValue"));
     col->addWidget(v);
     return box;
