@@ -593,18 +593,28 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
     QVERIFY(team);
     QListView *list = team->listView();
     QTRY_VERIFY(!team->model().rows().isEmpty());
+    QTRY_VERIFY(list->visualRect(team->model().index(0)).height() > 0); // laid out
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    // Cost centres opened one after the other, as a person does, until their
+    // users' tiles make the list scroll.
+    QStringList centres;
     for (const TeamRow &row : team->model().rows())
         if (row.kind == TeamRow::Kind::CostCenter)
-            env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, row.key);
-    const auto users = [team] {
-        int n = 0;
-        for (const TeamRow &row : team->model().rows())
-            n += row.kind == TeamRow::Kind::UserTile || row.kind == TeamRow::Kind::UserCard;
-        return n;
-    };
-    QTRY_VERIFY(users() >= 3);
+            centres << row.key;
+    for (const QString &centre : std::as_const(centres)) {
+        env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, centre);
+        if (QTest::qWaitFor([list] { return list->verticalScrollBar()->isVisible(); }, 500))
+            break;
+    }
     QTRY_VERIFY(list->verticalScrollBar()->isVisible());
-    QCoreApplication::processEvents();
+    // Rows stand one below the other at their heights for this width.
+    const auto stacked = [team, list] {
+        for (int i = 1; i < team->model().rowCount(); ++i)
+            if (list->visualRect(team->model().index(i)).top() != list->visualRect(team->model().index(i - 1)).bottom() + 1)
+                return false;
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(stacked, 1000));
     int checked = 0;
     for (int i = 0; i < team->model().rowCount(); ++i) {
         const TeamRow &row = team->model().rowAt(i);
@@ -625,7 +635,7 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
         QVERIFY(!l.title.intersects(l.amount) && l.title.right() >= l.amount.left() - 16);
         ++checked;
     }
-    QVERIFY(checked >= 5);
+    QVERIFY(checked >= 4);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

@@ -137,7 +137,8 @@ void pill(QPainter &p, const QRect &r, const TeamBadge &b, int px, double alpha)
     roundedFill(p, QRectF(r), r.height() / 2.0, tint(Palette::tone(b.tone), alpha));
     if (labelW > 0)
         drawText(p, r.left() + 8, r.top(), r.height(), labelW, b.label, lf, kGrey);
-    drawText(p, r.left() + 8 + labelW, r.top(), r.height(), r.width() - 16 - labelW, b.value, vf, Palette::tone(b.tone));
+    // The value's box runs to the pill's end: measured widths are rounded.
+    drawText(p, r.left() + 8 + labelW, r.top(), r.height(), r.width() - 8 - labelW, b.value, vf, Palette::tone(b.tone));
 }
 
 // Where a header row's pills start and how far their lines may reach.

@@ -1,4 +1,5 @@
 #include "ui/widgets/WholeListView.h"
+#include "ui/widgets/LayoutTools.h"
 
 WholeListView::WholeListView(QWidget *parent)
     : QListView(parent)
@@ -9,6 +10,7 @@ WholeListView::WholeListView(QWidget *parent)
     // Rows are laid out again when the width changes, as when the page's
     // scroll bar comes or goes.
     setResizeMode(QListView::Adjust);
+    Kit::relayoutOnWidthChange(this);
     setFrameShape(QFrame::NoFrame);
 }
 
