@@ -626,6 +626,9 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
         QCOMPARE(l.badges.size(), row.badges.size());
         for (int b = 0; b < l.badges.size(); ++b) {
             QVERIFY2(l.card.contains(l.badges.at(b)), qPrintable(row.title + QStringLiteral(": ") + row.badges.at(b).value));
+            // Whole, unless too wide for a line of its own.
+            QVERIFY2(l.badges.at(b).width() == l.badgeWidths.at(b) || l.badgeWidths.at(b) > l.badgeLineWidth,
+                     qPrintable(row.title + QStringLiteral(": ") + row.badges.at(b).value));
             for (int other = 0; other < b; ++other)
                 QVERIFY(!l.badges.at(b).intersects(l.badges.at(other)));
         }

@@ -146,7 +146,8 @@ struct PillLine
 {
     int x = 0;
     int top = 0;
-    int limit = 0;
+    int limit = 0;     // of the first line, beside what the right column shows
+    int wideLimit = 0; // of the lines below it
     int px = 11;
     double alpha = 0.08;
 };
@@ -168,11 +169,15 @@ QRect headerCard(const TeamRow &row, const QRect &rowRect)
 
 PillLine pillLine(const TeamRow &row, const QRect &c)
 {
+    // Below the first line the pills may run on under the right column.
     switch (row.kind) {
-    case Kind::CostCenter: return {c.left() + 60, c.top() + 42, c.right() - 48 - headerAmountWidth(row), 12, 0.08};
-    case Kind::UserCard: return {c.left() + 64, c.top() + 54, c.right() - 48 - headerAmountWidth(row), 11, 0.1};
-    // A tile's pills may run on under its amount column; a card's net pill sits there.
-    default: return {c.left() + 64, c.top() + 58, c.right() - 16, 11, 0.08};
+    case Kind::CostCenter:
+        return {c.left() + 60, c.top() + 42, c.right() - 48 - headerAmountWidth(row), c.right() - 16, 12, 0.08};
+    case Kind::UserCard:
+        return {c.left() + 64, c.top() + 54, c.right() - 48 - headerAmountWidth(row), c.right() - 16, 11, 0.1};
+    // A tile's pills may run on under its amount column from the first line;
+    // a card's net pill sits there.
+    default: return {c.left() + 64, c.top() + 58, c.right() - 16, c.right() - 16, 11, 0.08};
     }
 }
 
@@ -184,12 +189,16 @@ QList<QRect> pillPlaces(const QList<TeamBadge> &badges, const PillLine &line)
     const int h = line.px + 10;
     int x = line.x;
     int y = line.top;
+    int limit = line.limit;
     for (const TeamBadge &b : badges) {
-        const int w = std::min(pillWidth(b, line.px), std::max(1, line.limit - line.x));
-        if (x > line.x && x + w > line.limit) {
+        const int need = pillWidth(b, line.px);
+        if (x + need > limit && (x > line.x || limit < line.wideLimit)) {
             x = line.x;
             y += h + kPillGap;
+            limit = line.wideLimit;
         }
+        // Cut only when even a line of its own is too narrow for it.
+        const int w = std::min(need, std::max(1, limit - line.x));
         out.append(QRect(x, y, w, h));
         x += w + kPillGap;
     }
@@ -507,7 +516,11 @@ TeamDelegate::HeaderLayout TeamDelegate::headerLayout(const TeamRow &row, const 
     l.title = headerTitle(row, l.card);
     const int width = headerAmountWidth(row);
     l.amount = QRect(l.card.right() - 40 - width, l.card.top() + 14, width, 22);
-    l.badges = pillPlaces(row.badges, pillLine(row, l.card));
+    const PillLine line = pillLine(row, l.card);
+    l.badges = pillPlaces(row.badges, line);
+    for (const TeamBadge &b : row.badges)
+        l.badgeWidths.append(pillWidth(b, line.px));
+    l.badgeLineWidth = std::max(line.limit, line.wideLimit) - line.x;
     return l;
 }
 

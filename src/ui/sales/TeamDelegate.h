@@ -37,6 +37,8 @@ public:
         QRect title;
         QRect amount;
         QList<QRect> badges;
+        QList<int> badgeWidths; // what each badge takes whole
+        int badgeLineWidth = 0; // the widest a line of badges may be
     };
     static HeaderLayout headerLayout(const TeamRow &row, const QRect &rowRect);
 
