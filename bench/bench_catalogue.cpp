@@ -1,5 +1,5 @@
 // Catalogue download and cache with a large catalogue, run on demand:
-//   bench_catalogue [--items 50000]
+//   bench_catalogue [--items 50000] [--description-length 0]
 // The sample server runs as a child process (the sample-server program built
 // beside this one), so the CPU time measured here is the client's alone:
 // network handling, page checks, and the encoding and decoding on workers.
@@ -17,9 +17,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -42,6 +45,36 @@ long peakRssMb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// The store's file and its write-ahead log on disk, beside what its rows hold.
+QString storeSizes(const QString &file)
+{
+    qint64 held = 0;
+    qint64 freePages = 0;
+    qint64 pages = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-sizes"));
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT sum(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))) FROM prefs"))
+                && q.next())
+                held = q.value(0).toLongLong();
+            if (q.exec(QStringLiteral("PRAGMA freelist_count")) && q.next())
+                freePages = q.value(0).toLongLong();
+            if (q.exec(QStringLiteral("PRAGMA page_count")) && q.next())
+                pages = q.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-sizes"));
+    auto mb = [](qint64 bytes) { return QString::number(static_cast<double>(bytes) / 1e6, 'f', 1); };
+    return QStringLiteral("store %1 MB, WAL %2 MB, holding %3 MB (%4 of %5 pages free)")
+        .arg(mb(QFileInfo(file).size()), mb(QFileInfo(file + QStringLiteral("-wal")).size()), mb(held))
+        .arg(freePages)
+        .arg(pages);
 }
 
 long currentRssMb()
@@ -99,7 +132,11 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     QCommandLineOption itemsOpt(QStringLiteral("items"), QStringLiteral("Catalogue size."), QStringLiteral("count"),
                                 QStringLiteral("50000"));
+    QCommandLineOption descriptionOpt(QStringLiteral("description-length"),
+                                      QStringLiteral("Every item's description written out to this many characters."),
+                                      QStringLiteral("characters"), QStringLiteral("0"));
     parser.addOption(itemsOpt);
+    parser.addOption(descriptionOpt);
     parser.addHelpOption();
     parser.process(app);
     const int size = parser.value(itemsOpt).toInt();
@@ -107,7 +144,8 @@ int main(int argc, char **argv)
 
     QProcess server;
     server.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sample-server")));
-    server.setArguments({QStringLiteral("--items"), QString::number(size)});
+    server.setArguments({QStringLiteral("--items"), QString::number(size), QStringLiteral("--description-length"),
+                         parser.value(descriptionOpt)});
     server.start();
     if (!server.waitForStarted(5000)) {
         out << "cannot start " << server.program() << " (build the sample-server target)\n";
@@ -115,7 +153,8 @@ int main(int argc, char **argv)
     }
     QString baseUrl;
     const QRegularExpression listening(QStringLiteral("listening on (\\S+)"));
-    while (baseUrl.isEmpty() && server.waitForReadyRead(10000)) {
+    // A large catalogue's shop takes the server a while to set up on a busy machine.
+    while (baseUrl.isEmpty() && server.waitForReadyRead(60000)) {
         const auto m = listening.match(QString::fromUtf8(server.readAll()));
         if (m.hasMatch())
             baseUrl = m.captured(1);
@@ -171,6 +210,7 @@ int main(int argc, char **argv)
     out << "  memory after download: " << currentRssMb() << " MB resident (" << rssBefore << " MB before)\n";
     // Download, staging and the final store are the till's own work; what follows adds the bench's copies.
     out << "  peak memory during download and caching: " << peakRssMb() << " MB resident\n";
+    out << "  on disk after the download: " << storeSizes(prefs.filePath()) << "\n";
 
     // 2. Cache write and read of the whole catalogue.
     ItemCatalogueCache &cache = service.cache();
@@ -211,6 +251,7 @@ int main(int argc, char **argv)
                .arg(worstWrite, 0, 'f', 0)
                .arg(encodeOnly, 0, 'f', 0);
     out << QStringLiteral("  cache read+decode:  %1 ms (worst of 3)  [limit 400 ms]\n").arg(worstRead, 0, 'f', 0);
+    out << "  on disk after storing it three more times: " << storeSizes(prefs.filePath()) << "\n";
     out << QStringLiteral("  longest event-loop stall: %1 ms while writing, %2 ms while reading  [limit 50 ms]\n")
                .arg(writeStall, 0, 'f', 1)
                .arg(readStall, 0, 'f', 1);

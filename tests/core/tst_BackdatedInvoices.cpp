@@ -266,6 +266,10 @@ void TestBackdatedInvoices::cards_data()
     QTest::newRow("overpaid") << obj(R"({"grand_total":"1000","paid_amount":1500,"remarks":"No Remarks"})") << true << qint64(150)
                               << "" << 0;
     QTest::newRow("zero total") << obj(R"({"grand_total":0,"paid_amount":0})") << false << qint64(0) << "" << 0;
+    QTest::newRow("100 UGX left") << obj(R"({"grand_total":250000,"paid_amount":249900,"status":"Partly Paid"})") << true
+                                  << qint64(99) << "" << 0;
+    QTest::newRow("100 UGX paid") << obj(R"({"grand_total":250000,"paid_amount":100,"status":"Partly Paid"})") << true
+                                  << qint64(1) << "" << 0;
     QTest::newRow("paid beyond any int")
         << obj(R"({"grand_total":1,"paid_amount":50000000})") << true << qint64(5000000000) << "" << 0;
     QTest::newRow("paid beyond any whole number") << obj(R"({"grand_total":1e-9,"paid_amount":1e30})") << true

@@ -88,6 +88,8 @@ class TestCheckoutRules : public QObject
 private Q_SLOTS:
     void confirmEnabled_data();
     void confirmEnabled();
+    void confirmBlockerNamesWhatStopsTheSale_data();
+    void confirmBlockerNamesWhatStopsTheSale();
     void popupWidth_data();
     void popupWidth();
     void settlementRow_data();
@@ -182,6 +184,38 @@ void TestCheckoutRules::confirmEnabled()
     s.isBackdating = backdating;
     s.remarks = remarks;
     QCOMPARE(canConfirm(s), enabled);
+    // Whatever keeps the button disabled is named; nothing is named otherwise.
+    QCOMPARE(confirmBlocker(s, QStringLiteral("Walk-in Customer")).isEmpty(), enabled);
+}
+
+void TestCheckoutRules::confirmBlockerNamesWhatStopsTheSale_data()
+{
+    QTest::addColumn<bool>("defaultCustomer");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("backdating");
+    QTest::addColumn<QString>("blocker");
+    QTest::newRow("default customer paid in full, mobile money without reference")
+        << true << "Cash:30000, Mobile Money:20000" << false << "Reference number is required for Mobile Money";
+    QTest::newRow("default customer paying part") << true << "Cash:40000" << false
+                                                  << "Full amount required for Walk-in Customer";
+    QTest::newRow("default customer paid in full") << true << "Cash:30000, Mobile Money:20000:MM-1" << false << "";
+    QTest::newRow("named customer paying nothing") << false << "Cash:0" << false << "Enter the amount paid";
+    QTest::newRow("back-dated without its reason") << true << "Cash:50000" << true
+                                                   << "Please provide a reason for backdating this transaction";
+}
+
+void TestCheckoutRules::confirmBlockerNamesWhatStopsTheSale()
+{
+    QFETCH(bool, defaultCustomer);
+    QFETCH(QString, lines);
+    QFETCH(bool, backdating);
+    QFETCH(QString, blocker);
+    ConfirmState s;
+    s.totalAmount = 50000.0;
+    s.lines = ::lines(lines);
+    s.isDefaultCustomerSale = defaultCustomer;
+    s.isBackdating = backdating;
+    QCOMPARE(confirmBlocker(s, QStringLiteral("Walk-in Customer")), blocker);
 }
 
 // ---------------------------------------------------------------- width
@@ -420,7 +454,9 @@ void TestCheckoutRules::formStartsWithOneLineOfTheWholeTotal()
     QCOMPARE(fallback.customerName(), QStringLiteral("Walk-in Customer"));
     QVERIFY(fallback.isDefaultCustomerSale());
     QVERIFY(!fallback.showsSaleTypeSwitch());
-    QVERIFY(fallback.showsFullAmountNotice());
+    QVERIFY(fallback.confirmBlocker().isEmpty()); // the whole total is offered in cash
+    fallback.setAmountText(0, QStringLiteral("10000"));
+    QCOMPARE(fallback.confirmBlocker(), QStringLiteral("Full amount required for Walk-in Customer"));
 
     // A customer record without customer_name counts as the default customer.
     CheckoutRequest nameless = inputs(100, {QStringLiteral("Cash")});

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void postReplies();
     void postedExpenses();
     void postedFilterAndTotals();
+    void postedUnderAnotherFormOfTheName();
     void postedFilterWithoutFullName();
     void silentServer();
     void lineOfZeroOrLessIsNeverPosted();
@@ -178,12 +179,12 @@ void TestExpenseService::postedFilterAndTotals()
         {"name":"B","employee_name":"Janet Achieng-Okot","grand_total":0},
         {"name":"C","employee_name":"Peter","owner":"jane achieng","grand_total":3000,"items":[{"amount":5000}]},
         {"name":"D","employee_name":"Pete","owner":"jane@shop","date":null,"items":null}]})";
-    const auto reply = [&](const QString &fullName) {
+    const auto reply = [&](const QString &fullName, const QString &email = QStringLiteral("nobody@shop")) {
         ApiReply r;
         r.httpStatus = 200;
         r.json = QJsonDocument::fromJson(body);
         r.isJson = true;
-        return ExpenseService::readPostedExpenses(r, fullName, QStringLiteral("Jane@Shop"));
+        return ExpenseService::readPostedExpenses(r, fullName, email);
     };
     const auto names = [](const ExpenseService::PostedResult &r) {
         QStringList out;
@@ -191,11 +192,12 @@ void TestExpenseService::postedFilterAndTotals()
             out << e.name;
         return out;
     };
-    // The employee name or the owner equal to the full name, in any letter case.
-    const auto jane = reply(QStringLiteral("Jane Achieng"));
-    QCOMPARE(names(jane), (QStringList{"A", "C"}));
+    // The employee name equal to the full name, or the owner equal to the
+    // e-mail, in any letter case; an owner holding the full name is nobody's e-mail.
+    const auto jane = reply(QStringLiteral("Jane Achieng"), QStringLiteral("Jane@Shop"));
+    QCOMPARE(names(jane), (QStringList{"A", "D"}));
     QCOMPARE(jane.expenses.at(0).grandTotal, 4000.0);
-    QCOMPARE(jane.expenses.at(1).grandTotal, 3000.0);
+    QCOMPARE(names(reply(QStringLiteral("Jane Achieng"))), QStringList{"A"});
     // Equality, not containment: a part of a name matches nobody's claims,
     // and "Jane" does not see "Janet"'s.
     QVERIFY(reply(QStringLiteral("Achieng")).expenses.isEmpty());
@@ -208,6 +210,27 @@ void TestExpenseService::postedFilterAndTotals()
     QCOMPARE(names(pete), QStringList{"D"});
     QCOMPARE(pete.expenses.at(0).date, QString());
     QVERIFY(pete.expenses.at(0).items.isEmpty());
+}
+
+// The employee record names the user with a middle initial their account
+// lacks: the claims they posted themselves are still theirs.
+void TestExpenseService::postedUnderAnotherFormOfTheName()
+{
+    ApiTestEnv env(QDateTime(kDay, QTime(10, 0)), [] {
+        SampleBackend::Options o = ApiTestEnv::sampleWith(QStringLiteral("expenses_date"), kDay);
+        o.extra.insert(QStringLiteral("expenses_employee_name"), QStringLiteral("Demo K. Cashier"));
+        return o;
+    }());
+    ExpenseService service(env.api);
+    const auto mine = QCoro::waitFor(service.fetchPostedExpenses(QStringLiteral("2026-01-15"), QStringLiteral("2026-01-15"),
+                                                                 QString::fromLatin1(SampleBackend::kDemoFullName),
+                                                                 QString::fromLatin1(SampleBackend::kDemoUser)));
+    QCOMPARE(mine.kind, ExpenseService::PostedResult::Kind::Loaded);
+    QStringList names;
+    for (const PostedExpense &e : mine.expenses)
+        names << e.name + u' ' + e.employeeName;
+    // Okello's own claim stays his.
+    QCOMPARE(names, (QStringList{"HR-EXP-2026-00001 Demo K. Cashier", "HR-EXP-2026-00003 Demo K. Cashier"}));
 }
 
 void TestExpenseService::postedFilterWithoutFullName()

@@ -22,7 +22,7 @@ private Q_SLOTS:
     void holdingAnEmptyCart();
     void storedCustomerName_data();
     void storedCustomerName();
-    void parkedSaleKeepsItsErrorInMemoryOnly();
+    void parkedSaleKeepsItsReasonThroughARestart();
     void refusedStoreWriteIsAFailure_data();
     void refusedStoreWriteIsAFailure();
     void heldSaleKeepsItsIdThroughEveryRetry();
@@ -133,7 +133,7 @@ void TestHeldSales::storedCustomerName()
     QCOMPARE(state.heldTransactions().first().customer, expected);
 }
 
-void TestHeldSales::parkedSaleKeepsItsErrorInMemoryOnly()
+void TestHeldSales::parkedSaleKeepsItsReasonThroughARestart()
 {
     Env env;
     QVERIFY(env.add(QStringLiteral("RICE-1"), 2));
@@ -146,9 +146,16 @@ void TestHeldSales::parkedSaleKeepsItsErrorInMemoryOnly()
     QCOMPARE(h.pendingId, QStringLiteral("1768467600000"));
     QCOMPARE(h.items.first().extra.value(QLatin1String("print_name")).toString(), QStringLiteral("Rice 1kg"));
     const QJsonObject o = storedList(env).first().toObject();
-    QVERIFY(!o.contains(QLatin1String("error")));
+    QCOMPARE(o.value(QLatin1String("error")).toString(), QStringLiteral("Customer is required"));
     QCOMPARE(o.value(QLatin1String("total")).toDouble(), 8000.0);
     QVERIFY(o.value(QLatin1String("isCreditSale")).toBool());
+
+    // Read back at the next start, it is still a failed sale with its reason.
+    PosState state;
+    HeldSales reloaded(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    QCOMPARE(reloaded.loadHeldTransactionsFromPrefs({}), 1);
+    QVERIFY(state.heldTransactions().first().isParked());
+    QCOMPARE(state.heldTransactions().first().error, QStringLiteral("Customer is required"));
 }
 
 void TestHeldSales::refusedStoreWriteIsAFailure_data()

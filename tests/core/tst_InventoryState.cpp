@@ -103,6 +103,10 @@ private Q_SLOTS:
     void filterChangeDuringPauseDropsTheOldPage();
     void selectionSurvivesFilterAndRefresh();
     void refreshKeepsFilterAndStartsAtFirstPage();
+    void stockChangedHereReloadsTheFigures();
+    void openingAfterAStockChangeDownloads();
+    void updatedTextSaysWhenFetched_data();
+    void updatedTextSaysWhenFetched();
     void refreshFailureKeepsPreviousContent();
     void closedStateIgnoresLateAnswers();
     void requestCountOfToday();
@@ -242,14 +246,93 @@ void TestInventoryState::selectionSurvivesFilterAndRefresh()
     QCOMPARE(env.displayed(), QStringList{"A"});
     QCOMPARE(env.state->selectedItem()->itemCode, QStringLiteral("B"));
 
-    // The refreshed B keeps the figures it had when chosen.
+    // A refresh shows the selected B with its new figures, as the list does.
     env.state->setSelectedFilter(QStringLiteral("all"));
     env.catalogue = QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 99)};
     env.clock.setAutoAdvance(true);
+    QSignalSpy selection(env.state.get(), &InventoryState::selectionChanged);
     QCoro::waitFor(env.state->refreshItems());
-    QCOMPARE(env.state->selectedItem()->stock, 30.0);
+    QCOMPARE(env.state->selectedItem()->itemCode, QStringLiteral("B"));
+    QCOMPARE(env.state->selectedItem()->stock, 99.0);
+    QVERIFY(!selection.isEmpty());
     QVERIFY(model.data(model.index(1), InventoryListModel::SelectedRole).toBool());
     QCOMPARE(env.state->displayedItem(1).stock, 99.0);
+}
+
+// A purchase, a transfer or an approval made here: the open overview fetches
+// the figures again, the selected record with them, and says when.
+void TestInventoryState::stockChangedHereReloadsTheFigures()
+{
+    Env env;
+    env.catalogue = QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 378)};
+    env.inMemory(env.catalogue);
+    const QDateTime stored = env.clock.now();
+    QCoro::waitFor(env.state->loadItems());
+    env.nextPage();
+    env.state->selectItem(1);
+    QVERIFY(env.state->fetchedAt());
+    QCOMPARE(*env.state->fetchedAt(), stored); // when the catalogue in memory was stored
+    QVERIFY(!env.state->isStale());
+
+    env.clock.advance(std::chrono::minutes(25));
+    env.clock.setAutoAdvance(true);
+    env.catalogue = QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 390)};
+    QSignalSpy changed(env.state.get(), &InventoryState::changed);
+    env.items->markStockChanged();
+    QVERIFY(env.state->isStale()); // at once, before the new figures are in
+    QTRY_VERIFY(!env.state->isRefreshing() && !env.state->isStale());
+    QCOMPARE(env.server.requestsTo(kDetails).size(), 1);
+    QCOMPARE(env.state->selectedItem()->itemCode, QStringLiteral("B"));
+    QCOMPARE(env.state->selectedItem()->stock, 390.0);
+    QTRY_COMPARE(env.state->displayedCount(), 2);
+    QCOMPARE(env.state->displayedItem(1).stock, 390.0);
+    QVERIFY(env.state->fetchedAt()->time() >= QTime(9, 55));
+    QVERIFY(env.notifier.messages().isEmpty()); // a quiet reload
+}
+
+void TestInventoryState::openingAfterAStockChangeDownloads()
+{
+    Env env;
+    env.clock.setAutoAdvance(true);
+    env.state.reset();
+    env.inMemory(QJsonArray{item(QStringLiteral("B"), 378)});
+    env.catalogue = QJsonArray{item(QStringLiteral("B"), 390)};
+    env.items->markStockChanged(); // a purchase made while no overview was open
+    InventoryState opened(*env.items, env.session, env.api, env.clock, &env.notifier, env.server.baseUrl());
+    QCoro::waitFor(opened.loadItems());
+    QCOMPARE(env.server.requestsTo(kDetails).size(), 1);
+    QCOMPARE(opened.selectedItem()->stock, 390.0);
+    QVERIFY(!opened.isStale());
+    QVERIFY(!env.items->isMemoryStale());
+
+    // Offline, the figures in memory are shown, marked out of date.
+    env.items->markStockChanged();
+    env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::json(QJsonObject{}, 500); });
+    InventoryState offline(*env.items, env.session, env.api, env.clock, &env.notifier, env.server.baseUrl());
+    QCoro::waitFor(offline.loadItems());
+    QCOMPARE(offline.selectedItem()->stock, 390.0);
+    QVERIFY(offline.isStale());
+}
+
+void TestInventoryState::updatedTextSaysWhenFetched_data()
+{
+    QTest::addColumn<QDateTime>("fetchedAt");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("today") << QDateTime(QDate(2026, 3, 9), QTime(9, 5)) << false << "Updated: 09:05";
+    QTest::newRow("another day") << QDateTime(QDate(2026, 3, 8), QTime(17, 40)) << false << "Updated: 08 Mar 2026, 17:40";
+    QTest::newRow("out of date") << QDateTime(QDate(2026, 3, 9), QTime(9, 5)) << true
+                                 << QString::fromUtf8("Updated: 09:05 \u00b7 out of date");
+    QTest::newRow("unknown") << QDateTime() << false << "";
+}
+
+void TestInventoryState::updatedTextSaysWhenFetched()
+{
+    QFETCH(QDateTime, fetchedAt);
+    QFETCH(bool, stale);
+    QFETCH(QString, text);
+    const std::optional<QDateTime> at = fetchedAt.isValid() ? std::optional<QDateTime>(fetchedAt) : std::nullopt;
+    QCOMPARE(InventoryState::updatedText(at, stale, QDateTime(QDate(2026, 3, 9), QTime(12, 0))), text);
 }
 
 void TestInventoryState::refreshKeepsFilterAndStartsAtFirstPage()

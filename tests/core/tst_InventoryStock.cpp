@@ -1,4 +1,5 @@
 // Conversion of the catalogue into stock records, levels, counters and search.
+#include "core/format/Decimal.h"
 #include "core/inventory/InventoryStock.h"
 
 #include <QJsonArray>
@@ -235,8 +236,8 @@ void TestInventoryStock::totalsAndCategories()
                   {QStringLiteral("item_group"), QStringLiteral("Dairy")}};
     const auto snap = InventorySnapshot::build({ItemRecord::fromJson(a), ItemRecord::fromJson(b), ItemRecord::fromJson(c)});
     QVERIFY(snap);
-    // Each total cut to its whole part before adding: 2 + 5 + 1.
-    QCOMPARE(snap->totalQuantity, qint64(8));
+    // Each total with its fraction: 2.5 + 5.5 + 1.
+    QCOMPARE(snap->totalQuantity, 9.0);
     // Selling value over all warehouses: 2.5 × 1000 + 5.5 × 10.
     QCOMPARE(snap->totalSellingValue, 2555.0);
     QCOMPARE(snap->categoryCount, 2); // case-sensitive
@@ -255,8 +256,10 @@ void TestInventoryStock::fractionalStockIsKept()
     QCOMPARE(snap->items.at(0).stock, 2.9);
     QCOMPARE(snap->items.at(0).totalQuantity(), 3.4);
     QCOMPARE(snap->items.at(3).stock, 9.5);
-    // Each record's total cut to its whole part before adding: 3 + 6 + 0 + 9.
-    QCOMPARE(snap->totalQuantity, qint64(18));
+    // Each record's total with its fraction, so that the card agrees with the
+    // rows: 3.4 + 6.1 + 0.5 + 9.5.
+    QCOMPARE(snap->totalQuantity, 19.5);
+    QCOMPARE(Decimal::quantity(snap->totalQuantity), QStringLiteral("19.5"));
     QCOMPARE(snap->totalSellingValue, 340.0);
     QCOMPARE(snap->criticalCount, 3); // 2.9, 4.6 and 0.5, as the figures are
     QCOMPARE(snap->lowStockCount, 4);
@@ -290,7 +293,9 @@ void TestInventoryStock::statusTextsAndChips()
     QCOMPARE(StockLevels::filterLabel(StockLevels::kLowStock), QStringLiteral("Low Stock Items"));
     QCOMPARE(StockLevels::filterLabel(StockLevels::kOutOfStock), QStringLiteral("Out of Stock"));
     QCOMPARE(StockLevels::filterLabel(StockLevels::kCritical), QStringLiteral("Critical Stock"));
-    QCOMPARE(formatQuantity(1234.5, QStringLiteral("pcs")), QStringLiteral("1,235 PCS"));
+    QCOMPARE(formatQuantity(1234.5, QStringLiteral("pcs")), QStringLiteral("1,234.5 PCS"));
+    QCOMPARE(formatQuantity(2.9, QStringLiteral("Btl")), QStringLiteral("2.9 BTL"));
+    QCOMPARE(formatQuantity(1250, QStringLiteral("Pcs")), QStringLiteral("1,250 PCS"));
 }
 
 QTEST_GUILESS_MAIN(TestInventoryStock)

@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <cstring>
 #include <limits>
 #include <qcorotask.h>
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void compactFormKeepsEveryMember();
     void damagedCompactFormIsRefused_data();
     void damagedCompactFormIsRefused();
+    void readsTheCompactFormOfWholeStock();
     void loadsUnderWayShareOneRead();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
@@ -557,6 +559,153 @@ void TestItemCatalogueCache::damagedCompactFormIsRefused()
     batch.utf8.append({first, stored});
     QVERIFY(p.prefs->apply(batch));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+}
+
+namespace {
+
+// The compact value as its first version wrote it, byte by byte: each
+// record's stock is whole, with no fraction after it. Two records, the
+// second with a negative stock and a price that is not whole.
+QByteArray wholeStockValue()
+{
+    QByteArray part;
+    auto var = [&part](quint64 v) {
+        for (; v >= 0x80; v >>= 7)
+            part += char((v & 0x7f) | 0x80);
+        part += char(v);
+    };
+    auto zigzag = [&var](qint64 v) { var((quint64(v) << 1) ^ quint64(v >> 63)); };
+    auto text = [&](const QString &s) {
+        const QByteArray utf8 = s.toUtf8();
+        var(quint64(utf8.size()));
+        part += utf8;
+    };
+    auto whole = [&](qint64 v) { part += '\0'; zigzag(v); };
+    auto u32 = [](QByteArray &to, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            to += char((v >> (8 * i)) & 0xff);
+    };
+    enum : quint8 { Integer = 3, Text = 5 }; // value tags
+
+    // Part head: two records, then the texts they share (referred to by index + 1).
+    u32(part, 2);
+    const QStringList shared = {"Groceries", "Kg", "description", "6161000000017", "Carton", "6165000000011", "Drinks"};
+    u32(part, quint32(shared.size()));
+    for (const QString &s : shared)
+        text(s);
+
+    text("SUGAR-1KG");
+    text("Kakira Sugar 1 kg");
+    var(1);      // Groceries
+    zigzag(40);  // stock, whole: nothing follows it in this version
+    var(2);      // Kg
+    part += '\3'; // a stock item, is_stock_item sent ...
+    part += char(Integer);
+    zigzag(1);   // ... as 1
+    text("6161000000017");
+    text("");    // no picture
+    whole(5500);
+    var(1);      // one other member:
+    var(3);      // description
+    part += char(Text);
+    text("Kakira sugar, 1 kg.");
+    auto unit = [&](quint64 uom, qint64 factor, qint64 unitPrice, quint64 barcode) {
+        var(uom);
+        whole(factor);
+        whole(unitPrice);
+        var(barcode);
+        part += '\0'; // no custom rate
+        whole(0);     // standard price
+        var(0);       // no other member
+    };
+    var(2);      // two units
+    unit(2, 1, 5500, 4);    // Kg, its barcode
+    unit(5, 12, 62700, 6);  // Carton, its barcode
+
+    text("CAFÉ-😀");
+    text("Café \"Noir\"");
+    var(7);      // Drinks
+    zigzag(-3);
+    var(2);      // Kg
+    part += '\0'; // not a stock item, is_stock_item not sent
+    text("");
+    text("/files/café.jpg");
+    part += '\1'; // a price that is not whole, as its bits
+    const double price = 12000.5;
+    quint64 bits;
+    std::memcpy(&bits, &price, sizeof bits);
+    for (int i = 0; i < 8; ++i)
+        part += char((bits >> (8 * i)) & 0xff);
+    var(0);      // no other member
+    var(0);      // no unit
+
+    QByteArray value("\x7f" "ICB");
+    u32(value, 1); // version
+    u32(value, 2); // records
+    u32(value, 1); // parts
+    u32(value, quint32(part.size()));
+    u32(value, 0); // (the part's length is 64 bits)
+    return value + part;
+}
+
+QList<ItemRecord> wholeStockItems()
+{
+    ItemRecord sugar;
+    sugar.itemCode = QStringLiteral("SUGAR-1KG");
+    sugar.itemName = QStringLiteral("Kakira Sugar 1 kg");
+    sugar.itemGroup = QStringLiteral("Groceries");
+    sugar.setStock(40);
+    sugar.stockUom = QStringLiteral("Kg");
+    sugar.hasIsStockItem = true;
+    sugar.rawIsStockItem = 1;
+    sugar.barcode = QStringLiteral("6161000000017");
+    sugar.price = 5500;
+    sugar.extra.insert(QStringLiteral("description"), QStringLiteral("Kakira sugar, 1 kg."));
+    sugar.uomDetails = {UomDetail{QStringLiteral("Kg"), 1, 5500, QStringLiteral("6161000000017"), false, 0, {}},
+                        UomDetail{QStringLiteral("Carton"), 12, 62700, QStringLiteral("6165000000011"), false, 0, {}}};
+    ItemRecord coffee;
+    coffee.itemCode = QStringLiteral("CAFÉ-😀");
+    coffee.itemName = QStringLiteral("Café \"Noir\"");
+    coffee.itemGroup = QStringLiteral("Drinks");
+    coffee.setStock(-3);
+    coffee.stockUom = QStringLiteral("Kg");
+    coffee.isStockItem = false;
+    coffee.image = QStringLiteral("/files/café.jpg");
+    coffee.price = 12000.5;
+    return {sugar, coffee};
+}
+
+} // namespace
+
+void TestItemCatalogueCache::readsTheCompactFormOfWholeStock()
+{
+    // Its twin in today's version holds the same items, each with a fraction of 0.
+    const QList<ItemRecord> items = wholeStockItems();
+    const QByteArray twin = ItemCatalogueBinary::encode(items);
+    const QByteArray old = wholeStockValue();
+    QCOMPARE(twin.mid(4, 4), QByteArray("\2\0\0\0", 4));
+    QCOMPARE(old.size(), twin.size() - 2 * 2); // two bytes of fraction a record
+
+    for (const QByteArray &value : {old, twin}) {
+        const auto read = ItemCatalogueBinary::decode(value);
+        QVERIFY(read);
+        QCOMPARE(read->size(), items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            compareRecords(read->at(i), items.at(i));
+    }
+
+    // As the store holds it: read as it is, written back in today's version.
+    TestProfile p;
+    PreferenceStore::Batch batch;
+    batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
+    batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), old});
+    QVERIFY(p.prefs->apply(batch));
+    ManualClock clock;
+    ItemCatalogueCache cache(*p.prefs, clock);
+    const auto loaded = QCoro::waitFor(cache.load(kUser));
+    QVERIFY(loaded);
+    QCOMPARE(canonical(*loaded), canonical(items));
+    QCOMPARE(loaded->at(1).stockWithFraction(), -3.0);
 }
 
 void TestItemCatalogueCache::loadsUnderWayShareOneRead()

@@ -5,8 +5,11 @@
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <algorithm>
 #include <deque>
@@ -138,6 +141,53 @@ QJsonObject item(const QString &code)
     return QJsonObject{{QStringLiteral("item_code"), code}, {QStringLiteral("item_name"), QStringLiteral("Item ") + code}};
 }
 
+// Runs `sql` on the store's file over a connection of its own; the first
+// value of the last statement's first row.
+QVariant onFile(const QString &file, const QStringList &sql)
+{
+    QVariant out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("by-hand"));
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            for (const QString &statement : sql)
+                if (q.exec(statement) && q.next())
+                    out = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("by-hand"));
+    return out;
+}
+
+// What the store's rows hold, against what its file and its write-ahead log take on disk.
+struct Footprint
+{
+    qint64 held = 0;
+    qint64 onDisk = 0;
+};
+
+Footprint footprintOf(const QString &file)
+{
+    return {onFile(file, {QStringLiteral("SELECT sum(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))) FROM prefs")})
+                .toLongLong(),
+            QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size()};
+}
+
+const QString kHeldSales = QStringLiteral(R"([{"customer":"Nakato Grace","items":[{"item_code":"ITM-000001","qty":2}]}])");
+
+// A store as builds that never gave free pages back made it, with a held sale
+// and the free pages a catalogue left behind.
+void makeEarlierStore(const QString &file)
+{
+    onFile(file, {QStringLiteral("PRAGMA journal_mode=WAL"),
+                  QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT)"),
+                  QStringLiteral("INSERT INTO prefs VALUES('held_transactions', 's', '%1')").arg(kHeldSales),
+                  QStringLiteral("INSERT INTO prefs VALUES('cached_items_old', 's', hex(randomblob(1500000)))"),
+                  QStringLiteral("DELETE FROM prefs WHERE key = 'cached_items_old'")});
+}
+
 } // namespace
 
 class TestItemFetchService : public QObject
@@ -170,6 +220,8 @@ private Q_SLOTS:
     void resumeWithoutRecordStartsFresh();
     void deeplyNestedMemberNeverSpoilsTheStoredCatalogue_data();
     void deeplyNestedMemberNeverSpoilsTheStoredCatalogue();
+    void replacedCatalogueGivesItsSpaceBack_data();
+    void replacedCatalogueGivesItsSpaceBack();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
@@ -215,6 +267,15 @@ void TestItemFetchService::pagesGoInPairsOf500()
     QCOMPARE(end.total, 1234);
     QVERIFY(env.notifier.messages().contains(QStringLiteral("Fetching items from server...")));
     QVERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Loaded 1234 items in ")));
+    // One download, one toast: every step updates it and none is told as a
+    // success; only the outcome is.
+    const QList<RecordingNotifier::Shown> shown = env.notifier.shown();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const bool last = i == shown.size() - 1;
+        QCOMPARE(shown.at(i).options.work, QString::fromLatin1(ItemFetchService::kNoticeWork));
+        QCOMPARE(shown.at(i).options.inProgress, !last);
+        QVERIFY(!shown.at(i).options.isError);
+    }
 
     // Stored whole; the record of the download is gone.
     QCOMPARE(env.stored().size(), 1234);
@@ -729,6 +790,43 @@ void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
     QCOMPARE(extra.contains(QLatin1String("deep")), kept);
     if (kept)
         QCOMPARE(extra.value(QLatin1String("deep")), nested(depth));
+}
+
+void TestItemFetchService::replacedCatalogueGivesItsSpaceBack_data()
+{
+    QTest::addColumn<bool>("earlier"); // a store made by a build that kept every page it used
+    QTest::newRow("store of this build") << false;
+    QTest::newRow("store of an earlier build") << true;
+}
+
+void TestItemFetchService::replacedCatalogueGivesItsSpaceBack()
+{
+    QFETCH(bool, earlier);
+    Env env(6000);
+    const QString file = env.profile.prefs->filePath();
+    if (earlier) {
+        env.profile.prefs.reset();
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(file + suffix);
+        makeEarlierStore(file);
+        QVERIFY(onFile(file, {QStringLiteral("PRAGMA freelist_count")}).toInt() > 500);
+        env.profile.reopenPrefs();
+        env.makeService();
+    }
+    // Each download stages its pages, then keeps the catalogue alone; the
+    // second replaces the first with a smaller one.
+    for (const int size : {6000, 1500}) {
+        env.catalogue = SampleCatalogue::items(size, env.backend->options().seed);
+        env.server.onMethod("GET", kCount, [size](const FakeRequest &) { return FakeResponse::message(size); });
+        const FetchResult r = env.fetch();
+        QVERIFY(r.success);
+        QCOMPARE(env.stored().size(), size);
+        const Footprint f = footprintOf(file);
+        QVERIFY2(f.onDisk <= 2 * f.held,
+                 qPrintable(QStringLiteral("%1 items: %2 bytes on disk for %3 held").arg(size).arg(f.onDisk).arg(f.held)));
+    }
+    if (earlier)
+        QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")), kHeldSales);
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)

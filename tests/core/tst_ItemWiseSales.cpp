@@ -206,14 +206,15 @@ void TestItemWiseSales::cancellingQuantitiesGiveAFiniteRate()
 
 void TestItemWiseSales::unitsAreNeverAdded()
 {
-    // Two pieces and a dozen of one item on one invoice, a dozen more on another.
+    // Two pieces and a dozen of one item on one invoice, the dozen rung up on
+    // two lines; a dozen more on another invoice.
     QJsonObject pcs = line("EGG", 2, 500, 1000);
     pcs.insert(QStringLiteral("uom"), QStringLiteral("Pcs"));
     pcs.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
     QJsonObject dozen = line("EGG", 1, 5500, 5500);
     dozen.insert(QStringLiteral("uom"), QStringLiteral("Dozen"));
     dozen.insert(QStringLiteral("stock_uom"), QStringLiteral("Pcs"));
-    QJsonObject first = invoice("a@x", "2026-03-02", QJsonArray{pcs, dozen});
+    QJsonObject first = invoice("a@x", "2026-03-02", QJsonArray{pcs, dozen, dozen});
     first.insert(QStringLiteral("name"), QStringLiteral("INV-1"));
     QJsonObject second = invoice("b@x", "2026-03-03", QJsonArray{dozen});
     second.insert(QStringLiteral("name"), QStringLiteral("INV-2"));
@@ -225,16 +226,17 @@ void TestItemWiseSales::unitsAreNeverAdded()
     QCOMPARE(rows.at(0).rate, 500.0);
     QCOMPARE(rows.at(0).transactions, 1);
     QCOMPARE(rows.at(1).uom, QStringLiteral("Dozen"));
-    QCOMPARE(rows.at(1).quantity, 2.0);
+    QCOMPARE(rows.at(1).quantity, 3.0);
     QCOMPARE(rows.at(1).rate, 5500.0);
-    QCOMPARE(rows.at(1).transactions, 2);
+    QCOMPARE(rows.at(1).transactions, 2); // invoices, not lines
 
     ItemwiseSalesModel model(report);
-    QStringList quantities;
+    QStringList shown;
     for (int r = 0; r < model.rowCount(); ++r)
-        quantities << model.index(r, ItemwiseSalesModel::QuantityColumn).data().toString();
-    quantities.sort();
-    QCOMPARE(quantities, (QStringList{"2 Dozen", "2 Pcs"}));
+        shown << model.index(r, ItemwiseSalesModel::QuantityColumn).data().toString() + QStringLiteral(" in ")
+                     + model.index(r, ItemwiseSalesModel::TransactionsColumn).data().toString();
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"2 Pcs in 1", "3 Dozen in 2"}));
 
     // Each row opens on its own.
     report.toggleExpandItem(rows.at(1));

@@ -1,6 +1,8 @@
 #include "ApiTestEnv.h"
 #include "LogCapture.h"
 #include "SampleMaterialRequests.h"
+#include "SampleMaterialTransfers.h"
+#include "SampleShop.h"
 #include "core/transfers/MaterialRequest.h"
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestListModel.h"
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void groupsKeepServerOrderAndSectionsToggle();
     void approvalRules();
     void approvalKeysQuantitiesByLine();
+    void approvalSourceIsNeverTheTarget();
     void quantitiesOfDifferentUnitsAreNeverAdded_data();
     void quantitiesOfDifferentUnitsAreNeverAdded();
     void warehousesKeepOnlyStockHolding();
@@ -319,7 +322,9 @@ void TestMaterialRequest::approvalRules()
 }
 
 // One item on two lines in two units (5 Box and 10 Nos): each line keeps its
-// own field, limit and unit, and no quantity of one unit is added to another.
+// own field, limit and unit. The server takes one number per item and applies
+// it to each of the item's lines, so lines of one item holding different
+// numbers cannot travel as they are: what can is the smallest on each line.
 void TestMaterialRequest::approvalKeysQuantitiesByLine()
 {
     using namespace MaterialRequestApproval;
@@ -338,22 +343,57 @@ void TestMaterialRequest::approvalKeysQuantitiesByLine()
     QCOMPARE(check(r, fields, QStringLiteral("WH")), std::optional<QString>(QStringLiteral("Quantity for A cannot exceed 5")));
     fields[0] = QStringLiteral("3");
     fields[2] = QStringLiteral("8");
-    const QJsonObject b = body(r, QStringLiteral("Stores - NS"), QDate(2026, 12, 13), fields);
+
+    const QList<SplitItem> split = splitItems(r, fields);
+    QCOMPARE(split.size(), 1);
+    QCOMPARE(split.first().itemCode, QStringLiteral("A"));
+    QCOMPARE(split.first().lines, (QList<int>{0, 2}));
+    QCOMPARE(split.first().carried, 3);
+    const QString message = splitMessage(r, fields, split);
+    QVERIFY2(message.contains(QStringLiteral("A is on 2 lines with different quantities (3 BOX, 8 NOS); "
+                                             "it can go as 3 on each line (3 BOX, 3 NOS).")),
+             qPrintable(message));
+    const QStringList carried = carriedFields(r, fields);
+    QCOMPARE(carried, (QStringList{"3", "4", "3"}));
+    QVERIFY(splitItems(r, carried).isEmpty());
+
+    // Every approved item, one member each, never more than any of its lines approved.
+    const QJsonObject b = body(r, QStringLiteral("Stores - NS"), QDate(2026, 12, 13), carried);
     QCOMPARE(b.value(QStringLiteral("material_request_name")).toString(), QStringLiteral("MR-9"));
     QCOMPARE(b.value(QStringLiteral("source_warehouse")).toString(), QStringLiteral("Stores - NS"));
     QCOMPARE(b.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-12-13"));
-    QCOMPARE(b.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{QStringLiteral("B"), 4}}));
-    QCOMPARE(b.value(QStringLiteral("items")).toArray(),
-             QJsonDocument::fromJson(R"([{"item_code": "A", "qty": 3, "uom": "Box"},
-                                          {"item_code": "B", "qty": 4, "uom": "Nos"},
-                                          {"item_code": "A", "qty": 8, "uom": "Nos"}])").array());
+    QCOMPARE(b.value(QStringLiteral("item_quantities")).toObject(),
+             (QJsonObject{{QStringLiteral("A"), 3}, {QStringLiteral("B"), 4}}));
+    QCOMPARE(b.keys(), (QStringList{"item_quantities", "material_request_name", "posting_date", "source_warehouse"}));
+    QCOMPARE(itemQuantities(r, fields), b.value(QStringLiteral("item_quantities")).toObject());
+    // Equal numbers on the lines of one item travel as they are.
+    QVERIFY(splitItems(r, QStringList{"5", "4", "5"}).isEmpty());
+
     const QJsonObject empty = body(request(requestJson(QStringLiteral("E"), QStringLiteral("Draft"), {})), QStringLiteral("W"),
                                    QDate(2026, 1, 1), {});
     QVERIFY(empty.value(QStringLiteral("item_quantities")).toObject().isEmpty());
-    QVERIFY(empty.value(QStringLiteral("items")).toArray().isEmpty());
 }
 
-using Quantities = QList<QPair<qint64, QString>>;
+// The warehouse a request asks the stock to go to cannot be the one it leaves.
+void TestMaterialRequest::approvalSourceIsNeverTheTarget()
+{
+    using namespace MaterialRequestApproval;
+    QJsonObject a = line(QStringLiteral("A"), 2);
+    a.insert(QStringLiteral("warehouse"), QStringLiteral("Stores - NS"));
+    const MaterialRequest r = request(requestJson(QStringLiteral("MR-3"), QStringLiteral("Pending"), {}, QJsonArray{a}));
+    QCOMPARE(check(r, initialFields(r), QStringLiteral("Stores - NS")),
+             std::optional<QString>(QStringLiteral("Source and target warehouses cannot be the same")));
+    QCOMPARE(check(r, initialFields(r), QStringLiteral("Main Store - NS")), std::nullopt);
+    const auto warehouse = [](const QString &name) { return MaterialRequestWarehouse{name, name, {}}; };
+    QStringList offered;
+    for (const MaterialRequestWarehouse &w :
+         sourceOptions(r, {warehouse(QStringLiteral("Stores - NS")), warehouse(QStringLiteral("Main Store - NS")),
+                           warehouse(QStringLiteral("Shop Floor - NS"))}))
+        offered << w.name;
+    QCOMPARE(offered, (QStringList{"Main Store - NS", "Shop Floor - NS"}));
+}
+
+using Quantities = QList<QPair<double, QString>>;
 
 void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded_data()
 {
@@ -364,6 +404,9 @@ void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded_data()
     QTest::newRow("one unit") << Q{{10, "Nos"}, {8, "Nos"}} << "18";
     QTest::newRow("two units") << Q{{10, "Pcs"}, {5, "Dozen"}} << "10 Pcs + 5 Dozen";
     QTest::newRow("per unit, in first order") << Q{{5, "Box"}, {4, "Nos"}, {2, "Box"}} << "7 Box + 4 Nos";
+    QTest::newRow("fractions add up as shown") << Q{{346.5, "Pcs"}, {19.5, "Pcs"}} << "366";
+    QTest::newRow("a fraction in one unit") << Q{{2.9, "Btl"}, {1, "Box"}, {0.1, "Btl"}} << "3 Btl + 1 Box";
+    QTest::newRow("a fraction alone") << Q{{2.7, "Pcs"}} << "2.7";
 }
 
 void TestMaterialRequest::quantitiesOfDifferentUnitsAreNeverAdded()
@@ -521,9 +564,26 @@ void TestMaterialRequest::sampleBackendApprovesAndStops()
     const MaterialRequest first = list.requests.first();
     QVERIFY(first.canApprove());
 
-    const QJsonObject body = MaterialRequestApproval::body(first, QStringLiteral("Stores - NS"), kNow.date(),
+    // The request asks for stock in the till's warehouse: that warehouse
+    // cannot give it, another one can.
+    QCOMPARE(first.items.first().warehouse, QString::fromLatin1(SampleShop::kTillWarehouse));
+    const QString store = QStringLiteral("Main Store - NS");
+    SampleMaterialTransfers &transfers = backend.state<SampleMaterialTransfers>();
+    const qsizetype made = transfers.made.size();
+    const QJsonObject toItself = MaterialRequestApproval::body(first, QString::fromLatin1(SampleShop::kTillWarehouse), kNow.date(),
+                                                               MaterialRequestApproval::initialFields(first));
+    QVERIFY(!QCoro::waitFor(service.approveRequest(toItself)).ok);
+    QCOMPARE(transfers.made.size(), made);
+    QCOMPARE(SampleMaterialRequests::of(backend).find(first.name).value(QStringLiteral("status")).toString(), first.status);
+
+    const QJsonObject body = MaterialRequestApproval::body(first, store, kNow.date(),
                                                            MaterialRequestApproval::initialFields(first));
     QVERIFY(QCoro::waitFor(service.approveRequest(body)).ok);
+    QCOMPARE(transfers.made.size(), made + 1);
+    const QJsonObject moved = transfers.made.last().toObject().value(QStringLiteral("items")).toArray().first().toObject();
+    QCOMPARE(moved.value(QStringLiteral("s_warehouse")).toString(), store);
+    QCOMPARE(moved.value(QStringLiteral("t_warehouse")).toString(), QString::fromLatin1(SampleShop::kTillWarehouse));
+    QCOMPARE(moved.value(QStringLiteral("qty")).toDouble(), first.items.first().qty);
     QCOMPARE(SampleMaterialRequests::of(backend).find(first.name).value(QStringLiteral("status")).toString(),
              QStringLiteral("Transferred"));
     // Neither action applies to a transferred request any more.

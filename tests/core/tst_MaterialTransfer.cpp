@@ -329,9 +329,10 @@ void TestMaterialTransfer::totalKeepsUnitsApart()
     QJsonObject more = line(QStringLiteral("B"), 2.7);
     more.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
     const MaterialTransfer t = transfer(transferJson(QStringLiteral("STE-1"), QStringLiteral("2026-12-13"), {nos, box, more}));
-    QCOMPARE(t.totalQuantityText(), QStringLiteral("8 Nos + 1 Box"));
+    // Each with its fraction: 6 + 2.7 Nos.
+    QCOMPARE(t.totalQuantityText(), QStringLiteral("8.7 Nos + 1 Box"));
     QCOMPARE(transfer(transferJson(QStringLiteral("STE-2"), QStringLiteral("2026-12-13"), {nos, more})).totalQuantityText(),
-             QStringLiteral("8"));
+             QStringLiteral("8.7"));
 }
 
 void TestMaterialTransfer::sampleBackendListsTheRange()

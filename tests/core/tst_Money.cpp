@@ -20,6 +20,10 @@ private Q_SLOTS:
     void decimalText();
     void decimalRead_data();
     void decimalRead();
+    void decimalArithmetic_data();
+    void decimalArithmetic();
+    void quantityText_data();
+    void quantityText();
 };
 
 void TestMoney::formatCurrency_data()
@@ -145,6 +149,74 @@ void TestMoney::decimalRead()
     QCOMPARE(read.has_value(), readable);
     if (readable)
         QCOMPARE(*read, value);
+}
+
+// Sums and products of typed figures read as a person works them out.
+void TestMoney::decimalArithmetic_data()
+{
+    QTest::addColumn<bool>("isProduct");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("minus one from 2.2") << false << 2.2 << -1.0 << "1.2";
+    QTest::newRow("plus one to 4.4") << false << 4.4 << 1.0 << "5.4";
+    QTest::newRow("tenths") << false << 0.1 << 0.2 << "0.3";
+    QTest::newRow("amounts of two lines") << false << 8821.8 << 99.9 << "8921.7";
+    QTest::newRow("whole") << false << 250000.0 << 1500.0 << "251500";
+    QTest::newRow("0.7 at 1,100") << true << 0.7 << 1100.0 << "770";
+    QTest::newRow("2.9 at 3,042") << true << 2.9 << 3042.0 << "8821.8";
+    QTest::newRow("half at 1,248") << true << 0.5 << 1248.0 << "624";
+    QTest::newRow("0.7 a piece, box of 12") << true << 0.7 << 12.0 << "8.4";
+    QTest::newRow("both with fractions") << true << 1.25 << 0.5 << "0.625";
+    QTest::newRow("0.3 at 3") << true << 0.3 << 3.0 << "0.9";
+    QTest::newRow("whole at whole") << true << 3.0 << 6000.0 << "18000";
+}
+
+void TestMoney::decimalArithmetic()
+{
+    QFETCH(bool, isProduct);
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(QString, expected);
+    const double result = isProduct ? Decimal::product(a, b) : Decimal::sum(a, b);
+    QCOMPARE(Decimal::text(result), expected); // the text, not a near value
+    QCOMPARE(Decimal::places(result), int(expected.contains(u'.') ? expected.size() - expected.indexOf(u'.') - 1 : 0));
+}
+
+// Quantities keep their fraction, and a sum reads as its parts add up; an
+// availability is cut, never rounded up.
+void TestMoney::quantityText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("grouped");
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QString>("cutFixed");
+    QTest::newRow("bottles") << 2.9 << "2.9" << "2.9" << "2.9" << "2.90";
+    QTest::newRow("running balance") << 346.5 + 19.5 << "366" << "366" << "366" << "366.00";
+    QTest::newRow("sum of tenths") << 0.1 + 0.2 << "0.3" << "0.3" << "0.3" << "0.30";
+    QTest::newRow("dozens of 390 pieces") << 390.0 / 12.0 << "32.5" << "32.5" << "32.5" << "32.50";
+    QTest::newRow("two thirds never rounds up") << 2.0 / 3.0 << "0.666666667" << "0.666666667" << "0.66" << "0.66";
+    QTest::newRow("ten pieces in dozens") << 10.0 / 12.0 << "0.833333333" << "0.833333333" << "0.83" << "0.83";
+    QTest::newRow("thousands") << 1250.5 << "1250.5" << "1,250.5" << "1250.5" << "1250.50";
+    QTest::newRow("whole million") << 1234567.0 << "1234567" << "1,234,567" << "1234567" << "1234567.00";
+    QTest::newRow("below zero") << -3.5 << "-3.5" << "-3.5" << "-3.5" << "-3.50";
+    QTest::newRow("noise around zero") << -1e-12 << "0" << "0" << "0" << "0.00";
+    QTest::newRow("a billion") << 1e9 << "1000000000" << "1,000,000,000" << "1000000000" << "1000000000.00";
+    QTest::newRow("not a number") << std::nan("") << "0" << "0" << "0" << "0.00";
+}
+
+void TestMoney::quantityText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, plain);
+    QFETCH(QString, grouped);
+    QFETCH(QString, cut);
+    QFETCH(QString, cutFixed);
+    QCOMPARE(Decimal::quantity(value), plain);
+    QCOMPARE(Decimal::groupedQuantity(value), grouped);
+    QCOMPARE(Decimal::atMostTwoDecimals(value), cut);
+    QCOMPARE(Decimal::atMostTwoDecimals(value, true), cutFixed);
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

@@ -1,5 +1,6 @@
 // The rules, the post body, the answer reading and the line editing of a new purchase.
 #include "core/api/ApiClient.h"
+#include "core/format/Decimal.h"
 #include "core/purchasing/NewPurchase.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/PurchaseLinesModel.h"
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void reRatingByUnit();
     void minusButton_data();
     void minusButton();
+    void lineFiguresAsWritten_data();
+    void lineFiguresAsWritten();
     void typedTextStaysUntilLeft();
     void removingMiddleLine();
     void clearingSearch();
@@ -268,6 +271,8 @@ void TestNewPurchase::minusButton_data()
     QTest::newRow("1.5") << 1.5 << 1.5 << "1.5";
     QTest::newRow("2.5") << 2.5 << 1.5 << "1.5";
     QTest::newRow("3") << 3.0 << 2.0 << "2";
+    QTest::newRow("2.2") << 2.2 << 1.2 << "1.2";
+    QTest::newRow("4.9") << 4.9 << 3.9 << "3.9";
 }
 
 void TestNewPurchase::minusButton()
@@ -284,6 +289,55 @@ void TestNewPurchase::minusButton()
     QCOMPARE(m.line(0).amount, after * 500);
     m.finishEditing(0);
     QCOMPARE(m.qtyText(0), text); // the field shows what the line holds
+}
+
+// Quantities bought in fractions: the line's amount and the total are the
+// figures worked out by hand, so that paying the total in full is allowed.
+void TestNewPurchase::lineFiguresAsWritten_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("half") << "0.5" << "1248" << "624";
+    QTest::newRow("2.9") << "2.9" << "3042" << "8821.8";
+    QTest::newRow("0.7") << "0.7" << "1100" << "770";
+    QTest::newRow("rate with a fraction") << "3" << "0.1" << "0.3";
+}
+
+void TestNewPurchase::lineFiguresAsWritten()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, rate);
+    QFETCH(QString, amount);
+    PurchaseLinesModel m;
+    m.addNewItemRow();
+    m.chooseItem(0, boxedItem());
+    m.typeRate(0, rate);
+    m.typeQuantity(0, qty);
+    m.finishEditing(0);
+    QCOMPARE(m.qtyText(0), qty);
+    QCOMPARE(Decimal::text(m.line(0).amount), amount);
+    QCOMPARE(Decimal::text(m.index(0).data(PurchaseLinesModel::AmountRole).toDouble()), amount);
+
+    // With a second line of 0.1 at 999 the total is paid in full.
+    m.addNewItemRow();
+    m.chooseItem(1, boxedItem());
+    m.typeRate(1, "999");
+    m.typeQuantity(1, "0.1");
+    const double total = Decimal::sum(amount.toDouble(), 99.9);
+    QCOMPARE(Decimal::text(m.subtotal()), Decimal::text(total));
+    PurchasePayment pay;
+    pay.status = QStringLiteral("paid");
+    pay.mode = QStringLiteral("Cash");
+    pay.amount = total;
+    QVERIFY(NewPurchase::canSubmit(pay, m.subtotal()));
+
+    // A unit worth 12 of a 0.7 valuation rate is rated 8.4.
+    PurchaseItem cheap = boxedItem();
+    cheap.valuationRate = 0.7;
+    m.chooseItem(1, cheap);
+    m.pickUom(1, "Box");
+    QCOMPARE(m.rateText(1), QStringLiteral("8.4"));
 }
 
 void TestNewPurchase::typedTextStaysUntilLeft()

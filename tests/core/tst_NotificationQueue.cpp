@@ -14,6 +14,9 @@ private Q_SLOTS:
     void cleanup();
 
     void capAndOrder();
+    void keptToastsOutlastStartUpSteps_data();
+    void keptToastsOutlastStartUpSteps();
+    void stepsOfOneWorkShareAToast();
     void defaultsAreAFourSecondError();
     void countsDownAndExpires();
     void zeroDurationGoesAtFirstTick();
@@ -35,6 +38,14 @@ private:
             m_clock->advance(std::min<std::chrono::milliseconds>(left, 50ms));
             m_queue->tick();
         }
+    }
+    static Notifier::Options progressOf(const QString &work)
+    {
+        Notifier::Options o;
+        o.inProgress = true;
+        o.work = work;
+        o.durationMs = 5000;
+        return o;
     }
     QStringList messages() const
     {
@@ -66,10 +77,93 @@ void TestNotificationQueue::capAndOrder()
     for (int i = 1; i <= 5; ++i)
         m_queue->show(QStringLiteral("n%1").arg(i), 4000, false, i == 1);
     QCOMPARE(messages(), (QStringList{"n5", "n4", "n3", "n2", "n1"}));
-    // A sixth drops the oldest, even a pinned one.
-    m_queue->show(QStringLiteral("n6"));
-    QCOMPARE(messages(), (QStringList{"n6", "n5", "n4", "n3", "n2"}));
+    // A sixth drops the oldest that may go: the pinned one stays.
+    m_queue->show(QStringLiteral("n6"), 4000, false);
+    QCOMPARE(messages(), (QStringList{"n6", "n5", "n4", "n3", "n1"}));
     QCOMPARE(changed.count(), 6);
+}
+
+void TestNotificationQueue::keptToastsOutlastStartUpSteps_data()
+{
+    QTest::addColumn<bool>("isError");
+    QTest::addColumn<bool>("sticky");
+    QTest::newRow("pinned failure") << true << true;
+    QTest::newRow("pinned notice") << false << true;
+    QTest::newRow("failure") << true << false;
+}
+
+void TestNotificationQueue::keptToastsOutlastStartUpSteps()
+{
+    QFETCH(bool, isError);
+    QFETCH(bool, sticky);
+    const quint64 kept = m_queue->show(QStringLiteral("A sale was interrupted"), 8000, isError, sticky);
+    // Six start-up messages, each of its own work, within half a second.
+    const QStringList steps{"Fetching items", "Syncing", "Nothing to sync", "Loaded 1/2", "Loaded 2/2", "Loaded 2"};
+    for (const QString &step : steps) {
+        m_queue->show(step, 2000, false);
+        elapse(50ms);
+    }
+    QVERIFY(m_queue->find(kept));
+    QCOMPARE(m_queue->notifications().size(), NotificationQueue::kMaxNotifications);
+    QCOMPARE(messages().first(), QStringLiteral("Loaded 2"));
+
+    // Five kept toasts and one more: nothing kept makes room, not even for the newest.
+    for (int i = 0; i < 4; ++i)
+        m_queue->show(QStringLiteral("failed %1").arg(i), 8000, true, true);
+    m_queue->show(QStringLiteral("done"), 2000, false);
+    QVERIFY(m_queue->find(kept));
+    QCOMPARE(messages().first(), QStringLiteral("done"));
+    QCOMPARE(m_queue->notifications().size(), 6);
+}
+
+void TestNotificationQueue::stepsOfOneWorkShareAToast()
+{
+    const quint64 older = m_queue->show(QStringLiteral("older"), 4000, false);
+    const quint64 first = m_queue->show(QStringLiteral("Fetching items from server..."),
+                                        progressOf(QStringLiteral("catalogue")));
+    QVERIFY(m_queue->find(first)->inProgress);
+    QVERIFY(!m_queue->find(first)->isError);
+    m_queue->show(QStringLiteral("other"), 4000, false);
+    elapse(600ms);
+
+    // A step updates the toast where it stands, with a full countdown.
+    QCOMPARE(m_queue->show(QStringLiteral("Loaded 500/1,000 items"), progressOf(QStringLiteral("catalogue"))), first);
+    QCOMPARE(messages(), (QStringList{"other", "Loaded 500/1,000 items", "older"}));
+    QCOMPARE(m_queue->find(first)->progress, 1.0);
+
+    // The outcome takes its place too, as a success that counts down.
+    Notifier::Options done;
+    done.isError = false;
+    done.durationMs = 1000;
+    done.work = QStringLiteral("catalogue");
+    QCOMPARE(m_queue->show(QStringLiteral("Loaded 1,000 items"), done), first);
+    QVERIFY(!m_queue->find(first)->inProgress);
+    QVERIFY(!m_queue->find(first)->isError);
+    QCOMPARE(m_queue->notifications().size(), 3);
+    elapse(1000ms);
+    QVERIFY(!m_queue->find(first));
+    QVERIFY(m_queue->find(older));
+
+    // A failure of the work stays; the next attempt gets a toast of its own.
+    Notifier::Options failed;
+    failed.work = QStringLiteral("catalogue");
+    const quint64 failure = m_queue->show(QStringLiteral("Network error"), failed);
+    const quint64 retry = m_queue->show(QStringLiteral("Fetching items from server..."), progressOf(QStringLiteral("catalogue")));
+    QVERIFY(retry != failure);
+    QCOMPARE(m_queue->find(failure)->message, QStringLiteral("Network error"));
+    // So does a step the user pinned.
+    QVERIFY(m_queue->togglePin(retry));
+    const quint64 next = m_queue->show(QStringLiteral("Loaded 500/1,000 items"), progressOf(QStringLiteral("catalogue")));
+    QVERIFY(next != retry);
+    QCOMPARE(m_queue->find(retry)->message, QStringLiteral("Fetching items from server..."));
+    // The same words of a work whose pinned toast still stands add nothing.
+    const qsizetype before = m_queue->notifications().size();
+    QCOMPARE(m_queue->show(QStringLiteral("Network error"), failed), failure);
+    QCOMPARE(m_queue->notifications().size(), before);
+    // Other work is never touched.
+    const quint64 sync = m_queue->show(QStringLiteral("Syncing pending transactions..."), progressOf(QStringLiteral("sync")));
+    QVERIFY(sync != next);
+    QCOMPARE(m_queue->find(next)->message, QStringLiteral("Loaded 500/1,000 items"));
 }
 
 void TestNotificationQueue::defaultsAreAFourSecondError()

@@ -126,6 +126,7 @@ void TestPendingQueue::run()
     QFETCH(QStringList, expectedMessages);
     QFETCH(bool, summaryIsError);
     QFETCH(QStringList, remaining);
+    const QString syncing = QStringLiteral("Syncing pending transactions...");
 
     Env env;
     QList<QJsonObject> records;
@@ -152,6 +153,11 @@ void TestPendingQueue::run()
 
     QCOMPARE(int(summary.outcome), outcome);
     QCOMPARE(messages(env.notifier), expectedMessages);
+    // The run's steps and its outcome share one toast; a step is not a success.
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
+        QCOMPARE(shown.options.inProgress, shown.message == syncing);
+    }
     QCOMPARE(env.notifier.lastShown().options.isError, summaryIsError);
     QCOMPARE(env.notifier.lastShown().options.durationMs, 5000);
     QVERIFY(!env.queue->isSyncing());

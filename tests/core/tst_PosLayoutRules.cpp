@@ -105,6 +105,10 @@ void TestPosLayoutRules::progressDots()
     QCOMPARE(litProgressDots(progress), lit);
     QCOMPARE(progressPercent(progress, QString()), QString());
     QCOMPARE(progressPercent(0.456, QStringLiteral("Loading")), QStringLiteral("46%"));
+    // A download under way is neither at 0% nor at 100%.
+    QCOMPARE(progressPercent(0.002, QStringLiteral("Loading")), QStringLiteral("1%"));
+    QCOMPARE(progressPercent(0.998, QStringLiteral("Loading")), QStringLiteral("99%"));
+    QCOMPARE(progressPercent(1.0, QStringLiteral("Loading")), QStringLiteral("100%"));
 }
 
 void TestPosLayoutRules::pendingBadges_data()

@@ -36,6 +36,15 @@ private Q_SLOTS:
     void tableOfAnotherShapeIsDamage_data();
     void tableOfAnotherShapeIsDamage();
     void copiesFollowWhatTheStoreHolds();
+    void damageInsideAKeptValueBringsItsSalesBack_data();
+    void damageInsideAKeptValueBringsItsSalesBack();
+    void aDamagedCopyIsSalvagedOnce_data();
+    void aDamagedCopyIsSalvagedOnce();
+    void aCopyThatCouldNotBeRemovedNeverComesBack();
+    void readOnlyFolderOverADamagedStoreShowsTheKeptSales_data();
+    void readOnlyFolderOverADamagedStoreShowsTheKeptSales();
+    void recoveryNoticeIsToldOnceOnAFullDisk();
+    void everyDamagedPageKeepsHeldAndQueuedSales_data();
     void everyDamagedPageKeepsHeldAndQueuedSales();
 };
 
@@ -209,6 +218,135 @@ bool copyTree(const QString &from, const QString &to)
             return false;
     }
     return true;
+}
+
+// A start of the till over the store at `file`: the store, then the loaders
+// of the queued and held sales, and what the user is told.
+struct TillStart
+{
+    std::unique_ptr<PreferenceStore> prefs;
+    PosState state;
+    std::unique_ptr<PendingQueue> queue;
+    std::unique_ptr<HeldSales> held;
+    std::optional<QString> notice;
+
+    TillStart(SaleTest::Env &env, const QString &file)
+        : prefs(TestProfile::open(file))
+    {
+        queue = std::make_unique<PendingQueue>(*prefs, env.api, env.probe, env.clock);
+        queue->loadPendingTransactions();
+        held = std::make_unique<HeldSales>(state, *prefs, env.clock, nullptr, std::function<QString()>());
+        held->loadHeldTransactionsFromPrefs({});
+        notice = prefs->takeStartupNotice();
+    }
+    ~TillStart()
+    {
+        if (!QTest::qWaitFor([this] { return queue->isIdle(); }))
+            qWarning("The queue was still busy at the end of a start");
+        held.reset();
+        queue.reset();
+    }
+    // The held sales by their time of holding, the queued ones by their id.
+    QList<qint64> heldStamps() const
+    {
+        QList<qint64> out;
+        for (const HeldTransaction &h : state.heldTransactions())
+            out.append(h.timestamp);
+        return out;
+    }
+    QStringList queuedIds() const
+    {
+        QStringList out;
+        for (const QJsonObject &r : queue->records())
+            out.append(PendingTransaction::pendingIdOf(r));
+        return out;
+    }
+};
+
+// A till's store as the program's own writers leave it: a signed-in cashier,
+// a catalogue of `items` items, `heldCount` held sales of `lines` lines each and
+// `queuedCount` queued sales. `padding` lengthens the customers' names, so
+// that the held and the queued sales' values span pages of their own.
+struct TillStore
+{
+    QList<qint64> held;
+    QStringList queued;
+
+    bool make(SaleTest::Env &env, int items, int heldCount, int queuedCount, int lines = 1, int padding = 0)
+    {
+        PreferenceStore &prefs = *env.profile.prefs;
+        const QString user = QStringLiteral("cashier@shop.test");
+        bool ok = prefs.setString(QStringLiteral("userEmail"), user) &&
+                  prefs.setString(QStringLiteral("fullName"), QStringLiteral("Test Cashier")) &&
+                  prefs.setBool(QStringLiteral("is_logged_in"), true);
+        if (items > 0) {
+            ItemCatalogueCache cache(prefs, env.clock);
+            ok = ok && QCoro::waitFor(cache.store(user, *ItemFetchService::validateItems(SampleCatalogue::items(items, 7)), true));
+        }
+        const QStringList codes{QStringLiteral("SUG-1"), QStringLiteral("SODA-1"), QStringLiteral("RICE-1")};
+        for (int i = 1; i <= heldCount; ++i) {
+            for (int l = 0; l < lines; ++l)
+                ok = ok && env.add(codes.at(l % codes.size()), i + l / codes.size());
+            held.append(env.clock.nowMs());
+            ok = ok && env.held->holdTransaction(
+                           SaleTest::customer(QStringLiteral("Nakato Grace ") + QString(padding, u'H')), false);
+            env.clock.advance(std::chrono::minutes(1));
+        }
+        for (int i = 1; i <= queuedCount; ++i) {
+            const QString id = env.queue->newPendingId();
+            queued.append(id);
+            ok = ok && QCoro::waitFor(env.queue->saveToPendingTransactions(
+                           SaleTest::queuedSale(id, QStringLiteral("Nakato Grace ") + QString(padding, u'Q'))));
+            env.clock.advance(std::chrono::minutes(1));
+        }
+        ok = ok && QTest::qWaitFor([&env] { return env.queue->isIdle(); });
+        env.flow.reset();
+        env.held.reset();
+        env.queue.reset();
+        env.posting.reset();
+        env.profile.prefs.reset();
+        return ok;
+    }
+};
+
+QByteArray pageOf(const QByteArray &file, qint64 page)
+{
+    return file.mid(page * 4096, 4096);
+}
+
+// The overflow pages of a value, found by a run of its padding letter, and the
+// last of them (the one whose link to a next page is 0).
+QList<qint64> overflowPagesWith(const QByteArray &file, char letter, qint64 *last)
+{
+    QList<qint64> pages;
+    const QByteArray run(64, letter);
+    for (qint64 page = 1; page < file.size() / 4096; ++page) {
+        const QByteArray bytes = pageOf(file, page);
+        // A table leaf starts with 0x0D; an overflow page with the next page's number.
+        if (bytes.at(0) == 0x0D || !bytes.contains(run))
+            continue;
+        pages.append(page);
+        if (bytes.left(4) == QByteArray(4, '\0'))
+            *last = page;
+    }
+    return pages;
+}
+
+// Where in a page its own header ends: what damage "inside" a page leaves alone.
+int headerEndOf(const QByteArray &page, qint64 number)
+{
+    const int base = number == 0 ? 100 : 0;
+    const auto cells = [&](int at) { return (uchar(page.at(at)) << 8) | uchar(page.at(at + 1)); };
+    switch (uchar(page.at(base))) {
+    case 0x0D:
+    case 0x0A:
+        return base + 8 + 2 * cells(base + 3);
+    case 0x05:
+    case 0x02:
+        return base + 12 + 2 * cells(base + 3);
+    default:
+        return base + 8; // an overflow page's link, a free-list page's link and count
+    }
 }
 
 // How many of `original` are among `now`.
@@ -496,23 +634,33 @@ void TestPreferenceStore::emptyStoreGetsBackWhatWasExpected()
 
 void TestPreferenceStore::tableOfAnotherShapeIsDamage_data()
 {
-    QTest::addColumn<QString>("create");
-    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("statements");
     QTest::addColumn<bool>("rowBack");
 
-    QTest::newRow("no type column") << "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT)"
-                                    << "INSERT INTO prefs VALUES('userEmail', 'ann@shop.ug')" << false;
+    const QString own = QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT)");
+    const QString row = QStringLiteral("INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug')");
+    QTest::newRow("no type column") << QStringList{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value TEXT)"),
+                                                   QStringLiteral("INSERT INTO prefs VALUES('userEmail', 'ann@shop.ug')")}
+                                    << false;
     QTest::newRow("a column more that must be set")
-        << "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT, owner TEXT NOT NULL)"
-        << "INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug', 'x')" << true;
-    QTest::newRow("key not unique") << "CREATE TABLE prefs (key TEXT, type TEXT, value TEXT)"
-                                    << "INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug')" << true;
+        << QStringList{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT, owner TEXT NOT NULL)"),
+                       QStringLiteral("INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug', 'x')")}
+        << true;
+    QTest::newRow("key not unique") << QStringList{QStringLiteral("CREATE TABLE prefs (key TEXT, type TEXT, value TEXT)"), row}
+                                    << true;
+    QTest::newRow("the same columns, a check refusing every row")
+        << QStringList{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT, "
+                                      "CHECK (length(key) < 0))")}
+        << false;
+    QTest::newRow("the same table, a trigger refusing inserts")
+        << QStringList{own, row,
+                       QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END")}
+        << true;
 }
 
 void TestPreferenceStore::tableOfAnotherShapeIsDamage()
 {
-    QFETCH(QString, create);
-    QFETCH(QString, row);
+    QFETCH(QStringList, statements);
     QFETCH(bool, rowBack);
 
     TestProfile p;
@@ -525,8 +673,8 @@ void TestPreferenceStore::tableOfAnotherShapeIsDamage()
         db.setDatabaseName(file);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(create));
-        QVERIFY(q.exec(row));
+        for (const QString &statement : statements)
+            QVERIFY2(q.exec(statement), qPrintable(statement));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
@@ -573,37 +721,284 @@ void TestPreferenceStore::copiesFollowWhatTheStoreHolds()
     QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), filled.queued);
 }
 
+QString quickCheckOf(const QString &file)
+{
+    QString result;
+    eachRow(file, QStringLiteral("PRAGMA quick_check"), [&result](const QSqlQuery &q) { result += q.value(0).toString(); });
+    return result;
+}
+
+void TestPreferenceStore::damageInsideAKeptValueBringsItsSalesBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("zeroed"); // its last overflow page zero-filled, else 16 random bytes written inside it
+
+    QTest::newRow("held, last page zeroed") << "held" << true;
+    QTest::newRow("held, random bytes inside") << "held" << false;
+    QTest::newRow("queued, last page zeroed") << "queued" << true;
+    QTest::newRow("queued, random bytes inside") << "queued" << false;
+}
+
+void TestPreferenceStore::damageInsideAKeptValueBringsItsSalesBack()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, zeroed);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 3, 5, 4, 300));
+    const QString file = env.profile.paths.preferencesFile();
+    QByteArray bytes = readFile(file);
+    const char letter = value == QLatin1String("held") ? 'H' : 'Q';
+    qint64 last = -1;
+    const QList<qint64> pages = overflowPagesWith(bytes, letter, &last);
+    QVERIFY(last > 0);
+    if (zeroed) {
+        bytes.replace(last * 4096, 4096, QByteArray(4096, '\0'));
+    } else {
+        const qint64 page = pages.first();
+        const qint64 at = page * 4096 + pageOf(bytes, page).indexOf(QByteArray(64, letter));
+        bytes.replace(at, 16, noise(16, 7));
+    }
+    QVERIFY(writeFile(file, bytes));
+    // SQLite's own checks find nothing wrong: only the value tells.
+    QCOMPARE(quickCheckOf(file), QStringLiteral("ok"));
+
+    {
+        TillStart start(env, file);
+        QCOMPARE(start.heldStamps(), till.held);
+        QCOMPARE(start.queuedIds(), till.queued);
+        QVERIFY(start.notice);
+        QVERIFY2(start.notice->contains(QStringLiteral("held and queued sales: 8")), qPrintable(*start.notice));
+        // The next offline sale takes no copy of the others away.
+        QVERIFY(QCoro::waitFor(start.queue->saveToPendingTransactions(SaleTest::queuedSale(start.queue->newPendingId()))));
+    }
+    const QDir copies(file + QStringLiteral(".kept/") + kQueueKey);
+    QCOMPARE(copies.entryList(QDir::Files).size(), 6);
+    TillStart again(env, file);
+    QVERIFY(!again.notice);
+    QCOMPARE(again.heldStamps(), till.held);
+    QCOMPARE(again.queuedIds().mid(0, 5), till.queued);
+    QCOMPARE(again.queuedIds().size(), 6);
+}
+
+void TestPreferenceStore::aDamagedCopyIsSalvagedOnce_data()
+{
+    QTest::addColumn<bool>("marked"); // else salvaged by an earlier version, which left no mark
+
+    QTest::newRow("salvaged by this version") << true;
+    QTest::newRow("salvaged by an earlier version") << false;
+}
+
+void TestPreferenceStore::aDamagedCopyIsSalvagedOnce()
+{
+    QFETCH(bool, marked);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 2, 4));
+    const QString file = env.profile.paths.preferencesFile();
+    QVERIFY(damagePage(file, 0));
+
+    QStringList queuedSince;
+    QList<qint64> heldSince = till.held;
+    {
+        TillStart first(env, file);
+        QVERIFY(first.prefs->recovery());
+        QCOMPARE(first.queuedIds(), till.queued);
+        // The queue is posted; a sale is held and two are queued since.
+        for (const QString &id : std::as_const(till.queued))
+            first.queue->acceptPosted(id);
+        QVERIFY(QCoro::waitFor(first.queue->flush()));
+        first.state.setItems(SaleTest::catalogue());
+        const ItemRecord sugar = first.state.items().first();
+        QVERIFY(first.state.addToCart(sugar, sugar.uomDetails.first(), 3));
+        heldSince.append(env.clock.nowMs());
+        QVERIFY(first.held->holdTransaction(SaleTest::customer(QStringLiteral("Okello John")), false));
+        for (int i = 0; i < 2; ++i) {
+            env.clock.advance(std::chrono::minutes(1));
+            queuedSince.append(first.queue->newPendingId());
+            QVERIFY(QCoro::waitFor(first.queue->saveToPendingTransactions(SaleTest::queuedSale(queuedSince.last()))));
+        }
+    }
+    if (!marked)
+        for (const QString &name : damagedCopies(file).filter(QStringLiteral(".salvaged")))
+            QVERIFY(QFile::remove(QFileInfo(file).absoluteDir().filePath(name)));
+    // The store is found empty.
+    QVERIFY(writeFile(file, {}));
+
+    TillStart second(env, file);
+    QCOMPARE(second.queuedIds(), queuedSince);
+    QCOMPARE(second.heldStamps(), heldSince);
+    QVERIFY(second.notice);
+}
+
+// A kept copy that cannot be removed: its file locked (for root, whom file
+// modes do not stop) or its folder read-only.
+struct LockedCopy
+{
+    QString file;
+    bool asRoot = ::geteuid() == 0;
+
+    bool lock()
+    {
+        if (asRoot)
+            return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file}) == 0;
+        return QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::ExeOwner);
+    }
+    void unlock()
+    {
+        if (asRoot)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file});
+        QFile::setPermissions(QFileInfo(file).absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ~LockedCopy() { unlock(); }
+};
+
+void TestPreferenceStore::aCopyThatCouldNotBeRemovedNeverComesBack()
+{
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    const QDir folder(file + QStringLiteral(".kept/") + kQueueKey);
+    const QStringList names = folder.entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 3);
+    LockedCopy locked{folder.filePath(names.first())};
+    QVERIFY(locked.lock());
+
+    // The first queued sale is posted, but its copy stays.
+    const QStringList left = filled.queued.mid(1);
+    QVERIFY(p.prefs->setStringList(kQueueKey, left));
+    QVERIFY(QFileInfo::exists(locked.file));
+    // The store is lost: the copies bring back what is queued, not the posted sale.
+    p.prefs.reset();
+    QVERIFY(writeFile(file, {}));
+    p.reopenPrefs();
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), left);
+    QVERIFY(QFileInfo::exists(locked.file));
+
+    // Its removal is tried again, until it is gone.
+    locked.unlock();
+    p.reopenPrefs();
+    QVERIFY(!QFileInfo::exists(locked.file));
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".kept/") + kQueueKey + QStringLiteral(".gone")));
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), left);
+}
+
+void TestPreferenceStore::readOnlyFolderOverADamagedStoreShowsTheKeptSales_data()
+{
+    QTest::addColumn<QString>("damage");
+
+    QTest::newRow("the queue's page zeroed") << "zeroed";
+    QTest::newRow("the store emptied") << "emptied";
+    QTest::newRow("the first page overwritten") << "header";
+}
+
+void TestPreferenceStore::readOnlyFolderOverADamagedStoreShowsTheKeptSales()
+{
+    QFETCH(QString, damage);
+
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    p.prefs.reset();
+    QByteArray bytes = readFile(file);
+    if (damage == QLatin1String("zeroed")) {
+        const qint64 page = bytes.indexOf(QByteArrayLiteral("1768467600002")) / 4096;
+        QVERIFY(page > 0);
+        bytes.replace(page * 4096, 4096, QByteArray(4096, '\0'));
+    } else if (damage == QLatin1String("emptied")) {
+        bytes.clear();
+    } else {
+        bytes.replace(0, 4096, noise(4096, 3));
+    }
+    QVERIFY(writeFile(file, bytes));
+
+    ReadOnlyFolder ro{QFileInfo(file).absolutePath(), file};
+    QVERIFY(ro.lock());
+    p.reopenPrefs();
+    QVERIFY(p.prefs->isReadOnly());
+    QCOMPARE(heldOf(*p.prefs), filled.held);
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), filled.queued);
+    // Both are said: nothing can be kept, and the sales came from their copies.
+    const std::optional<QString> notice = p.prefs->takeStartupNotice();
+    QVERIFY(notice);
+    QVERIFY2(notice->contains(QStringLiteral("read-only")), qPrintable(*notice));
+    QVERIFY2(notice->contains(QStringLiteral("read from the copies kept beside it: 5 held or queued sales")),
+             qPrintable(*notice));
+    p.prefs.reset();
+}
+
+void TestPreferenceStore::recoveryNoticeIsToldOnceOnAFullDisk()
+{
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    p.prefs.reset();
+    QVERIFY(damagePage(file, 0));
+    p.reopenPrefs();
+    QVERIFY(p.prefs->recovery());
+    p.prefs.reset();
+
+    // Another reader keeps the store's log and shared memory in place, so
+    // that opening it needs no room on the disk; removing a row does.
+    const QString reader = QStringLiteral("reader");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), reader);
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM prefs")) && q.next());
+    }
+    {
+        FullDisk full;
+        p.reopenPrefs();
+        QVERIFY(p.prefs->isOpen());
+        const std::optional<QString> notice = p.prefs->takeStartupNotice();
+        QVERIFY(notice);
+        QVERIFY(notice->contains(QStringLiteral("were damaged and have been replaced")));
+        QVERIFY(p.prefs->contains(QStringLiteral("prefs_recovery_notice")));
+        p.reopenPrefs();
+        QVERIFY(!p.prefs->takeStartupNotice());
+        p.prefs.reset();
+    }
+    QSqlDatabase::database(reader, false).close();
+    QSqlDatabase::removeDatabase(reader);
+
+    p.reopenPrefs();
+    QVERIFY(!p.prefs->takeStartupNotice());
+    QVERIFY(!p.prefs->contains(QStringLiteral("prefs_recovery_notice")));
+    QVERIFY(filled.cameBack(*p.prefs));
+}
+
+void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<int>("items"); // of the catalogue: the store's size
+
+    for (const auto &[size, items] : {std::pair{"small", 360}, std::pair{"large", 1030}}) {
+        QTest::addRow("%s store, page overwritten", size) << "noise" << items;
+        QTest::addRow("%s store, page zeroed", size) << "zeroed" << items;
+        QTest::addRow("%s store, 16 bytes inside", size) << "inside" << items;
+    }
+}
+
 void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
 {
+    QFETCH(QString, damage);
+    QFETCH(int, items);
+
     // A till's store as its own writers leave it: a session, a catalogue, held
     // and queued sales.
     SaleTest::Env env;
-    PreferenceStore &prefs = *env.profile.prefs;
-    const QString user = QStringLiteral("cashier@shop.test");
-    QVERIFY(prefs.setString(QStringLiteral("userEmail"), user));
-    QVERIFY(prefs.setString(QStringLiteral("fullName"), QStringLiteral("Test Cashier")));
-    QVERIFY(prefs.setBool(QStringLiteral("is_logged_in"), true));
-    ItemCatalogueCache cache(prefs, env.clock);
-    QVERIFY(QCoro::waitFor(cache.store(user, *ItemFetchService::validateItems(SampleCatalogue::items(300, 7)), true)));
-    for (int i = 1; i <= 3; ++i) {
-        QVERIFY(env.add(QStringLiteral("SUG-1"), i));
-        QVERIFY(env.held->holdTransaction(SaleTest::customer(QStringLiteral("Nakato Grace")), false));
-        env.clock.advance(std::chrono::minutes(1));
-    }
-    for (int i = 1; i <= 4; ++i) {
-        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(env.queue->newPendingId()))));
-        env.clock.advance(std::chrono::minutes(1));
-    }
-    QVERIFY(QTest::qWaitFor([&env] { return env.queue->isIdle(); }));
-    const QJsonArray held = heldOf(prefs);
-    const QStringList queued = prefs.getStringList(kQueueKey).value_or(QStringList());
-    QCOMPARE(held.size(), 3);
-    QCOMPARE(queued.size(), 4);
-    env.flow.reset();
-    env.held.reset();
-    env.queue.reset();
-    env.profile.prefs.reset();
-
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, items, 3, 4));
     const QString file = env.profile.paths.preferencesFile();
     const QMap<QString, QString> original = rowsOf(file);
     const QMap<qint64, QString> use = pageUse(file);
@@ -611,38 +1006,51 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
     QVERIFY(bytes.size() % 4096 == 0);
     const qint64 pages = bytes.size() / 4096;
     QStringList lost;
-    qInfo().noquote() << "page | holds | held back | queued back | other rows back";
+    qInfo().noquote() << "page | holds | damage | held back | queued back | other rows back | told";
     for (qint64 page = 0; page < pages; ++page) {
         QTemporaryDir dir;
         const AppPaths paths(dir.path());
         const QString damaged = paths.preferencesFile();
         QVERIFY(QDir().mkpath(QFileInfo(damaged).absolutePath()));
-        QVERIFY(writeFile(damaged, bytes));
+        QByteArray copy = bytes;
+        const quint32 seed = quint32(page + 1);
+        if (damage == QLatin1String("noise")) {
+            copy.replace(page * 4096, 4096, noise(4096, seed));
+        } else if (damage == QLatin1String("zeroed")) {
+            copy.replace(page * 4096, 4096, QByteArray(4096, '\0'));
+        } else {
+            const int from = headerEndOf(pageOf(bytes, page), page);
+            const int at = from + int(QRandomGenerator(seed).bounded(4096 - 16 - from + 1));
+            copy.replace(page * 4096 + at, 16, noise(16, seed));
+        }
+        QVERIFY(writeFile(damaged, copy));
         QVERIFY(copyTree(file + QStringLiteral(".kept"), damaged + QStringLiteral(".kept")));
-        QVERIFY(damagePage(damaged, page, quint32(page + 1)));
         int heldBack = 0;
         int queuedBack = 0;
+        bool told = false;
         {
-            const std::unique_ptr<PreferenceStore> store = TestProfile::open(damaged);
-            QVERIFY(store->isOpen());
-            heldBack = countAmong(held, heldOf(*store));
-            queuedBack = countAmong(queued, store->getStringList(kQueueKey).value_or(QStringList()));
+            TillStart start(env, damaged);
+            QVERIFY(start.prefs->isOpen());
+            heldBack = countAmong(till.held, start.heldStamps());
+            queuedBack = countAmong(till.queued, start.queuedIds());
+            told = start.notice.has_value();
         }
         const QMap<QString, QString> now = rowsOf(damaged);
         int othersBack = 0;
         for (auto it = original.cbegin(); it != original.cend(); ++it)
             if (it.key() != kHeldKey && it.key() != kQueueKey && now.value(it.key()) == it.value())
                 ++othersBack;
-        qInfo().noquote() << QStringLiteral("%1 | %2 | %3/%4 | %5/%6 | %7/%8")
+        qInfo().noquote() << QStringLiteral("%1 | %2 | %3 | %4/%5 | %6/%7 | %8/%9 | %10")
                                  .arg(page + 1)
-                                 .arg(use.value(page, QStringLiteral("-")))
+                                 .arg(use.value(page, QStringLiteral("-")), damage)
                                  .arg(heldBack)
-                                 .arg(held.size())
+                                 .arg(till.held.size())
                                  .arg(queuedBack)
-                                 .arg(queued.size())
+                                 .arg(till.queued.size())
                                  .arg(othersBack)
-                                 .arg(original.size() - 2);
-        if (heldBack != held.size() || queuedBack != queued.size())
+                                 .arg(original.size() - 2)
+                                 .arg(told ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (heldBack != till.held.size() || queuedBack != till.queued.size())
             lost << QString::number(page + 1);
     }
     QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales lost with page ") + lost.join(u',')));

@@ -1,6 +1,7 @@
 #include "core/documents/PrintInvoice.h"
 #include "core/documents/PrintReceipt.h"
 #include "core/api/ApiClient.h"
+#include "core/format/Json.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/ReceiptPrintData.h"
 #include "core/sales/SalesRecordActions.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void reprintCarriesWhatTheRecordHolds();
     void fiscalMembersThatAreNotTextAreNotPrinted_data();
     void fiscalMembersThatAreNotTextAreNotPrinted();
+    void namesThatAreNotTextAreNotPrinted_data();
+    void namesThatAreNotTextAreNotPrinted();
 
     void paymentReceipt_data();
     void paymentReceipt();
@@ -590,6 +593,73 @@ void TestReceiptModel::fiscalMembersThatAreNotTextAreNotPrinted()
     QVERIFY(reprint);
     QCOMPARE(codes(*reprint), QStringList());
     QVERIFY(!reprint->taxDetails); // no codes: no fallback VAT row either
+}
+
+void TestReceiptModel::namesThatAreNotTextAreNotPrinted_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as the sale's name, its tax category and the texts of a reprint
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("large number") << QJsonValue(1e30);
+    QTest::newRow("flag") << QJsonValue(true);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00001")});
+    QTest::newRow("object") << QJsonValue(QJsonObject{{"name", "ACC-SINV-2026-00001"}});
+}
+
+void TestReceiptModel::namesThatAreNotTextAreNotPrinted()
+{
+    QFETCH(QJsonValue, odd);
+    const auto printed = [](const PharmacyReceipt &r) { return content(r, CompanyInfo()).join(u'\n'); };
+    // What printing the value as text would show.
+    const QString oddText = Json::anyText(odd);
+    QVERIFY(!oddText.isEmpty());
+
+    // The answer to a posted sale, with a tax row per category.
+    const QJsonArray rows{QJsonObject{{"taxCategory", odd}, {"taxRate", 0.18}, {"grossAmount", 1180}, {"taxAmount", 180},
+                                      {"netAmount", 1000}},
+                          QJsonObject{{"taxCategory", "Exempt"}, {"taxRate", 0}, {"grossAmount", 200}, {"netAmount", 200}}};
+    ApiReply answer;
+    answer.httpStatus = 200;
+    answer.json = QJsonDocument(QJsonObject{
+        {"message", QJsonObject{{"status", "success"},
+                                {"invoice", QJsonObject{{"name", odd}, {"fiscal_document_number", "325099"}}},
+                                {"ura_response", QJsonObject{{"taxDetails", rows}}}}}});
+    answer.isJson = true;
+    const InvoicePostResult posted = InvoiceAnswer::parse(answer);
+    QVERIFY(posted.ok);
+    QCOMPARE(posted.invoiceName, QString());
+    QJsonObject record{{"pendingId", "1768467600000"}, {"customer_name", "Nakato Grace"}, {"invoiceAmount", 1380}};
+    posted.fiscal.applyTo(record);
+    QVERIFY(!record.contains("invoice_name"));
+
+    // Printed after checkout: the sale goes by its pending id, the odd category is no heading.
+    const QString afterCheckout = printed(ReceiptPrintData::toReceipt(
+        ReceiptPrintData::fromCheckout(record, "1768467600000", QJsonArray(), 1380, 1380), "Demo Cashier", kPrintedAt));
+    QVERIFY2(afterCheckout.contains(QStringLiteral("detail Invoice No: | 1768467600000")), qPrintable(afterCheckout));
+    QVERIFY2(afterCheckout.contains(QStringLiteral("Exempt")), qPrintable(afterCheckout));
+    QVERIFY2(!afterCheckout.contains(oddText), qPrintable(afterCheckout));
+
+    // A queued sale whose record holds such a name.
+    QJsonObject queued = record;
+    queued.insert("invoice_name", odd);
+    const QString fromQueue = printed(
+        ReceiptPrintData::toReceipt(ReceiptPrintData::fromPendingTransaction(queued), "Demo Cashier", kPrintedAt));
+    QVERIFY2(fromQueue.contains(QStringLiteral("detail Invoice No: | 1768467600000")), qPrintable(fromQueue));
+
+    // A reprint from the sales records: every text of another kind prints what a missing one does.
+    QJsonObject invoice{{"grand_total", 500}, {"name", odd}, {"customer", odd}, {"status", odd}, {"owner", odd},
+                        {"payment_entries", QJsonArray{QJsonObject{{"mode_of_payment", odd}, {"amount", 500}}}},
+                        {"items", QJsonArray{QJsonObject{{"item_name", odd}, {"uom", odd}, {"qty", 1}, {"rate", 500}}}}};
+    const std::optional<PharmacyReceipt> reprint = SalesRecordActions::reprintReceipt(invoice, kPrintedAt);
+    QVERIFY(reprint);
+    QCOMPARE(reprint->invoiceNumber, QStringLiteral("N/A"));
+    QCOMPARE(reprint->customerName, QStringLiteral("Unknown Customer"));
+    QCOMPARE(reprint->status, QStringLiteral("Unknown"));
+    QCOMPARE(reprint->servedBy, QStringLiteral("System"));
+    QCOMPARE(reprint->paymentMethod, QStringLiteral("Cash"));
+    QCOMPARE(reprint->items.first().itemName, QStringLiteral("Unknown Item"));
+    QCOMPARE(reprint->items.first().uom, QStringLiteral("Nos"));
+    const QString reprinted = printed(*reprint);
+    QVERIFY2(!reprinted.contains(oddText), qPrintable(reprinted));
 }
 
 void TestReceiptModel::paymentReceipt_data()

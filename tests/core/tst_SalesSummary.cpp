@@ -125,6 +125,9 @@ void TestSalesSummary::collectionRate_data()
     QTest::newRow("50 is middle") << 1.0 << 2.0 << "50.0%" << int(B::Middle);
     QTest::newRow("low") << 1.0 << 3.0 << "33.3%" << int(B::Low);
     QTest::newRow("payments above the total") << 1200.0 << 1000.0 << "120.0%" << int(B::High);
+    QTest::newRow("all but 100 of 250,000") << 249900.0 << 250000.0 << "99.9%" << int(B::High);
+    QTest::newRow("100 of 250,000") << 100.0 << 250000.0 << "0.1%" << int(B::Low);
+    QTest::newRow("everything") << 250000.0 << 250000.0 << "100.0%" << int(B::High);
 }
 
 void TestSalesSummary::collectionRate()

@@ -2,7 +2,10 @@
 #include "LogCapture.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
+#include "core/reports/SalesSummary.h"
+#include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
+#include "core/sales/TeamRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void ownViewLoad();
     void adminTeamView();
     void managerTeamView();
+    void voidedSaleCreditedElsewhereCountsForNobody();
     void teamMemberCannotSwitch();
     void reportFailures_data();
     void reportFailures();
@@ -215,6 +219,63 @@ void TestSalesWorkspace::managerTeamView()
     QCOMPARE(ws.summaryInvoiceCount(), 0);
     QCOMPARE(ws.rangeTotals(), SalesTotals());
     QVERIFY(env.notifier.shown().isEmpty());
+}
+
+// A sale rung up by one user and credited to another is voided: the server's
+// report leaves it out of every total, so it moves nothing, and each figure
+// shown for a user (team view, the user's card, the own view's cards, status
+// breakdown and the sales summary) is the server's.
+void TestSalesWorkspace::voidedSaleCreditedElsewhereCountsForNobody()
+{
+    Env env;
+    env.open(Env::identity(kDemo, QStringLiteral("Admin")));
+    SalesWorkspace &team = *env.ws;
+    QVERIFY(team.isTeamView());
+    QCOMPARE(team.userSummaryByEmail(kAmina)->totalSales, 165000.0 + 30000.0); // the credited sale counts for Amina
+    SalesRecordActions actions(env.api, env.clock, env.notifier, team);
+    QVERIFY(!QCoro::waitFor(actions.cancelInvoice(QStringLiteral("ACC-SINV-2026-10004"))));
+    QVERIFY(env.settle(2));
+
+    // The server's own totals per user, as its report states them.
+    const ApiReply report = QCoro::waitFor(SalesWorkspaceApi(env.api).ownerSummary(env.clock.today(), env.clock.today()));
+    const QJsonObject data = QJsonDocument::fromJson(report.body).object().value("message").toObject().value("data").toObject();
+    QCOMPARE(data.value(kAmina).toObject().value("total_sales").toDouble(), 165000.0);
+    QCOMPARE(data.value(kDemo).toObject().value("total_sales").toDouble(), 165000.0);
+    for (const QString &user : {kDemo, kAmina, kOkello}) {
+        const UserSummary *s = team.userSummaryByEmail(user);
+        QVERIFY2(s, qPrintable(user));
+        const QJsonObject entry = data.value(user).toObject();
+        for (const auto &[key, value] : {std::pair{"total_sales", s->totalSales}, {"total_paid_sales", s->totalPaidSales},
+                                         {"total_credit_sales", s->totalCreditSales}, {"total_returns", s->totalReturns},
+                                         {"total_payments", s->totalPayments}})
+            QVERIFY2(entry.value(QLatin1String(key)).toDouble() == value, qPrintable(user + u' ' + QLatin1String(key)));
+    }
+    // Still listed for Amina, as voided; her team card adds it nowhere.
+    const SalesRecordList aminas = team.getFilteredUserInvoices(kAmina);
+    QCOMPARE(byName(aminas, "ACC-SINV-2026-10004").value("status").toString(), QStringLiteral("Cancelled"));
+    const TeamUserCardFigures card =
+        TeamRules::userCardFigures(*team.userSummaryByEmail(kAmina), aminas, team.paymentsByUser().value(kAmina));
+    QCOMPARE(card.totalSales, 165000.0);
+    QCOMPARE(card.collected, 165000.0);
+
+    // Amina's own view: her cards, the status breakdown and the sales summary agree.
+    SalesWorkspace own(env.api, env.clock, env.notifier);
+    QCoro::waitFor(own.open(Env::identity(kAmina, QStringLiteral("User"))));
+    QVERIFY(!own.isTeamView());
+    QCOMPARE(own.userSummaryByEmail(kAmina)->totalSales, 165000.0);
+    QCOMPARE(own.summaryTotals().sales, 165000.0);
+    QCOMPARE(own.rangeTotals().sales, 165000.0);
+    double breakdown = 0;
+    for (const QString &status : own.statusAmounts().keys())
+        breakdown += own.statusAmounts().value(status);
+    QCOMPARE(breakdown, 165000.0);
+    QCOMPARE(own.summaryInvoiceCount(), 2);
+    SalesRecordsByUser listed;
+    listed[kAmina] = own.filteredInvoices();
+    const SalesSummaryUserTotals summary =
+        SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(kAmina, QStringLiteral("Amina Nakato")), listed);
+    QCOMPARE(summary.total, 165000.0);
+    QCOMPARE(summary.invoiceCount, 2);
 }
 
 void TestSalesWorkspace::teamMemberCannotSwitch()

@@ -156,6 +156,29 @@ void TestSalesWorkspaceRecords::attribution_data()
         << R"([{"email":"a@x","full_name":"a","total_sales":500,"total_paid_sales":500,"total_credit_sales":0,"net_sales":500},
               {"email":"b@x","total_sales":1200,"total_paid_sales":600,"total_credit_sales":600,"net_sales":1200}])";
 
+    // The server's totals leave a voided document out: it moves nothing, and
+    // a payment naming it stays with its report user.
+    QTest::newRow("voided sale and return credited to another user move nothing")
+        << R"({"a@x":{"total_sales":500,"total_paid_sales":500,"total_payments":400,"sales":[
+                 {"name":"S1","custom_user":"b@x","grand_total":1000,"paid_amount":1000,"outstanding_amount":0,"status":"Cancelled"},
+                 {"name":"S2","grand_total":500,"paid_amount":500,"outstanding_amount":0},
+                 {"name":"R1","is_return":1,"custom_user":"b@x","grand_total":-300,"status":"cancelled"}],
+               "payments":[{"name":"P1","paid_amount":400,"payment_type":"Receive","references":[
+                 {"reference_doctype":"Sales Invoice","reference_name":"S1"}]}]},
+              "b@x":{"total_sales":200,"total_paid_sales":200,"sales":[
+                 {"name":"S3","grand_total":200,"paid_amount":200,"outstanding_amount":0}]}})"
+        << "{}" << "{}"
+        << R"({"invoices":{"a@x":["S2"],"b@x":["S1","R1","S3"]},"payments":{"a@x":["P1"]}})"
+        << R"([{"email":"a@x","total_sales":500,"total_paid_sales":500,"total_returns":0,"total_payments":400},
+              {"email":"b@x","total_sales":200,"total_paid_sales":200,"total_returns":0,"total_payments":0}])";
+
+    QTest::newRow("voided sale credited to a user without a report entry makes no summary")
+        << R"({"a@x":{"total_sales":100,"sales":[{"name":"S1","grand_total":100},
+                 {"name":"S2","custom_user":"c@x","grand_total":700,"status":"Cancelled"}]}})"
+        << "{}" << "{}"
+        << R"({"invoices":{"a@x":["S1"],"c@x":["S2"]}})"
+        << R"([{"email":"a@x","total_sales":100},{"absent":"c@x"}])";
+
     QTest::newRow("sale credited to a user without a report entry")
         << R"({"a@x":{"total_sales":700,"total_expenses":50,"sales":[
                  {"name":"S1","custom_user":"c.d@x","grand_total":700,"paid_amount":0,"outstanding_amount":700}]}})"

@@ -160,10 +160,12 @@ void TestStockLedgerParse::formats_data()
 {
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("whole -12.75") << StockLedgerFormat::wholeNumber(-12.75) << QStringLiteral("-12");
-    QTest::newRow("whole -3.5") << StockLedgerFormat::wholeNumber(-3.5) << QStringLiteral("-3");
-    QTest::newRow("whole -0.5") << StockLedgerFormat::wholeNumber(-0.5) << QStringLiteral("0");
-    QTest::newRow("whole 12345.9") << StockLedgerFormat::wholeNumber(12345.9) << QStringLiteral("12345");
+    QTest::newRow("quantity -12.75") << StockLedgerFormat::quantity(-12.75) << QStringLiteral("-12.75");
+    QTest::newRow("quantity -3.5") << StockLedgerFormat::quantity(-3.5) << QStringLiteral("-3.5");
+    QTest::newRow("quantity -0.5") << StockLedgerFormat::quantity(-0.5) << QStringLiteral("-0.5");
+    QTest::newRow("quantity 12345.9") << StockLedgerFormat::quantity(12345.9) << QStringLiteral("12345.9");
+    QTest::newRow("quantity 2") << StockLedgerFormat::quantity(2) << QStringLiteral("2");
+    QTest::newRow("balance 346.5 + 19.5") << StockLedgerFormat::quantity(346.5 + 19.5) << QStringLiteral("366");
     QTest::newRow("amount -15000.4") << StockLedgerFormat::amount(-15000.4) << QStringLiteral("-15,000");
     QTest::newRow("amount 1234567.6") << StockLedgerFormat::amount(1234567.6) << QStringLiteral("1,234,568");
     QTest::newRow("date") << StockLedgerFormat::shortDate(QStringLiteral("2026-01-05")) << QStringLiteral("05 Jan");
@@ -232,8 +234,8 @@ void TestStockLedgerParse::modelRowsAndLoadMoreRow()
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(model.data(model.index(0, StockLedgerModel::QtyColumn)).toString(), QStringLiteral("0"));
     QCOMPARE(model.data(model.index(0, 0), StockLedgerModel::StockInRole).toBool(), false);
-    QCOMPARE(model.data(model.index(1, StockLedgerModel::QtyColumn)).toString(), QStringLiteral("12"));
-    QCOMPARE(model.data(model.index(1, StockLedgerModel::BalanceColumn)).toString(), QStringLiteral("-3"));
+    QCOMPARE(model.data(model.index(1, StockLedgerModel::QtyColumn)).toString(), QStringLiteral("12.75"));
+    QCOMPARE(model.data(model.index(1, StockLedgerModel::BalanceColumn)).toString(), QStringLiteral("-3.5"));
     QVERIFY(model.isLoadMoreRow(2));
     QCOMPARE(model.data(model.index(2, 0)).toString(), QStringLiteral("Load More (35 remaining)"));
     model.appendEntries(rows);

@@ -90,6 +90,9 @@ private Q_SLOTS:
     void unreadableWarehouseListFailsTheLoad();
     void duplicatesAndOrder();
     void insufficientStockMessage();
+    void availabilityIsCutNeverRoundedUp_data();
+    void availabilityIsCutNeverRoundedUp();
+    void sourceWarehouseFigures();
     void quantityText_data();
     void quantityText();
     void requestBodyIsJson();
@@ -239,6 +242,81 @@ void TestStockSelectItem::insufficientStockMessage()
     unknown.itemCode = "ZZ";
     unknown.qty = 1000;
     QCOMPARE(StockRequestRules::insufficientStock({unknown}, stock), std::nullopt);
+}
+
+void TestStockSelectItem::availabilityIsCutNeverRoundedUp_data()
+{
+    QTest::addColumn<double>("available"); // in the stock unit, Nos
+    QTest::addColumn<QString>("uom");      // Box holds 12
+    QTest::addColumn<qint64>("qty");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("refusal");  // empty: the quantity is covered
+    QTest::newRow("390 in dozens, 33 asked") << 390.0 << "Box" << qint64(33) << "Stock: 32.5 Box" << "32.50 Box";
+    QTest::newRow("390 in dozens, 32 asked") << 390.0 << "Box" << qint64(32) << "Stock: 32.5 Box" << "";
+    QTest::newRow("10 in dozens") << 10.0 << "Box" << qint64(1) << "Stock: 0.83 Box" << "0.83 Box";
+    QTest::newRow("two thirds of a dozen") << 8.0 << "Box" << qint64(1) << "Stock: 0.66 Box" << "0.66 Box";
+    QTest::newRow("bottles with a fraction") << 2.9 << "Nos" << qint64(3) << "Stock: 2.9 Nos" << "2.90 Nos";
+    QTest::newRow("thousands") << 12500.0 << "Nos" << qint64(12500) << "Stock: 12,500 Nos" << "";
+}
+
+// What a form offers is cut to two decimals, never rounded up, so that the
+// figure, the row's status and the refusal before posting agree.
+void TestStockSelectItem::availabilityIsCutNeverRoundedUp()
+{
+    QFETCH(double, available);
+    QFETCH(QString, uom);
+    QFETCH(qint64, qty);
+    QFETCH(QString, shown);
+    QFETCH(QString, refusal);
+    const QList<StockSelectItem> stock{boxItem(available)};
+    StockRowListModel rows(stock, true);
+    rows.addNewItemRow();
+    StockRowUpdate u;
+    u.itemCode = QStringLiteral("A1");
+    u.uom = uom;
+    u.qty = qty;
+    rows.updateCartItem(0, u);
+    QCOMPARE(StockRowListModel::stockText(rows.shownStock(0), uom), shown);
+    QCOMPARE(rows.isSufficient(0), refusal.isEmpty());
+    const std::optional<QString> refused = StockRequestRules::insufficientStock(rows.items(), stock);
+    QCOMPARE(refused.value_or(QString()),
+             refusal.isEmpty() ? QString() : QStringLiteral("Insufficient stock for A1. Available: ") + refusal);
+}
+
+// A transfer's rows count what the source warehouse holds: the catalogue's
+// figure for it; nothing when the catalogue lists it for other items only;
+// the item's own stock when it lists it for none (the till's own warehouse).
+void TestStockSelectItem::sourceWarehouseFigures()
+{
+    const auto done = StockSelectItems::processItemsData(
+        {item("OIL", 363, QJsonArray{entry("Main Store", "Main Store - NS", 90)}, "Ltr"),
+         item("SOAP", 5, QJsonArray{entry("Shop Floor", "Shop Floor - NS", 4)})},
+        QStringLiteral("Main - NS"), WarehouseKey::Name);
+    QVERIFY(done.ok);
+    QCOMPARE(done.listedWarehouses, (QSet<QString>{"Main Store - NS", "Shop Floor - NS"}));
+    const StockSelectItem &oil = StockSelectItems::find(done.items, QStringLiteral("OIL"));
+    QCOMPARE(oil.availableStock, 363.0);
+    const auto in = [&done](const char *warehouse) { return StockSource{QString::fromLatin1(warehouse), done.listedWarehouses}; };
+    QCOMPARE(oil.stockIn(in("Main Store - NS")), 90.0);
+    QCOMPARE(oil.stockIn(in("Shop Floor - NS")), 0.0);
+    QCOMPARE(oil.stockIn(in("Stores - NS")), 363.0);
+
+    StockRowListModel rows(done.items, false);
+    rows.addNewItemRow();
+    StockRowUpdate u;
+    u.itemCode = QStringLiteral("OIL");
+    u.uom = QStringLiteral("Ltr");
+    u.qty = 200;
+    rows.updateCartItem(0, u);
+    QVERIFY(rows.isSufficient(0));
+    rows.setSource(in("Main Store - NS"));
+    QCOMPARE(rows.shownStock(0), 90.0);
+    QVERIFY(!rows.isSufficient(0));
+    QCOMPARE(rows.data(rows.index(0), StockRowListModel::ShownStockRole).toDouble(), 90.0);
+    QCOMPARE(StockRequestRules::insufficientStock(rows.items(), done.items, rows.source()),
+             std::optional<QString>("Insufficient stock for OIL. Available: 90.00 Ltr"));
+    rows.setSource(std::nullopt);
+    QCOMPARE(rows.shownStock(0), 363.0);
 }
 
 void TestStockSelectItem::quantityText_data()

@@ -223,10 +223,11 @@ void TestSupplierStatement::invoiceCards()
     QCOMPARE(a.data(SupplierInvoiceListModel::OutstandingTextRole).toString(), QStringLiteral("Outstanding: UGX 300"));
     QCOMPARE(a.data(SupplierInvoiceListModel::DateTextRole).toString(), QStringLiteral("03 Jan 2026"));
     const auto items = a.data(SupplierInvoiceListModel::ItemsRole).value<QList<QStringList>>();
-    QCOMPARE(items.value(0), (QStringList{"SUGAR", "2", "EA", "4,200", "10,500"}));
+    // The quantity keeps its fraction: 2.5 × 4,200 reads as 10,500.
+    QCOMPARE(items.value(0), (QStringList{"SUGAR", "2.5", "EA", "4,200", "10,500"}));
     QCOMPARE(items.value(1), (QStringList{"No Item", "1", "EA", "0", "0"}));
-    // A quantity beyond what a whole number holds reads as 0.
-    QCOMPARE(items.value(2).value(1), QStringLiteral("0"));
+    // A quantity beyond what a whole number holds is written out plainly.
+    QCOMPARE(items.value(2).value(1), QStringLiteral("1000000000000000000000000000000"));
     const QModelIndex b = m.index(1);
     QCOMPARE(b.data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
     QCOMPARE(b.data(SupplierInvoiceListModel::OutstandingRole).toDouble(), 0.0);

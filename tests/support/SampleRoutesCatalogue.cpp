@@ -172,7 +172,23 @@ QJsonArray SampleCatalogue::items(int size, quint32 seed)
 
 QJsonArray SampleCatalogue::items(const SampleBackend::Options &options)
 {
-    return items(options.catalogueSize, options.seed);
+    QJsonArray out = items(options.catalogueSize, options.seed);
+    // Shops that keep long item texts: every description written out to this many characters.
+    const int length = options.extra.value(QStringLiteral("item_description_length")).toInt();
+    if (length > 0) {
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            QJsonObject item = out.at(i).toObject();
+            const QString start = item.value(QLatin1String("item_name")).toString() + QStringLiteral(": ");
+            QString text = start;
+            text.reserve(length);
+            while (text.size() < length)
+                text += QStringLiteral("keep dry, store below 25 degrees, see the leaflet inside the pack. ");
+            text.truncate(length);
+            item.insert(QStringLiteral("description"), text);
+            out[i] = item;
+        }
+    }
+    return out;
 }
 
 namespace {

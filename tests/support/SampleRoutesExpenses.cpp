@@ -48,9 +48,10 @@ void SampleExpenses::seed(const QDate &day)
               QJsonArray{expenseLine(QStringLiteral("Lunch"), QStringLiteral("Team lunch"), 45000),
                          expenseLine(QStringLiteral("Airtime"), QStringLiteral("Supplier calls"), 10000)},
               55000);
+    // Posted by Okello himself.
     state.add(day, QStringLiteral("Peter Okello"),
               QJsonArray{expenseLine(QStringLiteral("Office rent"), QStringLiteral("March rent"), 800000)}, 800000,
-              QStringLiteral("Bank"));
+              QStringLiteral("Bank"), QStringLiteral("okello@nuvex.test"));
     // The server sends 0 as the total of some claims: the lines add up.
     state.add(day, state.employeeName,
               QJsonArray{expenseLine(QStringLiteral("Water Bills"), QString(), 1500),

@@ -176,9 +176,13 @@ SAMPLE_BACKEND_ROUTES(material_request_actions)
                 return refusal(QStringLiteral("Material Request %1 cannot be approved in status %2")
                                    .arg(name, row.value(QStringLiteral("status")).toString()));
 
-            // The transfer it makes moves the quantities approved (the request's
-            // when none are given), in stock units, from the chosen warehouse to
-            // the one that asked; it is refused when the source has too little.
+            // The transfer it makes has one line per line of the request: the
+            // number approved for the line's item (the request's own quantity
+            // when none is given), in that line's unit, converted to stock
+            // units, from the chosen warehouse to the one that asked. As the
+            // server's stock entry does, it refuses a line above what was
+            // requested, a source that is the line's own warehouse, and a
+            // source that has too little.
             const QString source = body.value(QStringLiteral("source_warehouse")).toString();
             const QJsonObject approved = body.value(QStringLiteral("item_quantities")).toObject();
             QJsonArray lines;
@@ -187,9 +191,21 @@ SAMPLE_BACKEND_ROUTES(material_request_actions)
             for (const QJsonValue &v : row.value(QStringLiteral("items")).toArray()) {
                 QJsonObject line = v.toObject();
                 const QString target = line.value(QStringLiteral("warehouse")).toString(QLatin1String(SampleShop::kTillWarehouse));
+                if (target == source)
+                    return FakeResponse::message(
+                        QJsonObject{{QStringLiteral("message"), QStringLiteral("Validation failed")},
+                                    {QStringLiteral("error_detail"), QStringLiteral("Source and target warehouse cannot be same")}},
+                        417);
                 const QString code = line.value(QStringLiteral("item_code")).toString();
                 const double asked = line.value(QStringLiteral("qty")).toDouble();
-                const double qty = approved.contains(code) ? std::min(approved.value(code).toDouble(), asked) : asked;
+                const double qty = approved.contains(code) ? approved.value(code).toDouble() : asked;
+                if (qty > asked)
+                    return refusal(QStringLiteral("The total Issue / Transfer quantity %1 in Material Request %2 cannot be "
+                                                  "greater than requested quantity %3 for Item %4")
+                                       .arg(qty)
+                                       .arg(name)
+                                       .arg(asked)
+                                       .arg(code));
                 everything = everything && qty >= asked;
                 if (qty <= 0)
                     continue;

@@ -139,6 +139,7 @@ private Q_SLOTS:
     void creditSaleConfirmsWithoutPayment();
     void widthFollowsTheWindow();
     void shortWindowScrollsAndKeepsChoices();
+    void choosingThenScrollingKeepsTheChoice();
     void previewAmountsAreNeverCut_data();
     void previewAmountsAreNeverCut();
     void previewFiguresStayWhole_data();
@@ -461,14 +462,33 @@ void TestCheckoutPopup::defaultCustomerMustPayInFull()
     signIn(QStringLiteral("User"));
     Checkout checkout(m_env->ctx, m_window.get(), sale(50000, QStringLiteral("Walk-in Customer")));
     CheckoutPopup *popup = checkout.popup;
+    QLabel *notice = popup->confirmNotice();
     QVERIFY(popup->saleTypeSwitch()->isHidden());
-    QVERIFY(!popup->fullAmountNotice()->isHidden());
-    QCOMPARE(popup->fullAmountNotice()->text(), QStringLiteral("Full amount required for Walk-in Customer"));
+    QVERIFY(notice->isHidden()); // the whole total is offered in cash: nothing stops the sale
     typeInto(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("40000"));
     QVERIFY(!popup->confirmButton()->isEnabled());
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("Full amount required for Walk-in Customer"));
     QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Outstanding"));
+
+    // Paid in full with mobile money that lacks its reference: the notice
+    // names the reference, not the amount.
+    typeInto(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("30000"));
+    QTest::mouseClick(popup->paymentPart()->addButton(), Qt::LeftButton);
+    PaymentLineRow *mobile = popup->paymentPart()->rows().at(1);
+    QCOMPARE(mobile->modeCombo()->currentText(), QStringLiteral("Mobile Money"));
+    QCOMPARE(mobile->amountField()->text(), QStringLiteral("20000"));
+    QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Fully Paid"));
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    QCOMPARE(notice->text(), QStringLiteral("Reference number is required for Mobile Money"));
+    QTest::keyClicks(mobile->referenceField(), QStringLiteral("MM-4411"));
+    QVERIFY(popup->confirmButton()->isEnabled());
+    QVERIFY(notice->isHidden());
+    QTest::mouseClick(mobile->removeButton(), Qt::LeftButton);
+
     typeInto(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("60000"));
     QVERIFY(popup->confirmButton()->isEnabled());
+    QVERIFY(notice->isHidden());
     QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Change Due"));
     QCOMPARE(popup->paymentPart()->settlementAmount()->text(), QStringLiteral("UGX 10,000"));
     // Letters never reach the amount.
@@ -569,6 +589,56 @@ void TestCheckoutPopup::shortWindowScrollsAndKeepsChoices()
     QCOMPARE(mode->currentText(), QStringLiteral("Cash"));
     QCOMPARE(person->currentText(), QStringLiteral("Demo Cashier"));
     QVERIFY(!hint->isVisible());
+}
+
+// Right after a choice the drop-down has the keyboard focus; scrolling the
+// panel with the pointer over it must not choose again.
+void TestCheckoutPopup::choosingThenScrollingKeepsTheChoice()
+{
+    WheelGuard::install(*qApp);
+    m_window->resize(MainWindow::windowPixelsFor(QSize(1024, 700)));
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    auto *scroll = popup->findChild<QScrollArea *>(QStringLiteral("checkoutScroll"));
+    QScrollBar *bar = scroll->verticalScrollBar();
+    QComboBox *person = popup->salesPersonSection()->combo();
+    QTRY_VERIFY(person->isVisible());
+    QTRY_VERIFY(bar->maximum() > 0);
+    const auto wheelDown = [](QWidget *w) {
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+
+    // Chosen with the keyboard: the drop-down keeps the focus.
+    person->setFocus();
+    QTest::keyClick(person, Qt::Key_Down);
+    QCOMPARE(person->currentText(), QStringLiteral("Amina Nakato"));
+    QVERIFY(person->hasFocus());
+    wheelDown(person);
+    wheelDown(person);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(person->currentText(), QStringLiteral("Amina Nakato"));
+    QCOMPARE(popup->salesPersonSection()->assignedLabel()->text(), QStringLiteral("Assigned to: Amina Nakato"));
+
+    // The same for the payment mode, once it is in sight.
+    QComboBox *mode = popup->paymentPart()->rows().first()->modeCombo();
+    scroll->ensureWidgetVisible(mode);
+    mode->setFocus();
+    QTest::keyClick(mode, Qt::Key_Down);
+    QCOMPARE(mode->currentText(), QStringLiteral("Mobile Money"));
+    bar->setValue(0);
+    scroll->ensureWidgetVisible(mode);
+    const int before = bar->value();
+    wheelDown(mode);
+    QCOMPARE(mode->currentText(), QStringLiteral("Mobile Money"));
+    QVERIFY(bar->value() > before || bar->value() == bar->maximum());
+
+    // The receipt names the sales person chosen.
+    QVERIFY(popup->preview()->contentLines().contains(QStringLiteral("detail Sales Person: | Amina Nakato")));
 }
 
 void TestCheckoutPopup::previewAmountsAreNeverCut_data()

@@ -9,6 +9,7 @@
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "core/documents/DocumentPrinter.h"
 #include "ui/app/MainWindow.h"
+#include "core/format/Json.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void reprintsAPaymentReceipt();
     void statementShowsWholeCards_data();
     void statementShowsWholeCards();
+    void paymentTextsOfAnotherKindAreNotPrinted_data();
+    void paymentTextsOfAnotherKindAreNotPrinted();
 };
 
 void TestCustomerBalancesDialog::openerShowsThePanelUntilClosed()
@@ -649,6 +652,53 @@ void TestCustomerBalancesDialog::statementShowsWholeCards()
     }
     dialog->findChild<QPushButton *>(QStringLiteral("StatementCloseButton"))->click();
     QCoro::waitFor(std::move(open));
+}
+
+void TestCustomerBalancesDialog::paymentTextsOfAnotherKindAreNotPrinted_data()
+{
+    QTest::addColumn<QJsonValue>("odd");
+    QTest::newRow("number") << QJsonValue(-1);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-PAY-2026-00001")});
+}
+
+void TestCustomerBalancesDialog::paymentTextsOfAnotherKindAreNotPrinted()
+{
+    QFETCH(QJsonValue, odd);
+    Env env;
+    env.preload();
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    auto printer = std::make_shared<RecordingPrinter>();
+    dialog->setPrinter(printer);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
+    QJsonObject payment = dialog->visiblePayments().first();
+    for (const char *key : {"payment_entry_name", "reference_no", "particulars"})
+        payment.insert(QLatin1String(key), odd);
+    const QString oddText = Json::anyText(odd);
+
+    // Left out: the number reads "N/A", the reference and the remarks are not there.
+    const auto rows = PrintPaymentConfirmation::receiptRows(payment);
+    QCOMPARE(rows.first(), qMakePair(QStringLiteral("Payment No:"), QStringLiteral("N/A")));
+    QCOMPARE(rows.size(), 4);
+    QCoro::waitFor(dialog->printExistingPayment(payment, QStringLiteral("Abbey Stores")));
+    QCOMPARE(printer->printed.size(), 1);
+    const QString text = printer->printed.first().join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("Receipt No:\nN/A\n")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Payment Entry: N/A")), qPrintable(text));
+    QVERIFY2(!text.contains(oddText) && !text.contains(QStringLiteral("Reference")) && !text.contains(QStringLiteral("Remarks")),
+             qPrintable(text));
+
+    // A mode of another kind tells nothing of how the customer paid: no receipt, and the cashier is told.
+    payment.insert(QStringLiteral("mode_of_payment"), odd);
+    QCOMPARE(PrintPaymentConfirmation::receiptRows(payment).at(3), qMakePair(QStringLiteral("Mode:"), QStringLiteral("N/A")));
+    printer->printed.clear();
+    env.notifier.clear();
+    QCoro::waitFor(dialog->printExistingPayment(payment, QStringLiteral("Abbey Stores")));
+    QVERIFY(printer->printed.isEmpty());
+    QCOMPARE(env.notifier.messages(),
+             QStringList{QStringLiteral("Error printing receipt: the payment's mode of payment is not text")});
 }
 
 QTEST_MAIN(TestCustomerBalancesDialog)

@@ -1,6 +1,10 @@
 // The inventory overview on screen: role-gated header, cards, filter chip,
 // paging, the detail panel and the dialogs it opens.
+#include "SampleCatalogue.h"
+#include "SampleShop.h"
 #include "ShellTestEnv.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/inventory/InventoryListModel.h"
 #include "ui/inventory/InventoryDetailPanel.h"
 #include "ui/inventory/InventoryDialog.h"
 #include "ui/inventory/InventoryItemDelegate.h"
@@ -161,6 +165,8 @@ private Q_SLOTS:
     void detailPanelOmitsRepeatsAndEmptyFigures();
     void openersGetTheBaseUrl();
     void refreshShowsProgressThenTheNewCatalogue();
+    void figuresFollowStockMovedHere();
+    void requestListAskedOncePerOpeningAndRefresh();
     void emptyCatalogueShowsEmptyStates();
     void escapeClosesLikeAClickOutside_data();
     void escapeClosesLikeAClickOutside();
@@ -239,6 +245,9 @@ void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
     QVERIFY(!f.shown(QStringLiteral("LoadingIndicator")));
     QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("5"));
     QCOMPARE(f.text(QStringLiteral("TotalQtyValue")), QStringLiteral("2562"));
+    // When the figures were fetched: here, when the catalogue in memory was stored.
+    QVERIFY(f.state().fetchedAt());
+    QCOMPARE(f.text(QStringLiteral("UpdatedChip")), QStringLiteral("Updated: ") + f.state().fetchedAt()->toString(QStringLiteral("HH:mm")));
     QCOMPARE(f.text(QStringLiteral("SellingValueValue")), QStringLiteral("UGX 2,562,000"));
     QCOMPARE(f.text(QStringLiteral("CategoriesValue")), QStringLiteral("2"));
     QCOMPARE(f.find<QPushButton>(QStringLiteral("LowStockCard"))->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->text(),
@@ -479,6 +488,75 @@ void TestInventoryDialog::refreshShowsProgressThenTheNewCatalogue()
     // The sample server's catalogue replaces the two records.
     QVERIFY(f.text(QStringLiteral("TotalItemsValue")).toInt() > 2);
     QVERIFY(f.env.notifier.messages().contains(QStringLiteral("Inventory refreshed successfully")));
+}
+
+// Stock moved by this program (here a purchase of 2.9 into the till) is shown
+// at once with its fraction, in the list and in the selected record's panel,
+// and the chip says when the figures were fetched; a refresh takes the
+// selected record's new figures too.
+void TestInventoryDialog::figuresFollowStockMovedHere()
+{
+    Fixture f(QStringLiteral("Admin"), numbered(2, 20));
+    QTRY_VERIFY(f.loaded());
+    SampleBackend &backend = *f.env.backend;
+    // The sample server's own catalogue replaces the two records.
+    f.env.items->markStockChanged();
+    QTRY_VERIFY(!f.state().isRefreshing() && !f.state().isStale() && f.state().totalItems() > 2);
+    QString code;
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("is_stock_item")).toInt() == 1 && item.value(QStringLiteral("stock")).toDouble() >= 10) {
+            code = item.value(QStringLiteral("item_code")).toString();
+            break;
+        }
+    }
+    QVERIFY(!code.isEmpty());
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("InventorySearch")), code);
+    QTRY_VERIFY(f.page()->listView()->model()->rowCount() >= 1);
+    QTRY_VERIFY(f.page()->listView()->isVisible());
+    f.clickRow(0);
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), code);
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+    const double before = SampleShop::stockOf(backend, code, till);
+    const QString uom = f.state().selectedItem()->stockUom;
+    QCOMPARE(f.text(QStringLiteral("MainQuantity")), formatQuantity(before, uom));
+
+    SampleShop::moveStock(backend, code, till, 2.9, QStringLiteral("Purchase Invoice"), QStringLiteral("ACC-PINV-9"),
+                          f.env.clock.today());
+    f.env.items->markStockChanged(); // as a purchase posted here does
+    QVERIFY(f.text(QStringLiteral("UpdatedChip")).endsWith(QStringLiteral("out of date")));
+    QTRY_COMPARE(f.text(QStringLiteral("MainQuantity")), formatQuantity(before + 2.9, uom));
+    QVERIFY(f.text(QStringLiteral("MainQuantity")).contains(QStringLiteral(".9 ")));
+    QCOMPARE(f.text(QStringLiteral("DetailCode")), code);
+    QCOMPARE(f.page()->listView()->model()->index(0, 0).data(InventoryListModel::StockRole).toDouble(), before + 2.9);
+    QCOMPARE(f.text(QStringLiteral("UpdatedChip")),
+             InventoryState::updatedText(f.state().fetchedAt(), false, f.env.clock.now()));
+    QVERIFY(f.text(QStringLiteral("UpdatedChip")).startsWith(QStringLiteral("Updated: ")));
+
+    SampleShop::moveStock(backend, code, till, 1, QStringLiteral("Stock Entry"), QStringLiteral("MAT-STE-9"), f.env.clock.today());
+    QTest::mouseClick(f.find<QToolButton>(QStringLiteral("RefreshButton")), Qt::LeftButton);
+    QTRY_VERIFY(!f.state().isRefreshing());
+    QTRY_COMPARE(f.text(QStringLiteral("MainQuantity")), formatQuantity(before + 3.9, uom));
+}
+
+// The request badge's count asks for the whole request list: once when the
+// overview opens and once per refresh, never per keystroke or redraw.
+void TestInventoryDialog::requestListAskedOncePerOpeningAndRefresh()
+{
+    Fixture f(QStringLiteral("Admin"), numbered(30, 20));
+    QTRY_VERIFY(f.loaded());
+    const QString function = QString::fromLatin1(InventoryRequestCount::kFunction);
+    QTRY_COMPARE(f.text(QStringLiteral("RequestBadge")), QStringLiteral("3"));
+    QCOMPARE(f.env.requestsTo(function), 1);
+    QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("InventorySearch")), QStringLiteral("Omo"));
+    f.find<QLineEdit>(QStringLiteral("InventorySearch"))->clear();
+    f.clickRow(1);
+    QTest::qWait(200);
+    QCOMPARE(f.env.requestsTo(function), 1);
+    QTest::mouseClick(f.find<QToolButton>(QStringLiteral("RefreshButton")), Qt::LeftButton);
+    QTRY_VERIFY(!f.state().isRefreshing());
+    QTest::qWait(200);
+    QCOMPARE(f.env.requestsTo(function), 2);
 }
 
 void TestInventoryDialog::emptyCatalogueShowsEmptyStates()

@@ -1,8 +1,10 @@
+#include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "ShellTestEnv.h"
 #include "core/documents/DocumentPrinter.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PayNowDialog.h"
+#include "ui/invoices/SalesReturnDialog.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
@@ -15,6 +17,7 @@
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "ui/style/ShellStyle.h"
 
@@ -51,7 +54,11 @@ private Q_SLOTS:
     void invoiceTapOpensDetailAndReprints();
     void teamInvoiceTapOpensDetail();
     void voidFromDetailPostsAndReloads();
+    void paidShareNeverClaimsWhatIsNotSo_data();
+    void paidShareNeverClaimsWhatIsNotSo();
+    void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
+    void refusedReturnIsToldOnce();
     void paymentFailureAfterTheDialogClosedIsTold_data();
     void paymentFailureAfterTheDialogClosedIsTold();
 };
@@ -439,6 +446,10 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
     QDialog *ask = nullptr;
     QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    // The program's own question and buttons.
+    QVERIFY(qobject_cast<BarrierDialog *>(ask));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
 
     QTRY_COMPARE(env.requestsTo(QStringLiteral("invoice.cancel_invoice")), 1);
@@ -473,6 +484,42 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     QCOMPARE(owed->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
 }
 
+void TestInvoicesBottomSheet::paidShareNeverClaimsWhatIsNotSo_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("100 UGX left of 250,000") << 250000.0 << 249900.0 << "Partly Paid" << "99%";
+    QTest::newRow("100 UGX paid of 250,000") << 250000.0 << 100.0 << "Partly Paid" << "1%";
+    QTest::newRow("half") << 250000.0 << 125000.0 << "Partly Paid" << "50%";
+    QTest::newRow("paid") << 250000.0 << 250000.0 << "Paid" << "100%";
+    QTest::newRow("nothing paid") << 250000.0 << 0.0 << "Unpaid" << "0%";
+}
+
+void TestInvoicesBottomSheet::paidShareNeverClaimsWhatIsNotSo()
+{
+    QFETCH(double, total);
+    QFETCH(double, paid);
+    QFETCH(QString, status);
+    QFETCH(QString, shown);
+    const SalesRecord invoice(QJsonObject{{"name", "ACC-SINV-2026-10009"},
+                                          {"grand_total", total},
+                                          {"paid_amount", paid},
+                                          {"outstanding_amount", total - paid},
+                                          {"status", status}});
+    const auto card = SalesRecordCard::InvoiceFigures::of(invoice);
+    QVERIFY(card.showsBar);
+    QCOMPARE(card.percentText, shown);
+}
+
+void TestInvoicesBottomSheet::breakdownShareNeverClaimsWhatIsNotSo()
+{
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Paid"), 2999, 0.0, 3000).shareText(), QStringLiteral("99.9%"));
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Overdue"), 1, 0.0, 3000).shareText(), QStringLiteral("0.1%"));
+    QCOMPARE(WorkspaceBreakdownRow(QStringLiteral("Paid"), 3, 0.0, 7).shareText(), QStringLiteral("42.9%"));
+}
+
 void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
 {
     Env env;
@@ -500,6 +547,51 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Payment failed: Exception: Failed to create payment")});
     QCOMPARE(env.reports(), reports); // nothing was booked, nothing reloads
     pay->cancelButton()->click();
+}
+
+// A return the server refuses (another till returned the goods meanwhile):
+// one notice of the refusal, and the dialog stays with its choices.
+void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QTRY_VERIFY(env.listed().contains(name));
+    QVERIFY(env.tap(name));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    SalesReturnDialog *dialog = nullptr;
+    QTRY_VERIFY((dialog = env.window.findChild<SalesReturnDialog *>()) && dialog->isVisible());
+    QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
+    QVERIFY(dialog->processButton()->isEnabled());
+
+    for (QJsonObject &sale : sampleSalesRecords(*env.backend).users[QString::fromLatin1(SampleBackend::kDemoUser)].sales) {
+        if (sale.value(QLatin1String("name")).toString() != name)
+            continue;
+        QJsonArray items = sale.value(QLatin1String("items")).toArray();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QJsonObject item = items.at(i).toObject();
+            item.insert(QStringLiteral("returned_qty"), item.value(QLatin1String("qty")));
+            items[i] = item;
+        }
+        sale.insert(QStringLiteral("items"), items);
+    }
+    env.notifier.clear();
+    QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.requestsTo(QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return")), 1);
+    QTRY_VERIFY(!dialog->isProcessing());
+    QTest::qWait(20);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->processButton()->isEnabled());
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY2(env.notifier.firstMessage().startsWith(QStringLiteral("Error creating return: Cannot return ")),
+             qPrintable(env.notifier.firstMessage()));
+    QVERIFY(env.notifier.firstShown().options.isError);
+    dialog->reject();
 }
 
 void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()

@@ -276,6 +276,11 @@ void TestMenuDrawer::refreshAndSavedSettingsRedrawTheHeader()
     QCOMPARE(env.notifier.firstMessage(), QStringLiteral("Refreshing company information..."));
     QVERIFY(!env.notifier.firstShown().options.isError);
     QCOMPARE(env.notifier.firstShown().options.durationMs, 2000);
+    // Under way, not yet a success; the outcome takes the same toast.
+    QVERIFY(env.notifier.firstShown().options.inProgress);
+    QTRY_VERIFY(env.notifier.lastMessage().startsWith(QStringLiteral("Company information refreshed successfully!")));
+    QVERIFY(!env.notifier.lastShown().options.inProgress);
+    QCOMPARE(env.notifier.lastShown().options.work, env.notifier.firstShown().options.work);
     QTRY_VERIFY(authChanged.size() >= 1); // the session's listeners (the title bar) redraw too
 
     // A save in the company settings: the header follows without reopening.

@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
+#include "core/catalogue/ItemFetchService.h"
+
+#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -336,6 +339,7 @@ void TestNewPurchaseScreen::closingDuringPost()
     f.toItemsStep();
     QVERIFY(f.addLine());
     f.screen->lines().typeQuantity(0, "500");
+    QSignalSpy stockChanged(f.env.items.get(), &ItemFetchService::stockChanged);
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
     QVERIFY(f.screen->isSubmitting());
@@ -348,6 +352,9 @@ void TestNewPurchaseScreen::closingDuringPost()
     // recorded purchase, a refusal names the supplier and the amount.
     QTRY_COMPARE(f.env.notifier.messages().size(), 1);
     QCOMPARE(f.created, recorded ? 1 : 0);
+    // Goods that came in make the catalogue's figures out of date (the inventory reloads).
+    QCOMPARE(stockChanged.size(), recorded ? 1 : 0);
+    QCOMPARE(f.env.items->isMemoryStale(), recorded);
     const RecordingNotifier::Shown shown = f.env.notifier.shown().constFirst();
     if (recorded) {
         QCOMPARE(shown.message, QStringLiteral("Purchase order created successfully!"));

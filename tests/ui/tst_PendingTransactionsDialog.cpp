@@ -1,4 +1,5 @@
 #include "AppTestEnv.h"
+#include "ProgramLook.h"
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
@@ -134,6 +135,7 @@ private Q_SLOTS:
     void heldDialogCountsAndClearAll();
     void heldCardShowsItsButtonWhole_data();
     void heldCardShowsItsButtonWhole();
+    void refusedSaleCardReadsTheSameAfterARestart();
     void changeDialog();
 };
 
@@ -231,6 +233,8 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
              QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
+    QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
     QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation")));
     QCOMPARE(s.env.queue->count(), 2);
@@ -254,7 +258,7 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("all posted") << true << false
                                 << QStringList{QStringLiteral("Syncing pending transactions..."),
-                                               QStringLiteral("Sync completed: 1 succeeded"), QStringLiteral("Sync completed")};
+                                               QStringLiteral("Sync completed: 1 succeeded")};
     // Never a success beside a failure.
     QTest::newRow("offline") << false << false << QStringList{QStringLiteral("No internet connection. Cannot sync.")};
     QTest::newRow("refused") << true << true
@@ -276,7 +280,13 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
     QTest::qWait(20);
+    // One run, one outcome: the steps and the outcome are told of the run
+    // (sharing its toast), and only the outcome may be a success.
     QCOMPARE(s.env.notifier.messages(), messages);
+    for (const RecordingNotifier::Shown &shown : s.env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
+        QCOMPARE(shown.options.inProgress, shown.message.endsWith(QStringLiteral("...")));
+    }
 }
 
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
@@ -402,6 +412,9 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QVERIFY(d);
     QCOMPARE(d->countBadge()->text(), QStringLiteral("1 transaction"));
     QVERIFY(d->clearAllButton()->isVisible());
+    // Its buttons are the program's, not the system's plain ones.
+    QVERIFY(hasProgramLook(d->clearAllButton()));
+    QVERIFY(hasProgramLook(d->findChild<QPushButton *>(QStringLiteral("CloseButton"))));
     QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
     auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
     QVERIFY(ask);
@@ -464,6 +477,33 @@ void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole()
     // The button sits at the card's bottom, above its padding and margin.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 30));
     QTRY_COMPARE(s.env.state->cartItems().size(), 4);
+}
+
+// A sale the server refused is parked with its reason; a restart reads it from
+// the store with that reason, so that its card still reads "Failed" with the
+// reason and offers a retry.
+void TestPendingTransactionsDialog::refusedSaleCardReadsTheSameAfterARestart()
+{
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal(); });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome outcome = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(outcome.kind, CheckoutOutcome::Kind::Parked);
+    const HeldTransaction before = env.state->heldTransactions().first();
+    QVERIFY(before.error.contains(QStringLiteral("Customer is disabled")));
+
+    // The next start: the selling screen's held sales are read from the same store.
+    PosState state;
+    HeldSales reloaded(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    QCOMPARE(reloaded.loadHeldTransactionsFromPrefs({}), 1);
+    const HeldTransaction &after = state.heldTransactions().first();
+    QCOMPARE(after.error, before.error);
+    QCOMPARE(after.pendingId, before.pendingId);
+    for (const HeldTransaction &held : {before, after}) {
+        QCOMPARE(HeldTransactionCard::statusText(held), QStringLiteral("Failed"));
+        QCOMPARE(HeldTransactionCard::buttonText(held), QStringLiteral("Retry Transaction"));
+    }
 }
 
 void TestPendingTransactionsDialog::changeDialog()

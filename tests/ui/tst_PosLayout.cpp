@@ -132,6 +132,8 @@ private Q_SLOTS:
     void fitsTheWindowOfA1024By700Screen();
     void cardPricesAreWhole_data();
     void cardPricesAreWhole();
+    void pinnedNoticeLeavesTheHeaderUsable_data();
+    void pinnedNoticeLeavesTheHeaderUsable();
 };
 
 void TestPosLayout::typeAheadDebounceBadgeAndFocus()
@@ -385,6 +387,17 @@ void TestPosLayout::refreshDataSaysSoOnlyWhenBothLoadsWorked()
     QTest::mouseClick(refresh, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().contains(done); }, 10000));
     QCOMPARE(env.notifier.firstMessage(), QStringLiteral("Refreshing items and customers..."));
+    // One refresh, one success; its steps (the download's too) share its toast
+    // and are not told as successes.
+    QStringList successes;
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown()) {
+        QCOMPARE(shown.options.work, QString::fromLatin1(ItemFetchService::kNoticeWork));
+        if (!shown.options.isError && !shown.options.inProgress)
+            successes << shown.message;
+    }
+    QCOMPARE(successes.size(), 2);
+    QVERIFY2(successes.first().startsWith(QStringLiteral("Loaded 9 items in ")), qPrintable(successes.first()));
+    QCOMPARE(successes.last(), done);
 
     // The customer load fails: it reports that, and the refresh does not claim success.
     env.server.onMethod("GET", QStringLiteral("customer.get_customer_details"),
@@ -497,6 +510,54 @@ void TestPosLayout::cardPricesAreWhole()
         QVERIFY2(QFontMetrics(font).horizontalAdvance(price) <= area.width(),
                  qPrintable(QStringLiteral("%1 in %2").arg(price).arg(area.width())));
     }
+}
+
+void TestPosLayout::pinnedNoticeLeavesTheHeaderUsable_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+}
+
+// A pinned notice stays until closed: it never covers the page's header, so
+// search, refresh, the queued sales and sign-out stay within reach.
+void TestPosLayout::pinnedNoticeLeavesTheHeaderUsable()
+{
+    QFETCH(QSize, screenSize);
+    Env env;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new CustomPosAppBar(env.ctx, {}, &window);
+    auto *screen = new SupermarketPOS(env.ctx, &window);
+    column->addWidget(bar);
+    column->addWidget(screen, 1);
+    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
+    window.setFixedSize(MainWindow::windowPixelsFor(screenSize));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    CustomNotification::show(&window, QStringLiteral("A sale was interrupted while it was being posted: Transaction 1 "
+                                                     "(Walk-in Customer) is in Held sales (the Load button)."),
+                             4000, true, true);
+    CustomNotification::show(&window, QStringLiteral("Loaded 9 items in 0.2s"), 3000, false);
+    QCoreApplication::processEvents();
+    QTRY_COMPARE(overlay->cards().size(), 2);
+    int checked = 0;
+    for (const char *name : {"ItemSearch", "RefreshData", "SignOut", "MenuButton", "CustomerBalancesButton"}) {
+        auto *w = screen->findChild<QWidget *>(QLatin1String(name));
+        if (!w || !w->isVisible())
+            continue;
+        ++checked;
+        const QRect r(w->mapTo(&window, QPoint(0, 0)), w->size());
+        for (NotificationCard *card : overlay->cards())
+            QVERIFY2(!card->target().intersects(r), name);
+        // And a click there reaches it.
+        QWidget *hit = window.childAt(r.center());
+        QVERIFY2(hit == w || w->isAncestorOf(hit), name);
+    }
+    QVERIFY(checked >= 3);
 }
 
 QTEST_MAIN(TestPosLayout)

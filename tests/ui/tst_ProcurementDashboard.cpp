@@ -4,6 +4,8 @@
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
 #include "ui/purchasing/ManagementDashboard.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
@@ -73,7 +75,8 @@ private Q_SLOTS:
     void formatDate();
     void detailPanel_data();
     void detailPanel();
-    void lineQuantityBeyondWholeNumbersReadsZero();
+    void lineQuantityAsBought_data();
+    void lineQuantityAsBought();
     void supplierRanking();
     void opensOnCurrentMonthAndSelectsFirst();
     void lineUnitsAndFiguresShowWhole_data();
@@ -82,6 +85,8 @@ private Q_SLOTS:
     void payAndStatementGoThroughTheDoors();
     void reloadAfterPayment_data();
     void reloadAfterPayment();
+    void statementPaymentReachesTheDashboard_data();
+    void statementPaymentReachesTheDashboard();
     void purchaseFromTheMenu();
 };
 
@@ -145,19 +150,37 @@ void TestProcurementDashboard::detailPanel()
     QCOMPARE(child<QLabel>(&panel, "DetailDue")->text(), due);
     QCOMPARE(child<QLabel>(&panel, "LineCount")->text(), QStringLiteral("1 item"));
     const QAbstractItemModel *lines = panel.lineTable()->model();
-    QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2")); // 2.5 truncated
+    QCOMPARE(lines->index(0, 2).data().toString(), QStringLiteral("2.5"));
     QCOMPARE(lines->index(0, 3).data().toString(), QStringLiteral("PCS"));
     QCOMPARE(lines->index(0, 4).data().toString(), QStringLiteral("1,200"));
     panel.showInvoice(std::nullopt);
     QVERIFY(!panel.payButton()->isVisible());
 }
 
-void TestProcurementDashboard::lineQuantityBeyondWholeNumbersReadsZero()
+// A line reads QTY × PRICE = TOTAL: the quantity keeps its fraction, written
+// plainly and with no more digits than it has.
+void TestProcurementDashboard::lineQuantityAsBought_data()
 {
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("row"); // QTY x PRICE = TOTAL
+    QTest::newRow("half") << QByteArray(R"({"qty": 0.5, "rate": 1248, "amount": 624})") << "0.5 x 1,248 = 624";
+    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,822";
+    QTest::newRow("whole") << QByteArray(R"({"qty": 12, "rate": 500, "amount": 6000})") << "12 x 500 = 6,000";
+    QTest::newRow("returned") << QByteArray(R"({"qty": -2.7, "rate": 100, "amount": -270})") << "-2.7 x 100 = -270";
+    QTest::newRow("beyond whole numbers") << QByteArray(R"({"qty": 1e21, "rate": 1, "amount": 1e21})")
+                                          << "1000000000000000000000 x 1 = 1,000,000,000,000,000,000,000";
+}
+
+void TestProcurementDashboard::lineQuantityAsBought()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, row);
     InvoiceLinesModel m;
-    m.setLines(QJsonArray{obj(R"({"item_name": "Rice", "qty": 1e30})"), obj(R"({"item_name": "Salt", "qty": -2.7})")});
-    QCOMPARE(m.index(0, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("0"));
-    QCOMPARE(m.index(1, InvoiceLinesModel::Qty).data().toString(), QStringLiteral("-2"));
+    m.setLines(QJsonArray{obj(line.constData())});
+    QCOMPARE(m.index(0, InvoiceLinesModel::Qty).data().toString() + QStringLiteral(" x ")
+                 + m.index(0, InvoiceLinesModel::Price).data().toString() + QStringLiteral(" = ")
+                 + m.index(0, InvoiceLinesModel::Total).data().toString(),
+             row);
 }
 
 void TestProcurementDashboard::supplierRanking()
@@ -303,16 +326,16 @@ void TestProcurementDashboard::payAndStatementGoThroughTheDoors()
 void TestProcurementDashboard::reloadAfterPayment_data()
 {
     QTest::addColumn<QString>("failing"); // the reload that fails, or none
-    QTest::addColumn<QString>("notice");
-    QTest::newRow("both reload") << QString() << "Payment completed successfully!";
-    QTest::newRow("invoices fail") << kInvoices << ManagementDashboardContent::kReloadFailed;
-    QTest::newRow("balances fail") << kBalances << ManagementDashboardContent::kReloadFailed;
+    QTest::addColumn<QStringList>("after"); // told after the payment's own notice
+    QTest::newRow("both reload") << QString() << QStringList();
+    QTest::newRow("invoices fail") << kInvoices << QStringList{ManagementDashboardContent::kReloadFailed};
+    QTest::newRow("balances fail") << kBalances << QStringList{ManagementDashboardContent::kReloadFailed};
 }
 
 void TestProcurementDashboard::reloadAfterPayment()
 {
     QFETCH(QString, failing);
-    QFETCH(QString, notice);
+    QFETCH(QStringList, after);
     Fixture f;
     ManagementDashboardContent *c = f.open();
     QTRY_VERIFY(!c->state().isLoading());
@@ -323,13 +346,83 @@ void TestProcurementDashboard::reloadAfterPayment()
     QDialog *dialog = nullptr;
     QTRY_VERIFY((dialog = visibleDialog(f.window, "PayPurchaseInvoiceDialog")));
     QTest::mouseClick(dialog->findChildren<QPushButton *>(QStringLiteral("MethodChip")).constFirst(), Qt::LeftButton);
+    const qsizetype balancesAsked = f.env.server.requestsTo(kBalances).size();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("PayButton")), Qt::LeftButton);
-    QTRY_VERIFY(f.env.notifier.messages().size() == 2);
-    // The dialog's own notice of the payment, then the dashboard's: success
-    // only when both reloads brought their answers.
-    QCOMPARE(f.env.notifier.messages().constFirst(), QStringLiteral("Payment of UGX 320,000 processed successfully!"));
-    QCOMPARE(f.env.notifier.lastMessage(), notice);
+    // The reload follows the payment.
+    QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balancesAsked);
+    // The balances answer after the invoices: wait for both.
+    QTRY_VERIFY(!c->state().isLoading() && !c->state().isLoadingInvoices() && !c->state().isLoadingBalances());
+    QTest::qWait(50);
+    // The dialog's own notice of the payment is its one success; the
+    // dashboard tells only a reload that failed.
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 320,000 processed successfully!")} + after);
     QCOMPARE(f.env.notifier.lastShown().options.isError, !failing.isEmpty());
+}
+
+void TestProcurementDashboard::statementPaymentReachesTheDashboard_data()
+{
+    QTest::addColumn<bool>("balancesFailOnce");
+    QTest::newRow("balances reload") << false;
+    QTest::newRow("failed balance reload, then refresh") << true;
+}
+
+// Paid from the supplier's statement: the dashboard behind it shows the
+// supplier's new balance at once, or, when that reload failed, after its
+// refresh; never the old one until it is opened again.
+void TestProcurementDashboard::statementPaymentReachesTheDashboard()
+{
+    QFETCH(bool, balancesFailOnce);
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading());
+    const QString nile = QStringLiteral("Nile Breweries");
+    QCOMPARE(c->state().supplierBalances().value(nile), 264000.0);
+    bool failing = false;
+    const FakeHandler balances = f.env.server.route("GET", kBalances);
+    f.env.server.onMethod("GET", kBalances, [&failing, balances](const FakeRequest &req) {
+        return failing ? FakeResponse::json(QJsonObject(), 500) : balances(req);
+    });
+    failing = balancesFailOnce;
+
+    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
+    int row = -1;
+    for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
+        if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == nile)
+            row = r;
+    QVERIFY(row >= 0);
+    clickRow(c->supplierList(), row);
+    QDialog *statement = nullptr;
+    QTRY_VERIFY((statement = visibleDialog(f.window, "SupplierStatementDialog")));
+    auto *sd = static_cast<SupplierStatementDialog *>(statement);
+    QTRY_VERIFY(!sd->isLoading() && sd->statement());
+    QVERIFY2(sd->payButton()->text().startsWith(QStringLiteral("Pay Supplier")), qPrintable(sd->payButton()->text()));
+    QTest::mouseClick(sd->payButton(), Qt::LeftButton);
+    PayPurchaseInvoiceDialog *pay = nullptr;
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    const double paid = pay->amountField()->text().toDouble();
+    QVERIFY(paid > 0);
+    const int balanceLoads = f.env.server.requestsTo(kBalances).size();
+    pay->selectMethod(0);
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+    QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balanceLoads && !c->state().isLoadingBalances());
+
+    const auto shown = [&] {
+        for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
+            if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == nile)
+                return c->supplierModel()->index(r).data(SupplierRankModel::BalanceRole).toDouble();
+        return -1.0;
+    };
+    if (balancesFailOnce) {
+        QCOMPARE(shown(), 264000.0); // nothing newer came
+        QTRY_COMPARE(f.env.notifier.lastMessage(), QString::fromLatin1(ManagementDashboardContent::kReloadFailed));
+        failing = false;
+        statement->reject();
+        QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));
+        QTest::mouseClick(child<QToolButton>(c, "RefreshButton"), Qt::LeftButton);
+        QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > balanceLoads + 1 && !c->state().isLoadingBalances());
+    }
+    QCOMPARE(c->state().supplierBalances().value(nile), 264000.0 - paid);
+    QCOMPARE(shown(), 264000.0 - paid);
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()
@@ -393,11 +486,17 @@ void TestProcurementDashboard::purchaseFromTheMenu()
     QVERIFY(!screen->mainButton()->isEnabled());
     child<QLineEdit>(screen, "AmountField")->setText("20000");
     QVERIFY(screen->mainButton()->isEnabled());
+    env.notifier.clear();
+    const qsizetype balancesAsked = env.server.requestsTo(kBalances).size();
     QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
 
     QTRY_VERIFY_WITH_TIMEOUT(!visibleDialog(window, "NewPurchaseScreen"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(env.notifier.messages().contains(QStringLiteral("Data refreshed successfully!")), 5000);
-    QVERIFY(env.notifier.messages().contains(QStringLiteral("Purchase order created successfully!")));
+    // The dashboard reloads; the purchase is the one success told.
+    QTRY_VERIFY_WITH_TIMEOUT(env.server.requestsTo(kBalances).size() > balancesAsked, 5000);
+    // The balances answer after the invoices: wait for both.
+    QTRY_VERIFY(!c->state().isLoading() && !c->state().isLoadingInvoices() && !c->state().isLoadingBalances());
+    QTest::qWait(50);
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Purchase order created successfully!")});
     QCOMPARE(env.server.requestsTo(kPost).size(), 1);
     const QJsonObject body = env.server.requestsTo(kPost).first().json();
     QCOMPARE(body.value("supplier").toString(), QStringLiteral("Nile Breweries"));

@@ -16,8 +16,13 @@
 #include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
+#include "ui/pos/SignOutCartDialog.h"
+#include "ui/shell/CustomPosAppBar.h"
+#include "ui/shell/MenuDrawer.h"
+#include "ui/shell/TitleBarParts.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
+#include "core/platform/NotificationQueue.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -28,6 +33,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -147,6 +154,68 @@ int sellable(const PosState &state)
     return -1;
 }
 
+// A window like the program's: the title bar above the selling page; both
+// record where they send the application.
+struct Shell
+{
+    QWidget window;
+    CustomPosAppBar *bar = nullptr;
+    SupermarketPOS *screen = nullptr;
+    QStringList navigations;
+
+    explicit Shell(Env &env)
+    {
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(0);
+        bar = new CustomPosAppBar(env.ctx, [this](const QString &route) { navigations << route; }, &window);
+        screen = new SupermarketPOS(env.ctx, &window);
+        screen->sales()->setPrintDialog(&env.declinedPrint);
+        QObject::connect(screen, &SupermarketPOS::navigateTo, &window,
+                         [this](const QString &route) { navigations << route; });
+        col->addWidget(bar);
+        col->addWidget(screen, 1);
+        window.resize(1400, 900);
+        window.show();
+    }
+
+    // Signs out the way the cashier does from `from`: the side menu, the
+    // page's own button or a hold on the title bar's avatar.
+    void signOutFrom(const QString &from)
+    {
+        if (from == QLatin1String("menu")) {
+            QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
+            MenuDrawer *menu = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (menu = window.findChild<MenuDrawer *>()) != nullptr; }, 3000));
+            QAbstractButton *item = menu->entry(QStringLiteral("Sign Out"));
+            QVERIFY(item);
+            QTest::mouseClick(item, Qt::LeftButton);
+        } else if (from == QLatin1String("page")) {
+            QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+        } else {
+            QWidget *avatar = bar->avatar();
+            QTest::mousePress(avatar, Qt::LeftButton, {}, avatar->rect().center());
+            QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
+            QTest::mouseRelease(avatar, Qt::LeftButton, {}, avatar->rect().center());
+        }
+    }
+    // Any other question about signing out showing over the window.
+    bool otherQuestionShown() const
+    {
+        for (const QDialog *d : window.findChildren<QDialog *>())
+            if (d->isVisible() && !qobject_cast<const SignOutCartDialog *>(d) && !qobject_cast<const MenuDrawer *>(d))
+                return true;
+        return window.findChild<ConfirmationOverlay *>() != nullptr;
+    }
+};
+
+int storedHeldCount(Env &env)
+{
+    return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
+                   .array()
+                   .size());
+}
+
 } // namespace
 
 class TestSaleCompletion : public QObject
@@ -161,6 +230,9 @@ private Q_SLOTS:
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
     void interruptedSaleIsToldOnceAtStart();
+    void signingOutWithACartAsksOnce_data();
+    void signingOutWithACartAsksOnce();
+    void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void failedRetryAfterTheScreenWentIsStillTold();
 };
 
@@ -498,10 +570,141 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
     const auto shown = env.notifier.shown();
     const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
     QVERIFY(it->options.sticky);
+    // In the window's toasts the start-up's notices leave it standing, and
+    // what was still under way was not told as a success.
+    QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("No pending transactions to sync")));
+    NotificationQueue toasts(env.clock);
+    quint64 notice = 0;
+    for (const RecordingNotifier::Shown &s : env.notifier.shown()) {
+        const quint64 id = toasts.show(s.message, s.options);
+        if (s.message == told)
+            notice = id;
+        QVERIFY2(!s.message.endsWith(QStringLiteral("...")) || s.options.inProgress, qPrintable(s.message));
+    }
+    QVERIFY(toasts.find(notice));
     // Said once: a sync and a reload later, still once.
     env.clock.advance(std::chrono::seconds(SupermarketPOS::kRefreshInterval));
     QTest::qWait(100);
     QCOMPARE(env.notifier.messages().count(told), 1);
+
+    // The next sign-in tells it again, while its pinned card still stands:
+    // the window shows it once.
+    const qsizetype toldBefore = env.notifier.shown().size();
+    screen.reset();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTRY_COMPARE(env.notifier.messages().count(told), 2);
+    for (const RecordingNotifier::Shown &s : env.notifier.shown().mid(toldBefore))
+        toasts.show(s.message, s.options);
+    QCOMPARE(std::count_if(toasts.notifications().cbegin(), toasts.notifications().cend(),
+                           [&](const NotificationItem &n) { return n.message == told; }),
+             1);
+}
+
+void TestSaleCompletion::signingOutWithACartAsksOnce_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("answer"); // the button pressed
+    QTest::addColumn<bool>("signedOut");
+    QTest::addColumn<int>("held"); // held sales stored afterwards
+    for (const char *from : {"menu", "page", "title bar"}) {
+        QTest::addRow("%s, stay", from) << QString::fromLatin1(from) << QStringLiteral("StayButton") << false << 0;
+        QTest::addRow("%s, hold", from) << QString::fromLatin1(from) << QStringLiteral("HoldCartButton") << true << 1;
+        QTest::addRow("%s, discard", from) << QString::fromLatin1(from) << QStringLiteral("DiscardCartButton") << true
+                                           << 0;
+    }
+}
+
+// Signing out never throws a cart with lines away without a word, and asks
+// one question, whichever way the cashier signs out.
+void TestSaleCompletion::signingOutWithACartAsksOnce()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, answer);
+    QFETCH(bool, signedOut);
+    QFETCH(int, held);
+    Env env;
+    Shell shell(env);
+    QVERIFY(settled(*shell.screen));
+    PosState &state = shell.screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    const QString total = Money::formatCurrency(state.calculateTotal());
+
+    shell.signOutFrom(from);
+    SignOutCartDialog *ask = nullptr;
+    QTRY_VERIFY((ask = shell.window.findChild<SignOutCartDialog *>()) && ask->isVisible());
+    QCOMPARE(ask->questionLabel()->text(),
+             QStringLiteral("The cart holds 1 line (UGX %1). What happens to it when you sign out?").arg(total));
+    QVERIFY(ask->noteLabel()->isHidden()); // no sale is being posted
+    QVERIFY(!shell.otherQuestionShown());
+    QTest::mouseClick(ask->findChild<QPushButton *>(answer), Qt::LeftButton);
+
+    if (signedOut) {
+        QTRY_VERIFY(shell.navigations.contains(QStringLiteral("/login")));
+        QVERIFY(!env.auth->isLoggedIn());
+        QVERIFY(state.isCartEmpty());
+    } else {
+        QTest::qWait(100);
+        QVERIFY(shell.navigations.isEmpty());
+        QVERIFY(env.auth->isLoggedIn());
+        QCOMPARE(state.cartItems().size(), 1);
+    }
+    QVERIFY(!shell.otherQuestionShown()); // never asked twice
+    QTRY_COMPARE(storedHeldCount(env), held);
+
+    // With the cart empty the menu and the page sign out at once; the title
+    // bar asks its usual confirmation.
+    if (!signedOut) {
+        state.clearCart();
+        if (from == QLatin1String("title bar")) {
+            shell.signOutFrom(from);
+            QTRY_VERIFY(shell.window.findChild<QDialog *>(QStringLiteral("LogoutDialog")));
+            QVERIFY(!shell.window.findChild<SignOutCartDialog *>());
+        } else {
+            shell.signOutFrom(from);
+            QTRY_VERIFY(shell.navigations.contains(QStringLiteral("/login")));
+            QVERIFY(!shell.window.findChild<SignOutCartDialog *>());
+        }
+    }
+}
+
+// A queued sale still being posted (a sync) and a cart with lines: one
+// question tells both.
+void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
+{
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    env.queue->loadPendingTransactions();
+    env.answerSalesLate(800);
+    Shell shell(env);
+    QVERIFY(settled(*shell.screen));
+    env.probe.setOnline(true);
+    shell.screen->sales()->syncPendingTransactions();
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    const QString id = env.postedIds().first();
+    PosState &state = shell.screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 1)); // the next customer's line
+    QVERIFY(!env.queue->invoices().postsInFlight().isEmpty());
+
+    shell.signOutFrom(QStringLiteral("page"));
+    SignOutCartDialog *ask = nullptr;
+    QTRY_VERIFY((ask = shell.window.findChild<SignOutCartDialog *>()) && ask->isVisible());
+    QVERIFY(!ask->noteLabel()->isHidden());
+    QVERIFY2(ask->noteLabel()->text().contains(id), qPrintable(ask->noteLabel()->text()));
+    QVERIFY(!shell.otherQuestionShown());
+    QTest::mouseClick(ask->holdButton(), Qt::LeftButton);
+    QTRY_VERIFY(shell.navigations.contains(QStringLiteral("/login")));
+    QVERIFY(!shell.otherQuestionShown());
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_COMPARE(storedHeldCount(env), 1);
 }
 
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()

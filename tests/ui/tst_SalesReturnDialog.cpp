@@ -202,10 +202,7 @@ void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()
     QVERIFY(dialog.processButton()->isEnabled());
     QCOMPARE(dialog.processButton()->text(), QStringLiteral("Process Return"));
     QVERIFY(dialog.processSpinner()->isHidden());
-    QCOMPARE(m_notifier.shown().size(), 1);
-    QCOMPARE(m_notifier.firstShown().message, QStringLiteral("Failed to create sales return"));
-    QVERIFY(m_notifier.firstShown().options.isError);
-    QCOMPARE(m_notifier.firstShown().options.durationMs, 4000);
+    QVERIFY(m_notifier.messages().isEmpty()); // the opener's return announces its failure
     QCOMPARE(action.successes, 0);
 
     // The retry sends the same lines and closes on success.

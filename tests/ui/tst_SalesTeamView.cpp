@@ -318,6 +318,10 @@ void TestSalesTeamView::percentagesAreWholeNumbers()
     QCOMPARE(TeamRow::percentText(-0.4), QStringLiteral("0%"));
     // A share of a total near zero can be beyond any whole number.
     QCOMPARE(TeamRow::percentText(1e30), QStringLiteral("0%"));
+    // What is not complete never reads complete, nor what has started as nothing.
+    QCOMPARE(TeamRow::percentText(99.6), QStringLiteral("99%"));
+    QCOMPARE(TeamRow::percentText(0.3), QStringLiteral("1%"));
+    QCOMPARE(TeamRow::percentText(100.0), QStringLiteral("100%"));
 }
 
 // Cards whose badges wrap grow taller when the list narrows, as when its

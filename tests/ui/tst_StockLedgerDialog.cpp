@@ -2,6 +2,8 @@
 #include "SampleStockLedger.h"
 #include "ShellTestEnv.h"
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/inventory/StockLedgerModel.h"
+#include "ui/inventory/StockLedgerDelegate.h"
 #include "ui/inventory/StockLedgerDialog.h"
 #include "ui/widgets/DateRangePicker.h"
 
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void resetInAnItemLedger();
     void heldItemLedgerFieldStaysOnItsItem();
     void silentServerEndsTheSpinners();
+    void quantitiesFitTheirColumnAtTheSmallestWindow();
 };
 
 void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
@@ -463,6 +466,21 @@ void TestStockLedgerDialog::silentServerEndsTheSpinners()
     QTRY_VERIFY(f.settled());
     QTRY_VERIFY(f.env.notifier.messages().contains(
         QStringLiteral("Error loading stock ledger: The server did not answer in time.")));
+}
+
+// At 1024×700 a quantity keeps its fraction and is still shown whole in its column.
+void TestStockLedgerDialog::quantitiesFitTheirColumnAtTheSmallestWindow()
+{
+    Fixture f;
+    f.host.window.resize(1024, 700);
+    QVERIFY(f.open());
+    QTableView *t = f.page->table();
+    const int room = StockLedgerDelegate::quantityTagRoom(t->columnWidth(StockLedgerModel::QtyColumn));
+    for (const char *qty : {"2.9", "21.5", "346.5", "1234.75", "12345.5"}) {
+        const StockLedgerDelegate::FigureFit fit =
+            StockLedgerDelegate::fitFigure(QString::fromLatin1(qty), QStringLiteral("↑"), room);
+        QVERIFY2(fit.width <= room, qPrintable(QStringLiteral("%1 needs %2 of %3 px").arg(qty).arg(fit.width).arg(room)));
+    }
 }
 
 QTEST_MAIN(TestStockLedgerDialog)

@@ -147,6 +147,9 @@ private Q_SLOTS:
     void emptyCatalogueFetchesAndReportsFailure();
     void transferWarehousesAndChoosers();
     void transferChecksInOrderThenPosts();
+    void transferFiguresAreTheSourceWarehouses();
+    void availabilityIsCutNeverRoundedUp();
+    void quantityFieldShowsEveryDigit();
     void transferErrorTexts_data();
     void transferErrorTexts();
     void madeFromTheInventoryOverviewAndSeenInTheViewers();
@@ -508,6 +511,99 @@ void TestStockRequestForms::transferChecksInOrderThenPosts()
         {"item_code":"A1","qty":2,"uom":"Box","cost_center":"Stores CC"},
         {"item_code":"box2","qty":3,"uom":"Nos","cost_center":"Stores CC"}]})").object());
     QVERIFY(f.messages().last().startsWith(QStringLiteral("Material Transfer MAT-STE-2026-")));
+}
+
+// The rows of a transfer show what the chosen source holds, and say which
+// warehouse that is; the check before posting uses the same figure.
+void TestStockRequestForms::transferFiguresAreTheSourceWarehouses()
+{
+    Fixture f(false);
+    const QJsonArray litres{QJsonObject{{"uom", "Ltr"}, {"conversion_factor", 1}}};
+    QJsonObject oil = catalogueItem("OIL", 363, litres, QJsonArray{QJsonObject{{"name", "Shop - NS"}, {"stock", 90}}});
+    oil.insert("stock_uom", "Ltr");
+    const QJsonObject soap = catalogueItem("SOAP", 5, {}, QJsonArray{QJsonObject{{"name", "Back - NS"}, {"stock", 4}}});
+    QCoro::waitFor(f.env.items->cacheItems(*f.env.auth, {ItemRecord::fromJson(oil), ItemRecord::fromJson(soap)}));
+    QCoro::waitFor(f.env.items->loadCachedItems(*f.env.auth));
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    QTRY_VERIFY(!form->isLoadingWarehouses());
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(choose(row, QStringLiteral("oil"), QStringLiteral("OIL")));
+    typeQty(row, QStringLiteral("200"));
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 363 Ltr"));
+    QVERIFY(form->rows().isSufficient(0));
+    QVERIFY(!row->stockWhereLabel()->isVisible());
+
+    struct Case { const char *source; const char *stock; bool sufficient; };
+    for (const Case &c : {Case{"Shop - NS", "Stock: 90 Ltr", false},   // the catalogue's figure for that warehouse
+                          Case{"Back - NS", "Stock: 0 Ltr", false},    // listed for other items only: none here
+                          Case{"Stores - NS", "Stock: 363 Ltr", true}}) { // listed for none: the items' own
+        form->setSourceWarehouse(QString::fromLatin1(c.source));
+        QCOMPARE(row->stockLabel()->text(), QString::fromLatin1(c.stock));
+        QCOMPARE(form->rows().isSufficient(0), c.sufficient);
+        QVERIFY(row->stockWhereLabel()->isVisible());
+        QCOMPARE(row->stockWhereLabel()->text(), QStringLiteral("in ") + QString::fromLatin1(c.source));
+    }
+    form->setSourceWarehouse(QStringLiteral("Shop - NS"));
+    form->setTargetWarehouse(QStringLiteral("Stores - NS"));
+    form->submitMaterialTransfer();
+    QCOMPARE(f.messages().last(), QStringLiteral("Insufficient stock for OIL. Available: 90.00 Ltr"));
+    QCOMPARE(f.env.requestsTo(kCreateTransfer), 0);
+}
+
+// What a form offers is cut to two decimals, never rounded up: 390 Pcs are
+// 32.5 Dozen, so 33 Dozen are not there.
+void TestStockRequestForms::availabilityIsCutNeverRoundedUp()
+{
+    Fixture f(false);
+    const QJsonArray dozens{QJsonObject{{"uom", "Pcs"}, {"conversion_factor", 1}},
+                            QJsonObject{{"uom", "Dozen"}, {"conversion_factor", 12}}};
+    QJsonObject soap = catalogueItem("SOAP", 390, dozens);
+    soap.insert("stock_uom", "Pcs");
+    QJsonObject water = catalogueItem("WATER", 0);
+    water.insert("stock", 2.9);
+    QCoro::waitFor(f.env.items->cacheItems(*f.env.auth, {ItemRecord::fromJson(soap), ItemRecord::fromJson(water)}));
+    QCoro::waitFor(f.env.items->loadCachedItems(*f.env.auth));
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QVERIFY(form);
+    form->addNewItemRow();
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(choose(row, QStringLiteral("soap"), QStringLiteral("SOAP")));
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 390 Pcs"));
+    row->uomBox()->setCurrentIndex(row->uomBox()->findData(QStringLiteral("Dozen")));
+    Q_EMIT row->uomBox()->activated(row->uomBox()->currentIndex());
+    typeQty(row, QStringLiteral("33"));
+    QCOMPARE(row->stockLabel()->text(), QStringLiteral("Stock: 32.5 Dozen"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Insufficient"));
+    StockRowEditor *bottles = form->rowsView()->editorAt(1);
+    QVERIFY(choose(bottles, QStringLiteral("water"), QStringLiteral("WATER")));
+    QCOMPARE(bottles->stockLabel()->text(), QStringLiteral("Stock: 2.9 Nos"));
+    form->submitMaterialRequest();
+    QCOMPARE(f.messages().last(), QStringLiteral("Insufficient stock for SOAP. Available: 32.50 Dozen"));
+    typeQty(row, QStringLiteral("32"));
+    QCOMPARE(row->statusLabel()->text(), QStringLiteral("Sufficient"));
+    QCOMPARE(f.env.requestsTo(kCreateRequest), 0);
+}
+
+// A quantity field is as wide as the number it holds.
+void TestStockRequestForms::quantityFieldShowsEveryDigit()
+{
+    Fixture f;
+    auto *form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QVERIFY(form);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(choose(row, QStringLiteral("a1"), QStringLiteral("A1")));
+    for (const QString &typed : {QStringLiteral("1234567"), QStringLiteral("999999999999"), QStringLiteral("8")}) {
+        typeQty(row, typed);
+        QLineEdit *field = row->qtyField();
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(form->rows().item(0).qty, typed.toLongLong());
+        const int needed = QFontMetrics(field->font()).horizontalAdvance(typed);
+        QVERIFY2(field->width() >= needed + 8, qPrintable(QStringLiteral("%1 px for %2 px of digits").arg(field->width()).arg(needed)));
+    }
 }
 
 void TestStockRequestForms::transferErrorTexts_data()

@@ -1,4 +1,5 @@
 #include "PosTestEnv.h"
+#include "ProgramLook.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
@@ -8,6 +9,7 @@
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/ItemImageLoader.h"
 #include "ui/pos/SupermarketPOS.h"
+#include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
@@ -20,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -116,29 +117,20 @@ QPoint addButtonOf(const SupermarketPOS &screen, const QString &code)
     return {};
 }
 
-QMessageBox *openMessageBox(const QString &objectName)
+// The program's question of that name, once it shows.
+BarrierDialog *openQuestion(const QString &objectName)
 {
-    QMessageBox *found = nullptr;
+    BarrierDialog *found = nullptr;
     const bool shown = QTest::qWaitFor(
         [&] {
             const auto all = QApplication::allWidgets();
             for (QWidget *w : all)
-                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->objectName() == objectName)
-                    found = box;
+                if (auto *d = qobject_cast<BarrierDialog *>(w); d && d->isVisible() && d->objectName() == objectName)
+                    found = d;
             return found != nullptr;
         },
         3000);
     return shown ? found : nullptr;
-}
-
-void clickBoxButton(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *b : box->buttons())
-        if (b->text() == text) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    QFAIL(qPrintable(QStringLiteral("no button ") + text));
 }
 
 QByteArray pngBytes()
@@ -492,15 +484,24 @@ void TestSupermarketPOS::addingByClicks()
     // "Clear" asks first.
     QCOMPARE(cart->clearAllButton()->text(), QStringLiteral("Clear"));
     QTest::mouseClick(cart->clearAllButton(), Qt::LeftButton);
-    QMessageBox *box = openMessageBox(QStringLiteral("ClearCartConfirmation"));
-    QVERIFY(box);
-    QCOMPARE(box->text(), QStringLiteral("Are you sure you want to remove all items from your cart?"));
-    clickBoxButton(box, QStringLiteral("Cancel"));
+    // The program's own question and buttons, not a system box.
+    BarrierDialog *ask = openQuestion(QStringLiteral("ClearCartConfirmation"));
+    QVERIFY(ask);
+    const auto labels = ask->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel *l) {
+        return l->isVisible() && l->text() == QStringLiteral("Are you sure you want to remove all items from your cart?");
+    }));
+    QPushButton *cancel = ask->findChild<QPushButton *>(QStringLiteral("CancelButton"));
+    QPushButton *clear = ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"));
+    QVERIFY(hasProgramLook(cancel));
+    QVERIFY(hasProgramLook(clear));
+    QCOMPARE(clear->text(), QStringLiteral("Clear All"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
     QCOMPARE(state.cartItems().size(), 1);
     QTest::mouseClick(cart->clearAllButton(), Qt::LeftButton);
-    box = openMessageBox(QStringLiteral("ClearCartConfirmation"));
-    QVERIFY(box);
-    clickBoxButton(box, QStringLiteral("Clear All"));
+    ask = openQuestion(QStringLiteral("ClearCartConfirmation"));
+    QVERIFY(ask);
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return state.cartItems().isEmpty(); }, 2000));
     // The empty cart shows no subtotal; "Clear" stays enabled.
     QVERIFY(!cart->subtotalBar()->isVisible());

@@ -257,12 +257,10 @@ void TestSupplierStatementDialog::partialPaymentNamesAmountPaid()
     QTest::keyClicks(pay->amountField(), QStringLiteral("1200"));
     pay->selectMethod(1);
     QTest::mouseClick(pay->payButton(), Qt::LeftButton);
-    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
-    QCOMPARE(f.env.notifier.messages().value(0), QStringLiteral("Payment of UGX 1,200 to supplier processed successfully!"));
-    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Payment of UGX 1,200 to supplier completed successfully!"));
-    QCOMPARE(f.env.notifier.shown().value(1).options.durationMs, 2000);
     // The reload shows the payment and what is still due.
-    QCOMPARE(f.dialog->statement()->outstandingAmount, -800.0);
+    QTRY_COMPARE(f.dialog->statement()->outstandingAmount, -800.0);
+    // One payment, one notice: the payment dialog's, naming what was paid.
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,200 to supplier processed successfully!")});
     QCOMPARE(f.dialog->filteredPaymentCount(), 2);
     QCOMPARE(f.dialog->payButton()->text(), QStringLiteral("Pay Supplier (UGX 800)"));
 
@@ -276,9 +274,8 @@ void TestSupplierStatementDialog::partialPaymentNamesAmountPaid()
     pay->selectMethod(0);
     QTest::mouseClick(pay->payButton(), Qt::LeftButton);
     QCoro::waitFor(std::move(payInvoice));
-    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
-    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Payment completed successfully!"));
-    QCOMPARE(f.dialog->invoiceModel()->index(1).data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
+    QTRY_COMPARE(f.dialog->invoiceModel()->index(1).data(SupplierInvoiceListModel::StatusChipRole).toString(), QStringLiteral("PAID"));
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500 processed successfully!")});
 }
 
 void TestSupplierStatementDialog::advancePayment()
@@ -301,9 +298,8 @@ void TestSupplierStatementDialog::advancePayment()
     pay->selectMethod(0);
     QTest::keyClicks(pay->amountField(), QStringLiteral("50000"));
     QTest::mouseClick(pay->payButton(), Qt::LeftButton);
-    QTRY_COMPARE(f.env.notifier.messages().size(), 2);
-    QCOMPARE(f.env.notifier.messages().value(1), QStringLiteral("Advance payment to supplier completed successfully!"));
-    QCOMPARE(f.dialog->statement()->outstandingAmount, 50000.0);
+    QTRY_COMPARE(f.dialog->statement()->outstandingAmount, 50000.0);
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 50,000 to supplier processed successfully!")});
 }
 
 void TestSupplierStatementDialog::previewLedgerAndSave()

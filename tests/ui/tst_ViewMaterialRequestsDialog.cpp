@@ -1,9 +1,12 @@
+#include "SampleCatalogue.h"
 #include "SampleMaterialRequests.h"
+#include "SampleShop.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Fonts.h"
+#include "ui/widgets/ConfirmationDialog.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/transfers/MaterialRequestApproveDialog.h"
@@ -13,6 +16,7 @@
 #include "ui/transfers/MaterialRequestStopDialog.h"
 #include "ui/transfers/ViewMaterialRequestsDialog.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -46,10 +50,12 @@ struct Fixture
     QWidget window;
     QPointer<ViewMaterialRequestsDialog> viewer;
 
-    Fixture()
+    // The sample server's own warehouse list, or a short fixed one.
+    explicit Fixture(bool sampleWarehouses = false)
     {
         env.signIn(QStringLiteral("Admin"));
-        env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+        if (!sampleWarehouses)
+            env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
         window.resize(1400, 900);
         window.show();
     }
@@ -279,6 +285,7 @@ void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()
 
     const MaterialRequest issued = f.viewer->model().groupRequests(MaterialRequestGroup::Other).last();
     QCOMPARE(MaterialRequestCardDelegate::lineChipText(issued.items.at(0)), QStringLiteral("SUGAR-1KG (10 Nos)"));
+    QCOMPARE(MaterialRequestCardDelegate::lineChipText(issued.items.at(1)), QStringLiteral("SUGAR-1KG (2.7 Nos)"));
     QCOMPARE(MaterialRequestCardDelegate::moreItemsText(issued), QStringLiteral("+ 3 more items"));
     QCOMPARE(MaterialRequestCardDelegate::itemCountText(issued), QStringLiteral("5 items"));
 
@@ -291,7 +298,7 @@ void TestViewMaterialRequestsDialog::cardsAndDetailsFollowTheStatus()
         QCOMPARE(details->stopButton() != nullptr, c.stop);
         if (QLatin1String(c.status) == QLatin1String("Issued")) {
             QCOMPARE(details->infoValue(QStringLiteral("Total Items"))->text(), QStringLiteral("5"));
-            QCOMPARE(details->infoValue(QStringLiteral("Total Quantity"))->text(), QStringLiteral("18")); // 10 + 4 x 2
+            QCOMPARE(details->infoValue(QStringLiteral("Total Quantity"))->text(), QStringLiteral("20.8")); // 10 + 4 x 2.7
             QCOMPARE(details->infoValue(QStringLiteral("Date"))->text(), QStringLiteral("15 Jan 2026"));
             QCOMPARE(MaterialRequestLineDelegate::subtitle(details->request().items.at(1)), QString());
             QCOMPARE(MaterialRequestLineDelegate::warehouseTag(details->request().items.at(1)), QStringLiteral("WH: "));
@@ -312,9 +319,12 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     MaterialRequestApproveDialog *approve = nullptr;
     QTRY_VERIFY((approve = f.visible<MaterialRequestApproveDialog>()));
     QTRY_VERIFY(!approve->isLoading());
-    QCOMPARE(approve->warehouseBox()->count(), 2); // the group is left out
-    QCOMPARE(approve->warehouseBox()->itemText(1), QStringLiteral("Shop - NS"));
-    QCOMPARE(approve->selectedWarehouse(), QStringLiteral("Stores - NS"));
+    // The group is left out, and so is the warehouse the request asks the
+    // stock to go to: it cannot send stock to itself.
+    QCOMPARE(request.items.at(0).warehouse, QStringLiteral("Stores - NS"));
+    QCOMPARE(approve->warehouseBox()->count(), 1);
+    QCOMPARE(approve->warehouseBox()->itemText(0), QStringLiteral("Shop - NS"));
+    QCOMPARE(approve->selectedWarehouse(), QStringLiteral("Shop - NS"));
 
     QLineEdit *field = approve->quantityFields().at(0);
     QCOMPARE(field->text(), QStringLiteral("1"));
@@ -327,7 +337,6 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     QCOMPARE(f.env.requestsTo(kApprove), 0);
 
     QTest::keyClicks(field, QStringLiteral("1"));
-    approve->warehouseBox()->setCurrentIndex(1);
     const int listsBefore = f.lists();
     QSignalSpy recount(&f.env.ctx.materialRequests, &MaterialRequestEvents::requestsChanged);
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
@@ -341,10 +350,7 @@ void TestViewMaterialRequestsDialog::approvingChecksQuantitiesThenTransfers()
     QCOMPARE(body.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-15"));
     QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(),
              (QJsonObject{{request.items.at(0).itemCode, 1}}));
-    QCOMPARE(body.value(QStringLiteral("items")).toArray(),
-             (QJsonArray{QJsonObject{{QStringLiteral("item_code"), request.items.at(0).itemCode},
-                                     {QStringLiteral("qty"), 1},
-                                     {QStringLiteral("uom"), request.items.at(0).uom}}}));
+    QCOMPARE(body.keys(), (QStringList{"item_quantities", "material_request_name", "posting_date", "source_warehouse"}));
     // The viewer reloads and shows the new status.
     QTRY_COMPARE(f.lists(), listsBefore + 1);
     QTRY_VERIFY(!f.viewer->isRefreshing());
@@ -388,50 +394,117 @@ void TestViewMaterialRequestsDialog::approvalFailuresKeepTheDialogOpen()
     QTRY_VERIFY(!f.visible<MaterialRequestApproveDialog>());
 }
 
-// One item asked for on two lines in two units (5 Box and 10 Nos): each line
-// keeps its own field, limit and unit.
+// One item asked for on two lines in two units (6 Pcs and 1 Dozen): each
+// line keeps its own field, limit and unit. The server takes one number per
+// item and applies it to each of the item's lines, so a reduction on one line
+// only is not sent as it stands: the approver is told, may go back, or
+// approves what one number carries, and exactly that moves.
 void TestViewMaterialRequestsDialog::linesOfOneItemHaveTheirOwnFields()
 {
-    Fixture f;
-    QJsonObject json;
-    json.insert(QStringLiteral("name"), QStringLiteral("MR-SHARED"));
-    json.insert(QStringLiteral("status"), QStringLiteral("Pending"));
-    json.insert(QStringLiteral("items"), QJsonDocument::fromJson(R"([
-        {"item_code":"A","qty":5,"uom":"Box"},{"item_code":"B","qty":4},{"item_code":"A","qty":10,"uom":"Nos"}])").array());
-    const MaterialRequest request = *MaterialRequest::fromJson(json, f.env.clock.now());
+    Fixture f(true);
+    SampleBackend &backend = *f.env.backend;
+    QString code;
+    QString stockUom;
+    for (const QJsonValue &v : SampleCatalogue::served(backend)) {
+        const QJsonObject item = v.toObject();
+        if (item.value(QStringLiteral("is_stock_item")).toInt() != 1)
+            continue;
+        for (const QJsonValue &u : item.value(QStringLiteral("uom_details")).toArray())
+            if (u.toObject().value(QStringLiteral("uom")).toString() == QLatin1String("Dozen"))
+                code = item.value(QStringLiteral("item_code")).toString();
+        if (!code.isEmpty()) {
+            stockUom = item.value(QStringLiteral("stock_uom")).toString();
+            break;
+        }
+    }
+    QVERIFY(!code.isEmpty());
+    const QString store = QStringLiteral("Main Store - NS");
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+    SampleShop::moveStock(backend, code, store, 100, QStringLiteral("Stock Reconciliation"), QStringLiteral("MAT-RECO-9"),
+                          f.env.clock.today());
+    SampleMaterialRequests &requests = SampleMaterialRequests::of(backend);
+    const QString name = requests.add(f.env.clock.today(), QStringLiteral("Pending"), code, 6);
+    QJsonObject row = requests.find(name);
+    QJsonArray lines = row.value(QStringLiteral("items")).toArray();
+    QJsonObject pieces = lines.at(0).toObject();
+    pieces.insert(QStringLiteral("uom"), stockUom);
+    QJsonObject dozen = pieces;
+    dozen.insert(QStringLiteral("qty"), 1);
+    dozen.insert(QStringLiteral("uom"), QStringLiteral("Dozen"));
+    dozen.insert(QStringLiteral("conversion_factor"), 12);
+    row.insert(QStringLiteral("items"), QJsonArray{pieces, dozen});
+    requests.requests.replace(requests.requests.size() - 1, row);
+    const MaterialRequest request = *MaterialRequest::fromJson(row, f.env.clock.now());
+    QCOMPARE(MaterialRequestStopDialog::itemsCountText(request),
+             QStringLiteral("2 items (6 %1 + 1 Dozen)").arg(stockUom));
+
     MaterialRequestScreenContext ctx{&f.env.ctx, MaterialRequestService(f.env.api, *f.env.auth, f.env.server.baseUrl()),
                                      MaterialRequestColors::light()};
     bool reloaded = false;
     MaterialRequestActionDone done;
     done.reload = [&reloaded] { reloaded = true; };
-    f.env.server.onMethod("POST", kApprove, [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
-    });
     auto *approve = new MaterialRequestApproveDialog(&f.window, ctx, request, done);
     approve->open();
     QTRY_VERIFY(!approve->isLoading());
+    QVERIFY(approve->warehouseBox()->findData(till) < 0); // the requesting warehouse is not offered
+    approve->warehouseBox()->setCurrentIndex(approve->warehouseBox()->findData(store));
+    QCOMPARE(approve->selectedWarehouse(), store);
     const QList<QLineEdit *> fields = approve->quantityFields();
-    QCOMPARE(fields.size(), 3);
-    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
-    QCOMPARE(fields.at(1)->text(), QStringLiteral("4"));
-    QCOMPARE(fields.at(2)->text(), QStringLiteral("10"));
-    QCOMPARE(MaterialRequestStopDialog::itemsCountText(request), QStringLiteral("3 items (5 Box + 4 pcs + 10 Nos)"));
-
+    QCOMPARE(fields.size(), 2);
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("6"));
+    QCOMPARE(fields.at(1)->text(), QStringLiteral("1"));
+    fields.at(1)->clear();
+    QTest::keyClicks(fields.at(1), QStringLiteral("9")); // above the Dozen line's 1
+    QCOMPARE(fields.at(1)->text(), QStringLiteral("1"));
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("6")); // the other line of the item is its own
     fields.at(0)->clear();
-    QTest::keyClicks(fields.at(0), QStringLiteral("9")); // above the first line's 5
-    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
-    QCOMPARE(fields.at(2)->text(), QStringLiteral("10")); // the other line of A is its own
-    fields.at(2)->clear();
-    QTest::keyClicks(fields.at(2), QStringLiteral("8"));
-    QCOMPARE(fields.at(0)->text(), QStringLiteral("5"));
+    QTest::keyClicks(fields.at(0), QStringLiteral("3"));
+
+    const double tillBefore = SampleShop::stockOf(backend, code, till);
+    const double storeBefore = SampleShop::stockOf(backend, code, store);
+    const auto overlay = [&f]() -> ConfirmationOverlay * {
+        for (ConfirmationOverlay *o : f.window.window()->findChildren<ConfirmationOverlay *>())
+            if (o->isVisible())
+                return o;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            for (ConfirmationOverlay *o : w->findChildren<ConfirmationOverlay *>())
+                if (o->isVisible())
+                    return o;
+        return nullptr;
+    };
+    // 3 Pcs and 1 Dozen cannot travel as one number: said before anything is sent.
     QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    ConfirmationOverlay *question = nullptr;
+    QTRY_VERIFY((question = overlay()));
+    QString asked;
+    for (QLabel *l : question->findChildren<QLabel *>())
+        asked += l->text() + u'\n';
+    QVERIFY2(asked.contains(QStringLiteral("%1 is on 2 lines with different quantities (3 %2, 1 DOZEN); "
+                                           "it can go as 1 on each line (1 %2, 1 DOZEN).")
+                                .arg(code, stockUom.toUpper())),
+             qPrintable(asked));
+    QCOMPARE(f.env.requestsTo(kApprove), 0);
+    QTest::mouseClick(question->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!overlay());
+    QTRY_VERIFY(!approve->isSubmitting());
+    QCOMPARE(f.env.requestsTo(kApprove), 0);
+    QVERIFY(approve->isVisible());
+    QVERIFY(!f.messages().contains(QStringLiteral("Request approved successfully!")));
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("3"));
+
+    // Approving what can travel: 1 on each line, and exactly that moves.
+    QTest::mouseClick(approve->approveButton(), Qt::LeftButton);
+    QTRY_VERIFY((question = overlay()));
+    QTest::mouseClick(question->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(reloaded);
     QVERIFY(!approve->isVisible());
+    QVERIFY(f.messages().contains(QStringLiteral("Request approved successfully!")));
+    QCOMPARE(fields.at(0)->text(), QStringLiteral("1"));
     const QJsonObject body = f.env.server.requestsTo(kApprove).at(0).json();
-    QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{QStringLiteral("B"), 4}}));
-    QCOMPARE(body.value(QStringLiteral("items")).toArray(),
-             QJsonDocument::fromJson(R"([{"item_code":"A","qty":5,"uom":"Box"},{"item_code":"B","qty":4,"uom":"pcs"},
-                                          {"item_code":"A","qty":8,"uom":"Nos"}])").array());
+    QCOMPARE(body.value(QStringLiteral("item_quantities")).toObject(), (QJsonObject{{code, 1}}));
+    QCOMPARE(SampleShop::stockOf(backend, code, till), tillBefore + 13);   // 1 Pcs + 1 Dozen
+    QCOMPARE(SampleShop::stockOf(backend, code, store), storeBefore - 13);
+    QCOMPARE(requests.find(name).value(QStringLiteral("status")).toString(), QStringLiteral("Partially Received"));
     delete approve;
 }
 

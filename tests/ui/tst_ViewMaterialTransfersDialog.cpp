@@ -116,7 +116,7 @@ void TestViewMaterialTransfersDialog::cardsShowKindAndFurtherLines()
     QCOMPARE(MaterialTransferKind::accent(shown.at(1)), QColor::fromRgba(0xFF2E7D32));
     QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(0)), QStringLiteral("+ 1 more item"));
     QCOMPARE(MaterialTransferCardDelegate::moreItemsText(shown.at(1)), QString());
-    QCOMPARE(MaterialTransferCardDelegate::lineChipText(shown.at(0).items.at(0)), QStringLiteral("A (2 Nos)"));
+    QCOMPARE(MaterialTransferCardDelegate::lineChipText(shown.at(0).items.at(0)), QStringLiteral("A (2.9 Nos)"));
     QCOMPARE(MaterialTransferCardDelegate::routeText(shown.at(2)), QStringLiteral("N/A → N/A"));
     // Cards of three lines are taller than cards of two, and those than cards without lines.
     QListView *list = f.viewer->list();
@@ -157,9 +157,9 @@ void TestViewMaterialTransfersDialog::detailsShowInformationAndLines()
     QCOMPARE(info.at(5), qMakePair(QStringLiteral("Created"), QStringLiteral("15 Jan 2026 09:31")));
     QCOMPARE(info.at(6), qMakePair(QStringLiteral("Source Warehouse"), QStringLiteral("Stores - NS")));
     QCOMPARE(info.at(8), qMakePair(QStringLiteral("Total Items"), QStringLiteral("3")));
-    QCOMPARE(info.at(9), qMakePair(QStringLiteral("Total Quantity"), QStringLiteral("4"))); // 2 + 1 + 1
+    QCOMPARE(info.at(9), qMakePair(QStringLiteral("Total Quantity"), QStringLiteral("5.4"))); // 2.9 + 1 + 1.5
     QCOMPARE(details->itemsHeading(), QStringLiteral("Items (3)"));
-    QCOMPARE(details->lineTexts().at(0), (QStringList{"A", "Apple", "CC: Main - NS", "2", "NOS"}));
+    QCOMPARE(details->lineTexts().at(0), (QStringList{"A", "Apple", "CC: Main - NS", "2.9", "NOS"}));
     QCOMPARE(details->lineTexts().at(1), (QStringList{"B", "1", "NOS"})); // name equals code; no cost centre
     QTest::mouseClick(details->footerCloseButton(), Qt::LeftButton);
     QTRY_VERIFY(!f.window.findChild<MaterialTransferDetailsDialog *>());

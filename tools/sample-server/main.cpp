@@ -3,6 +3,7 @@
 #include "FakeServer.h"
 #include "SampleBackend.h"
 #include "SampleShop.h"
+#include "core/pos/InvoiceService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,15 +19,30 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."), QStringLiteral("port"), QStringLiteral("0"));
     QCommandLineOption itemsOpt(QStringLiteral("items"), QStringLiteral("Number of catalogue items."), QStringLiteral("count"), QStringLiteral("400"));
+    QCommandLineOption descriptionOpt(QStringLiteral("description-length"),
+                                      QStringLiteral("Write every item's description out to this many characters."),
+                                      QStringLiteral("characters"), QStringLiteral("0"));
+    QCommandLineOption saleDelayOpt(QStringLiteral("sale-delay"),
+                                    QStringLiteral("Answer each posted sale this many milliseconds late (to try a close during a post)."),
+                                    QStringLiteral("ms"), QStringLiteral("0"));
     parser.addOption(portOpt);
     parser.addOption(itemsOpt);
+    parser.addOption(descriptionOpt);
+    parser.addOption(saleDelayOpt);
     parser.process(app);
 
     FakeServer server;
     SampleBackend::Options options;
     options.catalogueSize = parser.value(itemsOpt).toInt();
+    if (const int length = parser.value(descriptionOpt).toInt(); length > 0)
+        options.extra.insert(QStringLiteral("item_description_length"), length);
     SampleBackend backend(server, options);
     SampleShop::openDemoShop(backend);
+    if (const int delay = parser.value(saleDelayOpt).toInt(); delay > 0) {
+        const QString sale = QString::fromLatin1(InvoiceService::kFunction);
+        if (const FakeHandler answer = server.route("POST", sale))
+            server.onMethod("POST", sale, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
+    }
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
         QTextStream(stderr) << "sample-server: cannot listen\n";
         return 1;

@@ -416,6 +416,8 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     } else {
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error caching items: the preference store refused the write";
     }
+    // What the catalogue replaced (an earlier one, a download's pages) goes back to the disk.
+    co_await m_prefs.giveBackFreeSpaceAsync();
     release();
     co_return ok;
 }
@@ -628,6 +630,16 @@ bool ItemCatalogueCache::isFresh(const QString &user) const
     return age >= 0 && age < kFreshForMs && count >= 1;
 }
 
+std::optional<QDateTime> ItemCatalogueCache::storedAt(const QString &user) const
+{
+    if (user.isEmpty())
+        return std::nullopt;
+    const std::optional<qint64> ms = m_prefs.getInt(timestampKey(user));
+    if (!ms || *ms <= 0)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*ms);
+}
+
 QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
 {
     if (user.isEmpty())
@@ -636,11 +648,14 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
     co_await acquire();
     PreferenceStore::Batch batch;
     batch.removals = userKeys(user);
+    const bool removing = !batch.removals.isEmpty();
     bool ok = true;
-    if (!batch.removals.isEmpty())
+    if (removing)
         ok = co_await m_prefs.applyAsync(std::move(batch));
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing cache for user " + user + ": the preference store refused the removal";
+    else if (removing)
+        co_await m_prefs.giveBackFreeSpaceAsync();
     release();
 }
 
@@ -652,10 +667,13 @@ QCoro::Task<> ItemCatalogueCache::clearAll()
     for (const QString &key : m_prefs.keys())
         if (isCatalogueKey(key))
             batch.removals << key;
+    const bool removing = !batch.removals.isEmpty();
     bool ok = true;
-    if (!batch.removals.isEmpty())
+    if (removing)
         ok = co_await m_prefs.applyAsync(std::move(batch));
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing all caches: the preference store refused the removal";
+    else if (removing)
+        co_await m_prefs.giveBackFreeSpaceAsync();
     release();
 }

@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ItemRecord.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -110,6 +111,8 @@ public:
 
     // A store of at least one item less than kFreshForMs ago.
     bool isFresh(const QString &user) const;
+    // When the user's catalogue was last stored; nothing when it never was.
+    std::optional<QDateTime> storedAt(const QString &user) const;
 
     QCoro::Task<> clearUser(QString user);
     QCoro::Task<> clearAll();

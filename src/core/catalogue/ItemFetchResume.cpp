@@ -30,11 +30,9 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
         co_return makeResult(false, QStringLiteral("User not logged in"), m_cachedItems);
     if (!isFetchPartiallyComplete(provider)) {
         if (context) {
-            Notifier::Options o;
-            o.durationMs = 5000;
-            o.isError = false;
             if (m_notifier)
-                m_notifier->show(QStringLiteral("No partial fetch found. Starting fresh..."), o);
+                m_notifier->progress(QStringLiteral("No partial fetch found. Starting fresh..."),
+                                     QString::fromLatin1(kNoticeWork), 5000);
         }
         FetchResult fresh = co_await fetchAllItems(provider, context, true, true, std::move(onProgress));
         co_return fresh;
@@ -52,7 +50,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
 {
     const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
     const ItemCatalogueCache::DownloadRecord record = m_cache->readRecord(run->user);
-    notify(*run, QStringLiteral("Resuming fetch from %1 completed batches...").arg(record.offsets.size()), 5000);
+    notify(*run, QStringLiteral("Resuming fetch from %1 completed batches...").arg(record.offsets.size()), 5000,
+           Notice::Step);
     const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
     Q_UNUSED(loaded);
     run->total = record.total;
@@ -86,7 +85,7 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items"));
         updateProgress(event);
         if (newItems > 0 && newItems % 2000 == 0)
-            notify(*run, event.message, 4000);
+            notify(*run, event.message, 4000, Notice::Step);
     };
 
     // The missing pages of the known range, in pairs; then, when the server
@@ -158,16 +157,17 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
                 out.items = m_cachedItems;
                 co_return out;
             }
-            setMemory(all, run->user);
+            // Pages of the interrupted download may predate a change of stock.
+            setDownloaded(all, *run, false);
             const qint64 elapsed = m_clock.nowMs() - run->startedMs;
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Resumed and loaded" << all.size() << "items";
-            notify(*run, QStringLiteral("Resumed and loaded %1 in %2s").arg(Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 5000);
+            notify(*run, QStringLiteral("Resumed and loaded %1 in %2s").arg(Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 5000, Notice::Success);
             co_return makeResult(true, QStringLiteral("Successfully loaded ") + Counted::of(all.size(), QStringLiteral("item"), QStringLiteral("items")), all);
         }
     }
 
     qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error resuming fetch: " + failure->text;
     const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
-    notify(*run, text, 5000, true);
+    notify(*run, text, 5000, Notice::Failure);
     co_return makeResult(false, text, m_cachedItems);
 }

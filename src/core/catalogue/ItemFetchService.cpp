@@ -185,13 +185,15 @@ std::optional<QList<ItemRecord>> ItemFetchService::validateItems(const QJsonArra
 
 
 
-void ItemFetchService::notify(const Run &run, const QString &text, int ms, bool isError) const
+void ItemFetchService::notify(const Run &run, const QString &text, int ms, Notice kind) const
 {
     if (!m_notifier || !run.mounted())
         return;
     Notifier::Options o;
     o.durationMs = ms;
-    o.isError = isError;
+    o.isError = kind == Notice::Failure;
+    o.inProgress = kind == Notice::Step;
+    o.work = QString::fromLatin1(kNoticeWork);
     m_notifier->show(text, o);
 }
 
@@ -203,11 +205,28 @@ void ItemFetchService::updateProgress(const FetchProgress &event)
 void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
 {
     QList<ItemRecord> replaced = std::exchange(m_cachedItems, std::move(items));
+    if (m_cachedItems.isEmpty())
+        m_memoryFetchedAt.reset();
     m_currentUserId = user;
     ++m_memoryGeneration;
     // The catalogue replaced may be the last copy: freed off the event loop.
     if (replaced.size() > 1000)
         FreedMemory::disposeInWorker(std::move(replaced));
+}
+
+void ItemFetchService::setDownloaded(QList<ItemRecord> items, const Run &run, bool clearsStale)
+{
+    setMemory(std::move(items), run.user);
+    m_memoryFetchedAt = m_clock.now();
+    if (clearsStale && m_staleSinceMs && *m_staleSinceMs <= run.startedMs)
+        m_staleSinceMs.reset();
+}
+
+void ItemFetchService::markStockChanged()
+{
+    m_staleSinceMs = m_clock.nowMs();
+    qCInfo(lcItemFetch).noquote() << LogSym::Info << "Stock changed on the server: the catalogue in memory is out of date";
+    Q_EMIT stockChanged();
 }
 
 void ItemFetchService::useMemoryOf(const QString &user)
@@ -493,11 +512,12 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
         Q_UNUSED(loaded);
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000);
+            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
+                   Notice::Success);
         co_return makeResult(true, QStringLiteral("Offline mode"), m_cachedItems);
     } else if (!forceRefresh && isCacheValid(provider)) {
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000);
+            notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000, Notice::Success);
         co_return makeResult(true, QStringLiteral("Using cached data"), m_cachedItems);
     } else if (provider.isTokenExpired()) {
         failure = Failure{Failure::Auth, QStringLiteral("Session expired. Please login again.")};
@@ -505,7 +525,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
 
     if (!failure) {
         if (run->showNotifications)
-            notify(*run, QStringLiteral("Fetching items from server..."), 5000);
+            notify(*run, QStringLiteral("Fetching items from server..."), 5000, Notice::Step);
         Download download = co_await fetchPaginatedItems(run);
         const qint64 elapsed = m_clock.nowMs() - run->startedMs;
         const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
@@ -516,18 +536,18 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
                 // The screen went away, but every page arrived: keep them.
                 const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
                 if (stored)
-                    setMemory(download.items, run->user);
+                    setDownloaded(download.items, *run);
             }
             co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
         } else if (!download.items.isEmpty()) {
             const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
             if (!stored && run->cancelled())
                 co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
-            setMemory(download.items, run->user);
+            setDownloaded(download.items, *run);
             const qsizetype count = download.items.size();
             qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Loaded" << count << "items in" << seconds(elapsed) << "s";
             if (run->showNotifications)
-                notify(*run, QStringLiteral("Loaded %1 in %2s").arg(Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 3000);
+                notify(*run, QStringLiteral("Loaded %1 in %2s").arg(Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), seconds(elapsed)), 3000, Notice::Success);
             co_return makeResult(true, QStringLiteral("Successfully loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), download.items);
         } else if (!m_cachedItems.isEmpty()) {
             co_return makeResult(false,
@@ -544,7 +564,7 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         Q_UNUSED(loaded);
         const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
         if (run->showNotifications)
-            notify(*run, text, 4000, true);
+            notify(*run, text, 4000, Notice::Failure);
         co_return makeResult(false, text, m_cachedItems);
     }
     co_return makeResult(false, QStringLiteral("Fetch cancelled"), m_cachedItems);
@@ -614,7 +634,7 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
 
         const qint64 n = run->fetched;
         if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
-            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items")), 800);
+            notify(*run, QStringLiteral("Loaded ") + formatNumber(n) + u'/' + formatNumber(run->total) + u' ' + Counted::noun(run->total, QStringLiteral("item"), QStringLiteral("items")), 800, Notice::Step);
         if (!gathered.isEmpty() && (page % 4 == 0 || last)) {
             mergeIntoMemory(*run, gathered);
             gathered.clear();
@@ -648,8 +668,11 @@ QCoro::Task<QList<ItemRecord>> ItemFetchService::loadCachedItems(const SessionIn
     const quint64 generation = m_memoryGeneration;
     std::optional<QList<ItemRecord>> items = co_await m_cache->load(user);
     // A download that finished meanwhile has put a newer catalogue in memory.
-    if (items && generation == m_memoryGeneration)
+    if (items && generation == m_memoryGeneration) {
         setMemory(std::move(*items), user);
+        if (!m_cachedItems.isEmpty())
+            m_memoryFetchedAt = m_cache->storedAt(user);
+    }
     QList<ItemRecord> current = m_cachedItems;
     co_return current;
 }

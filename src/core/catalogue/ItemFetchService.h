@@ -2,6 +2,7 @@
 
 #include "core/catalogue/ItemRecord.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QList>
 #include <QMetaType>
@@ -57,6 +58,9 @@ class ItemFetchService : public QObject
     Q_OBJECT
 public:
     using ProgressCallback = std::function<void(int fetched, int total)>;
+    // The download's notices are one piece of work: a screen's notice of the
+    // same load passes this to take the same toast.
+    static constexpr const char *kNoticeWork = "catalogue";
 
     static constexpr int kPageSize = 500;
 
@@ -76,6 +80,14 @@ public:
     void cancelFetch();
     bool isFetching() const { return m_isFetching; }
     QList<ItemRecord> cachedItems() const { return m_cachedItems; }
+    // When the catalogue in memory was fetched from the server: the end of
+    // its download, or the time the stored copy was written; nothing when unknown.
+    std::optional<QDateTime> memoryFetchedAt() const { return m_memoryFetchedAt; }
+    // Stock on the server was changed by this program (a purchase, a
+    // transfer, an approval): the figures in memory are out of date until a
+    // download that starts after the change has completed.
+    void markStockChanged();
+    bool isMemoryStale() const { return m_staleSinceMs.has_value(); }
 
     // Cache
     bool isCacheValid(const SessionInfo &provider) const;
@@ -102,6 +114,8 @@ public:
 
 Q_SIGNALS:
     void progress(const FetchProgress &event);
+    // markStockChanged() was called: whoever shows the figures reloads them.
+    void stockChanged();
 
 private:
     struct Run;
@@ -118,7 +132,10 @@ private:
     QCoro::Task<qint64> getTotalItemCount(std::shared_ptr<Run> run);
     QCoro::Task<std::optional<qint64>> estimateTotalItems(std::shared_ptr<Run> run);
     void mergeIntoMemory(Run &run, const QList<ItemRecord> &items);
-    void notify(const Run &run, const QString &text, int ms, bool isError = false) const;
+    // What a notice of the download says of it: all of them share one toast
+    // (kNoticeWork), a step updating it until the outcome takes its place.
+    enum class Notice { Step, Success, Failure };
+    void notify(const Run &run, const QString &text, int ms, Notice kind) const;
     // Cancels any earlier run and makes the new one current.
     std::shared_ptr<Run> startRun(const SessionInfo &provider, QPointer<QObject> context, ProgressCallback onProgress,
                                   bool showNotifications);
@@ -127,6 +144,9 @@ private:
     void finishRun(const Run &run, const FetchResult &result);
     void updateProgress(const FetchProgress &event);
     void setMemory(QList<ItemRecord> items, const QString &user);
+    // A complete download replaces the memory: its time, and the end of a
+    // staleness marked before it started.
+    void setDownloaded(QList<ItemRecord> items, const Run &run, bool clearsStale = true);
     void useMemoryOf(const QString &user);
 
     ApiClient &m_api;
@@ -143,6 +163,8 @@ private:
     QList<ItemRecord> m_cachedItems;
     quint64 m_memoryGeneration = 0; // changes whenever m_cachedItems is replaced
     QString m_currentUserId;        // whose catalogue m_cachedItems is
+    std::optional<QDateTime> m_memoryFetchedAt;
+    std::optional<qint64> m_staleSinceMs; // when stock last changed after the memory's figures were fetched
 };
 
 Q_DECLARE_METATYPE(FetchProgress)

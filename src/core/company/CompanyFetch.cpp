@@ -21,6 +21,7 @@ void notify(Notifier *notifier, const QPointer<QObject> &context, const QString 
     Notifier::Options o;
     o.durationMs = kNoticeMs;
     o.isError = isError;
+    o.work = QString::fromLatin1(CompanyFetch::kRefreshWork);
     notifier->show(message, o);
 }
 

@@ -18,6 +18,8 @@ class SessionInfo;
 namespace CompanyFetch {
 
 inline constexpr const char *kFunction = "company_info.get_company_info";
+// A refresh's notices share one toast: its start, then its outcome.
+inline constexpr const char *kRefreshWork = "company-refresh";
 
 // The GET of the record for the given address: credentials in the Basic style
 // when given, none otherwise (server set-up, before any session exists).

@@ -1,11 +1,12 @@
 #include "core/documents/TaxDetail.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 
 TaxDetail TaxDetail::fromJson(const QJsonObject &o)
 {
     TaxDetail t;
-    t.taxCategory = Json::text(o.value(QLatin1String("taxCategory")));
+    t.taxCategory = ServerText::read(o, "taxCategory", QString());
     t.taxRate = Json::number(o.value(QLatin1String("taxRate")));
     t.taxAmount = Json::number(o.value(QLatin1String("taxAmount")));
     t.grossAmount = Json::number(o.value(QLatin1String("grossAmount")));

@@ -82,9 +82,7 @@ bool PostedExpense::belongsTo(const QString &fullName, const QString &userEmail)
     const auto same = [](const QString &a, const QString &b) {
         return !b.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
     };
-    if (fullName.isEmpty())
-        return same(owner, userEmail);
-    return same(employeeName, fullName) || same(owner, fullName);
+    return same(employeeName, fullName) || same(owner, userEmail);
 }
 
 namespace PostedExpenseItem {

@@ -25,10 +25,11 @@ struct PostedExpense
     // (missing or null are allowed); anything else fails with `error` set.
     static std::optional<PostedExpense> fromJson(const QJsonObject &json, QString *error = nullptr);
 
-    // The signed-in user's own claim: its employee name or its owner equals
-    // their full name in any letter case, never a mere part of it ("Jane" is
-    // not "Janet"). Without a full name only the claims the user owns pass
-    // (the owner equals their e-mail), never the whole branch's answer.
+    // The signed-in user's own claim: its employee name equals their full name
+    // in any letter case, never a mere part of it ("Jane" is not "Janet"), or
+    // its owner equals their e-mail in any letter case (the claims they posted,
+    // whatever the employee record calls them). An empty full name or e-mail
+    // matches nothing, so the whole branch's answer never passes.
     bool belongsTo(const QString &fullName, const QString &userEmail) const;
 };
 

@@ -9,6 +9,7 @@
 #include "core/platform/Worker.h"
 #include "core/session/SessionInfo.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <algorithm>
 
@@ -22,6 +23,11 @@ InventoryState::InventoryState(ItemFetchService &items, const SessionInfo &sessi
     , m_notifier(notifier)
     , m_baseUrl(std::move(baseUrl))
 {
+    connect(&m_items, &ItemFetchService::stockChanged, this, [this] {
+        m_stale = true;
+        Q_EMIT changed();
+        reloadAfterStockChange();
+    });
 }
 
 InventoryState::~InventoryState() = default;
@@ -47,6 +53,11 @@ QCoro::Task<InventoryState::Conversion> InventoryState::convertInWorker(QList<It
     co_return result;
 }
 
+InventoryState::Freshness InventoryState::catalogueFreshness() const
+{
+    return Freshness{m_items.memoryFetchedAt(), m_items.isMemoryStale()};
+}
+
 std::optional<QString> InventoryState::processItems(const QList<ItemRecord> &items)
 {
     qCInfo(lcInventory).noquote() << "Processing" << items.size() << "items from ItemFetchService";
@@ -54,23 +65,48 @@ std::optional<QString> InventoryState::processItems(const QList<ItemRecord> &ite
     std::shared_ptr<const InventorySnapshot> snapshot = InventorySnapshot::build(items, &error);
     if (!snapshot)
         return error;
-    applySnapshot(std::move(snapshot));
+    applySnapshot(std::move(snapshot), catalogueFreshness());
     return std::nullopt;
 }
 
-void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot)
+QString InventoryState::updatedText(const std::optional<QDateTime> &fetchedAt, bool stale, const QDateTime &now)
+{
+    if (!fetchedAt || !fetchedAt->isValid())
+        return {};
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QDateTime at = fetchedAt->toLocalTime();
+    const QString when = at.date() == now.toLocalTime().date() ? us.toString(at, QStringLiteral("HH:mm"))
+                                                               : us.toString(at, QStringLiteral("dd MMM yyyy, HH:mm"));
+    return QStringLiteral("Updated: ") + when + (stale ? QStringLiteral(" \u00b7 out of date") : QString());
+}
+
+void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot, Freshness freshness)
 {
     m_snapshot = std::move(snapshot);
+    m_fetchedAt = freshness.fetchedAt;
+    m_stale = freshness.stale;
     m_totalItems = static_cast<int>(m_snapshot->items.size());
     m_totalSellingValue = m_snapshot->totalSellingValue;
     m_lowStockCount = m_snapshot->lowStockCount;
     m_outOfStockCount = m_snapshot->outOfStockCount;
     m_criticalCount = m_snapshot->criticalCount;
     m_isLoading = false;
-    if (!m_selectedItem && !m_snapshot->items.isEmpty()) {
-        m_selectedItem = m_snapshot->items.first();
-        Q_EMIT selectionChanged();
+    // The selected record is shown with the new figures too: its own record
+    // of this conversion, or the first one when it is no longer listed.
+    std::optional<StockItem> selected;
+    if (m_selectedItem) {
+        const QString code = m_selectedItem->itemCode;
+        const auto same = std::find_if(m_snapshot->items.cbegin(), m_snapshot->items.cend(),
+                                       [&code](const StockItem &s) { return s.itemCode == code; });
+        if (same != m_snapshot->items.cend())
+            selected = *same;
     }
+    if (!selected && !m_snapshot->items.isEmpty())
+        selected = m_snapshot->items.first();
+    const bool hadSelection = m_selectedItem.has_value();
+    m_selectedItem = std::move(selected);
+    if (m_selectedItem || hadSelection)
+        Q_EMIT selectionChanged();
     qCInfo(lcInventory).noquote() << LogSym::Ok << "Processed" << m_totalItems << "items with stock and details";
     filterItems();
 }
@@ -83,15 +119,21 @@ QCoro::Task<> InventoryState::loadItems()
 
     QString failure;
     QList<ItemRecord> catalogue = m_items.cachedItems();
-    if (catalogue.isEmpty()) {
+    Freshness freshness = catalogueFreshness();
+    // Figures that stock changes of this program have overtaken are fetched
+    // anew; when that cannot be done they are still shown, marked out of date.
+    if (catalogue.isEmpty() || freshness.stale) {
+        const bool stale = !catalogue.isEmpty();
         QPointer<QObject> context(this);
-        FetchResult result = co_await m_items.fetchAllItems(m_session, context, false, false);
+        FetchResult result = co_await m_items.fetchAllItems(m_session, context, stale, false);
         if (!self)
             co_return;
-        if (!result.success || result.items.isEmpty())
-            failure = QStringLiteral("Exception: Failed to load items");
-        else
+        if (result.success && !result.items.isEmpty()) {
             catalogue = result.items;
+            freshness = self->catalogueFreshness();
+        } else if (catalogue.isEmpty()) {
+            failure = QStringLiteral("Exception: Failed to load items");
+        }
     }
     if (failure.isEmpty()) {
         qCInfo(lcInventory).noquote() << "Processing" << catalogue.size() << "items from ItemFetchService";
@@ -99,7 +141,7 @@ QCoro::Task<> InventoryState::loadItems()
         if (!self)
             co_return;
         if (conversion.snapshot)
-            self->applySnapshot(std::move(conversion.snapshot));
+            self->applySnapshot(std::move(conversion.snapshot), freshness);
         else
             failure = conversion.error;
     }
@@ -110,31 +152,48 @@ QCoro::Task<> InventoryState::loadItems()
         self->m_isLoading = false;
         Q_EMIT self->changed();
     }
+    if (std::exchange(self->m_reloadWhenDone, false))
+        self->reloadAfterStockChange();
 }
 
 QCoro::Task<> InventoryState::refreshItems()
 {
     if (m_isRefreshing)
         co_return;
+    co_await runRefresh(false);
+}
+
+QCoro::Task<> InventoryState::reloadAfterStockChange()
+{
+    if (m_isLoading || m_isRefreshing) {
+        m_reloadWhenDone = true;
+        co_return;
+    }
+    co_await runRefresh(true);
+}
+
+QCoro::Task<> InventoryState::runRefresh(bool quiet)
+{
     QPointer<InventoryState> self(this);
     m_isRefreshing = true;
     Q_EMIT changed();
 
     QString failure;
     QPointer<QObject> context(this);
-    FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, true);
+    FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, !quiet);
     if (!self)
         co_return;
     if (!result.success || result.items.isEmpty()) {
         failure = QStringLiteral("Exception: Failed to refresh items");
     } else {
+        const Freshness freshness = self->catalogueFreshness();
         qCInfo(lcInventory).noquote() << "Processing" << result.items.size() << "items from ItemFetchService";
         Conversion conversion = co_await convertInWorker(result.items);
         if (!self)
             co_return;
         if (conversion.snapshot) {
-            self->applySnapshot(std::move(conversion.snapshot));
-            if (self->m_notifier)
+            self->applySnapshot(std::move(conversion.snapshot), freshness);
+            if (self->m_notifier && !quiet)
                 self->m_notifier->success(QStringLiteral("Inventory refreshed successfully"), 2000);
         } else {
             failure = conversion.error;
@@ -142,11 +201,15 @@ QCoro::Task<> InventoryState::refreshItems()
     }
     if (!failure.isEmpty()) {
         qCWarning(lcInventory).noquote() << LogSym::Error << "Error refreshing items:" << failure;
-        if (self->m_notifier)
+        // A reload of its own after a change of stock fails quietly: the
+        // figures stay marked out of date.
+        if (self->m_notifier && !quiet)
             self->m_notifier->error(QStringLiteral("Error refreshing data: ") + failure, 4000);
     }
     self->m_isRefreshing = false;
     Q_EMIT self->changed();
+    if (std::exchange(self->m_reloadWhenDone, false))
+        self->reloadAfterStockChange();
 }
 
 void InventoryState::setSearchText(const QString &text)

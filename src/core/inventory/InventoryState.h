@@ -3,6 +3,7 @@
 #include "core/inventory/InventoryStock.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -33,10 +34,15 @@ public:
                    Notifier *notifier, QString baseUrl, QObject *parent = nullptr);
     ~InventoryState() override;
 
-    // First load: the catalogue in memory, downloaded (quietly) only when empty.
+    // First load: the catalogue in memory, downloaded (quietly) when empty or
+    // when stock changed on the server since it was fetched.
     QCoro::Task<> loadItems();
     // Forced download with the service's own notifications; refused while one runs.
     QCoro::Task<> refreshItems();
+    // A quiet forced download after this program changed stock on the server
+    // (a purchase, a transfer, an approval); once the running load or refresh
+    // has ended when one runs.
+    QCoro::Task<> reloadAfterStockChange();
     // The search field's text; kept lower-cased, and the list starts again at its first page.
     void setSearchText(const QString &text);
     // "all", "low_stock", "out_of_stock" or "critical"; also when already chosen.
@@ -52,6 +58,14 @@ public:
     void countPendingRequests();
     // The latest count received; nothing before the first answer.
     std::optional<int> requestCount() const { return m_requestCount; }
+
+    // When the figures shown were fetched from the server; nothing when unknown.
+    std::optional<QDateTime> fetchedAt() const { return m_fetchedAt; }
+    // Stock changed on the server after the figures shown were fetched.
+    bool isStale() const { return m_stale; }
+    // The chip under the search: "Updated: 14:05", "Updated: 12 Mar 2026, 14:05"
+    // on another day, with " · out of date" while stale; empty when the time is unknown.
+    static QString updatedText(const std::optional<QDateTime> &fetchedAt, bool stale, const QDateTime &now);
 
     bool isLoading() const { return m_isLoading; }
     bool isRefreshing() const { return m_isRefreshing; }
@@ -74,7 +88,7 @@ public:
     int outOfStockCount() const { return m_outOfStockCount; }
     int criticalCount() const { return m_criticalCount; }
     int getUniqueCategoriesCount() const { return m_snapshot ? m_snapshot->categoryCount : 0; }
-    qint64 getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0; }
+    double getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0.0; }
 
     // Converts a catalogue into the records and resets counters, filter
     // result, paging and (when none) the selection. Answers the reason of a failure.
@@ -96,8 +110,18 @@ private:
         std::shared_ptr<const InventorySnapshot> snapshot;
         QString error;
     };
+    // The figures of a catalogue: when they were fetched and whether stock
+    // has changed since, as the catalogue service knew when they were taken.
+    struct Freshness
+    {
+        std::optional<QDateTime> fetchedAt;
+        bool stale = false;
+    };
+    Freshness catalogueFreshness() const;
     static QCoro::Task<Conversion> convertInWorker(QList<ItemRecord> items);
-    void applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot);
+    void applySnapshot(std::shared_ptr<const InventorySnapshot> snapshot, Freshness freshness);
+    // Refresh and the quiet reload: one forced download and its conversion.
+    QCoro::Task<> runRefresh(bool quiet);
     QCoro::Task<> runRequestCount();
 
     ItemFetchService &m_items;
@@ -114,6 +138,9 @@ private:
 
     bool m_isLoading = true;
     bool m_isRefreshing = false;
+    bool m_reloadWhenDone = false; // stock changed while a load or refresh ran
+    std::optional<QDateTime> m_fetchedAt;
+    bool m_stale = false;
     bool m_isLoadingMore = false;
     QString m_searchQuery;
     std::optional<StockItem> m_selectedItem;

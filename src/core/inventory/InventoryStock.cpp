@@ -1,8 +1,8 @@
 #include "core/inventory/InventoryStock.h"
 
 #include "core/catalogue/CatalogueIndex.h"
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
 #include "core/format/Whole.h"
 
 #include <QHash>
@@ -78,7 +78,12 @@ bool convert(const ItemRecord &r, StockItem *out, QString *error)
 
 double StockItem::totalQuantity() const
 {
-    double total = stock;
+    return stock + otherWarehouseTotal();
+}
+
+double StockItem::otherWarehouseTotal() const
+{
+    double total = 0.0;
     for (const auto &w : otherWarehouseStock)
         total += w.second;
     return total;
@@ -179,7 +184,7 @@ std::shared_ptr<const InventorySnapshot> InventorySnapshot::build(const QList<It
         const double total = s.totalQuantity();
         snap->totalSellingValue += total * s.price;
         const double limit = static_cast<double>(Whole::kLimit);
-        snap->totalQuantity = Whole::plus(snap->totalQuantity, *Whole::fromReal(std::clamp(total, -limit, limit)));
+        snap->totalQuantity = std::clamp(snap->totalQuantity + std::clamp(total, -limit, limit), -limit, limit);
         if (!s.itemGroup.isEmpty())
             groups.insert(s.itemGroup);
     }
@@ -222,5 +227,5 @@ QList<int> InventorySnapshot::filter(const QString &searchQuery, const QString &
 
 QString formatQuantity(double value, const QString &uom)
 {
-    return Money::formatCurrency(value) + u' ' + uom.toUpper();
+    return Decimal::groupedQuantity(value) + u' ' + uom.toUpper();
 }

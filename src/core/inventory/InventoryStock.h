@@ -26,6 +26,8 @@ struct StockItem
     QList<UomDetail> uomDetails;
 
     double totalQuantity() const;
+    // The other warehouses' quantities together.
+    double otherWarehouseTotal() const;
     double totalSellingValue() const { return totalQuantity() * price; }
 };
 
@@ -65,7 +67,7 @@ struct InventorySnapshot
     int outOfStockCount = 0;
     int criticalCount = 0;
     double totalSellingValue = 0.0;
-    qint64 totalQuantity = 0; // each record's total cut to its whole part before adding
+    double totalQuantity = 0.0; // the records' totals with their fractions, held within ±Whole::kLimit
     int categoryCount = 0;    // distinct non-empty item groups, case-sensitive
 
     // Positions of the records that hold `searchQuery` (already lower-cased,
@@ -84,5 +86,5 @@ private:
     std::vector<double> m_stocks; // main stock per record, for the level filter
 };
 
-// A quantity and its unit in capitals: "1,250 PCS".
+// A quantity with its fraction and its unit in capitals: "1,250.5 PCS".
 QString formatQuantity(double value, const QString &uom);

@@ -1,5 +1,6 @@
 #include "core/inventory/StockLedgerFormat.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Money.h"
 
 #include <QDate>
@@ -8,14 +9,9 @@
 
 namespace StockLedgerFormat {
 
-QString wholeNumber(double value)
+QString quantity(double value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    const double whole = std::trunc(value);
-    if (std::abs(whole) >= 9e18)
-        return QString::number(whole, 'f', 0);
-    return QString::number(static_cast<qint64>(whole));
+    return Decimal::quantity(value);
 }
 
 QString amount(double value)

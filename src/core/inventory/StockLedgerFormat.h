@@ -10,8 +10,9 @@
 // How the ledger writes its figures, and the totals of the rows on screen.
 namespace StockLedgerFormat {
 
-// The whole-number part (toward zero), no thousands separator: -3.5 gives "-3".
-QString wholeNumber(double value);
+// A quantity with its fraction, no thousands separator: -3.5 gives "-3.5",
+// 346.5 + 19.5 gives "366" (Decimal::quantity).
+QString quantity(double value);
 // Rounded, with a comma between thousands and no currency: -15000.4 gives "-15,000".
 QString amount(double value);
 // "yyyy-MM-dd" written as "dd MMM"; any other text is returned unchanged.

@@ -52,8 +52,8 @@ QVariant StockLedgerModel::data(const QModelIndex &index, int role) const
         switch (index.column()) {
         case DateColumn: return StockLedgerFormat::shortDate(e->postingDate);
         case ItemColumn: return e->itemCode;
-        case QtyColumn: return StockLedgerFormat::wholeNumber(std::abs(e->actualQty));
-        case BalanceColumn: return StockLedgerFormat::wholeNumber(e->qtyAfterTransaction);
+        case QtyColumn: return StockLedgerFormat::quantity(std::abs(e->actualQty));
+        case BalanceColumn: return StockLedgerFormat::quantity(e->qtyAfterTransaction);
         case VoucherTypeColumn: return e->voucherType;
         case VoucherNoColumn: return e->voucherNo;
         case AmountColumn: return StockLedgerFormat::amount(e->stockValueDifference);

@@ -28,28 +28,70 @@ NotificationQueue::NotificationQueue(const Clock &clock, QObject *parent)
 quint64 NotificationQueue::show(const QString &message, int durationMs, bool isError, bool isSticky,
                                 std::function<void()> onRetry)
 {
+    Notifier::Options o;
+    o.durationMs = durationMs;
+    o.isError = isError;
+    o.sticky = isSticky;
+    o.onRetry = std::move(onRetry);
+    return show(message, o);
+}
+
+quint64 NotificationQueue::show(const QString &message, const Notifier::Options &options)
+{
+    if (!options.work.isEmpty()) {
+        // Told again while it still stands (a pinned notice at the next
+        // sign-in): one card is enough.
+        const bool isError = options.isError && !options.inProgress;
+        for (const NotificationItem &n : std::as_const(m_notifications))
+            if (n.work == options.work && n.isKept() && n.message == message && n.isError == isError)
+                return n.id;
+        auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
+                                 [&options](const NotificationItem &n) { return n.work == options.work; });
+        if (same != m_notifications.end() && !same->isKept()) {
+            same->message = message;
+            same->durationMs = std::max(0, options.durationMs);
+            same->isError = options.isError && !options.inProgress;
+            same->inProgress = options.inProgress;
+            same->isSticky = options.sticky;
+            same->onRetry = options.onRetry;
+            stopTimer(*same);
+            same->progress = 1.0;
+            if (!same->isSticky)
+                startTimer(*same);
+            const quint64 id = same->id;
+            updateTicker();
+            Q_EMIT listChanged();
+            return id;
+        }
+    }
     NotificationItem item;
     item.id = nextId();
     item.message = message;
-    item.durationMs = std::max(0, durationMs);
-    item.isError = isError;
-    item.isSticky = isSticky;
-    item.onRetry = std::move(onRetry);
+    item.durationMs = std::max(0, options.durationMs);
+    item.isError = options.isError && !options.inProgress;
+    item.inProgress = options.inProgress;
+    item.isSticky = options.sticky;
+    item.onRetry = options.onRetry;
+    item.work = options.work;
     m_notifications.prepend(std::move(item));
     NotificationItem &added = m_notifications.first();
     const quint64 id = added.id;
     if (!added.isSticky)
         startTimer(added);
-    trim();
+    trim(id);
     updateTicker();
     Q_EMIT listChanged();
     return id;
 }
 
-void NotificationQueue::trim()
+void NotificationQueue::trim(quint64 keep)
 {
-    while (m_notifications.size() > kMaxNotifications)
-        m_notifications.removeLast();
+    // Oldest first; a toast the user pinned or a failure is never what makes room.
+    for (qsizetype i = m_notifications.size() - 1; i >= 0 && m_notifications.size() > kMaxNotifications; --i) {
+        const NotificationItem &n = m_notifications.at(i);
+        if (n.id != keep && !n.isKept())
+            m_notifications.removeAt(i);
+    }
 }
 
 NotificationItem *NotificationQueue::findItem(quint64 id)
@@ -164,8 +206,9 @@ void NotificationQueue::adopt(NotificationItem item)
     // Newest (highest id) first.
     auto at = std::find_if(m_notifications.begin(), m_notifications.end(),
                            [&item](const NotificationItem &n) { return n.id < item.id; });
+    const quint64 id = item.id;
     m_notifications.insert(at, std::move(item));
-    trim();
+    trim(id);
     updateTicker();
     Q_EMIT listChanged();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/Notifier.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -15,7 +17,9 @@ struct NotificationItem
     quint64 id = 0; // a process-wide sequence number: unique even within one millisecond
     QString message;
     bool isError = true;
+    bool inProgress = false; // work still going on: neither success nor failure
     bool isSticky = false; // pinned: never expires by itself
+    QString work;          // the piece of work whose steps update this toast
     int durationMs = 4000;
     std::function<void()> onRetry;
 
@@ -25,9 +29,13 @@ struct NotificationItem
     QDateTime startTime;    // when the running countdown started
 
     bool hasRetry() const { return static_cast<bool>(onRetry); }
+    // Never dropped to make room for a newer toast.
+    bool isKept() const { return isSticky || (isError && !inProgress); }
 };
 
-// The toasts of one window, newest first, at most five, with their countdowns.
+// The toasts of one window, newest first, with their countdowns. Beyond five,
+// the oldest that counts down and tells no failure makes room; pinned and
+// failure toasts stay. The steps of one piece of work share one toast.
 // The time is read from the Clock and every running countdown moves on a 50 ms
 // tick, so a test drives it by setting the clock and calling tick(). The
 // overlay widget draws what this holds.
@@ -40,9 +48,14 @@ public:
 
     explicit NotificationQueue(const Clock &clock, QObject *parent = nullptr);
 
-    // Adds a toast on top; drops the oldest beyond five. Returns its id.
+    // Adds a toast on top, making room beyond five. Returns its id.
     quint64 show(const QString &message, int durationMs = 4000, bool isError = true, bool isSticky = false,
                  std::function<void()> onRetry = {});
+    // The same with every option. A message of a piece of work (options.work)
+    // takes the place of that work's newest toast, where it stands, with a
+    // fresh countdown, unless that toast is a failure or pinned; its id is kept.
+    // The same words again while such a toast still stands add nothing.
+    quint64 show(const QString &message, const Notifier::Options &options);
     // Pins or unpins. False, changing nothing, when no toast has this id
     // (notFoundText()).
     bool togglePin(quint64 id);
@@ -78,7 +91,8 @@ private:
     NotificationItem *findItem(quint64 id);
     void startTimer(NotificationItem &item);
     static void stopTimer(NotificationItem &item);
-    void trim();
+    // Drops the oldest toasts that may go, beyond five; `keep` stays.
+    void trim(quint64 keep);
     void updateTicker();
 
     const Clock &m_clock;

@@ -14,22 +14,41 @@ public:
         bool isError = true;
         bool sticky = false;              // stays until closed
         std::function<void()> onRetry;    // shows a retry action when set
+        // Work still going on: neither a success nor a failure yet (isError is
+        // then not read).
+        bool inProgress = false;
+        // Names one piece of work (a download, a sync): its later messages
+        // take the place of its earlier one instead of stacking up, unless
+        // that one is a failure or was pinned, which stay.
+        QString work;
     };
 
     virtual ~Notifier() = default;
     virtual void show(const QString &message, const Options &options) = 0;
 
-    void success(const QString &message, int durationMs = 2000)
+    void success(const QString &message, int durationMs = 2000, const QString &work = {})
     {
         Options o;
         o.durationMs = durationMs;
         o.isError = false;
+        o.work = work;
         show(message, o);
     }
-    void error(const QString &message, int durationMs = 4000)
+    void error(const QString &message, int durationMs = 4000, const QString &work = {})
     {
         Options o;
         o.durationMs = durationMs;
+        o.work = work;
+        show(message, o);
+    }
+    // A step of work that has not finished: shown neither as success nor as failure.
+    void progress(const QString &message, const QString &work, int durationMs = 5000)
+    {
+        Options o;
+        o.durationMs = durationMs;
+        o.isError = false;
+        o.inProgress = true;
+        o.work = work;
         show(message, o);
     }
 };

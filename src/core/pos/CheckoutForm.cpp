@@ -184,7 +184,7 @@ void CheckoutForm::selectSalesPerson(int index)
     Q_EMIT changed();
 }
 
-bool CheckoutForm::canConfirm() const
+CheckoutRules::ConfirmState CheckoutForm::confirmState() const
 {
     CheckoutRules::ConfirmState s;
     s.isCreditSale = m_isCreditSale;
@@ -193,7 +193,17 @@ bool CheckoutForm::canConfirm() const
     s.isDefaultCustomerSale = isDefaultCustomerSale();
     s.isBackdating = isBackdating();
     s.remarks = m_remarks;
-    return CheckoutRules::canConfirm(s);
+    return s;
+}
+
+bool CheckoutForm::canConfirm() const
+{
+    return CheckoutRules::canConfirm(confirmState());
+}
+
+QString CheckoutForm::confirmBlocker() const
+{
+    return CheckoutRules::confirmBlocker(confirmState(), m_request.defaultCustomer);
 }
 
 CheckoutResult CheckoutForm::result() const

@@ -67,7 +67,6 @@ public:
     QString customerName() const { return m_customerName; }
     std::optional<CustomerRecord> selectedCustomer() const { return m_selectedCustomer; }
     bool isDefaultCustomerSale() const;
-    bool showsFullAmountNotice() const { return isDefaultCustomerSale() && !m_isCreditSale; }
 
     // ---- totals
     double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
@@ -104,6 +103,9 @@ public:
 
     // ---- confirmation
     bool canConfirm() const;
+    // What keeps the sale from being confirmed (CheckoutRules::confirmBlocker);
+    // empty when nothing does.
+    QString confirmBlocker() const;
     CheckoutResult result() const;
 
 Q_SIGNALS:
@@ -111,6 +113,7 @@ Q_SIGNALS:
 
 private:
     void setDefaultSalesPerson();
+    CheckoutRules::ConfirmState confirmState() const;
     void appendLine(const QString &mode, double amount);
 
     CheckoutRequest m_request;

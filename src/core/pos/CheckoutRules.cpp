@@ -124,6 +124,23 @@ bool canConfirm(const ConfirmState &s)
     return ok;
 }
 
+QString confirmBlocker(const ConfirmState &s, const QString &defaultCustomer)
+{
+    if (!s.isCreditSale) {
+        const auto missing = std::find_if(s.lines.begin(), s.lines.end(), isReferenceMissing);
+        if (missing != s.lines.end())
+            return QStringLiteral("Reference number is required for ") + missing->mode;
+        const double paid = totalPaid(s.lines);
+        if (s.isDefaultCustomerSale && s.totalAmount - paid > 0)
+            return QStringLiteral("Full amount required for ") + defaultCustomer;
+        if (paid <= 0)
+            return QStringLiteral("Enter the amount paid");
+    }
+    if (s.isBackdating && !isCommentsValid(true, s.remarks))
+        return QStringLiteral("Please provide a reason for backdating this transaction");
+    return {};
+}
+
 QList<SalesPerson> usersOfCostCenter(const QList<SalesPerson> &all, const QString &costCenter)
 {
     QList<SalesPerson> out;

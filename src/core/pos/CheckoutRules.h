@@ -67,6 +67,12 @@ struct ConfirmState
 // something is paid, no line lacks its reference and the default customer pays
 // in full; a backdated sale also needs remarks.
 bool canConfirm(const ConfirmState &state);
+// What keeps the sale from being confirmed, in words, the first of: a line
+// without its reference ("Reference number is required for Mobile Money"),
+// the default customer not paying in full ("Full amount required for
+// Walk-in Customer"), nothing paid, a backdated sale without its reason.
+// Empty when it can be confirmed.
+QString confirmBlocker(const ConfirmState &state, const QString &defaultCustomer);
 
 // ---- sales persons
 

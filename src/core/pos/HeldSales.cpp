@@ -250,6 +250,8 @@ bool HeldSales::parkSale(HeldTransaction held)
 {
     ensureLoaded();
     held.timestamp = m_clock.nowMs();
+    // The reason stays with the stored sale: after a restart its card still reads "Failed" with it.
+    held.errorStored = !held.error.isEmpty();
     for (CartItem &line : held.items)
         line.extra.insert(QStringLiteral("print_name"), printName(line.item));
     if (!held.pendingId.isEmpty() && m_posting)

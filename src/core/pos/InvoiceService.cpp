@@ -2,6 +2,7 @@
 
 #include "core/api/ApiClient.h"
 #include "core/documents/FiscalCode.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/pos/ErrorText.h"
@@ -174,8 +175,9 @@ InvoicePostResult parse(const ApiReply &reply)
     out.refused = false;
     out.fiscal = fiscalFrom(message.toObject());
     const QJsonValue invoice = message.toObject().value(QLatin1String("invoice"));
+    // A name that is not text (the number -1) names no invoice: the sale keeps its pending id.
     if (invoice.isObject())
-        out.invoiceName = Json::text(invoice.toObject().value(QLatin1String("name")));
+        out.invoiceName = ServerText::read(invoice.toObject(), "name").value_or(QString());
     return out;
 }
 

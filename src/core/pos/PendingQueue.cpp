@@ -56,16 +56,22 @@ private:
     QPointer<PendingQueue> m_queue;
 };
 
+void PendingPresenter::progress(const QString &message, int durationMs) const
+{
+    if (notifier && isShown())
+        notifier->progress(message, QString::fromLatin1(kSyncWork), durationMs);
+}
+
 void PendingPresenter::success(const QString &message, int durationMs) const
 {
     if (notifier && isShown())
-        notifier->success(message, durationMs);
+        notifier->success(message, durationMs, QString::fromLatin1(kSyncWork));
 }
 
 void PendingPresenter::error(const QString &message, int durationMs) const
 {
     if (notifier && isShown())
-        notifier->error(message, durationMs);
+        notifier->error(message, durationMs, QString::fromLatin1(kSyncWork));
 }
 
 PendingQueue::PendingQueue(PreferenceStore &prefs, ApiClient &api, InternetProbe &probe, Clock &clock,
@@ -499,7 +505,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);
         summary.outcome = SyncSummary::Outcome::Offline;
     } else {
-        presenter.success(QStringLiteral("Syncing pending transactions..."), 5000);
+        presenter.progress(QStringLiteral("Syncing pending transactions..."), 5000);
         if (unreadableCount() > 0)
             qCWarning(lcPending).noquote() << LogSym::Warn << unreadableCount()
                                            << "stored pending entries cannot be read; they stay as stored";
@@ -569,7 +575,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
                                       .arg(Counted::of(summary.failed, QStringLiteral("transaction"),
                                                        QStringLiteral("transactions"))),
-                                  5000);
+                                  5000, QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";

@@ -24,10 +24,15 @@ class SalesBeingPosted;
 // (a run stops walking once it is not, and then reports nothing).
 struct PendingPresenter
 {
+    // The steps and the outcome of one sync run share one toast.
+    static constexpr const char *kSyncWork = "pending-sync";
+
     Notifier *notifier = nullptr;
     std::function<bool()> shown;
 
     bool isShown() const { return !shown || shown(); }
+    // Said of the sync run (kSyncWork).
+    void progress(const QString &message, int durationMs) const;
     void success(const QString &message, int durationMs) const;
     void error(const QString &message, int durationMs) const;
 };

@@ -1,4 +1,5 @@
 #include "core/pos/PosLayoutRules.h"
+#include "core/format/Percent.h"
 
 #include <QJsonDocument>
 #include <cmath>
@@ -52,7 +53,7 @@ QString progressPercent(double progress, const QString &statusMessage)
 {
     if (statusMessage.isEmpty())
         return QString();
-    return QString::number(std::lround(progress * 100)) + u'%';
+    return Percent::text(progress * 100.0);
 }
 
 PendingCounts countPending(const QStringList &entries)

@@ -1,6 +1,7 @@
 #include "core/pos/ReceiptPrintData.h"
 
 #include "core/documents/FiscalCode.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/pos/CheckoutData.h"
@@ -22,6 +23,13 @@ QString firstText(const QJsonObject &o, std::initializer_list<const char *> keys
             return s;
     }
     return fallback;
+}
+
+// The server's name of a posted sale: text only, an empty one counting as none.
+std::optional<QString> postedName(const QJsonObject &record)
+{
+    const std::optional<QString> name = ServerText::read(record, "invoice_name");
+    return name && !name->isEmpty() ? name : std::nullopt;
 }
 
 std::optional<QString> optionalText(const QJsonObject &o, const char *key)
@@ -197,7 +205,7 @@ QJsonObject fromCheckout(const QJsonObject &sale, const QString &pendingId, cons
     }
 
     QJsonObject data;
-    data.insert(QStringLiteral("invoiceNumber"), firstText(sale, {"invoice_name"}, pendingId));
+    data.insert(QStringLiteral("invoiceNumber"), postedName(sale).value_or(pendingId));
     data.insert(QStringLiteral("customerName"), firstText(sale, {"customer_name"}, QStringLiteral("Unknown Customer")));
     data.insert(QStringLiteral("totalAmount"), total);
     data.insert(QStringLiteral("paidAmount"), tendered);
@@ -221,7 +229,8 @@ QJsonObject fromPendingTransaction(const QJsonObject &record)
     }
 
     QJsonObject data;
-    data.insert(QStringLiteral("invoiceNumber"), firstText(record, {"invoice_name", "pendingId"}, QStringLiteral("N/A")));
+    data.insert(QStringLiteral("invoiceNumber"),
+                postedName(record).value_or(firstText(record, {"pendingId"}, QStringLiteral("N/A"))));
     data.insert(QStringLiteral("customerName"), firstText(record, {"customer_name"}, QStringLiteral("Unknown Customer")));
     data.insert(QStringLiteral("totalAmount"), amount(record, "invoiceAmount"));
     data.insert(QStringLiteral("paidAmount"), amount(record, "paid_amount"));

@@ -21,9 +21,10 @@ bool canProceedToStep2(const QList<EditablePurchaseItem> &lines)
 
 double subtotal(const QList<EditablePurchaseItem> &lines)
 {
+    // Added as written, so that paying exactly the total is never "more than the total".
     double sum = 0;
     for (const EditablePurchaseItem &line : lines)
-        sum += line.amount;
+        sum = Decimal::sum(sum, line.amount);
     return sum;
 }
 

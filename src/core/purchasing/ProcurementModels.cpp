@@ -1,8 +1,8 @@
 #include "core/purchasing/ProcurementModels.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
-#include "core/format/Whole.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -92,7 +92,8 @@ QVariant InvoiceLinesModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case Number: return QString::number(index.row() + 1);
     case Item: return Json::present(line, "item_name") ? Json::memberText(line, "item_name") : QStringLiteral("Unknown");
-    case Qty: return QString::number(Whole::fromReal(Json::number(line.value(QLatin1String("qty")))).value_or(0));
+    // Bought in fractions (half a crate): the quantity keeps them, so that QTY × PRICE reads as TOTAL.
+    case Qty: return Decimal::text(Json::number(line.value(QLatin1String("qty"))));
     case Uom: return Json::present(line, "uom") ? Json::memberText(line, "uom") : QStringLiteral("PCS");
     case Price: return Money::formatCurrency(Json::number(line.value(QLatin1String("rate"))));
     case Total: return Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))));

@@ -315,13 +315,27 @@ void ProcurementState::cacheInvoices()
 QCoro::Task<bool> ProcurementState::fetchSupplierBalances()
 {
     QPointer<ProcurementState> self(this);
+    const quint64 generation = ++m_balanceGeneration;
+    ++m_balanceFetchesRunning;
+    Q_EMIT changed();
     ApiRequest req = request(kBalancesFunction);
     ApiReply reply = co_await m_services.api.send(std::move(req));
-    if (!self || reply.error == ApiError::HttpStatus)
+    if (!self)
         co_return false;
+    --m_balanceFetchesRunning;
+    if (reply.error == ApiError::HttpStatus) {
+        Q_EMIT changed();
+        co_return false;
+    }
     if (!reply.ok()) {
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << failureText(reply);
+        Q_EMIT changed();
         co_return false;
+    }
+    // A newer fetch is out (a payment's reload): it brings the later balances.
+    if (generation != m_balanceGeneration) {
+        Q_EMIT changed();
+        co_return true;
     }
     QHash<QString, double> balances;
     for (const QJsonValue &v : reply.messageObject().value(QLatin1String("suppliers")).toArray()) {

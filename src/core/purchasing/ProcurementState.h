@@ -50,8 +50,8 @@ public:
     // still replace what it showed), false when it failed and nothing changed.
     QCoro::Task<bool> fetchInvoices();
     QCoro::Task<bool> fetchSupplierBalances();
-    // After a created purchase or a payment: invoices, then balances; true
-    // only when both loaded.
+    // After a created purchase or a payment, and the header's refresh:
+    // invoices, then balances; true only when both loaded.
     QCoro::Task<bool> refreshData();
     // Sets the range and starts an invoice fetch without waiting for it.
     void setDateRange(const QDateTime &from, const QDateTime &to);
@@ -71,6 +71,7 @@ public:
     QList<QJsonObject> paymentModeMaps() const;
     bool isLoading() const { return m_isLoading; }
     bool isLoadingInvoices() const { return m_invoiceFetchesRunning > 0; }
+    bool isLoadingBalances() const { return m_balanceFetchesRunning > 0; }
     const QString &searchQuery() const { return m_searchQuery; }
     // Takes the search field's text; the query is kept in lower case.
     void setSearchText(const QString &text);
@@ -108,6 +109,8 @@ private:
     bool m_isLoading = false;
     int m_invoiceFetchesRunning = 0;
     quint64 m_invoiceGeneration = 0;
+    int m_balanceFetchesRunning = 0;
+    quint64 m_balanceGeneration = 0;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
     // The sorted list of the current invoices and search, worked out once per change of either.

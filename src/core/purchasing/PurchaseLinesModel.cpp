@@ -68,17 +68,18 @@ void PurchaseLinesModel::apply(int row, const Update &u)
     }
     if (u.qty) {
         l.qty = *u.qty;
-        l.amount = l.qty * l.rate;
+        l.amount = Decimal::product(l.qty, l.rate);
     }
     if (u.rate) {
         l.rate = *u.rate;
-        l.amount = l.qty * l.rate;
+        l.amount = Decimal::product(l.qty, l.rate);
     }
     if (u.uom) {
         l.uom = *u.uom;
         if (l.originalItem) {
-            l.rate = l.originalItem->valuationRate * static_cast<double>(l.originalItem->getConversionFactor(l.uom));
-            l.amount = l.qty * l.rate;
+            l.rate = Decimal::product(l.originalItem->valuationRate,
+                                      static_cast<double>(l.originalItem->getConversionFactor(l.uom)));
+            l.amount = Decimal::product(l.qty, l.rate);
         }
     }
     if (u.originalItem)
@@ -111,7 +112,7 @@ void PurchaseLinesModel::chooseItem(int row, const PurchaseItem &item)
     l.itemName = item.itemName;
     l.uom = item.uom;
     l.rate = item.valuationRate;
-    l.amount = l.qty * l.rate;
+    l.amount = Decimal::product(l.qty, l.rate);
     l.originalItem = item;
     m_texts[row].search = item.itemName;
     syncTexts(row);
@@ -143,7 +144,7 @@ void PurchaseLinesModel::increment(int row)
     if (row < 0 || row >= m_lines.size())
         return;
     Update u;
-    u.qty = m_lines.at(row).qty + 1;
+    u.qty = Decimal::sum(m_lines.at(row).qty, 1);
     updateCartItem(row, u);
 }
 
@@ -152,7 +153,7 @@ void PurchaseLinesModel::decrement(int row)
     if (row < 0 || row >= m_lines.size() || m_lines.at(row).qty - 1 < 1)
         return;
     Update u;
-    u.qty = m_lines.at(row).qty - 1;
+    u.qty = Decimal::sum(m_lines.at(row).qty, -1);
     updateCartItem(row, u);
 }
 

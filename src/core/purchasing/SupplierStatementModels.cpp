@@ -1,9 +1,9 @@
 #include "core/purchasing/SupplierStatementModels.h"
 
 #include "core/accounts/StatementLedger.h"
+#include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
-#include "core/format/Whole.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -89,7 +89,7 @@ QList<QStringList> SupplierInvoiceListModel::itemRows(const QJsonObject &invoice
         const QString code = member(line, "item_code");
         const QString uom = member(line, "uom");
         const double qty = Json::number(line.value(QLatin1String("qty")));
-        out.append({code.isEmpty() ? QStringLiteral("No Item") : code, QString::number(Whole::fromReal(qty).value_or(0)),
+        out.append({code.isEmpty() ? QStringLiteral("No Item") : code, Decimal::text(qty),
                     uom.isEmpty() ? QStringLiteral("EA") : uom, Money::formatCurrency(Json::number(line.value(QLatin1String("rate")))),
                     Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))))});
     }

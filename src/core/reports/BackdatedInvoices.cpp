@@ -1,4 +1,5 @@
 #include "core/reports/BackdatedInvoices.h"
+#include "core/format/Percent.h"
 
 #include "core/format/Json.h"
 #include "core/format/Money.h"
@@ -416,7 +417,7 @@ BackdatedCard card(const QJsonObject &row)
         c.showPaidBar = true;
         const double share = c.paid / c.amount;
         c.paidFraction = std::clamp(share, 0.0, 1.0);
-        c.paidPercent = Whole::fromReal(std::round(share * 100.0)).value_or(0);
+        c.paidPercent = Whole::fromReal(Percent::rounded(share * 100.0)).value_or(0);
     }
 
     const auto posted = SalesRecords::parseLocalDateTime(row.value(QLatin1String("posting_date")));

@@ -1,4 +1,5 @@
 #include "core/reports/SalesSummary.h"
+#include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
 #include "core/format/Json.h"
@@ -124,7 +125,7 @@ RateBand rateBand(double rate)
 
 QString formatPercent(double rate)
 {
-    return QString::number(rate, 'f', 1) + u'%';
+    return Percent::text(rate, 1);
 }
 
 int periodDays(const QDateTime &start, const QDateTime &end)

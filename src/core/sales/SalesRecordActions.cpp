@@ -1,6 +1,7 @@
 #include "core/sales/SalesRecordActions.h"
 
 #include "core/documents/FiscalCode.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/PostFailure.h"
@@ -23,12 +24,10 @@ qint64 whole(const QJsonValue &v)
     return Whole::fromReal(Json::number(v)).value_or(0);
 }
 
+// A text the receipt prints; a value of another kind prints the fallback.
 QString textOr(const QJsonObject &o, const char *key, const QString &fallback)
 {
-    const QJsonValue v = o.value(QLatin1String(key));
-    if (v.isNull() || v.isUndefined())
-        return fallback;
-    return Json::anyText(v, fallback);
+    return ServerText::read(o, key, fallback);
 }
 
 double numberOr(const QJsonObject &o, const char *key, double fallback)
@@ -298,7 +297,7 @@ std::optional<PharmacyReceipt> SalesRecordActions::reprintReceipt(const QJsonObj
     r.taxDetails = taxRows(invoice);
     r.customerName = textOr(invoice, "customer", QStringLiteral("Unknown Customer"));
     // The server's name of the sale, as every receipt of a posted sale prints it.
-    r.invoiceNumber = Json::anyText(invoice.value(QLatin1String("name")));
+    r.invoiceNumber = textOr(invoice, "name", QStringLiteral("N/A"));
     r.changeAmount = 0.0;
     r.status = textOr(invoice, "status", QStringLiteral("Unknown"));
     r.servedBy = textOr(invoice, "owner", QStringLiteral("System"));

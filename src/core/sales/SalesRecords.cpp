@@ -45,8 +45,9 @@ CreditIndex creditIndex(const QList<QJsonObject> &entries)
         for (const QJsonValue &saleValue : listOf(entries.at(u), "sales")) {
             const QJsonObject sale = saleValue.toObject();
             QList<std::pair<int, QString>> &credits = index[textOf(sale, "name")];
+            // A voided sale credits nobody: a payment naming it stays with its report user.
             if (credits.isEmpty() || credits.constLast().first != u)
-                credits.append({u, customUser(sale)});
+                credits.append({u, SalesRecords::isCancelled(sale) ? QString() : customUser(sale)});
         }
     }
     return index;
@@ -84,8 +85,13 @@ struct MovedTotals
     double excessCash = 0.0;
 };
 
+// What a sale credited to another user moves. A voided sale moves nothing:
+// the server's totals already leave it out, so taking it from one user and
+// giving it to another would count it for the wrong person.
 void addSale(MovedTotals &t, const QJsonObject &sale)
 {
+    if (SalesRecords::isCancelled(sale))
+        return;
     if (SalesRecords::isReturn(sale)) {
         t.returns += std::abs(SalesRecords::amount(sale, QStringLiteral("grand_total")));
     } else {

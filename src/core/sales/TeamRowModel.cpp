@@ -1,10 +1,10 @@
 #include "core/sales/TeamRowModel.h"
+#include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
 #include "core/sales/SalesFilters.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRules.h"
-#include "core/format/Whole.h"
 
 #include <cmath>
 
@@ -280,7 +280,7 @@ bool sameRow(const TeamRow &a, const TeamRow &b)
 
 QString TeamRow::percentText(double percent)
 {
-    return QString::number(Whole::fromReal(std::round(percent)).value_or(0)) + u'%';
+    return Percent::text(percent);
 }
 
 TeamContent TeamRowModel::build(const SalesWorkspace &ws, const QDateTime &now)

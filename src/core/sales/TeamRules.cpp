@@ -157,6 +157,9 @@ TeamUserCardFigures userCardFigures(const UserSummary &summary, const SalesRecor
         if (SalesRecords::isReturn(invoice))
             continue;
         f.sales.append(invoice);
+        // A voided sale is listed but adds nothing, as in every other total of the user.
+        if (SalesRecords::isCancelled(invoice))
+            continue;
         const QJsonValue display = invoice.value(QLatin1String("display_amount"));
         const double amount = SalesRecords::toDouble(display.isUndefined() || display.isNull()
                                                          ? invoice.value(QLatin1String("grand_total"))

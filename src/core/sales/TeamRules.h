@@ -84,6 +84,7 @@ std::optional<TeamUserTile> userTile(const QString &email, const QList<UserSumma
                                      const SalesRecordsByUser &expensesByUser);
 
 // `filteredInvoices`: the user's invoices under the status filter and search.
+// A voided sale is listed among the sales but adds to no figure.
 TeamUserCardFigures userCardFigures(const UserSummary &summary, const SalesRecordList &filteredInvoices,
                                     const SalesRecordList &payments);
 

@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -65,6 +66,23 @@ QString memberText(const QJsonValue &member)
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
+QStringList linesOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Writes the lines whole, or removes the file when there are none.
+bool writeLines(const QString &path, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return !QFileInfo::exists(path) || QFile::remove(path);
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(lines.join(u'\n').toUtf8()) >= 0 && file.commit();
+}
+
 } // namespace
 
 KeptCopies::KeptCopies(const QString &storeFile, QList<KeptValue> values)
@@ -119,10 +137,13 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
         return false;
     }
     const QList<CopyFile> existing = listCopies(folder);
+    const QStringList gone = goneNames(value);
     QSet<QString> kept;
     qint64 last = 0;
     for (const CopyFile &c : existing) {
-        kept.insert(c.stem);
+        // A copy counted as removed holds nothing: an entry equal to it gets a copy of its own.
+        if (!gone.contains(c.name))
+            kept.insert(c.stem);
         last = std::max(last, c.order);
     }
     const QStringList stems = stemsOf(entries);
@@ -141,29 +162,54 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
     return true;
 }
 
-void KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) const
+bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) const
 {
     const QString folder = folderOf(value);
     const QList<CopyFile> existing = listCopies(folder);
+    const QStringList gone = goneNames(value);
     QSet<QString> wanted;
     for (const QString &stem : stemsOf(entries))
         wanted.insert(stem);
     QSet<QString> staying;
     for (const CopyFile &c : existing)
-        if (wanted.contains(c.stem))
+        if (wanted.contains(c.stem) && !gone.contains(c.name))
             staying.insert(c.name);
-    // Also what an interrupted write left half-made.
-    const QStringList names = QDir(folder).entryList(QDir::Files);
-    for (const QString &name : names)
-        if (!staying.contains(name) && !QFile::remove(folder + u'/' + name))
-            qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot remove the kept copy" << name;
+    // Also what an interrupted write left half-made, and what could not be removed before.
+    QStringList stillThere;
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (staying.contains(name) || QFile::remove(folder + u'/' + name))
+            continue;
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot remove the kept copy" << name << "of" << value.key
+                                     << "; it counts as removed and is tried again";
+        stillThere.append(name);
+    }
+    // The entries' order: a copy rewritten later (a retried sale) keeps its place.
+    const QStringList order = stemsOf(entries);
+    if (order != linesOf(orderFileOf(value)))
+        writeLines(orderFileOf(value), order);
+    // Its sale has left: named as gone, it is never read back, whatever happens to the store.
+    if (stillThere == gone)
+        return true;
+    return setGoneNames(value, stillThere);
 }
 
 QStringList KeptCopies::entries(const KeptValue &value) const
 {
     const QString folder = folderOf(value);
+    const QStringList gone = goneNames(value);
+    // In the order the value last held them; copies it never held after them.
+    QList<CopyFile> copies = listCopies(folder);
+    const QStringList order = linesOf(orderFileOf(value));
+    const auto place = [&order](const CopyFile &c) {
+        const qsizetype at = order.indexOf(c.stem);
+        return at < 0 ? order.size() : at;
+    };
+    std::stable_sort(copies.begin(), copies.end(), [&place](const CopyFile &a, const CopyFile &b) { return place(a) < place(b); });
     QStringList out;
-    for (const CopyFile &c : listCopies(folder)) {
+    for (const CopyFile &c : std::as_const(copies)) {
+        if (gone.contains(c.name))
+            continue;
         QFile file(folder + u'/' + c.name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
@@ -178,4 +224,52 @@ QStringList KeptCopies::entries(const KeptValue &value) const
         out.append(QString::fromUtf8(bytes));
     }
     return out;
+}
+
+bool KeptCopies::keepsCopies(const KeptValue &value) const
+{
+    return QFileInfo(folderOf(value)).isDir();
+}
+
+bool KeptCopies::readsWhole(const KeptValue &value, QChar type, const QString &text) const
+{
+    const QStringList gone = goneNames(value);
+    QSet<QString> copied;
+    for (const CopyFile &c : listCopies(folderOf(value)))
+        if (!gone.contains(c.name))
+            copied.insert(c.stem);
+    // Without copies there is nothing to tell it by, nor to bring back.
+    if (copied.isEmpty())
+        return true;
+    const std::optional<QStringList> stored = entriesOf(value, type, text);
+    if (!stored)
+        return false;
+    for (const QString &stem : stemsOf(*stored))
+        if (!copied.contains(stem))
+            return false;
+    return true;
+}
+
+QString KeptCopies::goneFileOf(const KeptValue &value) const
+{
+    return m_folder + u'/' + value.key + QStringLiteral(".gone");
+}
+
+QString KeptCopies::orderFileOf(const KeptValue &value) const
+{
+    return m_folder + u'/' + value.key + QStringLiteral(".order");
+}
+
+QStringList KeptCopies::goneNames(const KeptValue &value) const
+{
+    return linesOf(goneFileOf(value));
+}
+
+bool KeptCopies::setGoneNames(const KeptValue &value, const QStringList &names) const
+{
+    if (writeLines(goneFileOf(value), names))
+        return true;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot name the kept copies of" << value.key
+                                 << "that could not be removed";
+    return false;
 }

@@ -24,6 +24,10 @@ struct KeptValue
 // A copy is written once, complete or not at all, before the store's row
 // holds its entry, and removed once the row no longer does; so the copies
 // hold at least what the row holds. The order is that of first keeping.
+// A copy that could not be removed is named in `<store>.kept/<key>.gone`:
+// it counts as removed (never read back) and its removal is tried again.
+// `<store>.kept/<key>.order` keeps the order in which the value last held its
+// entries, so that a copy written again later is read back in its place.
 // One writer per key at a time; the object itself never changes, so workers
 // may use copies of it.
 class KeptCopies
@@ -43,13 +47,28 @@ public:
 
     // Writes a copy of each entry that has none. False when one could not be written.
     bool keep(const KeptValue &value, const QStringList &entries) const;
-    // Removes every copy of an entry that is not among these.
-    void keepOnly(const KeptValue &value, const QStringList &entries) const;
+    // Removes every copy of an entry that is not among these (and tries again
+    // those whose removal failed before). False when one could not be removed
+    // nor named as gone.
+    bool keepOnly(const KeptValue &value, const QStringList &entries) const;
     // The kept entries, in their order; a copy that cannot be read is skipped.
     QStringList entries(const KeptValue &value) const;
+    // Whether copies of this value have ever been kept (its folder exists):
+    // a store written before copies were kept has none.
+    bool keepsCopies(const KeptValue &value) const;
+    // Whether a stored value (type letter and text) holds all it should: false
+    // when copies are kept and the value does not read in the key's form, or
+    // holds an entry without a copy (an entry is never stored before its copy,
+    // so such an entry is one that damage changed). Copies of entries it no
+    // longer holds are no sign of damage: a write cut short leaves them.
+    bool readsWhole(const KeptValue &value, QChar type, const QString &text) const;
 
 private:
     QString folderOf(const KeptValue &value) const;
+    QString goneFileOf(const KeptValue &value) const;
+    QString orderFileOf(const KeptValue &value) const;
+    QStringList goneNames(const KeptValue &value) const;
+    bool setGoneNames(const KeptValue &value, const QStringList &names) const;
 
     QString m_folder;
     QList<KeptValue> m_values;

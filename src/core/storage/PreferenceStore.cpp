@@ -4,7 +4,9 @@
 #include "core/platform/Logging.h"
 
 #include <QAtomicInteger>
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QUrl>
@@ -15,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include "core/platform/Worker.h"
 
 #include <algorithm>
@@ -45,30 +48,118 @@ const char *const kSideFiles[] = {"-wal", "-shm", "-journal"};
 // its one file (no write-ahead log), so that moving that file moves it all.
 enum class Access { ReadWrite, Build, ReadOnly, Immutable };
 
-// Whether the table is missing or has the shape this store reads and writes:
-// exactly `key` (the primary key), `type` and `value`. A table of another shape
-// would open, but refuse every write.
+// A table definition with its spelling evened out: case, spaces, and the
+// "IF NOT EXISTS" that SQLite leaves out of what it keeps.
+QString definitionOf(QString sql)
+{
+    sql = sql.toLower().replace(QStringLiteral("if not exists"), QString()).simplified();
+    for (const char *mark : {"(", ")", ","})
+        sql.replace(QLatin1String(" ") + QLatin1String(mark), QLatin1String(mark))
+            .replace(QLatin1String(mark) + QLatin1String(" "), QLatin1String(mark));
+    return sql;
+}
+
+// Whether the table is missing or is exactly the one this store makes (as
+// openConnection creates it), with nothing attached to it but the key's own
+// index. A table of another shape, with constraints or triggers of its own,
+// would open but refuse some or every write.
 bool hasOwnShape(QSqlDatabase db)
 {
+    static const QString own = definitionOf(QStringLiteral(
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT)"));
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(prefs)")))
+    if (!q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE lower(tbl_name) = 'prefs'")))
         return false;
-    QStringList columns;
-    QStringList primary;
+    bool table = false;
+    QStringList foreign;
     while (q.next()) {
-        const QString name = q.value(1).toString().toLower();
-        columns << name;
-        if (q.value(5).toInt() > 0)
-            primary << name;
+        const QString type = q.value(0).toString();
+        const QString sql = q.value(2).toString();
+        if (type == QLatin1String("table")) {
+            table = true;
+            if (definitionOf(sql) != own)
+                foreign << sql.simplified();
+        } else if (!(type == QLatin1String("index") && q.value(2).isNull())) {
+            foreign << type + u' ' + q.value(1).toString();
+        }
     }
-    if (columns.isEmpty())
+    if (q.lastError().isValid())
+        return false;
+    if (!table || foreign.isEmpty())
         return true;
-    columns.sort();
-    const bool own = columns == QStringList{QStringLiteral("key"), QStringLiteral("type"), QStringLiteral("value")} &&
-                     primary == QStringList{QStringLiteral("key")};
-    if (!own)
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences table has another shape:" << columns.join(u',');
-    return own;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences table has another shape:" << foreign.join(QStringLiteral("; "));
+    return false;
+}
+
+// Pages a removed value leaves free go back to the disk when asked
+// (giveBackFreeSpace), and the write-ahead log is cut back to a few pages
+// whenever it starts over, instead of staying as long as the largest write
+// ever made. The free-page mode takes on a new file only before its table and
+// its journal mode exist; a store made without it gets it from
+// switchOnFreeSpaceReturn.
+constexpr int kIncrementalVacuum = 2;
+constexpr qint64 kWalKeptBytes = 4 * 1024 * 1024;
+
+std::optional<qint64> pragmaNumber(QSqlDatabase db, const QString &name)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA ") + name) || !q.next())
+        return std::nullopt;
+    return q.value(0).toLongLong();
+}
+
+void keepFilesNearWhatTheyHold(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    // Only on a file without a table: on any other, setting the mode writes
+    // to the file (its header), and a file found damaged must stay untouched.
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) == 0 && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+        && q.next() && q.value(0).toInt() == 0)
+        q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL"));
+    q.exec(QStringLiteral("PRAGMA journal_size_limit=%1").arg(kWalKeptBytes));
+}
+
+// Free pages go back in steps of this many, each step a transaction of its
+// own with a pause after it, so that a write on another connection (a sale
+// being held) waits for one short step at most instead of the whole: the
+// pause is longer than the longest sleep of SQLite's busy wait, so a waiting
+// write always tries again within it.
+constexpr int kPagesPerStep = 4096;
+constexpr unsigned long kPauseBetweenStepsMs = 110;
+
+bool giveBackFreeSpace(QSqlDatabase db)
+{
+    bool ok = true;
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) == kIncrementalVacuum) {
+        const qint64 free = pragmaNumber(db, QStringLiteral("freelist_count")).value_or(0);
+        // Bounded: pages another connection frees meanwhile wait for the next time.
+        for (qint64 left = free; left > 0 && ok;) {
+            const qint64 step = std::min<qint64>(left, kPagesPerStep);
+            ok = db.transaction();
+            QSqlQuery q(db);
+            // Each run of the pragma gives back one page (the driver steps it once).
+            ok = ok && q.prepare(QStringLiteral("PRAGMA incremental_vacuum(1)"));
+            for (qint64 i = 0; i < step && ok; ++i)
+                ok = q.exec();
+            q.finish();
+            if (!ok) {
+                qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot give free pages back:" << q.lastError().text();
+                db.rollback();
+                break;
+            }
+            ok = db.commit();
+            left -= step;
+            if (left > 0)
+                QThread::msleep(kPauseBetweenStepsMs);
+        }
+    }
+    // Waits (within the busy timeout) for readers of older writes, then cuts the log to nothing.
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !q.next() || q.value(0).toInt() != 0) {
+        qCDebug(lcPrefs).noquote() << "The write-ahead log could not be cut back now";
+        return false;
+    }
+    return ok;
 }
 
 bool openConnection(const QString &name, const QString &file, Access access = Access::ReadWrite)
@@ -94,6 +185,7 @@ bool openConnection(const QString &name, const QString &file, Access access = Ac
     // A table of another shape is left as it is, to be salvaged.
     if (!hasOwnShape(db))
         return false;
+    keepFilesNearWhatTheyHold(db);
     q.exec(access == Access::Build ? QStringLiteral("PRAGMA journal_mode=DELETE") : QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS prefs ("
@@ -110,8 +202,9 @@ QChar typeLetter(const QString &type)
 }
 
 // The entries of a kept value that the store holds (none when it holds no
-// row); nothing when the store cannot be read or holds another form.
-std::optional<QStringList> storedEntries(QSqlDatabase db, const KeptValue &value)
+// row); nothing when the store cannot be read, holds another form, or holds
+// a value that does not read whole (its copies must not follow damage).
+std::optional<QStringList> storedEntries(QSqlDatabase db, const KeptCopies &copies, const KeptValue &value)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
@@ -119,8 +212,30 @@ std::optional<QStringList> storedEntries(QSqlDatabase db, const KeptValue &value
     if (!q.exec())
         return std::nullopt;
     if (!q.next())
-        return QStringList();
-    return KeptCopies::entriesOf(value, typeLetter(q.value(0).toString()), q.value(1).toString());
+        return q.lastError().isValid() ? std::nullopt : std::optional<QStringList>(QStringList());
+    const QChar type = typeLetter(q.value(0).toString());
+    const QString text = q.value(1).toString();
+    if (!copies.readsWhole(value, type, text))
+        return std::nullopt;
+    return KeptCopies::entriesOf(value, type, text);
+}
+
+// A kept value's row: missing, reading whole, or damaged (it cannot be read,
+// or does not hold what its copies say it holds).
+enum class KeptRow { Missing, Whole, Damaged };
+
+KeptRow keptRowOf(QSqlDatabase db, const KeptCopies &copies, const KeptValue &value)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
+    q.addBindValue(value.key);
+    if (!q.exec())
+        return KeptRow::Damaged;
+    if (!q.next())
+        return q.lastError().isValid() ? KeptRow::Damaged : KeptRow::Missing;
+    return copies.readsWhole(value, typeLetter(q.value(0).toString()), q.value(1).toString()) ? KeptRow::Whole
+                                                                                             : KeptRow::Damaged;
 }
 
 // What a write stores of one kept value: its entries (none when removed).
@@ -151,7 +266,7 @@ bool writeWithCopies(const KeptCopies &copies, QSqlDatabase db, const QList<Kept
     for (const KeptChange &c : changes) {
         if (ok)
             copies.keepOnly(c.value, c.entries);
-        else if (const std::optional<QStringList> stored = storedEntries(db, c.value))
+        else if (const std::optional<QStringList> stored = storedEntries(db, copies, c.value))
             copies.keepOnly(c.value, *stored);
     }
     return ok;
@@ -335,23 +450,29 @@ QList<SalvagedRow> salvageRows(const QString &file)
     return rows;
 }
 
-// Adds, from their copies, the kept values that salvage could not read in
-// their form. Answers how many entries the kept values hold in all.
-int addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies)
+// Adds, from their copies, the kept values that salvage could not read whole.
+// With `copiesWin` the rows come from an older copy of the store, and the
+// copies, which followed every write since, hold what the values are now (a
+// sale that left since never comes back from it). Answers how many entries
+// the kept values hold in all.
+int addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bool copiesWin = false)
 {
     int entries = 0;
     for (const KeptValue &value : copies.values()) {
         auto row = std::find_if(rows.begin(), rows.end(), [&value](const SalvagedRow &r) { return r.key == value.key; });
-        // A row that reads is what the store held: the copies hold more only
-        // when a write was cut short between the row and the copies.
-        if (row != rows.end()) {
-            if (const auto stored = KeptCopies::entriesOf(value, typeLetter(row->type), row->value)) {
+        const bool fromCopies = copiesWin && copies.keepsCopies(value);
+        // A row that reads whole is what the store held: the copies hold more
+        // only when a write was cut short between the row and the copies.
+        if (row != rows.end() && !fromCopies) {
+            const QChar type = typeLetter(row->type);
+            const auto stored = KeptCopies::entriesOf(value, type, row->value);
+            if (stored && copies.readsWhole(value, type, row->value)) {
                 entries += static_cast<int>(stored->size());
                 continue;
             }
         }
         const QStringList kept = copies.entries(value);
-        if (kept.isEmpty())
+        if (kept.isEmpty() && !(fromCopies && row != rows.end()))
             continue;
         const auto [type, text] = KeptCopies::storedForm(value, kept);
         if (row != rows.end())
@@ -363,11 +484,17 @@ int addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies)
     return entries;
 }
 
+// Why the last write of the rows below on this thread was refused, as SQLite
+// tells it: said to the user when the store has to stay closed.
+thread_local QString t_refusal;
+
 // All the rows or none, in one transaction.
 bool writeRows(QSqlDatabase db, const QList<SalvagedRow> &rows)
 {
-    if (!db.transaction())
+    if (!db.transaction()) {
+        t_refusal = db.lastError().text();
         return false;
+    }
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)"));
     for (const SalvagedRow &r : rows) {
@@ -375,12 +502,17 @@ bool writeRows(QSqlDatabase db, const QList<SalvagedRow> &rows)
         q.addBindValue(r.type);
         q.addBindValue(r.value);
         if (!q.exec()) {
-            qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << q.lastError().text();
+            t_refusal = q.lastError().text();
+            qCWarning(lcPrefs).noquote() << LogSym::Error << "Write failed:" << t_refusal;
             db.rollback();
             return false;
         }
     }
-    return db.commit();
+    if (db.commit())
+        return true;
+    t_refusal = db.lastError().text();
+    db.rollback();
+    return false;
 }
 
 // The rows salvaged from a damaged file, with the notice that tells of them
@@ -452,6 +584,23 @@ QString asideNameOf(const QString &file)
     return aside;
 }
 
+// A damaged copy is salvaged once: an empty file beside it says it was. The
+// store names it too (kSalvagedFromKey), but a store can be lost again.
+const QString kSalvagedMark = QStringLiteral(".salvaged");
+
+bool isSalvaged(const QString &copy)
+{
+    return QFileInfo::exists(copy + kSalvagedMark);
+}
+
+void markSalvaged(const QString &copy)
+{
+    QFile mark(copy + kSalvagedMark);
+    // Empty: made even on a nearly full disk.
+    if (!mark.open(QIODevice::WriteOnly))
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot mark the damaged copy as salvaged:" << copy;
+}
+
 // Runs fn with a connection of its own on the calling (worker) thread.
 template <typename Fn>
 auto withWorkerConnection(const QString &file, bool readOnly, Fn fn) -> decltype(fn(QSqlDatabase()))
@@ -496,13 +645,16 @@ PreferenceStore::PreferenceStore(QString filePath, QList<KeptValue> kept)
                 m_open = openConnection(m_connection, m_filePath, Access::Immutable);
             }
         }
+        readKeptFromCopies();
         return;
     }
+    t_refusal.clear();
     // What a recovery cut short was making: its damaged file is still in
     // place, or aside beside an empty store, and is salvaged again below.
     removeStore(freshFileOf(m_filePath));
 
-    m_open = openConnection(m_connection, m_filePath) && isHealthy(QSqlDatabase::database(m_connection, false));
+    m_open = openConnection(m_connection, m_filePath) && isHealthy(QSqlDatabase::database(m_connection, false)) &&
+             keptValuesReadWhole();
     if (!m_open) {
         if (exists)
             recoverDamagedFile();
@@ -511,13 +663,80 @@ PreferenceStore::PreferenceStore(QString filePath, QList<KeptValue> kept)
     }
     if (m_open)
         keepCopiesOfStoredValues();
+    else
+        readKeptFromCopies();
+    if (m_open && !m_readOnly)
+        switchOnFreeSpaceReturn();
 }
 
-void PreferenceStore::closeUnsalvaged(const QString &source)
+// A store made before free pages were given back holds on to every page it
+// ever used, and only a rewrite of the whole file changes that. It is done
+// once, here at open, before anything can write to the store, so that no held
+// or queued sale has to wait for it or can be refused meanwhile. The rewrite
+// is one transaction: cut short (a full disk, a power cut), the store stays as
+// it was, and the next open tries again.
+void PreferenceStore::switchOnFreeSpaceReturn()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (pragmaNumber(db, QStringLiteral("auto_vacuum")) != 0)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    const qint64 before = QFileInfo(m_filePath).size();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA auto_vacuum=INCREMENTAL")) || !q.exec(QStringLiteral("VACUUM"))) {
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot switch the preferences to giving free pages back:"
+                                     << q.lastError().text();
+        return;
+    }
+    q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    qCInfo(lcPrefs).noquote() << LogSym::Ok << "Preferences rewritten to give free pages back:" << before << "->"
+                              << QFileInfo(m_filePath).size() << "bytes in" << timer.elapsed() << "ms";
+}
+
+void PreferenceStore::closeUnsalvaged(const QString &source, QString cause)
 {
     closeConnection(m_connection);
     m_open = false;
     m_unsalvaged = source;
+    m_unsalvagedCause = cause.isNull() ? t_refusal : std::move(cause);
+}
+
+// A kept value that does not read whole is damage the page checks cannot see
+// (a zeroed or overwritten page in the middle of its text): the store is
+// salvaged as a damaged one, its copies bringing the value back.
+bool PreferenceStore::keptValuesReadWhole() const
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    for (const KeptValue &value : m_kept.values()) {
+        if (keptRowOf(db, m_kept, value) == KeptRow::Damaged) {
+            qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences value" << value.key
+                                         << "does not read whole";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The store cannot give its kept values (it cannot be opened, stays closed or
+// is read-only over a damaged or emptied file): they are read from their
+// copies, so that no held or queued sale is hidden.
+void PreferenceStore::readKeptFromCopies()
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    for (const KeptValue &value : m_kept.values()) {
+        if (m_open && keptRowOf(db, m_kept, value) == KeptRow::Whole)
+            continue;
+        const QStringList kept = m_kept.entries(value);
+        if (kept.isEmpty())
+            continue;
+        const auto [type, text] = KeptCopies::storedForm(value, kept);
+        m_fromCopies.insert(value.key, {type, text});
+        m_fromCopiesEntries += static_cast<int>(kept.size());
+    }
+    if (m_fromCopiesEntries > 0)
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Held and queued sales read from their copies:"
+                                     << m_fromCopiesEntries << "entries";
 }
 
 void PreferenceStore::recoverDamagedFile()
@@ -544,7 +763,8 @@ void PreferenceStore::recoverDamagedFile()
     if (!moveStore(m_filePath, aside)) {
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot move the damaged preferences aside";
         QFile::remove(fresh);
-        closeUnsalvaged(QFileInfo::exists(m_filePath) ? m_filePath : aside);
+        closeUnsalvaged(QFileInfo::exists(m_filePath) ? m_filePath : aside,
+                        QStringLiteral("the damaged file could not be moved aside"));
         return;
     }
     m_connection = nextConnectionName();
@@ -553,11 +773,12 @@ void PreferenceStore::recoverDamagedFile()
         // The fresh store is whole wherever it is: in place, the next start
         // opens it; else the next start finds none and salvages the damaged copy.
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot put fresh preferences in place";
-        closeUnsalvaged(aside);
+        closeUnsalvaged(aside, QStringLiteral("the fresh store could not be put in place"));
         return;
     }
     qCWarning(lcPrefs).noquote() << LogSym::Warn << "Recovered" << recovery.recoveredKeys.size()
                                  << "preferences; damaged copy kept at" << aside;
+    markSalvaged(aside);
     m_recovery = std::move(recovery);
 }
 
@@ -570,16 +791,17 @@ bool PreferenceStore::salvageLeftDamagedCopy()
     const QFileInfo info(m_filePath);
     QStringList names =
         info.absoluteDir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files, QDir::Name);
-    names.removeIf([](const QString &name) {
+    names.removeIf([&info](const QString &name) {
         return std::any_of(std::begin(kSideFiles), std::end(kSideFiles),
-                           [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); });
+                           [&name](const char *suffix) { return name.endsWith(QLatin1String(suffix)); }) ||
+               name.endsWith(kSalvagedMark) || isSalvaged(info.absoluteDir().filePath(name));
     });
     if (names.isEmpty())
         return false;
     const QString copy = info.absoluteDir().filePath(names.last());
     qCWarning(lcPrefs).noquote() << LogSym::Warn << "Preferences are empty beside a damaged copy:" << copy;
     QList<SalvagedRow> rows = salvageRows(copy);
-    const int keptEntries = addKeptValues(rows, m_kept);
+    const int keptEntries = addKeptValues(rows, m_kept, true);
     Recovery recovery{copy, {}};
     rows = salvageRecord(std::move(rows), keptEntries, copy, &recovery.recoveredKeys);
     if (!writeRows(QSqlDatabase::database(m_connection, false), rows)) {
@@ -589,6 +811,7 @@ bool PreferenceStore::salvageLeftDamagedCopy()
     }
     qCWarning(lcPrefs).noquote() << LogSym::Warn << "Recovered" << recovery.recoveredKeys.size()
                                  << "preferences from" << copy;
+    markSalvaged(copy);
     m_recovery = std::move(recovery);
     return true;
 }
@@ -633,7 +856,7 @@ void PreferenceStore::keepCopiesOfStoredValues()
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     for (const KeptValue &value : m_kept.values()) {
-        const std::optional<QStringList> stored = storedEntries(db, value);
+        const std::optional<QStringList> stored = storedEntries(db, m_kept, value);
         if (stored && m_kept.keep(value, *stored))
             m_kept.keepOnly(value, *stored);
     }
@@ -641,23 +864,50 @@ void PreferenceStore::keepCopiesOfStoredValues()
 
 std::optional<QString> PreferenceStore::takeStartupNotice()
 {
+    const QString fromCopies =
+        m_fromCopiesEntries > 0
+            ? QStringLiteral(" The held and queued sales were read from the copies kept beside it: %1.")
+                  .arg(Counted::of(m_fromCopiesEntries, QStringLiteral("held or queued sale"),
+                                   QStringLiteral("held or queued sales")))
+            : QString();
     if (!m_unsalvaged.isEmpty())
-        return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2; the disk "
-                              "may be full. Nothing was removed, and the next start tries again. Sales can only be "
-                              "completed while the server can be reached.")
+        return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2 (%3). "
+                              "Nothing was removed, and the next start tries again. Sales can only be completed "
+                              "while the server can be reached.%4")
             .arg(QDir::toNativeSeparators(m_filePath),
                  m_unsalvaged == m_filePath
                      ? QStringLiteral("is damaged and could not be replaced")
                      : QStringLiteral("is damaged or empty, and what it held (kept at %1) could not be brought back")
-                           .arg(QDir::toNativeSeparators(m_unsalvaged)));
+                           .arg(QDir::toNativeSeparators(m_unsalvaged)),
+                 m_unsalvagedCause.isEmpty() ? QStringLiteral("the disk may be full") : m_unsalvagedCause, fromCopies);
     if (m_readOnly || !m_open)
         return QStringLiteral("This computer cannot keep offline sales: the settings store at %1 %2. Sales can only "
-                              "be completed while the server can be reached.")
+                              "be completed while the server can be reached.%3")
             .arg(QDir::toNativeSeparators(m_filePath),
-                 m_readOnly ? QStringLiteral("is read-only") : QStringLiteral("cannot be opened"));
+                 m_readOnly ? QStringLiteral("is read-only") : QStringLiteral("cannot be opened"), fromCopies);
+    return takeRecoveryNotice();
+}
+
+// The recovery notice is taken out of the store once told. When the store
+// refuses even that (a nearly full disk), an empty file beside it says it was
+// told, so that it is not told again; its removal is tried at the next start.
+std::optional<QString> PreferenceStore::takeRecoveryNotice()
+{
     const std::optional<QString> notice = getString(kRecoveryNoticeKey);
-    if (notice)
-        remove(kRecoveryNoticeKey);
+    if (!notice)
+        return notice;
+    const QString told = m_filePath + QStringLiteral(".told-") +
+        QString::fromLatin1(QCryptographicHash::hash(notice->toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    if (QFileInfo::exists(told)) {
+        if (remove(kRecoveryNoticeKey))
+            QFile::remove(told);
+        return std::nullopt;
+    }
+    if (!remove(kRecoveryNoticeKey)) {
+        QFile mark(told);
+        if (!mark.open(QIODevice::WriteOnly))
+            qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot note that the recovery notice was told";
+    }
     return notice;
 }
 
@@ -669,6 +919,8 @@ PreferenceStore::~PreferenceStore()
 
 std::optional<QString> PreferenceStore::read(const QString &key, QChar type) const
 {
+    if (const auto copied = m_fromCopies.constFind(key); copied != m_fromCopies.cend())
+        return copied->first == type ? std::optional<QString>(copied->second) : std::nullopt;
     if (!m_open)
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -700,8 +952,14 @@ std::optional<QStringList> PreferenceStore::getStringList(const QString &key) co
     const auto raw = read(key, kList);
     if (!raw)
         return std::nullopt;
+    // A text that is no list is damage, not an empty list.
+    const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8());
+    if (!doc.isArray()) {
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Preferences value" << key << "is not a list";
+        return std::nullopt;
+    }
     QStringList out;
-    const QJsonArray arr = QJsonDocument::fromJson(raw->toUtf8()).array();
+    const QJsonArray arr = doc.array();
     for (const auto &v : arr)
         out << v.toString();
     return out;
@@ -760,6 +1018,8 @@ bool PreferenceStore::remove(const QString &key)
 
 bool PreferenceStore::contains(const QString &key) const
 {
+    if (m_fromCopies.contains(key))
+        return true;
     if (!m_open)
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -942,6 +1202,16 @@ QCoro::Task<bool> PreferenceStore::setStringListAsync(const QString &key, QStrin
             return writeWithCopies(kept, db, changes, [&] { return upsertRow(db, key, kList, text); });
         });
     };
+    const bool ok = co_await runInWorker(std::move(work));
+    co_return ok;
+}
+
+QCoro::Task<bool> PreferenceStore::giveBackFreeSpaceAsync()
+{
+    if (!m_open || m_readOnly)
+        co_return false;
+    const QString file = m_filePath;
+    auto work = [file]() { return withWorkerConnection(file, false, [](QSqlDatabase db) { return giveBackFreeSpace(db); }); };
     const bool ok = co_await runInWorker(std::move(work));
     co_return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "core/storage/KeptCopies.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -90,13 +91,22 @@ public:
     // same key may land in any order, so the caller keeps one in flight.
     QCoro::Task<bool> setStringListAsync(const QString &key, QStringList value);
     QCoro::Task<bool> applyAsync(Batch batch);
+    // Gives the pages that removed values left free back to the disk and cuts
+    // the write-ahead log back, on a worker, in short steps (a write on
+    // another connection waits for one step at most). Worth it after a large
+    // value was replaced or removed; false when something was left for later.
+    QCoro::Task<bool> giveBackFreeSpaceAsync();
 
 private:
     void recoverDamagedFile();
     bool salvageLeftDamagedCopy();
     void restoreMissingKeptValues();
     void keepCopiesOfStoredValues();
-    void closeUnsalvaged(const QString &source);
+    void switchOnFreeSpaceReturn();
+    void closeUnsalvaged(const QString &source, QString cause = {});
+    bool keptValuesReadWhole() const;
+    void readKeptFromCopies();
+    std::optional<QString> takeRecoveryNotice();
     std::optional<QString> read(const QString &key, QChar type) const;
     bool write(const QString &key, QChar type, const QString &value);
 
@@ -109,5 +119,10 @@ private:
     // a damaged copy or the kept copies): the store stays closed, so that no
     // write can replace what is still to come back.
     QString m_unsalvaged;
+    QString m_unsalvagedCause; // why it could not be replaced, as SQLite said
+    // Kept values read from their copies because the store cannot give them
+    // (type letter and text by key); how many entries they hold.
+    QHash<QString, std::pair<QChar, QString>> m_fromCopies;
+    int m_fromCopiesEntries = 0;
     std::optional<Recovery> m_recovery;
 };

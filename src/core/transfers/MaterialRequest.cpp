@@ -163,6 +163,11 @@ qint64 MaterialRequestLine::wholeQty() const
     return Whole::fromReal(qty).value_or(0);
 }
 
+double MaterialRequestLine::shownQty() const
+{
+    return Whole::fromReal(qty) ? qty : 0.0;
+}
+
 // ---------------------------------------------------------------- request
 
 std::optional<MaterialRequest> MaterialRequest::fromJson(const QJsonObject &map, const QDateTime &now, QString *error)
@@ -269,9 +274,9 @@ qint64 MaterialRequest::totalQuantity() const
 
 QString MaterialRequest::totalQuantityText() const
 {
-    QList<QPair<qint64, QString>> quantities;
+    QList<QPair<double, QString>> quantities;
     for (const MaterialRequestLine &line : items)
-        quantities.append({line.wholeQty(), line.uom});
+        quantities.append({line.shownQty(), line.uom});
     return QuantityTotal::text(quantities);
 }
 

@@ -56,6 +56,9 @@ struct MaterialRequestLine
     // The requested quantity cut toward zero to a whole number; 0 when it is
     // beyond what a whole number can hold exactly (Whole::fromReal).
     qint64 wholeQty() const;
+    // The quantity with its fraction, as people read it; 0 when it is beyond
+    // what a whole number holds exactly, like wholeQty().
+    double shownQty() const;
 };
 
 // The sections of the requests viewer, in their order.

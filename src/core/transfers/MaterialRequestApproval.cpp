@@ -1,6 +1,8 @@
 #include "core/transfers/MaterialRequestApproval.h"
 
 #include <QHash>
+#include <algorithm>
+#include <functional>
 #include <QJsonArray>
 
 namespace MaterialRequestApproval {
@@ -31,6 +33,9 @@ std::optional<QString> check(const MaterialRequest &request, const QStringList &
 {
     if (sourceWarehouse.isEmpty())
         return QStringLiteral("Please select a source warehouse");
+    for (const MaterialRequestLine &line : request.items)
+        if (line.warehouse == sourceWarehouse)
+            return QStringLiteral("Source and target warehouses cannot be the same");
     for (qsizetype i = 0; i < request.items.size(); ++i) {
         const MaterialRequestLine &line = request.items.at(i);
         const qint64 qty = readWhole(fields.value(i));
@@ -42,31 +47,77 @@ std::optional<QString> check(const MaterialRequest &request, const QStringList &
     return std::nullopt;
 }
 
+QList<SplitItem> splitItems(const MaterialRequest &request, const QStringList &fields)
+{
+    QList<SplitItem> items;
+    QHash<QString, qsizetype> at;
+    QList<bool> differ;
+    for (int i = 0; i < request.items.size(); ++i) {
+        const QString &code = request.items.at(i).itemCode;
+        const qint64 qty = readWhole(fields.value(i));
+        const auto found = at.constFind(code);
+        if (found == at.cend()) {
+            at.insert(code, items.size());
+            items.append(SplitItem{code, {i}, qty});
+            differ.append(false);
+            continue;
+        }
+        SplitItem &item = items[found.value()];
+        if (qty != readWhole(fields.value(item.lines.first())))
+            differ[found.value()] = true;
+        item.lines.append(i);
+        item.carried = std::min(item.carried, qty);
+    }
+    QList<SplitItem> out;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (differ.at(i))
+            out.append(items.at(i));
+    return out;
+}
+
+QStringList carriedFields(const MaterialRequest &request, const QStringList &fields)
+{
+    QStringList out = fields;
+    while (out.size() < request.items.size())
+        out.append(QString());
+    for (const SplitItem &item : splitItems(request, fields))
+        for (int line : item.lines)
+            out[line] = QString::number(item.carried);
+    return out;
+}
+
+QString splitMessage(const MaterialRequest &request, const QStringList &fields, const QList<SplitItem> &split)
+{
+    const auto lineList = [&request](const QList<int> &lines, const std::function<qint64(int)> &qty) {
+        QStringList parts;
+        for (int line : lines)
+            parts << QStringLiteral("%1 %2").arg(qty(line)).arg(request.items.at(line).uom.toUpper());
+        return parts.join(QStringLiteral(", "));
+    };
+    QStringList items;
+    for (const SplitItem &item : split) {
+        items << QStringLiteral("%1 is on %2 lines with different quantities (%3); it can go as %4 on each line (%5).")
+                     .arg(item.itemCode)
+                     .arg(item.lines.size())
+                     .arg(lineList(item.lines, [&fields](int line) { return readWhole(fields.value(line)); }),
+                          QString::number(item.carried),
+                          lineList(item.lines, [&item](int) { return item.carried; }));
+    }
+    return QStringLiteral("The server takes one quantity per item and applies it to each of the item's lines, "
+                          "in that line's unit.\n\n")
+        + items.join(u'\n') + QStringLiteral("\n\nApprove with these quantities?");
+}
+
 QJsonObject itemQuantities(const MaterialRequest &request, const QStringList &fields)
 {
-    QHash<QString, int> lines;
-    for (const MaterialRequestLine &line : request.items)
-        ++lines[line.itemCode];
     QJsonObject out;
     for (qsizetype i = 0; i < request.items.size(); ++i) {
         const QString &code = request.items.at(i).itemCode;
         const qint64 qty = readWhole(fields.value(i));
-        if (lines.value(code) == 1 && qty > 0)
+        if (qty <= 0)
+            continue;
+        if (!out.contains(code) || out.value(code).toInteger() > qty)
             out.insert(code, QJsonValue(qty));
-    }
-    return out;
-}
-
-QJsonArray lineQuantities(const MaterialRequest &request, const QStringList &fields)
-{
-    QJsonArray out;
-    for (qsizetype i = 0; i < request.items.size(); ++i) {
-        const MaterialRequestLine &line = request.items.at(i);
-        const qint64 qty = readWhole(fields.value(i));
-        if (qty > 0)
-            out.append(QJsonObject{{QStringLiteral("item_code"), line.itemCode},
-                                   {QStringLiteral("qty"), QJsonValue(qty)},
-                                   {QStringLiteral("uom"), line.uom}});
     }
     return out;
 }
@@ -79,8 +130,20 @@ QJsonObject body(const MaterialRequest &request, const QString &sourceWarehouse,
     b.insert(QStringLiteral("source_warehouse"), sourceWarehouse);
     b.insert(QStringLiteral("posting_date"), postingDate.toString(QStringLiteral("yyyy-MM-dd")));
     b.insert(QStringLiteral("item_quantities"), itemQuantities(request, fields));
-    b.insert(QStringLiteral("items"), lineQuantities(request, fields));
     return b;
+}
+
+QList<MaterialRequestWarehouse> sourceOptions(const MaterialRequest &request,
+                                              const QList<MaterialRequestWarehouse> &warehouses)
+{
+    QList<MaterialRequestWarehouse> out;
+    for (const MaterialRequestWarehouse &w : warehouses) {
+        const bool target = std::any_of(request.items.cbegin(), request.items.cend(),
+                                        [&w](const MaterialRequestLine &line) { return line.warehouse == w.name; });
+        if (!target)
+            out.append(w);
+    }
+    return out;
 }
 
 } // namespace MaterialRequestApproval

@@ -52,6 +52,11 @@ qint64 MaterialTransferLine::wholeQty() const
     return Whole::fromReal(qty).value_or(0);
 }
 
+double MaterialTransferLine::shownQty() const
+{
+    return Whole::fromReal(qty) ? qty : 0.0;
+}
+
 std::optional<MaterialTransfer> MaterialTransfer::fromJson(const QJsonObject &map, const QDateTime &now,
                                                            QString *error)
 {
@@ -101,9 +106,9 @@ qint64 MaterialTransfer::totalQuantity() const
 
 QString MaterialTransfer::totalQuantityText() const
 {
-    QList<QPair<qint64, QString>> quantities;
+    QList<QPair<double, QString>> quantities;
     for (const MaterialTransferLine &line : items)
-        quantities.append({line.wholeQty(), line.uom});
+        quantities.append({line.shownQty(), line.uom});
     return QuantityTotal::text(quantities);
 }
 

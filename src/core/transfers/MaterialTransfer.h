@@ -26,6 +26,9 @@ struct MaterialTransferLine
     // The quantity cut toward zero to a whole number; 0 when it is beyond
     // what a whole number can hold exactly (Whole::fromReal).
     qint64 wholeQty() const;
+    // The quantity with its fraction, as people read it; 0 when it is beyond
+    // what a whole number holds exactly, like wholeQty().
+    double shownQty() const;
 };
 
 // One stock transfer as listed. Built only by fromJson, never changed.

@@ -1,5 +1,6 @@
 #include "core/transfers/StockRequestRows.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Money.h"
 #include "core/transfers/QuantityTotal.h"
 
@@ -25,8 +26,23 @@ const StockSelectItem &StockRowListModel::stockItemOf(int row) const
 bool StockRowListModel::isSufficient(int row) const
 {
     const StockSelectItem &s = stockItemOf(row);
-    const MaterialRequestItem &r = m_items.at(row);
-    return !s.isPlaceholder() && s.hasSufficientStock(r.qty, r.uom);
+    return !s.isPlaceholder() && shownStock(row) >= static_cast<double>(m_items.at(row).qty);
+}
+
+double StockRowListModel::shownStock(int row) const
+{
+    const StockSelectItem &s = stockItemOf(row);
+    if (s.isPlaceholder())
+        return 0.0;
+    const QString &uom = m_items.at(row).uom;
+    return m_source ? s.inUom(s.stockIn(*m_source), uom) : s.getStockInUom(uom);
+}
+
+void StockRowListModel::setSource(std::optional<StockSource> source)
+{
+    m_source = std::move(source);
+    stockItemsChanged();
+    Q_EMIT rowsChanged();
 }
 
 QVariant StockRowListModel::data(const QModelIndex &index, int role) const
@@ -40,10 +56,7 @@ QVariant StockRowListModel::data(const QModelIndex &index, int role) const
     case QtyRole: return r.qty;
     case UomRole: return r.uom;
     case SufficientRole: return isSufficient(index.row());
-    case ShownStockRole: {
-        const StockSelectItem &s = stockItemOf(index.row());
-        return s.isPlaceholder() ? 0.0 : s.getStockInUom(r.uom);
-    }
+    case ShownStockRole: return shownStock(index.row());
     default: break;
     }
     return {};
@@ -126,10 +139,10 @@ int StockRowListModel::validCount() const
 
 QString StockRowListModel::validQuantityText() const
 {
-    QList<QPair<qint64, QString>> quantities;
+    QList<QPair<double, QString>> quantities;
     for (const MaterialRequestItem &r : m_items) {
         if (r.isValid())
-            quantities.append({r.qty, r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom});
+            quantities.append({static_cast<double>(r.qty), r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom});
     }
     return QuantityTotal::text(quantities);
 }
@@ -148,8 +161,12 @@ std::optional<qint64> StockRowListModel::readQuantity(const QString &text)
 
 QString StockRowListModel::stockText(double shownStock, const QString &uom)
 {
-    return QStringLiteral("Stock: ") + Money::formatCurrency(shownStock) + u' '
-        + (uom.isEmpty() ? QStringLiteral("Nos") : uom);
+    return QStringLiteral("Stock: ") + availableText(shownStock) + u' ' + (uom.isEmpty() ? QStringLiteral("Nos") : uom);
+}
+
+QString StockRowListModel::availableText(double available)
+{
+    return Money::groupThousands(Decimal::atMostTwoDecimals(available));
 }
 
 QString StockRowListModel::uomOptionText(const QString &uom, double factor)
@@ -162,7 +179,8 @@ QString StockRowListModel::uomOptionText(const QString &uom, double factor)
 namespace StockRequestRules {
 
 std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
-                                         const QList<StockSelectItem> &stockItems)
+                                         const QList<StockSelectItem> &stockItems,
+                                         const std::optional<StockSource> &source)
 {
     for (const MaterialRequestItem &r : rows) {
         if (!r.isValid())
@@ -170,10 +188,10 @@ std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
         const StockSelectItem &s = StockSelectItems::find(stockItems, r.itemCode);
         if (s.isPlaceholder())
             continue;
-        const double available = s.getStockInUom(r.uom);
+        const double available = source ? s.inUom(s.stockIn(*source), r.uom) : s.getStockInUom(r.uom);
         if (available < static_cast<double>(r.qty))
             return QStringLiteral("Insufficient stock for ") + r.itemCode + QStringLiteral(". Available: ")
-                + QString::number(available, 'f', 2) + u' ' + r.uom;
+                + Decimal::atMostTwoDecimals(available, true) + u' ' + r.uom;
     }
     return std::nullopt;
 }

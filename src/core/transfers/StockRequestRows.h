@@ -51,7 +51,7 @@ public:
         QtyRole,
         UomRole,
         SufficientRole, // an item is chosen and the stock covers the quantity
-        ShownStockRole, // the stock in the row's unit; 0 without an item
+        ShownStockRole, // the stock in the row's unit (the source's when one is set); 0 without an item
     };
 
     StockRowListModel(const QList<StockSelectItem> &stockItems, bool keepsConversion, QObject *parent = nullptr);
@@ -71,6 +71,12 @@ public:
     const MaterialRequestItem &item(int row) const { return m_items.at(row); }
     const StockSelectItem &stockItemOf(int row) const;
     bool isSufficient(int row) const;
+    // The stock a row's item has where it is taken from, in the row's unit:
+    // the source warehouse's once one is set, else the form's figure.
+    double shownStock(int row) const;
+    // The transfer form's source warehouse; none before one is chosen.
+    void setSource(std::optional<StockSource> source);
+    const std::optional<StockSource> &source() const { return m_source; }
     bool keepsConversion() const { return m_keepsConversion; }
 
     // Rows that name an item (the summary card); valid rows and their
@@ -82,8 +88,11 @@ public:
 
     // A quantity field's text as a quantity: a whole number above 0, else nothing.
     static std::optional<qint64> readQuantity(const QString &text);
-    // "Stock: 3 Box"; "Nos" when the unit is empty.
+    // "Stock: 3 Box", "Stock: 32.5 Dozen": cut to two decimals, never
+    // rounded up, with a comma between thousands; "Nos" when the unit is empty.
     static QString stockText(double shownStock, const QString &uom);
+    // An available quantity as the forms write it: "1,250", "32.5", "0.83".
+    static QString availableText(double available);
     // A unit option: the unit alone at factor 1, else "Box (12.00x)".
     static QString uomOptionText(const QString &uom, double factor);
 
@@ -95,15 +104,18 @@ private:
     const QList<StockSelectItem> &m_stockItems;
     bool m_keepsConversion;
     QList<MaterialRequestItem> m_items;
+    std::optional<StockSource> m_source;
 };
 
 // The checks and bodies of both forms.
 namespace StockRequestRules {
 
 // "Insufficient stock for A. Available: 2.50 Box" for the first valid row
-// above its item's stock; nothing when all pass. Rows of an item not in the
-// list pass; rows of one item are not added together.
+// above its item's stock (in the source warehouse when one is given); nothing
+// when all pass. Rows of an item not in the list pass; rows of one item are
+// not added together. The available figure is cut, never rounded up.
 std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
-                                         const QList<StockSelectItem> &stockItems);
+                                         const QList<StockSelectItem> &stockItems,
+                                         const std::optional<StockSource> &source = std::nullopt);
 
 } // namespace StockRequestRules

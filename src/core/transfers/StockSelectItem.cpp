@@ -25,12 +25,25 @@ double StockSelectItem::getConversionFactor(const QString &uom) const
 
 double StockSelectItem::getStockInUom(const QString &uom) const
 {
+    return inUom(availableStock, uom);
+}
+
+double StockSelectItem::inUom(double stock, const QString &uom) const
+{
     if (uom == stockUom || uom.isEmpty())
-        return availableStock;
+        return stock;
     const double factor = getConversionFactor(uom);
     if (factor == 0.0)
         return 0.0;
-    return availableStock / factor;
+    return stock / factor;
+}
+
+double StockSelectItem::stockIn(const StockSource &source) const
+{
+    for (const auto &w : warehouseStock)
+        if (w.first == source.warehouse)
+            return w.second;
+    return source.listedWarehouses.contains(source.warehouse) ? 0.0 : ownStock;
 }
 
 QStringList StockSelectItem::availableUoms() const
@@ -106,7 +119,7 @@ bool availableStock(const ItemRecord &item, bool hasCenter, const QString &cente
         return false;
     }
     const QJsonArray entries = others.toArray();
-    const double own = static_cast<double>(item.stock);
+    const double own = item.stockWithFraction();
     const QLatin1String nameKey = key == WarehouseKey::WarehouseName ? QLatin1String("warehouse_name")
                                                                       : QLatin1String("name");
     if (hasCenter) {
@@ -144,6 +157,17 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
         double stock = 0.0;
         if (!availableStock(item, !costCenter.isEmpty(), center, key, &stock, &result.error))
             return result;
+        // Each other warehouse's figure by its `name`, whatever the form's key:
+        // the transfer form's source is chosen by that name.
+        QList<QPair<QString, double>> warehouses;
+        for (const QJsonValue &v : item.extra.value(QLatin1String("other_warehouse_stock")).toArray()) {
+            const QJsonObject entry = v.toObject();
+            const QString name = Json::anyText(entry.value(QLatin1String("name")));
+            if (name.isEmpty())
+                continue;
+            warehouses.append({name, Json::number(entry.value(QLatin1String("stock")))});
+            result.listedWarehouses.insert(name);
+        }
         if (!(stock > 0.0))
             continue;
         StockSelectItem s;
@@ -153,6 +177,8 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
         s.availableStock = stock;
         s.uomDetails = item.uomDetails; // shared until either side changes: the catalogue's changes never reach the form
         s.baseUom = s.stockUom;
+        s.ownStock = item.stockWithFraction();
+        s.warehouseStock = std::move(warehouses);
         kept.append(std::move(s));
     }
     // Sorted by code through a permutation (no record is moved); of equal

@@ -3,12 +3,22 @@
 #include "core/catalogue/ItemRecord.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 // A stock item that the request and transfer forms offer: the stock the user
 // may take, in the item's stock unit, and the item's units. Made once by the
 // processing below and never changed.
+// The warehouse a transfer takes its stock from, with every warehouse the
+// catalogue lists for any item (by `name`).
+struct StockSource
+{
+    QString warehouse;
+    QSet<QString> listedWarehouses;
+};
+
 struct StockSelectItem
 {
     QString itemCode;             // empty only in the placeholder
@@ -17,6 +27,8 @@ struct StockSelectItem
     double availableStock = 0.0;  // in stockUom; above 0 for every loaded item
     QList<UomDetail> uomDetails;  // copied from the catalogue item
     QString baseUom = QStringLiteral("Nos");
+    double ownStock = 0.0;                        // the catalogue item's own stock (the till's), with its fraction
+    QList<QPair<QString, double>> warehouseStock; // each other warehouse's stock as the catalogue lists it, by `name`
 
     // The placeholder a failed look-up yields: empty code, no stock, base unit "Nos".
     static const StockSelectItem &placeholder();
@@ -27,6 +39,13 @@ struct StockSelectItem
     double getConversionFactor(const QString &uom) const;
     // The available stock in `uom`, unrounded; 0 when the unit's factor is 0.
     double getStockInUom(const QString &uom) const;
+    // A stock in stockUom expressed in `uom` the same way.
+    double inUom(double stock, const QString &uom) const;
+    // What the item holds in the source warehouse, in stockUom: the
+    // catalogue's figure for that warehouse; 0 for a warehouse the catalogue
+    // lists for other items only; the item's own stock for a warehouse it
+    // lists for none, which is the one whose stock is the items' own.
+    double stockIn(const StockSource &source) const;
     // The stock unit first, then the entries' units, no empties, no repeats.
     QStringList availableUoms() const;
     bool hasSufficientStock(qint64 qty, const QString &uom) const;
@@ -50,6 +69,7 @@ struct Processed
     QList<StockSelectItem> items; // sorted by item code (character codes)
     QStringList lowerCodes;       // the items' codes in lower case, in the same order (the search)
     QStringList lowerNames;       // and their names
+    QSet<QString> listedWarehouses; // every `name` of the catalogue's other-warehouse entries
     QString error;
 };
 

@@ -11,6 +11,7 @@
 #include "ui/customers/PrintPaymentConfirmation.h"
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "core/documents/PrintReceipt.h"
+#include "core/documents/ServerText.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -651,15 +652,22 @@ QCoro::Task<> CustomerBalancesDialog::printExistingPayment(QJsonObject payment, 
     // A reprint shows when the payment was made, never when it was reprinted.
     receipt.date = posted ? kUs.toString(*posted, QStringLiteral("dd/MM/yyyy HH:mm")) : QStringLiteral("N/A");
     receipt.amount = CustomerStatement::amountOf(payment, "paid_amount");
-    const QString mode = textOf(payment, "mode_of_payment");
+    // A mode that is not text tells nothing of how the customer paid: no
+    // receipt is printed with a made-up one.
+    const QJsonValue modeValue = payment.value(QLatin1String("mode_of_payment"));
+    if (!modeValue.isUndefined() && !modeValue.isNull() && !modeValue.isString()) {
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Payment receipt not printed: its mode of payment is not text";
+        notifier->error(QStringLiteral("Error printing receipt: the payment's mode of payment is not text"), 3000);
+        co_return;
+    }
+    const QString mode = modeValue.toString();
     receipt.modeOfPayment = mode.isEmpty() ? QStringLiteral("Cash") : mode;
-    if (payment.contains(QLatin1String("reference_no")) && !payment.value(QLatin1String("reference_no")).isNull())
-        receipt.referenceNo = textOf(payment, "reference_no");
-    if (payment.contains(QLatin1String("particulars")) && !payment.value(QLatin1String("particulars")).isNull())
-        receipt.particulars = textOf(payment, "particulars");
+    // Texts of another kind (a number) are left out, never printed as if they were the payment's.
+    receipt.referenceNo = ServerText::read(payment, "reference_no");
+    receipt.particulars = ServerText::read(payment, "particulars");
     if (m_statementMessage)
         receipt.outstandingBalance = CustomerStatement::outstanding(*m_statementMessage);
-    receipt.paymentDocumentName = textOf(payment, "payment_entry_name");
+    receipt.paymentDocumentName = ServerText::read(payment, "payment_entry_name", QStringLiteral("N/A"));
 
     // The printer (and the print dialog behind it) stays alive until the print
     // has ended, even when the dialog is closed meanwhile.

@@ -1,6 +1,7 @@
 #include "ui/customers/PrintPaymentConfirmation.h"
 
 #include "core/accounts/CustomerStatement.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -15,14 +16,20 @@ QList<QPair<QString, QString>> PrintPaymentConfirmation::receiptRows(const QJson
 {
     using CustomerStatement::textOf;
     QList<QPair<QString, QString>> rows;
-    rows.append({QStringLiteral("Payment No:"), textOf(payment, "payment_entry_name")});
+    rows.append({QStringLiteral("Payment No:"), ServerText::read(payment, "payment_entry_name", QStringLiteral("N/A"))});
     rows.append({QStringLiteral("Amount:"),
                  QStringLiteral("UGX ") + Money::formatCurrency(CustomerStatement::amountOf(payment, "paid_amount"))});
     const QString date = textOf(payment, "posting_date");
     rows.append({QStringLiteral("Date:"), date.isEmpty() ? QStringLiteral("N/A") : date});
-    const QString mode = textOf(payment, "mode_of_payment");
-    rows.append({QStringLiteral("Mode:"), mode.isEmpty() ? QStringLiteral("Cash") : mode});
-    const QString remarks = textOf(payment, "particulars");
+    // A mode that is not text names none: shown as "N/A" (and no receipt is printed with it).
+    const QJsonValue mode = payment.value(QLatin1String("mode_of_payment"));
+    QString modeText = QStringLiteral("Cash");
+    if (mode.isString() && !mode.toString().isEmpty())
+        modeText = mode.toString();
+    else if (!mode.isString() && !mode.isUndefined() && !mode.isNull())
+        modeText = QStringLiteral("N/A");
+    rows.append({QStringLiteral("Mode:"), modeText});
+    const QString remarks = ServerText::read(payment, "particulars", QString());
     if (!remarks.isEmpty())
         rows.append({QStringLiteral("Remarks:"), remarks});
     return rows;

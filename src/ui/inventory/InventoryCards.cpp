@@ -98,13 +98,17 @@ QString InventoryCards::money(double amount)
 
 QLabel *InventoryCards::chip(const QString &text, const QColor &color, QWidget *parent)
 {
-    auto *l = plain(text,
-                    QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
-                                   " padding: 2px 8px; font-family: Inter; font-size: 11px; font-weight: 600;")
-                        .arg(css(color, 0.10), color.name(), css(color, 0.30)),
-                    parent);
+    auto *l = plain(text, QString(), parent);
+    setChipColor(l, color);
     l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return l;
+}
+
+void InventoryCards::setChipColor(QLabel *chip, const QColor &color)
+{
+    chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                       " padding: 2px 8px; font-family: Inter; font-size: 11px; font-weight: 600;")
+                            .arg(css(color, 0.10), color.name(), css(color, 0.30)));
 }
 
 QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption,

@@ -31,6 +31,8 @@ QString money(double amount);
 
 // A tinted rounded label in `color`.
 QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
+// Gives a chip another colour.
+void setChipColor(QLabel *chip, const QColor &color);
 // An analytics card: icon and label, the value on one line, the caption beneath.
 // `valueOut` receives the value, a figure that shrinks rather than being cut.
 QFrame *analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption, const QString &label,

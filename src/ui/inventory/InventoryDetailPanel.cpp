@@ -1,4 +1,5 @@
 #include "ui/inventory/InventoryDetailPanel.h"
+#include "core/format/Percent.h"
 
 #include "core/format/Money.h"
 #include "ui/inventory/InventoryCards.h"
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -276,7 +276,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
         b->setContentsMargins(14, 10, 14, 10);
         b->addWidget(text(QStringLiteral("Total from other warehouses"), "bandCaption", band));
         b->addStretch(1);
-        b->addWidget(text(formatQuantity(item.totalQuantity() - item.stock, item.stockUom),
+        b->addWidget(text(formatQuantity(item.otherWarehouseTotal(), item.stockUom),
                           "skyQuantity", band, QStringLiteral("OtherTotal")));
         col->addWidget(band);
         for (const auto &w : warehousesByQuantity(item))
@@ -323,7 +323,7 @@ QWidget *InventoryDetailPanel::buildWarehouseTile(const QString &name, double qu
         bar->setProperty("variant", quantity >= 10.0 ? QLatin1String("green") : QLatin1String("amber"));
         auto *barRow = new QHBoxLayout;
         barRow->addWidget(bar, 1);
-        barRow->addWidget(text(QLocale(QLocale::English, QLocale::UnitedStates).toString(pct, 'f', 1) + u'%',
+        barRow->addWidget(text(Percent::text(pct, 1),
                                "smallCaption", tile, QStringLiteral("ShareText")));
         col->addLayout(barRow);
     }

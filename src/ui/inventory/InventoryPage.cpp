@@ -1,5 +1,7 @@
 #include "ui/inventory/InventoryPage.h"
 #include "core/format/Counted.h"
+#include "core/format/Decimal.h"
+#include "core/platform/Clock.h"
 
 #include "core/AppContext.h"
 #include "ui/inventory/InventoryCards.h"
@@ -150,6 +152,9 @@ InventoryPage::InventoryPage(QString baseUrl, AppContext &app, InventoryOpeners 
     m_detail->showItem(std::nullopt);
     redraw();
     m_state->loadItems();
+    // The request badge counts once per opening and once per refresh, never per redraw.
+    if (PermissionHelper::isAdmin(m_app.auth))
+        m_state->countPendingRequests();
 }
 
 InventoryPage::~InventoryPage() = default;
@@ -199,8 +204,11 @@ QWidget *InventoryPage::buildHeader()
     m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 20, QColor(Palette::navy)));
     m_refresh->setIconSize(QSize(20, 20));
     connect(m_refresh, &QToolButton::clicked, this, [this] {
-        if (!m_state->isRefreshing())
-            m_state->refreshItems();
+        if (m_state->isRefreshing())
+            return;
+        m_state->refreshItems();
+        if (PermissionHelper::isAdmin(m_app.auth))
+            m_state->countPendingRequests();
     });
     row->addWidget(m_refresh);
     m_refreshing = busyBar(header, 34);
@@ -289,7 +297,7 @@ QWidget *InventoryPage::buildLeftPanel()
     m_shownChip = InventoryCards::chip(QString(), InventoryCards::navy(), content);
     m_shownChip->setObjectName(QStringLiteral("ShownChip"));
     counts->addWidget(m_shownChip);
-    m_updatedChip = InventoryCards::chip(QStringLiteral("Updated: Just now"), InventoryCards::green(), content);
+    m_updatedChip = InventoryCards::chip(QString(), InventoryCards::green(), content);
     m_updatedChip->setObjectName(QStringLiteral("UpdatedChip"));
     counts->addWidget(m_updatedChip);
     counts->addStretch(1);
@@ -343,7 +351,7 @@ void InventoryPage::redraw()
     m_totalItems->setText(QString::number(s.totalItems()));
     m_sellingValue->setText(InventoryCards::money(s.totalSellingValue()));
     m_categories->setText(QString::number(s.getUniqueCategoriesCount()));
-    m_totalQty->setText(QString::number(s.getTotalQuantity()));
+    m_totalQty->setText(Decimal::quantity(s.getTotalQuantity()));
     m_lowCount->setText(QString::number(s.lowStockCount()));
     m_outCount->setText(QString::number(s.outOfStockCount()));
     m_criticalCount->setText(QString::number(s.criticalCount()));
@@ -362,7 +370,12 @@ void InventoryPage::redraw()
         m_filterCount->setText(Counted::of(s.filteredCount(), QStringLiteral("item"), QStringLiteral("items")));
     }
     m_shownChip->setText(QStringLiteral("%1 of %2").arg(s.displayedCount()).arg(s.filteredCount()));
-    m_updatedChip->setVisible(s.allCount() > 0);
+    const QString updated = InventoryState::updatedText(s.fetchedAt(), s.isStale(), m_app.clock.now());
+    if (updated != m_updatedChip->text()) {
+        m_updatedChip->setText(updated);
+        InventoryCards::setChipColor(m_updatedChip, s.isStale() ? InventoryCards::amber() : InventoryCards::green());
+    }
+    m_updatedChip->setVisible(s.allCount() > 0 && !updated.isEmpty());
     updateList();
 }
 
@@ -378,9 +391,6 @@ void InventoryPage::updateHeader()
     m_refresh->setVisible(!refreshing);
     m_refresh->setEnabled(!refreshing);
     m_refreshing->setVisible(refreshing);
-    // The badge is asked for anew on each redraw for an administrator.
-    if (admin)
-        m_state->countPendingRequests();
 }
 
 void InventoryPage::updateBadge()

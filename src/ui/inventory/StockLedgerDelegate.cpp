@@ -63,13 +63,20 @@ QStringList wrapLines(const QString &text, const QFont &f, int width, int maxLin
     return lines;
 }
 
-// A rounded tag holding up to `maxLines` lines; gives its height.
+// A rounded tag holding up to `maxLines` lines; gives its height. A `figure`
+// is never cut: its type shrinks (down to 8 px) and its padding narrows until
+// it fits the area.
 int paintTag(QPainter *p, const QRect &area, const QString &text, const QColor &color, int maxLines, int px = 11,
-             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft)
+             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft, bool figure = false)
 {
+    int padX = 6;
+    if (figure) {
+        const StockLedgerDelegate::FigureFit fit = StockLedgerDelegate::fitFigure(text, prefixGlyph, area.width(), px);
+        px = fit.px;
+        padX = fit.padX;
+    }
     const QFont f = font(px, QFont::DemiBold);
     const QFontMetrics fm(f);
-    const int padX = 6;
     const int glyphW = prefixGlyph.isEmpty() ? 0 : fm.horizontalAdvance(prefixGlyph) + 3;
     const QStringList lines = wrapLines(text, f, area.width() - 2 * padX - glyphW, maxLines);
     if (lines.isEmpty() && prefixGlyph.isEmpty())
@@ -124,6 +131,22 @@ void paintLoadMore(QPainter *p, const QRect &rect, const QModelIndex &index)
 }
 
 } // namespace
+
+StockLedgerDelegate::FigureFit StockLedgerDelegate::fitFigure(const QString &text, const QString &glyph, int width, int px)
+{
+    const auto needed = [&](int size, int pad) {
+        const QFontMetrics m(font(size, QFont::DemiBold));
+        return m.horizontalAdvance(text) + (glyph.isEmpty() ? 0 : m.horizontalAdvance(glyph) + 3) + 2 * pad;
+    };
+    FigureFit fit;
+    fit.px = px;
+    while (fit.px > 8 && needed(fit.px, fit.padX) > width)
+        --fit.px;
+    if (needed(fit.px, fit.padX) > width)
+        fit.padX = 2;
+    fit.width = needed(fit.px, fit.padX);
+    return fit;
+}
 
 QSize StockLedgerDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -188,10 +211,13 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
             paintTag(p, QRect(inner.left(), y + 3, inner.width(), 20), QStringLiteral("Batch: ") + batch, kAmber, 1, 10);
         break;
     }
-    case StockLedgerModel::QtyColumn:
-        paintTag(p, QRect(inner.left(), inner.top() + 4, inner.width(), 24), text, tone, 1, 12,
-                 in ? QStringLiteral("↑") : QStringLiteral("↓"), Qt::AlignRight);
+    case StockLedgerModel::QtyColumn: {
+        // The quantity keeps its fraction: the tag may use the cell's padding.
+        const QRect cell = rect.adjusted(2, 8, -6, -8); // quantityTagRoom
+        paintTag(p, QRect(cell.left(), cell.top() + 4, cell.width(), 24), text, tone, 1, 12,
+                 in ? QStringLiteral("↑") : QStringLiteral("↓"), Qt::AlignRight, true);
         break;
+    }
     case StockLedgerModel::BalanceColumn:
         p->setFont(font(13, QFont::Bold));
         p->setPen(kInk);

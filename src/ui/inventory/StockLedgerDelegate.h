@@ -18,6 +18,18 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // How a figure's tag (its text after a glyph) fits a width whole: the
+    // type shrinks from `px` down to 8 px, then the padding narrows.
+    struct FigureFit
+    {
+        int px = 12;
+        int padX = 6;
+        int width = 0; // the tag's whole width
+    };
+    static FigureFit fitFigure(const QString &text, const QString &glyph, int width, int px = 12);
+    // The room a quantity's tag has in a Qty cell of `cellWidth`.
+    static int quantityTagRoom(int cellWidth) { return cellWidth - 8; }
 };
 
 // One item suggestion: its name (up to two lines), "Code: " and its code under

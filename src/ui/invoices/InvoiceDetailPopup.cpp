@@ -235,7 +235,6 @@ QCoro::Task<bool> InvoiceDetailPopup::confirm(bool isVoid)
         isVoid ? QStringLiteral("Are you sure you want to void this invoice? This action cannot be undone.")
                : QStringLiteral("Are you sure you want to process a return for this invoice?"),
         QString(), isVoid ? QStringLiteral("Yes, Void") : QStringLiteral("Yes, Return"));
-    ask.warning->hide();
     auto *icon = new QLabel(ask.dialog->card());
     icon->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 40, tone));
     ask.dialog->body()->insertWidget(0, icon, 0, Qt::AlignHCenter);

@@ -283,13 +283,12 @@ QCoro::Task<> SalesReturnDialog::processReturn()
     }
     if (!self || !isVisible())
         co_return; // closed meanwhile: nothing more to show or call
+    // The opener's return announces its outcome: one toast per return.
     if (failure) {
-        m_notifier.error(*failure, 4000);
         m_isProcessing = false;
         refresh();
         co_return;
     }
-    // The opener's return announces its success: one toast per return.
     OnSuccess onSuccess = m_onSuccess;
     if (onSuccess)
         onSuccess();

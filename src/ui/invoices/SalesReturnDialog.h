@@ -24,8 +24,9 @@ class SalesReturnDialog : public BarrierDialog
 {
     Q_OBJECT
 public:
-    // Posts the return lines and announces a success; answers nothing on
-    // success, else the failure's message.
+    // Posts the return lines and announces its outcome, success or failure
+    // (also once the dialog has closed); answers nothing on success, else the
+    // failure's message. The dialog adds no notice of its own: one per return.
     using OnReturn = std::function<QCoro::Task<ActionError>(QJsonArray returnLines)>;
     using OnSuccess = std::function<void()>;
 

@@ -135,7 +135,7 @@ void CheckoutPopup::buildLayout()
     m_salesPerson = new SalesPersonSection(content);
     m_payments = new PaymentPart(content);
     m_notice = plainLabel(QString(), 12, QFont::DemiBold, ShellStyle::kAmber, content);
-    m_notice->setObjectName(QStringLiteral("fullAmountNotice"));
+    m_notice->setObjectName(QStringLiteral("confirmNotice"));
     m_notice->setWordWrap(true);
     sections->addWidget(m_otpCard);
     sections->addWidget(m_dateSection);
@@ -316,8 +316,10 @@ void CheckoutPopup::refresh()
     m_salesPerson->refresh(m_ctx.auth.isAdminOrManager(), f.users(), f.selectedSalesPerson(),
                            f.isLoadingUsers());
     m_payments->refresh(f, order);
-    m_notice->setVisible(f.showsFullAmountNotice());
-    m_notice->setText(QStringLiteral("Full amount required for ") + in.defaultCustomer);
+    // Names what stops the sale, and only while something does.
+    const QString blocker = f.confirmBlocker();
+    m_notice->setVisible(!blocker.isEmpty());
+    m_notice->setText(blocker);
 
     const bool enabled = f.canConfirm();
     m_confirm->setText(credit  ? QStringLiteral("Process Credit Sale")

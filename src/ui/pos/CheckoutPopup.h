@@ -56,7 +56,8 @@ public:
     QWidget *saleTypeSwitch() const { return m_switch; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *invoiceBadge() const { return m_badge; }
-    QLabel *fullAmountNotice() const { return m_notice; }
+    // What keeps the sale from being confirmed, shown only while something does.
+    QLabel *confirmNotice() const { return m_notice; }
     OtpAuthorizationCard *otpCard() const { return m_otpCard; }
     PostingDateSection *dateSection() const { return m_dateSection; }
     RemarksSection *remarksSection() const { return m_remarks; }

@@ -365,8 +365,16 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
                                              " padding: 8px 16px; background: transparent; font-weight: 600; }")
                                   .arg(colors.error.name()));
     connect(m_clearAll, &QPushButton::clicked, this, [this] { showClearAllHeldTransactionsDialog(); });
-    m_close = new QPushButton(QStringLiteral("Close"), card());
+    m_close = new QPushButton(Icons::icon(Icons::Glyph::Close, 16, colors.text), QStringLiteral("Close"), card());
     m_close->setObjectName(QStringLiteral("CloseButton"));
+    // As the queued sales' Close: the program's outlined button, not the system's.
+    m_close->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; background: transparent;"
+                                          " border: 1.5px solid %1; border-radius: 8px; padding: 8px 16px; }")
+                               .arg(colors.hint.name()));
+    for (QPushButton *b : {m_clearAll, m_close}) {
+        b->setMinimumHeight(40);
+        b->setCursor(Qt::PointingHandCursor);
+    }
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(m_clearAll);
     footer->addStretch(1);

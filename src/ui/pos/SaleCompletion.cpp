@@ -250,6 +250,7 @@ void SaleCompletion::tellOfInterruptedSales()
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    o.work = QStringLiteral("interrupted-sales"); // still pinned from before a sign-out: not twice
     m_ctx.notifier.show(text, o);
 }
 
@@ -387,11 +388,10 @@ QCoro::Task<> SaleCompletion::syncFromDialog()
     const PendingSyncSummary summary = co_await syncPendingTransactions();
     if (!self)
         co_return;
-    // Only what the run really did: success only beside no failure.
-    if (summary.outcome == PendingSyncSummary::Outcome::AlreadyRunning)
-        notifySuccess(QStringLiteral("Sync already in progress"), 2000);
-    else if (summary.isCleanSuccess())
-        notifySuccess(QStringLiteral("Sync completed"), 2000);
+    // The run tells its own outcome; a run already going on is not a success.
+    if (summary.outcome == PendingSyncSummary::Outcome::AlreadyRunning && screenShown())
+        m_ctx.notifier.progress(QStringLiteral("Sync already in progress"),
+                                QString::fromLatin1(PendingPresenter::kSyncWork), 2000);
 }
 
 QCoro::Task<bool> SaleCompletion::removePendingTransaction(QString pendingId)

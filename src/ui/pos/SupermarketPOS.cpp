@@ -1,4 +1,5 @@
 #include "ui/pos/SupermarketPOS.h"
+#include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
@@ -24,6 +25,7 @@
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/ItemImageLoader.h"
 #include "ui/pos/SaleButtons.h"
@@ -33,16 +35,16 @@
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/pos/PendingQueue.h"
-#include "ui/widgets/PostInFlightGuard.h"
+#include "ui/pos/SignOutCartDialog.h"
+#include "ui/widgets/SignOutGate.h"
 #include "ui/widgets/ConfirmationDialog.h"
-#include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/DestructiveConfirmation.h"
 #include "ui/style/Palette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -124,6 +126,12 @@ void SupermarketPOS::buildLayout()
     m_scanButton = new BarcodeScanButton(nullptr, 20, this);
     // Checkout, held sales and the offline queue.
     m_sales = new SaleCompletion(m_ctx, *m_state, this);
+    // Signing out, from here or from the title bar, asks first what becomes of a
+    // cart with lines. A locked cart is the sale being posted: the question
+    // about posts in flight covers it.
+    SignOutGate::install(
+        this, [this] { return !m_state->isCartEmpty() && !m_state->isCartLocked(); },
+        [this](QString note) { return askAboutTheCartAtSignOut(std::move(note)); });
     connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] { m_sales->syncPendingTransactions(); });
     QHBoxLayout *header = buildHeader();
 
@@ -197,7 +205,7 @@ void SupermarketPOS::updateLoadingDisplay()
         for (double step : kSteps)
             dots += m_fetchProgress > step ? QStringLiteral("•") : QStringLiteral("·");
         if (!m_fetchStatusMessage.isEmpty())
-            dots += QStringLiteral(" %1%").arg(qRound(m_fetchProgress * 100));
+            dots += u' ' + Percent::text(m_fetchProgress * 100.0);
         m_progressLabel->setText(dots);
     } else {
         m_availableLabel->setText(QStringLiteral("• ") + Money::formatNumberWithSeparator(m_state->availableItemCount()));
@@ -425,8 +433,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
         m_isFetchingItems = false;
         m_fetchProgress = 1.0;
         m_fetchStatusMessage = QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items"));
-        if (forceRefresh)
-            notifySuccess(QStringLiteral("Loaded ") + Counted::of(count, QStringLiteral("item"), QStringLiteral("items")), 2000);
+        // The service has told the outcome of the download: one notice per load.
         clearStatusMessageLater();
     }
     m_isLoading = false;
@@ -492,7 +499,9 @@ QCoro::Task<> SupermarketPOS::runRefreshTimer()
 QCoro::Task<> SupermarketPOS::refreshData()
 {
     QPointer<SupermarketPOS> self(this);
-    notifySuccess(QStringLiteral("Refreshing items and customers..."), 2000);
+    // The refresh and the download it starts share one toast.
+    const QString work = QString::fromLatin1(ItemFetchService::kNoticeWork);
+    m_ctx.notifier.progress(QStringLiteral("Refreshing items and customers..."), work, 2000);
     // Both loads run together; each reports its own failures.
     QCoro::Task<> items = fetchItems(true);
     QCoro::Task<bool> customers = fetchCustomers();
@@ -504,9 +513,9 @@ QCoro::Task<> SupermarketPOS::refreshData()
     if (!self)
         co_return;
     if (itemsOk && customersOk)
-        notifySuccess(QStringLiteral("Data refreshed successfully!"), 2000);
+        m_ctx.notifier.success(QStringLiteral("Data refreshed successfully!"), 2000, work);
     else
-        notifyError(QStringLiteral("Refresh incomplete: some data could not be loaded"), 3000);
+        m_ctx.notifier.error(QStringLiteral("Refresh incomplete: some data could not be loaded"), 3000, work);
 }
 
 QCoro::Task<> SupermarketPOS::clearItemsCache()
@@ -519,13 +528,15 @@ QCoro::Task<> SupermarketPOS::clearItemsCache()
     if (!self || !yes)
         co_return;
 
-    notifySuccess(QStringLiteral("Clearing cache..."), 2000);
+    const QString work = QString::fromLatin1(ItemFetchService::kNoticeWork);
+    m_ctx.notifier.progress(QStringLiteral("Clearing cache..."), work, 2000);
     ItemFetchService &service = m_ctx.items;
     co_await service.clearCache();
     if (!self)
         co_return;
     m_state->clearItems();
-    notifySuccess(QStringLiteral("Cache cleared! Refreshing items..."), 2000);
+    // Not done yet: the download that follows tells how it ended.
+    m_ctx.notifier.progress(QStringLiteral("Cache cleared! Refreshing items..."), work, 2000);
     co_await fetchItems(true);
 }
 
@@ -533,7 +544,7 @@ QCoro::Task<> SupermarketPOS::logout()
 {
     QPointer<SupermarketPOS> self(this);
     AppContext &ctx = m_ctx;
-    const bool go = co_await confirmLeavingPostsInFlight(this, ctx, LeavingDuringPost::SignOut);
+    const bool go = co_await confirmSignOut(this, ctx);
     if (!self || !go)
         co_return;
     // From here a sale still being posted settles without this screen.
@@ -550,24 +561,33 @@ QCoro::Task<> SupermarketPOS::logout()
     ctx.notifier.success(QStringLiteral("Logged out successfully"), 2000);
 }
 
+QCoro::Task<bool> SupermarketPOS::askAboutTheCartAtSignOut(QString note)
+{
+    QPointer<SupermarketPOS> self(this);
+    const SignOutCartDialog::Choice choice = co_await SignOutCartDialog::ask(
+        this, static_cast<int>(m_state->cartItems().size()), m_state->calculateTotal(), std::move(note));
+    if (!self || choice == SignOutCartDialog::Stay)
+        co_return false;
+    if (choice == SignOutCartDialog::Hold)
+        co_return self->m_sales->holdTransaction(); // a hold that fails says why, and the cashier stays
+    self->m_state->clearCart();
+    co_return true;
+}
+
 // ---------------------------------------------------------------- cart
 
 QCoro::Task<> SupermarketPOS::showClearCartDialog()
 {
     QPointer<SupermarketPOS> self(this);
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Clear Cart"),
-                                QStringLiteral("Are you sure you want to remove all items from your cart?"),
-                                QMessageBox::NoButton, this);
-    box->setObjectName(QStringLiteral("ClearCartConfirmation"));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton *clear = box->addButton(QStringLiteral("Clear All"), QMessageBox::DestructiveRole);
-    clear->setStyleSheet(Palette::sheet(QStringLiteral("color: white; background: @red;")));
-    QPointer<QMessageBox> guard(box);
-    box->open();
-    co_await awaitDialog(box);
-    const bool yes = guard && guard->clickedButton() == clear;
-    if (guard)
-        guard->deleteLater();
+    // The program's own question, like its other confirmations.
+    const DestructiveConfirmation ask = buildDestructiveConfirmation(
+        this, QStringLiteral("ClearCartConfirmation"), QStringLiteral("Clear Cart"),
+        QStringLiteral("Are you sure you want to remove all items from your cart?"), QString(),
+        QStringLiteral("Clear All"));
+    auto *icon = new QLabel(ask.dialog->card());
+    icon->setPixmap(Icons::pixmap(Icons::Glyph::WarningFilled, 40, QColor(Palette::red)));
+    ask.dialog->body()->insertWidget(0, icon, 0, Qt::AlignHCenter);
+    const bool yes = co_await runDestructiveConfirmation(ask.dialog);
     if (!self || !yes)
         co_return;
     self->m_state->clearCart();

@@ -86,7 +86,8 @@ public:
 
     // Signs out: the session and its catalogue cache are forgotten, the page
     // forgets its catalogue, cart and held sales (the stored held sales stay),
-    // and the application goes to "/login".
+    // and the application goes to "/login". A cart with lines is asked about
+    // first (hold it, discard it, or stay), as from the title bar.
     QCoro::Task<> logout();
 
 Q_SIGNALS:
@@ -117,6 +118,9 @@ private:
     QCoro::Task<> runReconnectSync(quint64 generation);
     QCoro::Task<> clearStatusMessageLater();
     QCoro::Task<> clearItemsCache();
+    // The question a sign-out asks while the cart has lines; carries out the
+    // answer and says whether to sign out.
+    QCoro::Task<bool> askAboutTheCartAtSignOut(QString note);
     QCoro::Task<> refreshData();
     QCoro::Task<> showClearCartDialog();
     void syncPendingTransactions();

@@ -189,6 +189,12 @@ QHBoxLayout *SupermarketPOS::buildHeader()
     m_toolsLayout->setSpacing(8);
     m_toolsLayout->addStretch(1);
     m_toolsRow->hide();
+
+    // Toasts stand below the header, whichever rows it has: a pinned one
+    // would otherwise cover the search, refresh and sign-out until closed.
+    for (QWidget *part : {static_cast<QWidget *>(m_searchBar), static_cast<QWidget *>(m_actionGroup),
+                          static_cast<QWidget *>(m_categoryPicker), m_mobileRow, m_toolsRow})
+        NotificationOverlay::keepClearBelow(part);
     return m_headerRow;
 }
 

@@ -192,9 +192,11 @@ QWidget *ManagementDashboardContent::buildHeader()
     m_refresh->setObjectName(QStringLiteral("RefreshButton"));
     m_refresh->setIcon(Icons::icon(Icons::Glyph::Refresh, 18, QColor(Palette::navy)));
     m_refresh->setCursor(Qt::PointingHandCursor);
+    // Invoices and balances: a balance that failed to reload, or that a
+    // payment elsewhere changed, is brought up to date here.
     connect(m_refresh, &QToolButton::clicked, this, [this] {
-        if (!m_state->isLoadingInvoices())
-            m_state->fetchInvoices(); // not awaited
+        if (!m_state->isLoadingInvoices() && !m_state->isLoadingBalances())
+            m_state->refreshData(); // not awaited
     });
     row->addWidget(m_refresh);
     m_refreshing = busyBar(header, 34);
@@ -305,8 +307,9 @@ void ManagementDashboardContent::redraw()
     const int tab = s.selectedTab();
     m_range->setVisible(tab == 0);
     m_range->setText(PurchaseInvoice::rangeLabel(s.fromDate(), s.toDate()));
-    m_refresh->setVisible(!s.isLoadingInvoices());
-    m_refreshing->setVisible(s.isLoadingInvoices());
+    const bool refreshing = s.isLoadingInvoices() || s.isLoadingBalances();
+    m_refresh->setVisible(!refreshing);
+    m_refreshing->setVisible(refreshing);
     m_body->setCurrentIndex(s.isLoading() && s.invoices().isEmpty() ? 0 : 1);
     m_purchasesTab->setStyleSheet(tab == 0 ? kTabOn : kTabOff);
     m_suppliersTab->setStyleSheet(tab == 1 ? kTabOn : kTabOff);
@@ -350,7 +353,7 @@ void ManagementDashboardContent::openNewPurchase()
     showNewPurchasePopup(m_baseUrl, this, m_app, m_state->items(),
                          [self] {
                              if (self)
-                                 self->reloadAfter(QStringLiteral("Data refreshed successfully!"), 2000);
+                                 self->reloadAfter();
                          },
                          m_state->paymentModes(), m_state->suppliers());
 }
@@ -363,7 +366,7 @@ void ManagementDashboardContent::showPaymentDialog()
     QPointer<ManagementDashboardContent> self(this);
     openPurchaseInvoicePayment(this, m_app, m_baseUrl, m_state->paymentModeMaps(), *selected, [self] {
         if (self)
-            self->reloadAfter(QStringLiteral("Payment completed successfully!"), 4000);
+            self->reloadAfter();
     });
 }
 
@@ -371,10 +374,16 @@ void ManagementDashboardContent::openStatement(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()), {});
+    QPointer<ManagementDashboardContent> self(this);
+    // The statement announces its own payments; the dashboard only reloads.
+    openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()),
+                          [self] {
+                              if (self)
+                                  self->reloadAfter();
+                          });
 }
 
-QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int durationMs)
+QCoro::Task<> ManagementDashboardContent::reloadAfter()
 {
     QPointer<ManagementDashboardContent> self(this);
     const bool reloaded = co_await m_state->refreshData();
@@ -384,10 +393,9 @@ QCoro::Task<> ManagementDashboardContent::reloadAfter(QString done, int duration
         m_onUpdated();
     if (!self)
         co_return;
-    // Success only when both reloads brought their answers.
-    if (reloaded)
-        m_app.notifier.success(done, durationMs);
-    else
+    // The purchase or payment has told its own success: one notice per
+    // action. A reload that failed is told.
+    if (!reloaded)
         m_app.notifier.error(QString::fromLatin1(kReloadFailed));
 }
 

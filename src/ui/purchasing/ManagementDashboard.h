@@ -60,9 +60,10 @@ private:
     void openNewPurchase();
     void showPaymentDialog();
     void openStatement(const QModelIndex &index);
-    // After a created purchase or a payment: invoices, balances, the opener's
-    // callback, then `done`, or kReloadFailed when a reload failed.
-    QCoro::Task<> reloadAfter(QString done, int durationMs);
+    // After a created purchase or a payment (which told its own success):
+    // invoices, balances, the opener's callback, then kReloadFailed when a
+    // reload failed.
+    QCoro::Task<> reloadAfter();
 
     QString m_baseUrl;
     AppContext &m_app;

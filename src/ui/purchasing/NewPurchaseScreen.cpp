@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/api/ApiClient.h"
 #include "core/format/Money.h"
 #include "core/platform/Clock.h"
@@ -504,6 +505,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     // What the outcome needs once the dialog may have closed: a post that
     // settles later still reloads the dashboard, and its failure is still told.
     Notifier &notifier = m_app.notifier;
+    ItemFetchService &catalogue = m_app.items;
     const std::function<void()> onCreated = m_onCreated;
     const QString supplier = m_selectedSupplier->supplierName;
     const double total = subtotal();
@@ -516,6 +518,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     const bool open = self && !self->m_closed;
     if (result.ok) {
         qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << supplier;
+        catalogue.markStockChanged(); // the goods came into stock
         notifier.success(result.message, 4000);
         if (open)
             accept();

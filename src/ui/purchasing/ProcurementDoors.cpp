@@ -21,7 +21,6 @@ void openPurchaseInvoicePayment(QWidget *parent, AppContext &app, const QString 
 void openSupplierStatement(QWidget *parent, AppContext &app, const QString &baseUrl, const QList<QJsonObject> &paymentModes,
                            const Supplier &supplier, std::function<void()> onChanged)
 {
-    // The statement dialog reports nothing back: the dashboard neither waits for it nor reloads.
-    Q_UNUSED(onChanged);
-    showSupplierStatementDialog(parent, app, supplier.supplierName, baseUrl, paymentModes); // not awaited
+    // Not awaited; a payment made from the statement changes the supplier's balance, which the opener shows.
+    showSupplierStatementDialog(parent, app, supplier.supplierName, baseUrl, paymentModes, std::move(onChanged));
 }

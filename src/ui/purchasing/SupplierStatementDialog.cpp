@@ -455,9 +455,11 @@ QCoro::Task<> SupplierStatementDialog::showPaySupplierDialog()
 QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 {
     QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self, amount](double posted) {
+    auto onSuccess = [self, onPaid = m_onPaid](double) {
+        if (onPaid)
+            onPaid();
         if (self)
-            self->afterPayment(amount, posted, false);
+            self->afterPayment();
     };
     co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::nullopt, onSuccess, m_paymentModes, m_supplierName,
                                             amount > 0 ? std::optional<double>(amount) : std::nullopt);
@@ -466,28 +468,20 @@ QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 QCoro::Task<> SupplierStatementDialog::showPayInvoiceDialog(QJsonObject invoice)
 {
     QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self](double posted) {
+    auto onSuccess = [self, onPaid = m_onPaid](double) {
+        if (onPaid)
+            onPaid();
         if (self)
-            self->afterPayment(0.0, posted, true);
+            self->afterPayment();
     };
     co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::move(invoice), onSuccess, m_paymentModes);
 }
 
-QCoro::Task<> SupplierStatementDialog::afterPayment(double passedAmount, double postedAmount, bool invoice)
+QCoro::Task<> SupplierStatementDialog::afterPayment()
 {
-    QPointer<SupplierStatementDialog> self(this);
+    // The payment dialog has told the payment, with its amount: one notice
+    // per payment. The reload tells only its own failure.
     co_await fetchStatement();
-    if (!self || m_closed)
-        co_return;
-    // The notice names what was posted, which may be less than what was due.
-    QString text;
-    if (invoice)
-        text = QStringLiteral("Payment completed successfully!");
-    else if (passedAmount > 0)
-        text = QStringLiteral("Payment of ") + Money::ugx(postedAmount) + QStringLiteral(" to supplier completed successfully!");
-    else
-        text = QStringLiteral("Advance payment to supplier completed successfully!");
-    m_ctx.notifier.success(text, 2000);
 }
 
 QCoro::Task<> SupplierStatementDialog::downloadStatement()
@@ -556,10 +550,11 @@ void SupplierStatementDialog::redraw()
 }
 
 QCoro::Task<> showSupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
-                                          QList<QJsonObject> paymentModes)
+                                          QList<QJsonObject> paymentModes, std::function<void()> onPaid)
 {
     QPointer<SupplierStatementDialog> dialog =
         new SupplierStatementDialog(context, ctx, std::move(supplierName), std::move(baseUrl), std::move(paymentModes));
+    dialog->setOnPaid(std::move(onPaid));
     dialog->open();
     const int result = co_await awaitDialog(dialog.data());
     Q_UNUSED(result);

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <qcorotask.h>
@@ -32,6 +33,10 @@ class SupplierStatementDialog : public BarrierDialog
 public:
     SupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
                             QList<QJsonObject> paymentModes);
+
+    // Runs after each payment the statement made (the supplier's balance has
+    // changed), also when the statement has closed by the time it is made.
+    void setOnPaid(std::function<void()> onPaid) { m_onPaid = std::move(onPaid); }
 
     // Where the ledger preview saves its PDF (a save dialog when not set).
     void setShareSeam(std::shared_ptr<FileShareSeam> seam) { m_share = std::move(seam); }
@@ -70,7 +75,7 @@ private:
     QWidget *buildFooter();
     QCoro::Task<> selectDateRange();
     QCoro::Task<> openPaymentDialog(double amount);
-    QCoro::Task<> afterPayment(double passedAmount, double postedAmount, bool invoice);
+    QCoro::Task<> afterPayment();
     void filterStatementItems();
     void redraw();
 
@@ -79,6 +84,7 @@ private:
     const QString m_baseUrl;
     const QList<QJsonObject> m_paymentModes;
     std::shared_ptr<FileShareSeam> m_share;
+    std::function<void()> m_onPaid;
 
     std::optional<SupplierStatement> m_statement;
     StatementSearch m_filtered;
@@ -111,8 +117,9 @@ private:
 };
 
 // Opens the statement over `context`'s window; completes when it has closed.
+// `onPaid` runs after each payment made from it.
 QCoro::Task<> showSupplierStatementDialog(QWidget *context, AppContext &ctx, QString supplierName, QString baseUrl,
-                                          QList<QJsonObject> paymentModes);
+                                          QList<QJsonObject> paymentModes, std::function<void()> onPaid = {});
 
 // The advance-payment question when nothing is due: true when the user chose
 // "Make Advance Payment".

@@ -1,4 +1,5 @@
 #include "ui/sales/WorkspaceStatusSection.h"
+#include "core/format/Percent.h"
 #include "core/format/Counted.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Icons.h"
@@ -16,7 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -193,7 +193,7 @@ QString WorkspaceBreakdownRow::amountText() const
 
 QString WorkspaceBreakdownRow::shareText() const
 {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(m_share, 'f', 1) + QStringLiteral("%");
+    return Percent::text(m_share, 1);
 }
 
 QSize WorkspaceBreakdownRow::sizeHint() const

@@ -8,7 +8,7 @@
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/ElidedLabel.h"
-#include "ui/widgets/PostInFlightGuard.h"
+#include "ui/widgets/SignOutGate.h"
 #include "ui/style/Icons.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
@@ -169,7 +169,7 @@ void CustomPosAppBar::build()
     row->addSpacing(6);
     m_avatar = new AvatarBadge([this] {
         if (m_ctx.auth.isLoggedIn())
-            showLogoutDialog();
+            requestSignOut();
     }, this);
     row->addWidget(m_avatar, 0, Qt::AlignVCenter);
     row->addSpacing(10);
@@ -356,6 +356,16 @@ void CustomPosAppBar::mouseDoubleClickEvent(QMouseEvent *event)
 
 // --- Sign-out ---------------------------------------------------------------
 
+void CustomPosAppBar::requestSignOut()
+{
+    // Something at stake (a cart with lines, a sale being posted) has its own
+    // question, which is then the only one: never two questions for one sign-out.
+    if (signOutAsks(this, m_ctx))
+        confirmLogout({});
+    else
+        showLogoutDialog();
+}
+
 void CustomPosAppBar::showLogoutDialog()
 {
     if (m_logoutDialog)
@@ -404,7 +414,7 @@ QCoro::Task<> CustomPosAppBar::confirmLogout(QPointer<QDialog> dialog)
     m_loggingOut = true;
     QPointer<CustomPosAppBar> self(this);
     AuthProvider &auth = m_ctx.auth;
-    const bool go = co_await confirmLeavingPostsInFlight(this, m_ctx, LeavingDuringPost::SignOut);
+    const bool go = co_await confirmSignOut(this, m_ctx);
     if (!self)
         co_return;
     if (!go) {

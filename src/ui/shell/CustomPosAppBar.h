@@ -84,6 +84,9 @@ private:
     QString checkKey() const;
     void toggleMaximise();
 
+    // Hold on the avatar: asks what signing out would lose when something is
+    // at stake, else asks to confirm (showLogoutDialog).
+    void requestSignOut();
     void showLogoutDialog();
     QCoro::Task<> requestClose();
     QCoro::Task<> confirmLogout(QPointer<QDialog> dialog);

@@ -558,9 +558,12 @@ QCoro::Task<> MenuDrawer::refreshCompanyData()
 {
     QPointer<MenuDrawer> self(this);
     AppContext &ctx = m_ctx;
-    ctx.notifier.success(QStringLiteral("Refreshing company information..."), 2000);
+    ctx.notifier.progress(QStringLiteral("Refreshing company information..."),
+                          QString::fromLatin1(CompanyFetch::kRefreshWork), 2000);
     if (!ctx.auth.isBaseUrlConfigured()) {
         qCWarning(lcMenu).noquote() << LogSym::Error << "Refresh failed:" << kNoBaseUrl;
+        // The refresh said it had started: it also says why it stopped.
+        ctx.notifier.error(kNoBaseUrl, 3000, QString::fromLatin1(CompanyFetch::kRefreshWork));
         co_return;
     }
     const QString base = ctx.auth.baseUrl();

@@ -21,6 +21,10 @@ constexpr QRgb kErrorTile = Palette::redMist;
 constexpr QRgb kSuccessTile = Palette::greenMist;
 constexpr QRgb kErrorGlyph = Palette::darkRed;
 constexpr QRgb kSuccessGlyph = Palette::green900;
+// Work still going on is neither green nor red.
+constexpr QRgb kProgressColour = Palette::navy;
+constexpr QRgb kProgressTile = Palette::navyMist;
+constexpr QRgb kProgressGlyph = Palette::navyDark;
 
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
@@ -69,6 +73,11 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
         lines << QFontMetrics(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
     }
     return lines;
+}
+
+QString kindLabel(const NotificationItem &n)
+{
+    return n.inProgress ? QStringLiteral("IN PROGRESS") : n.isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
 }
 
 void drawPin(QPainter &p, const QRectF &box, const QColor &colour, bool filled)
@@ -184,6 +193,12 @@ QStringList NotificationCard::messageLines() const
     return layout(m_target.width()).lines;
 }
 
+QString NotificationCard::kindText() const
+{
+    const NotificationItem *n = item();
+    return n ? kindLabel(*n) : QString();
+}
+
 void NotificationCard::setTarget(const QRect &cardRect)
 {
     m_target = cardRect;
@@ -293,9 +308,9 @@ void NotificationCard::paintEvent(QPaintEvent *)
         return;
     const QRect card = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
     const Geometry g = layout(card.width());
-    const QColor base = QColor::fromRgba(n->isError ? kErrorColour : kSuccessColour);
-    const QColor tile = QColor::fromRgba(n->isError ? kErrorTile : kSuccessTile);
-    const QColor glyph = QColor::fromRgba(n->isError ? kErrorGlyph : kSuccessGlyph);
+    const QColor base = QColor::fromRgba(n->inProgress ? kProgressColour : n->isError ? kErrorColour : kSuccessColour);
+    const QColor tile = QColor::fromRgba(n->inProgress ? kProgressTile : n->isError ? kErrorTile : kSuccessTile);
+    const QColor glyph = QColor::fromRgba(n->inProgress ? kProgressGlyph : n->isError ? kErrorGlyph : kSuccessGlyph);
     const double hover = m_hover.currentValue().isValid() ? m_hover.currentValue().toDouble() : 0.0;
     const double enter = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
     const qreal radius = m_hovered ? 16 : 12;
@@ -325,8 +340,8 @@ void NotificationCard::paintEvent(QPaintEvent *)
     // Kind icon.
     p.setBrush(tile);
     p.drawRoundedRect(QRectF(g.icon), 10, 10);
-    Icons::paint(p, n->isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check, QRectF(g.icon).adjusted(7, 7, -7, -7),
-                 glyph);
+    Icons::paint(p, n->inProgress ? Icons::Glyph::Hourglass : n->isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check,
+                 QRectF(g.icon).adjusted(7, 7, -7, -7), glyph);
 
     // Header: kind label and the pinned badge.
     const QColor white(Palette::white);
@@ -334,7 +349,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
     soft.setAlpha(225);
     p.setFont(labelFont());
     p.setPen(soft);
-    const QString label = n->isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
+    const QString label = kindLabel(*n);
     p.drawText(g.header, Qt::AlignLeft | Qt::AlignVCenter, label);
     if (n->isSticky) {
         const int x = g.header.left() + QFontMetrics(labelFont()).horizontalAdvance(label) + 8;

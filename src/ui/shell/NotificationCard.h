@@ -9,7 +9,7 @@ class NotificationQueue;
 struct NotificationItem;
 
 // One toast, painted by hand so that it can fade, slide and grow as a whole:
-// kind icon, "ERROR"/"SUCCESS" with the pinned badge, the message (a failure
+// kind icon, "ERROR"/"SUCCESS"/"IN PROGRESS" with the pinned badge, the message (a failure
 // whole; a success in two lines, or all of it while hovered), the retry pill
 // (hovered, with a retry action), pin and close buttons, the progress bar (top
 // card only) and "Paused".
@@ -37,6 +37,8 @@ public:
     bool showsPausedBadge() const;
     bool showsRetry() const;
     QStringList messageLines() const;
+    // "ERROR", "SUCCESS" or "IN PROGRESS".
+    QString kindText() const;
     // Button areas in widget coordinates.
     QRect pinButtonRect() const;
     QRect closeButtonRect() const;

@@ -15,6 +15,7 @@
 
 namespace {
 const char *const kKeepClearProperty = "toastKeepClear";
+const char *const kBelowProperty = "toastKeepClearBelow";
 } // namespace
 
 NotificationOverlay::NotificationOverlay(QWidget *host, const Clock *clock)
@@ -91,6 +92,14 @@ void NotificationOverlay::keepClear(QWidget *widget)
         widget->setProperty(kKeepClearProperty, true);
 }
 
+void NotificationOverlay::keepClearBelow(QWidget *widget)
+{
+    if (!widget)
+        return;
+    widget->setProperty(kKeepClearProperty, true);
+    widget->setProperty(kBelowProperty, true);
+}
+
 NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &clock)
 {
     QWidget *host = hostOf(window);
@@ -140,7 +149,10 @@ QRect NotificationOverlay::freeArea() const
         if (!w || !w->isVisible())
             continue;
         const QRect r(w->mapTo(m_host.data(), QPoint(0, 0)), w->size());
-        if (2 * r.width() >= m_host->width())
+        if (w->property(kBelowProperty).toBool()) {
+            if (!layer)
+                area.setTop(std::max(area.top(), r.bottom() + 1 + kMargin));
+        } else if (2 * r.width() >= m_host->width())
             area.setTop(std::max(area.top(), r.bottom() + 1 + kMargin));
         else if (!layer && r.center().x() > m_host->width() / 2)
             area.setRight(std::min(area.right(), r.left() - 1 - kMargin));
@@ -178,6 +190,8 @@ void NotificationOverlay::sync()
             m_cards.insert(n.id, c);
             added << c;
         }
+        // The steps of one piece of work change the message in place.
+        c->setAccessibleName(n.message);
         c->setTop(top);
         top = false;
     }

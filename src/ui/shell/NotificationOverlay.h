@@ -42,6 +42,10 @@ public:
 
     // Marks a part of a window that toasts must not cover.
     static void keepClear(QWidget *widget);
+    // Marks a part whose bottom the stack starts below, whatever its width,
+    // while no layer is open: a page's header with its buttons, which a
+    // pinned toast would otherwise cover until closed.
+    static void keepClearBelow(QWidget *widget);
 
     ~NotificationOverlay() override;
 

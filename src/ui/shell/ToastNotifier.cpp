@@ -9,5 +9,5 @@ void ToastNotifier::show(const QString &message, const Options &options)
         qCDebug(lcNotification).noquote() << LogSym::Info << "No window for notifications yet";
         return;
     }
-    CustomNotification::show(m_window, message, options.durationMs, options.isError, options.sticky, options.onRetry);
+    CustomNotification::show(m_window, message, options);
 }

@@ -2,11 +2,14 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
+#include "core/format/Decimal.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "ui/style/Palette.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/ConfirmationDialog.h"
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestEvents.h"
 
@@ -136,7 +139,11 @@ void MaterialRequestApproveDialog::buildForm()
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(label(line.itemCode, 14, 600, c.text, row));
-        texts->addWidget(label(QStringLiteral("Max: %1 %2").arg(line.wholeQty()).arg(line.uom.toUpper()), 12, 400, c.hint, row));
+        // Whole quantities are approved: a line that asked for a fraction says so.
+        QString max = QStringLiteral("Max: %1 %2").arg(line.wholeQty()).arg(line.uom.toUpper());
+        if (line.shownQty() != static_cast<double>(line.wholeQty()))
+            max += QStringLiteral(" (%1 requested)").arg(Decimal::quantity(line.shownQty()));
+        texts->addWidget(label(max, 12, 400, c.hint, row));
         rowLayout->addLayout(texts, 1);
         auto *field = new QLineEdit(m_fields.value(i), row);
         field->setObjectName(QStringLiteral("QuantityField"));
@@ -181,7 +188,8 @@ QCoro::Task<> MaterialRequestApproveDialog::fetchWarehouses()
     if (!self)
         co_return;
     if (got.ok) {
-        self->m_warehouses = std::move(got.warehouses);
+        // The warehouse the request asks for cannot send the stock to itself: not offered.
+        self->m_warehouses = MaterialRequestApproval::sourceOptions(self->m_request, got.warehouses);
         QSignalBlocker block(self->m_warehouseBox);
         self->m_warehouseBox->clear();
         for (const MaterialRequestWarehouse &w : std::as_const(self->m_warehouses))
@@ -224,17 +232,43 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
         co_return;
     }
     QPointer<MaterialRequestApproveDialog> self(this);
+    // One number per item reaches the server: an item whose lines hold
+    // different numbers is shown what can be sent before anything is.
+    if (const QList<MaterialRequestApproval::SplitItem> split = MaterialRequestApproval::splitItems(m_request, m_fields);
+        !split.isEmpty()) {
+        m_submitting = true; // no second approval while the question is open
+        ConfirmationWording wording;
+        wording.title = QStringLiteral("One Quantity per Item");
+        wording.cancel = QStringLiteral("Change Quantities");
+        wording.confirm = QStringLiteral("Approve These");
+        const bool go = co_await ConfirmationDialog::show(
+            this, MaterialRequestApproval::splitMessage(m_request, m_fields, split), wording);
+        if (!self)
+            co_return;
+        self->m_submitting = false;
+        if (!go)
+            co_return;
+        const QStringList carried = MaterialRequestApproval::carriedFields(self->m_request, self->m_fields);
+        for (int i = 0; i < self->m_rowFields.size(); ++i)
+            self->m_rowFields.at(i)->setText(carried.value(i));
+        self->m_fields = carried;
+    }
     setSubmitting(true);
     const QDate today = m_ctx.app ? m_ctx.app->clock.today() : QDate::currentDate();
     QJsonObject body = MaterialRequestApproval::body(m_request, m_selectedWarehouse, today, m_fields);
     const MaterialRequestService service = m_ctx.service;
     const QString name = m_request.name;
     MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
+    ItemFetchService *items = m_ctx.app ? &m_ctx.app->items : nullptr;
     const MaterialRequestOutcome outcome = co_await service.approveRequest(std::move(body));
-    if (!outcome.ok)
+    if (!outcome.ok) {
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
-    else if (events)
-        events->notifyChanged(); // the pending counters count again
+    } else {
+        if (events)
+            events->notifyChanged(); // the pending counters count again
+        if (items)
+            items->markStockChanged(); // the approved quantities moved
+    }
     if (!self)
         co_return;
     if (outcome.ok) {

@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestCardDelegate.h"
+#include "core/format/Decimal.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -27,7 +28,7 @@ MaterialRequestCardDelegate::MaterialRequestCardDelegate(const MaterialRequestLi
 
 QString MaterialRequestCardDelegate::lineChipText(const MaterialRequestLine &line)
 {
-    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode).arg(line.wholeQty()).arg(line.uom);
+    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode, Decimal::quantity(line.shownQty()), line.uom);
 }
 
 QString MaterialRequestCardDelegate::moreItemsText(const MaterialRequest &request)

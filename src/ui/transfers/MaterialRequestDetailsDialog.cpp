@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
+#include "core/format/Decimal.h"
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
@@ -81,15 +82,17 @@ void MaterialRequestLineDelegate::paint(QPainter *p, const QStyleOptionViewItem 
 
     Icons::paint(*p, Icons::Glyph::Box, QRectF(card.left() + 12, card.top() + 14, 22, 22),
                                  m_colors.hint);
-    // The quantity badge on the right.
-    const QRect badge(card.right() - 70, card.top() + 12, 58, card.height() - 24);
-    fillRounded(p, badge, 8, kBadge);
+    // The quantity badge on the right, as wide as its figure needs.
     QFont f(QStringLiteral("Inter"));
     f.setPixelSize(16);
     f.setBold(true);
+    const QString qty = Decimal::quantity(line.shownQty());
+    const int badgeWidth = std::max(58, QFontMetrics(f).horizontalAdvance(qty) + 14);
+    const QRect badge(card.right() - 12 - badgeWidth, card.top() + 12, badgeWidth, card.height() - 24);
+    fillRounded(p, badge, 8, kBadge);
     p->setFont(f);
     p->setPen(Qt::white);
-    p->drawText(QRect(badge.left(), badge.top() + 4, badge.width(), 22), Qt::AlignCenter, QString::number(line.wholeQty()));
+    p->drawText(QRect(badge.left(), badge.top() + 4, badge.width(), 22), Qt::AlignCenter, qty);
     f.setPixelSize(10);
     p->setFont(f);
     p->drawText(QRect(badge.left() + 2, badge.bottom() - 20, badge.width() - 4, 16), Qt::AlignCenter,

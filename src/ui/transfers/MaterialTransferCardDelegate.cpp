@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferCardDelegate.h"
+#include "core/format/Decimal.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -44,7 +45,7 @@ MaterialTransferCardDelegate::MaterialTransferCardDelegate(const MaterialTransfe
 
 QString MaterialTransferCardDelegate::lineChipText(const MaterialTransferLine &line)
 {
-    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode).arg(line.wholeQty()).arg(line.uom);
+    return QStringLiteral("%1 (%2 %3)").arg(line.itemCode, Decimal::quantity(line.shownQty()), line.uom);
 }
 
 QString MaterialTransferCardDelegate::moreItemsText(const MaterialTransfer &t)

@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
+#include "core/format/Decimal.h"
 #include "ui/style/Icons.h"
 
 #include "ui/transfers/MaterialRequestScreens.h"
@@ -126,7 +127,7 @@ MaterialTransferDetailsDialog::MaterialTransferDetailsDialog(QWidget *viewer, co
         auto *qtyCol = new QVBoxLayout(qtyBox);
         qtyCol->setContentsMargins(10, 4, 10, 4);
         qtyCol->setSpacing(0);
-        const QString qty = QString::number(line.wholeQty());
+        const QString qty = Decimal::quantity(line.shownQty());
         QLabel *qtyLabel = label(qty, 16, 700, accent, qtyBox);
         qtyLabel->setAlignment(Qt::AlignCenter);
         QLabel *uom = label(line.uom.toUpper(), 10, 600, accent, qtyBox);

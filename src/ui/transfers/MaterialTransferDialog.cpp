@@ -2,6 +2,7 @@
 #include "ui/style/Icons.h"
 
 #include "core/AppContext.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -101,8 +102,18 @@ MaterialTransferDialog::MaterialTransferDialog(QString baseUrl, QWidget *context
     m_postingDate = today.toString(QStringLiteral("yyyy-MM-dd"));
     setTopPart(buildChoosers());
     refillChoosers();
+    // The rows' stock figures are the source warehouse's once one is chosen.
+    connect(&loader(), &StockItemLoader::changed, this, &MaterialTransferDialog::applySource);
     redraw();
     loadData();
+}
+
+void MaterialTransferDialog::applySource()
+{
+    if (m_sourceWarehouse)
+        rows().setSource(StockSource{*m_sourceWarehouse, loader().listedWarehouses()});
+    else if (rows().source())
+        rows().setSource(std::nullopt);
 }
 
 QFrame *MaterialTransferDialog::warehouseBox(const QString &labelText, const QString &hint, const QColor &accent,
@@ -192,6 +203,7 @@ void MaterialTransferDialog::setSourceWarehouse(const QString &name)
 {
     m_sourceWarehouse = name;
     refillChoosers();
+    applySource();
     redraw();
 }
 
@@ -297,7 +309,8 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
         refuse(QStringLiteral("Please add at least one valid item to the transfer"));
         co_return;
     }
-    if (const std::optional<QString> short_ = StockRequestRules::insufficientStock(rows().items(), loader().stockItems())) {
+    if (const std::optional<QString> short_ =
+            StockRequestRules::insufficientStock(rows().items(), loader().stockItems(), rows().source())) {
         refuse(*short_);
         co_return;
     }
@@ -310,7 +323,10 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
         : m_postingDate;
     QJsonObject body = materialTransferBody(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse, costCenter, date);
     const StockRequestService service = this->service();
+    ItemFetchService &items = app().items;
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
+    if (outcome.ok)
+        items.markStockChanged(); // the stock moved, also when the form has closed meanwhile
     if (!self)
         co_return;
     if (notifier) {

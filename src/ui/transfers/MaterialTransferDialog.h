@@ -51,6 +51,8 @@ private:
     QWidget *buildChoosers();
     QFrame *warehouseBox(const QString &label, const QString &hint, const QColor &accent, QComboBox **combo);
     void refillChoosers();
+    // Hands the chosen source to the rows, whose figures become its stock.
+    void applySource();
 
     QList<MaterialRequestWarehouse> m_warehouses;
     std::optional<QString> m_sourceWarehouse;

@@ -1,7 +1,6 @@
 #include "ui/transfers/StockItemRows.h"
 #include "ui/style/Icons.h"
 
-#include "core/format/Money.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 #include "core/transfers/StockItemLoader.h"
 #include "core/transfers/StockRequestRows.h"
@@ -80,7 +79,7 @@ public:
         p->setPen(kGreen);
         p->drawText(QRect(x + unitWidth, r.top() + 26, w - unitWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
                     QStringLiteral("Stock: ")
-                        + Money::formatCurrency(index.data(StockSuggestionModel::AvailableStockRole).toDouble()));
+                        + StockRowListModel::availableText(index.data(StockSuggestionModel::AvailableStockRole).toDouble()));
         const QString uoms = index.data(StockSuggestionModel::UomsTextRole).toString();
         if (!uoms.isEmpty()) {
             p->setPen(kHint);
@@ -210,6 +209,9 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_qty = new QLineEdit(this);
     m_qty->setObjectName(QStringLiteral("QtyField"));
     m_qty->setFixedSize(56, 34);
+    // Up to twelve digits, and always wide enough for every one it holds.
+    m_qty->setMaxLength(12);
+    connect(m_qty, &QLineEdit::textChanged, this, &StockRowEditor::fitQuantityField);
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setInputMethodHints(Qt::ImhDigitsOnly);
     m_qty->setStyleSheet(Palette::sheet(QStringLiteral("QLineEdit { background: white; color: @gray800; border: 1px solid @slate300;"
@@ -259,8 +261,13 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_stock->setObjectName(QStringLiteral("StockText"));
     m_status = new QLabel(stockBox);
     m_status->setObjectName(QStringLiteral("StockStatus"));
+    // Which warehouse the figure is, once a transfer's source is chosen.
+    m_where = Kit::elidedLabel(QString(), 10, kHint, stockBox);
+    m_where->setObjectName(QStringLiteral("StockWhere"));
+    m_where->hide();
     stockCol->addWidget(m_stock);
     stockCol->addWidget(m_status);
+    stockCol->addWidget(m_where);
     line->addWidget(stockBox);
 
     m_remove = new QToolButton(this);
@@ -275,6 +282,13 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
             m_rows.removeItemRow(row());
     });
     line->addWidget(m_remove);
+}
+
+void StockRowEditor::fitQuantityField(const QString &text)
+{
+    m_qty->ensurePolished();
+    const QFontMetrics metrics(m_qty->font());
+    m_qty->setFixedWidth(std::max(56, metrics.horizontalAdvance(text) + 22));
 }
 
 void StockRowEditor::suggest(const QString &typed)
@@ -359,7 +373,11 @@ void StockRowEditor::showRow(const QModelIndex &index)
     m_itemName->setVisible(!m_itemName->text().isEmpty());
     const bool sufficient = m_rows.isSufficient(index.row());
     const QColor color = sufficient ? kGreen : kRed;
-    m_stock->setText(StockRowListModel::stockText(chosen ? s.getStockInUom(r.uom) : 0.0, r.uom));
+    m_stock->setText(StockRowListModel::stockText(m_rows.shownStock(index.row()), r.uom));
+    const std::optional<StockSource> &source = m_rows.source();
+    m_where->setText(source ? QStringLiteral("in ") + source->warehouse : QString());
+    m_where->setToolTip(m_where->text());
+    m_where->setVisible(chosen && source.has_value());
     m_stock->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; font-weight: 700; }").arg(color.name()));
     m_status->setText(chosen ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
     m_status->setVisible(chosen);

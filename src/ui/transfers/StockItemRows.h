@@ -44,6 +44,8 @@ public:
     QPushButton *plusButton() const { return m_plus; }
     QLabel *stockLabel() const { return m_stock; }
     QLabel *statusLabel() const { return m_status; }
+    // "in <warehouse>" under the figure once a transfer's source is chosen.
+    ElidedLabel *stockWhereLabel() const { return m_where; }
     QLabel *numberBadge() const { return m_number; }
     QToolButton *removeButton() const { return m_remove; }
     QCompleter *completer() const { return m_completer; }
@@ -51,6 +53,7 @@ public:
 
 private:
     void rebuildUoms();
+    void fitQuantityField(const QString &text);
 
     StockRowListModel &m_rows;
     const StockItemLoader &m_items;
@@ -67,6 +70,7 @@ private:
     QPushButton *m_plus;
     QLabel *m_stock;
     QLabel *m_status;
+    ElidedLabel *m_where;
     QToolButton *m_remove;
     bool m_updating = false;
 };

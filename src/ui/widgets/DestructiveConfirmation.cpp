@@ -37,15 +37,25 @@ DestructiveConfirmation buildDestructiveConfirmation(QWidget *context, const QSt
     parts.question->setWordWrap(true);
     parts.warning = plainLabel(warning, dialog->card());
     parts.warning->setWordWrap(true);
+    parts.warning->setVisible(!warning.isEmpty());
     parts.warning->setStyleSheet(Palette::sheet(QStringLiteral("QLabel { color: @red; background: @red/0.08; border-radius: 8px;"
                                                                " padding: 8px; }")));
     auto *buttons = new QHBoxLayout;
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), dialog->card());
     cancel->setObjectName(QStringLiteral("CancelButton"));
+    // The program's own buttons, never the system's plain ones beside them.
+    cancel->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @slate700; background: white;"
+                                                        " border: 1px solid @slate200; border-radius: 8px;"
+                                                        " padding: 8px 16px; font-weight: 600; }"
+                                                        "QPushButton:hover { background: @slate50; }")));
     auto *confirm = new QPushButton(confirmText, dialog->card());
     confirm->setObjectName(QStringLiteral("ConfirmButton"));
     confirm->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @white; background: @red; border: none; border-radius: 8px;"
                                                          " padding: 8px 16px; font-weight: 600; }")));
+    for (QPushButton *b : {cancel, confirm}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+    }
     buttons->addStretch(1);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);

@@ -7,9 +7,10 @@ class BarrierDialog;
 class QLabel;
 class QWidget;
 
-// The confirmation asked before a step that cannot be undone: a bold title,
-// the question, a red warning box, then "Cancel" (object name CancelButton)
-// and the red confirm button (ConfirmButton). A tap outside dismisses it.
+// The confirmation asked before a step that cannot be undone, in the
+// program's own dialog and buttons: a bold title, the question, a red warning
+// box (only with a warning), then "Cancel" (object name CancelButton) and the
+// red confirm button (ConfirmButton). A tap outside dismisses it.
 struct DestructiveConfirmation
 {
     BarrierDialog *dialog = nullptr;

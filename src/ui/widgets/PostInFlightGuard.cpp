@@ -5,7 +5,7 @@
 #include "core/pos/PendingQueue.h"
 #include "ui/widgets/ConfirmationDialog.h"
 
-QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leaving)
+QString postsInFlightNote(const QStringList &sales, LeavingDuringPost leaving)
 {
     if (sales.isEmpty())
         return {};
@@ -17,10 +17,19 @@ QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leavin
         // The program goes on running: the answer is still applied.
         return named + QStringLiteral(" being posted to the server. Signing out does not stop the post: a sale the "
                                       "server refuses is kept, with the reason, to be posted again. The change and "
-                                      "the receipt will not be shown. Sign out anyway?");
+                                      "the receipt will not be shown.");
     return named + QStringLiteral(" being posted to the server. If you close the program now, %1 may or may not be "
-                                  "recorded, and %1 will be kept to be checked against the sales records. Close anyway?")
+                                  "recorded, and %1 will be kept to be checked against the sales records.")
                        .arg(it);
+}
+
+QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leaving)
+{
+    const QString note = postsInFlightNote(sales, leaving);
+    if (note.isEmpty())
+        return {};
+    return note + (leaving == LeavingDuringPost::SignOut ? QStringLiteral(" Sign out anyway?")
+                                                         : QStringLiteral(" Close anyway?"));
 }
 
 QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, LeavingDuringPost leaving)

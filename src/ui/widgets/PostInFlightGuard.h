@@ -16,3 +16,6 @@ enum class LeavingDuringPost { SignOut, CloseProgram };
 QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, LeavingDuringPost leaving);
 // The question asked, for the sales named (empty when there are none).
 QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leaving);
+// What the question says before asking it, for a question of its own (the
+// cart's at sign-out) that must tell it too; empty when there are none.
+QString postsInFlightNote(const QStringList &sales, LeavingDuringPost leaving);

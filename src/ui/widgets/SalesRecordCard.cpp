@@ -1,9 +1,9 @@
 #include "ui/widgets/SalesRecordCard.h"
+#include "core/format/Percent.h"
 #include "ui/style/Icons.h"
 
 #include "core/format/Json.h"
 #include "core/sales/SalesRecords.h"
-#include "core/format/Whole.h"
 #include "ui/style/Palette.h"
 
 #include <QJsonArray>
@@ -255,6 +255,7 @@ InvoiceFigures InvoiceFigures::of(const SalesRecord &invoice)
     f.amount = !isMissing(display) ? SalesRecords::toDouble(display) : SalesRecords::amount(invoice, QStringLiteral("grand_total"));
     f.paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount"));
     f.percentage = f.amount > 0 ? f.paid / f.amount * 100.0 : 0.0;
+    f.percentText = Percent::text(f.percentage);
     // A voided invoice shows no payment progress and no amount in the paid green.
     const bool cancelled = SalesRecords::isCancelledStatus(f.status);
     f.showsBar = f.amount > 0 && f.status != QLatin1String("Returned") && f.status != QLatin1String("Partially Returned")
@@ -368,7 +369,7 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
         p.setFont(font(11, QFont::DemiBold));
         p.setPen(color);
         p.drawText(QRect(int(track.left()), top + kLine3, 90, 20), Qt::AlignRight | Qt::AlignVCenter,
-                   QString::number(Whole::fromReal(std::round(f.percentage)).value_or(0)) + QStringLiteral("%"));
+                   f.percentText);
     }
     chevron(p, card, card.center().y());
     p.restore();

@@ -50,6 +50,7 @@ struct InvoiceFigures
     double amount = 0.0;
     double paid = 0.0;
     double percentage = 0.0; // paid / amount * 100, 0 without an amount
+    QString percentText;     // the paid share as the bar's label reads it: "99%" while anything is left
     bool showsBar = false;   // amount > 0 and not a returned or overpaid status
     QColor amountColor;
     QString userChip;  // `custom_user` when set

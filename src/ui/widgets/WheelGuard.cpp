@@ -47,21 +47,30 @@ bool WheelGuard::eventFilter(QObject *watched, QEvent *event)
             widget->setFocusPolicy(Qt::StrongFocus);
         return false;
     }
-    if (widget->hasFocus())
-        return false;
     if (const auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    // In a scrolled panel the wheel is the panel's, focus or not.
+    if (widget->hasFocus() && panelsAround(widget).isEmpty())
         return false;
     scrollPanelAround(widget, *static_cast<QWheelEvent *>(event));
     event->accept();
     return true;
 }
 
-void WheelGuard::scrollPanelAround(QWidget *field, const QWheelEvent &wheel)
+QList<QAbstractScrollArea *> WheelGuard::panelsAround(QWidget *field)
 {
+    QList<QAbstractScrollArea *> panels;
     for (QWidget *w = field->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
         auto *area = qobject_cast<QAbstractScrollArea *>(w);
-        if (!area || !area->viewport() || !area->viewport()->isAncestorOf(field))
-            continue;
+        if (area && area->viewport() && area->viewport()->isAncestorOf(field))
+            panels.append(area);
+    }
+    return panels;
+}
+
+void WheelGuard::scrollPanelAround(QWidget *field, const QWheelEvent &wheel)
+{
+    for (QAbstractScrollArea *area : panelsAround(field)) {
         QWidget *viewport = area->viewport();
         const QPointF at = field->mapTo(viewport, wheel.position());
         QWheelEvent handed(at, wheel.globalPosition(), wheel.pixelDelta(), wheel.angleDelta(), wheel.buttons(),
