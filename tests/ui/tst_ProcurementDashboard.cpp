@@ -272,8 +272,9 @@ void TestProcurementDashboard::lineUnitsAndFiguresShowWhole()
     QTableView *table = c->detail()->lineTable();
     QTRY_VERIFY(table->isVisible() && table->width() > 0);
     QHeaderView *heads = table->horizontalHeader();
-    QVERIFY2(heads->length() <= table->viewport()->width(),
-             qPrintable(QStringLiteral("%1 of %2").arg(heads->length()).arg(table->viewport()->width())));
+    // Once the dialog has opened to its size.
+    QTRY_VERIFY2(heads->length() <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(heads->length()).arg(table->viewport()->width())));
     const QAbstractItemModel *lines = table->model();
     for (int r = 0; r < lines->rowCount(); ++r) {
         const QString unit = lines->index(r, InvoiceLinesModel::Uom).data().toString();
