@@ -10,6 +10,8 @@
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/widgets/WheelGuard.h"
 #include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -140,6 +142,11 @@ private Q_SLOTS:
     void choosingThenScrollingKeepsTheChoice();
     void previewAmountsAreNeverCut_data();
     void previewAmountsAreNeverCut();
+    void previewFiguresStayWhole_data();
+    void previewFiguresStayWhole();
+    // Last: it installs the application's sheet, as the program does.
+    void dropDownsDrawTheirMarkInsideTheField_data();
+    void dropDownsDrawTheirMarkInsideTheField();
 
 private:
     void signIn(const QString &userType, const QString &user = kDemoUser,
@@ -662,6 +669,115 @@ void TestCheckoutPopup::previewAmountsAreNeverCut()
         }
     QVERIFY2(texts.contains(QStringLiteral("UGX 1,212,700")), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(QStringLiteral("OUTSTANDING:")), qPrintable(texts.join(u'|')));
+}
+
+void TestCheckoutPopup::previewFiguresStayWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// A large sale in the panel's own preview: every amount is one piece of text,
+// money sign and all, inside the card; none is broken over two lines.
+void TestCheckoutPopup::previewFiguresStayWhole()
+{
+    QFETCH(QSize, display);
+    signIn(QStringLiteral("User"));
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    CheckoutRequest request = sale(0);
+    const auto line = [](const QString &name, double qty, double price, const QString &uom) {
+        CheckoutLine l;
+        l.name = name;
+        l.itemCode = name.left(6);
+        l.quantity = qty;
+        l.price = price;
+        l.uom = uom;
+        l.totalPrice = qty * price;
+        return l;
+    };
+    request.cartItems = {line(QStringLiteral("Weetabix Rice 25kg"), 8, 134600, QStringLiteral("Kg")),
+                         line(QStringLiteral("Infinix Hot 40 Pro Smartphone"), 3, 4938200, QStringLiteral("Nos")),
+                         line(QStringLiteral("Weetabix Millet Flour 25kg"), 2, 132200, QStringLiteral("Kg"))};
+    request.totalAmount = 1076800 + 14814600 + 264400;
+    Checkout checkout(m_env->ctx, m_window.get(), request);
+    QVERIFY(checkout.popup);
+    QTRY_COMPARE(checkout.popup->panel()->geometry().right(), m_window->width() - 1);
+    QCOMPARE(checkout.popup->panel()->width(), checkout.popup->popupWidth());
+    auto *preview = checkout.popup->findChild<ReceiptPreviewView *>();
+    QVERIFY(preview);
+    QTRY_VERIFY(preview->isVisible() && preview->width() > 0);
+    std::vector<ReceiptPreviewView::Op> ops;
+    ReceiptPreviewView::layout(preview->blocks(), preview->width(), &ops);
+    QStringList texts;
+    for (const ReceiptPreviewView::Op &op : ops) {
+        if (op.kind != ReceiptPreviewView::Op::Kind::Text)
+            continue;
+        texts << op.text;
+        QVERIFY2(op.rect.left() >= ReceiptPreviewView::kPadding - 1 &&
+                     op.rect.right() <= preview->width() - ReceiptPreviewView::kPadding + 1,
+                 qPrintable(QStringLiteral("%1 at %2..%3 of %4").arg(op.text).arg(op.rect.left()).arg(op.rect.right()).arg(preview->width())));
+    }
+    // Taller than its pane at the smallest window, the preview says that more is below.
+    auto *pane = checkout.popup->findChild<QScrollArea *>(QStringLiteral("previewScroll"));
+    QVERIFY(pane);
+    if (pane->verticalScrollBar()->maximum() > 0) {
+        auto *hint = pane->findChild<MoreBelowHint *>();
+        QVERIFY(hint && hint->isVisible());
+    }
+    const QString shown = texts.join(QStringLiteral(" | "));
+    for (const QString &amount : {QStringLiteral("UGX 1,076,800"), QStringLiteral("UGX 14,814,600"),
+                                  QStringLiteral("UGX 264,400"), QStringLiteral("UGX 16,155,800")}) {
+        const bool whole = std::any_of(texts.cbegin(), texts.cend(), [&](const QString &t) { return t.contains(amount); });
+        QVERIFY2(whole, qPrintable(amount + QStringLiteral(" in ") + shown));
+    }
+    QTest::mouseClick(checkout.popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
+}
+
+void TestCheckoutPopup::dropDownsDrawTheirMarkInsideTheField_data()
+{
+    previewFiguresStayWhole_data();
+}
+
+// The sales person and payment mode drop-downs end in their own rounded
+// border, with their mark drawn inside it: no platform button with a bevel
+// standing out of the field's corner.
+void TestCheckoutPopup::dropDownsDrawTheirMarkInsideTheField()
+{
+    QFETCH(QSize, display);
+    AppStyle::install(*qApp);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    QVERIFY(checkout.popup);
+    QComboBox *person = checkout.popup->salesPersonSection()->combo();
+    QComboBox *mode = checkout.popup->paymentPart()->rows().first()->modeCombo();
+    QTRY_VERIFY(person->isVisible() && mode->isVisible());
+    const auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (QComboBox *combo : {person, mode}) {
+        const QImage image = combo->grab().toImage();
+        const int w = image.width();
+        const int mid = image.height() / 2;
+        // The right end is the field's own light border with the field's white
+        // inside it, not the dark edge of a platform button.
+        const QColor edge = image.pixelColor(w - 1, mid);
+        QVERIFY2(distance(edge, ShellStyle::kBorder) < 40,
+                 qPrintable(combo->objectName() + QStringLiteral(": edge ") + edge.name()));
+        for (int x = w - 3; x < w - 1; ++x)
+            QVERIFY2(qGray(image.pixel(x, mid)) > 230,
+                     qPrintable(combo->objectName() + QStringLiteral(": inside the edge ") + image.pixelColor(x, mid).name()));
+        // The mark is there, inside the border.
+        int darkest = 255;
+        for (int x = w - AppStyle::kDropDownWidth; x < w - 2; ++x)
+            for (int y = mid - 5; y <= mid + 5; ++y)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QVERIFY2(darkest < 160, qPrintable(combo->objectName() + QStringLiteral(": no mark")));
+    }
+    QTest::mouseClick(checkout.popup->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(checkout.outcome.has_value());
 }
 
 QTEST_MAIN(TestCheckoutPopup)

@@ -8,6 +8,7 @@
 #include "ui/customers/PrintPaymentConfirmation.h"
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "core/documents/DocumentPrinter.h"
+#include "ui/app/MainWindow.h"
 #include "core/format/Json.h"
 
 #include <QComboBox>
@@ -16,6 +17,9 @@
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
+#include <QVariantAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -74,6 +78,21 @@ QStringList names(const QList<CustomerBalanceEntry> &entries)
     return out;
 }
 
+// A wheel notch towards the user delivered as the window system does: to the
+// widget under the pointer, then to its parents while none takes it.
+void wheelUp(QWidget *w, QPointF at)
+{
+    for (QWidget *target = w; target; target = target->parentWidget()) {
+        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        if (QApplication::sendEvent(target, &e) && e.isAccepted())
+            return;
+        if (target->isWindow())
+            return;
+        at = target->mapToParent(at);
+    }
+}
+
 template <typename T>
 T *waitForChild(QWidget *window, const QString &name = {})
 {
@@ -106,6 +125,8 @@ private Q_SLOTS:
     void dismissedWhilePostingStillUpdates();
     void unconfirmedPaymentsAreTold();
     void reprintsAPaymentReceipt();
+    void statementShowsWholeCards_data();
+    void statementShowsWholeCards();
     void paymentTextsOfAnotherKindAreNotPrinted_data();
     void paymentTextsOfAnotherKindAreNotPrinted();
 };
@@ -424,6 +445,7 @@ void TestCustomerBalancesDialog::refusedPaymentKeepsTheDialogOpen()
     window.resize(1200, 900);
     auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
     window.show();
+    QCOMPARE(env.customers->customers().first().partyName, QStringLiteral("Abbey Stores"));
     QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
     dialog->showReceivePaymentDialog();
     auto *pay = waitForChild<ReceivePaymentDialog>(&window);
@@ -511,6 +533,7 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
     auto printer = std::make_shared<RecordingPrinter>();
     dialog->setPrinter(printer);
     window.show();
+    QCOMPARE(env.customers->customers().first().partyName, QStringLiteral("Abbey Stores"));
     QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
     QCOMPARE(dialog->visiblePayments().size(), 1);
 
@@ -557,6 +580,78 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
         QCOMPARE(undated.count(QStringLiteral("15/01/2026")), 1);
         QVERIFY(undated.contains(QStringLiteral("Printed: 15/01/2026")));
     }
+}
+
+void TestCustomerBalancesDialog::statementShowsWholeCards_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The balances and a statement of several invoices in the dialog over the
+// window: no list scrolls sideways, and the statement's cards can be seen at
+// least two whole at a time.
+void TestCustomerBalancesDialog::statementShowsWholeCards()
+{
+    QFETCH(QSize, display);
+    Env env;
+    for (int i = 1; i <= 20; ++i) // enough for the list to scroll
+        sampleCustomers(*env.backend).add(QStringLiteral("Walk-in Shop %1").arg(i), 1000.0 * i);
+    SampleCustomer &abbey = sampleCustomers(*env.backend).customers.first();
+    for (int i = 2; i <= 5; ++i) {
+        SampleCustomer::Invoice inv;
+        inv.name = QStringLiteral("ACC-SINV-2026-0000%1").arg(i);
+        inv.postingDate = QDate(2026, 1, 12 + i % 3);
+        inv.grandTotal = 1039600 * i;
+        inv.remarks = i % 2 ? QStringLiteral("Delivered to the Ntinda branch") : QString();
+        abbey.invoices.append(inv);
+    }
+    env.preload();
+    QWidget window;
+    window.resize(MainWindow::windowPixelsFor(display));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoro::Task<> open = openCustomerBalancesDialog(&window, env.ctx);
+    auto *dialog = waitForChild<CustomerBalancesDialog>(&window);
+    QVERIFY(dialog);
+    // Opened to its full size.
+    QWidget *host = dialog->window();
+    QTRY_VERIFY(host->findChildren<QVariantAnimation *>().isEmpty());
+    QCOMPARE(dialog->parentWidget()->height(), window.height() * 9 / 10 - 8);
+    QListView *customers = dialog->customerList();
+    QTRY_VERIFY(customers->isVisible() && customers->model()->rowCount() == 23);
+    QTRY_VERIFY(customers->verticalScrollBar()->isVisible());
+    const auto fitsSideways = [](QListView *list) {
+        return !list->horizontalScrollBar()->isVisible() &&
+               list->visualRect(list->model()->index(0, 0)).right() < list->viewport()->width();
+    };
+    QVERIFY(fitsSideways(customers));
+    QCOMPARE(env.customers->customers().first().partyName, QStringLiteral("Abbey Stores"));
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
+    auto *cards = dialog->statementView()->findChild<QListView *>(QStringLiteral("StatementCards"));
+    QTRY_VERIFY(cards->isVisible() && cards->model()->rowCount() == 5);
+    QCoreApplication::processEvents();
+    QVERIFY(fitsSideways(cards));
+    // Scrolled, if the statement scrolls, to where the cards begin.
+    QScrollArea *statement = nullptr;
+    for (QWidget *w = cards->parentWidget(); w && !statement; w = w->parentWidget())
+        statement = qobject_cast<QScrollArea *>(w);
+    if (statement)
+        statement->verticalScrollBar()->setValue(cards->mapTo(statement->widget(), QPoint(0, 0)).y());
+    QCoreApplication::processEvents();
+    const int twoCards = cards->visualRect(cards->model()->index(0, 0)).height() +
+                         cards->visualRect(cards->model()->index(1, 0)).height();
+    const int inSight = cards->viewport()->visibleRegion().boundingRect().height();
+    QVERIFY2(inSight >= twoCards, qPrintable(QStringLiteral("%1 of %2").arg(inSight).arg(twoCards)));
+    // Scrolled there, the wheel over the cards scrolls back towards the top.
+    if (statement && statement->verticalScrollBar()->value() > 0) {
+        const int scrolled = statement->verticalScrollBar()->value();
+        wheelUp(cards->viewport(), QPointF(cards->viewport()->width() / 2.0, 20));
+        QVERIFY(statement->verticalScrollBar()->value() < scrolled);
+    }
+    dialog->findChild<QPushButton *>(QStringLiteral("StatementCloseButton"))->click();
+    QCoro::waitFor(std::move(open));
 }
 
 void TestCustomerBalancesDialog::paymentTextsOfAnotherKindAreNotPrinted_data()

@@ -7,6 +7,10 @@
 #include "core/inventory/InventoryListModel.h"
 #include "ui/inventory/InventoryDetailPanel.h"
 #include "ui/inventory/InventoryDialog.h"
+#include "ui/inventory/InventoryItemDelegate.h"
+#include "core/inventory/InventoryListModel.h"
+#include "core/inventory/InventoryStock.h"
+#include "ui/app/MainWindow.h"
 #include "ui/inventory/InventoryPage.h"
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
@@ -153,6 +157,8 @@ private Q_SLOTS:
     void badgeTexts();
     void loadShowsCardsListAndFirstRecord();
     void figuresAreNeverCutAtTheSmallestWindow();
+    void listRowsShowFiguresAndChipsWhole_data();
+    void listRowsShowFiguresAndChipsWhole();
     void alertCardFiltersAndChipClears();
     void loadMoreCountsTheRemaining();
     void detailPanelWarehouses();
@@ -289,6 +295,68 @@ void TestInventoryDialog::figuresAreNeverCutAtTheSmallestWindow()
             const QString shown = label->lines(label->width()).constFirst();
             QVERIFY2(shown == label->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
         }
+    }
+}
+
+void TestInventoryDialog::listRowsShowFiguresAndChipsWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// Rows of large stock and value kept in several warehouses: each row's value
+// is drawn whole, and its stock chip and its count of other warehouses stand
+// whole side by side, clear of the status tag and inside the card.
+void TestInventoryDialog::listRowsShowFiguresAndChipsWhole()
+{
+    QFETCH(QSize, display);
+    const QJsonArray three{warehouse(QStringLiteral("Annex"), 12), warehouse(QStringLiteral("Depot"), 4),
+                           warehouse(QStringLiteral("Shop 2"), 9)};
+    QJsonObject dear = item(QStringLiteral("ITM-000011"), 13584, three);
+    dear.insert(QStringLiteral("price"), 1000);
+    dear.insert(QStringLiteral("item_name"), QStringLiteral("Weetabix Millet Flour 25kg Family Pack"));
+    QJsonObject plain = item(QStringLiteral("ITM-000012"), 378, {warehouse(QStringLiteral("Annex"), 204)});
+    QJsonObject bulk = item(QStringLiteral("ITM-000014"), 1234567, three);
+    bulk.insert(QStringLiteral("stock_uom"), QStringLiteral("Kilogram"));
+    Fixture f(QStringLiteral("Admin"), {dear, plain, item(QStringLiteral("ITM-000013"), 5), bulk});
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_VERIFY(f.loaded());
+    QListView *list = f.page()->listView();
+    QTRY_VERIFY(list->isVisible() && list->model()->rowCount() == 4);
+    QCoreApplication::processEvents();
+    const auto *model = qobject_cast<const InventoryListModel *>(list->model());
+    QVERIFY(model);
+    const QFontMetrics chipMetrics(InventoryItemDelegate::chipFont());
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const StockItem &stock = model->itemAt(row);
+        const QRect card = list->visualRect(model->index(row, 0)).adjusted(2, 3, -2, -3);
+        QVERIFY2(card.right() < list->viewport()->width(), qPrintable(QStringLiteral("%1 of %2").arg(card.right()).arg(list->viewport()->width())));
+        const InventoryItemDelegate::Layout l = InventoryItemDelegate::layoutFor(card, stock);
+        const QString context = stock.itemCode + QStringLiteral(": ");
+        QVERIFY2(l.value.startsWith(QStringLiteral("UGX ")) && !l.value.contains(QChar(0x2026)), qPrintable(context + l.value));
+        QVERIFY2(QFontMetrics(l.valueFont).horizontalAdvance(l.value) <= l.valueRect.width(), qPrintable(context + l.value));
+        QVERIFY(card.contains(l.valueRect));
+        QStringList chips;
+        QRect previous;
+        for (const InventoryItemDelegate::Chip &chip : l.chips) {
+            chips << chip.text;
+            QVERIFY2(chip.rect.width() >= chipMetrics.horizontalAdvance(chip.text) + 8, qPrintable(context + chip.text));
+            QVERIFY2(card.contains(chip.rect) && !chip.rect.intersects(l.tag.rect) && !chip.rect.intersects(previous),
+                     qPrintable(context + chip.text));
+            previous = chip.rect;
+        }
+        const QString others = stock.otherWarehouseStock.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral("+%1").arg(stock.otherWarehouseStock.size());
+        QCOMPARE(chips.size(), others.isEmpty() ? 1 : 2);
+        // The stock is whole; only its unit may end in an ellipsis.
+        const QString quantity = formatQuantity(stock.stock, stock.stockUom);
+        QVERIFY2(chips.first() == quantity || (chips.first().startsWith(quantity.section(u' ', 0, 0) + u' ') &&
+                                               chips.first().endsWith(QChar(0x2026))),
+                 qPrintable(context + chips.first()));
+        if (!others.isEmpty())
+            QCOMPARE(chips.last(), others);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
+#include "ui/app/MainWindow.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 
 #include <QAbstractItemModel>
@@ -9,7 +10,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+#include "ui/widgets/FigureLabel.h"
 #include <QtTest>
 #include <qcorosignal.h>
 #include <qcorotask.h>
@@ -86,7 +91,7 @@ QString figure(const QWidget *root, const QString &title)
     const QWidget *box = root->findChild<QWidget *>(QStringLiteral("Figure:") + title);
     if (!box)
         return QStringLiteral("<none>");
-    return box->findChild<QLabel *>(QStringLiteral("FigureValue"))->text();
+    return box->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text();
 }
 
 QString info(const QWidget *root, const QString &name)
@@ -168,6 +173,10 @@ private Q_SLOTS:
     void payNowClosesAndReports_data();
     void payNowClosesAndReports();
     void tappingAPaymentOpensIt();
+    void itemCellsShowWhole_data();
+    void itemCellsShowWhole();
+    void cardFitsTheWindow_data();
+    void cardFitsTheWindow();
 
 private:
     InvoiceDetailPopup *open(const QJsonObject &invoice, Opener &opener, const QList<QJsonObject> &returns = {},
@@ -511,6 +520,112 @@ void TestInvoiceDetailPopup::tappingAPaymentOpensIt()
     QVERIFY(m_running->isReady());
     QCOMPARE(opener.viewed.size(), 1);
     QCOMPARE(opener.viewed.first().value(QStringLiteral("name")).toString(), QStringLiteral("PE-2"));
+}
+
+void TestInvoiceDetailPopup::itemCellsShowWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// Lines sold by the dozen and the carton at large prices: the number, quantity,
+// unit, price and total of every line, and every column head, have the room
+// they take; only the item's name may wrap.
+void TestInvoiceDetailPopup::itemCellsShowWhole()
+{
+    QFETCH(QSize, display);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    const auto line = [](const char *name, int qty, const char *uom, double rate) {
+        return QJsonObject{{QStringLiteral("item_name"), QString::fromUtf8(name)}, {QStringLiteral("qty"), qty},
+                           {QStringLiteral("uom"), QString::fromUtf8(uom)}, {QStringLiteral("rate"), rate},
+                           {QStringLiteral("amount"), qty * rate}};
+    };
+    QJsonObject invoice = sampleInvoice();
+    invoice.insert(QStringLiteral("items"), QJsonArray{line("Geisha Bathing Soap 225g", 12, "Dozen", 426800),
+                                                       line("Weetabix Rice 25kg", 1250, "Carton", 3230400),
+                                                       line("Sugar 1kg", 3, "Kg", 5000)});
+    Opener opener;
+    InvoiceDetailPopup *popup = open(invoice, opener);
+    QVERIFY(popup);
+    auto *table = popup->findChild<QTableView *>(QStringLiteral("InvoiceItems"));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isVisible() && table->width() > 0);
+    const QAbstractItemModel *items = table->model();
+    const QFontMetrics fm(table->font());
+    // The default cell keeps a margin each side of its text.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    QHeaderView *heads = table->horizontalHeader();
+    QVERIFY(heads->length() <= table->viewport()->width());
+    for (int c = 0; c < items->columnCount(); ++c) {
+        const QString head = items->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c), qPrintable(head));
+        if (head == QLatin1String("ITEM"))
+            continue;
+        for (int r = 0; r < items->rowCount(); ++r) {
+            const QString text = items->index(r, c).data().toString();
+            QVERIFY2(heads->sectionSize(c) >= fm.horizontalAdvance(text) + margins,
+                     qPrintable(QStringLiteral("%1 in %2: %3 of %4").arg(text, head).arg(heads->sectionSize(c)).arg(fm.horizontalAdvance(text) + margins)));
+        }
+    }
+}
+
+void TestInvoiceDetailPopup::cardFitsTheWindow_data()
+{
+    itemCellsShowWhole_data();
+}
+
+// A fiscal invoice of large amounts: the card stands inside the window, and
+// every text on it that is not wrapped has the width it takes, in sight within
+// its column.
+void TestInvoiceDetailPopup::cardFitsTheWindow()
+{
+    QFETCH(QSize, display);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    QJsonObject invoice = sampleInvoice();
+    invoice.insert(QStringLiteral("grand_total"), 3118800);
+    invoice.insert(QStringLiteral("paid_amount"), 3118800);
+    invoice.insert(QStringLiteral("outstanding_amount"), 0);
+    invoice.insert(QStringLiteral("status"), QStringLiteral("Paid"));
+    invoice.insert(QStringLiteral("fiscal_document_number"), QStringLiteral("325010007919"));
+    invoice.insert(QStringLiteral("antifake_code"), QStringLiteral("40001234567"));
+    invoice.insert(QStringLiteral("qr_code"), QStringLiteral("https://efris.ura.go.ug/verify?fdn=325010007919"));
+    invoice.insert(QStringLiteral("main_content"),
+                   QJsonObject{{QStringLiteral("taxDetails"),
+                                QJsonArray{QJsonObject{{QStringLiteral("taxCategory"), QStringLiteral("Standard")},
+                                                       {QStringLiteral("taxRate"), QStringLiteral("0.18")},
+                                                       {QStringLiteral("taxAmount"), 475749},
+                                                       {QStringLiteral("grossAmount"), 3118800},
+                                                       {QStringLiteral("netAmount"), 2643051}}}}});
+    Opener opener;
+    InvoiceDetailPopup *popup = open(invoice, opener);
+    QVERIFY(popup);
+    QWidget *card = popup->card();
+    QTRY_COMPARE(card->width(), std::min(InvoiceDetailPopup::kCardWidth, m_window->width() - 2 * 24)); // opened
+    QCoreApplication::processEvents();
+    const QRect inWindow(card->mapTo(m_window.get(), QPoint(0, 0)), card->size());
+    QVERIFY2(m_window->rect().contains(inWindow), qPrintable(QStringLiteral("card at %1,%2 %3x%4")
+                                                               .arg(inWindow.x()).arg(inWindow.y()).arg(inWindow.width()).arg(inWindow.height())));
+    int checked = 0;
+    for (QLabel *l : card->findChildren<QLabel *>()) {
+        if (!l->isVisible() || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+            continue;
+        QVERIFY2(l->width() >= l->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(l->text()).arg(l->width()).arg(l->sizeHint().width())));
+        // In sight sideways within the card and any column that scrolls it.
+        const QRect r(l->mapTo(card, QPoint(0, 0)), l->size());
+        QVERIFY2(r.left() >= 0 && r.right() < card->width(), qPrintable(l->text()));
+        for (QWidget *w = l->parentWidget(); w && w != card; w = w->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(w)) {
+                const QRect v(l->mapTo(area->viewport(), QPoint(0, 0)), l->size());
+                QVERIFY2(v.left() >= 0 && v.right() < area->viewport()->width(), qPrintable(l->text()));
+            }
+        ++checked;
+    }
+    for (FigureLabel *f : card->findChildren<FigureLabel *>())
+        if (f->isVisible())
+            QVERIFY2(f->widthAt(f->shownPixelSize()) <= f->width(), qPrintable(f->text()));
+    QVERIFY(checked > 20);
 }
 
 QTEST_MAIN(TestInvoiceDetailPopup)

@@ -11,20 +11,25 @@
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
+#include "ui/sales/TeamDelegate.h"
 #include "ui/sales/TeamView.h"
+#include "ui/app/MainWindow.h"
 #include "ui/sales/WorkspaceCompactLayout.h"
 #include "ui/sales/WorkspaceStatusSection.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/SalesRecordCard.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
+#include "ui/widgets/FigureLabel.h"
 #include <QtTest>
 #include <memory>
 
@@ -36,6 +41,8 @@ private Q_SLOTS:
     void opensAndListsOwnRecords();
     void narrowCardsStillTellInvoicesApart_data();
     void narrowCardsStillTellInvoicesApart();
+    void teamBadgesStayInSight_data();
+    void teamBadgesStayInSight();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -476,7 +483,7 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
         QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(action)), action);
     const QWidget *owed = popup->findChild<QWidget *>(QStringLiteral("Figure:Outstanding"));
     QVERIFY(owed);
-    QCOMPARE(owed->findChild<QLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
+    QCOMPARE(owed->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text(), QStringLiteral("Cancelled"));
 }
 
 void TestInvoicesBottomSheet::paidShareNeverClaimsWhatIsNotSo_data()
@@ -691,6 +698,74 @@ void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart()
         return img;
     };
     QVERIFY(paint(QStringLiteral("ACC-SINV-2026-10001")) != paint(QStringLiteral("ACC-SINV-2026-10002")));
+}
+
+void TestInvoicesBottomSheet::teamBadgesStayInSight_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The team view with a cost centre open, so that its list scrolls and is the
+// narrower for its scroll bar: every badge of a cost centre or a user still
+// has its place on the card, on a further line when the first is full.
+void TestInvoicesBottomSheet::teamBadgesStayInSight()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    QVERIFY(env.ws().isTeamView());
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    QListView *list = team->listView();
+    QTRY_VERIFY(!team->model().rows().isEmpty());
+    QTRY_VERIFY(list->visualRect(team->model().index(0)).height() > 0); // laid out
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    // Cost centres opened one after the other, as a person does, until their
+    // users' tiles make the list scroll.
+    QStringList centres;
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::CostCenter)
+            centres << row.key;
+    for (const QString &centre : std::as_const(centres)) {
+        env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, centre);
+        if (QTest::qWaitFor([list] { return list->verticalScrollBar()->isVisible(); }, 500))
+            break;
+    }
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    // Rows stand one below the other at their heights for this width.
+    const auto stacked = [team, list] {
+        for (int i = 1; i < team->model().rowCount(); ++i)
+            if (list->visualRect(team->model().index(i)).top() != list->visualRect(team->model().index(i - 1)).bottom() + 1)
+                return false;
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(stacked, 1000));
+    int checked = 0;
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (row.kind != TeamRow::Kind::CostCenter && row.kind != TeamRow::Kind::UserTile && row.kind != TeamRow::Kind::UserCard)
+            continue;
+        const QRect rowRect = list->visualRect(team->model().index(i));
+        QVERIFY(rowRect.right() < list->viewport()->width());
+        const TeamDelegate::HeaderLayout l = TeamDelegate::headerLayout(row, rowRect);
+        QCOMPARE(l.badges.size(), row.badges.size());
+        for (int b = 0; b < l.badges.size(); ++b) {
+            QVERIFY2(l.card.contains(l.badges.at(b)), qPrintable(row.title + QStringLiteral(": ") + row.badges.at(b).value));
+            // Whole, unless too wide for a line of its own.
+            QVERIFY2(l.badges.at(b).width() == l.badgeWidths.at(b) || l.badgeWidths.at(b) > l.badgeLineWidth,
+                     qPrintable(row.title + QStringLiteral(": ") + row.badges.at(b).value));
+            for (int other = 0; other < b; ++other)
+                QVERIFY(!l.badges.at(b).intersects(l.badges.at(other)));
+        }
+        // The amount is whole, and the name has all the room it leaves.
+        QVERIFY2(l.amount.width() >= QFontMetrics(ShellStyle::font(16, QFont::Bold)).horizontalAdvance(row.amount),
+                 qPrintable(row.amount));
+        QVERIFY(!l.title.intersects(l.amount) && l.title.right() >= l.amount.left() - 16);
+        ++checked;
+    }
+    QVERIFY(checked >= 4);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

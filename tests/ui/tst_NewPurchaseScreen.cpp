@@ -6,6 +6,8 @@
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "ui/purchasing/PurchaseItemsStep.h"
 #include "core/purchasing/PurchaseLinesModel.h"
+#include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
 
 #include <QComboBox>
 #include <QJsonDocument>
@@ -14,6 +16,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include "core/catalogue/ItemFetchService.h"
 
@@ -27,6 +30,17 @@ PurchaseItem nails()
     return *PurchaseItem::fromJson(QStringLiteral("NAILS"),
                                    QJsonDocument::fromJson(R"({"item_name": "Nails", "valuation_rate": 500,
                                        "uom_conversion_details": [{"uom": "Nos", "conversion_factor": 1}, {"uom": "Box", "conversion_factor": 12}]})")
+                                       .object());
+}
+
+// Sold by the piece, the dozen and the carton.
+PurchaseItem soap()
+{
+    return *PurchaseItem::fromJson(QStringLiteral("SOAP"),
+                                   QJsonDocument::fromJson(R"({"item_name": "Geisha Bathing Soap 225g", "valuation_rate": 35568,
+                                       "uom_conversion_details": [{"uom": "Pcs", "conversion_factor": 1},
+                                                                  {"uom": "Dozen", "conversion_factor": 12},
+                                                                  {"uom": "Carton", "conversion_factor": 24}]})")
                                        .object());
 }
 
@@ -46,10 +60,10 @@ struct Fixture
     int created = 0;
     std::unique_ptr<NewPurchaseScreen> screen;
 
-    explicit Fixture(int width = 1400, QList<PurchaseItem> items = {nails()})
+    explicit Fixture(int width = 1400, QList<PurchaseItem> items = {nails()}, int height = 900)
     {
         env.signIn(QStringLiteral("Admin"));
-        window.resize(width, 900);
+        window.resize(width, height);
         window.show();
         screen = std::make_unique<NewPurchaseScreen>(env.server.baseUrl(), &window, env.ctx, items, [this] { ++created; },
                                                      QStringList{"Cash", "Bank Transfer"},
@@ -83,16 +97,24 @@ class TestNewPurchaseScreen : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void stepsAndTheMainButton();
     void quantityTypedKeyByKey();
     void removingTheMiddleLine();
     void layouts_data();
     void layouts();
+    void unitAndAmountShowWhole_data();
+    void unitAndAmountShowWhole();
     void emptyCatalogue();
     void roundAmountsArePlainDecimals();
     void closingDuringPost_data();
     void closingDuringPost();
 };
+
+void TestNewPurchaseScreen::initTestCase()
+{
+    AppStyle::install(*qApp); // as the program has it
+}
 
 void TestNewPurchaseScreen::stepsAndTheMainButton()
 {
@@ -211,6 +233,44 @@ void TestNewPurchaseScreen::layouts()
     std::sort(captions.begin(), captions.end());
     QCOMPARE(shown, captions);
     QCOMPARE(e->unitSelector()->itemText(0), QStringLiteral("NOS"));
+}
+
+void TestNewPurchaseScreen::unitAndAmountShowWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+}
+
+// A line bought by the carton: the unit box has room for "CARTON" beside its
+// mark, and the line's amount is not cut, whatever the window.
+void TestNewPurchaseScreen::unitAndAmountShowWhole()
+{
+    QFETCH(QSize, display);
+    const QSize window = MainWindow::windowPixelsFor(display);
+    Fixture f(window.width(), {soap()}, window.height());
+    f.toItemsStep();
+    QTest::mouseClick(child<QPushButton>(f.screen.get(), "AddItem"), Qt::LeftButton);
+    f.screen->lines().chooseItem(0, soap());
+    f.screen->lines().pickUom(0, QStringLiteral("Carton"));
+    f.screen->lines().typeQuantity(0, QStringLiteral("30"));
+    PurchaseLineEditor *e = f.screen->itemsStep()->editorAt(0);
+    QVERIFY(e);
+    QComboBox *unit = e->unitSelector();
+    QTRY_VERIFY(unit->isVisible());
+    QCOMPARE(unit->currentText(), QStringLiteral("CARTON"));
+    QStyleOptionComboBox option;
+    option.initFrom(unit);
+    option.currentText = unit->currentText();
+    option.subControls = QStyle::SC_All;
+    const QRect field = unit->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, unit);
+    QVERIFY2(field.width() >= unit->fontMetrics().horizontalAdvance(unit->currentText()),
+             qPrintable(QStringLiteral("%1 of %2").arg(field.width()).arg(unit->fontMetrics().horizontalAdvance(unit->currentText()))));
+    QLabel *amount = e->amountLabel();
+    QVERIFY(amount->isVisible());
+    QVERIFY(amount->text().size() > 12); // a large amount
+    QVERIFY2(amount->width() >= amount->sizeHint().width(),
+             qPrintable(QStringLiteral("%1: %2 of %3").arg(amount->text()).arg(amount->width()).arg(amount->sizeHint().width())));
 }
 
 void TestNewPurchaseScreen::emptyCatalogue()

@@ -34,6 +34,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include "core/format/Money.h"
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -79,13 +80,14 @@ QJsonObject customer(const QString &name, const QString &mobile = QString())
 // A signed-in cashier, the sample server with a small catalogue, and the page's services.
 struct Env : PosTestEnv
 {
-    Env()
+    // `dearest`: the price of the last item when set.
+    explicit Env(double dearest = 0.0)
     {
         QJsonArray all;
         const char *groups[] = {"Beverages", "Food", "Pharmacy", "Household Cleaning Supplies"};
         for (int i = 0; i < 9; ++i)
             all.append(item(QStringLiteral("IT-%1").arg(i), QStringLiteral("Sample product %1").arg(i),
-                            QString::fromLatin1(groups[i % 4]), 20 + i, 1500.0 * (i + 1)));
+                            QString::fromLatin1(groups[i % 4]), 20 + i, i == 8 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
         server.onMethod("GET", QStringLiteral("item.get_item_count"),
                         [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
         server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
@@ -128,6 +130,8 @@ private Q_SLOTS:
     void menuButtonOpensTheSideMenu();
     void refreshDataSaysSoOnlyWhenBothLoadsWorked();
     void fitsTheWindowOfA1024By700Screen();
+    void cardPricesAreWhole_data();
+    void cardPricesAreWhole();
     void pinnedNoticeLeavesTheHeaderUsable_data();
     void pinnedNoticeLeavesTheHeaderUsable();
 };
@@ -477,6 +481,35 @@ void TestPosLayout::fitsTheWindowOfA1024By700Screen()
         QVERIFY(card->target().top() > bar->geometry().bottom());
     }
     grabTo(screen, QStringLiteral("pos-1024x700"));
+}
+
+void TestPosLayout::cardPricesAreWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// Every card's price, a seven-figure one too, is drawn whole in its place
+// beside the add button.
+void TestPosLayout::cardPricesAreWhole()
+{
+    QFETCH(QSize, display);
+    Env env(1234500);
+    SupermarketPOS screen(env.ctx);
+    screen.resize(MainWindow::windowPixelsFor(display) - QSize(0, 60)); // below the title bar
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(QTest::qWaitFor([&] { return screen.itemModel().rowCount() == 9 && !screen.isLoading(); }, 10000));
+    QCoreApplication::processEvents();
+    for (int row = 0; row < screen.itemModel().rowCount(); ++row) {
+        const ItemRecord &record = screen.itemModel().itemAt(row);
+        const QString price = QStringLiteral("UGX ") + Money::formatCurrency(record.price);
+        const QRect area = ItemCardDelegate::geometry(screen.grid()->cardRect(row)).priceArea;
+        const QFont font = ItemCardDelegate::priceFont(price, area.width());
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(price) <= area.width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(price).arg(area.width())));
+    }
 }
 
 void TestPosLayout::pinnedNoticeLeavesTheHeaderUsable_data()

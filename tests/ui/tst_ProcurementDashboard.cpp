@@ -10,6 +10,8 @@
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
+#include "ui/purchasing/ProcurementDelegates.h"
+#include "ui/app/MainWindow.h"
 #include "ui/purchasing/PurchaseItemsStep.h"
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "ui/shell/MenuDrawer.h"
@@ -17,6 +19,7 @@
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCompleter>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void lineQuantityAsBought();
     void supplierRanking();
     void opensOnCurrentMonthAndSelectsFirst();
+    void lineUnitsAndFiguresShowWhole_data();
+    void lineUnitsAndFiguresShowWhole();
     void searchFiltersBothTabs();
     void payAndStatementGoThroughTheDoors();
     void reloadAfterPayment_data();
@@ -206,11 +211,11 @@ struct Fixture
     QWidget window;
     std::unique_ptr<ManagementDashboard> dashboard;
 
-    explicit Fixture(int width = 1400)
+    explicit Fixture(int width = 1400, int height = 900)
     {
         env.clock.setAutoAdvance(true);
         env.signIn(QStringLiteral("Admin"));
-        window.resize(width, 900);
+        window.resize(width, height);
         window.show();
     }
 
@@ -241,6 +246,41 @@ void TestProcurementDashboard::opensOnCurrentMonthAndSelectsFirst()
     QCOMPARE(child<QLabel>(c, "DetailName")->text(), QStringLiteral("ACC-PINV-2026-00009"));
     QVERIFY(!c->detail()->payButton()->isVisible()); // paid in full
     QVERIFY(c->invoiceModel()->index(2).data(PurchaseInvoiceListModel::SelectedRole).toBool());
+}
+
+void TestProcurementDashboard::lineUnitsAndFiguresShowWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// An invoice bought by the dozen and the carton: every unit chip has room for
+// its whole name, and the table's columns fit the panel.
+void TestProcurementDashboard::lineUnitsAndFiguresShowWhole()
+{
+    QFETCH(QSize, display);
+    const QSize window = MainWindow::windowPixelsFor(display);
+    Fixture f(window.width(), window.height());
+    ManagementDashboardContent *c = f.open();
+    QJsonObject inv = obj(R"({"invoice_name": "ACC-PINV-2026-00012", "grand_total": 40362000, "status": "Unpaid",
+                             "posting_date": "2026-01-03"})");
+    inv.insert("items", QJsonArray{obj(R"({"item_name": "Geisha Bathing Soap 225g", "qty": 12, "uom": "Dozen", "rate": 426800, "amount": 5121600})"),
+                                   obj(R"({"item_name": "Weetabix Rice 25kg", "qty": 11, "uom": "Carton", "rate": 3203400, "amount": 35237400})"),
+                                   obj(R"({"item_name": "Salt", "qty": 3, "uom": "Kg", "rate": 1000, "amount": 3000})")});
+    c->detail()->showInvoice(inv);
+    QTableView *table = c->detail()->lineTable();
+    QTRY_VERIFY(table->isVisible() && table->width() > 0);
+    QHeaderView *heads = table->horizontalHeader();
+    // Once the dialog has opened to its size.
+    QTRY_VERIFY2(heads->length() <= table->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(heads->length()).arg(table->viewport()->width())));
+    const QAbstractItemModel *lines = table->model();
+    for (int r = 0; r < lines->rowCount(); ++r) {
+        const QString unit = lines->index(r, InvoiceLinesModel::Uom).data().toString();
+        QVERIFY2(heads->sectionSize(InvoiceLinesModel::Uom) >= UomChipDelegate::chipWidth(unit) + 4,
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(unit).arg(heads->sectionSize(InvoiceLinesModel::Uom)).arg(UomChipDelegate::chipWidth(unit) + 4)));
+    }
 }
 
 void TestProcurementDashboard::searchFiltersBothTabs()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void usersKeepTheReportOrder();
     void noUsers();
     void percentagesAreWholeNumbers();
+    void rowsFollowTheWidth();
 };
 
 namespace {
@@ -321,6 +322,27 @@ void TestSalesTeamView::percentagesAreWholeNumbers()
     QCOMPARE(TeamRow::percentText(99.6), QStringLiteral("99%"));
     QCOMPARE(TeamRow::percentText(0.3), QStringLiteral("1%"));
     QCOMPARE(TeamRow::percentText(100.0), QStringLiteral("100%"));
+}
+
+// Cards whose badges wrap grow taller when the list narrows, as when its
+// scroll bar comes: the rows are laid out again, one below the other.
+void TestSalesTeamView::rowsFollowTheWidth()
+{
+    Env env(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin"));
+    env.tap(env.find(Kind::CostCenter, kMain));
+    QListView *list = env.view->listView();
+    const auto stacked = [&env, list] {
+        for (int i = 1; i < env.rows().size(); ++i)
+            if (list->visualRect(env.view->model().index(i)).top() != list->visualRect(env.view->model().index(i - 1)).bottom() + 1)
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(stacked());
+    const int tile = env.find(Kind::UserTile, kDemo);
+    const int wide = list->visualRect(env.view->model().index(tile)).height();
+    env.view->resize(360, env.view->height()); // narrower only
+    QVERIFY(QTest::qWaitFor(stacked, 1000));
+    QVERIFY(list->visualRect(env.view->model().index(tile)).height() > wide);
 }
 
 QTEST_MAIN(TestSalesTeamView)

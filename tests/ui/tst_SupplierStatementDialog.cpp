@@ -9,8 +9,13 @@
 #include "ui/purchasing/SupplierStatementDialog.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "ui/style/Tones.h"
+#include "ui/style/ShellStyle.h"
+#include "ui/app/MainWindow.h"
 
+#include <QHeaderView>
 #include <QJsonArray>
+#include <QTableView>
+#include <QScrollArea>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +117,10 @@ private Q_SLOTS:
     void partialPaymentNamesAmountPaid();
     void advancePayment();
     void previewLedgerAndSave();
+    void previewColumnsKeepTheirText_data();
+    void previewColumnsKeepTheirText();
+    void cardsAreSeenWhole_data();
+    void cardsAreSeenWhole();
 };
 
 void TestSupplierStatementDialog::loadsThisMonth()
@@ -141,8 +150,9 @@ void TestSupplierStatementDialog::loadsThisMonth()
     shot(f.dialog, "statement");
 }
 
-// Opened cards make the list scroll: its vertical scroll bar takes room from
-// the cards, which are laid out again at the narrower width, never scrolled sideways.
+// Opened cards make the statement scroll: its vertical scroll bar takes room
+// from the cards, which are laid out again at the narrower width, never
+// scrolled sideways.
 void TestSupplierStatementDialog::cardsNeverScrollSideways()
 {
     Fixture f;
@@ -158,19 +168,25 @@ void TestSupplierStatementDialog::cardsNeverScrollSideways()
         return false;
     };
     QTRY_VERIFY(view->isVisible() && !opening()); // opened to its full width
-    QVERIFY(!view->verticalScrollBar()->isVisible());
+    auto *statement = f.dialog->findChild<QScrollArea *>(QStringLiteral("StatementScroll"));
+    QVERIFY(statement);
+    QScrollBar *bar = statement->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
     // One card after the other, as a person opens them: the scroll bar comes
     // when the cards are already laid out at the full width.
     for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row) {
         f.dialog->invoiceModel()->toggleExpanded(row);
         QCoreApplication::processEvents();
     }
-    QTRY_VERIFY(view->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(bar->isVisible());
     QCoreApplication::processEvents();
     QVERIFY(!view->horizontalScrollBar()->isVisible());
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
     for (int row = 0; row < f.dialog->invoiceModel()->rowCount(); ++row)
         QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(row)).right() < view->viewport()->width());
+    // The list has grown with its opened cards: the last ends inside it.
+    const int last = f.dialog->invoiceModel()->rowCount() - 1;
+    QVERIFY(view->visualRect(f.dialog->invoiceModel()->index(last)).bottom() < view->viewport()->height());
 }
 
 void TestSupplierStatementDialog::searchAndTabs()
@@ -336,6 +352,98 @@ void TestSupplierStatementDialog::previewLedgerAndSave()
     QCOMPARE(empty.form(), StatementPreviewPage::Form::Empty);
     QCoro::waitFor(empty.downloadStatement());
     QCOMPARE(share->files.size(), 2);
+}
+
+void TestSupplierStatementDialog::previewColumnsKeepTheirText_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The ledger preview in its dialog over the window: voucher numbers, amounts
+// and column heads have the room they take; where the columns are wider than
+// the dialog, the table scrolls sideways to them.
+void TestSupplierStatementDialog::previewColumnsKeepTheirText()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    SamplePurchasing::of(*f.env.backend).invoices = QJsonArray{
+        SamplePurchasing::invoice(kSupplier, QStringLiteral("ACC-PINV-2026-00001"), QStringLiteral("2026-01-03"), 1616160, 1616160,
+                                  QStringLiteral("Paid")),
+        SamplePurchasing::invoice(kSupplier, QStringLiteral("ACC-PINV-2026-00002"), QStringLiteral("2026-01-10"), 6462144, 0,
+                                  QStringLiteral("Unpaid")),
+    };
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    f.open();
+    const SupplierStatement s = *f.dialog->statement();
+    QCoro::Task<> preview = openStatementPreview(&f.window, f.env.ctx, kSupplier, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                         QDateTime(QDate(2026, 1, 15), QTime(10, 0)), s.data, s.invoices, s.payments,
+                         std::make_shared<RecordingShare>());
+    auto *page = f.window.findChild<StatementPreviewPage *>();
+    QVERIFY(page);
+    auto *table = page->findChild<QTableView *>(QStringLiteral("PreviewLedgerTable"));
+    QVERIFY(table);
+    QTRY_VERIFY(table->isVisible() && table->viewport()->width() > 0);
+    QCoreApplication::processEvents();
+    QHeaderView *heads = table->horizontalHeader();
+    const QAbstractItemModel *m = table->model();
+    // Cells keep 10 each side; voucher numbers and amounts are bold.
+    const QFontMetrics bold(ShellStyle::font(12, QFont::Bold));
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString head = m->headerData(c, Qt::Horizontal).toString();
+        QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
+                 qPrintable(QStringLiteral("%1: %2 of %3").arg(head).arg(heads->sectionSize(c)).arg(heads->sectionSizeHint(c))));
+        if (c == SupplierLedgerModel::DateColumn || c == SupplierLedgerModel::TypeColumn)
+            continue;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            QVERIFY2(heads->sectionSize(c) >= bold.horizontalAdvance(text) + 20,
+                     qPrintable(QStringLiteral("%1 in %2: %3 of %4").arg(text, head).arg(heads->sectionSize(c)).arg(bold.horizontalAdvance(text) + 20)));
+        }
+    }
+    const bool wider = heads->length() > table->viewport()->width();
+    QCOMPARE(table->horizontalScrollBar()->isVisible(), wider);
+    QCOMPARE(table->horizontalScrollBar()->maximum() > 0, wider);
+    Q_EMIT page->closeRequested();
+    QTRY_VERIFY(preview.isReady());
+}
+
+void TestSupplierStatementDialog::cardsAreSeenWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The statement over the window: at least two whole invoice cards can be in
+// sight at once, where the cards begin.
+void TestSupplierStatementDialog::cardsAreSeenWhole()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    f.open();
+    QListView *cards = f.dialog->invoiceView();
+    QTRY_VERIFY(cards->isVisible() && cards->model()->rowCount() == 3);
+    const auto opening = [&f] {
+        for (QVariantAnimation *a : f.dialog->findChildren<QVariantAnimation *>())
+            if (a->state() == QAbstractAnimation::Running)
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(!opening()); // opened to its full size
+    QCoreApplication::processEvents();
+    QScrollArea *statement = nullptr;
+    for (QWidget *w = cards->parentWidget(); w && !statement; w = w->parentWidget())
+        statement = qobject_cast<QScrollArea *>(w);
+    if (statement)
+        statement->verticalScrollBar()->setValue(cards->mapTo(statement->widget(), QPoint(0, 0)).y());
+    QCoreApplication::processEvents();
+    const int twoCards = cards->visualRect(cards->model()->index(0, 0)).height() +
+                         cards->visualRect(cards->model()->index(1, 0)).height();
+    const int inSight = cards->viewport()->visibleRegion().boundingRect().height();
+    QVERIFY2(inSight >= twoCards, qPrintable(QStringLiteral("%1 of %2").arg(inSight).arg(twoCards)));
 }
 
 QTEST_MAIN(TestSupplierStatementDialog)

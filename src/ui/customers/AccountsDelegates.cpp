@@ -71,9 +71,11 @@ void drawHighlighted(QPainter *p, const QRect &r, const QString &text, const QSt
 
 } // namespace
 
-QSize CustomerRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize CustomerRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return {option.rect.width(), kRowHeight};
+    // No width of its own: the list lays each row out as wide as it is, so a
+    // scroll bar coming or going never makes it scroll sideways.
+    return {0, kRowHeight};
 }
 
 void CustomerRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -126,10 +128,10 @@ QRect StatementCardDelegate::printButtonRect(const QRect &itemRect)
     return {card.right() - 44, card.top() + 8, 34, 30};
 }
 
-QSize StatementCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+QSize StatementCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     const bool note = !index.data(StatementCardModel::NoteRole).toString().isEmpty();
-    return {option.rect.width(), note ? 132 : 96};
+    return {0, note ? 132 : 96}; // as wide as the list, like the rows above
 }
 
 void StatementCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

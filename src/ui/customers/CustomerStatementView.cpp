@@ -9,6 +9,8 @@
 #include "ui/customers/AccountsDelegates.h"
 #include "core/format/Money.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/MoreBelowHint.h"
+#include "ui/widgets/WholeListView.h"
 #include "ui/style/Palette.h"
 
 #include <QFrame>
@@ -19,6 +21,7 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +31,8 @@ namespace {
 
 const QColor kNavy = QColor::fromRgba(Palette::navy);
 const QColor kGreen = QColor::fromRgba(Palette::green);
+// Room for the loading bar and the empty states under the tabs.
+constexpr int kLeastContentHeight = 160;
 
 QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
 {
@@ -75,6 +80,24 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_periodLabel->setObjectName(QStringLiteral("StatementPeriod"));
     col->addWidget(m_partyLabel);
     col->addWidget(m_periodLabel);
+
+    // Below the customer and period the statement scrolls as one, its cards
+    // with it: however small the window, they are seen whole, two at least.
+    m_body = new QScrollArea(page);
+    m_body->setObjectName(QStringLiteral("StatementBody"));
+    m_body->setWidgetResizable(true);
+    m_body->setFrameShape(QFrame::NoFrame);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_body->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#StatementBodyContent { background: transparent; }"));
+    auto *bodyWidget = new QWidget(m_body);
+    bodyWidget->setObjectName(QStringLiteral("StatementBodyContent"));
+    m_body->setWidget(bodyWidget);
+    MoreBelowHint::attach(m_body);
+    col->addWidget(m_body, 1);
+    page = bodyWidget;
+    col = new QVBoxLayout(bodyWidget);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
 
     // Period card.
     auto *dateCard = card(page, QStringLiteral("StatementDateCard"));
@@ -174,10 +197,9 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     noData->setObjectName(QStringLiteral("NoStatementData"));
     noData->setAlignment(Qt::AlignCenter);
     m_content->addWidget(noData);
-    m_list = new QListView(m_content);
+    // As tall as its cards: the statement around it does the scrolling.
+    m_list = new WholeListView(m_content);
     m_list->setObjectName(QStringLiteral("StatementCards"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_invoiceModel = new StatementCardModel(StatementCardModel::Kind::Invoices, this);
@@ -192,6 +214,8 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_emptyLabel->setObjectName(QStringLiteral("StatementEmpty"));
     m_emptyLabel->setAlignment(Qt::AlignCenter);
     m_content->addWidget(m_emptyLabel);
+    for (QWidget *state : {loadingPage, static_cast<QWidget *>(noData), static_cast<QWidget *>(m_emptyLabel)})
+        state->setMinimumHeight(kLeastContentHeight);
     col->addWidget(m_content, 1);
 
     refresh();

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QListView;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
@@ -63,6 +64,7 @@ private:
     int m_tab = 0;
 
     QStackedWidget *m_pages = nullptr; // 0 no customer, 1 statement
+    QScrollArea *m_body = nullptr;     // all below the customer and period
     QLabel *m_partyLabel = nullptr;
     QLabel *m_periodLabel = nullptr;
     QLabel *m_rangeLabel = nullptr;

@@ -13,6 +13,10 @@
 
 namespace {
 
+constexpr int kValuePx = 13;
+constexpr int kSmallestValuePx = 10;
+constexpr int kLeastCodeWidth = 60;
+
 QFont interFont(int px, QFont::Weight weight = QFont::Normal)
 {
     QFont f(QStringLiteral("Inter"));
@@ -21,12 +25,15 @@ QFont interFont(int px, QFont::Weight weight = QFont::Normal)
     return f;
 }
 
-// A tinted rounded chip at `x`; answers its width.
-int paintChip(QPainter &p, int x, int y, const QString &text, const QColor &color)
+int chipWidth(const QString &text)
 {
-    const QFont f = interFont(11, QFont::DemiBold);
-    const int w = QFontMetrics(f).horizontalAdvance(text) + 14;
-    const QRect r(x, y, w, 20);
+    return QFontMetrics(InventoryItemDelegate::chipFont()).horizontalAdvance(text) + 14;
+}
+
+// A tinted rounded chip.
+void paintChip(QPainter &p, const QRect &r, const QString &text, const QColor &color)
+{
+    const QFont f = InventoryItemDelegate::chipFont();
     QColor fill = color;
     fill.setAlphaF(0.12f);
     p.setPen(Qt::NoPen);
@@ -35,7 +42,6 @@ int paintChip(QPainter &p, int x, int y, const QString &text, const QColor &colo
     p.setFont(f);
     p.setPen(color);
     p.drawText(r, Qt::AlignCenter, text);
-    return w;
 }
 
 } // namespace
@@ -65,9 +71,77 @@ void InventoryItemDelegate::animateSelection(const QString &previousCode, QWidge
     m_animation->start();
 }
 
-QSize InventoryItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QFont InventoryItemDelegate::chipFont()
 {
-    return {option.rect.width(), kRowHeight};
+    return interFont(11, QFont::DemiBold);
+}
+
+InventoryItemDelegate::Layout InventoryItemDelegate::layoutFor(const QRect &card, const StockItem &item)
+{
+    Layout l;
+    const QRect tile(card.left() + 16, card.center().y() - 18, 36, 36);
+    const QRect arrow(card.right() - 26, card.center().y() - 9, 18, 18);
+    const int rightEdge = arrow.left() - 8;
+    const int textLeft = tile.right() + 12;
+
+    // The value is never cut: a long one is set smaller so that the code
+    // beside it keeps some room, and is drawn whole whatever that leaves.
+    l.value = InventoryCards::money(item.stock * item.price);
+    l.valueFont = interFont(kValuePx, QFont::Bold);
+    const int valueRoom = std::max(kLeastCodeWidth, (rightEdge - textLeft) * 3 / 5);
+    int valueWidth = QFontMetrics(l.valueFont).horizontalAdvance(l.value) + 4;
+    while (valueWidth > valueRoom && l.valueFont.pixelSize() > kSmallestValuePx) {
+        l.valueFont.setPixelSize(l.valueFont.pixelSize() - 1);
+        valueWidth = QFontMetrics(l.valueFont).horizontalAdvance(l.value) + 4;
+    }
+    l.valueRect = QRect(rightEdge - valueWidth, card.top() + 12, valueWidth, 20);
+    l.tag.text = StockLevels::listTag(StockLevels::status(item.stock));
+    const int tagWidth = chipWidth(l.tag.text);
+    l.tag.rect = QRect(rightEdge - tagWidth, card.top() + 38, tagWidth, 20);
+
+    // Code and name beside the value; they end in an ellipsis when short of
+    // room, and the detail panel shows them whole.
+    const int textWidth = std::max(20, l.valueRect.left() - 12 - textLeft);
+    l.code = QRect(textLeft, card.top() + 8, textWidth, 20);
+    int chipsTop = card.top() + 32;
+    if (!item.itemName.isEmpty() && item.itemName != item.itemCode) {
+        l.name = QRect(textLeft, card.top() + 27, textWidth, 18);
+        chipsTop = card.top() + 47;
+    }
+    // The chips sit below the value, so they may reach the status tag. The
+    // stock chip is a figure and stays whole; the count of other warehouses
+    // follows it, or, with no room before the tag, ends the line above,
+    // which gives way to it.
+    QString quantity = formatQuantity(item.stock, item.stockUom);
+    const int room = l.tag.rect.left() - 6 - textLeft;
+    if (chipWidth(quantity) > room) {
+        // Too long for its line: the unit ends in an ellipsis, the number stays.
+        const QString number = quantity.section(u' ', 0, 0) + u' ';
+        const QFontMetrics fm(chipFont());
+        const QString unit = fm.elidedText(quantity.mid(number.size()), Qt::ElideRight,
+                                           std::max(0, room - 14 - fm.horizontalAdvance(number)));
+        quantity = unit.isEmpty() ? number.trimmed() : number + unit;
+    }
+    const QRect first(textLeft, chipsTop, chipWidth(quantity), 20);
+    l.chips.append({quantity, first});
+    if (!item.otherWarehouseStock.isEmpty()) {
+        const QString more = QStringLiteral("+%1").arg(item.otherWarehouseStock.size());
+        QRect r(first.right() + 1 + 6, chipsTop, chipWidth(more), 20);
+        if (r.right() > l.tag.rect.left() - 6) {
+            QRect &above = l.name.isEmpty() ? l.code : l.name;
+            r.moveTo(above.right() + 1 - r.width(), above.center().y() - 10);
+            above.setRight(r.left() - 6);
+        }
+        l.chips.append({more, r});
+    }
+    return l;
+}
+
+QSize InventoryItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    // No width of its own: rows are as wide as the list, whatever width an
+    // earlier layout had.
+    return {0, kRowHeight};
 }
 
 void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -120,39 +194,24 @@ void InventoryItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     // Right column: value over the status tag, then the arrow.
     const QRect arrow(card.right() - 26, card.center().y() - 9, 18, 18);
     Icons::paint(p, Icons::Glyph::ChevronRight, arrow, marked ? navy : QColor(Palette::slate300));
-    const int rightEdge = arrow.left() - 8;
-    const QString value = InventoryCards::money(item.stock * item.price);
-    const QFont valueFont = interFont(13, QFont::Bold);
-    const int valueWidth = std::min(QFontMetrics(valueFont).horizontalAdvance(value) + 4, card.width() / 3);
-    p.setFont(valueFont);
+    const Layout l = layoutFor(card, item);
+    p.setFont(l.valueFont);
     p.setPen(InventoryCards::green());
-    p.drawText(QRect(rightEdge - valueWidth, card.top() + 12, valueWidth, 20), Qt::AlignRight | Qt::AlignVCenter,
-               QFontMetrics(valueFont).elidedText(value, Qt::ElideRight, valueWidth));
-    const QString tag = StockLevels::listTag(StockLevels::status(item.stock));
-    const int tagWidth = QFontMetrics(interFont(11, QFont::DemiBold)).horizontalAdvance(tag) + 14;
-    paintChip(p, rightEdge - tagWidth, card.top() + 38, tag, status);
+    p.drawText(l.valueRect, Qt::AlignRight | Qt::AlignVCenter, l.value);
+    paintChip(p, l.tag.rect, l.tag.text, status);
 
     // Code, name and chips.
-    const int textLeft = tile.right() + 12;
-    const int textWidth = std::max(20, rightEdge - std::max(valueWidth, tagWidth) - 12 - textLeft);
     const QFont codeFont = interFont(14, QFont::Bold);
     p.setFont(codeFont);
     p.setPen(QColor(Palette::slate900));
-    p.drawText(QRect(textLeft, card.top() + 8, textWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(codeFont).elidedText(item.itemCode, Qt::ElideRight, textWidth));
-    int chipsTop = card.top() + 32;
-    if (!item.itemName.isEmpty() && item.itemName != item.itemCode) {
+    p.drawText(l.code, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(codeFont).elidedText(item.itemCode, Qt::ElideRight, l.code.width()));
+    if (!l.name.isEmpty()) {
         const QFont nameFont = interFont(12);
         p.setFont(nameFont);
         p.setPen(QColor(Palette::slate500));
-        p.drawText(QRect(textLeft, card.top() + 27, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(nameFont).elidedText(item.itemName, Qt::ElideRight, textWidth));
-        chipsTop = card.top() + 47;
+        p.drawText(l.name, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(nameFont).elidedText(item.itemName, Qt::ElideRight, l.name.width()));
     }
-    p.setClipRect(QRect(textLeft, card.top(), textWidth, card.height()));
-    const int used = paintChip(p, textLeft, chipsTop, formatQuantity(item.stock, item.stockUom), navy);
-    if (!item.otherWarehouseStock.isEmpty())
-        paintChip(p, textLeft + used + 6, chipsTop, QStringLiteral("+%1").arg(item.otherWarehouseStock.size()),
-                  InventoryCards::blue());
+    for (int i = 0; i < l.chips.size(); ++i)
+        paintChip(p, l.chips.at(i).rect, l.chips.at(i).text, i == 0 ? navy : InventoryCards::blue());
     p.restore();
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QList>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <QStyledItemDelegate>
+
+struct StockItem;
 
 // Paints one row of the overview's item list: a bar and a tile in the status
 // colour, code and name, the main-stock chip and the count of other
@@ -23,6 +29,25 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // Where a row's texts go on its card.
+    struct Chip
+    {
+        QString text;
+        QRect rect;
+    };
+    struct Layout
+    {
+        QRect code;
+        QRect name; // empty when the name repeats the code or is missing
+        QString value;
+        QFont valueFont;
+        QRect valueRect;
+        Chip tag;
+        QList<Chip> chips; // the main-stock quantity, then the count of other warehouses
+    };
+    static Layout layoutFor(const QRect &card, const StockItem &item);
+    static QFont chipFont();
 
 private:
     class QVariantAnimation *m_animation;

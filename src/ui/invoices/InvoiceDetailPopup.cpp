@@ -95,7 +95,9 @@ void InvoiceDetailPopup::fitCard()
 {
     QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
     const int hostHeight = host ? host->height() : 800;
-    const int width = qRound(kCardWidth * m_scale);
+    // Never wider than the window leaves beside the dialog's margins.
+    const int fullWidth = std::min(kCardWidth, host ? host->width() - 2 * kWindowMargin : kCardWidth);
+    const int width = qRound(fullWidth * m_scale);
     const int height = qRound(std::max(360, hostHeight * 9 / 10 - 8) * m_scale);
     card()->setFixedSize(width, height);
 }

@@ -60,6 +60,7 @@ public:
     const QJsonObject &invoice() const { return m_invoice; }
 
     static constexpr int kCardWidth = 960;
+    static constexpr int kWindowMargin = 24; // the dialog's own, around its card
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -10,6 +10,7 @@
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Tones.h"
+#include "ui/widgets/FigureLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,6 +20,7 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <cmath>
@@ -69,7 +71,10 @@ QWidget *figure(const QString &title, const QString &value, const QColor &color,
     col->setContentsMargins(12, 8, 12, 8);
     col->setSpacing(2);
     col->addWidget(label(title, 11, 600, ShellStyle::kTextMid, box));
-    QLabel *v = label(value, bold ? 16 : 14, bold ? 800 : 600, color, box);
+    // Never cut: a long amount is set smaller in a narrow column.
+    auto *v = new FigureLabel(value, box);
+    v->setFont(ShellStyle::font(bold ? 16 : 14, bold ? QFont::ExtraBold : QFont::DemiBold));
+    v->setColor(color);
     v->setObjectName(QStringLiteral("FigureValue"));
     col->addWidget(v);
     return box;
@@ -132,6 +137,20 @@ private:
             setFixedHeight(total);
     }
 };
+
+// A column as wide as its head and its widest cell, so that no number, unit
+// or amount is cut; never narrower than `least`.
+int fittedColumnWidth(const QTableView &table, int column, int least)
+{
+    const QAbstractItemModel *model = table.model();
+    const QFontMetrics fm(table.font());
+    // The plain cell keeps a margin each side of its text.
+    const int margins = 2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1);
+    int width = std::max(least, table.horizontalHeader()->sectionSizeHint(column));
+    for (int r = 0; r < model->rowCount(); ++r)
+        width = std::max(width, fm.horizontalAdvance(model->index(r, column).data().toString()) + margins);
+    return width;
+}
 
 // A payment line that hands its record over when tapped.
 class PaymentLine final : public QFrame
@@ -409,11 +428,13 @@ QWidget *buildItems(const QJsonObject &invoice, QWidget *parent)
     QHeaderView *heads = table->horizontalHeader();
     heads->setSectionResizeMode(QHeaderView::Fixed);
     heads->setSectionResizeMode(InvoiceItemsModel::Item, QHeaderView::Stretch);
-    heads->resizeSection(InvoiceItemsModel::Number, 34);
-    heads->resizeSection(InvoiceItemsModel::Qty, 48);
-    heads->resizeSection(InvoiceItemsModel::Uom, 60);
-    heads->resizeSection(InvoiceItemsModel::Price, 100);
-    heads->resizeSection(InvoiceItemsModel::Total, 110);
+    table->ensurePolished(); // measured in the sheet's type
+    heads->ensurePolished();
+    heads->resizeSection(InvoiceItemsModel::Number, fittedColumnWidth(*table, InvoiceItemsModel::Number, 34));
+    heads->resizeSection(InvoiceItemsModel::Qty, fittedColumnWidth(*table, InvoiceItemsModel::Qty, 48));
+    heads->resizeSection(InvoiceItemsModel::Uom, fittedColumnWidth(*table, InvoiceItemsModel::Uom, 60));
+    heads->resizeSection(InvoiceItemsModel::Price, fittedColumnWidth(*table, InvoiceItemsModel::Price, 100));
+    heads->resizeSection(InvoiceItemsModel::Total, fittedColumnWidth(*table, InvoiceItemsModel::Total, 110));
     heads->setHighlightSections(false);
     table->setFixedHeight(heads->sizeHint().height() + 2);
     col->addWidget(table);

@@ -282,6 +282,7 @@ QWidget *CheckoutPopup::buildPreviewPane()
     m_preview = new ReceiptPreviewView(scroll);
     m_preview->setObjectName(QStringLiteral("receiptPreview"));
     scroll->setWidget(m_preview);
+    MoreBelowHint::attach(scroll); // a long sale's preview runs below the pane
     column->addWidget(scroll, 1);
     return pane;
 }

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QTextLayout>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,8 @@ QFont withSize(QFont f, qreal pointSize, QFont::Weight weight = QFont::Normal)
 }
 
 constexpr int kPictureMargin = 8;
+constexpr qreal kPricePt = 10.5;
+constexpr qreal kSmallestPricePt = 7.0;
 
 // One line of text in a box, by its baseline: cheaper than laying the text
 // out with alignment flags on every paint.
@@ -157,6 +160,23 @@ ItemCardDelegate::Geometry ItemCardDelegate::geometry(const QRect &cell)
     return g;
 }
 
+QFont ItemCardDelegate::priceFont(const QString &price, int width)
+{
+    // The sizes a price may take, largest first, made once.
+    static const std::vector<std::pair<QFont, QFontMetrics>> sizes = [] {
+        std::vector<std::pair<QFont, QFontMetrics>> out;
+        for (qreal pt = kPricePt; pt >= kSmallestPricePt - 0.01; pt -= 0.5) {
+            const QFont f = withSize(::Fonts::poppins(13), pt, QFont::Bold);
+            out.emplace_back(f, QFontMetrics(f));
+        }
+        return out;
+    }();
+    for (const auto &[font, metrics] : sizes)
+        if (metrics.horizontalAdvance(price) <= width)
+            return font;
+    return sizes.back().first;
+}
+
 QColor ItemCardDelegate::getItemColor(const QString &name)
 {
     static const std::array<QRgb, 6> palette = {Palette::navy, Palette::green, Palette::amber, Palette::red, Palette::navy, Palette::skyBlue};
@@ -260,10 +280,13 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         drawLine(p, QRectF(g.priceArea.left(), g.priceArea.top(), g.priceArea.width(), 14), Qt::AlignLeft | Qt::AlignTop,
                  QStringLiteral("Price"), f.priceLabelMetrics);
         p->setPen(kGreen);
-        p->setFont(f.price);
+        // Whole, set smaller when long: a price is never cut.
         const QString price = QStringLiteral("UGX ") + Money::formatCurrency(item.price);
+        const bool fits = f.priceMetrics.horizontalAdvance(price) <= g.priceArea.width();
+        const QFont priceType = fits ? f.price : priceFont(price, g.priceArea.width());
+        p->setFont(priceType);
         drawLine(p, QRectF(g.priceArea.left(), g.priceArea.top() + 14, g.priceArea.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
-                 f.priceMetrics.elidedText(price, Qt::ElideRight, g.priceArea.width()), f.priceMetrics);
+                 price, fits ? f.priceMetrics : QFontMetrics(priceType));
     }
     p->setPen(Qt::NoPen);
     p->setBrush(available ? kGreen : kGreyButton);

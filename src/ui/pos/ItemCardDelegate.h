@@ -42,6 +42,10 @@ public:
     // Side of the square picture box of a card `cellWidth` wide.
     static int pictureSide(int cellWidth);
 
+    // The type a card's price is drawn in, `width` wide: a long price is set
+    // smaller rather than cut.
+    static QFont priceFont(const QString &price, int width);
+
     // A stable colour of an item name from a fixed palette.
     static QColor getItemColor(const QString &name);
     // Colour of a stock level: 1-9 orange, 10-49 amber, 50 and more green.

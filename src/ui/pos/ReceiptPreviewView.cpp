@@ -1,18 +1,21 @@
 #include "ui/pos/ReceiptPreviewView.h"
+#include "core/documents/LineBreaking.h"
 #include "ui/style/Tones.h"
 #include "ui/style/Palette.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 using namespace CheckoutPreview;
 
 namespace {
 
 using Op = ReceiptPreviewView::Op;
+
+constexpr int kSmallestFigurePx = 7;
 
 QFont fontFor(const Style &s)
 {
@@ -32,36 +35,23 @@ QFont fontFor(const Style &s)
     return f;
 }
 
-// Breaks a text into lines of at most `width`; with maxLines > 0 the last
-// line kept ends in an ellipsis when text was left over.
+// Breaks a text into lines of at most `width`, never inside a figure; with
+// maxLines > 0 the last line kept ends in an ellipsis when text was left over.
 QStringList wrap(const QString &text, const QFont &font, double width, int maxLines)
 {
-    QStringList lines;
     if (text.isEmpty())
         return {QString()};
     width = std::max(1.0, width);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QList<QPair<int, int>> spans;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        spans.append({line.textStart(), line.textLength()});
-    }
-    layout.endLayout();
+    const QList<LineBreaking::Span> spans = LineBreaking::spans(text, font, width);
     const QFontMetricsF fm(font);
+    QStringList lines;
     for (int i = 0; i < spans.size(); ++i) {
         if (maxLines > 0 && i == maxLines - 1 && spans.size() > maxLines) {
-            const QString rest = text.mid(spans[i].first).simplified();
+            const QString rest = text.mid(spans[i].start).simplified();
             lines.append(fm.elidedText(rest, Qt::ElideRight, width));
             break;
         }
-        QString segment = text.mid(spans[i].first, spans[i].second);
+        QString segment = text.mid(spans[i].start, spans[i].length);
         while (segment.endsWith(u' ') || segment.endsWith(u'\n'))
             segment.chop(1);
         lines.append(segment);
@@ -91,13 +81,19 @@ double paragraph(std::vector<Op> *ops, const QString &text, const Style &style, 
     double top = y;
     for (const QString &l : lines) {
         if (ops) {
-            const double w = textWidth(l, font);
+            // A figure wider than its place is set smaller, never cut.
+            QFont lineFont = font;
+            double w = textWidth(l, lineFont);
+            while (w > width && lineFont.pixelSize() > kSmallestFigurePx && LineBreaking::isFigure(l)) {
+                lineFont.setPixelSize(lineFont.pixelSize() - 1);
+                w = textWidth(l, lineFont);
+            }
             double left = x;
             if (align == Align::Center)
                 left = x + (width - w) / 2.0;
             else if (align == Align::Right)
                 left = x + width - w;
-            ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w + 1, h), l, font, Palette::previewInk(style.ink), 0});
+            ops->push_back(Op{Op::Kind::Text, QRectF(left, top, w + 1, h), l, lineFont, Palette::previewInk(style.ink), 0});
         }
         top += h;
     }
@@ -138,18 +134,72 @@ double cellHeight(std::vector<Op> *ops, const Cell &cell, double x, double y, do
     return top - y;
 }
 
-QList<double> columnWidths(const QList<Column> &columns, double width)
+// The widest figure a cell holds, which its column must make room for.
+double widestFigure(const Cell &cell)
 {
-    double fixed = 0.0;
-    double ratios = 0.0;
-    for (const Column &c : columns) {
-        fixed += c.fixed;
-        ratios += c.fixed > 0 ? 0.0 : c.ratio;
+    double widest = 0.0;
+    for (const CellLine &line : cell.lines) {
+        widest = std::max(widest, LineBreaking::widestFigure(line.text, fontFor(line.style)));
+        widest = std::max(widest, LineBreaking::widestFigure(line.second, fontFor(line.secondStyle)));
     }
-    const double rest = std::max(0.0, width - fixed);
-    QList<double> out;
+    return widest;
+}
+
+// Fixed columns take their width; the others share the rest by ratio, but a
+// column is never narrower than its widest figure (plus its padding) while the
+// others can give up room for it.
+QList<double> columnWidths(const Table &table, double width, double padX)
+{
+    const QList<Column> &columns = table.columns;
+    double fixed = 0.0;
     for (const Column &c : columns)
-        out.append(c.fixed > 0 ? c.fixed : (ratios > 0 ? rest * c.ratio / ratios : 0.0));
+        fixed += c.fixed;
+    const double rest = std::max(0.0, width - fixed);
+    QList<double> least(columns.size(), 0.0);
+    const auto need = [&](const QList<Cell> &cells) {
+        for (int i = 0; i < cells.size() && i < least.size(); ++i) {
+            const double figure = widestFigure(cells[i]);
+            if (figure > 0)
+                least[i] = std::max(least[i], std::ceil(figure) + 2 * padX + 1);
+        }
+    };
+    need(table.header);
+    for (const QList<Cell> &row : table.rows)
+        need(row);
+    QList<double> out(columns.size(), 0.0);
+    QList<bool> pinned(columns.size(), false);
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].fixed > 0) {
+            out[i] = columns[i].fixed;
+            pinned[i] = true;
+        }
+    // Columns held at their least width leave the rest to the others.
+    for (;;) {
+        double ratios = 0.0;
+        double left = rest;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].fixed > 0)
+                continue;
+            if (pinned[i])
+                left -= out[i];
+            else
+                ratios += columns[i].ratio;
+        }
+        left = std::max(0.0, left);
+        bool changed = false;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (pinned[i])
+                continue;
+            out[i] = ratios > 0 ? left * columns[i].ratio / ratios : 0.0;
+            if (out[i] < least[i]) {
+                out[i] = std::min(least[i], rest);
+                pinned[i] = true;
+                changed = true;
+            }
+        }
+        if (!changed)
+            break;
+    }
     return out;
 }
 
@@ -210,9 +260,13 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
         }
         case Block::Kind::Pair: {
             const QFont labelFont = fontFor(b.style);
-            const double valueW = textWidth(b.value, fontFor(b.valueStyle)) + 1.0;
-            if (!b.wrapValue && textWidth(b.label, labelFont) + 1.0 + 8.0 + valueW > width) {
-                // No room beside the label: the amount goes whole on its own line below.
+            const QFont valueFont = fontFor(b.valueStyle);
+            // What must stand on one line beside the label: the whole value, or
+            // for a wrapping value its widest figure.
+            const double valueW = (b.wrapValue ? LineBreaking::widestFigure(b.value, valueFont) : textWidth(b.value, valueFont)) + 1.0;
+            const double besideW = width - std::min(textWidth(b.label, labelFont) + 1.0, width * 0.6) - 8.0;
+            if (textWidth(b.label, labelFont) + 1.0 + 8.0 + valueW > width || valueW > besideW) {
+                // No room beside the label: the value goes on its own lines below.
                 top += paragraph(ops, b.label, b.style, Align::Left, 1, x, top, width);
                 top += paragraph(ops, b.value, b.valueStyle, Align::Right, 0, x, top, width);
                 break;
@@ -238,8 +292,8 @@ double layoutBlocks(const Blocks &blocks, double x, double y, double width, std:
             break;
         }
         case Block::Kind::Table: {
-            const QList<double> widths = columnWidths(b.table.columns, width);
             const double padX = 8.0;
+            const QList<double> widths = columnWidths(b.table, width, padX);
             const double headPadY = 8.0;
             const double rowPadY = 8.0;
             const double start = top;

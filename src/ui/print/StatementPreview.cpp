@@ -12,6 +12,7 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -289,7 +290,7 @@ QWidget *StatementPreview::buildStatement(QAbstractItemModel *model, QAbstractIt
     for (int c = 0; c < m_look.columnWidths.size(); ++c)
         m_table->setColumnWidth(c, m_look.columnWidths.at(c));
     if (m_look.stretchColumn >= 0)
-        m_table->horizontalHeader()->setSectionResizeMode(m_look.stretchColumn, QHeaderView::Stretch);
+        m_table->viewport()->installEventFilter(this);
     m_table->setStyleSheet(QStringLiteral("QTableView { border: 1px solid %1; border-radius: 8px; background: %4; }"
                                           "QHeaderView::section { background: %2; color: %3; font-weight: 700; padding: 8px 10px;"
                                           " border: none; border-bottom: 1px solid %1; }")
@@ -298,6 +299,28 @@ QWidget *StatementPreview::buildStatement(QAbstractItemModel *model, QAbstractIt
     col->addWidget(m_table, 1);
     col->addWidget(buildFooter(footer));
     return box;
+}
+
+bool StatementPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_table && watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitStretchColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StatementPreview::fitStretchColumn()
+{
+    // The widening column takes what the table has beyond the others, never
+    // less than its own width: a narrow window scrolls the table sideways
+    // rather than squeezing its text away.
+    const int column = m_look.stretchColumn;
+    int others = 0;
+    for (int c = 0; c < m_look.columnWidths.size(); ++c)
+        if (c != column)
+            others += m_look.columnWidths.at(c);
+    const int width = std::max(m_look.columnWidths.value(column), m_table->viewport()->width() - others);
+    if (m_table->columnWidth(column) != width)
+        m_table->setColumnWidth(column, width);
 }
 
 QWidget *StatementPreview::buildFooter(const Footer &footer)

@@ -69,7 +69,7 @@ public:
         QString noteObjectName;   // of the note badge
         int rowHeight = 40;
         QList<int> columnWidths;
-        int stretchColumn = -1;   // takes the width beyond the others (-1: none)
+        int stretchColumn = -1;   // widens to take the width beyond the others (-1: none)
     };
     // The figures the footer shows.
     struct Footer
@@ -95,6 +95,8 @@ Q_SIGNALS:
     void closeRequested();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
     // Lays the page out; a party's page calls it once its ledger is known.
     // The table takes `model` and `delegate`.
     void build(Form form, QAbstractItemModel *model, QAbstractItemDelegate *delegate, const Footer &footer);
@@ -117,6 +119,7 @@ private:
     QWidget *buildFooter(const Footer &footer);
     QString periodText() const;
     void redraw();
+    void fitStretchColumn();
 
     const Look m_look;
     std::shared_ptr<FileShareSeam> m_share;

@@ -151,6 +151,19 @@ QSize SupplierCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     return {option.rect.width(), 92};
 }
 
+int UomChipDelegate::chipWidth(const QString &uom)
+{
+    return QFontMetrics(inter(11, QFont::DemiBold)).horizontalAdvance(uom.toUpper()) + 16;
+}
+
+QSize UomChipDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // The column fitted to its contents makes room for the whole chip.
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setWidth(std::max(size.width(), chipWidth(index.data().toString()) + 12));
+    return size;
+}
+
 void UomChipDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     p->save();
@@ -160,7 +173,7 @@ void UomChipDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const QFont f = inter(11, QFont::DemiBold);
     const QFontMetrics fm(f);
     const QString full = index.data().toString().toUpper();
-    const int w = std::min(fm.horizontalAdvance(full) + 16, option.rect.width() - 4);
+    const int w = std::min(chipWidth(full), option.rect.width() - 4);
     const QRect r(option.rect.center().x() - w / 2, option.rect.center().y() - 10, w, 20);
     QColor fill = kAmber;
     fill.setAlphaF(0.14f);

@@ -33,6 +33,10 @@ class UomChipDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    // How wide the chip of a unit is drawn when it has the room.
+    static int chipWidth(const QString &uom);
 };
 
 // An item suggestion: name, code badge, valuation rate and an add symbol.

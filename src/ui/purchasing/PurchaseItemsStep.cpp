@@ -25,6 +25,8 @@
 
 namespace {
 
+constexpr int kLeastAmountWidth = 110;
+
 QLabel *label(QWidget *parent, const QString &text, const QString &style, const QString &name = {})
 {
     auto *l = new QLabel(text, parent);
@@ -168,12 +170,13 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     connect(m_rate, &QLineEdit::editingFinished, this, [this] { m_lines.finishEditing(row()); });
 
     m_uom->setObjectName(QStringLiteral("UnitSelector"));
-    m_uom->setMinimumWidth(80);
+    // As wide as its longest unit: the units change with the item chosen.
+    m_uom->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_uom->setStyleSheet(Palette::sheet(QStringLiteral("QComboBox { font-family: Inter; font-size: 13px; padding: 5px 8px; border: 1px solid @slate300;"
                                         " border-radius: 8px; background: white; color: @slate800; }")));
     connect(m_uom, &QComboBox::activated, this, [this](int i) { m_lines.pickUom(row(), m_uom->itemData(i).toString()); });
 
-    m_amount->setMinimumWidth(110);
+    m_amount->setMinimumWidth(kLeastAmountWidth);
     m_delete->setObjectName(QStringLiteral("DeleteLine"));
     m_delete->setIcon(Icons::icon(Icons::Glyph::Close, 16, QColor(Palette::red600)));
     m_delete->setCursor(Qt::PointingHandCursor);
@@ -306,10 +309,14 @@ void PurchaseLineEditor::sync()
         for (const QString &unit : offered)
             if (m_uom->findData(unit) < 0)
                 m_uom->addItem(unit.toUpper(), unit);
+        // The least width too: the drop-down keeps the one of its first units.
+        m_uom->setMinimumWidth(m_uom->sizeHint().width());
     }
     m_uom->setCurrentIndex(m_uom->findData(PurchaseLinesModel::getValidUOM(line, offered)));
     m_amount->setText(amountText(line.amount));
     m_lineTotal->setText(amountText(line.amount));
+    // The amount is never cut: its box grows with the figure.
+    m_amount->setMinimumWidth(std::max(kLeastAmountWidth, m_amount->sizeHint().width()));
 }
 
 PurchaseLineDelegate::PurchaseLineDelegate(PurchaseLinesModel &lines, ItemSuggestionModel &suggestions, QObject *parent)

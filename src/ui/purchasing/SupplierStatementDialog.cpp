@@ -14,6 +14,8 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/MoreBelowHint.h"
+#include "ui/widgets/WholeListView.h"
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -27,6 +29,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -38,6 +41,8 @@ const QColor kRed(Palette::red700);
 const QColor kGreen(Palette::green800);
 const QColor kBlue(Palette::blue800);
 const QColor kOrange(Palette::orange800);
+// Room for the messages of an empty tab.
+constexpr int kLeastMessageHeight = 120;
 
 QString longDate(const QDateTime &d)
 {
@@ -87,16 +92,12 @@ QFrame *panel(const QString &name)
 
 QListView *cardList(const QString &name)
 {
-    auto *v = new QListView;
+    // As tall as its cards, which take its width and are laid out again when
+    // it changes (the statement's scroll bar coming): never scrolled sideways.
+    auto *v = new WholeListView;
     v->setObjectName(name);
-    v->setFrameShape(QFrame::NoFrame);
     v->setSelectionMode(QAbstractItemView::NoSelection);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // Cards take the list's width, laid out again when it changes (a vertical
-    // scroll bar appearing among them): never wider, so never scrolled sideways.
-    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    v->setResizeMode(QListView::Adjust);
     v->setFocusPolicy(Qt::NoFocus);
     v->setProperty("variant", QStringLiteral("cards"));
     return v;
@@ -196,9 +197,9 @@ QWidget *SupplierStatementDialog::buildStatementBody()
 {
     auto *w = new QWidget;
     w->setObjectName(QStringLiteral("StatementBody"));
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(18, 12, 18, 8);
-    v->setSpacing(10);
+    auto *outer = new QVBoxLayout(w);
+    outer->setContentsMargins(18, 12, 18, 8);
+    outer->setSpacing(10);
 
     auto *period = new QHBoxLayout;
     QLabel *supplier = label(m_supplierName, 14, QFont::DemiBold, ShellStyle::kTextDark);
@@ -206,7 +207,24 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     m_periodText = label(QString(), 12, QFont::Medium, ShellStyle::kTextMid);
     m_periodText->setObjectName(QStringLiteral("StatementPeriod"));
     period->addWidget(m_periodText);
-    v->addLayout(period);
+    outer->addLayout(period);
+
+    // Below the period the statement scrolls as one, its cards with it, so
+    // that however small the window they are seen whole.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("StatementScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#StatementScrollContent { background: transparent; }"));
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("StatementScrollContent"));
+    scroll->setWidget(content);
+    MoreBelowHint::attach(scroll);
+    outer->addWidget(scroll, 1);
+    auto *v = new QVBoxLayout(content);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
 
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
@@ -316,6 +334,8 @@ QWidget *SupplierStatementDialog::buildStatementBody()
     m_listStack->addWidget(noInvoices);
     m_listStack->addWidget(m_paymentView);
     m_listStack->addWidget(noPayments);
+    for (QWidget *message : {static_cast<QWidget *>(noInvoices), static_cast<QWidget *>(noPayments)})
+        message->setMinimumHeight(kLeastMessageHeight);
     v->addWidget(m_listStack, 1);
     return w;
 }

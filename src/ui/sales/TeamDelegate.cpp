@@ -43,6 +43,7 @@ constexpr int kChipH = 44;
 constexpr int kChipGap = 8;
 constexpr int kRecordH = 78;
 constexpr int kItemH = 38;
+constexpr int kPillGap = 6;
 
 
 bool isMissing(const QJsonValue &v)
@@ -109,32 +110,121 @@ void chevron(QPainter &p, const QRect &c)
     Icons::paint(p, Glyph::ChevronRight, QRectF(c.right() - 28, c.center().y() - 8, 16, 16), kGrey);
 }
 
-// A pill: label in grey and value in the colour, or the value alone; answers
-// its right edge, or `x` when it does not fit before `limit`.
-int pill(QPainter &p, int x, int top, int limit, const TeamBadge &b, int px, double alpha)
+// A header's amount column is as wide as its amount and the caption under it:
+// the name beside it gets the rest, and the figure is never cut.
+int headerAmountWidth(const TeamRow &row)
+{
+    int w = textWidth(font(16, QFont::Bold), row.amount) + 2;
+    if (row.kind == Kind::UserCard)
+        w = std::max(w, textWidth(font(11, QFont::DemiBold), row.caption) + 30);
+    else if (!row.caption.isEmpty())
+        w = std::max(w, textWidth(font(11), row.caption) + 2);
+    return w;
+}
+
+int pillWidth(const TeamBadge &b, int px)
+{
+    const int labelW = b.label.isEmpty() ? 0 : textWidth(font(px - 1), b.label) + 5;
+    return labelW + textWidth(font(px, QFont::DemiBold), b.value) + 16;
+}
+
+// A pill in `r`: label in grey and value in the colour, or the value alone.
+void pill(QPainter &p, const QRect &r, const TeamBadge &b, int px, double alpha)
 {
     const QFont lf = font(px - 1);
     const QFont vf = font(px, QFont::DemiBold);
     const int labelW = b.label.isEmpty() ? 0 : textWidth(lf, b.label) + 5;
-    const int w = labelW + textWidth(vf, b.value) + 16;
-    const int h = px + 10;
-    if (x + w > limit)
-        return x;
-    roundedFill(p, QRectF(x, top, w, h), h / 2.0, tint(Palette::tone(b.tone), alpha));
+    roundedFill(p, QRectF(r), r.height() / 2.0, tint(Palette::tone(b.tone), alpha));
     if (labelW > 0)
-        drawText(p, x + 8, top, h, labelW, b.label, lf, kGrey);
-    drawText(p, x + 8 + labelW, top, h, w - 8 - labelW, b.value, vf, Palette::tone(b.tone));
-    return x + w;
+        drawText(p, r.left() + 8, r.top(), r.height(), labelW, b.label, lf, kGrey);
+    // The value's box runs to the pill's end: measured widths are rounded.
+    drawText(p, r.left() + 8 + labelW, r.top(), r.height(), r.width() - 8 - labelW, b.value, vf, Palette::tone(b.tone));
 }
 
-void pills(QPainter &p, int x, int top, int limit, const QList<TeamBadge> &badges, int px, double alpha)
+// Where a header row's pills start and how far their lines may reach.
+struct PillLine
 {
-    for (const TeamBadge &b : badges) {
-        const int end = pill(p, x, top, limit, b, px, alpha);
-        if (end == x)
-            break;
-        x = end + 6;
+    int x = 0;
+    int top = 0;
+    int limit = 0;     // of the first line, beside what the right column shows
+    int wideLimit = 0; // of the lines below it
+    int px = 11;
+    double alpha = 0.08;
+};
+
+// The name of a header row: from its tile to the amount column.
+QRect headerTitle(const TeamRow &row, const QRect &c)
+{
+    const int x0 = c.left() + (row.kind == Kind::CostCenter ? 60 : 64);
+    const int limit = c.right() - 48 - headerAmountWidth(row);
+    return row.kind == Kind::CostCenter ? QRect(x0, c.top() + 12, limit - x0, 22) : QRect(x0, c.top() + 10, limit - x0, 20);
+}
+
+// The card of a header row within its row.
+QRect headerCard(const TeamRow &row, const QRect &rowRect)
+{
+    const QRect r = TeamDelegate::contentRect(rowRect, row.level);
+    return row.kind == Kind::CostCenter ? r.adjusted(0, 5, 0, -5) : r.adjusted(0, 4, 0, -4);
+}
+
+PillLine pillLine(const TeamRow &row, const QRect &c)
+{
+    // Below the first line the pills may run on under the right column.
+    switch (row.kind) {
+    case Kind::CostCenter:
+        return {c.left() + 60, c.top() + 42, c.right() - 48 - headerAmountWidth(row), c.right() - 16, 12, 0.08};
+    case Kind::UserCard:
+        return {c.left() + 64, c.top() + 54, c.right() - 48 - headerAmountWidth(row), c.right() - 16, 11, 0.1};
+    // A tile's pills may run on under its amount column from the first line;
+    // a card's net pill sits there.
+    default: return {c.left() + 64, c.top() + 58, c.right() - 16, c.right() - 16, 11, 0.08};
     }
+}
+
+// The pills line after line: one that does not fit where the line has got to
+// starts the next, so none is left out however narrow the card.
+QList<QRect> pillPlaces(const QList<TeamBadge> &badges, const PillLine &line)
+{
+    QList<QRect> out;
+    const int h = line.px + 10;
+    int x = line.x;
+    int y = line.top;
+    int limit = line.limit;
+    for (const TeamBadge &b : badges) {
+        const int need = pillWidth(b, line.px);
+        if (x + need > limit && (x > line.x || limit < line.wideLimit)) {
+            x = line.x;
+            y += h + kPillGap;
+            limit = line.wideLimit;
+        }
+        // Cut only when even a line of its own is too narrow for it.
+        const int w = std::min(need, std::max(1, limit - line.x));
+        out.append(QRect(x, y, w, h));
+        x += w + kPillGap;
+    }
+    return out;
+}
+
+// How much taller than its one line of pills a header row's card `c` grows.
+int extraPillHeight(const TeamRow &row, const QRect &c)
+{
+    if (row.badges.isEmpty())
+        return 0;
+    const PillLine line = pillLine(row, c);
+    return pillPlaces(row.badges, line).constLast().top() - line.top;
+}
+
+int extraPillHeight(const TeamRow &row, int width)
+{
+    return extraPillHeight(row, headerCard(row, QRect(0, 0, width, 200)));
+}
+
+void pills(QPainter &p, const TeamRow &row, const QRect &c)
+{
+    const PillLine line = pillLine(row, c);
+    const QList<QRect> places = pillPlaces(row.badges, line);
+    for (int i = 0; i < places.size(); ++i)
+        pill(p, places.at(i), row.badges.at(i), line.px, line.alpha);
 }
 
 // The places of the summary chips, wrapped to `width`.
@@ -183,11 +273,12 @@ void progressBar(QPainter &p, const QRect &r, const QColor &color, const QString
 // The amount on the right of a header and its caption under it.
 void amountColumn(QPainter &p, const QRect &c, const TeamRow &row, int top)
 {
-    const QRect col(c.right() - 40 - kRightCol, top, kRightCol, 22);
-    drawText(p, col.left(), col.top(), 22, kRightCol, row.amount, font(16, QFont::Bold), Palette::tone(row.amountTone), Qt::AlignRight);
+    const int width = headerAmountWidth(row);
+    const QRect col(c.right() - 40 - width, top, width, 22);
+    drawText(p, col.left(), col.top(), 22, width, row.amount, font(16, QFont::Bold), Palette::tone(row.amountTone), Qt::AlignRight);
     if (row.kind == Kind::UserCard) {
         const QFont f = font(11, QFont::DemiBold);
-        const int w = std::min(kRightCol, textWidth(f, row.caption) + 30);
+        const int w = std::min(width, textWidth(f, row.caption) + 30);
         const QRect pillRect(col.right() - w, top + 28, w, 22);
         roundedFill(p, pillRect, 11, tint(Palette::tone(row.captionTone), 0.1));
         // An up or down mark before the net figure.
@@ -205,7 +296,7 @@ void amountColumn(QPainter &p, const QRect &c, const TeamRow &row, int top)
         p.fillPath(tri, Palette::tone(row.captionTone));
         drawText(p, pillRect.left() + 20, pillRect.top(), 22, w - 24, row.caption, f, Palette::tone(row.captionTone));
     } else if (!row.caption.isEmpty()) {
-        drawText(p, col.left(), top + 26, 16, kRightCol, row.caption, font(11), kGrey, Qt::AlignRight);
+        drawText(p, col.left(), top + 26, 16, width, row.caption, font(11), kGrey, Qt::AlignRight);
     }
     if (row.opens)
         indicator(p, QRect(c.right() - 34, top + 10, 22, 22), row.open);
@@ -232,15 +323,16 @@ void paintCostCenter(QPainter &p, const QRect &r, const TeamRow &row, bool hover
         drawText(p, badge.left(), badge.top(), badge.height(), badge.width(), QString::number(row.rank),
                  font(14, QFont::Bold), kGrey, Qt::AlignHCenter);
     }
-    const int x0 = c.left() + 60;
-    const int limit = c.right() - 48 - kRightCol;
-    drawText(p, x0, c.top() + 12, 22, limit - x0, row.title, font(15, QFont::Bold), kText);
-    pills(p, x0, c.top() + 42, limit, row.badges, 12, 0.08);
+    const QRect title = headerTitle(row, c);
+    drawText(p, title.left(), title.top(), title.height(), title.width(), row.title, font(15, QFont::Bold), kText);
+    const int x0 = title.left();
+    pills(p, row, c);
     amountColumn(p, c, row, c.top() + 14);
     if (row.showBars) {
         const int w = (c.right() - 16 - x0 - 24) / 2;
-        progressBar(p, QRect(x0, c.top() + 80, w, 26), kGreen, QStringLiteral("Paid"), row.paidPercent);
-        progressBar(p, QRect(x0 + w + 24, c.top() + 80, w, 26), kAmber, QStringLiteral("Credit"), row.creditPercent);
+        const int top = c.top() + 80 + extraPillHeight(row, c);
+        progressBar(p, QRect(x0, top, w, 26), kGreen, QStringLiteral("Paid"), row.paidPercent);
+        progressBar(p, QRect(x0 + w + 24, top, w, 26), kAmber, QStringLiteral("Credit"), row.creditPercent);
     }
 }
 
@@ -261,15 +353,10 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
     }
     drawText(p, avatar.left(), avatar.top(), avatar.height(), avatar.width(), row.avatar, font(16, QFont::Bold),
              Qt::white, Qt::AlignHCenter);
-    const int x0 = c.left() + 64;
-    const int limit = c.right() - 48 - kRightCol;
-    drawText(p, x0, c.top() + 10, 20, limit - x0, row.title, font(14, QFont::Bold), kText);
-    drawText(p, x0, c.top() + 30, 18, limit - x0, row.subtitle, font(12), kGrey);
-    // A tile's chips may run on under its amount column; a card's net pill sits there.
-    if (row.kind == Kind::UserCard)
-        pills(p, x0, c.top() + 54, limit, row.badges, 11, 0.1);
-    else
-        pills(p, x0, c.top() + 58, c.right() - 16, row.badges, 11, 0.08);
+    const QRect title = headerTitle(row, c);
+    drawText(p, title.left(), title.top(), title.height(), title.width(), row.title, font(14, QFont::Bold), kText);
+    drawText(p, title.left(), c.top() + 30, 18, title.width(), row.subtitle, font(12), kGrey);
+    pills(p, row, c);
     amountColumn(p, c, row, c.top() + 14);
 }
 
@@ -422,6 +509,21 @@ TeamDelegate::TeamDelegate(const TeamRowModel &model, QAbstractItemView &view, N
         (void)QFontMetrics(font(px, weight)).horizontalAdvance(QStringLiteral("0123456789 UGX,."));
 }
 
+TeamDelegate::HeaderLayout TeamDelegate::headerLayout(const TeamRow &row, const QRect &rowRect)
+{
+    HeaderLayout l;
+    l.card = headerCard(row, rowRect);
+    l.title = headerTitle(row, l.card);
+    const int width = headerAmountWidth(row);
+    l.amount = QRect(l.card.right() - 40 - width, l.card.top() + 14, width, 22);
+    const PillLine line = pillLine(row, l.card);
+    l.badges = pillPlaces(row.badges, line);
+    for (const TeamBadge &b : row.badges)
+        l.badgeWidths.append(pillWidth(b, line.px));
+    l.badgeLineWidth = std::max(line.limit, line.wideLimit) - line.x;
+    return l;
+}
+
 QRect TeamDelegate::levelRect(const QRect &row, int level)
 {
     return row.adjusted(kSide + level * kIndent, 0, -kSide, 0);
@@ -441,14 +543,14 @@ QRect TeamDelegate::sharedCardRow(const QRect &row, int level)
 int TeamDelegate::rowHeight(const TeamRow &row, int width)
 {
     switch (row.kind) {
-    case Kind::CostCenter: return costCenterHeight(row);
+    case Kind::CostCenter: return costCenterHeight(row) + extraPillHeight(row, width);
     case Kind::CenterSummary: {
         const QList<QRect> places = chipPlaces(row.badges, std::max(120, width - 2 * kSide - kIndent - 24));
         return (places.isEmpty() ? 0 : places.constLast().bottom() + 1) + 20;
     }
     case Kind::MembersLine: return 34;
     case Kind::UserTile:
-    case Kind::UserCard: return 94;
+    case Kind::UserCard: return 94 + extraPillHeight(row, width);
     case Kind::Section: return row.gapBefore ? 40 : 30;
     case Kind::ExpensesToggle: return row.gapBefore ? 44 : 34;
     case Kind::Message: return 44;

@@ -29,6 +29,18 @@ public:
     static QRect sharedCardRow(const QRect &row, int level);
     // The height of a row at the view's width.
     static int rowHeight(const TeamRow &row, int width);
+    // Where a cost-centre, user tile or user card row draws: its card, its
+    // name, its amount, and its badges on as many lines as they take.
+    struct HeaderLayout
+    {
+        QRect card;
+        QRect title;
+        QRect amount;
+        QList<QRect> badges;
+        QList<int> badgeWidths; // what each badge takes whole
+        int badgeLineWidth = 0; // the widest a line of badges may be
+    };
+    static HeaderLayout headerLayout(const TeamRow &row, const QRect &rowRect);
 
 Q_SIGNALS:
     void rowTapped(int row, const QPoint &pos, const QRect &rowRect);

@@ -7,6 +7,7 @@
 #include "core/sales/TeamRowModel.h"
 #include "ui/style/Icons.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/Palette.h"
 
 #include <QLabel>
@@ -79,6 +80,8 @@ SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setResizeMode(QListView::Adjust);
+    // Cards wrap their badges to the width: a scroll bar coming makes them taller.
+    Kit::relayoutOnWidthChange(m_list);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     const SalesWorkspace *wsPtr = &m_ws;

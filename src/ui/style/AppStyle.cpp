@@ -1,11 +1,17 @@
 #include "ui/style/AppStyle.h"
 
 #include "ui/style/Fonts.h"
+#include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QStyle>
 #include <QWidget>
 
@@ -24,6 +30,41 @@ QString filledButton(const char *variant, QRgb fill)
         .arg(QLatin1String(variant), c.name(QColor::HexRgb).toUpper(), c.lighter(115).name(QColor::HexRgb).toUpper())
         .arg(kButtonRadius)
         .arg(QColor::fromRgb(Palette::slate300).name(QColor::HexRgb).toUpper());
+}
+
+// A drop-down's mark as an image file: a sheet takes images by path only, so
+// the icon is drawn once per run into a private folder that goes at exit.
+QString dropDownMark(const char *name, QRgb colour)
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/nuvex-style-XXXXXX"));
+    if (!dir.isValid())
+        return {};
+    const QString path = dir.filePath(QLatin1String(name) + QStringLiteral(".png"));
+    if (!QFile::exists(path)) {
+        // Drawn at twice its shown size, so that it stays sharp on dense screens.
+        QImage image(kDropDownMark * 2, kDropDownMark * 2, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(p, Icons::Glyph::ExpandMore, QRectF(image.rect()), QColor::fromRgba(colour));
+        p.end();
+        image.save(path, "PNG");
+    }
+    return QDir::fromNativeSeparators(path);
+}
+
+// Drop-downs draw their own mark inside their padding: the platform's button,
+// a square with a bevel, would stand out of a rounded field's corner.
+QString dropDownRules()
+{
+    return QStringLiteral("QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right;"
+                          " width: %1px; border: none; background: transparent; }"
+                          "QComboBox::down-arrow { image: url(%2); width: %3px; height: %3px; }"
+                          "QComboBox::down-arrow:disabled { image: url(%4); }")
+        .arg(kDropDownWidth)
+        .arg(dropDownMark("drop-down", Palette::slate600))
+        .arg(kDropDownMark)
+        .arg(dropDownMark("drop-down-disabled", Palette::slate300));
 }
 
 } // namespace
@@ -72,6 +113,7 @@ QString styleSheet()
     css += filledButton("success", Palette::green);
     css += filledButton("warning", Palette::amber);
     css += filledButton("danger", Palette::red);
+    css += dropDownRules();
     return css;
 }
 

@@ -25,6 +25,9 @@ inline constexpr int kPanelRadius = 12;
 inline constexpr int kFieldRadius = 10;
 inline constexpr int kSpacing = 8;
 inline constexpr int kPagePadding = 16;
+// A drop-down's mark and the room it takes at the field's right end.
+inline constexpr int kDropDownMark = 14;
+inline constexpr int kDropDownWidth = 24;
 
 // The application style sheet, colour names filled in.
 QString styleSheet();

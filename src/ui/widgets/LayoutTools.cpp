@@ -1,9 +1,51 @@
 #include "ui/widgets/LayoutTools.h"
 
+#include <QEvent>
 #include <QLayout>
+#include <QListView>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace Kit {
+namespace {
+
+class WidthWatch final : public QObject
+{
+public:
+    explicit WidthWatch(QListView *view)
+        : QObject(view)
+        , m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_view->viewport()) {
+            const auto *resize = static_cast<QResizeEvent *>(event);
+            if (resize->size().width() != resize->oldSize().width() && !m_pending) {
+                // After the resize is done: the layout may bring or take the
+                // scroll bar, which resizes the viewport once more.
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_pending = false;
+                    if (m_view)
+                        m_view->doItemsLayout();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QListView> m_view;
+    bool m_pending = false;
+};
+
+} // namespace
 
 void clearLayout(QLayout *layout)
 {
@@ -14,6 +56,12 @@ void clearLayout(QLayout *layout)
         }
         delete item;
     }
+}
+
+void relayoutOnWidthChange(QListView *view)
+{
+    if (view)
+        new WidthWatch(view);
 }
 
 } // namespace Kit
