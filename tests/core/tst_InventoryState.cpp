@@ -104,6 +104,7 @@ private Q_SLOTS:
     void selectionSurvivesFilterAndRefresh();
     void refreshKeepsFilterAndStartsAtFirstPage();
     void stockChangedHereReloadsTheFigures();
+    void stockChangedDuringAnotherDownloadReloadsAfterIt();
     void openingAfterAStockChangeDownloads();
     void updatedTextSaysWhenFetched_data();
     void updatedTextSaysWhenFetched();
@@ -288,6 +289,35 @@ void TestInventoryState::stockChangedHereReloadsTheFigures()
     QCOMPARE(env.state->displayedItem(1).stock, 390.0);
     QVERIFY(env.state->fetchedAt()->time() >= QTime(9, 55));
     QVERIFY(env.notifier.messages().isEmpty()); // a quiet reload
+}
+
+// A stock change while another screen downloads the catalogue (a form's):
+// the open overview waits for that download instead of failing beside it, and
+// since that download began before the change, fetches the figures once more.
+void TestInventoryState::stockChangedDuringAnotherDownloadReloadsAfterIt()
+{
+    Env env;
+    env.catalogue = QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 378)};
+    env.inMemory(env.catalogue);
+    QCoro::waitFor(env.state->loadItems());
+    env.clock.setAutoAdvance(true);
+    FakeGate held;
+    env.server.onMethod("GET", kDetails, [&env, &held](const FakeRequest &req) {
+        const int offset = req.queryValue(QStringLiteral("offset")).toInt();
+        return FakeResponse::message(offset == 0 ? env.catalogue : QJsonArray()).heldBy(held);
+    });
+    QObject form;
+    QCoro::Task<FetchResult> other = env.items->fetchAllItems(env.session, &form, true, false);
+    QTRY_VERIFY(env.server.requestsTo(kDetails).size() >= 1);
+    env.catalogue = QJsonArray{item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 390)};
+    env.items->markStockChanged();
+    QVERIFY(env.state->isStale());
+    held.open();
+    QVERIFY(QCoro::waitFor(std::move(other)).success);
+    QTRY_VERIFY(!env.state->isRefreshing() && !env.state->isStale());
+    QTRY_COMPARE(env.state->displayedCount(), 2);
+    QCOMPARE(env.state->displayedItem(1).stock, 390.0);
+    QVERIFY(env.notifier.messages().isEmpty());
 }
 
 void TestInventoryState::openingAfterAStockChangeDownloads()

@@ -214,6 +214,7 @@ private Q_SLOTS:
     void failedDownloadKeepsTheLargerStoredCatalogue();
     void staleCancelledDownloadLeavesNewerOneAlone();
     void secondCallWhileBusy();
+    void stockChangeDuringADownloadIsNotCoveredByIt();
     void screenGoneDuringDownload();
     void clearingDuringDownloadWritesNothingBack();
     void clearCacheForUserTouchesOnlyThatUser();
@@ -666,6 +667,30 @@ void TestItemFetchService::staleCancelledDownloadLeavesNewerOneAlone()
     QVERIFY(fresh.success);
     QCOMPARE(fresh.items.size(), 1000);
     QVERIFY(!env.service->isFetching());
+}
+
+// A download covers the stock changes told before it started, never one told
+// while it runs, even within the millisecond it started: the figures then
+// stay out of date until the next download.
+void TestItemFetchService::stockChangeDuringADownloadIsNotCoveredByIt()
+{
+    Env env(10);
+    env.service->markStockChanged();
+    QVERIFY(env.service->isMemoryStale());
+    QVERIFY(env.fetch().success);
+    QVERIFY(!env.service->isMemoryStale());
+
+    FakeGate held;
+    env.gates.insert(0, &held);
+    QCoro::Task<FetchResult> running = env.service->fetchAllItems(env.session, env.screen.get(), true, false);
+    QTRY_COMPARE(env.pageOffsets().size(), 2);
+    env.service->markStockChanged(); // the clock has not moved since the download started
+    held.open();
+    QVERIFY(QCoro::waitFor(std::move(running)).success);
+    QVERIFY(env.service->isMemoryStale());
+    env.gates.clear();
+    QVERIFY(env.fetch().success);
+    QVERIFY(!env.service->isMemoryStale());
 }
 
 void TestItemFetchService::secondCallWhileBusy()

@@ -1,6 +1,8 @@
 #include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
+#include "TestProfile.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 
@@ -21,6 +23,8 @@ private Q_SLOTS:
     void refusals();
     void transportFailureAndNoAddress();
     void returnSendsWholeLines();
+    void voidAndReturnMarkTheStockOutOfDate_data();
+    void voidAndReturnMarkTheStockOutOfDate();
     void paymentFromTheDialog();
     void returnChecks_data();
     void returnChecks();
@@ -37,6 +41,8 @@ const QString kDemo = QString::fromLatin1(SampleBackend::kDemoUser);
 struct Env : ApiTestEnv
 {
     RecordingNotifier notifier;
+    TestProfile profile;
+    ItemFetchService catalogue{api, *profile.prefs, clock};
     std::unique_ptr<SalesWorkspace> ws;
     std::unique_ptr<SalesRecordActions> actions;
 
@@ -45,7 +51,7 @@ struct Env : ApiTestEnv
         session.user = kDemo;
         sampleSalesRecords(*backend).seedDemo(clock.today());
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
-        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
+        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws, &catalogue);
         SalesIdentity me{kDemo, QStringLiteral("Demo"), QString(), QString()};
         QCoro::waitFor(ws->open(me));
         notifier.clear();
@@ -208,6 +214,66 @@ void TestSalesRecordActions::returnSendsWholeLines()
     QCOMPARE(env.notifier.messages(), QStringList{"Return processed successfully!"});
     // The reload shows the new return against the invoice.
     QCOMPARE(env.ws->returnsByInvoice().value(QStringLiteral("ACC-SINV-2026-10001")).size(), 2);
+}
+
+void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("answer"); // "done", "refused", "held" (until the sheet has gone) or "none"
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("void") << "void" << "done" << true;
+    QTest::newRow("return") << "return" << "done" << true;
+    QTest::newRow("void, sheet closed before the answer") << "void" << "held" << true;
+    QTest::newRow("return, sheet closed before the answer") << "return" << "held" << true;
+    // Perhaps done: the figures may be out of date.
+    QTest::newRow("void, no answer") << "void" << "none" << true;
+    QTest::newRow("void refused") << "void" << "refused" << false;
+    QTest::newRow("return refused") << "return" << "refused" << false;
+    QTest::newRow("payment") << "payment" << "done" << false;
+}
+
+// A void or a return puts goods back on the server: the catalogue's stock is
+// marked out of date (so an open inventory fetches it again), also when the
+// answer comes after the sheet and its dialogs have gone. A refusal or a
+// payment moves nothing.
+void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    QFETCH(bool, stale);
+    Env env;
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const char *function = action == QLatin1String("void")     ? SalesRecordActions::kCancelInvoice
+                           : action == QLatin1String("return") ? SalesRecordActions::kSalesReturn
+                                                               : SalesRecordActions::kCreatePayment;
+    FakeGate held;
+    const FakeHandler served = env.server.route("POST", QString::fromLatin1(function));
+    env.server.onMethod("POST", QString::fromLatin1(function), [&](const FakeRequest &req) {
+        if (answer == QLatin1String("refused"))
+            return FakeResponse::raw(R"({"exception":"frappe.exceptions.ValidationError: Not allowed"})", "application/json", 417);
+        if (answer == QLatin1String("none"))
+            return FakeResponse::silence();
+        FakeResponse r = served(req);
+        return answer == QLatin1String("held") ? r.heldBy(held) : r;
+    });
+    env.actions->setPostTimeout(std::chrono::milliseconds(300));
+    QSignalSpy marked(&env.catalogue, &ItemFetchService::stockChanged);
+    const QJsonObject sold = env.serverSale(name).value("items").toArray().first().toObject();
+    QCoro::Task<ActionError> running = action == QLatin1String("void")
+                                           ? env.actions->cancelInvoice(name)
+                                       : action == QLatin1String("return")
+                                           ? env.actions->returnFromDialog(name, QJsonArray{line(qPrintable(sold.value("item_code").toString()), 1, sold.value("rate").toDouble())})
+                                           : env.actions->payFromDialog(name, QStringLiteral("Cash"), 1000, QString());
+    if (answer == QLatin1String("held")) {
+        QTRY_COMPARE(env.server.requestsTo(QString::fromLatin1(function)).size(), 1);
+        env.actions.reset();
+        env.ws.reset();
+        held.open();
+    }
+    const ActionError failure = QCoro::waitFor(std::move(running));
+    QCOMPARE(!failure, answer == QLatin1String("done") || answer == QLatin1String("held"));
+    QCOMPARE(env.catalogue.isMemoryStale(), stale);
+    QCOMPARE(marked.size(), stale ? 1 : 0);
 }
 
 void TestSalesRecordActions::paymentFromTheDialog()

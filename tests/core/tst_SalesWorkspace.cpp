@@ -232,7 +232,7 @@ void TestSalesWorkspace::voidedSaleCreditedElsewhereCountsForNobody()
     SalesWorkspace &team = *env.ws;
     QVERIFY(team.isTeamView());
     QCOMPARE(team.userSummaryByEmail(kAmina)->totalSales, 165000.0 + 30000.0); // the credited sale counts for Amina
-    SalesRecordActions actions(env.api, env.clock, env.notifier, team);
+    SalesRecordActions actions(env.api, env.clock, env.notifier, team, nullptr);
     QVERIFY(!QCoro::waitFor(actions.cancelInvoice(QStringLiteral("ACC-SINV-2026-10004"))));
     QVERIFY(env.settle(2));
 

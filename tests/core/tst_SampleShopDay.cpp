@@ -4,33 +4,45 @@
 #include "SampleCompany.h"
 #include "SampleCustomers.h"
 #include "SampleInvoices.h"
+#include "SampleMaterialTransfers.h"
 #include "SamplePurchasing.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
+#include "TestProfile.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/StatementLedger.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/expenses/ExcessCashPost.h"
 #include "core/expenses/ExpenseService.h"
 #include "core/inventory/InventoryRequestCount.h"
+#include "core/inventory/InventoryState.h"
+#include "core/inventory/StockLedgerState.h"
 #include "core/inventory/StockLedgerService.h"
 #include "core/pos/CheckoutData.h"
 #include "core/pos/CheckoutRules.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/SalesPerson.h"
 #include "core/purchasing/NewPurchase.h"
+#include "core/purchasing/ProcurementModels.h"
+#include "core/purchasing/ProcurementState.h"
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "core/purchasing/SupplierStatement.h"
 #include "core/reports/ItemwiseSales.h"
+#include "core/reports/SalesSummary.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
+#include "core/sales/SalesWorkspaceApi.h"
+#include "core/sales/TeamRules.h"
 #include "core/session/CachedUser.h"
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestService.h"
+#include "core/transfers/StockItemLoader.h"
 #include "core/transfers/StockRequestService.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 #include <memory>
 #include <qcorotask.h>
@@ -43,6 +55,7 @@ class TestSampleShopDay : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void oneDayAgreesEverywhere();
+    void aDayOfBusinessReadsTheSameOnEveryScreen();
     void eachRoleSignsIn_data();
     void eachRoleSignsIn();
     void everyMoveCountsInStockUnits();
@@ -94,7 +107,7 @@ struct Env : ApiTestEnv
         else
             sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
-        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws);
+        actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws, nullptr);
     }
     ~Env()
     {
@@ -448,6 +461,309 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
     QVERIFY(listed);
     QCOMPARE(env.tillStock(a.itemCode), stockA - 3 - 5 + 1);
     QCOMPARE(env.tillStock(b.itemCode), stockB - 2 - 4);
+}
+
+// A day of business as the screens make it: two purchases (one in Dozen, one
+// of 2.9), the supplier paid from the statement, a request for one item on two
+// lines approved with less than it asked for, a transfer, and a sale credited
+// to another user that is then voided. Every figure the screens read of it,
+// through the models they read, is the same everywhere and the server's.
+void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
+{
+    Env env(true);
+    env.clock.setAutoAdvance(true); // the inventory's and the ledger's pages follow each other at once
+    env.session.center = QString::fromLatin1(SampleShop::kCostCenter);
+    SampleBackend &server = *env.backend;
+    TestProfile profile;
+    ItemFetchService catalogue(env.api, *profile.prefs, env.clock, &env.notifier);
+    SalesRecordActions actions(env.api, env.clock, env.notifier, *env.ws, &catalogue);
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+    const QDate today = env.clock.today();
+
+    // An item sold by the piece and by the dozen, on the till's shelf and in a store.
+    ItemRecord item;
+    QString store;
+    for (const QJsonValue &v : SampleCatalogue::served(server)) {
+        const ItemRecord candidate = ItemRecord::fromJson(v.toObject());
+        if (!item.itemCode.isEmpty() || !candidate.isStockItem || candidate.stockUom != QLatin1String("Pcs")
+            || Env::unitIndex(candidate, QStringLiteral("Dozen")) < 0 || SampleShop::stockOf(server, candidate.itemCode) < 30)
+            continue;
+        for (const char *w : SampleShop::kWarehouses)
+            if (store.isEmpty() && QLatin1String(w) != till && SampleShop::stockOf(server, candidate.itemCode, QLatin1String(w)) >= 24)
+                store = QLatin1String(w);
+        if (!store.isEmpty())
+            item = candidate;
+    }
+    QVERIFY(!item.itemCode.isEmpty());
+    const QString floor = QString::fromLatin1(SampleShop::kWarehouses[2]) == store ? QString::fromLatin1(SampleShop::kWarehouses[3])
+                                                                                   : QString::fromLatin1(SampleShop::kWarehouses[2]);
+    const QList<QString> warehouses{till, store, floor};
+    QHash<QString, double> held;
+    for (const QString &w : warehouses)
+        held.insert(w, SampleShop::stockOf(server, item.itemCode, w));
+
+    // The procurement dashboard and the inventory stay open all day.
+    const SamplePurchasing &books = SamplePurchasing::of(server);
+    const Supplier supplier{books.suppliers.first(), books.suppliers.first()};
+    auto booked = [&books](const QString &name) {
+        for (const QJsonValue &v : books.balances)
+            if (v.toObject().value("supplier_name").toString() == name)
+                return v.toObject().value("balance").toDouble();
+        return 0.0;
+    };
+    ProcurementState dashboard({env.api, env.session, *profile.prefs, env.clock}, env.session.base);
+    QCoro::waitFor(dashboard.open());
+    const double owedBefore = dashboard.balanceOf(supplier);
+    QCOMPARE(owedBefore, booked(supplier.supplierName));
+    InventoryState inventory(catalogue, env.session, env.api, env.clock, &env.notifier, env.session.base);
+    QCoro::waitFor(inventory.loadItems());
+    QVERIFY(inventory.allCount() > 0);
+
+    // Two purchases from the dashboard at the rates the purchase screen offers
+    // (the item's cost per unit): 2 Dozen, and 2.9 pieces, a line of 51,573.6.
+    auto purchase = [&](double qty, const QString &uom, double rate) {
+        const EditablePurchaseItem line{item.itemCode, item.itemName, qty, rate, qty * rate, uom, std::nullopt};
+        const ApiReply reply = QCoro::waitFor(env.api.send(NewPurchase::buildRequest(
+            env.session.base, env.session.creds, NewPurchase::buildBody(supplier, today, {line}, PurchasePayment{}))));
+        if (!NewPurchase::readReply(reply).ok)
+            return false;
+        catalogue.markStockChanged(); // as the purchase screen does
+        return QCoro::waitFor(dashboard.refreshData());
+    };
+    const double cost = item.extra.value("valuation_rate").toDouble();
+    QVERIFY(cost > 0);
+    QVERIFY(purchase(2, QStringLiteral("Dozen"), 12 * cost));
+    QVERIFY(purchase(2.9, QStringLiteral("Pcs"), cost));
+    held[till] += 24 + 2.9;
+    QCOMPARE(dashboard.balanceOf(supplier), owedBefore + 24 * cost + 2.9 * cost);
+
+    // The supplier is paid from the statement what it says is due; the dashboard behind it reloads.
+    auto statement = [&] {
+        ApiRequest req = SupplierStatement::request(env.session.base, env.session.creds, supplier.supplierName,
+                                                    QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)), env.clock.now());
+        QString error;
+        return SupplierStatement::read(QCoro::waitFor(env.api.send(std::move(req))), &error);
+    };
+    const std::optional<SupplierStatement> due = statement();
+    QVERIFY(due && due->needsPayment());
+    QCOMPARE(due->amountDueToSupplier(), dashboard.balanceOf(supplier));
+    SupplierPayment::Details payment;
+    payment.postingDate = today;
+    payment.modeOfPayment = QStringLiteral("Cash");
+    payment.amount = due->amountDueToSupplier();
+    const ApiReply paid = QCoro::waitFor(env.api.send(SupplierPayment::paymentRequest(
+        env.session.base, env.session.creds, true, SupplierPayment::directBody(supplier.supplierName, payment))));
+    QVERIFY(SupplierPayment::readPaymentReply(paid, true).success);
+    QVERIFY(QCoro::waitFor(dashboard.refreshData()));
+
+    // A request for 5 pieces and 2 dozen; the approver lowers them to 3 and 1,
+    // is told that one number per item carries 1 to each line, and approves that.
+    const int dozen = Env::unitIndex(item, QStringLiteral("Dozen"));
+    StockItemLoader requestForm(catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
+    requestForm.loadStockData();
+    QTRY_VERIFY(!requestForm.isLoading());
+    QCOMPARE(requestForm.find(item.itemCode).availableStock, held[till]);
+    const StockRequestService forms(env.api, env.session, env.session.base);
+    QVERIFY(QCoro::waitFor(forms.createMaterialRequest(materialRequestBody(
+                               {MaterialRequestItem{item.itemCode, 5, item.stockUom, 1, item.stockUom},
+                                MaterialRequestItem{item.itemCode, 2, item.uomDetails.at(dozen).uom,
+                                                    item.uomDetails.at(dozen).conversionFactor, item.stockUom}},
+                               env.session.center)))
+                .ok);
+    const MaterialRequest asked = env.requests().last();
+    QCOMPARE(asked.items.size(), 2);
+    QCOMPARE(MaterialRequestApproval::initialFields(asked), QStringList({"5", "2"}));
+    const QStringList typed{"3", "1"};
+    QVERIFY(!MaterialRequestApproval::check(asked, typed, store));
+    const QList<MaterialRequestApproval::SplitItem> split = MaterialRequestApproval::splitItems(asked, typed);
+    QCOMPARE(split.size(), 1);
+    QCOMPARE(split.first().carried, 1);
+    const MaterialRequestService requests(env.api, env.session, env.session.base);
+    const MaterialRequestOutcome approved = QCoro::waitFor(requests.approveRequest(MaterialRequestApproval::body(
+        asked, store, today, MaterialRequestApproval::carriedFields(asked, typed))));
+    QVERIFY2(approved.ok, qPrintable(approved.errorText));
+    catalogue.markStockChanged(); // as the approve dialog does
+    const double reduced = 1 + 12;
+    held[till] += reduced;
+    held[store] -= reduced;
+    const QString approval = server.state<SampleMaterialTransfers>().made.last().toObject().value("name").toString();
+
+    // A dozen to the shop floor.
+    QVERIFY(env.transfer(item.itemCode, 1, QStringLiteral("Dozen"), till, floor).ok);
+    catalogue.markStockChanged(); // as the transfer form does
+    held[till] -= 12;
+    held[floor] += 12;
+
+    // Two pieces sold by the administrator for Amina, then voided.
+    const SampleBackend::Account &other = SampleBackend::accounts().at(2);
+    const QString amina = QString::fromLatin1(other.user);
+    const double rate = item.uomDetails.first().price;
+    const QString sale = env.sell(kWalkIn, {{item, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}}, amina);
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    QVERIFY(!QCoro::waitFor(actions.cancelInvoice(sale)));
+
+    // Money: the dashboard, the statement and its ledger say what the server's books say.
+    const std::optional<SupplierStatement> after = statement();
+    QVERIFY(after);
+    const SupplierLedger ledger = SupplierLedger::process(after->data, after->invoices, after->payments);
+    QCOMPARE(booked(supplier.supplierName), 0.0);
+    QCOMPARE(dashboard.balanceOf(supplier), 0.0);
+    SupplierRankModel tiles; // the dashboard's supplier cards: settled reads as no longer payable
+    tiles.setSuppliers(dashboard.suppliers(), dashboard.supplierBalances(), QString());
+    for (int row = 0; row < tiles.rowCount(); ++row)
+        if (tiles.supplier(row).supplierName == supplier.supplierName)
+            QVERIFY(!tiles.index(row).data(SupplierRankModel::PayableRole).toBool());
+    QVERIFY(!after->needsPayment());
+    QCOMPARE(after->outstandingAmount, 0.0);
+    QCOMPARE(ledger.closingBalance, 0.0);
+    QCOMPARE(ledger.totalPayments - after->totalPaidAmount, 0.0);
+    QCOMPARE(ledger.totalPurchases, after->grandTotalAmount);
+
+    // Stock: every warehouse as the server holds it, in the inventory, the
+    // item's ledger, the request form and the transfer form's source.
+    for (const QString &w : warehouses)
+        QCOMPARE(SampleShop::stockOf(server, item.itemCode, w), held[w]);
+    QTRY_VERIFY(!inventory.isRefreshing() && !inventory.isStale());
+    inventory.setSearchText(item.itemCode);
+    QCOMPARE(inventory.filteredCount(), 1);
+    const StockItem &shown = inventory.filteredItem(0);
+    QCOMPARE(shown.stock, held[till]);
+    for (const QString &w : {store, floor}) {
+        double there = 0.0; // listed under the warehouse's name without the company's abbreviation; absent when empty
+        for (const auto &[name, qty] : shown.otherWarehouseStock)
+            there += name == w.section(QStringLiteral(" - "), 0, 0) ? qty : 0.0;
+        QCOMPARE(there, held[w]);
+    }
+    QCOMPARE(shown.totalQuantity(), held[till] + held[store] + held[floor]);
+
+    StockLedgerOptions opened;
+    opened.initialItemCode = item.itemCode;
+    StockLedgerState itemLedger({env.api, env.session, *profile.prefs, env.clock, env.notifier}, env.session.base, opened);
+    QCoro::waitFor(itemLedger.loadStockLedgerData());
+    for (const QString &w : warehouses) {
+        std::optional<double> balance; // newest first: the first row of a warehouse holds its balance now
+        for (const StockLedgerEntry &row : itemLedger.allEntries())
+            if (!balance && row.warehouse == w)
+                balance = row.qtyAfterTransaction;
+        QVERIFY2(balance, qPrintable(w));
+        QCOMPARE(*balance, held[w]);
+    }
+    // The approval moved exactly what was approved: a row per line, a piece and a dozen.
+    QHash<QString, QList<double>> approvalRows;
+    for (const StockLedgerEntry &row : itemLedger.allEntries())
+        if (row.voucherNo == approval)
+            approvalRows[row.warehouse].prepend(row.actualQty);
+    QCOMPARE(approvalRows.value(till), (QList<double>{1, 12}));
+    QCOMPARE(approvalRows.value(store), (QList<double>{-1, -12}));
+
+    StockItemLoader requestedAgain(catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
+    requestedAgain.loadStockData();
+    QTRY_VERIFY(!requestedAgain.isLoading());
+    QCOMPARE(requestedAgain.find(item.itemCode).availableStock, held[till]);
+    StockItemLoader transferForm(catalogue, env.session, &env.notifier, WarehouseKey::Name);
+    transferForm.loadStockData();
+    QTRY_VERIFY(!transferForm.isLoading());
+    for (const QString &w : warehouses)
+        QCOMPARE(transferForm.find(item.itemCode).stockIn(StockSource{w, transferForm.listedWarehouses()}), held[w]);
+
+    // Sales. The server's report files each sale under a user and names in
+    // custom_user whom it is credited to; a voided sale counts for nobody.
+    const ApiReply report = QCoro::waitFor(SalesWorkspaceApi(env.api).ownerSummary(today, today));
+    const QJsonObject data = QJsonDocument::fromJson(report.body).object().value("message").toObject().value("data").toObject();
+    QHash<QString, double> credited;
+    QHash<QString, double> returned;
+    bool voidedListed = false;
+    for (const QString &key : data.keys()) {
+        double filed = 0;
+        for (const QJsonValue &v : data.value(key).toObject().value("sales").toArray()) {
+            const QJsonObject s = v.toObject();
+            voidedListed = voidedListed || (s.value("name").toString() == sale && s.value("status").toString() == "Cancelled");
+            if (s.value("status").toString() == QLatin1String("Cancelled"))
+                continue;
+            const QString to = s.value("custom_user").toString().isEmpty() ? key : s.value("custom_user").toString();
+            const double total = s.value("grand_total").toDouble();
+            if (s.value("is_return").toInt() == 1) {
+                returned[to] -= total;
+            } else {
+                credited[to] += total;
+                filed += total;
+            }
+        }
+        QCOMPARE(filed, data.value(key).toObject().value("total_sales").toDouble()); // the report's totals are its lists'
+    }
+    QVERIFY(voidedListed);
+
+    // The team view: every user's summary and the cost centre's card.
+    SalesWorkspace &team = *env.ws;
+    QCoro::waitFor(team.open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), env.session.center}));
+    QVERIFY(team.isTeamView() && team.lastLoadSucceeded());
+    QCOMPARE(byName(recordMaps(team.invoicesByUser().value(amina)), QStringLiteral("name"), sale).value("status").toString(),
+             QStringLiteral("Cancelled"));
+    for (const UserSummary &s : team.userSummaries()) {
+        QVERIFY2(s.totalSales == credited.value(s.email), qPrintable(s.email));
+        QVERIFY2(s.totalReturns == returned.value(s.email), qPrintable(s.email));
+    }
+    const CostCenterSummary *centre = team.costCenterSummaries().find(env.session.center);
+    QVERIFY(centre);
+    double centreSales = 0;
+    for (const QString &user : centre->users)
+        centreSales += credited.value(user);
+    QCOMPARE(TeamRules::costCenterFigures(env.session.center, *centre, team.excessCashByCostCenter(), team.invoicesByUser(),
+                                          team.paymentsByUser(), team.expensesByUser())
+                 .sales,
+             centreSales);
+
+    // The administrator and Amina: the team's tile and card, their own view's
+    // cards, status breakdown and sales summary, and the team's sales summary.
+    for (const SampleBackend::Account *who : {&SampleBackend::accounts().at(0), &other}) {
+        const QString user = QString::fromLatin1(who->user);
+        const double sales = credited.value(user);
+        const double net = sales - returned.value(user);
+        const UserSummary *inTeam = team.userSummaryByEmail(user);
+        QVERIFY2(inTeam, qPrintable(user));
+        const std::optional<TeamUserTile> tile = TeamRules::userTile(user, team.userSummaries(), team.excessCashEntries(),
+                                                                     team.invoicesByUser(), team.paymentsByUser(),
+                                                                     team.expensesByUser());
+        QVERIFY2(tile, qPrintable(user));
+        QCOMPARE(tile->summary.totalSales, sales);
+        QCOMPARE(tile->summary.netSales, net);
+        // The user card, the status breakdown and the sales summary add up
+        // the sales as they stand after what came back: the net sales.
+        QCOMPARE(TeamRules::userCardFigures(*inTeam, team.getFilteredUserInvoices(user), team.paymentsByUser().value(user)).totalSales,
+                 net);
+        QJsonObject listed;
+        for (const QJsonObject &u : SalesSummary::userMaps(team.userSummaries()))
+            if (SalesSummary::userKey(u) == user)
+                listed = u;
+        QCOMPARE(SalesSummary::calculateUserTotals(listed, team.invoicesByUser()).total, net);
+
+        SalesWorkspace own(env.api, env.clock, env.notifier);
+        QCoro::waitFor(own.open(SalesIdentity{user, QString::fromLatin1(who->fullName), QString::fromLatin1(who->userType),
+                                              QString::fromLatin1(who->costCenter)}));
+        if (own.isTeamView()) {
+            own.toggleAdminSalesView();
+            QTRY_VERIFY(!own.isLoading());
+        }
+        QVERIFY(!own.isTeamView() && own.lastLoadSucceeded());
+        const UserSummary *mine = own.userSummaryByEmail(user);
+        QVERIFY(mine);
+        QCOMPARE(mine->totalSales, sales);
+        for (const auto &[what, shown, inTeamView] :
+             {std::tuple{"paid", mine->totalPaidSales, inTeam->totalPaidSales},
+              {"credit", mine->totalCreditSales, inTeam->totalCreditSales},
+              {"returns", mine->totalReturns, inTeam->totalReturns},
+              {"payments", mine->totalPayments, inTeam->totalPayments}})
+            QVERIFY2(shown == inTeamView, qPrintable(user + u' ' + QLatin1String(what)));
+        QCOMPARE(own.rangeTotals().sales, sales);
+        QCOMPARE(own.summaryTotals().sales, sales);
+        double breakdown = 0;
+        for (const QString &status : own.statusAmounts().keys())
+            breakdown += own.statusAmounts().value(status);
+        QCOMPARE(breakdown, net);
+        SalesRecordsByUser ownList;
+        ownList[user] = own.filteredInvoices();
+        QCOMPARE(SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(user, own.userFullName()), ownList).total, net);
+    }
 }
 
 void TestSampleShopDay::eachRoleSignsIn_data()

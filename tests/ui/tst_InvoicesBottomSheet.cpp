@@ -59,6 +59,7 @@ private Q_SLOTS:
     void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
     void refusedReturnIsToldOnce();
+    void returnAnsweredAfterTheSheetClosedMarksTheStock();
     void paymentFailureAfterTheDialogClosedIsTold_data();
     void paymentFailureAfterTheDialogClosedIsTold();
 };
@@ -459,6 +460,7 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
     QVERIFY(env.settle(before + 2));
     QTRY_VERIFY(!env.window.findChild<InvoiceDetailPopup *>());
     QCOMPARE(env.notifier.messages(), QStringList{"Invoice cancelled successfully!"}); // one toast for one void
+    QVERIFY(env.items->isMemoryStale()); // its goods went back into stock: the inventory fetches the figures again
     bool cancelled = false;
     for (const QJsonObject &r : sampleSalesRecords(*env.backend).users.value(QString::fromLatin1(SampleBackend::kDemoUser)).sales)
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
@@ -592,6 +594,39 @@ void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
              qPrintable(env.notifier.firstMessage()));
     QVERIFY(env.notifier.firstShown().options.isError);
     dialog->reject();
+}
+
+// The return dialog and the sheet are closed while the return is being
+// posted: once the server has booked it, the catalogue's stock is still marked
+// out of date, so that the inventory shows the goods back.
+void TestInvoicesBottomSheet::returnAnsweredAfterTheSheetClosedMarksTheStock()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const QString function = QString::fromLatin1(SalesRecordActions::kSalesReturn);
+    FakeGate held;
+    const FakeHandler served = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [&](const FakeRequest &req) { return served(req).heldBy(held); });
+    QTRY_VERIFY(env.listed().contains(name));
+    QVERIFY(env.tap(name));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    QPointer<SalesReturnDialog> dialog;
+    QTRY_VERIFY((dialog = env.window.findChild<SalesReturnDialog *>()) && dialog->isVisible());
+    QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    dialog->reject();
+    env.sheet.reset();
+    QVERIFY(!env.items->isMemoryStale());
+    held.open();
+    QTRY_VERIFY(env.items->isMemoryStale());
+    QTRY_COMPARE(env.notifier.messages().filter(QStringLiteral("Return processed successfully!")).size(), 1);
 }
 
 void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -84,6 +86,15 @@ struct Fixture
     }
 };
 
+// Whether one column of pixels of `image`, from `top` to `bottom`, is one plain colour.
+bool plainColumn(const QImage &image, int x, int top, int bottom)
+{
+    for (int y = top; y <= bottom; ++y)
+        if (image.pixel(x, y) != image.pixel(x, top))
+            return false;
+    return true;
+}
+
 QStringList comboTexts(QComboBox *box)
 {
     QStringList out;
@@ -112,6 +123,7 @@ private Q_SLOTS:
     void heldItemLedgerFieldStaysOnItsItem();
     void silentServerEndsTheSpinners();
     void quantitiesFitTheirColumnAtTheSmallestWindow();
+    void everyFigureAndTitleIsWholeAtTheSmallestWindow();
 };
 
 void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
@@ -481,6 +493,51 @@ void TestStockLedgerDialog::quantitiesFitTheirColumnAtTheSmallestWindow()
             StockLedgerDelegate::fitFigure(QString::fromLatin1(qty), QStringLiteral("↑"), room);
         QVERIFY2(fit.width <= room, qPrintable(QStringLiteral("%1 needs %2 of %3 px").arg(qty).arg(fit.width).arg(room)));
     }
+}
+
+// At 1024×700 the ledger's columns are narrow: a large amount and balance,
+// a time with its seconds and a long voucher number are drawn whole inside
+// their cells (the type shrinks, a long number wraps), the column titles are
+// set to fit, and the footer's totals and button are not squeezed.
+void TestStockLedgerDialog::everyFigureAndTitleIsWholeAtTheSmallestWindow()
+{
+    Fixture f;
+    f.host.window.resize(1024, 700);
+    f.ledger().movements.prepend(SampleStockLedger::movement(QStringLiteral("ITM-000001"), QStringLiteral("Stores - NS"),
+                                                             -2.9, 12345.1, -1234567, QStringLiteral("Stock Entry"),
+                                                             QStringLiteral("MAT-STE-2026-00109"), f.env.clock.today(),
+                                                             QStringLiteral("23:58:58")));
+    QVERIFY(f.open());
+    QTableView *t = f.page->table();
+    QCOMPARE(t->model()->index(0, StockLedgerModel::AmountColumn).data().toString(), QStringLiteral("-1,234,567"));
+    // Each cell painted alone with room around it, so that what runs out of
+    // the cell shows there instead of being hidden by its neighbours (the
+    // divider under the row, its bottom pixels, may touch the room).
+    for (int column : {int(StockLedgerModel::AmountColumn), int(StockLedgerModel::BalanceColumn),
+                       int(StockLedgerModel::DateColumn), int(StockLedgerModel::VoucherNoColumn)}) {
+        const QModelIndex index = t->model()->index(0, column);
+        const QSize size = t->visualRect(index).size();
+        constexpr int kAround = 200;
+        QImage canvas(size.width() + 2 * kAround, size.height(), QImage::Format_ARGB32);
+        canvas.fill(Qt::white);
+        QPainter p(&canvas);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(kAround, 0), size);
+        t->itemDelegate()->paint(&p, option, index);
+        p.end();
+        for (int x = 0; x < canvas.width(); x = x + 1 == kAround ? kAround + size.width() : x + 1)
+            QVERIFY2(plainColumn(canvas, x, 0, canvas.height() - 3) && canvas.pixel(x, 0) == QColor(Qt::white).rgb(),
+                     qPrintable(QStringLiteral("column %1 runs out of its cell at x %2").arg(column).arg(x - kAround)));
+    }
+    auto *titles = qobject_cast<StockLedgerHeader *>(t->horizontalHeader());
+    QVERIFY(titles);
+    for (int column = 0; column < StockLedgerModel::ColumnCount; ++column) {
+        const QString title = t->model()->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(StockLedgerHeader::fitTitle(title, t->columnWidth(column)).text, title);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(f.page->findChild<QPushButton *>(QStringLiteral("StockLedgerFooterLoadMore"))),
+                       static_cast<QWidget *>(f.page->findChild<QLabel *>(QStringLiteral("StockLedgerFooterValue2")))})
+        QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
 }
 
 QTEST_MAIN(TestStockLedgerDialog)

@@ -145,6 +145,8 @@ private Q_SLOTS:
     void requestAnswersKeepTheFormOpen();
     void closedRequestFormShowsNoLateAnswer();
     void emptyCatalogueFetchesAndReportsFailure();
+    void formsAfterAStockChangeShowTheServersFigures_data();
+    void formsAfterAStockChangeShowTheServersFigures();
     void transferWarehousesAndChoosers();
     void transferChecksInOrderThenPosts();
     void transferFiguresAreTheSourceWarehouses();
@@ -431,6 +433,63 @@ void TestStockRequestForms::emptyCatalogueFetchesAndReportsFailure()
     QVERIFY(form);
     QVERIFY(form->loader().stockItems().isEmpty());
     QVERIFY(f.messages().last().startsWith(QStringLiteral("Failed to fetch items: ")));
+}
+
+void TestStockRequestForms::formsAfterAStockChangeShowTheServersFigures_data()
+{
+    QTest::addColumn<bool>("transfer");
+    QTest::addColumn<bool>("downloadRunning");
+    QTest::addColumn<bool>("serverDown");
+    QTest::newRow("request") << false << false << false;
+    QTest::newRow("request, the inventory's download running") << false << true << false;
+    QTest::newRow("transfer") << true << false << false;
+    QTest::newRow("transfer, the inventory's download running") << true << true << false;
+    // The failure is told, and the figures in memory are still offered.
+    QTest::newRow("request, server down") << false << false << true;
+}
+
+// A stock change made here (a purchase of 12) leaves the catalogue in memory
+// out of date: a form opened after it shows the server's figure, waiting for
+// a download already under way (an open inventory's) instead of failing
+// beside it.
+void TestStockRequestForms::formsAfterAStockChangeShowTheServersFigures()
+{
+    QFETCH(bool, transfer);
+    QFETCH(bool, downloadRunning);
+    QFETCH(bool, serverDown);
+    QJsonArray served;
+    for (const ItemRecord &r : sampleItems()) {
+        QJsonObject o = r.toJson();
+        if (r.itemCode == QLatin1String("A1"))
+            o.insert("stock", 48);
+        served.append(o);
+    }
+    FakeGate held;
+    QObject inventory;
+    Fixture f;
+    f.env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                          [&served](const FakeRequest &) { return FakeResponse::message(served.size()); });
+    f.env.server.onMethod("GET", QStringLiteral("item.get_item_details"), [&](const FakeRequest &req) {
+        if (serverDown)
+            return FakeResponse::raw("", "text/plain", 500);
+        FakeResponse page = FakeResponse::message(req.queryValue("offset") == QLatin1String("0") ? served : QJsonArray());
+        return downloadRunning ? page.heldBy(held) : page;
+    });
+    f.env.items->markStockChanged();
+    std::optional<QCoro::Task<FetchResult>> running;
+    if (downloadRunning) {
+        running.emplace(f.env.items->fetchAllItems(*f.env.auth, &inventory, true, false));
+        QVERIFY(f.env.items->isFetching());
+        QTimer::singleShot(50, &held, &FakeGate::open);
+    }
+    StockFormDialog *form = transfer ? static_cast<StockFormDialog *>(f.open<MaterialTransferDialog>(&showMaterialTransferDialog))
+                                     : f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    QTRY_VERIFY(!f.env.items->isFetching());
+    QVERIFY(form);
+    QVERIFY(!form->loader().isLoading());
+    QCOMPARE(form->loader().find("A1").availableStock, serverDown ? 36.0 : 48.0);
+    QCOMPARE(f.messages().filter(QStringLiteral("Failed to fetch items: ")).size(), serverDown ? 1 : 0);
+    QCOMPARE(f.env.items->isMemoryStale(), serverDown);
 }
 
 void TestStockRequestForms::transferWarehousesAndChoosers()

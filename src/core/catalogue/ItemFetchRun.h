@@ -42,6 +42,7 @@ struct ItemFetchService::Run
     ProgressCallback onProgress;
     bool showNotifications = false;
     qint64 startedMs = 0;
+    quint64 stockChangesBefore = 0; // the stock changes told before it started: those its figures include
     qint64 total = 0; // items expected; a lower bound while openEnded
     bool openEnded = false;
     qint64 fetched = 0;

@@ -9,6 +9,7 @@
 #include "core/platform/FreedMemory.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "core/platform/SignalWait.h"
 #include "core/platform/Worker.h"
 #include "core/session/SessionInfo.h"
 #include "core/storage/PreferenceStore.h"
@@ -16,6 +17,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace ItemFetchDetail {
@@ -218,13 +220,13 @@ void ItemFetchService::setDownloaded(QList<ItemRecord> items, const Run &run, bo
 {
     setMemory(std::move(items), run.user);
     m_memoryFetchedAt = m_clock.now();
-    if (clearsStale && m_staleSinceMs && *m_staleSinceMs <= run.startedMs)
-        m_staleSinceMs.reset();
+    if (clearsStale)
+        m_stockChangesCovered = std::max(m_stockChangesCovered, run.stockChangesBefore);
 }
 
 void ItemFetchService::markStockChanged()
 {
-    m_staleSinceMs = m_clock.nowMs();
+    ++m_stockChanges;
     qCInfo(lcItemFetch).noquote() << LogSym::Info << "Stock changed on the server: the catalogue in memory is out of date";
     Q_EMIT stockChanged();
 }
@@ -274,6 +276,7 @@ std::shared_ptr<ItemFetchService::Run> ItemFetchService::startRun(const SessionI
     run->onProgress = std::move(onProgress);
     run->showNotifications = showNotifications;
     run->startedMs = m_clock.nowMs();
+    run->stockChangesBefore = m_stockChanges;
     m_cancelToken = run->token;
     m_fetchingUser = user;
     m_isFetching = true;
@@ -296,6 +299,14 @@ void ItemFetchService::finishRun(const Run &run, const FetchResult &result)
     m_fetchingUser.clear();
     // Told once the service is free again: a listener may start the next load.
     updateProgress(end);
+}
+
+QCoro::Task<> ItemFetchService::untilIdle()
+{
+    QPointer<ItemFetchService> self(this);
+    // A cancelled download ends without a final report: look again every second.
+    while (self && self->m_isFetching)
+        co_await nextEmission(self.data(), &ItemFetchService::progress, std::chrono::seconds(1));
 }
 
 void ItemFetchService::cancelFetch()

@@ -79,6 +79,10 @@ public:
 
     void cancelFetch();
     bool isFetching() const { return m_isFetching; }
+    // Ends once no download runs (at once when none does): a screen that
+    // needs the figures waits for the running download instead of being
+    // refused beside it.
+    QCoro::Task<> untilIdle();
     QList<ItemRecord> cachedItems() const { return m_cachedItems; }
     // When the catalogue in memory was fetched from the server: the end of
     // its download, or the time the stored copy was written; nothing when unknown.
@@ -87,7 +91,7 @@ public:
     // transfer, an approval): the figures in memory are out of date until a
     // download that starts after the change has completed.
     void markStockChanged();
-    bool isMemoryStale() const { return m_staleSinceMs.has_value(); }
+    bool isMemoryStale() const { return m_stockChangesCovered < m_stockChanges; }
 
     // Cache
     bool isCacheValid(const SessionInfo &provider) const;
@@ -164,7 +168,11 @@ private:
     quint64 m_memoryGeneration = 0; // changes whenever m_cachedItems is replaced
     QString m_currentUserId;        // whose catalogue m_cachedItems is
     std::optional<QDateTime> m_memoryFetchedAt;
-    std::optional<qint64> m_staleSinceMs; // when stock last changed after the memory's figures were fetched
+    // Stock changes told so far, and how many of them the memory's figures were
+    // fetched after. Counted, not timed: a change told in the millisecond a
+    // download started is still one that download may have missed.
+    quint64 m_stockChanges = 0;
+    quint64 m_stockChangesCovered = 0;
 };
 
 Q_DECLARE_METATYPE(FetchProgress)

@@ -179,16 +179,31 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
     Q_EMIT changed();
 
     QString failure;
-    QPointer<QObject> context(this);
-    FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, !quiet);
-    if (!self)
-        co_return;
-    if (!result.success || result.items.isEmpty()) {
+    QList<ItemRecord> items;
+    if (quiet) {
+        // Another screen's download (a form's, the till's) is under way: wait
+        // for it instead of being refused beside it, and take its figures
+        // when they are current.
+        co_await m_items.untilIdle();
+        if (!self)
+            co_return;
+        if (!m_items.isMemoryStale())
+            items = m_items.cachedItems();
+    }
+    if (items.isEmpty()) {
+        QPointer<QObject> context(this);
+        FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, !quiet);
+        if (!self)
+            co_return;
+        if (result.success)
+            items = std::move(result.items);
+    }
+    if (items.isEmpty()) {
         failure = QStringLiteral("Exception: Failed to refresh items");
     } else {
         const Freshness freshness = self->catalogueFreshness();
-        qCInfo(lcInventory).noquote() << "Processing" << result.items.size() << "items from ItemFetchService";
-        Conversion conversion = co_await convertInWorker(result.items);
+        qCInfo(lcInventory).noquote() << "Processing" << items.size() << "items from ItemFetchService";
+        Conversion conversion = co_await convertInWorker(std::move(items));
         if (!self)
             co_return;
         if (conversion.snapshot) {

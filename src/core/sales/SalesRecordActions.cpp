@@ -1,5 +1,6 @@
 #include "core/sales/SalesRecordActions.h"
 
+#include "core/catalogue/ItemFetchService.h"
 #include "core/documents/FiscalCode.h"
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
@@ -41,12 +42,13 @@ double numberOr(const QJsonObject &o, const char *key, double fallback)
 } // namespace
 
 SalesRecordActions::SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier,
-                                       SalesWorkspace &workspace, QObject *parent)
+                                       SalesWorkspace &workspace, ItemFetchService *catalogue, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_clock(clock)
     , m_notifier(notifier)
     , m_workspace(&workspace)
+    , m_catalogue(catalogue)
 {
 }
 
@@ -115,19 +117,23 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
 }
 
 QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString refusal, QString successText,
-                                                  QString failureLead, QString what)
+                                                  QString failureLead, QString what, bool movesStock)
 {
     QPointer<SalesRecordActions> self(this);
-    // The application's notifier outlives the sheet: an outcome that arrives
-    // after the sheet closed is still told.
+    // The application's notifier and catalogue outlive the sheet: an outcome
+    // that arrives after the sheet closed is still told and still applied.
     Notifier *notifier = &m_notifier;
+    const QPointer<ItemFetchService> catalogue = movesStock ? m_catalogue : nullptr;
     const QString function = request.function;
     request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
     ApiReply reply = co_await m_api.send(std::move(request));
     ActionError failure = failureOf(reply, refusal);
-    if (failure && PostFailure::mayBeRecorded(reply.error))
+    const bool mayBeRecorded = failure && PostFailure::mayBeRecorded(reply.error);
+    if (mayBeRecorded)
         failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
+    if (catalogue && (!failure || mayBeRecorded))
+        catalogue->markStockChanged(); // the goods went back on the server (or may have)
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
         if (!failureLead.isEmpty())
@@ -146,7 +152,7 @@ QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceNa
     ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create sales return"),
                                     QStringLiteral("Return processed successfully!"),
-                                    QStringLiteral("Error creating return: "), QStringLiteral("return"));
+                                    QStringLiteral("Error creating return: "), QStringLiteral("return"), true);
     co_return out;
 }
 
@@ -156,7 +162,7 @@ QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, 
     ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
                                     QStringLiteral("Payment successful!"),
-                                    QStringLiteral("Error creating payment: "), QStringLiteral("payment"));
+                                    QStringLiteral("Error creating payment: "), QStringLiteral("payment"), false);
     co_return out;
 }
 
@@ -165,7 +171,7 @@ QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
     ApiRequest req = cancelRequest(invoiceName);
     ActionError out = co_await post(std::move(req), QStringLiteral("Failed to cancel invoice"),
                                     QStringLiteral("Invoice cancelled successfully!"),
-                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"));
+                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"), true);
     co_return out;
 }
 
@@ -184,7 +190,7 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
     ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
     const ActionError failure = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
                                               QStringLiteral("Payment successful!"), QString(),
-                                              QStringLiteral("payment"));
+                                              QStringLiteral("payment"), false);
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in payment:" << *failure;
         co_return failure; // the dialog, or its opener once it has closed, shows it

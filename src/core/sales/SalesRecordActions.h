@@ -18,6 +18,7 @@
 #include <qcorotask.h>
 
 class Clock;
+class ItemFetchService;
 class Notifier;
 class SalesWorkspace;
 
@@ -28,7 +29,9 @@ class SalesWorkspace;
 // workspace. Failures are answered to the caller, which passes them on to the
 // dialog that started the action; a post whose answer never came says the
 // server may have recorded it. Outcomes are told even when they arrive after
-// the sheet closed (the reload is then left out).
+// the sheet closed (the reload is then left out). A void or a return puts
+// goods back into stock on the server: once done (or perhaps done) it marks
+// the catalogue's stock out of date, whether or not the sheet is still open.
 class SalesRecordActions : public QObject
 {
     Q_OBJECT
@@ -37,8 +40,9 @@ public:
     static constexpr const char *kCreatePayment = "payment_entry.create_payment";
     static constexpr const char *kCancelInvoice = "invoice.cancel_invoice";
 
+    // `catalogue` is the process-wide catalogue service (may be null: no stock is marked).
     SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier, SalesWorkspace &workspace,
-                       QObject *parent = nullptr);
+                       ItemFetchService *catalogue, QObject *parent = nullptr);
 
     // --- requests and answers ----------------------------------------------
     // {item_code, qty, rate[, batch_no]}: qty and rate cut to whole numbers
@@ -94,12 +98,15 @@ public:
 
 private:
     // An empty `failureLead` leaves the failure to the caller to show.
+    // `movesStock`: the change moves goods, so the catalogue's stock is marked
+    // out of date when it is done or may have been.
     QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead,
-                                  QString what);
+                                  QString what, bool movesStock);
 
     ApiClient &m_api;
     const Clock &m_clock;
     Notifier &m_notifier;
     QPointer<SalesWorkspace> m_workspace;
+    QPointer<ItemFetchService> m_catalogue;
     std::chrono::milliseconds m_postTimeout = kPostTimeout;
 };

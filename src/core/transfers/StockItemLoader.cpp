@@ -46,7 +46,9 @@ void StockItemLoader::loadStockData()
     qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Stock items for cost centre:"
                                           << (m_userCostCenter.isEmpty() ? QStringLiteral("None") : m_userCostCenter);
     QList<ItemRecord> cached = m_items.cachedItems();
-    if (!cached.isEmpty()) {
+    // Figures that a stock change made here has overtaken are fetched anew,
+    // so that the form offers what the inventory shows.
+    if (!cached.isEmpty() && !m_items.isMemoryStale()) {
         qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items in the catalogue's memory:" << cached.size();
         processItemsData(std::move(cached), kLoadingPrefix);
         return;
@@ -60,6 +62,18 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
     ItemFetchService &service = m_items;
     const SessionInfo &session = m_session;
     QPointer<QObject> context(parent() ? parent() : this);
+    // A download already under way (an open inventory's, after a stock
+    // change) brings the figures: the form waits for it instead of failing
+    // beside it, and takes them when they are current.
+    co_await service.untilIdle();
+    if (!self)
+        co_return;
+    QList<ItemRecord> memory = service.cachedItems();
+    if (!memory.isEmpty() && !service.isMemoryStale()) {
+        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items in the catalogue's memory:" << memory.size();
+        co_await self->processItemsData(std::move(memory), kLoadingPrefix);
+        co_return;
+    }
     ItemFetchService::ProgressCallback ignore = [](int, int) {};
     FetchResult result = co_await service.fetchAllItems(session, context, true, true, std::move(ignore));
     if (!self)
@@ -70,9 +84,15 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
         co_return;
     }
     qCWarning(lcMaterialRequests).noquote() << "Error fetching items:" << result.message;
-    self->setLoading(false);
     if (self->m_notifier)
         self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + result.message, 4000);
+    // Out-of-date figures are still better than an empty form: the server
+    // checks every quantity again when the form is posted.
+    if (!memory.isEmpty()) {
+        co_await self->processItemsData(std::move(memory), kLoadingPrefix);
+        co_return;
+    }
+    self->setLoading(false);
 }
 
 QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QString errorPrefix)

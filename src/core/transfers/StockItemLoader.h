@@ -23,8 +23,13 @@ public:
     StockItemLoader(ItemFetchService &items, const SessionInfo &session, Notifier *notifier, WarehouseKey key,
                     QObject *parent = nullptr);
 
-    // Starts loading and returns without waiting for a download.
+    // Starts loading and returns without waiting for a download: the
+    // catalogue in memory, unless a stock change made here has put it out of
+    // date or it is empty; then the figures of a download.
     void loadStockData();
+    // Waits for a download already running and takes its figures when they
+    // are current; otherwise downloads. When that fails, the catalogue in
+    // memory (out of date) is still offered after the failure is told.
     QCoro::Task<> fetchItemsFromServer();
     // Builds the list on a worker, then clears the loading flag. `errorPrefix`
     // heads the notification when the list cannot be read.

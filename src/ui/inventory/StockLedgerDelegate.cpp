@@ -45,6 +45,11 @@ QStringList wrapLines(const QString &text, const QFont &f, int width, int maxLin
         return lines;
     const QFontMetrics fm(f);
     QTextLayout layout(text, f);
+    // A word longer than the width (a voucher number) breaks anywhere rather
+    // than running past the tag's edge.
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
     layout.beginLayout();
     int start = 0;
     while (lines.size() < maxLines) {
@@ -132,6 +137,13 @@ void paintLoadMore(QPainter *p, const QRect &rect, const QModelIndex &index)
 
 } // namespace
 
+int StockLedgerDelegate::fitText(const QString &text, QFont::Weight weight, int width, int px)
+{
+    while (px > 8 && QFontMetrics(font(px, weight)).horizontalAdvance(text) > width)
+        --px;
+    return px;
+}
+
 StockLedgerDelegate::FigureFit StockLedgerDelegate::fitFigure(const QString &text, const QString &glyph, int width, int px)
 {
     const auto needed = [&](int size, int pad) {
@@ -185,10 +197,12 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         const QFontMetrics fm(f);
         p->drawText(QRect(inner.left(), inner.top(), inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     fm.elidedText(text, Qt::ElideRight, inner.width()));
-        p->setFont(font(10));
+        // The time keeps its seconds: its type shrinks to fit the column.
+        const QString time = index.data(StockLedgerModel::SecondLineRole).toString();
+        p->setFont(font(fitText(time, QFont::Normal, inner.width(), 10)));
         p->setPen(kGrey);
         p->drawText(QRect(inner.left(), inner.top() + fm.height() + 2, inner.width(), 14), Qt::AlignLeft | Qt::AlignVCenter,
-                    index.data(StockLedgerModel::SecondLineRole).toString());
+                    time);
         break;
     }
     case StockLedgerModel::ItemColumn: {
@@ -218,22 +232,27 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
                  in ? QStringLiteral("↑") : QStringLiteral("↓"), Qt::AlignRight, true);
         break;
     }
-    case StockLedgerModel::BalanceColumn:
-        p->setFont(font(13, QFont::Bold));
+    case StockLedgerModel::BalanceColumn: {
+        // Figures are never cut: the type shrinks until the whole number fits.
+        const QRect room = rect.adjusted(kFigureInsetLeft, 12, -kFigureInsetRight, -8);
+        p->setFont(font(fitText(text, QFont::Bold, room.width(), 13), QFont::Bold));
         p->setPen(kInk);
-        p->drawText(inner.adjusted(0, 4, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
+        p->drawText(room, Qt::AlignRight | Qt::AlignTop, text);
         break;
+    }
     case StockLedgerModel::VoucherTypeColumn:
         paintTag(p, inner, text, tone, 2, 11);
         break;
     case StockLedgerModel::VoucherNoColumn:
         paintTag(p, inner, text, kNavy, 3, 11);
         break;
-    case StockLedgerModel::AmountColumn:
-        p->setFont(font(12, QFont::DemiBold));
+    case StockLedgerModel::AmountColumn: {
+        const QRect room = rect.adjusted(kFigureInsetLeft, 12, -kFigureInsetRight, -8);
+        p->setFont(font(fitText(text, QFont::DemiBold, room.width(), 12), QFont::DemiBold));
         p->setPen(tone);
-        p->drawText(inner.adjusted(0, 4, 0, 0), Qt::AlignRight | Qt::AlignTop, text);
+        p->drawText(room, Qt::AlignRight | Qt::AlignTop, text);
         break;
+    }
     default: break;
     }
     p->restore();
@@ -270,5 +289,36 @@ void LedgerSuggestionDelegate::paint(QPainter *p, const QStyleOptionViewItem &op
     p->setPen(kNavy);
     p->setFont(font(14, QFont::DemiBold));
     p->drawText(QRect(rect.right() - 30, rect.top(), 24, rect.height()), Qt::AlignCenter, QStringLiteral("›"));
+    p->restore();
+}
+
+StockLedgerHeader::StockLedgerHeader(QWidget *parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+StockLedgerHeader::TitleFit StockLedgerHeader::fitTitle(const QString &title, int width)
+{
+    const int room = width - 2 * kPadX;
+    TitleFit fit;
+    fit.px = 12;
+    while (fit.px > 9 && QFontMetrics(::font(fit.px, QFont::Bold)).horizontalAdvance(title) > room)
+        --fit.px;
+    fit.text = QFontMetrics(::font(fit.px, QFont::Bold)).elidedText(title, Qt::ElideRight, room);
+    return fit;
+}
+
+void StockLedgerHeader::paintSection(QPainter *p, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid() || !model())
+        return;
+    p->save();
+    p->fillRect(rect, kNavy);
+    const QString title = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    const auto align = Qt::Alignment(model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt());
+    const TitleFit fit = fitTitle(title, rect.width());
+    p->setFont(::font(fit.px, QFont::Bold));
+    p->setPen(Qt::white);
+    p->drawText(rect.adjusted(kPadX, 0, -kPadX, 0), align | Qt::AlignVCenter, fit.text);
     p->restore();
 }

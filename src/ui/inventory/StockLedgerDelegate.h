@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 
 // One cell of a stock movement row, painted: the row's in/out tint, the date
@@ -28,8 +30,38 @@ public:
         int width = 0; // the tag's whole width
     };
     static FigureFit fitFigure(const QString &text, const QString &glyph, int width, int px = 12);
+    // The type size, from `px` down to 8, at which `text` fits `width` whole
+    // (the balance, the amount, the time under the date).
+    static int fitText(const QString &text, QFont::Weight weight, int width, int px);
+    // The room of the balance and the amount inside their cells.
+    static constexpr int kFigureInsetLeft = 2;
+    static constexpr int kFigureInsetRight = 6;
+    static int figureRoom(int cellWidth) { return cellWidth - kFigureInsetLeft - kFigureInsetRight; }
     // The room a quantity's tag has in a Qty cell of `cellWidth`.
     static int quantityTagRoom(int cellWidth) { return cellWidth - 8; }
+};
+
+// The table's title row. A title wider than its column is set smaller, and
+// ends in an ellipsis only when even that does not fit: it is never cut at
+// its start, as a right-aligned title drawn by the style sheet would be.
+class StockLedgerHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    static constexpr int kPadX = 6;
+
+    struct TitleFit
+    {
+        int px = 12;
+        QString text; // the title, or its start and an ellipsis
+    };
+    // How a title is set in a section `width` wide.
+    static TitleFit fitTitle(const QString &title, int width);
+
+    explicit StockLedgerHeader(QWidget *parent = nullptr);
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logicalIndex) const override;
 };
 
 // One item suggestion: its name (up to two lines), "Code: " and its code under

@@ -9,6 +9,7 @@
 #include "core/session/AuthProvider.h"
 #include "core/session/PermissionHelper.h"
 #include "ui/widgets/DateRangePicker.h"
+#include "ui/widgets/FlowLayout.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
@@ -380,6 +381,7 @@ QWidget *StockLedgerPage::buildLedgerTable()
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table->setHorizontalHeader(new StockLedgerHeader(m_table));
     QHeaderView *h = m_table->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Fixed);
     h->setHighlightSections(false);
@@ -401,42 +403,52 @@ QWidget *StockLedgerPage::buildFooter()
 {
     auto *footer = new QFrame(card());
     footer->setObjectName(QStringLiteral("StockLedgerFooter"));
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(14, 8, 14, 8);
-    row->setSpacing(14);
+    // The totals and the button wrap onto a second line when the dialog is
+    // too narrow for one, so that no figure and no button text is cut.
+    auto *flow = new FlowLayout(footer, 14, 6);
+    flow->setContentsMargins(14, 8, 14, 8);
     const QStringList labels = {QStringLiteral("Total In"), QStringLiteral("Total Out"), QStringLiteral("Net Value"),
                                 QStringLiteral("Entries")};
     for (int i = 0; i < labels.size(); ++i) {
+        auto *stat = new QWidget(footer);
+        auto *row = new QHBoxLayout(stat);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(14);
         if (i > 0) {
-            auto *line = new QFrame(footer);
+            auto *line = new QFrame(stat);
             line->setObjectName(QStringLiteral("StockLedgerFooterLine"));
             line->setFixedWidth(1);
             row->addWidget(line);
         }
-        auto *icon = new QLabel(footer);
+        auto *icon = new QLabel(stat);
         m_footerIcons.append(icon);
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(plainLabel(labels.at(i), "statCaption", footer));
-        auto *value = plainLabel(QString(), "statValue", footer);
+        texts->addWidget(plainLabel(labels.at(i), "statCaption", stat));
+        auto *value = plainLabel(QString(), "statValue", stat);
         value->setObjectName(QStringLiteral("StockLedgerFooterValue%1").arg(i));
         m_footerValues.append(value);
         texts->addWidget(value);
         row->addLayout(texts);
+        flow->addWidget(stat);
     }
     m_footerIcons.at(TotalIn)->setPixmap(dot(kGreen));
     m_footerIcons.at(TotalOut)->setPixmap(dot(kRed));
     m_footerIcons.at(Entries)->setPixmap(dot(kNavyColor));
-    row->addStretch(1);
-    m_footerProgress = new QProgressBar(footer);
+    auto *actions = new QWidget(footer);
+    auto *row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_footerProgress = new QProgressBar(actions);
     m_footerProgress->setRange(0, 0);
     m_footerProgress->setFixedSize(18, 18);
     m_footerProgress->setTextVisible(false);
     row->addWidget(m_footerProgress);
-    m_footerLoadMore = actionButton(QString(), "primary", footer);
+    m_footerLoadMore = actionButton(QString(), "primary", actions);
     m_footerLoadMore->setObjectName(QStringLiteral("StockLedgerFooterLoadMore"));
     row->addWidget(m_footerLoadMore);
+    flow->addWidget(actions);
     connect(m_footerLoadMore, &QPushButton::clicked, this, [this] { m_state->loadMoreItems(); });
     return footer;
 }
