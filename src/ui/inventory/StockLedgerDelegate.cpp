@@ -191,13 +191,14 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QColor tone = toneData.isValid() ? Palette::tone(toneData.value<Tone>()) : QColor();
     switch (index.column()) {
     case StockLedgerModel::DateColumn: {
-        const QFont f = font(12, QFont::DemiBold);
+        // The day and month, and the time with its seconds, are never cut:
+        // their type shrinks to fit the column.
+        const QFont f = font(fitText(text, QFont::DemiBold, inner.width(), 12), QFont::DemiBold);
         p->setFont(f);
         p->setPen(kInk);
         const QFontMetrics fm(f);
         p->drawText(QRect(inner.left(), inner.top(), inner.width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     fm.elidedText(text, Qt::ElideRight, inner.width()));
-        // The time keeps its seconds: its type shrinks to fit the column.
         const QString time = index.data(StockLedgerModel::SecondLineRole).toString();
         p->setFont(font(fitText(time, QFont::Normal, inner.width(), 10)));
         p->setPen(kGrey);
