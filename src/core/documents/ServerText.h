@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QString>
 #include <optional>
 
@@ -12,8 +13,10 @@
 namespace ServerText {
 
 // The member's text (an empty text counts as given); nothing when it is
-// missing, null or not text (the last is logged).
+// missing, null or not text (the last is logged, under `category`, or the
+// printing one).
 std::optional<QString> read(const QJsonObject &o, const char *key);
+std::optional<QString> read(const QJsonObject &o, const char *key, const QLoggingCategory &category);
 // The same, with `fallback` for nothing.
 QString read(const QJsonObject &o, const char *key, const QString &fallback);
 
