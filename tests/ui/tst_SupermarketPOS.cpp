@@ -1,4 +1,5 @@
 #include "PosTestEnv.h"
+#include "SampleShop.h"
 #include "ProgramLook.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -155,6 +156,8 @@ private Q_SLOTS:
     void offlineWithACacheShowsIt();
     void backgroundRefreshGating_data();
     void backgroundRefreshGating();
+    void shelfFollowsStockMovedHere_data();
+    void shelfFollowsStockMovedHere();
     void everyLoadEndsTheLoadingState_data();
     void everyLoadEndsTheLoadingState();
     void reconnectSyncRunsOnceAfterTheLastReturn();
@@ -296,6 +299,60 @@ void TestSupermarketPOS::backgroundRefreshGating()
         env.clock.advance(600s);
         QVERIFY(QTest::qWaitFor([&] { return reloads() == 1; }, 10000));
     }
+}
+
+void TestSupermarketPOS::shelfFollowsStockMovedHere_data()
+{
+    QTest::addColumn<bool>("cartLine");
+    QTest::newRow("empty cart") << false;
+    QTest::newRow("a line in the cart") << true;
+}
+
+// A transfer, purchase or void made in this program moves stock on the
+// server: the selling screen's figures follow it, as the inventory's do, but
+// never while a sale is in the cart.
+void TestSupermarketPOS::shelfFollowsStockMovedHere()
+{
+    QFETCH(bool, cartLine);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen, env.backend->options().catalogueSize));
+    QVERIFY(QTest::qWaitFor([&] { return !env.items->isFetching(); }, 5000));
+
+    const ItemListModel &m = screen->itemModel();
+    int row = 0;
+    while (row < m.rowCount() && m.itemAt(row).stock < 20)
+        ++row;
+    QVERIFY(row < m.rowCount());
+    const QString code = m.itemAt(row).itemCode;
+    auto shelf = [&] {
+        for (const ItemRecord &r : screen->state().items())
+            if (r.itemCode == code)
+                return r.stock;
+        return qint64(-1);
+    };
+    const qint64 before = shelf();
+    if (cartLine) {
+        QTest::mouseClick(screen->grid()->viewport(), Qt::LeftButton, {}, addButtonOf(*screen, code));
+        QCOMPARE(screen->state().cartItems().size(), 1);
+    }
+
+    // Twelve leave the till's warehouse, as a transfer made here books them.
+    SampleShop::moveStock(*env.backend, {SampleShop::StockMove{code, QLatin1String(SampleShop::kTillWarehouse), -12.0}},
+                          QStringLiteral("Stock Entry"), QStringLiteral("MAT-STE-2026-00990"), env.clock.today());
+    const qint64 server = qint64(SampleShop::stockOf(*env.backend, code));
+    QCOMPARE(server, before - 12);
+    env.server.clearRequests();
+    env.items->markStockChanged();
+
+    if (cartLine) {
+        QTest::qWait(300);
+        QCOMPARE(env.catalogueRequests(), 0); // the sale in progress keeps its figures
+        screen->state().removeFromCart(0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shelf(), server, 10000);
+    QVERIFY(env.catalogueRequests() > 0);
 }
 
 void TestSupermarketPOS::everyLoadEndsTheLoadingState_data()

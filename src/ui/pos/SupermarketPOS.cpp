@@ -77,6 +77,16 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     loadLocalData();
     // Only a connection to the shared service: it goes with this page.
     connect(&m_ctx.items, &ItemFetchService::progress, this, &SupermarketPOS::onFetchProgress);
+    // Stock moved on the server by this program (a purchase, a transfer, a
+    // void): the shelf figures follow, once the cart is empty.
+    connect(&m_ctx.items, &ItemFetchService::stockChanged, this, [this] {
+        m_stockOutOfDate = true;
+        followStockChange();
+    });
+    connect(m_state, &PosState::cartChanged, this, [this] {
+        if (m_stockOutOfDate)
+            followStockChange();
+    });
     runRefreshTimer();
 }
 
@@ -472,9 +482,56 @@ QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
     if (!self)
         co_return;
     if (result.success && !result.items.isEmpty()) {
+        if (!service.isMemoryStale())
+            self->m_stockOutOfDate = false;
         const quint64 ticket = ++self->m_serviceTicket;
         co_await self->applyCatalogue(std::move(result.items), ticket);
     }
+}
+
+QCoro::Task<> SupermarketPOS::followStockChange()
+{
+    QPointer<SupermarketPOS> self(this);
+    // Like the timed refresh, never while a sale is in the cart (a reload
+    // never re-prices it) nor offline.
+    if (m_followingStock || !m_stockOutOfDate || userId().isEmpty() || !m_isOnline || !m_state->isCartEmpty())
+        co_return;
+    m_followingStock = true;
+    m_stockOutOfDate = false;
+    ItemFetchService &service = m_ctx.items;
+    QList<ItemRecord> items;
+    bool failed = false;
+    // The inventory or a form may be downloading the figures already: wait
+    // and take theirs; a download refused because another began meanwhile waits again.
+    for (int attempt = 0; attempt < 2 && items.isEmpty() && !failed; ++attempt) {
+        co_await service.untilIdle();
+        if (!self)
+            co_return;
+        if (!service.isMemoryStale()) {
+            items = service.cachedItems();
+            break;
+        }
+        FetchResult result = co_await service.fetchAllItems(m_ctx.auth, QPointer<QObject>(this), true, false);
+        if (!self)
+            co_return;
+        if (result.success)
+            items = std::move(result.items);
+        else if (!service.isFetching())
+            failed = true;
+    }
+    failed = failed || items.isEmpty();
+    if (!failed && m_state->isCartEmpty()) {
+        const quint64 ticket = ++m_serviceTicket;
+        co_await applyCatalogue(std::move(items), ticket);
+        if (!self)
+            co_return;
+    } else {
+        // Tried again at the next change of the cart, or by the timed refresh.
+        m_stockOutOfDate = true;
+    }
+    m_followingStock = false;
+    if (m_stockOutOfDate && !failed)
+        followStockChange();
 }
 
 QCoro::Task<> SupermarketPOS::runRefreshTimer()

@@ -114,6 +114,7 @@ private:
     QCoro::Task<bool> applyCatalogue(QList<ItemRecord> items, quint64 ticket);
     QCoro::Task<> fetchItems(bool forceRefresh = false);
     QCoro::Task<> refreshItemsInBackground();
+    QCoro::Task<> followStockChange();
     QCoro::Task<> runRefreshTimer();
     QCoro::Task<> runReconnectSync(quint64 generation);
     QCoro::Task<> clearStatusMessageLater();
@@ -191,6 +192,8 @@ private:
     QString m_fetchStatusMessage;
     QString m_currentUser;
     quint64 m_reconnectGeneration = 0;
+    bool m_stockOutOfDate = false; // stock moved here since the shelf's figures were read
+    bool m_followingStock = false;
     quint64 m_serviceTicket = 0; // service answers with a catalogue, counted
     quint64 m_appliedTicket = 0;
 
