@@ -1,5 +1,6 @@
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 #include "ShellTestEnv.h"
 #include "core/documents/DocumentPrinter.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void narrowCardsStillTellInvoicesApart();
     void teamBadgesStayInSight_data();
     void teamBadgesStayInSight();
+    void teamSaleCardsReadWhole_data();
+    void teamSaleCardsReadWhole();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -766,6 +769,69 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
         ++checked;
     }
     QVERIFY(checked >= 4);
+}
+
+void TestInvoicesBottomSheet::teamSaleCardsReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The sale and return cards in the users' open cards give their texts all
+// the room their amount leaves: each date reads whole beside the whole
+// amount, and a number too long for a narrow card keeps the end that tells it
+// apart. A voided sale's amount is coloured as in the own list, not in the
+// paid green.
+void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    const QString voided = QStringLiteral("ACC-SINV-2026-10101");
+    QCOMPARE(SampleShop::cancelSale(*env.backend, voided), QString());
+    QCoro::waitFor(env.ws().fetchCombinedData());
+    QVERIFY(env.settle(2));
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::CostCenter)
+            env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, row.key);
+    QTRY_VERIFY(team->model().rowCount() > 0 && team->model().rowAt(team->model().rowCount() - 1).kind != TeamRow::Kind::CostCenter);
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::UserTile)
+            env.ws().toggleExpanded(SalesWorkspace::Expandable::User, row.key);
+    QListView *list = team->listView();
+    QStringList seen;
+    QTRY_VERIFY([&] {
+        seen.clear();
+        for (int i = 0; i < team->model().rowCount(); ++i)
+            if (team->model().rowAt(i).kind == TeamRow::Kind::SaleCard || team->model().rowAt(i).kind == TeamRow::Kind::ReturnCard)
+                seen << team->model().rowAt(i).record.value(QStringLiteral("name")).toString();
+        return seen.contains(voided) && list->visualRect(team->model().index(0)).height() > 0;
+    }());
+    QCoreApplication::processEvents();
+    const QDateTime now = env.clock.now();
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (row.kind != TeamRow::Kind::SaleCard && row.kind != TeamRow::Kind::ReturnCard)
+            continue;
+        const QString name = row.record.value(QStringLiteral("name")).toString();
+        const QRect rowRect(0, 0, list->viewport()->width(), list->visualRect(team->model().index(i)).height());
+        const TeamDelegate::RecordLayout l = TeamDelegate::recordLayout(row, rowRect, now);
+        // Whole, or at least cut in its middle, keeping the end that tells it apart.
+        QVERIFY2(l.title == name || (l.title.contains(QChar(0x2026)) && l.title.endsWith(name.section(u'-', -1))),
+                 qPrintable(l.title));
+        QCOMPARE(l.date, SalesRecordCard::dateText(row.record.value(QStringLiteral("posting_date")), now));
+        QVERIFY2(l.amount.width() >= QFontMetrics(ShellStyle::font(14, QFont::Bold)).horizontalAdvance(l.amountText),
+                 qPrintable(name + QStringLiteral(": ") + l.amountText));
+        QVERIFY2(l.card.contains(l.text) && l.card.contains(l.amount) && !l.text.intersects(l.amount), qPrintable(name));
+        if (row.kind == TeamRow::Kind::SaleCard)
+            QCOMPARE(l.amountColor, SalesRecordCard::InvoiceFigures::of(row.record).amountColor);
+        if (name == voided)
+            QVERIFY(l.amountColor != SalesRecordCard::kGreen);
+    }
+    QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)
