@@ -46,6 +46,8 @@ private Q_SLOTS:
     void teamBadgesStayInSight();
     void teamSaleCardsReadWhole_data();
     void teamSaleCardsReadWhole();
+    void ownInvoiceMarksReadWhole_data();
+    void ownInvoiceMarksReadWhole();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -74,10 +76,11 @@ struct Env : ShellTestEnv
     QWidget window;
     std::unique_ptr<InvoicesBottomSheet> sheet;
 
-    explicit Env(const QString &userType = QStringLiteral("User"), int windowWidth = 1600, int sheetWidth = 0)
+    explicit Env(const QString &userType = QStringLiteral("User"), int windowWidth = 1600, int sheetWidth = 0,
+                 const QString &user = QString::fromLatin1(SampleBackend::kDemoUser))
     {
         sampleSalesRecords(*backend).seedDemo(clock.today());
-        signIn(userType);
+        signIn(userType, QStringLiteral("Jane Achieng"), user);
         window.resize(windowWidth, 900);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -832,6 +835,46 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
             QVERIFY(l.amountColor != SalesRecordCard::kGreen);
     }
     QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
+}
+
+void TestInvoicesBottomSheet::ownInvoiceMarksReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The marks under an invoice's customer in the own list (its date, the user
+// it is credited to, who created it) read whole at any window: those the third
+// line cannot hold go onto lines below it, and the card grows to hold them.
+void TestInvoicesBottomSheet::ownInvoiceMarksReadWhole()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width(), 0, QStringLiteral("amina@nuvex.test"));
+    QVERIFY(env.settle());
+    QListView *view = env.wide()->ownList()->view();
+    const QList<SalesEntry> &entries = env.wide()->ownList()->model().entries();
+    QTRY_VERIFY(!entries.isEmpty() && view->visualRect(view->model()->index(0, 0)).height() > 0);
+    QList<SalesRecordCard::InvoiceMark::Kind> kinds;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).kind != SalesEntry::Kind::Invoice)
+            continue;
+        const QRect row = view->visualRect(view->model()->index(i, 0));
+        QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(entries.at(i).record, row.width()));
+        QRect previous;
+        for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, entries.at(i).record)) {
+            const QString context = entries.at(i).name() + QStringLiteral(": ") + m.text;
+            QVERIFY2(m.rect.width() == m.wanted, qPrintable(context));
+            // Inside the card, clear of the chevron, and after the mark before it.
+            QVERIFY2(row.contains(m.rect) && m.rect.right() < row.right() - 16 - 30, qPrintable(context));
+            QVERIFY2(!m.rect.intersects(previous), qPrintable(context));
+            previous = m.rect;
+            kinds << m.kind;
+        }
+    }
+    // The user a sale is credited to and who created it are among the marks.
+    QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
+    QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::CreatedBy));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

@@ -564,7 +564,8 @@ int TeamDelegate::rowHeight(const TeamRow &row, int width)
     case Kind::ExpenseCard: return expenseHeight(row.record);
     case Kind::PaymentCard: return SalesRecordCard::paymentHeight(row.record, row.open);
     case Kind::ExcessCard:
-    case Kind::InvoiceCard: return SalesRecordCard::kCardHeight;
+    case Kind::InvoiceCard:
+        return SalesRecordCard::invoiceHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     }
     return kRecordH;
 }

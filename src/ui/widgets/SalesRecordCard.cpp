@@ -321,6 +321,65 @@ QRect referencesLineRect(const QRect &row, const SalesRecord &payment)
     return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
 }
 
+QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
+{
+    using K = InvoiceMark::Kind;
+    const InvoiceFigures f = InvoiceFigures::of(invoice);
+    QList<InvoiceMark> marks;
+    const auto add = [&marks](K kind, const QString &text, bool dot) {
+        if (!text.isEmpty())
+            marks.append(InvoiceMark{kind, text, QRect(), dot, 0});
+    };
+    add(K::Date, dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), false);
+    add(K::User, f.userChip, false);
+    add(K::CreatedBy, f.createdBy, false);
+    add(K::Refund, f.refundLine, true);
+    add(K::Overpaid, f.overpaidLine, true);
+    add(K::Returned, f.returnedLine, true);
+
+    const QRect card = cardRect(row);
+    const int x0 = card.left() + 72;
+    // Below the amount and its paid bar only the bar's share stands at the
+    // right of the third line; further lines reach the chevron.
+    const int open = card.right() - 36 - 4;
+    const int third = f.showsBar
+                          ? card.right() - 36 - QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(f.percentText) - 12
+                          : open;
+    const auto bodyWidth = [](const InvoiceMark &m) {
+        switch (m.kind) {
+        case K::User: return QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(m.text) + 16 + 15;
+        case K::CreatedBy: return QFontMetrics(font(11)).horizontalAdvance(m.text);
+        default: return 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(m.text);
+        }
+    };
+    int line = 0;
+    int x = x0;
+    for (InvoiceMark &m : marks) {
+        const int limit = line == 0 ? third : open;
+        const int gap = m.dot ? 4 + 14 : 8;
+        if (x > x0 && x + gap + bodyWidth(m) > limit) {
+            ++line;
+            x = x0;
+        }
+        // A mark that starts a line needs no dot or gap before it.
+        if (x == x0)
+            m.dot = false;
+        const int lead = x == x0 ? 0 : (m.dot ? 4 : 8);
+        m.wanted = (m.dot ? 14 : 0) + bodyWidth(m);
+        const int right = line == 0 ? third : open;
+        m.rect = QRect(x + lead, card.top() + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
+        x = m.rect.right() + 1;
+    }
+    return marks;
+}
+
+int invoiceHeight(const SalesRecord &invoice, int rowWidth)
+{
+    const QList<InvoiceMark> marks = invoiceMarks(QRect(0, 0, rowWidth, kCardHeight), invoice);
+    const int lines = marks.isEmpty() ? 1 : (marks.constLast().rect.top() - kGapY - kLine3) / kMarksLine + 1;
+    return kCardHeight + (lines - 1) * kMarksLine;
+}
+
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered)
 {
     const InvoiceFigures f = InvoiceFigures::of(invoice);
@@ -341,18 +400,20 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
          kSlate);
 
-    x = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
-             dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), kGrey, false);
-    if (!f.userChip.isEmpty())
-        x = chip(p, x + 8, top + kLine3, limit, f.userChip, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
-    if (!f.createdBy.isEmpty())
-        x = text(p, x + 8, top + kLine3, 20, limit - x - 8, f.createdBy, font(11), kGrey);
-    if (!f.refundLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.refundLine, kRefundBlue, true);
-    if (!f.overpaidLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.overpaidLine, kAmber, true);
-    if (!f.returnedLine.isEmpty())
-        mark(p, x + 4, top + kLine3, limit, Glyph::Return, f.returnedLine, kNavy, true);
+    for (const InvoiceMark &m : invoiceMarks(row, invoice)) {
+        const QRect r = m.rect;
+        const int end = r.left() + r.width();
+        switch (m.kind) {
+        case InvoiceMark::Kind::Date: mark(p, r.left(), r.top(), end, Glyph::Calendar, m.text, kGrey, false); break;
+        case InvoiceMark::Kind::User:
+            chip(p, r.left(), r.top(), end, m.text, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
+            break;
+        case InvoiceMark::Kind::CreatedBy: text(p, r.left(), r.top(), 20, r.width(), m.text, font(11), kGrey); break;
+        case InvoiceMark::Kind::Refund: mark(p, r.left(), r.top(), end, Glyph::Cash, m.text, kRefundBlue, m.dot); break;
+        case InvoiceMark::Kind::Overpaid: mark(p, r.left(), r.top(), end, Glyph::Cash, m.text, kAmber, m.dot); break;
+        case InvoiceMark::Kind::Returned: mark(p, r.left(), r.top(), end, Glyph::Return, m.text, kNavy, m.dot); break;
+        }
+    }
 
     amountColumn(p, card, amount, f.amountColor, QString());
     if (f.showsBar) {

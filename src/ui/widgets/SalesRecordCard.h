@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -66,6 +67,26 @@ QString referencesText(const SalesRecord &payment);
 QString referenceTitle(const QJsonObject &reference);
 
 constexpr int kCardHeight = 104;
+constexpr int kMarksLine = 22; // each line of marks below the third
+
+// One mark under an invoice's customer: its date, the user it is credited
+// to, who created it, and its refund, overpayment and return.
+struct InvoiceMark
+{
+    enum class Kind { Date, User, CreatedBy, Refund, Overpaid, Returned };
+    Kind kind = Kind::Date;
+    QString text;
+    QRect rect;      // from its dot, when it has one, to its end
+    bool dot = false; // a dot parts it from the mark before it on its line
+    int wanted = 0;  // the width it takes whole
+};
+// Where the marks of an invoice's card in `row` stand: on the third line,
+// under the amount column too, and on lines below it for those that do not
+// fit there whole.
+QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice);
+// The height of an invoice's card in a row `rowWidth` wide: a line more for
+// each line of marks below the third.
+int invoiceHeight(const SalesRecord &invoice, int rowWidth);
 constexpr int kReferencesLine = 38;
 constexpr int kReferenceRow = 40;
 
