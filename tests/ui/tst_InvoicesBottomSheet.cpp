@@ -46,8 +46,8 @@ private Q_SLOTS:
     void teamBadgesStayInSight();
     void teamSaleCardsReadWhole_data();
     void teamSaleCardsReadWhole();
-    void ownInvoiceMarksReadWhole_data();
-    void ownInvoiceMarksReadWhole();
+    void ownCardsReadWhole_data();
+    void ownCardsReadWhole();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -837,44 +837,61 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
     QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
 }
 
-void TestInvoicesBottomSheet::ownInvoiceMarksReadWhole_data()
+void TestInvoicesBottomSheet::ownCardsReadWhole_data()
 {
     QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::addColumn<QString>("user");
+    for (const QString &user : {QStringLiteral("amina@nuvex.test"), QString::fromLatin1(SampleBackend::kDemoUser)}) {
+        QTest::addRow("1024 x 700, %s", qPrintable(user)) << QSize(1024, 700) << user;
+        QTest::addRow("1600 x 1000, %s", qPrintable(user)) << QSize(1600, 1000) << user;
+    }
 }
 
-// The marks under an invoice's customer in the own list (its date, the user
-// it is credited to, who created it) read whole at any window: those the third
-// line cannot hold go onto lines below it, and the card grows to hold them.
-void TestInvoicesBottomSheet::ownInvoiceMarksReadWhole()
+// The lines under a record's name in the own list read whole at any window:
+// an invoice's marks (its date, the user it is credited to, who created it)
+// that its third line cannot hold go onto lines below it, the card growing to
+// hold them; an excess-cash entry's poster sets smaller beside the caption
+// under its amount, and its cost centre reaches under the amount column.
+void TestInvoicesBottomSheet::ownCardsReadWhole()
 {
     QFETCH(QSize, display);
-    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width(), 0, QStringLiteral("amina@nuvex.test"));
+    QFETCH(QString, user);
+    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width(), 0, user);
     QVERIFY(env.settle());
     QListView *view = env.wide()->ownList()->view();
     const QList<SalesEntry> &entries = env.wide()->ownList()->model().entries();
     QTRY_VERIFY(!entries.isEmpty() && view->visualRect(view->model()->index(0, 0)).height() > 0);
     QList<SalesRecordCard::InvoiceMark::Kind> kinds;
+    int excess = 0;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).kind != SalesEntry::Kind::Invoice)
-            continue;
+        const SalesEntry &e = entries.at(i);
         const QRect row = view->visualRect(view->model()->index(i, 0));
-        QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(entries.at(i).record, row.width()));
+        // Inside the card and clear of the chevron.
+        const auto inside = [&row](const QRect &r) { return row.contains(r) && r.right() < row.right() - 16 - 30; };
+        if (e.kind == SalesEntry::Kind::ExcessCash) {
+            const SalesRecordCard::ExcessCashLines l = SalesRecordCard::excessCashLines(row, e.record, env.clock.now());
+            QCOMPARE(l.postedBy, QStringLiteral("Posted by: ") + e.record.value(QStringLiteral("owner")).toString());
+            QVERIFY(QFontMetrics(ShellStyle::font(l.postedByPx)).horizontalAdvance(l.postedBy) <= l.postedByRect.width());
+            QVERIFY2(l.centreRect.width() == l.centreWanted && inside(l.centreRect) && inside(l.postedByRect), qPrintable(e.name()));
+            ++excess;
+        }
+        if (e.kind != SalesEntry::Kind::Invoice)
+            continue;
+        QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(e.record, row.width()));
         QRect previous;
-        for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, entries.at(i).record)) {
-            const QString context = entries.at(i).name() + QStringLiteral(": ") + m.text;
-            QVERIFY2(m.rect.width() == m.wanted, qPrintable(context));
-            // Inside the card, clear of the chevron, and after the mark before it.
-            QVERIFY2(row.contains(m.rect) && m.rect.right() < row.right() - 16 - 30, qPrintable(context));
-            QVERIFY2(!m.rect.intersects(previous), qPrintable(context));
+        for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, e.record)) {
+            const QString context = e.name() + QStringLiteral(": ") + m.text;
+            QVERIFY2(m.rect.width() == m.wanted && inside(m.rect) && !m.rect.intersects(previous), qPrintable(context));
             previous = m.rect;
             kinds << m.kind;
         }
     }
-    // The user a sale is credited to and who created it are among the marks.
-    QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
     QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::CreatedBy));
+    // Amina's records hold a sale credited to her; the demo user's an excess-cash entry.
+    if (user == QStringLiteral("amina@nuvex.test"))
+        QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
+    else
+        QVERIFY(excess > 0);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

@@ -501,6 +501,29 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     p.restore();
 }
 
+ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, const QDateTime &now)
+{
+    ExcessCashLines l;
+    const QRect card = cardRect(row);
+    const int x0 = card.left() + 72;
+    // The second line stands beside the caption under the amount; the third
+    // has nothing at its right but the chevron.
+    const int second = card.right() - 36 - QFontMetrics(font(11)).horizontalAdvance(QStringLiteral("Posted")) - 12;
+    const int third = card.right() - 36 - 4;
+    const QString postedBy = QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown"));
+    while (l.postedByPx > 11 && QFontMetrics(font(l.postedByPx)).horizontalAdvance(postedBy) > second - x0)
+        --l.postedByPx;
+    l.postedBy = QFontMetrics(font(l.postedByPx)).elidedText(postedBy, Qt::ElideRight, std::max(0, second - x0));
+    l.postedByRect = QRect(x0, card.top() + kLine2, std::max(0, second - x0), 20);
+    const int date = 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(
+                              dateText(entry.value(QLatin1String("posting_date")), now));
+    const QString centre = textOr(entry, "cost_center", QStringLiteral("Unknown"));
+    l.centreWanted = QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(centre) + 16 + 15;
+    const int left = x0 + date + 8;
+    l.centreRect = QRect(left, card.top() + kLine3, std::max(0, std::min(l.centreWanted, third - left)), 21);
+    return l;
+}
+
 void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, const QDateTime &now, bool hovered)
 {
     const QRect card = cardRect(row);
@@ -515,12 +538,12 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
     const int limit = textRight(card, amountRoom(amount, posted));
     const int x = recordName(p, x0, top, limit, 100, textOr(entry, "name", QStringLiteral("Excess Cash")));
     chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(Palette::cyan800), tint(kCyan, 0.12));
-    text(p, x0, top + kLine2, 20, limit - x0, QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown")),
-         font(13), kSlate);
-    const int after = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
-                           dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
-    chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800),
-         tint(kCyan, 0.12), Glyph::Store);
+    const ExcessCashLines lines = excessCashLines(row, entry, now);
+    text(p, x0, top + kLine2, 20, lines.postedByRect.width(), lines.postedBy, font(lines.postedByPx), kSlate);
+    mark(p, x0, top + kLine3, lines.centreRect.left(), Glyph::Calendar,
+         dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
+    chip(p, lines.centreRect.left(), top + kLine3, lines.centreRect.right() + 1,
+         textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800), tint(kCyan, 0.12), Glyph::Store);
     amountColumn(p, card, amount, kCyan, posted);
     chevron(p, card, card.center().y());
     p.restore();

@@ -94,6 +94,19 @@ int paymentHeight(const SalesRecord &payment, bool open);
 // Where a tap toggles the payment's references (empty without references).
 QRect referencesLineRect(const QRect &row, const SalesRecord &payment);
 
+// Where an excess-cash entry's card in `row` sets who posted it (under the
+// name, beside the caption under its amount, set smaller before it is cut)
+// and its cost centre (after its date, reaching under the amount column).
+struct ExcessCashLines
+{
+    QString postedBy; // as shown
+    int postedByPx = 13;
+    QRect postedByRect;
+    QRect centreRect; // the cost centre's chip
+    int centreWanted = 0; // the width the chip takes whole
+};
+ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, const QDateTime &now);
+
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered);
 void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, bool open, const QDateTime &now,
                   bool hovered);
