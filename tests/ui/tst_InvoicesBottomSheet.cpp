@@ -881,6 +881,7 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         QRect previous;
         for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, e.record)) {
             const QString context = e.name() + QStringLiteral(": ") + m.text;
+            QVERIFY2(m.shown == m.text, qPrintable(context + QStringLiteral(" shown as ") + m.shown));
             QVERIFY2(m.rect.width() == m.wanted && inside(m.rect) && !m.rect.intersects(previous), qPrintable(context));
             previous = m.rect;
             kinds << m.kind;

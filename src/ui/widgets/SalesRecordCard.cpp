@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -345,13 +346,17 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
     const int third = f.showsBar
                           ? card.right() - 36 - QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(f.percentText) - 12
                           : open;
-    const auto bodyWidth = [](const InvoiceMark &m) {
-        switch (m.kind) {
-        case K::User: return QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(m.text) + 16 + 15;
-        case K::CreatedBy: return QFontMetrics(font(11)).horizontalAdvance(m.text);
-        default: return 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(m.text);
-        }
+    // The text's font, and the room beside it in the mark: a chip's padding
+    // and icon, a mark's icon. Widths are rounded up, as a text given its
+    // rounded-down width is cut.
+    const auto fontOf = [](K kind) {
+        return kind == K::User ? font(11, QFont::DemiBold) : kind == K::CreatedBy ? font(11) : font(12, QFont::Medium);
     };
+    const auto beside = [](K kind) { return kind == K::User ? 16 + 15 : kind == K::CreatedBy ? 0 : 18; };
+    const auto textWidth = [&fontOf](const InvoiceMark &m) {
+        return qCeil(QFontMetricsF(fontOf(m.kind)).horizontalAdvance(m.text)) + 1;
+    };
+    const auto bodyWidth = [&](const InvoiceMark &m) { return beside(m.kind) + textWidth(m); };
     int line = 0;
     int x = x0;
     for (InvoiceMark &m : marks) {
@@ -368,6 +373,9 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         m.wanted = (m.dot ? 14 : 0) + bodyWidth(m);
         const int right = line == 0 ? third : open;
         m.rect = QRect(x + lead, card.top() + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
+        // A chip keeps 6 of its padding after the text; the others end with it.
+        const int room = m.rect.width() - (m.dot ? 14 : 0) - beside(m.kind) + (m.kind == K::User ? 16 - 8 - 6 : 0);
+        m.shown = QFontMetrics(fontOf(m.kind)).elidedText(m.text, Qt::ElideRight, std::max(0, room));
         x = m.rect.right() + 1;
     }
     return marks;
@@ -404,14 +412,14 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
         const QRect r = m.rect;
         const int end = r.left() + r.width();
         switch (m.kind) {
-        case InvoiceMark::Kind::Date: mark(p, r.left(), r.top(), end, Glyph::Calendar, m.text, kGrey, false); break;
+        case InvoiceMark::Kind::Date: mark(p, r.left(), r.top(), end, Glyph::Calendar, m.shown, kGrey, false); break;
         case InvoiceMark::Kind::User:
-            chip(p, r.left(), r.top(), end, m.text, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
+            chip(p, r.left(), r.top(), end, m.shown, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
             break;
-        case InvoiceMark::Kind::CreatedBy: text(p, r.left(), r.top(), 20, r.width(), m.text, font(11), kGrey); break;
-        case InvoiceMark::Kind::Refund: mark(p, r.left(), r.top(), end, Glyph::Cash, m.text, kRefundBlue, m.dot); break;
-        case InvoiceMark::Kind::Overpaid: mark(p, r.left(), r.top(), end, Glyph::Cash, m.text, kAmber, m.dot); break;
-        case InvoiceMark::Kind::Returned: mark(p, r.left(), r.top(), end, Glyph::Return, m.text, kNavy, m.dot); break;
+        case InvoiceMark::Kind::CreatedBy: text(p, r.left(), r.top(), 20, r.width(), m.shown, font(11), kGrey); break;
+        case InvoiceMark::Kind::Refund: mark(p, r.left(), r.top(), end, Glyph::Cash, m.shown, kRefundBlue, m.dot); break;
+        case InvoiceMark::Kind::Overpaid: mark(p, r.left(), r.top(), end, Glyph::Cash, m.shown, kAmber, m.dot); break;
+        case InvoiceMark::Kind::Returned: mark(p, r.left(), r.top(), end, Glyph::Return, m.shown, kNavy, m.dot); break;
         }
     }
 

@@ -79,6 +79,7 @@ struct InvoiceMark
     QRect rect;      // from its dot, when it has one, to its end
     bool dot = false; // a dot parts it from the mark before it on its line
     int wanted = 0;  // the width it takes whole
+    QString shown;   // its text as drawn in its place
 };
 // Where the marks of an invoice's card in `row` stand: on the third line,
 // under the amount column too, and on lines below it for those that do not
