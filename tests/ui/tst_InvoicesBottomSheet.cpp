@@ -783,9 +783,9 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole_data()
 
 // The sale and return cards in the users' open cards give their texts all
 // the room their amount leaves: each date reads whole beside the whole
-// amount, and a number too long for a narrow card keeps the end that tells it
-// apart. A voided sale's amount is coloured as in the own list, not in the
-// paid green.
+// amount, and a number too long for a narrow card (also the one a return is
+// against) keeps the end that tells it apart. A voided sale's amount is
+// coloured as in the own list, not in the paid green.
 void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
 {
     QFETCH(QSize, display);
@@ -831,6 +831,13 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
         QVERIFY2(l.card.contains(l.text) && l.card.contains(l.amount) && !l.text.intersects(l.amount), qPrintable(name));
         if (row.kind == TeamRow::Kind::SaleCard)
             QCOMPARE(l.amountColor, SalesRecordCard::InvoiceFigures::of(row.record).amountColor);
+        // The sale a return is against keeps the end of its number.
+        if (row.kind == TeamRow::Kind::ReturnCard) {
+            const QString against = row.record.value(QStringLiteral("return_against")).toString();
+            QVERIFY2(l.subtitle == QStringLiteral("Against: ") + against
+                         || (l.subtitle.contains(QChar(0x2026)) && l.subtitle.endsWith(against.section(u'-', -1))),
+                     qPrintable(l.subtitle));
+        }
         if (name == voided)
             QVERIFY(l.amountColor != SalesRecordCard::kGreen);
     }

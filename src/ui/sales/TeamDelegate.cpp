@@ -367,7 +367,7 @@ void paintRecordCard(QPainter &p, const TeamDelegate::RecordLayout &l, Glyph ico
     iconTile(p, QRect(l.card.left() + 12, l.card.center().y() - 18, 36, 36), icon, l.color);
     const QRect t = l.text;
     drawText(p, t.left(), l.card.top() + 8, 20, t.width(), l.title, font(l.titlePx, QFont::Bold), kText);
-    drawText(p, t.left(), l.card.top() + 28, 18, t.width(), l.subtitle, font(12), kSlate);
+    drawText(p, t.left(), l.card.top() + 28, 18, t.width(), l.subtitle, font(l.subtitlePx), kSlate);
     Icons::paint(p, Glyph::Calendar, QRectF(t.left(), l.card.top() + 50, 12, 12), kGrey);
     drawText(p, t.left() + 16, l.card.top() + 47, 18, t.width() - 16, l.date, font(11), kGrey);
     drawText(p, l.amount.left(), l.amount.top(), l.amount.height(), l.amount.width(), l.amountText,
@@ -508,7 +508,13 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
     while (l.titlePx > 11 && textWidth(font(l.titlePx, QFont::Bold), l.title) > l.text.width())
         --l.titlePx;
     l.title = QFontMetrics(font(l.titlePx, QFont::Bold)).elidedText(l.title, Qt::ElideMiddle, l.text.width());
-    l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
+    if (sale) {
+        l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
+    } else {
+        while (l.subtitlePx > 10 && textWidth(font(l.subtitlePx), l.subtitle) > l.text.width())
+            --l.subtitlePx;
+        l.subtitle = QFontMetrics(font(l.subtitlePx)).elidedText(l.subtitle, Qt::ElideMiddle, l.text.width());
+    }
     l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.text.width() - 16);
     return l;
 }

@@ -44,8 +44,9 @@ public:
     };
     static HeaderLayout headerLayout(const TeamRow &row, const QRect &rowRect);
     // Where a sale or return card inside a user's card draws, and its texts
-    // as shown: the amount column is as wide as the amount, the number sets
-    // smaller before it is cut in its middle, and the date is whole.
+    // as shown: the amount column is as wide as the amount, the number (and
+    // the one a return is against) sets smaller before it is cut in its
+    // middle, and the date is whole.
     struct RecordLayout
     {
         QRect card;
@@ -54,6 +55,7 @@ public:
         QString title;
         int titlePx = 13;
         QString subtitle;
+        int subtitlePx = 12;
         QString date;
         QString amountText;
         QColor color; // the card's status colour
