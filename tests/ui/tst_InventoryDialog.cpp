@@ -159,6 +159,8 @@ private Q_SLOTS:
     void figuresAreNeverCutAtTheSmallestWindow();
     void listRowsShowFiguresAndChipsWhole_data();
     void listRowsShowFiguresAndChipsWhole();
+    void alertCardsShowTheirLabelsWhole_data();
+    void alertCardsShowTheirLabelsWhole();
     void alertCardFiltersAndChipClears();
     void loadMoreCountsTheRemaining();
     void detailPanelWarehouses();
@@ -292,7 +294,7 @@ void TestInventoryDialog::figuresAreNeverCutAtTheSmallestWindow()
     }
     for (const char *card : {"LowStockCard", "OutOfStockCard", "CriticalCard"}) {
         for (ElidedLabel *label : f.find<QPushButton>(QString::fromLatin1(card))->findChildren<ElidedLabel *>()) {
-            const QString shown = label->lines(label->width()).constFirst();
+            const QString shown = label->lines(label->width()).join(u' ');
             QVERIFY2(shown == label->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
         }
     }
@@ -357,6 +359,45 @@ void TestInventoryDialog::listRowsShowFiguresAndChipsWhole()
                  qPrintable(context + chips.first()));
         if (!others.isEmpty())
             QCOMPARE(chips.last(), others);
+    }
+}
+
+void TestInventoryDialog::alertCardsShowTheirLabelsWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// Each alert card's label, and the tag repeating it beside the count, read
+// whole inside the card: in a narrow card they wrap and set smaller instead
+// of ending in an ellipsis.
+void TestInventoryDialog::alertCardsShowTheirLabelsWhole()
+{
+    QFETCH(QSize, display);
+    Fixture f(QStringLiteral("Admin"), {item(QStringLiteral("A"), 3), item(QStringLiteral("B"), 0), item(QStringLiteral("C"), 30)});
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_VERIFY(f.loaded());
+    QCoreApplication::processEvents();
+    for (const char *name : {"LowStockCard", "OutOfStockCard", "CriticalCard"}) {
+        auto *card = f.find<QPushButton>(QString::fromLatin1(name));
+        QVERIFY(card && card->isVisible());
+        const QRect count(card->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->mapTo(card, QPoint()),
+                          card->findChild<FigureLabel *>(QStringLiteral("AlertCount"))->size());
+        const QList<ElidedLabel *> labels = card->findChildren<ElidedLabel *>();
+        QCOMPARE(labels.size(), 2); // the label and the tag's
+        for (ElidedLabel *label : labels) {
+            const QString context = QString::fromLatin1(name) + QStringLiteral(": ");
+            const QStringList lines = label->lines(label->width());
+            QVERIFY2(lines.join(u' ') == label->text(), qPrintable(context + lines.join(u'|')));
+            QFont shown = label->font();
+            shown.setPixelSize(label->shownPixelSize(label->width()));
+            for (const QString &line : lines)
+                QVERIFY2(QFontMetrics(shown).horizontalAdvance(line) <= label->width(), qPrintable(context + line));
+            QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(context + lines.join(u'|')));
+            const QRect place(label->mapTo(card, QPoint()), label->size());
+            QVERIFY2(card->rect().contains(place) && !place.intersects(count), qPrintable(context + lines.join(u'|')));
+        }
     }
 }
 

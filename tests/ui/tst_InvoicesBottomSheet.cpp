@@ -1,5 +1,6 @@
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 #include "ShellTestEnv.h"
 #include "core/documents/DocumentPrinter.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
@@ -43,6 +44,10 @@ private Q_SLOTS:
     void narrowCardsStillTellInvoicesApart();
     void teamBadgesStayInSight_data();
     void teamBadgesStayInSight();
+    void teamSaleCardsReadWhole_data();
+    void teamSaleCardsReadWhole();
+    void ownCardsReadWhole_data();
+    void ownCardsReadWhole();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -71,10 +76,11 @@ struct Env : ShellTestEnv
     QWidget window;
     std::unique_ptr<InvoicesBottomSheet> sheet;
 
-    explicit Env(const QString &userType = QStringLiteral("User"), int windowWidth = 1600, int sheetWidth = 0)
+    explicit Env(const QString &userType = QStringLiteral("User"), int windowWidth = 1600, int sheetWidth = 0,
+                 const QString &user = QString::fromLatin1(SampleBackend::kDemoUser))
     {
         sampleSalesRecords(*backend).seedDemo(clock.today());
-        signIn(userType);
+        signIn(userType, QStringLiteral("Jane Achieng"), user);
         window.resize(windowWidth, 900);
         window.show();
         if (!QTest::qWaitForWindowExposed(&window))
@@ -766,6 +772,134 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
         ++checked;
     }
     QVERIFY(checked >= 4);
+}
+
+void TestInvoicesBottomSheet::teamSaleCardsReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+}
+
+// The sale and return cards in the users' open cards give their texts all
+// the room their amount leaves: each date reads whole beside the whole
+// amount, and a number too long for a narrow card (also the one a return is
+// against) keeps the end that tells it apart. A voided sale's amount is
+// coloured as in the own list, not in the paid green.
+void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    const QString voided = QStringLiteral("ACC-SINV-2026-10101");
+    QCOMPARE(SampleShop::cancelSale(*env.backend, voided), QString());
+    QCoro::waitFor(env.ws().fetchCombinedData());
+    QVERIFY(env.settle(2));
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::CostCenter)
+            env.ws().toggleExpanded(SalesWorkspace::Expandable::CostCenter, row.key);
+    QTRY_VERIFY(team->model().rowCount() > 0 && team->model().rowAt(team->model().rowCount() - 1).kind != TeamRow::Kind::CostCenter);
+    for (const TeamRow &row : team->model().rows())
+        if (row.kind == TeamRow::Kind::UserTile)
+            env.ws().toggleExpanded(SalesWorkspace::Expandable::User, row.key);
+    QListView *list = team->listView();
+    QStringList seen;
+    QTRY_VERIFY([&] {
+        seen.clear();
+        for (int i = 0; i < team->model().rowCount(); ++i)
+            if (team->model().rowAt(i).kind == TeamRow::Kind::SaleCard || team->model().rowAt(i).kind == TeamRow::Kind::ReturnCard)
+                seen << team->model().rowAt(i).record.value(QStringLiteral("name")).toString();
+        return seen.contains(voided) && list->visualRect(team->model().index(0)).height() > 0;
+    }());
+    QCoreApplication::processEvents();
+    const QDateTime now = env.clock.now();
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (row.kind != TeamRow::Kind::SaleCard && row.kind != TeamRow::Kind::ReturnCard)
+            continue;
+        const QString name = row.record.value(QStringLiteral("name")).toString();
+        const QRect rowRect(0, 0, list->viewport()->width(), list->visualRect(team->model().index(i)).height());
+        const TeamDelegate::RecordLayout l = TeamDelegate::recordLayout(row, rowRect, now);
+        // Whole, or at least cut in its middle, keeping the end that tells it apart.
+        QVERIFY2(l.title == name || (l.title.contains(QChar(0x2026)) && l.title.endsWith(name.section(u'-', -1))),
+                 qPrintable(l.title));
+        QCOMPARE(l.date, SalesRecordCard::dateText(row.record.value(QStringLiteral("posting_date")), now));
+        QVERIFY2(l.amount.width() >= QFontMetrics(ShellStyle::font(14, QFont::Bold)).horizontalAdvance(l.amountText),
+                 qPrintable(name + QStringLiteral(": ") + l.amountText));
+        QVERIFY2(l.card.contains(l.text) && l.card.contains(l.amount) && !l.text.intersects(l.amount), qPrintable(name));
+        if (row.kind == TeamRow::Kind::SaleCard)
+            QCOMPARE(l.amountColor, SalesRecordCard::InvoiceFigures::of(row.record).amountColor);
+        // The sale a return is against keeps the end of its number.
+        if (row.kind == TeamRow::Kind::ReturnCard) {
+            const QString against = row.record.value(QStringLiteral("return_against")).toString();
+            QVERIFY2(l.subtitle == QStringLiteral("Against: ") + against
+                         || (l.subtitle.contains(QChar(0x2026)) && l.subtitle.endsWith(against.section(u'-', -1))),
+                     qPrintable(l.subtitle));
+        }
+        if (name == voided)
+            QVERIFY(l.amountColor != SalesRecordCard::kGreen);
+    }
+    QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
+}
+
+void TestInvoicesBottomSheet::ownCardsReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QString>("user");
+    for (const QString &user : {QStringLiteral("amina@nuvex.test"), QString::fromLatin1(SampleBackend::kDemoUser)}) {
+        QTest::addRow("1024 x 700, %s", qPrintable(user)) << QSize(1024, 700) << user;
+        QTest::addRow("1600 x 1000, %s", qPrintable(user)) << QSize(1600, 1000) << user;
+    }
+}
+
+// The lines under a record's name in the own list read whole at any window:
+// an invoice's marks (its date, the user it is credited to, who created it)
+// that its third line cannot hold go onto lines below it, the card growing to
+// hold them; an excess-cash entry's poster sets smaller beside the caption
+// under its amount, and its cost centre reaches under the amount column.
+void TestInvoicesBottomSheet::ownCardsReadWhole()
+{
+    QFETCH(QSize, display);
+    QFETCH(QString, user);
+    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width(), 0, user);
+    QVERIFY(env.settle());
+    QListView *view = env.wide()->ownList()->view();
+    const QList<SalesEntry> &entries = env.wide()->ownList()->model().entries();
+    QTRY_VERIFY(!entries.isEmpty() && view->visualRect(view->model()->index(0, 0)).height() > 0);
+    QList<SalesRecordCard::InvoiceMark::Kind> kinds;
+    int excess = 0;
+    for (int i = 0; i < entries.size(); ++i) {
+        const SalesEntry &e = entries.at(i);
+        const QRect row = view->visualRect(view->model()->index(i, 0));
+        // Inside the card and clear of the chevron.
+        const auto inside = [&row](const QRect &r) { return row.contains(r) && r.right() < row.right() - 16 - 30; };
+        if (e.kind == SalesEntry::Kind::ExcessCash) {
+            const SalesRecordCard::ExcessCashLines l = SalesRecordCard::excessCashLines(row, e.record, env.clock.now());
+            QCOMPARE(l.postedBy, QStringLiteral("Posted by: ") + e.record.value(QStringLiteral("owner")).toString());
+            QVERIFY(QFontMetrics(ShellStyle::font(l.postedByPx)).horizontalAdvance(l.postedBy) <= l.postedByRect.width());
+            QVERIFY2(l.centreRect.width() == l.centreWanted && inside(l.centreRect) && inside(l.postedByRect), qPrintable(e.name()));
+            ++excess;
+        }
+        if (e.kind != SalesEntry::Kind::Invoice)
+            continue;
+        QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(e.record, row.width()));
+        QRect previous;
+        for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, e.record)) {
+            const QString context = e.name() + QStringLiteral(": ") + m.text;
+            QVERIFY2(m.shown == m.text, qPrintable(context + QStringLiteral(" shown as ") + m.shown));
+            QVERIFY2(m.rect.width() == m.wanted && inside(m.rect) && !m.rect.intersects(previous), qPrintable(context));
+            previous = m.rect;
+            kinds << m.kind;
+        }
+    }
+    QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::CreatedBy));
+    // Amina's records hold a sale credited to her; the demo user's an excess-cash entry.
+    if (user == QStringLiteral("amina@nuvex.test"))
+        QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
+    else
+        QVERIFY(excess > 0);
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

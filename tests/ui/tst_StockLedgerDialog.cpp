@@ -496,8 +496,9 @@ void TestStockLedgerDialog::quantitiesFitTheirColumnAtTheSmallestWindow()
 }
 
 // At 1024×700 the ledger's columns are narrow: a large amount and balance,
-// a time with its seconds and a long voucher number are drawn whole inside
-// their cells (the type shrinks, a long number wraps), the column titles are
+// a time with its seconds, a long voucher number and a long voucher type are
+// drawn whole inside their cells (the type shrinks, a long number wraps, a
+// voucher type wraps between its words), the column titles are
 // set to fit, and the footer's totals and button are not squeezed.
 void TestStockLedgerDialog::everyFigureAndTitleIsWholeAtTheSmallestWindow()
 {
@@ -507,15 +508,29 @@ void TestStockLedgerDialog::everyFigureAndTitleIsWholeAtTheSmallestWindow()
                                                              -2.9, 12345.1, -1234567, QStringLiteral("Stock Entry"),
                                                              QStringLiteral("MAT-STE-2026-00109"), f.env.clock.today(),
                                                              QStringLiteral("23:58:58")));
+    f.ledger().movements.append(SampleStockLedger::movement(QStringLiteral("ITM-000001"), QStringLiteral("Stores - NS"),
+                                                            240, 240, 0, QStringLiteral("Stock Reconciliation"),
+                                                            QStringLiteral("MAT-RECO-2026-00003"), f.env.clock.today(),
+                                                            QStringLiteral("08:00:00")));
     QVERIFY(f.open());
     QTableView *t = f.page->table();
     QCOMPARE(t->model()->index(0, StockLedgerModel::AmountColumn).data().toString(), QStringLiteral("-1,234,567"));
+    // A voucher type too long for its column wraps with every word whole.
+    int reconciliation = -1;
+    for (int row = 0; row < t->model()->rowCount() && reconciliation < 0; ++row)
+        if (t->model()->index(row, StockLedgerModel::VoucherTypeColumn).data().toString() == QStringLiteral("Stock Reconciliation"))
+            reconciliation = row;
+    QVERIFY(reconciliation >= 0);
+    QCOMPARE(StockLedgerDelegate::fitVoucherType(QStringLiteral("Stock Reconciliation"),
+                                                 t->columnWidth(StockLedgerModel::VoucherTypeColumn)).lines,
+             (QStringList{QStringLiteral("Stock"), QStringLiteral("Reconciliation")}));
     // Each cell painted alone with room around it, so that what runs out of
     // the cell shows there instead of being hidden by its neighbours (the
     // divider under the row, its bottom pixels, may touch the room).
-    for (int column : {int(StockLedgerModel::AmountColumn), int(StockLedgerModel::BalanceColumn),
-                       int(StockLedgerModel::DateColumn), int(StockLedgerModel::VoucherNoColumn)}) {
-        const QModelIndex index = t->model()->index(0, column);
+    for (const auto &[row, column] : {std::pair{0, int(StockLedgerModel::AmountColumn)}, std::pair{0, int(StockLedgerModel::BalanceColumn)},
+                                      std::pair{0, int(StockLedgerModel::DateColumn)}, std::pair{0, int(StockLedgerModel::VoucherNoColumn)},
+                                      std::pair{reconciliation, int(StockLedgerModel::VoucherTypeColumn)}}) {
+        const QModelIndex index = t->model()->index(row, column);
         const QSize size = t->visualRect(index).size();
         constexpr int kAround = 200;
         QImage canvas(size.width() + 2 * kAround, size.height(), QImage::Format_ARGB32);

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString css(const QColor &c, double alpha = 1.0)
@@ -48,9 +50,9 @@ FigureLabel *figure(const QColor &color, int px, int weight, QWidget *parent)
     return f;
 }
 
-ElidedLabel *elided(const QString &text, const QColor &color, int px, int weight, QWidget *parent)
+ElidedLabel *elided(const QString &text, const QColor &color, int px, int weight, QWidget *parent, int maxLines = 1)
 {
-    auto *l = new ElidedLabel(text, 1, parent);
+    auto *l = new ElidedLabel(text, maxLines, parent);
     l->setFont(interFont(px, weight));
     l->setColor(color);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -67,6 +69,77 @@ QLabel *glyph(Icons::Glyph icon, const QColor &color, int size, QWidget *parent)
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
+
+// An alert card's count and its tag: the tag beside the count when the card
+// has room for both, under it otherwise, so that it never has to be cut.
+class CountAndTag : public QWidget
+{
+public:
+    static constexpr int kGap = 6;
+
+    CountAndTag(QWidget *count, QWidget *tag, QWidget *parent)
+        : QWidget(parent)
+        , m_count(count)
+        , m_tag(tag)
+    {
+        count->setParent(this);
+        tag->setParent(this);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int count = m_count->sizeHint().height();
+        if (beside(width))
+            return std::max(count, tagHeight(m_tag->sizeHint().width()));
+        return count + kGap + tagHeight(tagWidth(width));
+    }
+    QSize sizeHint() const override
+    {
+        const QSize count = m_count->sizeHint();
+        const QSize tag = m_tag->sizeHint();
+        return {count.width() + kGap + tag.width(), std::max(count.height(), tag.height())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const int width = std::max(m_count->sizeHint().width(), m_tag->minimumSizeHint().width());
+        return {width, heightForWidth(width)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize count = m_count->sizeHint();
+        if (beside(width())) {
+            const int tagW = m_tag->sizeHint().width();
+            const int tagH = tagHeight(tagW);
+            const int line = std::max(count.height(), tagH);
+            m_count->setGeometry(0, (line - count.height()) / 2, count.width(), count.height());
+            m_tag->setGeometry(width() - tagW, (line - tagH) / 2, tagW, tagH);
+        } else {
+            const int tagW = tagWidth(width());
+            m_count->setGeometry(0, 0, count.width(), count.height());
+            m_tag->setGeometry(0, count.height() + kGap, tagW, tagHeight(tagW));
+        }
+    }
+
+private:
+    bool beside(int width) const
+    {
+        return m_count->sizeHint().width() + kGap + m_tag->sizeHint().width() <= width;
+    }
+    int tagWidth(int width) const { return std::clamp(width, m_tag->minimumSizeHint().width(), m_tag->sizeHint().width()); }
+    int tagHeight(int width) const
+    {
+        return m_tag->hasHeightForWidth() ? m_tag->heightForWidth(width) : m_tag->sizeHint().height();
+    }
+
+    QWidget *m_count;
+    QWidget *m_tag;
+};
 
 } // namespace
 
@@ -138,24 +211,26 @@ QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color
     auto *card = new QPushButton(parent);
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(82);
+    // Taller when its label and tag wrap in a narrow card.
+    card->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 12px; text-align: left; }"
                                        "QPushButton:hover { background: %3; }")
                             .arg(css(color, 0.06), css(color, 0.30), css(color, 0.12)));
     auto *col = new QVBoxLayout(card);
     col->setContentsMargins(10, 8, 10, 8);
     col->setSpacing(2);
+    // In a narrow card the label wraps, then sets smaller, rather than being cut.
     auto *top = new QHBoxLayout;
-    top->addWidget(glyph(icon, color, 12, card));
-    top->addWidget(elided(label, color, 12, QFont::DemiBold, card), 1);
+    top->addWidget(glyph(icon, color, 12, card), 0, Qt::AlignTop);
+    ElidedLabel *title = elided(label, color, 12, QFont::DemiBold, card, 2);
+    title->setSmallestPixelSize(10);
+    top->addWidget(title, 1);
     col->addLayout(top);
-    auto *row = new QHBoxLayout;
     FigureLabel *count = figure(color, 22, QFont::ExtraBold, card);
     count->setText(QStringLiteral("0"));
     count->setObjectName(QStringLiteral("AlertCount"));
-    count->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    row->addWidget(count);
-    row->addStretch(1);
-    // The tag: a tinted frame round a label that ends in an ellipsis when short of room.
+    // The tag: a tinted frame round the label, which wraps and sets smaller
+    // when short of room.
     auto *tag = new QFrame(card);
     tag->setObjectName(QStringLiteral("AlertTag"));
     tag->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -163,9 +238,12 @@ QPushButton *InventoryCards::alertCard(const QString &label, const QColor &color
                            .arg(css(color, 0.10), css(color, 0.30)));
     auto *tagRow = new QHBoxLayout(tag);
     tagRow->setContentsMargins(8, 2, 8, 2);
-    tagRow->addWidget(elided(label, color, 11, QFont::DemiBold, tag));
-    row->addWidget(tag, 0, Qt::AlignVCenter);
-    col->addLayout(row);
+    ElidedLabel *tagText = elided(label, color, 11, QFont::DemiBold, tag, 2);
+    tagText->setSmallestPixelSize(9);
+    tagRow->addWidget(tagText);
+    auto *row = new CountAndTag(count, tag, card);
+    row->setAttribute(Qt::WA_TransparentForMouseEvents);
+    col->addWidget(row);
     *countOut = count;
     return card;
 }

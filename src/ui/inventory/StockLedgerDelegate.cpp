@@ -72,9 +72,8 @@ QStringList wrapLines(const QString &text, const QFont &f, int width, int maxLin
 // is never cut: its type shrinks (down to 8 px) and its padding narrows until
 // it fits the area.
 int paintTag(QPainter *p, const QRect &area, const QString &text, const QColor &color, int maxLines, int px = 11,
-             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft, bool figure = false)
+             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft, bool figure = false, int padX = 6)
 {
-    int padX = 6;
     if (figure) {
         const StockLedgerDelegate::FigureFit fit = StockLedgerDelegate::fitFigure(text, prefixGlyph, area.width(), px);
         px = fit.px;
@@ -142,6 +141,22 @@ int StockLedgerDelegate::fitText(const QString &text, QFont::Weight weight, int 
     while (px > 8 && QFontMetrics(font(px, weight)).horizontalAdvance(text) > width)
         --px;
     return px;
+}
+
+StockLedgerDelegate::WordsFit StockLedgerDelegate::fitVoucherType(const QString &text, int cellWidth)
+{
+    const int inner = cellWidth - 16; // the cell less its padding
+    const QString words = text.simplified();
+    WordsFit fit;
+    for (int px = 11; px >= 8; --px) {
+        for (int padX : {6, 2}) {
+            const QStringList lines = wrapLines(text, font(px, QFont::DemiBold), inner - 2 * padX, 2);
+            if (lines.join(u' ') == words)
+                return WordsFit{px, padX, lines};
+        }
+    }
+    fit.lines = wrapLines(text, font(fit.px, QFont::DemiBold), inner - 2 * fit.padX, 2);
+    return fit;
 }
 
 StockLedgerDelegate::FigureFit StockLedgerDelegate::fitFigure(const QString &text, const QString &glyph, int width, int px)
@@ -241,9 +256,11 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         p->drawText(room, Qt::AlignRight | Qt::AlignTop, text);
         break;
     }
-    case StockLedgerModel::VoucherTypeColumn:
-        paintTag(p, inner, text, tone, 2, 11);
+    case StockLedgerModel::VoucherTypeColumn: {
+        const WordsFit fit = fitVoucherType(text, rect.width());
+        paintTag(p, inner, text, tone, 2, fit.px, {}, Qt::AlignLeft, false, fit.padX);
         break;
+    }
     case StockLedgerModel::VoucherNoColumn:
         paintTag(p, inner, text, kNavy, 3, 11);
         break;

@@ -39,6 +39,17 @@ public:
     static int figureRoom(int cellWidth) { return cellWidth - kFigureInsetLeft - kFigureInsetRight; }
     // The room a quantity's tag has in a Qty cell of `cellWidth`.
     static int quantityTagRoom(int cellWidth) { return cellWidth - 8; }
+    // How the voucher type's tag sets its words in a cell of `cellWidth`: on
+    // up to two lines with every word whole, the type shrinking from 11 px
+    // down to 8 px (at each size the padding narrows before the type does).
+    // Only a word too long even then is cut.
+    struct WordsFit
+    {
+        int px = 11;
+        int padX = 6;
+        QStringList lines;
+    };
+    static WordsFit fitVoucherType(const QString &text, int cellWidth);
 };
 
 // The table's title row. A title wider than its column is set smaller, and

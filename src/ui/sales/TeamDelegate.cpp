@@ -360,52 +360,19 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
     amountColumn(p, c, row, c.top() + 14);
 }
 
-void paintSaleCard(QPainter &p, const QRect &r, const SalesRecord &invoice, bool hovered)
+// A sale or return card of a user's open card.
+void paintRecordCard(QPainter &p, const TeamDelegate::RecordLayout &l, Glyph icon, bool hovered)
 {
-    const QString status = textOr(invoice, "status", QString());
-    const QColor color = SalesRecordCard::statusColor(status);
-    const QRect c = r.adjusted(0, 4, 0, -4);
-    card(p, c, tint(color, 0.2), hovered);
-    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), SalesRecordCard::statusIcon(status), color);
-    const int x0 = c.left() + 60;
-    const int limit = c.right() - 44 - kRightCol;
-    // Cut in its middle: the end of an invoice's number tells it apart.
-    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(invoice, "name", QString()), font(13, QFont::Bold), kText,
-             Qt::AlignLeft, Qt::ElideMiddle);
-    drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(invoice, "customer", QString()), font(12), kSlate);
-    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
-    drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
-             SalesRecordCard::dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), font(11), kGrey);
-    const QJsonValue display = invoice.value(QLatin1String("display_amount"));
-    const double amount =
-        SalesRecords::toDouble(isMissing(display) ? invoice.value(QLatin1String("grand_total")) : display);
-    const QColor amountColor = invoice.value(QLatin1String("has_refund")).toBool() ? SalesRecordCard::kRefundAmountBlue
-                               : invoice.value(QLatin1String("overpaid")).toBool() ? kAmber
-                                                                                   : kGreen;
-    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol, SalesRecordCard::money(amount),
-             font(14, QFont::Bold), amountColor, Qt::AlignRight);
-    chevron(p, c);
-}
-
-void paintReturnCard(QPainter &p, const QRect &r, const SalesRecord &ret, const QDateTime &now)
-{
-    const QRect c = r.adjusted(0, 4, 0, -4);
-    card(p, c, tint(kNavy, 0.2), false);
-    iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), SalesRecordCard::statusIcon(QStringLiteral("returned")),
-             kNavy);
-    const int x0 = c.left() + 60;
-    const int limit = c.right() - 44 - kRightCol;
-    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(ret, "name", QStringLiteral("Return")), font(13, QFont::Bold),
-             kText);
-    drawText(p, x0, c.top() + 28, 18, limit - x0,
-             QStringLiteral("Against: ") + textOr(ret, "return_against", QStringLiteral("Unknown")), font(12), kSlate);
-    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
-    drawText(p, x0 + 16, c.top() + 47, 18, limit - x0 - 16,
-             SalesRecordCard::dateText(ret.value(QLatin1String("posting_date")), now), font(11), kGrey);
-    const double amount = std::abs(SalesRecords::amount(ret, QStringLiteral("grand_total")));
-    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol, SalesRecordCard::money(amount),
-             font(14, QFont::Bold), kNavy, Qt::AlignRight);
-    chevron(p, c);
+    card(p, l.card, tint(l.color, 0.2), hovered);
+    iconTile(p, QRect(l.card.left() + 12, l.card.center().y() - 18, 36, 36), icon, l.color);
+    const QRect t = l.text;
+    drawText(p, t.left(), l.card.top() + 8, 20, t.width(), l.title, font(l.titlePx, QFont::Bold), kText);
+    drawText(p, t.left(), l.card.top() + 28, 18, t.width(), l.subtitle, font(l.subtitlePx), kSlate);
+    Icons::paint(p, Glyph::Calendar, QRectF(t.left(), l.card.top() + 50, 12, 12), kGrey);
+    drawText(p, t.left() + 16, l.card.top() + 47, 18, t.width() - 16, l.date, font(11), kGrey);
+    drawText(p, l.amount.left(), l.amount.top(), l.amount.height(), l.amount.width(), l.amountText,
+             font(14, QFont::Bold), l.amountColor, Qt::AlignRight);
+    chevron(p, l.card);
 }
 
 QJsonArray claimItems(const SalesRecord &claim)
@@ -509,6 +476,49 @@ TeamDelegate::TeamDelegate(const TeamRowModel &model, QAbstractItemView &view, N
         (void)QFontMetrics(font(px, weight)).horizontalAdvance(QStringLiteral("0123456789 UGX,."));
 }
 
+TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const QRect &rowRect, const QDateTime &now)
+{
+    RecordLayout l;
+    const SalesRecord &record = row.record;
+    const bool sale = row.kind == Kind::SaleCard;
+    l.card = contentRect(rowRect, row.level).adjusted(0, 4, 0, -4);
+    if (sale) {
+        const SalesRecordCard::InvoiceFigures figures = SalesRecordCard::InvoiceFigures::of(record);
+        l.color = SalesRecordCard::statusColor(figures.status);
+        // The colours of the same sale in the own list: a voided one is not in the paid green.
+        l.amountColor = figures.amountColor;
+        l.amountText = SalesRecordCard::money(figures.amount);
+        l.title = textOr(record, "name", QString());
+        l.subtitle = textOr(record, "customer", QString());
+        l.date = SalesRecordCard::dateText(record.value(QLatin1String("posting_date")), std::nullopt);
+    } else {
+        l.color = kNavy;
+        l.amountColor = kNavy;
+        l.amountText = SalesRecordCard::money(std::abs(SalesRecords::amount(record, QStringLiteral("grand_total"))));
+        l.title = textOr(record, "name", QStringLiteral("Return"));
+        l.subtitle = QStringLiteral("Against: ") + textOr(record, "return_against", QStringLiteral("Unknown"));
+        l.date = SalesRecordCard::dateText(record.value(QLatin1String("posting_date")), now);
+    }
+    const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), l.amountText) + 2);
+    l.amount = QRect(l.card.right() - 40 - amountWidth, l.card.center().y() - 11, amountWidth, 22);
+    const int x0 = l.card.left() + 60;
+    l.text = QRect(x0, l.card.top(), std::max(0, l.amount.left() - 12 - x0), l.card.height());
+    // The number: smaller type before a cut, and then a cut in its middle,
+    // since its end tells it apart.
+    while (l.titlePx > 11 && textWidth(font(l.titlePx, QFont::Bold), l.title) > l.text.width())
+        --l.titlePx;
+    l.title = QFontMetrics(font(l.titlePx, QFont::Bold)).elidedText(l.title, Qt::ElideMiddle, l.text.width());
+    if (sale) {
+        l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
+    } else {
+        while (l.subtitlePx > 10 && textWidth(font(l.subtitlePx), l.subtitle) > l.text.width())
+            --l.subtitlePx;
+        l.subtitle = QFontMetrics(font(l.subtitlePx)).elidedText(l.subtitle, Qt::ElideMiddle, l.text.width());
+    }
+    l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.text.width() - 16);
+    return l;
+}
+
 TeamDelegate::HeaderLayout TeamDelegate::headerLayout(const TeamRow &row, const QRect &rowRect)
 {
     HeaderLayout l;
@@ -560,7 +570,8 @@ int TeamDelegate::rowHeight(const TeamRow &row, int width)
     case Kind::ExpenseCard: return expenseHeight(row.record);
     case Kind::PaymentCard: return SalesRecordCard::paymentHeight(row.record, row.open);
     case Kind::ExcessCard:
-    case Kind::InvoiceCard: return SalesRecordCard::kCardHeight;
+    case Kind::InvoiceCard:
+        return SalesRecordCard::invoiceHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     }
     return kRecordH;
 }
@@ -623,8 +634,14 @@ void TeamDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     case Kind::Message:
         drawText(p, r.left(), r.top(), r.height(), r.width(), row.title, font(12), kGrey, Qt::AlignHCenter);
         break;
-    case Kind::SaleCard: paintSaleCard(p, r, row.record, hovered); break;
-    case Kind::ReturnCard: paintReturnCard(p, r, row.record, now); break;
+    case Kind::SaleCard:
+        paintRecordCard(p, recordLayout(row, option.rect, now),
+                        SalesRecordCard::statusIcon(textOr(row.record, "status", QString())), hovered);
+        break;
+    case Kind::ReturnCard:
+        paintRecordCard(p, recordLayout(row, option.rect, now), SalesRecordCard::statusIcon(QStringLiteral("returned")),
+                        false);
+        break;
     case Kind::ExpenseCard: paintExpenseCard(p, r, row.record, now); break;
     case Kind::UserPaymentCard: paintUserPaymentCard(p, r, row.record, now, hovered); break;
     case Kind::PaymentCard:

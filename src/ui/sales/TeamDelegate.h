@@ -2,6 +2,8 @@
 
 #include "core/sales/TeamRowModel.h"
 
+#include <QColor>
+#include <QDateTime>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -41,6 +43,25 @@ public:
         int badgeLineWidth = 0; // the widest a line of badges may be
     };
     static HeaderLayout headerLayout(const TeamRow &row, const QRect &rowRect);
+    // Where a sale or return card inside a user's card draws, and its texts
+    // as shown: the amount column is as wide as the amount, the number (and
+    // the one a return is against) sets smaller before it is cut in its
+    // middle, and the date is whole.
+    struct RecordLayout
+    {
+        QRect card;
+        QRect text; // the room of the three lines beside the icon
+        QRect amount;
+        QString title;
+        int titlePx = 13;
+        QString subtitle;
+        int subtitlePx = 12;
+        QString date;
+        QString amountText;
+        QColor color; // the card's status colour
+        QColor amountColor;
+    };
+    static RecordLayout recordLayout(const TeamRow &row, const QRect &rowRect, const QDateTime &now);
 
 Q_SIGNALS:
     void rowTapped(int row, const QPoint &pos, const QRect &rowRect);

@@ -244,7 +244,7 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     m_model = new SalesRecordListModel(this);
     m_delegate = new SalesRecordCardDelegate(
         *m_model, clock, [this](const QString &name) { return m_ws.isExpanded(SalesWorkspace::Expandable::Payment, name); },
-        this);
+        [this] { return m_view ? m_view->viewport()->width() : 0; }, this);
     setStyleSheet(QStringLiteral("QListView#OwnRecordList { background: transparent; padding-top: 8px; }"
                                  "QLabel#OwnListEmptyBadge { background: %1; border-radius: 44px; }")
                       .arg(rgb(kChipGrey)));
@@ -266,6 +266,7 @@ WorkspaceOwnList::WorkspaceOwnList(SalesWorkspace &ws, const Clock &clock, QWidg
     m_view->setItemDelegate(m_delegate);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setUniformItemSizes(false);
+    m_view->setResizeMode(QListView::Adjust); // an invoice's height follows the width
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);

@@ -139,7 +139,7 @@ private:
     SalesRecordCardDelegate *m_delegate;
     QStackedWidget *m_stack;
     BusySpinner *m_spinner;
-    QListView *m_view;
+    QListView *m_view = nullptr;
     QLabel *m_emptyTitle;
     QLabel *m_emptySubtitle;
 };

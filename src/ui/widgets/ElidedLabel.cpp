@@ -8,6 +8,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <algorithm>
+
 ElidedLabel::ElidedLabel(const QString &text, int maxLines, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
@@ -34,14 +36,56 @@ void ElidedLabel::setColor(const QColor &color)
     update();
 }
 
+void ElidedLabel::setSmallestPixelSize(int px)
+{
+    m_smallest = std::max(1, px);
+    updateGeometry();
+    update();
+}
+
+int ElidedLabel::shownPixelSize(int width) const
+{
+    return QFontInfo(shownFont(width)).pixelSize();
+}
+
+QFont ElidedLabel::shownFont(int width) const
+{
+    if (m_smallest <= 0)
+        return font();
+    QFont f = font();
+    int px = std::max(m_smallest, f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize());
+    f.setPixelSize(px);
+    while (px > m_smallest && !wholeIn(f, width))
+        f.setPixelSize(--px);
+    return f;
+}
+
+bool ElidedLabel::wholeIn(const QFont &f, int width) const
+{
+    const QFontMetrics fm(f);
+    const QStringList shown = linesIn(f, width);
+    for (const QString &l : shown)
+        if (l.endsWith(QChar(0x2026)) || fm.horizontalAdvance(l) > width)
+            return false;
+    return true;
+}
+
 QStringList ElidedLabel::lines(int width) const
 {
-    const QFontMetrics fm(font());
+    return linesIn(shownFont(width), width);
+}
+
+QStringList ElidedLabel::linesIn(const QFont &f, int width) const
+{
+    const QFontMetrics fm(f);
     width = qMax(1, width);
     if (m_maxLines == 1)
         return {fm.elidedText(m_text.simplified(), Qt::ElideRight, width)};
+    // A text that fits as it is takes one line, also at the width it asked for.
+    if (!m_text.contains(u'\n') && fm.horizontalAdvance(m_text) <= width)
+        return {m_text};
     QStringList out;
-    QTextLayout layout(m_text, font());
+    QTextLayout layout(m_text, f);
     layout.beginLayout();
     for (;;) {
         QTextLine line = layout.createLine();
@@ -63,7 +107,7 @@ QStringList ElidedLabel::lines(int width) const
 
 int ElidedLabel::heightForWidth(int width) const
 {
-    return QFontMetrics(font()).lineSpacing() * int(lines(width).size()) + 2;
+    return QFontMetrics(shownFont(width)).lineSpacing() * int(lines(width).size()) + 2;
 }
 
 QSize ElidedLabel::sizeHint() const
@@ -78,7 +122,21 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return {20, QFontMetrics(font()).lineSpacing() + 2};
+    if (m_smallest <= 0)
+        return {20, QFontMetrics(font()).lineSpacing() + 2};
+    // The narrowest width at which the text is whole at the smallest size.
+    QFont f = font();
+    f.setPixelSize(m_smallest);
+    const int height = QFontMetrics(f).lineSpacing() + 2;
+    if (wholeIn(f, 20))
+        return {20, height};
+    int narrow = 20;
+    int wide = QFontMetrics(f).horizontalAdvance(m_text.simplified()) + 1;
+    while (narrow + 1 < wide) {
+        const int mid = (narrow + wide) / 2;
+        (wholeIn(f, mid) ? wide : narrow) = mid;
+    }
+    return {wide, height};
 }
 
 void ElidedLabel::changeEvent(QEvent *event)
@@ -92,9 +150,10 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setPen(m_color);
-    p.setFont(font());
-    const QFontMetrics fm(font());
-    const QStringList shown = lines(width());
+    const QFont f = shownFont(width());
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const QStringList shown = linesIn(f, width());
     if (m_maxLines == 1) {
         p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown.value(0));
         return;

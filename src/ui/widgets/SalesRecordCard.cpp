@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -321,6 +322,72 @@ QRect referencesLineRect(const QRect &row, const SalesRecord &payment)
     return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
 }
 
+QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
+{
+    using K = InvoiceMark::Kind;
+    const InvoiceFigures f = InvoiceFigures::of(invoice);
+    QList<InvoiceMark> marks;
+    const auto add = [&marks](K kind, const QString &text, bool dot) {
+        if (!text.isEmpty())
+            marks.append(InvoiceMark{kind, text, QRect(), dot, 0});
+    };
+    add(K::Date, dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), false);
+    add(K::User, f.userChip, false);
+    add(K::CreatedBy, f.createdBy, false);
+    add(K::Refund, f.refundLine, true);
+    add(K::Overpaid, f.overpaidLine, true);
+    add(K::Returned, f.returnedLine, true);
+
+    const QRect card = cardRect(row);
+    const int x0 = card.left() + 72;
+    // Below the amount and its paid bar only the bar's share stands at the
+    // right of the third line; further lines reach the chevron.
+    const int open = card.right() - 36 - 4;
+    const int third = f.showsBar
+                          ? card.right() - 36 - QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(f.percentText) - 12
+                          : open;
+    // The text's font, and the room beside it in the mark: a chip's padding
+    // and icon, a mark's icon. Widths are rounded up, as a text given its
+    // rounded-down width is cut.
+    const auto fontOf = [](K kind) {
+        return kind == K::User ? font(11, QFont::DemiBold) : kind == K::CreatedBy ? font(11) : font(12, QFont::Medium);
+    };
+    const auto beside = [](K kind) { return kind == K::User ? 16 + 15 : kind == K::CreatedBy ? 0 : 18; };
+    const auto textWidth = [&fontOf](const InvoiceMark &m) {
+        return qCeil(QFontMetricsF(fontOf(m.kind)).horizontalAdvance(m.text)) + 1;
+    };
+    const auto bodyWidth = [&](const InvoiceMark &m) { return beside(m.kind) + textWidth(m); };
+    int line = 0;
+    int x = x0;
+    for (InvoiceMark &m : marks) {
+        const int limit = line == 0 ? third : open;
+        const int gap = m.dot ? 4 + 14 : 8;
+        if (x > x0 && x + gap + bodyWidth(m) > limit) {
+            ++line;
+            x = x0;
+        }
+        // A mark that starts a line needs no dot or gap before it.
+        if (x == x0)
+            m.dot = false;
+        const int lead = x == x0 ? 0 : (m.dot ? 4 : 8);
+        m.wanted = (m.dot ? 14 : 0) + bodyWidth(m);
+        const int right = line == 0 ? third : open;
+        m.rect = QRect(x + lead, card.top() + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
+        // A chip keeps 6 of its padding after the text; the others end with it.
+        const int room = m.rect.width() - (m.dot ? 14 : 0) - beside(m.kind) + (m.kind == K::User ? 16 - 8 - 6 : 0);
+        m.shown = QFontMetrics(fontOf(m.kind)).elidedText(m.text, Qt::ElideRight, std::max(0, room));
+        x = m.rect.right() + 1;
+    }
+    return marks;
+}
+
+int invoiceHeight(const SalesRecord &invoice, int rowWidth)
+{
+    const QList<InvoiceMark> marks = invoiceMarks(QRect(0, 0, rowWidth, kCardHeight), invoice);
+    const int lines = marks.isEmpty() ? 1 : (marks.constLast().rect.top() - kGapY - kLine3) / kMarksLine + 1;
+    return kCardHeight + (lines - 1) * kMarksLine;
+}
+
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered)
 {
     const InvoiceFigures f = InvoiceFigures::of(invoice);
@@ -341,18 +408,20 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
          kSlate);
 
-    x = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
-             dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), kGrey, false);
-    if (!f.userChip.isEmpty())
-        x = chip(p, x + 8, top + kLine3, limit, f.userChip, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
-    if (!f.createdBy.isEmpty())
-        x = text(p, x + 8, top + kLine3, 20, limit - x - 8, f.createdBy, font(11), kGrey);
-    if (!f.refundLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.refundLine, kRefundBlue, true);
-    if (!f.overpaidLine.isEmpty())
-        x = mark(p, x + 4, top + kLine3, limit, Glyph::Cash, f.overpaidLine, kAmber, true);
-    if (!f.returnedLine.isEmpty())
-        mark(p, x + 4, top + kLine3, limit, Glyph::Return, f.returnedLine, kNavy, true);
+    for (const InvoiceMark &m : invoiceMarks(row, invoice)) {
+        const QRect r = m.rect;
+        const int end = r.left() + r.width();
+        switch (m.kind) {
+        case InvoiceMark::Kind::Date: mark(p, r.left(), r.top(), end, Glyph::Calendar, m.shown, kGrey, false); break;
+        case InvoiceMark::Kind::User:
+            chip(p, r.left(), r.top(), end, m.shown, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
+            break;
+        case InvoiceMark::Kind::CreatedBy: text(p, r.left(), r.top(), 20, r.width(), m.shown, font(11), kGrey); break;
+        case InvoiceMark::Kind::Refund: mark(p, r.left(), r.top(), end, Glyph::Cash, m.shown, kRefundBlue, m.dot); break;
+        case InvoiceMark::Kind::Overpaid: mark(p, r.left(), r.top(), end, Glyph::Cash, m.shown, kAmber, m.dot); break;
+        case InvoiceMark::Kind::Returned: mark(p, r.left(), r.top(), end, Glyph::Return, m.shown, kNavy, m.dot); break;
+        }
+    }
 
     amountColumn(p, card, amount, f.amountColor, QString());
     if (f.showsBar) {
@@ -440,6 +509,29 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     p.restore();
 }
 
+ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, const QDateTime &now)
+{
+    ExcessCashLines l;
+    const QRect card = cardRect(row);
+    const int x0 = card.left() + 72;
+    // The second line stands beside the caption under the amount; the third
+    // has nothing at its right but the chevron.
+    const int second = card.right() - 36 - QFontMetrics(font(11)).horizontalAdvance(QStringLiteral("Posted")) - 12;
+    const int third = card.right() - 36 - 4;
+    const QString postedBy = QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown"));
+    while (l.postedByPx > 11 && QFontMetrics(font(l.postedByPx)).horizontalAdvance(postedBy) > second - x0)
+        --l.postedByPx;
+    l.postedBy = QFontMetrics(font(l.postedByPx)).elidedText(postedBy, Qt::ElideRight, std::max(0, second - x0));
+    l.postedByRect = QRect(x0, card.top() + kLine2, std::max(0, second - x0), 20);
+    const int date = 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(
+                              dateText(entry.value(QLatin1String("posting_date")), now));
+    const QString centre = textOr(entry, "cost_center", QStringLiteral("Unknown"));
+    l.centreWanted = QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(centre) + 16 + 15;
+    const int left = x0 + date + 8;
+    l.centreRect = QRect(left, card.top() + kLine3, std::max(0, std::min(l.centreWanted, third - left)), 21);
+    return l;
+}
+
 void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, const QDateTime &now, bool hovered)
 {
     const QRect card = cardRect(row);
@@ -454,12 +546,12 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
     const int limit = textRight(card, amountRoom(amount, posted));
     const int x = recordName(p, x0, top, limit, 100, textOr(entry, "name", QStringLiteral("Excess Cash")));
     chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(Palette::cyan800), tint(kCyan, 0.12));
-    text(p, x0, top + kLine2, 20, limit - x0, QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown")),
-         font(13), kSlate);
-    const int after = mark(p, x0, top + kLine3, limit, Glyph::Calendar,
-                           dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
-    chip(p, after + 8, top + kLine3, limit, textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800),
-         tint(kCyan, 0.12), Glyph::Store);
+    const ExcessCashLines lines = excessCashLines(row, entry, now);
+    text(p, x0, top + kLine2, 20, lines.postedByRect.width(), lines.postedBy, font(lines.postedByPx), kSlate);
+    mark(p, x0, top + kLine3, lines.centreRect.left(), Glyph::Calendar,
+         dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
+    chip(p, lines.centreRect.left(), top + kLine3, lines.centreRect.right() + 1,
+         textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800), tint(kCyan, 0.12), Glyph::Store);
     amountColumn(p, card, amount, kCyan, posted);
     chevron(p, card, card.center().y());
     p.restore();

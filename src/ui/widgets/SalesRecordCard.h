@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -66,12 +67,46 @@ QString referencesText(const SalesRecord &payment);
 QString referenceTitle(const QJsonObject &reference);
 
 constexpr int kCardHeight = 104;
+constexpr int kMarksLine = 22; // each line of marks below the third
+
+// One mark under an invoice's customer: its date, the user it is credited
+// to, who created it, and its refund, overpayment and return.
+struct InvoiceMark
+{
+    enum class Kind { Date, User, CreatedBy, Refund, Overpaid, Returned };
+    Kind kind = Kind::Date;
+    QString text;
+    QRect rect;      // from its dot, when it has one, to its end
+    bool dot = false; // a dot parts it from the mark before it on its line
+    int wanted = 0;  // the width it takes whole
+    QString shown;   // its text as drawn in its place
+};
+// Where the marks of an invoice's card in `row` stand: on the third line,
+// under the amount column too, and on lines below it for those that do not
+// fit there whole.
+QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice);
+// The height of an invoice's card in a row `rowWidth` wide: a line more for
+// each line of marks below the third.
+int invoiceHeight(const SalesRecord &invoice, int rowWidth);
 constexpr int kReferencesLine = 38;
 constexpr int kReferenceRow = 40;
 
 int paymentHeight(const SalesRecord &payment, bool open);
 // Where a tap toggles the payment's references (empty without references).
 QRect referencesLineRect(const QRect &row, const SalesRecord &payment);
+
+// Where an excess-cash entry's card in `row` sets who posted it (under the
+// name, beside the caption under its amount, set smaller before it is cut)
+// and its cost centre (after its date, reaching under the amount column).
+struct ExcessCashLines
+{
+    QString postedBy; // as shown
+    int postedByPx = 13;
+    QRect postedByRect;
+    QRect centreRect; // the cost centre's chip
+    int centreWanted = 0; // the width the chip takes whole
+};
+ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, const QDateTime &now);
 
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered);
 void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, bool open, const QDateTime &now,

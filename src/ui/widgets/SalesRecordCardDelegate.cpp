@@ -7,11 +7,12 @@
 #include <QPainter>
 
 SalesRecordCardDelegate::SalesRecordCardDelegate(const SalesRecordListModel &model, const Clock &clock, OpenTest isOpen,
-                                                 QObject *parent)
+                                                 RowWidth rowWidth, QObject *parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_clock(clock)
     , m_isOpen(std::move(isOpen))
+    , m_rowWidth(std::move(rowWidth))
 {
 }
 
@@ -41,6 +42,8 @@ QSize SalesRecordCardDelegate::sizeHint(const QStyleOptionViewItem &option, cons
         const SalesEntry &e = m_model.entryAt(index.row());
         if (e.kind == SalesEntry::Kind::Payment)
             height = SalesRecordCard::paymentHeight(e.record, m_isOpen(e.name()));
+        else if (e.kind == SalesEntry::Kind::Invoice)
+            height = SalesRecordCard::invoiceHeight(e.record, m_rowWidth ? m_rowWidth() : option.rect.width());
     }
     return QSize(std::max(option.rect.width(), 320), height);
 }

@@ -8,15 +8,18 @@
 class Clock;
 
 // Paints the rows of the own sales list as record cards (a payment's height
-// follows whether its references are open) and turns taps into signals: the
+// follows whether its references are open, an invoice's the lines its marks
+// take at the list's width) and turns taps into signals: the
 // references line of a payment toggles it, anywhere else opens the record.
 class SalesRecordCardDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using OpenTest = std::function<bool(const QString &paymentName)>;
+    using RowWidth = std::function<int()>;
 
-    SalesRecordCardDelegate(const SalesRecordListModel &model, const Clock &clock, OpenTest isOpen,
+    // `rowWidth` gives the width of the list's rows, which an invoice's height follows.
+    SalesRecordCardDelegate(const SalesRecordListModel &model, const Clock &clock, OpenTest isOpen, RowWidth rowWidth,
                             QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -34,4 +37,5 @@ private:
     const SalesRecordListModel &m_model;
     const Clock &m_clock;
     OpenTest m_isOpen;
+    RowWidth m_rowWidth;
 };
