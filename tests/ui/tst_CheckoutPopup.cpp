@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "SampleOtp.h"
 #include "ShellTestEnv.h"
 #include "ui/pos/CheckoutPopup.h"
@@ -673,9 +674,7 @@ void TestCheckoutPopup::previewAmountsAreNeverCut()
 
 void TestCheckoutPopup::previewFiguresStayWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // A large sale in the panel's own preview: every amount is one piece of text,

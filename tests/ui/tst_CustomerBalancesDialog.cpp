@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "SampleCustomers.h"
 #include "SampleStatement.h"
 #include "ShellTestEnv.h"
@@ -584,9 +585,7 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
 
 void TestCustomerBalancesDialog::statementShowsWholeCards_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // The balances and a statement of several invoices in the dialog over the

@@ -1,5 +1,6 @@
 // The inventory overview on screen: role-gated header, cards, filter chip,
 // paging, the detail panel and the dialogs it opens.
+#include "TestDisplays.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
 #include "ShellTestEnv.h"
@@ -302,9 +303,7 @@ void TestInventoryDialog::figuresAreNeverCutAtTheSmallestWindow()
 
 void TestInventoryDialog::listRowsShowFiguresAndChipsWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // Rows of large stock and value kept in several warehouses: each row's value
@@ -364,9 +363,7 @@ void TestInventoryDialog::listRowsShowFiguresAndChipsWhole()
 
 void TestInventoryDialog::alertCardsShowTheirLabelsWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // Each alert card's label, and the tag repeating it beside the count, read

@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
@@ -524,9 +525,7 @@ void TestInvoiceDetailPopup::tappingAPaymentOpensIt()
 
 void TestInvoiceDetailPopup::itemCellsShowWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // Lines sold by the dozen and the carton at large prices: the number, quantity,

@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
@@ -708,9 +709,7 @@ void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart()
 
 void TestInvoicesBottomSheet::teamBadgesStayInSight_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // The team view with a cost centre open, so that its list scrolls and is the
@@ -776,9 +775,7 @@ void TestInvoicesBottomSheet::teamBadgesStayInSight()
 
 void TestInvoicesBottomSheet::teamSaleCardsReadWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // The sale and return cards in the users' open cards give their texts all

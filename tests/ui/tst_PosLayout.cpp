@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
@@ -485,9 +486,7 @@ void TestPosLayout::fitsTheWindowOfA1024By700Screen()
 
 void TestPosLayout::cardPricesAreWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // Every card's price, a seven-figure one too, is drawn whole in its place

@@ -1,5 +1,6 @@
 // The procurement dashboard on screen, and a purchase recorded from the side
 // menu through the three steps against the sample server.
+#include "TestDisplays.h"
 #include "RecordingNotifier.h"
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
@@ -250,9 +251,7 @@ void TestProcurementDashboard::opensOnCurrentMonthAndSelectsFirst()
 
 void TestProcurementDashboard::lineUnitsAndFiguresShowWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // An invoice bought by the dozen and the carton: every unit chip has room for

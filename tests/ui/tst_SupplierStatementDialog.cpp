@@ -1,3 +1,4 @@
+#include "TestDisplays.h"
 #include "PdfTools.h"
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
@@ -356,9 +357,7 @@ void TestSupplierStatementDialog::previewLedgerAndSave()
 
 void TestSupplierStatementDialog::previewColumnsKeepTheirText_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // The ledger preview in its dialog over the window: voucher numbers, amounts
@@ -411,9 +410,7 @@ void TestSupplierStatementDialog::previewColumnsKeepTheirText()
 
 void TestSupplierStatementDialog::cardsAreSeenWhole_data()
 {
-    QTest::addColumn<QSize>("display");
-    QTest::newRow("1024 x 700") << QSize(1024, 700);
-    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    addDisplayRows();
 }
 
 // The statement over the window: at least two whole invoice cards can be in
