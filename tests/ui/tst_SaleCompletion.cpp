@@ -5,6 +5,7 @@
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
+#include "SampleShop.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
 #include "core/format/Money.h"
@@ -234,6 +235,7 @@ private Q_SLOTS:
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void failedRetryAfterTheScreenWentIsStillTold();
+    void saleAfterAStockChangeStaysOnTheShelf();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -728,6 +730,48 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     QVERIFY2(told.startsWith(QStringLiteral("The queued sale 1001 was not posted: ")), qPrintable(told));
     QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
     QVERIFY(env.notifier.lastShown().options.isError);
+}
+
+// Stock moved here (a transfer) while a sale was in the cart, and another
+// screen fetched the catalogue before the sale was posted: once the sale has
+// gone, the shelf reads what the server holds, the sale taken off, and a
+// screen that opens later does not take the catalogue fetched before the sale.
+void TestSaleCompletion::saleAfterAStockChangeStaysOnTheShelf()
+{
+    Env env;
+    env.shareQueue();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    QVERIFY(item.stock >= 24);
+    const UomDetail unit = item.uomDetails.first();
+    QVERIFY(state.addToCart(item, unit, 1));
+
+    SampleShop::moveStock(*env.backend, {SampleShop::StockMove{item.itemCode, QLatin1String(SampleShop::kTillWarehouse), -12.0}},
+                          QStringLiteral("Stock Entry"), QStringLiteral("MAT-STE-2026-00991"), env.clock.today());
+    env.items->markStockChanged();
+    // The inventory, say, fetches the figures meanwhile.
+    QVERIFY(QCoro::waitFor(env.items->fetchAllItems(*env.auth, QPointer<QObject>(screen.get()), true, false)).success);
+    QVERIFY(!env.items->isMemoryStale());
+
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    QTRY_VERIFY(state.isCartEmpty());
+    const qint64 server = qint64(SampleShop::stockOf(*env.backend, item.itemCode));
+    QCOMPARE(server, item.stock - 12 - qint64(unit.factor()));
+    QTRY_COMPARE_WITH_TIMEOUT(state.items().at(state.indexOfItem(item.itemCode)).stock, server, 10000);
+    QTest::qWait(200);
+    QCOMPARE(state.items().at(state.indexOfItem(item.itemCode)).stock, server);
+    // What another screen opening now would take: fetched again, or marked to be.
+    bool current = false;
+    for (const ItemRecord &r : env.items->cachedItems())
+        current = current || (r.itemCode == item.itemCode && r.stock == server);
+    QVERIFY(env.items->isMemoryStale() || current);
 }
 
 QTEST_MAIN(TestSaleCompletion)

@@ -231,6 +231,11 @@ void ItemFetchService::markStockChanged()
     Q_EMIT stockChanged();
 }
 
+void ItemFetchService::markSold()
+{
+    ++m_stockChanges;
+}
+
 void ItemFetchService::useMemoryOf(const QString &user)
 {
     // The catalogue in memory is one user's: another user starts from nothing.

@@ -91,6 +91,10 @@ public:
     // transfer, an approval): the figures in memory are out of date until a
     // download that starts after the change has completed.
     void markStockChanged();
+    // A sale reached the server: the figures in memory are out of date as
+    // well, but the selling screen has taken the sale from its own shelf
+    // already, so nobody is asked to reload (a screen that opens later fetches).
+    void markSold();
     bool isMemoryStale() const { return m_stockChangesCovered < m_stockChanges; }
 
     // Cache

@@ -207,8 +207,12 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     result.record = record;
     if (!result.ok) {
         qCWarning(lcInvoice).noquote() << LogSym::Error << "Invoice" << pendingId << "not posted:" << result.error;
+        if (self && result.mayHaveBeenRecorded)
+            Q_EMIT self->saleBooked();
         co_return result;
     }
+    if (self)
+        Q_EMIT self->saleBooked();
     result.fiscal.applyTo(result.record);
     if (!result.invoiceName.isEmpty())
         result.record.insert(QStringLiteral("invoice_name"), result.invoiceName);

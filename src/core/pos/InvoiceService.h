@@ -86,6 +86,11 @@ public:
     // signing out or closing the program first asks about them.
     QStringList postsInFlight() const;
 
+Q_SIGNALS:
+    // A sale reached the server (or may have, when no answer came): its stock
+    // left the server's shelves.
+    void saleBooked();
+
 private:
     ApiClient &m_api;
     QList<QPair<QString, QString>> m_inFlight; // pendingId, customer name

@@ -34,6 +34,7 @@
 #include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
+#include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/widgets/SignOutGate.h"
@@ -83,6 +84,9 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
         m_stockOutOfDate = true;
         followStockChange();
     });
+    // One connection for the program, however many selling screens were opened.
+    connect(&m_ctx.pendingQueue.invoices(), &InvoiceService::saleBooked, &m_ctx.items, &ItemFetchService::markSold,
+            Qt::UniqueConnection);
     connect(m_state, &PosState::cartChanged, this, [this] {
         if (m_stockOutOfDate)
             followStockChange();
