@@ -1,6 +1,7 @@
 #include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 #include "TestProfile.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/sales/SalesRecordActions.h"
@@ -219,7 +220,7 @@ void TestSalesRecordActions::returnSendsWholeLines()
 void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("answer"); // "done", "refused", "held" (until the sheet has gone) or "none"
+    QTest::addColumn<QString>("answer"); // "done", "refused", "refused by the shop", "held" (until the sheet has gone) or "none"
     QTest::addColumn<bool>("stale");
     QTest::newRow("void") << "void" << "done" << true;
     QTest::newRow("return") << "return" << "done" << true;
@@ -229,6 +230,9 @@ void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate_data()
     QTest::newRow("void, no answer") << "void" << "none" << true;
     QTest::newRow("void refused") << "void" << "refused" << false;
     QTest::newRow("return refused") << "return" << "refused" << false;
+    // The sample server's own refusals: a second void, a return of more than was sold.
+    QTest::newRow("void of a voided sale") << "void" << "refused by the shop" << false;
+    QTest::newRow("return of more than was sold") << "return" << "refused by the shop" << false;
     QTest::newRow("payment") << "payment" << "done" << false;
 }
 
@@ -259,10 +263,14 @@ void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate()
     env.actions->setPostTimeout(std::chrono::milliseconds(300));
     QSignalSpy marked(&env.catalogue, &ItemFetchService::stockChanged);
     const QJsonObject sold = env.serverSale(name).value("items").toArray().first().toObject();
+    const bool shopRefuses = answer == QLatin1String("refused by the shop");
+    if (shopRefuses && action == QLatin1String("void"))
+        QCOMPARE(SampleShop::cancelSale(*env.backend, name), QString());
+    const double returned = shopRefuses ? sold.value("qty").toDouble() + 1 : 1;
     QCoro::Task<ActionError> running = action == QLatin1String("void")
                                            ? env.actions->cancelInvoice(name)
                                        : action == QLatin1String("return")
-                                           ? env.actions->returnFromDialog(name, QJsonArray{line(qPrintable(sold.value("item_code").toString()), 1, sold.value("rate").toDouble())})
+                                           ? env.actions->returnFromDialog(name, QJsonArray{line(qPrintable(sold.value("item_code").toString()), returned, sold.value("rate").toDouble())})
                                            : env.actions->payFromDialog(name, QStringLiteral("Cash"), 1000, QString());
     if (answer == QLatin1String("held")) {
         QTRY_COMPARE(env.server.requestsTo(QString::fromLatin1(function)).size(), 1);

@@ -236,6 +236,7 @@ private Q_SLOTS:
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void failedRetryAfterTheScreenWentIsStillTold();
     void saleAfterAStockChangeStaysOnTheShelf();
+    void saleTheServerRefusesReadsTheSameAfterARestart();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -772,6 +773,40 @@ void TestSaleCompletion::saleAfterAStockChangeStaysOnTheShelf()
     for (const ItemRecord &r : env.items->cachedItems())
         current = current || (r.itemCode == item.itemCode && r.stock == server);
     QVERIFY(env.items->isMemoryStale() || current);
+}
+
+// The server refuses a sale (another till sold the shelf empty meanwhile): it
+// is parked with the server's reason, and the next start reads the same card,
+// "Failed" with that reason and a retry.
+void TestSaleCompletion::saleTheServerRefusesReadsTheSameAfterARestart()
+{
+    Env env;
+    env.shareQueue();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    const int at = sellable(screen->state());
+    QVERIFY(at >= 0);
+    const ItemRecord item = screen->state().items().at(at);
+    const QString till = QLatin1String(SampleShop::kTillWarehouse);
+    SampleShop::moveStock(*env.backend, {SampleShop::StockMove{item.itemCode, till, -SampleShop::stockOf(*env.backend, item.itemCode)}},
+                          QStringLiteral("Sales Invoice"), QStringLiteral("ACC-SINV-2026-00990"), env.clock.today());
+    QVERIFY(screen->state().addToCart(item, item.uomDetails.first(), 2));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    QTest::mouseClick(screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"))->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    QTRY_COMPARE(screen->state().heldTransactions().size(), 1);
+    const HeldTransaction before = screen->state().heldTransactions().first();
+    QVERIFY2(before.error.startsWith(QStringLiteral("Insufficient Stock")), qPrintable(before.error));
+
+    screen.reset();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTRY_COMPARE(again->state().heldTransactions().size(), 1);
+    const HeldTransaction after = again->state().heldTransactions().first();
+    QCOMPARE(after.pendingId, before.pendingId);
+    QCOMPARE(after.error, before.error);
+    QCOMPARE(HeldTransactionCard::statusText(after), QStringLiteral("Failed"));
+    QCOMPARE(HeldTransactionCard::buttonText(after), QStringLiteral("Retry Transaction"));
 }
 
 QTEST_MAIN(TestSaleCompletion)
