@@ -3,6 +3,7 @@
 #include "ui/inventory/InventoryCards.h"
 #include "core/inventory/InventoryListModel.h"
 #include "core/inventory/InventoryStock.h"
+#include "ui/style/TextFit.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -87,13 +88,11 @@ InventoryItemDelegate::Layout InventoryItemDelegate::layoutFor(const QRect &card
     // The value is never cut: a long one is set smaller so that the code
     // beside it keeps some room, and is drawn whole whatever that leaves.
     l.value = InventoryCards::money(item.stock * item.price);
-    l.valueFont = interFont(kValuePx, QFont::Bold);
     const int valueRoom = std::max(kLeastCodeWidth, (rightEdge - textLeft) * 3 / 5);
-    int valueWidth = QFontMetrics(l.valueFont).horizontalAdvance(l.value) + 4;
-    while (valueWidth > valueRoom && l.valueFont.pixelSize() > kSmallestValuePx) {
-        l.valueFont.setPixelSize(l.valueFont.pixelSize() - 1);
-        valueWidth = QFontMetrics(l.valueFont).horizontalAdvance(l.value) + 4;
-    }
+    l.valueFont = interFont(TextFit::pixelSize(l.value, valueRoom - 4, kValuePx, kSmallestValuePx,
+                                               [](int px) { return interFont(px, QFont::Bold); }),
+                            QFont::Bold);
+    const int valueWidth = QFontMetrics(l.valueFont).horizontalAdvance(l.value) + 4;
     l.valueRect = QRect(rightEdge - valueWidth, card.top() + 12, valueWidth, 20);
     l.tag.text = StockLevels::listTag(StockLevels::status(item.stock));
     const int tagWidth = chipWidth(l.tag.text);

@@ -1,6 +1,7 @@
 #include "ui/inventory/StockLedgerDelegate.h"
 
 #include "core/inventory/StockLedgerModel.h"
+#include "ui/style/TextFit.h"
 #include "ui/style/Fonts.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Tones.h"
@@ -138,9 +139,7 @@ void paintLoadMore(QPainter *p, const QRect &rect, const QModelIndex &index)
 
 int StockLedgerDelegate::fitText(const QString &text, QFont::Weight weight, int width, int px)
 {
-    while (px > 8 && QFontMetrics(font(px, weight)).horizontalAdvance(text) > width)
-        --px;
-    return px;
+    return TextFit::pixelSize(text, width, px, 8, [weight](int size) { return font(size, weight); });
 }
 
 StockLedgerDelegate::WordsFit StockLedgerDelegate::fitVoucherType(const QString &text, int cellWidth)
@@ -319,9 +318,7 @@ StockLedgerHeader::TitleFit StockLedgerHeader::fitTitle(const QString &title, in
 {
     const int room = width - 2 * kPadX;
     TitleFit fit;
-    fit.px = 12;
-    while (fit.px > 9 && QFontMetrics(::font(fit.px, QFont::Bold)).horizontalAdvance(title) > room)
-        --fit.px;
+    fit.px = TextFit::pixelSize(title, room, 12, 9, [](int size) { return ::font(size, QFont::Bold); });
     fit.text = QFontMetrics(::font(fit.px, QFont::Bold)).elidedText(title, Qt::ElideRight, room);
     return fit;
 }

@@ -3,6 +3,7 @@
 #include "core/format/Json.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/TeamRules.h"
+#include "ui/style/TextFit.h"
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -505,14 +506,12 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
     l.text = QRect(x0, l.card.top(), std::max(0, l.amount.left() - 12 - x0), l.card.height());
     // The number: smaller type before a cut, and then a cut in its middle,
     // since its end tells it apart.
-    while (l.titlePx > 11 && textWidth(font(l.titlePx, QFont::Bold), l.title) > l.text.width())
-        --l.titlePx;
+    l.titlePx = TextFit::pixelSize(l.title, l.text.width(), l.titlePx, 11, [](int px) { return font(px, QFont::Bold); });
     l.title = QFontMetrics(font(l.titlePx, QFont::Bold)).elidedText(l.title, Qt::ElideMiddle, l.text.width());
     if (sale) {
         l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
     } else {
-        while (l.subtitlePx > 10 && textWidth(font(l.subtitlePx), l.subtitle) > l.text.width())
-            --l.subtitlePx;
+        l.subtitlePx = TextFit::pixelSize(l.subtitle, l.text.width(), l.subtitlePx, 10, [](int px) { return font(px); });
         l.subtitle = QFontMetrics(font(l.subtitlePx)).elidedText(l.subtitle, Qt::ElideMiddle, l.text.width());
     }
     l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.text.width() - 16);

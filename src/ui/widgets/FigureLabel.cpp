@@ -1,5 +1,6 @@
 #include "ui/widgets/FigureLabel.h"
 
+#include "ui/style/TextFit.h"
 #include "ui/style/ShellStyle.h"
 
 #include <QEvent>
@@ -51,10 +52,7 @@ int FigureLabel::widthAt(int px) const
 int FigureLabel::shownPixelSize() const
 {
     const int largest = std::max(m_smallest, font().pixelSize() > 0 ? font().pixelSize() : QFontInfo(font()).pixelSize());
-    int px = largest;
-    while (px > m_smallest && widthAt(px) > width())
-        --px;
-    return px;
+    return TextFit::pixelSize(m_text, width(), largest, m_smallest, [this](int px) { return fontAt(px); });
 }
 
 QSize FigureLabel::sizeHint() const

@@ -1,5 +1,6 @@
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/format/Percent.h"
+#include "ui/style/TextFit.h"
 #include "ui/style/Icons.h"
 
 #include "core/format/Json.h"
@@ -519,8 +520,7 @@ ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, cons
     const int second = card.right() - 36 - QFontMetrics(font(11)).horizontalAdvance(QStringLiteral("Posted")) - 12;
     const int third = card.right() - 36 - 4;
     const QString postedBy = QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown"));
-    while (l.postedByPx > 11 && QFontMetrics(font(l.postedByPx)).horizontalAdvance(postedBy) > second - x0)
-        --l.postedByPx;
+    l.postedByPx = TextFit::pixelSize(postedBy, second - x0, l.postedByPx, 11, [](int px) { return font(px); });
     l.postedBy = QFontMetrics(font(l.postedByPx)).elidedText(postedBy, Qt::ElideRight, std::max(0, second - x0));
     l.postedByRect = QRect(x0, card.top() + kLine2, std::max(0, second - x0), 20);
     const int date = 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(
