@@ -201,23 +201,41 @@ QChar typeLetter(const QString &type)
     return type.size() == 1 ? type.at(0) : QChar();
 }
 
+// A kept value's row as the store holds it (not `found` when it holds none);
+// nothing when the store cannot be read.
+struct StoredRow
+{
+    bool found = false;
+    QChar type;
+    QString text;
+};
+
+std::optional<StoredRow> readStoredRow(QSqlDatabase db, const QString &key)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        return std::nullopt;
+    if (!q.next())
+        return q.lastError().isValid() ? std::nullopt : std::optional<StoredRow>(StoredRow());
+    return StoredRow{true, typeLetter(q.value(0).toString()), q.value(1).toString()};
+}
+
 // The entries of a kept value that the store holds (none when it holds no
 // row); nothing when the store cannot be read, holds another form, or holds
 // a value that does not read whole (its copies must not follow damage).
 std::optional<QStringList> storedEntries(QSqlDatabase db, const KeptCopies &copies, const KeptValue &value)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
-    q.addBindValue(value.key);
-    if (!q.exec())
+    const std::optional<StoredRow> row = readStoredRow(db, value.key);
+    if (!row)
         return std::nullopt;
-    if (!q.next())
-        return q.lastError().isValid() ? std::nullopt : std::optional<QStringList>(QStringList());
-    const QChar type = typeLetter(q.value(0).toString());
-    const QString text = q.value(1).toString();
-    if (!copies.readsWhole(value, type, text))
+    if (!row->found)
+        return QStringList();
+    if (!copies.readsWhole(value, row->type, row->text))
         return std::nullopt;
-    return KeptCopies::entriesOf(value, type, text);
+    return KeptCopies::entriesOf(value, row->type, row->text);
 }
 
 // A kept value's row: missing, reading whole, or damaged (it cannot be read,
@@ -226,16 +244,12 @@ enum class KeptRow { Missing, Whole, Damaged };
 
 KeptRow keptRowOf(QSqlDatabase db, const KeptCopies &copies, const KeptValue &value)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
-    q.addBindValue(value.key);
-    if (!q.exec())
+    const std::optional<StoredRow> row = readStoredRow(db, value.key);
+    if (!row)
         return KeptRow::Damaged;
-    if (!q.next())
-        return q.lastError().isValid() ? KeptRow::Damaged : KeptRow::Missing;
-    return copies.readsWhole(value, typeLetter(q.value(0).toString()), q.value(1).toString()) ? KeptRow::Whole
-                                                                                             : KeptRow::Damaged;
+    if (!row->found)
+        return KeptRow::Missing;
+    return copies.readsWhole(value, row->type, row->text) ? KeptRow::Whole : KeptRow::Damaged;
 }
 
 // What a write stores of one kept value: its entries (none when removed).
