@@ -36,24 +36,36 @@ quint64 NotificationQueue::show(const QString &message, int durationMs, bool isE
     return show(message, o);
 }
 
+namespace {
+
+// What a toast says and how it behaves, as the caller asked; work under way is never a failure.
+void describe(NotificationItem &n, const QString &message, const Notifier::Options &options)
+{
+    n.message = message;
+    n.durationMs = std::max(0, options.durationMs);
+    n.isError = options.isError && !options.inProgress;
+    n.inProgress = options.inProgress;
+    n.isSticky = options.sticky;
+    n.onRetry = options.onRetry;
+    n.work = options.work;
+}
+
+} // namespace
+
 quint64 NotificationQueue::show(const QString &message, const Notifier::Options &options)
 {
     if (!options.work.isEmpty()) {
         // Told again while it still stands (a pinned notice at the next
         // sign-in): one card is enough.
-        const bool isError = options.isError && !options.inProgress;
+        NotificationItem told;
+        describe(told, message, options);
         for (const NotificationItem &n : std::as_const(m_notifications))
-            if (n.work == options.work && n.isKept() && n.message == message && n.isError == isError)
+            if (n.work == options.work && n.isKept() && n.message == message && n.isError == told.isError)
                 return n.id;
         auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
                                  [&options](const NotificationItem &n) { return n.work == options.work; });
         if (same != m_notifications.end() && !same->isKept()) {
-            same->message = message;
-            same->durationMs = std::max(0, options.durationMs);
-            same->isError = options.isError && !options.inProgress;
-            same->inProgress = options.inProgress;
-            same->isSticky = options.sticky;
-            same->onRetry = options.onRetry;
+            describe(*same, message, options);
             stopTimer(*same);
             same->progress = 1.0;
             if (!same->isSticky)
@@ -66,13 +78,7 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
     }
     NotificationItem item;
     item.id = nextId();
-    item.message = message;
-    item.durationMs = std::max(0, options.durationMs);
-    item.isError = options.isError && !options.inProgress;
-    item.inProgress = options.inProgress;
-    item.isSticky = options.sticky;
-    item.onRetry = options.onRetry;
-    item.work = options.work;
+    describe(item, message, options);
     m_notifications.prepend(std::move(item));
     NotificationItem &added = m_notifications.first();
     const quint64 id = added.id;
