@@ -306,6 +306,38 @@ void ItemFetchService::finishRun(const Run &run, const FetchResult &result)
     updateProgress(end);
 }
 
+QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const SessionInfo &provider,
+                                                                       QPointer<QObject> context,
+                                                                       bool showNotifications)
+{
+    QPointer<ItemFetchService> self(this);
+    Current out;
+    // A download refused because another began meanwhile waits for that one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        co_await untilIdle();
+        if (!self)
+            co_return out;
+        if (!m_cachedItems.isEmpty() && !isMemoryStale()) {
+            out.success = true;
+            out.fromMemory = true;
+            out.items = m_cachedItems;
+            co_return out;
+        }
+        FetchResult result = co_await fetchAllItems(provider, context, true, showNotifications);
+        if (!self)
+            co_return out;
+        out.message = result.message;
+        if (result.success && !result.items.isEmpty()) {
+            out.success = true;
+            out.items = std::move(result.items);
+            co_return out;
+        }
+        if (!m_isFetching)
+            break;
+    }
+    co_return out;
+}
+
 QCoro::Task<> ItemFetchService::untilIdle()
 {
     QPointer<ItemFetchService> self(this);

@@ -83,6 +83,18 @@ public:
     // needs the figures waits for the running download instead of being
     // refused beside it.
     QCoro::Task<> untilIdle();
+    // The catalogue as the server now has it, for a screen that must show its
+    // figures: after any download under way, the one in memory when no stock
+    // change has overtaken it, else a new download (its notices shown or not).
+    // `fromMemory` says which; not `success` (and the reason) when the download failed.
+    struct Current
+    {
+        bool success = false;
+        bool fromMemory = false;
+        QString message;
+        QList<ItemRecord> items;
+    };
+    QCoro::Task<Current> currentItems(const SessionInfo &provider, QPointer<QObject> context, bool showNotifications);
     QList<ItemRecord> cachedItems() const { return m_cachedItems; }
     // When the catalogue in memory was fetched from the server: the end of
     // its download, or the time the stored copy was written; nothing when unknown.

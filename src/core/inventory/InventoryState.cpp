@@ -180,19 +180,16 @@ QCoro::Task<> InventoryState::runRefresh(bool quiet)
 
     QString failure;
     QList<ItemRecord> items;
+    QPointer<QObject> context(this);
     if (quiet) {
-        // Another screen's download (a form's, the till's) is under way: wait
-        // for it instead of being refused beside it, and take its figures
-        // when they are current.
-        co_await m_items.untilIdle();
+        // Another screen's download (a form's, the till's) may be under way:
+        // its figures are taken when they are current.
+        ItemFetchService::Current current = co_await m_items.currentItems(m_session, context, false);
         if (!self)
             co_return;
-        if (!m_items.isMemoryStale())
-            items = m_items.cachedItems();
-    }
-    if (items.isEmpty()) {
-        QPointer<QObject> context(this);
-        FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, !quiet);
+        items = std::move(current.items);
+    } else {
+        FetchResult result = co_await m_items.fetchAllItems(m_session, context, true, true);
         if (!self)
             co_return;
         if (result.success)

@@ -65,27 +65,19 @@ QCoro::Task<> StockItemLoader::fetchItemsFromServer()
     // A download already under way (an open inventory's, after a stock
     // change) brings the figures: the form waits for it instead of failing
     // beside it, and takes them when they are current.
-    co_await service.untilIdle();
+    ItemFetchService::Current current = co_await service.currentItems(session, context, true);
     if (!self)
         co_return;
-    QList<ItemRecord> memory = service.cachedItems();
-    if (!memory.isEmpty() && !service.isMemoryStale()) {
-        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items in the catalogue's memory:" << memory.size();
-        co_await self->processItemsData(std::move(memory), kLoadingPrefix);
+    if (current.success) {
+        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << (current.fromMemory ? "Items in the catalogue's memory:" : "Items fetched:")
+                                              << current.items.size();
+        co_await self->processItemsData(std::move(current.items), current.fromMemory ? kLoadingPrefix : kFetchPrefix);
         co_return;
     }
-    ItemFetchService::ProgressCallback ignore = [](int, int) {};
-    FetchResult result = co_await service.fetchAllItems(session, context, true, true, std::move(ignore));
-    if (!self)
-        co_return;
-    if (result.success && !result.items.isEmpty()) {
-        qCDebug(lcMaterialRequests).noquote() << LogSym::Info << "Items fetched:" << result.items.size();
-        co_await self->processItemsData(std::move(result.items), kFetchPrefix);
-        co_return;
-    }
-    qCWarning(lcMaterialRequests).noquote() << "Error fetching items:" << result.message;
+    qCWarning(lcMaterialRequests).noquote() << "Error fetching items:" << current.message;
     if (self->m_notifier)
-        self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + result.message, 4000);
+        self->m_notifier->error(QStringLiteral("Failed to fetch items: ") + current.message, 4000);
+    QList<ItemRecord> memory = service.cachedItems();
     // Out-of-date figures are still better than an empty form: the server
     // checks every quantity again when the form is posted.
     if (!memory.isEmpty()) {

@@ -502,31 +502,14 @@ QCoro::Task<> SupermarketPOS::followStockChange()
         co_return;
     m_followingStock = true;
     m_stockOutOfDate = false;
-    ItemFetchService &service = m_ctx.items;
-    QList<ItemRecord> items;
-    bool failed = false;
-    // The inventory or a form may be downloading the figures already: wait
-    // and take theirs; a download refused because another began meanwhile waits again.
-    for (int attempt = 0; attempt < 2 && items.isEmpty() && !failed; ++attempt) {
-        co_await service.untilIdle();
-        if (!self)
-            co_return;
-        if (!service.isMemoryStale()) {
-            items = service.cachedItems();
-            break;
-        }
-        FetchResult result = co_await service.fetchAllItems(m_ctx.auth, QPointer<QObject>(this), true, false);
-        if (!self)
-            co_return;
-        if (result.success)
-            items = std::move(result.items);
-        else if (!service.isFetching())
-            failed = true;
-    }
-    failed = failed || items.isEmpty();
+    // The inventory or a form may be downloading the figures already: theirs are taken.
+    ItemFetchService::Current current = co_await m_ctx.items.currentItems(m_ctx.auth, QPointer<QObject>(this), false);
+    if (!self)
+        co_return;
+    const bool failed = !current.success;
     if (!failed && m_state->isCartEmpty()) {
         const quint64 ticket = ++m_serviceTicket;
-        co_await applyCatalogue(std::move(items), ticket);
+        co_await applyCatalogue(std::move(current.items), ticket);
         if (!self)
             co_return;
     } else {
