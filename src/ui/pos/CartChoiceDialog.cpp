@@ -3,10 +3,12 @@
 #include "core/format/Counted.h"
 #include "core/format/Money.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/DialogAwait.h"
 #include "ui/widgets/DialogParts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -79,4 +81,14 @@ QString CartChoiceDialog::cartText(int lines, double total)
 {
     return QStringLiteral("%1 (UGX %2)")
         .arg(Counted::of(lines, QStringLiteral("line"), QStringLiteral("lines")), Money::formatCurrency(total));
+}
+
+QCoro::Task<CartChoiceDialog::Result> CartChoiceDialog::answerOf(CartChoiceDialog *dialog)
+{
+    QPointer<CartChoiceDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await awaitDialog(guard);
+    if (guard)
+        guard->deleteLater();
+    co_return result == Hold ? Hold : result == Drop ? Drop : Back;
 }

@@ -3,6 +3,7 @@
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QString>
+#include <qcorotask.h>
 
 class QLabel;
 class QPushButton;
@@ -30,6 +31,10 @@ protected:
     CartChoiceDialog(QWidget *context, const QString &objectName, const QString &question,
                      const QString &questionName, const QString &note, const QString &noteName,
                      const Answer &back, const Answer &hold, const Answer &drop);
+
+    // Opens `dialog`, waits for the answer (Back for anything but Hold and
+    // Drop) and deletes the dialog afterwards.
+    static QCoro::Task<Result> answerOf(CartChoiceDialog *dialog);
 
     // "N lines (UGX total)", as the questions word the cart.
     static QString cartText(int lines, double total);

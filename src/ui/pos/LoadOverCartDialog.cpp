@@ -1,9 +1,5 @@
 #include "ui/pos/LoadOverCartDialog.h"
 
-#include "ui/widgets/DialogAwait.h"
-
-#include <QPointer>
-
 LoadOverCartDialog::LoadOverCartDialog(QWidget *context, int lines, double total, const QString &sale)
     : CartChoiceDialog(context, QStringLiteral("LoadOverCartDialog"),
                        QStringLiteral("The cart holds %1. What happens to it when %2 is loaded?")
@@ -17,10 +13,6 @@ LoadOverCartDialog::LoadOverCartDialog(QWidget *context, int lines, double total
 
 QCoro::Task<LoadOverCartDialog::Choice> LoadOverCartDialog::ask(QWidget *context, int lines, double total, QString sale)
 {
-    QPointer<LoadOverCartDialog> dialog = new LoadOverCartDialog(context, lines, total, sale);
-    dialog->open();
-    const int result = co_await awaitDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == Hold ? Hold : result == Replace ? Replace : Keep;
+    const Result answer = co_await answerOf(new LoadOverCartDialog(context, lines, total, sale));
+    co_return Choice(answer);
 }

@@ -1,9 +1,5 @@
 #include "ui/pos/SignOutCartDialog.h"
 
-#include "ui/widgets/DialogAwait.h"
-
-#include <QPointer>
-
 SignOutCartDialog::SignOutCartDialog(QWidget *context, int lines, double total, const QString &note)
     : CartChoiceDialog(context, QStringLiteral("SignOutCartDialog"),
                        QStringLiteral("The cart holds %1. What happens to it when you sign out?").arg(cartText(lines, total)),
@@ -16,10 +12,6 @@ SignOutCartDialog::SignOutCartDialog(QWidget *context, int lines, double total, 
 
 QCoro::Task<SignOutCartDialog::Choice> SignOutCartDialog::ask(QWidget *context, int lines, double total, QString note)
 {
-    QPointer<SignOutCartDialog> dialog = new SignOutCartDialog(context, lines, total, note);
-    dialog->open();
-    const int result = co_await awaitDialog(dialog);
-    if (dialog)
-        dialog->deleteLater();
-    co_return result == Hold ? Hold : result == Discard ? Discard : Stay;
+    const Result answer = co_await answerOf(new SignOutCartDialog(context, lines, total, note));
+    co_return Choice(answer);
 }
