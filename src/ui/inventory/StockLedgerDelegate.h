@@ -36,7 +36,6 @@ public:
     // The room of the balance and the amount inside their cells.
     static constexpr int kFigureInsetLeft = 2;
     static constexpr int kFigureInsetRight = 6;
-    static int figureRoom(int cellWidth) { return cellWidth - kFigureInsetLeft - kFigureInsetRight; }
     // The room a quantity's tag has in a Qty cell of `cellWidth`.
     static int quantityTagRoom(int cellWidth) { return cellWidth - 8; }
     // How the voucher type's tag sets its words in a cell of `cellWidth`: on
