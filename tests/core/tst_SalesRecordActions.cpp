@@ -260,7 +260,9 @@ void TestSalesRecordActions::voidAndReturnMarkTheStockOutOfDate()
         FakeResponse r = served(req);
         return answer == QLatin1String("held") ? r.heldBy(held) : r;
     });
-    env.actions->setPostTimeout(std::chrono::milliseconds(300));
+    // Only the answer that never comes is waited out; the others keep the usual time-out.
+    if (answer == QLatin1String("none"))
+        env.actions->setPostTimeout(std::chrono::milliseconds(300));
     QSignalSpy marked(&env.catalogue, &ItemFetchService::stockChanged);
     const QJsonObject sold = env.serverSale(name).value("items").toArray().first().toObject();
     const bool shopRefuses = answer == QLatin1String("refused by the shop");

@@ -102,7 +102,8 @@ struct Env : ShellTestEnv
     // Waits until `n` reports have been answered and the screen shows the result.
     bool settle(int n = 1)
     {
-        return QTest::qWaitFor([&] { return reports() >= n && server.inFlight() == 0 && !ws().isLoading(); }, 5000)
+        // Generous: under the sanitizers and a loaded machine a reload takes seconds.
+        return QTest::qWaitFor([&] { return reports() >= n && server.inFlight() == 0 && !ws().isLoading(); }, 15000)
             && (QTest::qWait(10), true);
     }
     // Taps the card of `name` in the own list.
