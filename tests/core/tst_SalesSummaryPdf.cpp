@@ -1,8 +1,10 @@
 #include "core/reports/SalesSummaryDocument.h"
+#include "core/format/Json.h"
 
 #include "PdfTools.h"
 #include "TestDocumentColours.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +60,8 @@ private Q_SLOTS:
     void ownViewWithoutInvoices();
     void teamViewEndsWithUserTable();
     void longListContinuesOnFurtherPages();
+    void namesThatAreNotTextAreNotPrinted_data();
+    void namesThatAreNotTextAreNotPrinted();
 
 private:
     // Writes the document; pdftotext's lines (blanks collapsed), the page count and size.
@@ -163,6 +167,32 @@ void TestSalesSummaryPdf::longListContinuesOnFurtherPages()
     QCOMPARE(lines.last(), QStringLiteral("Page %1 of %1").arg(pages));
     QCOMPARE(all.count(QStringLiteral("Invoice No Customer Date Status Amount")), pages);
     QVERIFY(!all.contains(QStringLiteral("could not be shown")));
+}
+
+void TestSalesSummaryPdf::namesThatAreNotTextAreNotPrinted_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as an invoice's number, customer and status, and the user's name
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("whole number") << QJsonValue(135600);
+    QTest::newRow("flag") << QJsonValue(true);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestSalesSummaryPdf::namesThatAreNotTextAreNotPrinted()
+{
+    QFETCH(QJsonValue, odd);
+    QJsonObject invoice{{"posting_date", "2025-01-05"}, {"grand_total", 2000}, {"outstanding_amount", 0}};
+    for (const char *key : {"name", "customer", "status"})
+        invoice.insert(QLatin1String(key), odd);
+    SalesSummaryInputs in = ownView({invoice});
+    in.users.first().insert(QStringLiteral("full_name"), odd);
+    const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated, TestDocumentColours::make()), QStringLiteral("odd.pdf"));
+    const QString all = lines.join(u'\n');
+    // Each prints what it prints when it is missing: the name falls back on the e-mail.
+    for (const QString &expected : {QStringLiteral("ann 1 UGX 2,000 UGX 2,000 UGX 0 100.0%"), QStringLiteral("User: ann"),
+                                    QStringLiteral("N/A Unknown 05 Jan 2025 Unknown UGX 2,000")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+    QVERIFY2(!all.contains(Json::anyText(odd)), qPrintable(all));
 }
 
 QTEST_MAIN(TestSalesSummaryPdf)

@@ -1,5 +1,7 @@
 #include "AppTestEnv.h"
+#include "PaintedText.h"
 #include "PdfTools.h"
+#include "core/format/Json.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
@@ -7,6 +9,7 @@
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/reports/SalesSummarySheet.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -113,6 +116,8 @@ private Q_SLOTS:
     void figuresAndInsights();
     void noUsers();
     void cardsOpenToListInvoices();
+    void namesThatAreNotTextAreNotShown_data();
+    void namesThatAreNotTextAreNotShown();
     void printShowsProgressAndWritesOnePage();
     void cancelledPrintSaysNothing();
     void failedPrintIsReported();
@@ -228,6 +233,50 @@ void TestSalesSummarySheet::cardsOpenToListInvoices()
     tapCard(*sheet, 0);
     QVERIFY(!sheet->isUserExpanded(QStringLiteral("ann@shop.test")));
     QCOMPARE(model->rowCount(), 2);
+    delete sheet;
+}
+
+// The texts the breakdown list paints for one of its rows.
+QStringList rowTexts(SalesSummaryBottomSheet &sheet, int row)
+{
+    QListView *view = sheet.breakdownView();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(sheet.breakdownModel()->index(row));
+    return paintedTexts(view->viewport()->size(), [&](QPainter &p) {
+        view->itemDelegate()->paint(&p, option, sheet.breakdownModel()->index(row));
+    });
+}
+
+void TestSalesSummarySheet::namesThatAreNotTextAreNotShown_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as an invoice's number and customer, and the user's name
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestSalesSummarySheet::namesThatAreNotTextAreNotShown()
+{
+    QFETCH(QJsonValue, odd);
+    SalesSummaryInputs in = teamInputs();
+    in.users = {QJsonObject{{"email", "ann@shop.test"}, {"full_name", odd}}};
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = records(
+        {QJsonObject{{"name", odd}, {"customer", odd}, {"status", "Paid"}, {"grand_total", 2000}, {"outstanding_amount", 0}}});
+    auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), in, 1000);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tapCard(*sheet, 0);
+    QCOMPARE(sheet->breakdownModel()->rowCount(), 2);
+    const QString oddText = Json::anyText(odd);
+
+    // The card goes by the e-mail; the row prints what it prints for a missing number and customer.
+    const QStringList card = rowTexts(*sheet, 0);
+    QVERIFY2(card.contains(QStringLiteral("ann")) && card.contains(QStringLiteral("A")), qPrintable(card.join(u'|')));
+    const QStringList row = rowTexts(*sheet, 1);
+    QVERIFY2(row.contains(QStringLiteral("INV-")) && row.contains(QStringLiteral("Unknown")), qPrintable(row.join(u'|')));
+    for (const QString &t : card + row)
+        QVERIFY2(!t.contains(oddText), qPrintable(t));
+    QCOMPARE(sheet->breakdownModel()->index(1).data().toString(), QString());
     delete sheet;
 }
 

@@ -2,6 +2,7 @@
 #include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 
@@ -17,6 +18,12 @@ bool present(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     return !v.isUndefined() && !v.isNull();
+}
+
+// `full_name` when it is text (even empty); a name of another kind counts as absent.
+std::optional<QString> fullName(const QJsonObject &user)
+{
+    return ServerText::shown(user.value(QStringLiteral("full_name")), "full_name");
 }
 
 QLocale usLocale()
@@ -50,8 +57,8 @@ QString userKey(const QJsonObject &user)
 
 QString displayName(const QJsonObject &user)
 {
-    if (present(user, QStringLiteral("full_name")))
-        return Json::anyText(user.value(QStringLiteral("full_name")));
+    if (const std::optional<QString> name = fullName(user))
+        return *name;
     if (present(user, QStringLiteral("email")))
         return SalesRecords::namePart(userKey(user));
     return QStringLiteral("Unknown");
@@ -65,8 +72,8 @@ QString avatarInitial(const QString &displayName)
 
 QString detailsName(const QJsonObject &user)
 {
-    if (present(user, QStringLiteral("full_name")))
-        return Json::anyText(user.value(QStringLiteral("full_name")));
+    if (const std::optional<QString> name = fullName(user))
+        return *name;
     return SalesRecords::namePart(userKey(user));
 }
 

@@ -1,6 +1,7 @@
 #include "core/reports/SalesSummaryDocument.h"
 
 #include "core/documents/RollLayout.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 
@@ -291,10 +292,10 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
                 continue;
             QList<QStringList> rows;
             for (const SalesRecord &inv : invoices)
-                rows.append({Json::anyText(inv.value(QStringLiteral("name")), QStringLiteral("N/A")),
-                             Json::anyText(inv.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
+                rows.append({ServerText::shown(inv.value(QLatin1String("name")), "name", QStringLiteral("N/A")),
+                             ServerText::shown(inv.value(QLatin1String("customer")), "customer", QStringLiteral("Unknown")),
                              invoiceDate(inv.value(QStringLiteral("posting_date"))),
-                             Json::anyText(inv.value(QStringLiteral("status")), QStringLiteral("Unknown")),
+                             ServerText::shown(inv.value(QLatin1String("status")), "status", QStringLiteral("Unknown")),
                              SalesSummary::formatCurrency(Json::number(inv.value(QStringLiteral("grand_total"))))});
             const QString line = QStringLiteral("User: ") + SalesSummary::detailsName(user);
             const double lineH = textHeight(userFont, width, line);

@@ -3,6 +3,7 @@
 #include "core/reports/SalesSummary.h"
 
 #include "ui/style/Palette.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/style/Icons.h"
@@ -156,9 +157,9 @@ void paintInvoice(QPainter &p, const QRectF &area, const QJsonObject &invoice, b
     const double x = icon.right() + 12;
     const double w = amountBox.left() - 10 - x;
     text(p, QRectF(x, rowTop, w, 18), ShellStyle::font(13, QFont::Bold), ShellStyle::kTextDark,
-         QStringLiteral("INV-") + Json::anyText(invoice.value(QStringLiteral("name"))), Qt::AlignLeft | Qt::AlignVCenter);
+         QStringLiteral("INV-") + ServerText::shown(invoice, "name", QString()), Qt::AlignLeft | Qt::AlignVCenter);
     text(p, QRectF(x, rowTop + 19, w, 17), ShellStyle::font(12), ShellStyle::kTextMid,
-         Json::anyText(invoice.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
+         ServerText::shown(invoice, "customer", QStringLiteral("Unknown")),
          Qt::AlignLeft | Qt::AlignVCenter);
 }
 
