@@ -60,6 +60,7 @@ private Q_SLOTS:
     void ownViewWithoutInvoices();
     void teamViewEndsWithUserTable();
     void longListContinuesOnFurtherPages();
+    void voidedInvoiceIsMarkedAndLeftOut();
     void namesThatAreNotTextAreNotPrinted_data();
     void namesThatAreNotTextAreNotPrinted();
 
@@ -193,6 +194,25 @@ void TestSalesSummaryPdf::namesThatAreNotTextAreNotPrinted()
                                     QStringLiteral("N/A Unknown 05 Jan 2025 Unknown UGX 2,000")})
         QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
     QVERIFY2(!all.contains(Json::anyText(odd)), qPrintable(all));
+}
+
+void TestSalesSummaryPdf::voidedInvoiceIsMarkedAndLeftOut()
+{
+    QList<QJsonObject> invoices = list(kAnnInvoices);
+    invoices.insert(1, QJsonObject{{"name", "ACC-SINV-2026-00006"}, {"customer", "Zed Kiosk"}, {"posting_date", "2025-01-05"},
+                                   {"status", "Cancelled"}, {"grand_total", 135600}, {"outstanding_amount", 0}});
+    const QStringList lines =
+        textOf(SalesSummaryDocument(ownView(invoices), kGenerated, TestDocumentColours::make()), QStringLiteral("void.pdf"));
+    const QString all = lines.join(u'\n');
+    // The figures leave it out and say what the count holds; its row says it is not counted.
+    for (const QString &expected :
+         {QStringLiteral("UGX 1,236,067 UGX 1,001,500 UGX 234,567 3"), QStringLiteral("incl. 1 return, 1 cancelled not counted"),
+          QStringLiteral("Ann Mukasa 3 UGX 1,236,067 UGX 1,001,500 UGX 234,567 81.0%"),
+          QStringLiteral("ACC-SINV-2026-00006 Zed Kiosk 05 Jan 2025 Cancelled UGX 135,600"), QStringLiteral("(not counted)")})
+        QVERIFY2(lines.join(u' ').contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+    QCOMPARE(all.count(QStringLiteral("not counted")), 2);
+    const qsizetype row = lines.indexOf(QStringLiteral("ACC-SINV-2026-00006 Zed Kiosk 05 Jan 2025 Cancelled UGX 135,600"));
+    QVERIFY2(row >= 0 && lines.at(row + 1) == QStringLiteral("(not counted)"), qPrintable(all));
 }
 
 QTEST_MAIN(TestSalesSummaryPdf)

@@ -13,11 +13,16 @@ class TextEngine final : public QPaintEngine
 public:
     TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
 
-    QStringList texts;
+    QList<PaintedItem> items;
+    QColor pen;
 
     bool begin(QPaintDevice *) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState &) override {}
+    void updateState(const QPaintEngineState &state) override
+    {
+        if (state.state() & QPaintEngine::DirtyPen)
+            pen = state.pen().color();
+    }
     void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
     void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
     void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override {}
@@ -32,7 +37,7 @@ public:
     void drawEllipse(const QRect &) override {}
     void drawPoints(const QPointF *, int) override {}
     void drawPoints(const QPoint *, int) override {}
-    void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+    void drawTextItem(const QPointF &, const QTextItem &item) override { items.append({item.text(), item.font(), pen}); }
     Type type() const override { return QPaintEngine::User; }
 };
 
@@ -70,12 +75,20 @@ private:
 
 } // namespace
 
-QStringList paintedTexts(const QSize &size, const std::function<void(QPainter &)> &paint)
+QList<PaintedItem> paintedItems(const QSize &size, const std::function<void(QPainter &)> &paint)
 {
     TextDevice device(size);
     {
         QPainter p(&device);
         paint(p);
     }
-    return device.engine.texts;
+    return device.engine.items;
+}
+
+QStringList paintedTexts(const QSize &size, const std::function<void(QPainter &)> &paint)
+{
+    QStringList out;
+    for (const PaintedItem &item : paintedItems(size, paint))
+        out << item.text;
+    return out;
 }

@@ -532,6 +532,10 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
+    // Still a card of the list, counted apart: the header and the chip "All" agree.
+    QTRY_COMPARE(env.wide()->contentLine()->text(), QStringLiteral("1 invoice, 1 cancelled, 1 payment"));
+    QCOMPARE(env.ws().summaryInvoiceCount(), 1);
+    QVERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
 
     // The voided invoice reads as such, in the cancelled grey without a paid
     // bar, and offers no void, payment or return.

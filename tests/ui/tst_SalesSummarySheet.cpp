@@ -8,6 +8,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/reports/SalesSummarySheet.h"
+#include "ui/style/Palette.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -116,6 +117,7 @@ private Q_SLOTS:
     void figuresAndInsights();
     void noUsers();
     void cardsOpenToListInvoices();
+    void voidedInvoiceIsMarkedAndLeftOut();
     void namesThatAreNotTextAreNotShown_data();
     void namesThatAreNotTextAreNotShown();
     void printShowsProgressAndWritesOnePage();
@@ -186,6 +188,7 @@ void TestSalesSummarySheet::figuresAndInsights()
     QCOMPARE(value(&sheet, QStringLiteral("TotalPaidTile")), QStringLiteral("UGX 59,500"));
     QCOMPARE(value(&sheet, QStringLiteral("TotalCreditTile")), QStringLiteral("UGX 10,000"));
     QCOMPARE(value(&sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
+    QCOMPARE(value(&sheet, QStringLiteral("InvoicesNote")), QStringLiteral("incl. 1 return"));
     QCOMPARE(value(&sheet, QStringLiteral("PeriodDays")), QStringLiteral("7 days"));
     QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 9,929"));
     QCOMPARE(value(&sheet, QStringLiteral("AvgInvoicesPerDay")), QStringLiteral("0.4"));
@@ -236,16 +239,63 @@ void TestSalesSummarySheet::cardsOpenToListInvoices()
     delete sheet;
 }
 
-// The texts the breakdown list paints for one of its rows.
-QStringList rowTexts(SalesSummaryBottomSheet &sheet, int row)
+// What the breakdown list paints as text for one of its rows.
+QList<PaintedItem> rowItems(SalesSummaryBottomSheet &sheet, int row)
 {
     QListView *view = sheet.breakdownView();
     QStyleOptionViewItem option;
     option.initFrom(view->viewport());
     option.rect = view->visualRect(sheet.breakdownModel()->index(row));
-    return paintedTexts(view->viewport()->size(), [&](QPainter &p) {
+    return paintedItems(view->viewport()->size(), [&](QPainter &p) {
         view->itemDelegate()->paint(&p, option, sheet.breakdownModel()->index(row));
     });
+}
+
+QStringList rowTexts(SalesSummaryBottomSheet &sheet, int row)
+{
+    QStringList out;
+    for (const PaintedItem &item : rowItems(sheet, row))
+        out << item.text;
+    return out;
+}
+
+void TestSalesSummarySheet::voidedInvoiceIsMarkedAndLeftOut()
+{
+    SalesSummaryInputs in = teamInputs();
+    in.invoicesByUser[QStringLiteral("ann@shop.test")].append(SalesRecord(QJsonObject{
+        {"name", "SINV-0004"}, {"customer", "Zed Kiosk"}, {"status", "Cancelled"}, {"grand_total", 135600},
+        {"outstanding_amount", 0}}));
+    auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), in, 1000);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The figures leave it out and say so.
+    QCOMPARE(value(sheet, QStringLiteral("TotalSalesTile")), QStringLiteral("UGX 69,500"));
+    QCOMPARE(value(sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
+    QCOMPARE(value(sheet, QStringLiteral("InvoicesNote")), QStringLiteral("incl. 1 return, 1 cancelled not counted"));
+    QVERIFY(sheet->findChild<QLabel *>(QStringLiteral("InvoicesNote"))->isVisible());
+    QCOMPARE(rowTexts(*sheet, 0).filter(QStringLiteral(" inv")), QStringList{QStringLiteral("3 inv")});
+
+    // Its row is listed with its status, its amount struck through and in no paid green.
+    tapCard(*sheet, 0);
+    QCOMPARE(sheet->breakdownModel()->rowCount(), 6);
+    const QList<PaintedItem> row = rowItems(*sheet, 4);
+    const auto find = [&row](const QString &text) {
+        for (const PaintedItem &item : row)
+            if (item.text == text)
+                return item;
+        return PaintedItem{};
+    };
+    QCOMPARE(find(QStringLiteral("INV-SINV-0004")).text, QStringLiteral("INV-SINV-0004"));
+    const PaintedItem amount = find(QStringLiteral("UGX 135,600"));
+    QVERIFY(amount.font.strikeOut());
+    QVERIFY(amount.colour != QColor::fromRgba(Palette::green));
+    QCOMPARE(find(QStringLiteral("Cancelled")).colour, amount.colour);
+    // A counted sale's amount is not struck through.
+    bool counted = false;
+    for (const PaintedItem &item : rowItems(*sheet, 1))
+        counted = counted || (item.text == QStringLiteral("UGX 60,000") && !item.font.strikeOut());
+    QVERIFY(counted);
+    delete sheet;
 }
 
 void TestSalesSummarySheet::namesThatAreNotTextAreNotShown_data()
