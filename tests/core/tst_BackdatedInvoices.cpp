@@ -67,6 +67,7 @@ private Q_SLOTS:
     void userTileFigures();
     void cards_data();
     void cards();
+    void cardNamesThatAreNotTextReadAsMissing();
 
     void fetchSendsTheReportRequest();
     void keepsTheAnswersUserOrder();
@@ -299,6 +300,15 @@ void TestBackdatedInvoices::cards()
         QCOMPARE(c.firstItems.first().amount, QStringLiteral("UGX 200"));
         QCOMPARE(c.firstItems.at(1).amount, QStringLiteral("UGX 0"));
     }
+}
+
+void TestBackdatedInvoices::cardNamesThatAreNotTextReadAsMissing()
+{
+    const BackdatedCard c = Backdated::card(obj(R"({"name":-1,"customer":["Kato Traders"],"grand_total":1000,
+        "items":[{"item_code":"SUGAR","item_name":135600,"qty":1,"rate":1000}]})"));
+    QCOMPARE(c.name, QString());
+    QCOMPARE(c.customer, QStringLiteral("Unknown"));
+    QCOMPARE(c.firstItems.first().name, QStringLiteral("SUGAR"));
 }
 
 void TestBackdatedInvoices::fetchSendsTheReportRequest()

@@ -224,6 +224,9 @@ void TestInvoiceFigures::taxRows_data()
     QTest::newRow("rate texts differ in writing")
         << obj(R"({"goodsDetails":[{"taxRate":"0.18","total":1,"tax":1},{"taxRate":"0.180","total":1,"tax":1}]})")
         << "0.18:1:2:1:Standard;0.18:1:2:1:Standard";
+    QTest::newRow("a category name that is not text reads as missing")
+        << obj(R"({"goodsDetails":[{"taxRate":"0.18","total":1,"tax":1,"goodsCategoryName":-1}]})")
+        << "0.18:1:2:1:Standard";
     QTest::newRow("taxDetails list as given")
         << obj(R"({"taxDetails":[{"taxCategory":"A","taxRate":"0.18","taxAmount":"18","grossAmount":118,"netAmount":100}],
                    "goodsDetails":[{"taxRate":"0","total":5}]})")

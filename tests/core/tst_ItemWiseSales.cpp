@@ -85,6 +85,7 @@ private Q_SLOTS:
     void failures();
     void cancellingQuantitiesGiveAFiniteRate();
     void unitsAreNeverAdded();
+    void namesThatAreNotTextReadAsMissing();
     void displayNames_data();
     void displayNames();
     void userFilter();
@@ -242,6 +243,19 @@ void TestItemWiseSales::unitsAreNeverAdded()
     report.toggleExpandItem(rows.at(1));
     QVERIFY(report.isExpanded(rows.at(1)));
     QVERIFY(!report.isExpanded(rows.at(0)));
+}
+
+void TestItemWiseSales::namesThatAreNotTextReadAsMissing()
+{
+    // An item's name and unit sent as numbers or lists are no name and no unit.
+    QJsonObject odd = line("EGG", 2, 500, 1000);
+    odd.insert(QStringLiteral("item_name"), -1);
+    odd.insert(QStringLiteral("uom"), QJsonArray{QStringLiteral("Dozen")});
+    odd.insert(QStringLiteral("stock_uom"), 12);
+    ItemwiseReport report(kStart, kEnd, {invoice("a@x", "2026-03-02", QJsonArray{odd})}, false, std::nullopt);
+    QCOMPARE(report.allRows().size(), 1);
+    QCOMPARE(report.allRows().first().itemName, QStringLiteral("EGG"));
+    QCOMPARE(report.allRows().first().uom, QStringLiteral("Nos"));
 }
 
 void TestItemWiseSales::displayNames_data()

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void keptToastsOutlastStartUpSteps_data();
     void keptToastsOutlastStartUpSteps();
     void stepsOfOneWorkShareAToast();
+    void repeatedKeptToastIsToldAgain_data();
+    void repeatedKeptToastIsToldAgain();
     void defaultsAreAFourSecondError();
     void countsDownAndExpires();
     void zeroDurationGoesAtFirstTick();
@@ -164,6 +166,49 @@ void TestNotificationQueue::stepsOfOneWorkShareAToast()
     const quint64 sync = m_queue->show(QStringLiteral("Syncing pending transactions..."), progressOf(QStringLiteral("sync")));
     QVERIFY(sync != next);
     QCOMPARE(m_queue->find(next)->message, QStringLiteral("Loaded 500/1,000 items"));
+}
+
+void TestNotificationQueue::repeatedKeptToastIsToldAgain_data()
+{
+    QTest::addColumn<bool>("pinned");
+    QTest::addColumn<bool>("paused");
+    QTest::newRow("counting failure") << false << false;
+    QTest::newRow("failure under the pointer") << false << true;
+    QTest::newRow("pinned failure") << true << false;
+}
+
+void TestNotificationQueue::repeatedKeptToastIsToldAgain()
+{
+    QFETCH(bool, pinned);
+    QFETCH(bool, paused);
+    Notifier::Options failed;
+    failed.work = QStringLiteral("sync");
+    failed.durationMs = 4000;
+    const quint64 failure = m_queue->show(QStringLiteral("Network error"), failed);
+    if (pinned)
+        QVERIFY(m_queue->togglePin(failure));
+    m_queue->show(QStringLiteral("Saved"), 8000, false);
+    elapse(3900ms);
+    if (paused)
+        m_queue->pause(failure);
+    QSignalSpy changed(m_queue.get(), &NotificationQueue::listChanged);
+
+    // The same failure again, just before the first telling would go: one
+    // toast, on top, with its whole time again.
+    QCOMPARE(m_queue->show(QStringLiteral("Network error"), failed), failure);
+    QCOMPARE(messages(), (QStringList{"Network error", "Saved"}));
+    QVERIFY(changed.count() >= 1);
+    const NotificationItem *n = m_queue->find(failure);
+    QCOMPARE(n->isSticky, pinned);
+    QCOMPARE(n->isPaused, paused);
+    QCOMPARE(n->isRunning, !pinned && !paused);
+    QCOMPARE(n->progress, 1.0);
+    if (paused)
+        m_queue->resume(failure);
+    elapse(3900ms);
+    QVERIFY(m_queue->find(failure));
+    elapse(200ms);
+    QCOMPARE(m_queue->find(failure) != nullptr, pinned);
 }
 
 void TestNotificationQueue::defaultsAreAFourSecondError()

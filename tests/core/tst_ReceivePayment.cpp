@@ -288,6 +288,9 @@ void TestReceivePayment::paymentModeAnswers_data()
         << "Cash" << QString();
     QTest::newRow("first without cash") << 200 << QByteArray(R"({"message":[{"name":"Cheque"},{"x":1}]})")
                                         << QStringList{"Cheque", ""} << "Cheque" << QString();
+    QTest::newRow("a name that is not text reads as missing")
+        << 200 << QByteArray(R"({"message":[{"name":-1},{"name":["Cash"]},{"name":"Cheque"}]})")
+        << QStringList{"", "", "Cheque"} << "" << QString();
     QTest::newRow("empty list") << 200 << QByteArray(R"({"message":[]})") << QStringList() << "-" << QString();
     QTest::newRow("not a list keeps") << 200 << QByteArray(R"({"message":{}})") << QStringList{"Old"} << "Old" << QString();
     QTest::newRow("417 no fallback") << 417 << QByteArray("{}") << QStringList() << "Old"

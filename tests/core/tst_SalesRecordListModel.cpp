@@ -98,6 +98,17 @@ void TestSalesRecordListModel::headerCounts()
     };
     QCOMPARE(SalesRecordListModel::headerInvoiceCount(invoices), 1);
     QCOMPARE(SalesRecordListModel::headerPaymentCount(invoices, payments), 3);
+    QCOMPARE(SalesRecordListModel::headerLine(invoices, payments), QStringLiteral("1 invoice, 3 payments"));
+
+    // A voided sale is listed but counted apart, as the status chips leave it out.
+    SalesRecord voided = invoice("S2", 7000);
+    voided.insert(QStringLiteral("status"), QStringLiteral("Cancelled"));
+    SalesRecord spelt = invoice("S3", 7000);
+    spelt.insert(QStringLiteral("status"), QStringLiteral("canceled"));
+    const SalesRecordList withVoids = invoices + SalesRecordList{voided, spelt};
+    QCOMPARE(SalesRecordListModel::headerInvoiceCount(withVoids), 1);
+    QCOMPARE(SalesRecordListModel::headerCancelledCount(withVoids), 2);
+    QCOMPARE(SalesRecordListModel::headerLine(withVoids, payments), QStringLiteral("1 invoice, 2 cancelled, 3 payments"));
     QCOMPARE(names(SalesRecordListModel::ownEntries(invoices, payments, {}, kNow)), (QStringList{"S1", "P3", "P5"}));
 }
 

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void names();
     void avatarInitial();
     void handedOverUsers();
+    void invoicesNote_data();
+    void invoicesNote();
     void invoiceTone_data();
     void invoiceTone();
     void panelSizes();
@@ -235,6 +237,34 @@ void TestSalesSummary::handedOverUsers()
     QCOMPARE(SalesSummary::displayName(maps.first()), s.fullName);
 }
 
+void TestSalesSummary::invoicesNote_data()
+{
+    QTest::addColumn<QString>("invoices");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("sales only") << R"([{"grand_total": 10}, {"grand_total": 20}])" << 2 << QString();
+    QTest::newRow("a return") << R"([{"grand_total": 10}, {"grand_total": -5, "return_against": "S1"}])" << 2
+                              << "incl. 1 return";
+    QTest::newRow("two returns and a void")
+        << R"([{"grand_total": 10}, {"grand_total": -5}, {"grand_total": -1, "return_against": "S1"},
+               {"grand_total": 900, "status": "Cancelled"}])"
+        << 3 << "incl. 2 returns, 1 cancelled not counted";
+    QTest::newRow("voids only") << R"([{"grand_total": 900, "status": "Cancelled"}, {"grand_total": 9, "status": "canceled"}])"
+                                << 0 << "2 cancelled not counted";
+}
+
+void TestSalesSummary::invoicesNote()
+{
+    QFETCH(QString, invoices);
+    SalesRecordsByUser byUser;
+    byUser[QStringLiteral("ann@shop.test")] = records(list(invoices.toUtf8().constData()));
+    byUser[QStringLiteral("gone@shop.test")] = records(list(R"([{"grand_total": -1}, {"status": "Cancelled"}])"));
+    const QList<QJsonObject> users{obj(R"({"email": "ann@shop.test"})")};
+    // The count less its returns is the number of sales that stand.
+    QTEST(SalesSummary::calculateOverallTotals(users, byUser).totalInvoices, "count");
+    QTEST(SalesSummary::invoicesNote(SalesSummary::invoiceMix(users, byUser)), "note");
+}
+
 void TestSalesSummary::invoiceTone_data()
 {
     QTest::addColumn<QString>("invoice");
@@ -249,6 +279,10 @@ void TestSalesSummary::invoiceTone_data()
     QTest::newRow("null return against") << R"({"grand_total": 10, "return_against": null, "status": "Paid"})"
                                          << int(T::Paid);
     QTest::newRow("empty return against") << R"({"grand_total": 10, "return_against": ""})" << int(T::Other);
+    QTest::newRow("voided") << R"({"grand_total": 10, "status": "Cancelled"})" << int(T::Cancelled);
+    QTest::newRow("voided, other spelling") << R"({"grand_total": 10, "status": "CANCELED"})" << int(T::Cancelled);
+    QTest::newRow("voided return") << R"({"grand_total": -10, "return_against": "SINV-9", "status": "Cancelled"})"
+                                   << int(T::Cancelled);
 }
 
 void TestSalesSummary::invoiceTone()

@@ -1,8 +1,10 @@
 #include "core/reports/SalesSummaryDocument.h"
+#include "core/format/Json.h"
 
 #include "PdfTools.h"
 #include "TestDocumentColours.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -58,6 +60,9 @@ private Q_SLOTS:
     void ownViewWithoutInvoices();
     void teamViewEndsWithUserTable();
     void longListContinuesOnFurtherPages();
+    void voidedInvoiceIsMarkedAndLeftOut();
+    void namesThatAreNotTextAreNotPrinted_data();
+    void namesThatAreNotTextAreNotPrinted();
 
 private:
     // Writes the document; pdftotext's lines (blanks collapsed), the page count and size.
@@ -163,6 +168,51 @@ void TestSalesSummaryPdf::longListContinuesOnFurtherPages()
     QCOMPARE(lines.last(), QStringLiteral("Page %1 of %1").arg(pages));
     QCOMPARE(all.count(QStringLiteral("Invoice No Customer Date Status Amount")), pages);
     QVERIFY(!all.contains(QStringLiteral("could not be shown")));
+}
+
+void TestSalesSummaryPdf::namesThatAreNotTextAreNotPrinted_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as an invoice's number, customer and status, and the user's name
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("whole number") << QJsonValue(135600);
+    QTest::newRow("flag") << QJsonValue(true);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestSalesSummaryPdf::namesThatAreNotTextAreNotPrinted()
+{
+    QFETCH(QJsonValue, odd);
+    QJsonObject invoice{{"posting_date", "2025-01-05"}, {"grand_total", 2000}, {"outstanding_amount", 0}};
+    for (const char *key : {"name", "customer", "status"})
+        invoice.insert(QLatin1String(key), odd);
+    SalesSummaryInputs in = ownView({invoice});
+    in.users.first().insert(QStringLiteral("full_name"), odd);
+    const QStringList lines = textOf(SalesSummaryDocument(in, kGenerated, TestDocumentColours::make()), QStringLiteral("odd.pdf"));
+    const QString all = lines.join(u'\n');
+    // Each prints what it prints when it is missing: the name falls back on the e-mail.
+    for (const QString &expected : {QStringLiteral("ann 1 UGX 2,000 UGX 2,000 UGX 0 100.0%"), QStringLiteral("User: ann"),
+                                    QStringLiteral("N/A Unknown 05 Jan 2025 Unknown UGX 2,000")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+    QVERIFY2(!all.contains(Json::anyText(odd)), qPrintable(all));
+}
+
+void TestSalesSummaryPdf::voidedInvoiceIsMarkedAndLeftOut()
+{
+    QList<QJsonObject> invoices = list(kAnnInvoices);
+    invoices.insert(1, QJsonObject{{"name", "ACC-SINV-2026-00006"}, {"customer", "Zed Kiosk"}, {"posting_date", "2025-01-05"},
+                                   {"status", "Cancelled"}, {"grand_total", 135600}, {"outstanding_amount", 0}});
+    const QStringList lines =
+        textOf(SalesSummaryDocument(ownView(invoices), kGenerated, TestDocumentColours::make()), QStringLiteral("void.pdf"));
+    const QString all = lines.join(u'\n');
+    // The figures leave it out and say what the count holds; its row says it is not counted.
+    for (const QString &expected :
+         {QStringLiteral("UGX 1,236,067 UGX 1,001,500 UGX 234,567 3"), QStringLiteral("incl. 1 return, 1 cancelled not counted"),
+          QStringLiteral("Ann Mukasa 3 UGX 1,236,067 UGX 1,001,500 UGX 234,567 81.0%"),
+          QStringLiteral("ACC-SINV-2026-00006 Zed Kiosk 05 Jan 2025 Cancelled UGX 135,600"), QStringLiteral("(not counted)")})
+        QVERIFY2(lines.join(u' ').contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+    QCOMPARE(all.count(QStringLiteral("not counted")), 2);
+    const qsizetype row = lines.indexOf(QStringLiteral("ACC-SINV-2026-00006 Zed Kiosk 05 Jan 2025 Cancelled UGX 135,600"));
+    QVERIFY2(row >= 0 && lines.at(row + 1) == QStringLiteral("(not counted)"), qPrintable(all));
 }
 
 QTEST_MAIN(TestSalesSummaryPdf)

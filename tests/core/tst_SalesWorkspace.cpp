@@ -363,6 +363,9 @@ void TestSalesWorkspace::paymentModes_data()
     QTest::newRow("names in server order, empty ones dropped")
         << 200 << QByteArray(R"({"message":[{"name":"Visa"},{"name":""},{"mode":"x"},{"name":"Cash"}]})")
         << QStringList{"Visa", "Cash"};
+    QTest::newRow("names that are not text are dropped")
+        << 200 << QByteArray(R"({"message":[{"name":-1},{"name":["Cash"]},{"name":true},{"name":"Visa"}]})")
+        << QStringList{"Visa"};
     QTest::newRow("not a list: unchanged") << 200 << QByteArray(R"({"message":{"name":"Cash"}})") << QStringList{};
     QTest::newRow("other status: the fallback") << 417 << QByteArray("{}")
                                                << QStringList{"Cash", "Mobile Money", "Bank Transfer"};

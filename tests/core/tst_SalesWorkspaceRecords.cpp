@@ -223,6 +223,11 @@ void TestSalesWorkspaceRecords::attribution_data()
         << R"({"invoices":{"a@x":[]}})"
         << R"([{"email":"a@x","total_excess_cash":2500,"net_balance":2500}])";
 
+    QTest::newRow("a full name that is not text: the name part of the key")
+        << R"({"a@x":{"full_name":-1,"total_sales":100,"sales":[{"name":"S1","grand_total":100}]}})" << "{}" << "{}"
+        << R"({"invoices":{"a@x":["S1"]}})"
+        << R"([{"email":"a@x","full_name":"a","total_sales":100}])";
+
     QTest::newRow("excess cash of a user absent from the report")
         << R"({"a@x":{"total_sales":100,"sales":[{"name":"S1","grand_total":100}]}})" << "{}" << R"({"e@x":900})"
         << R"({"invoices":{"a@x":["S1"]}})"
@@ -505,6 +510,11 @@ void TestSalesWorkspaceRecords::excessCash_data()
                                                             << "a@x" << false << "{}" << "{}" << 0 << 0;
     QTest::newRow("neither groups nor user: empty result") << R"({"success":true,"total_records":0})" << "" << true << "{}"
                                                            << "{}" << 0 << 0;
+    // An entry whose number is not text has none: it is listed but summed by no cost centre.
+    QTest::newRow("numbers as names are left out")
+        << R"({"success":true,"total_records":1,"groups":[{"user":"a@x","total_excess_cash":5,"entries":[
+               {"name":-1,"owner":7,"amount":5,"accounts":[{"cost_center":"Main"}]}]}]})"
+        << "" << true << R"({"a@x":5})" << "{}" << 1 << 1;
     QTest::newRow("not a success") << R"({"success":false,"groups":[]})" << "" << false << "{}" << "{}" << 0 << 0;
     QTest::newRow("record count that is not a whole number") << R"({"success":true,"total_records":"3","groups":[]})" << ""
                                                               << false << "{}" << "{}" << 0 << 0;
@@ -533,6 +543,9 @@ void TestSalesWorkspaceRecords::excessCash()
         QVERIFY(e.value(QLatin1String("amount")).isDouble());
         QVERIFY(e.value(QLatin1String("accounts")).isArray());
         QVERIFY(!e.value(QLatin1String("user")).toString().isEmpty());
+        QVERIFY(e.value(QLatin1String("name")).isString() && e.value(QLatin1String("owner")).isString());
+        QVERIFY(e.value(QLatin1String("name")).toString() != QLatin1String("-1"));
+        QVERIFY(e.value(QLatin1String("owner")).toString() != QLatin1String("7"));
     }
     if (entries == 4)
         QCOMPARE(result->entries.at(2).value(QLatin1String("cost_center")).toString(), QStringLiteral("Unknown"));

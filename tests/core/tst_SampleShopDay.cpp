@@ -1,4 +1,6 @@
 #include "ApiTestEnv.h"
+#include "PdfTools.h"
+#include "TestDocumentColours.h"
 #include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
 #include "SampleCompany.h"
@@ -30,8 +32,10 @@
 #include "core/purchasing/SupplierStatement.h"
 #include "core/reports/ItemwiseSales.h"
 #include "core/reports/SalesSummary.h"
+#include "core/reports/SalesSummaryDocument.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecordActions.h"
+#include "core/sales/SalesRecordListModel.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/SalesWorkspaceApi.h"
 #include "core/sales/TeamRules.h"
@@ -43,6 +47,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <qcorotask.h>
@@ -64,6 +70,7 @@ private Q_SLOTS:
     void supplierPaymentsMoveEveryBalance();
     void voidPutsStockBackAndLeavesTheTotals();
     void tillSalesKeepTheirTax();
+    void voidedSaleIsMarkedAndTheCountsSayWhatTheyCount();
     void everyAccountSellsUnderItsOwnCostCentre_data();
     void everyAccountSellsUnderItsOwnCostCentre();
     void requestsAndTransfersNameCatalogueItems();
@@ -766,6 +773,75 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     }
 }
 
+void TestSampleShopDay::voidedSaleIsMarkedAndTheCountsSayWhatTheyCount()
+{
+    Env env;
+    const QList<ItemRecord> shelf = env.shelf(1);
+    QCOMPARE(shelf.size(), 1);
+    const ItemRecord &a = shelf.first();
+    const double rate = a.uomDetails.first().price;
+    // Four cash sales; one item of the first comes back; the last is voided.
+    QStringList sold;
+    for (int i = 0; i < 4; ++i)
+        sold << env.sell(kWalkIn, {{a, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}});
+    QVERIFY(!sold.contains(QString()));
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sold.at(0), QJsonArray{QJsonObject{{"item_code", a.itemCode}, {"qty", 1}, {"rate", rate}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+    QVERIFY(!QCoro::waitFor(env.actions->cancelInvoice(sold.at(3))));
+
+    QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("User"), QString()}));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QCOMPARE(env.ws->filteredInvoices().size(), 5); // the four sales and the return
+
+    // The list's header and the status chip "All" count the three sales that stand;
+    // the header names the voided one the list shows beside them.
+    QCOMPARE(env.ws->summaryInvoiceCount(), 3);
+    QCOMPARE(SalesRecordListModel::headerInvoiceCount(env.ws->filteredInvoices()), 3);
+    QVERIFY2(SalesRecordListModel::headerLine(env.ws->filteredInvoices(), env.ws->filteredPayments())
+                 .startsWith(QStringLiteral("3 invoices, 1 cancelled, ")),
+             qPrintable(SalesRecordListModel::headerLine(env.ws->filteredInvoices(), env.ws->filteredPayments())));
+
+    // The sales summary, as the export hands it over: its count holds the
+    // return, leaves the void out, and says both.
+    SalesSummaryInputs in;
+    in.startDate = env.ws->fromDate();
+    in.endDate = env.ws->toDate();
+    in.users = {SalesSummary::ownViewUser(env.ws->userEmail(), env.ws->userFullName())};
+    in.invoicesByUser[SalesSummary::userKey(in.users.first())] = env.ws->filteredInvoices();
+    const SalesSummaryOverallTotals totals = SalesSummary::calculateOverallTotals(in.users, in.invoicesByUser);
+    const SalesSummaryInvoiceMix mix = SalesSummary::invoiceMix(in.users, in.invoicesByUser);
+    QCOMPARE(totals.totalInvoices, 4);
+    QCOMPARE(mix, (SalesSummaryInvoiceMix{1, 1}));
+    QCOMPARE(totals.totalInvoices - mix.returns, env.ws->summaryInvoiceCount());
+    QCOMPARE(SalesSummary::invoicesNote(mix), QStringLiteral("incl. 1 return, 1 cancelled not counted"));
+    const UserSummary *me = env.ws->userSummaryByEmail(kDemo);
+    QVERIFY(me);
+    QCOMPARE(totals.totalSales, me->totalSales - me->totalReturns);
+
+    // Its page marks the voided sale among the rows that add up to the total.
+    if (!PdfTools::available())
+        QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
+    QTemporaryDir dir;
+    const QStringList lines = PdfTools::writeAndRead(
+        dir.filePath(QStringLiteral("summary.pdf")),
+        SalesSummaryDocument(in, env.clock.now(), TestDocumentColours::make()).toPdf());
+    const QString all = lines.join(u'\n');
+    QVERIFY2(lines.join(u' ').contains(QStringLiteral("UGX 0 4 incl. 1 return, 1 cancelled not counted")), qPrintable(all));
+    // Under the voided sale's amount, and under no other (the cells of a row may wrap).
+    const QStringList marked = lines.filter(QStringLiteral("counted)"));
+    QVERIFY2(marked.size() == 1, qPrintable(all));
+    const qsizetype mark = lines.indexOf(marked.first());
+    for (const QString &name : sold) {
+        const qsizetype at = lines.indexOf(QRegularExpression(QRegularExpression::escape(name) + QStringLiteral(" .*")));
+        qsizetype next = at + 1;
+        while (next < lines.size() && !lines.at(next).startsWith(QStringLiteral("ACC-")) && !lines.at(next).startsWith(QStringLiteral("Page ")))
+            ++next;
+        QVERIFY2(at >= 0, qPrintable(name + u'\n' + all));
+        QCOMPARE(mark >= at && mark < next, name == sold.at(3));
+    }
+}
+
 void TestSampleShopDay::eachRoleSignsIn_data()
 {
     QTest::addColumn<int>("account");
@@ -1129,5 +1205,5 @@ void TestSampleShopDay::pendingRequestsFallAfterApproveAndStop()
     QCOMPARE(inventoryCount(), pending - 2);
 }
 
-QTEST_GUILESS_MAIN(TestSampleShopDay)
+QTEST_MAIN(TestSampleShopDay)
 #include "tst_SampleShopDay.moc"

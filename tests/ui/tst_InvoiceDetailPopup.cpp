@@ -2,6 +2,7 @@
 #include "AppTestEnv.h"
 #include "core/AppContext.h"
 #include "RecordingNotifier.h"
+#include "core/format/Json.h"
 #include "ui/app/MainWindow.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 
@@ -164,6 +165,8 @@ private Q_SLOTS:
 
     void showsFiguresItemsReturnsAndPayments();
     void refundDueReplacesOutstanding();
+    void textsOfAnotherKindAreNotShown_data();
+    void textsOfAnotherKindAreNotShown();
     void actionsFollowOwnerAndStatus_data();
     void actionsFollowOwnerAndStatus();
     void fiscalData();
@@ -260,6 +263,42 @@ void TestInvoiceDetailPopup::showsFiguresItemsReturnsAndPayments()
     for (const QWidget *line : popup->findChildren<QWidget *>(QStringLiteral("PaymentLine")))
         tones << line->property("tone").toString();
     QCOMPARE(tones, QStringList({"green", "red", "navy"}));
+}
+
+void TestInvoiceDetailPopup::textsOfAnotherKindAreNotShown_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as every name of the invoice, its lines, returns and payments
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestInvoiceDetailPopup::textsOfAnotherKindAreNotShown()
+{
+    QFETCH(QJsonValue, odd);
+    Opener opener;
+    QJsonObject invoice = sampleInvoice();
+    for (const char *key : {"name", "customer", "status", "owner"})
+        invoice.insert(QLatin1String(key), odd);
+    invoice.insert(QStringLiteral("items"),
+                   QJsonArray{QJsonObject{{"item_name", odd}, {"uom", odd}, {"qty", 1}, {"rate", 500}, {"amount", 500}}});
+    invoice.insert(QStringLiteral("payment_entries"), QJsonArray{QJsonObject{{"mode_of_payment", odd}, {"paid_amount", 500}}});
+    InvoiceDetailPopup *popup = open(invoice, opener, {QJsonObject{{"name", odd}, {"grand_total", -100}}});
+    QVERIFY(popup);
+    const QString oddText = Json::anyText(odd);
+
+    // Each shows what it shows when it is missing.
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("InvoiceTitle"))->text(), QStringLiteral("#"));
+    QCOMPARE(info(popup, QStringLiteral("Invoice #")), QStringLiteral("N/A"));
+    QCOMPARE(info(popup, QStringLiteral("Status")), QStringLiteral("N/A"));
+    QCOMPARE(info(popup, QStringLiteral("Customer")), QStringLiteral("N/A"));
+    const QStringList texts = labelTexts(popup);
+    for (const char *expected : {"UNKNOWN", "Unknown Customer", "System", "Return", "Cash"})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+    const QAbstractItemModel *items = popup->findChild<QTableView *>(QStringLiteral("InvoiceItems"))->model();
+    QCOMPARE(items->index(0, 1).data().toString(), QStringLiteral("Unknown"));
+    QCOMPARE(items->index(0, 3).data().toString(), QStringLiteral("PCS"));
+    for (const QString &t : texts)
+        QVERIFY2(!t.contains(oddText), qPrintable(t));
 }
 
 void TestInvoiceDetailPopup::refundDueReplacesOutstanding()

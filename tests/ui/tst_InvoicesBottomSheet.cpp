@@ -1,4 +1,6 @@
 #include "TestDisplays.h"
+#include "PaintedText.h"
+#include "core/format/Json.h"
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void teamSaleCardsReadWhole();
     void ownCardsReadWhole_data();
     void ownCardsReadWhole();
+    void recordTextsOfAnotherKindAreNotShown_data();
+    void recordTextsOfAnotherKindAreNotShown();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -166,6 +170,60 @@ void TestInvoicesBottomSheet::opensAndListsOwnRecords()
     QVERIFY(!view->grab().isNull());
     const QRect first = view->visualRect(view->model()->index(0, 0));
     QCOMPARE(first.height(), 104);
+}
+
+void TestInvoicesBottomSheet::recordTextsOfAnotherKindAreNotShown_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as the names of a sale, a payment and an excess-cash entry
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestInvoicesBottomSheet::recordTextsOfAnotherKindAreNotShown()
+{
+    QFETCH(QJsonValue, odd);
+    Env env;
+    const QString demo = QString::fromLatin1(SampleBackend::kDemoUser);
+    const QString today = env.clock.today().toString(Qt::ISODate);
+    SampleSalesRecordsState &records = sampleSalesRecords(*env.backend);
+    SampleSalesRecordsState::UserEntry &mine = records.users[demo];
+    mine.sales = {QJsonObject{{"name", odd}, {"customer", odd}, {"owner", demo}, {"posting_date", today},
+                              {"creation", today + QStringLiteral(" 09:30:00")}, {"grand_total", 7000},
+                              {"paid_amount", 0}, {"outstanding_amount", 7000}, {"is_return", 0}, {"status", "Unpaid"}}};
+    mine.payments = {QJsonObject{{"name", odd}, {"party", odd}, {"mode_of_payment", odd}, {"posting_date", today},
+                                 {"paid_amount", 3000}, {"payment_type", "Receive"}}};
+    QJsonObject journal = records.excessCash.first();
+    journal.insert(QStringLiteral("name"), odd);
+    journal.insert(QStringLiteral("owner"), odd);
+    records.excessCash = {journal};
+    QVERIFY(env.settle());
+    QListView *view = env.wide()->ownList()->view();
+    QTRY_COMPARE(view->model()->rowCount(), 3);
+    const QString oddText = Json::anyText(odd);
+
+    // Each card shows what it shows for a missing name.
+    QStringList texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(view->viewport());
+        option.rect = view->visualRect(view->model()->index(row, 0));
+        texts += paintedTexts(view->viewport()->size(), [&](QPainter &p) {
+            view->itemDelegate()->paint(&p, option, view->model()->index(row, 0));
+        });
+    }
+    for (const char *expected : {"Unknown Customer", "Payment", "Unknown", "Cash", "Posted by: "})
+        QVERIFY2(texts.contains(QString::fromUtf8(expected)), qPrintable(QString::fromUtf8(expected) + u'\n' + texts.join(u'|')));
+    for (const QString &t : texts)
+        QVERIFY2(!t.contains(oddText), qPrintable(t));
+
+    // So does the sale's card in a user's card of the team view.
+    TeamRow sale;
+    sale.kind = TeamRow::Kind::SaleCard;
+    sale.level = 2;
+    sale.record = env.ws().filteredInvoices().first();
+    const TeamDelegate::RecordLayout l = TeamDelegate::recordLayout(sale, QRect(0, 0, 700, 90), env.clock.now());
+    QCOMPARE(l.title, QString());
+    QCOMPARE(l.subtitle, QString());
 }
 
 void TestInvoicesBottomSheet::searchNarrowsTheList()
@@ -474,6 +532,10 @@ void TestInvoicesBottomSheet::voidFromDetailPostsAndReloads()
         if (r.value("name").toString() == QStringLiteral("ACC-SINV-2026-10002"))
             cancelled = r.value("status").toString() == QStringLiteral("Cancelled");
     QVERIFY(cancelled);
+    // Still a card of the list, counted apart: the header and the chip "All" agree.
+    QTRY_COMPARE(env.wide()->contentLine()->text(), QStringLiteral("1 invoice, 1 cancelled, 1 payment"));
+    QCOMPARE(env.ws().summaryInvoiceCount(), 1);
+    QVERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
 
     // The voided invoice reads as such, in the cancelled grey without a paid
     // bar, and offers no void, payment or return.

@@ -1,12 +1,16 @@
 #include "AppTestEnv.h"
+#include "PaintedText.h"
 #include "PdfTools.h"
+#include "core/format/Json.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/reports/SalesSummarySheet.h"
+#include "ui/style/Palette.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListView>
@@ -113,6 +117,9 @@ private Q_SLOTS:
     void figuresAndInsights();
     void noUsers();
     void cardsOpenToListInvoices();
+    void voidedInvoiceIsMarkedAndLeftOut();
+    void namesThatAreNotTextAreNotShown_data();
+    void namesThatAreNotTextAreNotShown();
     void printShowsProgressAndWritesOnePage();
     void cancelledPrintSaysNothing();
     void failedPrintIsReported();
@@ -181,6 +188,7 @@ void TestSalesSummarySheet::figuresAndInsights()
     QCOMPARE(value(&sheet, QStringLiteral("TotalPaidTile")), QStringLiteral("UGX 59,500"));
     QCOMPARE(value(&sheet, QStringLiteral("TotalCreditTile")), QStringLiteral("UGX 10,000"));
     QCOMPARE(value(&sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
+    QCOMPARE(value(&sheet, QStringLiteral("InvoicesNote")), QStringLiteral("incl. 1 return"));
     QCOMPARE(value(&sheet, QStringLiteral("PeriodDays")), QStringLiteral("7 days"));
     QCOMPARE(value(&sheet, QStringLiteral("AvgSalesPerDay")), QStringLiteral("UGX 9,929"));
     QCOMPARE(value(&sheet, QStringLiteral("AvgInvoicesPerDay")), QStringLiteral("0.4"));
@@ -228,6 +236,97 @@ void TestSalesSummarySheet::cardsOpenToListInvoices()
     tapCard(*sheet, 0);
     QVERIFY(!sheet->isUserExpanded(QStringLiteral("ann@shop.test")));
     QCOMPARE(model->rowCount(), 2);
+    delete sheet;
+}
+
+// What the breakdown list paints as text for one of its rows.
+QList<PaintedItem> rowItems(SalesSummaryBottomSheet &sheet, int row)
+{
+    QListView *view = sheet.breakdownView();
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.rect = view->visualRect(sheet.breakdownModel()->index(row));
+    return paintedItems(view->viewport()->size(), [&](QPainter &p) {
+        view->itemDelegate()->paint(&p, option, sheet.breakdownModel()->index(row));
+    });
+}
+
+QStringList rowTexts(SalesSummaryBottomSheet &sheet, int row)
+{
+    QStringList out;
+    for (const PaintedItem &item : rowItems(sheet, row))
+        out << item.text;
+    return out;
+}
+
+void TestSalesSummarySheet::voidedInvoiceIsMarkedAndLeftOut()
+{
+    SalesSummaryInputs in = teamInputs();
+    in.invoicesByUser[QStringLiteral("ann@shop.test")].append(SalesRecord(QJsonObject{
+        {"name", "SINV-0004"}, {"customer", "Zed Kiosk"}, {"status", "Cancelled"}, {"grand_total", 135600},
+        {"outstanding_amount", 0}}));
+    auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), in, 1000);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // The figures leave it out and say so.
+    QCOMPARE(value(sheet, QStringLiteral("TotalSalesTile")), QStringLiteral("UGX 69,500"));
+    QCOMPARE(value(sheet, QStringLiteral("InvoicesTile")), QStringLiteral("3"));
+    QCOMPARE(value(sheet, QStringLiteral("InvoicesNote")), QStringLiteral("incl. 1 return, 1 cancelled not counted"));
+    QVERIFY(sheet->findChild<QLabel *>(QStringLiteral("InvoicesNote"))->isVisible());
+    QCOMPARE(rowTexts(*sheet, 0).filter(QStringLiteral(" inv")), QStringList{QStringLiteral("3 inv")});
+
+    // Its row is listed with its status, its amount struck through and in no paid green.
+    tapCard(*sheet, 0);
+    QCOMPARE(sheet->breakdownModel()->rowCount(), 6);
+    const QList<PaintedItem> row = rowItems(*sheet, 4);
+    const auto find = [&row](const QString &text) {
+        for (const PaintedItem &item : row)
+            if (item.text == text)
+                return item;
+        return PaintedItem{};
+    };
+    QCOMPARE(find(QStringLiteral("INV-SINV-0004")).text, QStringLiteral("INV-SINV-0004"));
+    const PaintedItem amount = find(QStringLiteral("UGX 135,600"));
+    QVERIFY(amount.font.strikeOut());
+    QVERIFY(amount.colour != QColor::fromRgba(Palette::green));
+    QCOMPARE(find(QStringLiteral("Cancelled")).colour, amount.colour);
+    // A counted sale's amount is not struck through.
+    bool counted = false;
+    for (const PaintedItem &item : rowItems(*sheet, 1))
+        counted = counted || (item.text == QStringLiteral("UGX 60,000") && !item.font.strikeOut());
+    QVERIFY(counted);
+    delete sheet;
+}
+
+void TestSalesSummarySheet::namesThatAreNotTextAreNotShown_data()
+{
+    QTest::addColumn<QJsonValue>("odd"); // as an invoice's number and customer, and the user's name
+    QTest::newRow("negative number") << QJsonValue(-1);
+    QTest::newRow("list") << QJsonValue(QJsonArray{QStringLiteral("ACC-SINV-2026-00006")});
+}
+
+void TestSalesSummarySheet::namesThatAreNotTextAreNotShown()
+{
+    QFETCH(QJsonValue, odd);
+    SalesSummaryInputs in = teamInputs();
+    in.users = {QJsonObject{{"email", "ann@shop.test"}, {"full_name", odd}}};
+    in.invoicesByUser[QStringLiteral("ann@shop.test")] = records(
+        {QJsonObject{{"name", odd}, {"customer", odd}, {"status", "Paid"}, {"grand_total", 2000}, {"outstanding_amount", 0}}});
+    auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), in, 1000);
+    sheet->open();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    tapCard(*sheet, 0);
+    QCOMPARE(sheet->breakdownModel()->rowCount(), 2);
+    const QString oddText = Json::anyText(odd);
+
+    // The card goes by the e-mail; the row prints what it prints for a missing number and customer.
+    const QStringList card = rowTexts(*sheet, 0);
+    QVERIFY2(card.contains(QStringLiteral("ann")) && card.contains(QStringLiteral("A")), qPrintable(card.join(u'|')));
+    const QStringList row = rowTexts(*sheet, 1);
+    QVERIFY2(row.contains(QStringLiteral("INV-")) && row.contains(QStringLiteral("Unknown")), qPrintable(row.join(u'|')));
+    for (const QString &t : card + row)
+        QVERIFY2(!t.contains(oddText), qPrintable(t));
+    QCOMPARE(sheet->breakdownModel()->index(1).data().toString(), QString());
     delete sheet;
 }
 

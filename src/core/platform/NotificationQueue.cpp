@@ -56,12 +56,28 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
 {
     if (!options.work.isEmpty()) {
         // Told again while it still stands (a pinned notice at the next
-        // sign-in): one card is enough.
+        // sign-in, a failure that happened again): one card is enough, but
+        // it comes to the top with its whole time again, so that a repeat
+        // just before the first telling would go is still seen.
         NotificationItem told;
         describe(told, message, options);
-        for (const NotificationItem &n : std::as_const(m_notifications))
-            if (n.work == options.work && n.isKept() && n.message == message && n.isError == told.isError)
-                return n.id;
+        auto again = std::find_if(m_notifications.begin(), m_notifications.end(), [&](const NotificationItem &n) {
+            return n.work == options.work && n.isKept() && n.message == message && n.isError == told.isError;
+        });
+        if (again != m_notifications.end()) {
+            NotificationItem item = std::move(*again);
+            m_notifications.erase(again);
+            item.durationMs = told.durationMs;
+            item.progress = 1.0;
+            // Pinned stays pinned; under the pointer it restarts when the pointer leaves.
+            if (!item.isSticky)
+                startTimer(item);
+            const quint64 id = item.id;
+            m_notifications.prepend(std::move(item));
+            updateTicker();
+            Q_EMIT listChanged();
+            return id;
+        }
         auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
                                  [&options](const NotificationItem &n) { return n.work == options.work; });
         if (same != m_notifications.end() && !same->isKept()) {

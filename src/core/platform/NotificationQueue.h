@@ -54,7 +54,8 @@ public:
     // The same with every option. A message of a piece of work (options.work)
     // takes the place of that work's newest toast, where it stands, with a
     // fresh countdown, unless that toast is a failure or pinned; its id is kept.
-    // The same words again while such a toast still stands add nothing.
+    // The same words again while such a toast still stands add no card: that
+    // one comes to the top with its countdown started afresh.
     quint64 show(const QString &message, const Notifier::Options &options);
     // Pins or unpins. False, changing nothing, when no toast has this id
     // (notFoundText()).

@@ -1,6 +1,7 @@
 #include "core/reports/BackdatedInvoices.h"
 #include "core/format/Percent.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/format/Whole.h"
@@ -396,8 +397,8 @@ BackdatedUserTile userTile(const BackdatedGrouping &g, const QString &owner)
 BackdatedCard card(const QJsonObject &row)
 {
     BackdatedCard c;
-    c.name = textOf(row.value(QLatin1String("name")), QString());
-    c.customer = textOf(row.value(QLatin1String("customer")), kUnknown);
+    c.name = ServerText::shown(row.value(QLatin1String("name")), "name", QString());
+    c.customer = ServerText::shown(row.value(QLatin1String("customer")), "customer", kUnknown);
     c.createdBy = textOf(row.value(QLatin1String("owner_name")), kUnknown);
     const QString assigned = textOf(row.value(QLatin1String("custom_user")), QString());
     if (!assigned.isEmpty()) {
@@ -436,7 +437,8 @@ BackdatedCard card(const QJsonObject &row)
         const QJsonObject item = items.at(i).toObject();
         const QJsonValue qty = item.value(QLatin1String("qty"));
         BackdatedCard::ItemLine l;
-        l.name = textOf(item.value(QLatin1String("item_name")), Json::anyText(item.value(QLatin1String("item_code"))));
+        l.name = ServerText::shown(item.value(QLatin1String("item_name")), "item_name",
+                                   Json::anyText(item.value(QLatin1String("item_code"))));
         l.quantity = QStringLiteral("x") + Json::anyText(qty);
         const double rate = toDouble(item.value(QLatin1String("rate")));
         const double count = qty.isUndefined() || qty.isNull() ? 1.0 : toDouble(qty);

@@ -1,5 +1,6 @@
 #include "core/reports/ItemwiseSales.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/sales/InvoiceFigures.h"
@@ -179,15 +180,16 @@ Aggregation aggregate(const QList<QJsonObject> &invoices, const QDateTime &perio
                 || !lineNumber(line, "amount", &amount, &why))
                 return fail(why);
 
-            const QString uom = textOr(line.value(QLatin1String("uom")),
-                                       textOr(line.value(QLatin1String("stock_uom")), QStringLiteral("Nos")));
+            const QString uom = ServerText::shown(
+                line.value(QLatin1String("uom")), "uom",
+                ServerText::shown(line.value(QLatin1String("stock_uom")), "stock_uom", QStringLiteral("Nos")));
             const QString key = ItemwiseRow::keyOf(code, uom);
             auto at = rowIndex.constFind(key);
             if (at == rowIndex.constEnd()) {
                 ItemwiseRow row;
                 row.itemCode = code;
                 row.uom = uom;
-                row.itemName = textOr(line.value(QLatin1String("item_name")), code);
+                row.itemName = ServerText::shown(line.value(QLatin1String("item_name")), "item_name", code);
                 row.quantity = qty;
                 row.amount = amount;
                 row.rate = rate;

@@ -2,6 +2,7 @@
 #include "core/format/Percent.h"
 #include "core/format/Counted.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 
@@ -17,6 +18,22 @@ bool present(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     return !v.isUndefined() && !v.isNull();
+}
+
+// A `return_against` value (not null, not empty text) or a `grand_total` below 0.
+template <typename Record>
+bool returnDocument(const Record &invoice)
+{
+    const QJsonValue against = invoice.value(QStringLiteral("return_against"));
+    const bool hasAgainst = !against.isUndefined() && !against.isNull() &&
+                            !(against.isString() && against.toString().isEmpty());
+    return hasAgainst || Json::number(invoice.value(QStringLiteral("grand_total"))) < 0;
+}
+
+// `full_name` when it is text (even empty); a name of another kind counts as absent.
+std::optional<QString> fullName(const QJsonObject &user)
+{
+    return ServerText::shown(user.value(QStringLiteral("full_name")), "full_name");
 }
 
 QLocale usLocale()
@@ -50,8 +67,8 @@ QString userKey(const QJsonObject &user)
 
 QString displayName(const QJsonObject &user)
 {
-    if (present(user, QStringLiteral("full_name")))
-        return Json::anyText(user.value(QStringLiteral("full_name")));
+    if (const std::optional<QString> name = fullName(user))
+        return *name;
     if (present(user, QStringLiteral("email")))
         return SalesRecords::namePart(userKey(user));
     return QStringLiteral("Unknown");
@@ -65,8 +82,8 @@ QString avatarInitial(const QString &displayName)
 
 QString detailsName(const QJsonObject &user)
 {
-    if (present(user, QStringLiteral("full_name")))
-        return Json::anyText(user.value(QStringLiteral("full_name")));
+    if (const std::optional<QString> name = fullName(user))
+        return *name;
     return SalesRecords::namePart(userKey(user));
 }
 
@@ -107,6 +124,33 @@ SalesSummaryOverallTotals calculateOverallTotals(const QList<QJsonObject> &users
         o.totalInvoices += t.invoiceCount;
     }
     return o;
+}
+
+SalesSummaryInvoiceMix invoiceMix(const QList<QJsonObject> &users, const SalesRecordsByUser &invoicesByUser)
+{
+    SalesSummaryInvoiceMix mix;
+    for (const QJsonObject &user : users) {
+        const SalesRecordList *list = invoicesByUser.find(userKey(user));
+        if (!list)
+            continue;
+        for (const SalesRecord &invoice : *list) {
+            if (SalesRecords::isCancelled(invoice))
+                ++mix.cancelled;
+            else if (returnDocument(invoice))
+                ++mix.returns;
+        }
+    }
+    return mix;
+}
+
+QString invoicesNote(const SalesSummaryInvoiceMix &mix)
+{
+    QStringList parts;
+    if (mix.returns > 0)
+        parts << QStringLiteral("incl. ") + Counted::of(mix.returns, QStringLiteral("return"), QStringLiteral("returns"));
+    if (mix.cancelled > 0)
+        parts << QString::number(mix.cancelled) + QStringLiteral(" cancelled not counted");
+    return parts.join(QStringLiteral(", "));
 }
 
 double collectionRate(double paid, double total)
@@ -168,14 +212,13 @@ QString rangeText(const QDateTime &start, const QDateTime &end)
 
 bool isReturn(const QJsonObject &invoice)
 {
-    const QJsonValue against = invoice.value(QStringLiteral("return_against"));
-    const bool hasAgainst = !against.isUndefined() && !against.isNull() &&
-                            !(against.isString() && against.toString().isEmpty());
-    return hasAgainst || Json::number(invoice.value(QStringLiteral("grand_total"))) < 0;
+    return returnDocument(invoice);
 }
 
 InvoiceTone invoiceTone(const QJsonObject &invoice)
 {
+    if (SalesRecords::isCancelled(invoice))
+        return InvoiceTone::Cancelled;
     if (isReturn(invoice))
         return InvoiceTone::Return;
     if (Json::text(invoice.value(QStringLiteral("status"))).toLower() == QLatin1String("paid"))

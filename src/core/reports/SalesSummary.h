@@ -32,6 +32,15 @@ struct SalesSummaryUserTotals
     bool operator==(const SalesSummaryUserTotals &) const = default;
 };
 
+// What the invoice count of a summary holds besides sales, and what its
+// users' lists hold that it leaves out, so that the count can say so.
+struct SalesSummaryInvoiceMix
+{
+    int returns = 0;   // counted
+    int cancelled = 0; // listed, counted nowhere
+    bool operator==(const SalesSummaryInvoiceMix &) const = default;
+};
+
 // The sum of the user figures over the users list.
 struct SalesSummaryOverallTotals
 {
@@ -46,8 +55,9 @@ namespace SalesSummary {
 
 // How a collection rate is coloured: 80 and above, 50 and above, below 50.
 enum class RateBand { High, Middle, Low };
-// How an invoice row is marked: a return, a paid invoice, anything else.
-enum class InvoiceTone { Return, Paid, Other };
+// How an invoice row is marked: a voided invoice, a return, a paid invoice,
+// anything else.
+enum class InvoiceTone { Cancelled, Return, Paid, Other };
 
 // What the workspace hands over. Team view: its users in its order.
 QList<QJsonObject> userMaps(const QList<UserSummary> &summaries);
@@ -76,6 +86,13 @@ SalesSummaryUserTotals calculateUserTotals(const QJsonObject &user, const SalesR
 SalesSummaryOverallTotals calculateOverallTotals(const QList<QJsonObject> &users,
                                                  const SalesRecordsByUser &invoicesByUser);
 
+// The returns among the counted invoices and the cancelled ones left out,
+// over the users list.
+SalesSummaryInvoiceMix invoiceMix(const QList<QJsonObject> &users, const SalesRecordsByUser &invoicesByUser);
+// What stands under the invoice count: "incl. 2 returns", "1 cancelled not
+// counted", both ("incl. 1 return, 1 cancelled not counted"), or nothing.
+QString invoicesNote(const SalesSummaryInvoiceMix &mix);
+
 // paid / total x 100 while the total is above 0, else 0; not capped at 100.
 double collectionRate(double paid, double total);
 RateBand rateBand(double rate);
@@ -101,7 +118,8 @@ QString rangeText(const QDateTime &start, const QDateTime &end);
 // A return: a `return_against` value (not null, not empty text) or a
 // `grand_total` below 0.
 bool isReturn(const QJsonObject &invoice);
-// Return, else Paid when `status` lower-cased is "paid", else Other.
+// Cancelled for a voided invoice (any spelling), else Return, else Paid when
+// `status` lower-cased is "paid", else Other.
 InvoiceTone invoiceTone(const QJsonObject &invoice);
 
 // The panel's width for a window `windowWidth` wide: above 1400 six tenths,

@@ -1,5 +1,7 @@
 #include "core/reports/SalesSummaryBreakdownModel.h"
 
+#include "core/documents/ServerText.h"
+
 SalesSummaryBreakdownModel::SalesSummaryBreakdownModel(const SalesSummaryInputs &inputs, QObject *parent)
     : QAbstractListModel(parent), m_inputs(inputs)
 {
@@ -28,7 +30,7 @@ QVariant SalesSummaryBreakdownModel::data(const QModelIndex &index, int role) co
     case Qt::DisplayRole:
         if (r.kind == Kind::UserCard)
             return SalesSummary::displayName(user(r.userIndex));
-        return invoice(r.userIndex, r.invoiceIndex).value(QStringLiteral("name")).toVariant();
+        return ServerText::shown(invoice(r.userIndex, r.invoiceIndex), "name", QString());
     default:
         return {};
     }

@@ -1,6 +1,7 @@
 #include "core/reports/SalesSummaryDocument.h"
 
 #include "core/documents/RollLayout.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 
@@ -10,6 +11,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPicture>
+#include <QSet>
 #include <functional>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,9 +72,10 @@ public:
         }
     }
 
-    // `rows` cells per row; header cells bold 11 centred on `headerFill`.
+    // `rows` cells per row; header cells bold 11 centred on `headerFill`. The
+    // rows in `faintRows` are drawn in `faint`.
     void table(const QList<Column> &columns, const QColor &headerFill, const QList<QStringList> &rows,
-               double keepWithHeader = 0.0)
+               const QSet<qsizetype> &faintRows = {}, const QColor &faint = QColor())
     {
         // Each column as wide as its widest text, then all scaled together to
         // the page width (narrow pages wrap the longest texts).
@@ -83,7 +86,8 @@ public:
         for (qsizetype i = 0; i < columns.size(); ++i) {
             double w = headerFm.horizontalAdvance(columns.at(i).header);
             for (const QStringList &r : rows)
-                w = std::max(w, bodyFm.horizontalAdvance(r.value(i)));
+                for (const QString &line : r.value(i).split(u'\n'))
+                    w = std::max(w, bodyFm.horizontalAdvance(line));
             w = std::min(w + 2 * kCellPad + 1.0, m_width * columns.at(i).maxShare);
             widths.append(w);
             sum += w;
@@ -106,17 +110,17 @@ public:
         const double headerH = rowHeight(widths, headers, headerAlign, headerFont);
         // The header never stands alone at the foot of a page.
         const double firstH = rows.isEmpty() ? 0.0 : rowHeight(widths, rows.constFirst(), bodyAlign, bodyFont);
-        ensure(keepWithHeader + headerH + firstH);
-        y += keepWithHeader;
+        ensure(headerH + firstH);
         row(widths, headers, headerAlign, headerFont, headerFill, headerH);
-        for (const QStringList &cells : rows) {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QStringList &cells = rows.at(r);
             const double h = rowHeight(widths, cells, bodyAlign, bodyFont);
             if (!fits(h)) {
                 m_break();
                 y = 0.0;
                 row(widths, headers, headerAlign, headerFont, headerFill, headerH);
             }
-            row(widths, cells, bodyAlign, bodyFont, QColor(), h);
+            row(widths, cells, bodyAlign, bodyFont, QColor(), h, faintRows.contains(r) ? faint : QColor(Qt::black));
         }
     }
 
@@ -131,7 +135,7 @@ private:
     }
 
     void row(const QList<double> &widths, const QStringList &cells, const QList<Qt::Alignment> &align, const QFont &f,
-             const QColor &fill, double h)
+             const QColor &fill, double h, const QColor &ink = QColor(Qt::black))
     {
         double x = 0.0;
         for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -141,7 +145,7 @@ private:
             m_p.setPen(QPen(m_rule, 1.0));
             m_p.setBrush(Qt::NoBrush);
             m_p.drawRect(box);
-            drawText(m_p, box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), f, Qt::black, cells.at(i), align.at(i));
+            drawText(m_p, box.adjusted(kCellPad, kCellPad, -kCellPad, -kCellPad), f, ink, cells.at(i), align.at(i));
             x += widths.at(i);
         }
         y += h;
@@ -236,12 +240,18 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
         };
         const QFont labelFont = font(11, true);
         const QFont valueFont = font(14, true);
+        const QFont noteFont = font(9, false);
+        // Under the invoice count: the returns it holds and the cancelled invoices it leaves out.
+        const QString note =
+            SalesSummary::invoicesNote(SalesSummary::invoiceMix(m_inputs.users, m_inputs.invoicesByUser));
         const double pad = 12.0;
         const double cardW = (width - 2 * pad) / cards.size();
+        const double noteH = note.isEmpty() ? 0.0 : 3 + textHeight(noteFont, cardW, note, Qt::AlignHCenter);
         double inner = 0.0;
-        for (const auto &c : cards)
-            inner = std::max(inner, textHeight(labelFont, cardW, c.first, Qt::AlignHCenter) + 5 +
-                                        textHeight(valueFont, cardW, c.second, Qt::AlignHCenter));
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            inner = std::max(inner, textHeight(labelFont, cardW, cards.at(i).first, Qt::AlignHCenter) + 5 +
+                                        textHeight(valueFont, cardW, cards.at(i).second, Qt::AlignHCenter) +
+                                        (i == cards.size() - 1 ? noteH : 0.0));
         const QRectF box(0.5, flow.y + 0.5, width - 1, inner + 2 * pad - 1);
         p.setPen(QPen(m_colours.reportRule, 1.0));
         p.setBrush(Qt::NoBrush);
@@ -251,7 +261,11 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
             const double top = flow.y + pad;
             const double lh = textHeight(labelFont, cardW, cards.at(i).first, Qt::AlignHCenter);
             drawText(p, QRectF(x, top, cardW, lh), labelFont, m_colours.reportText, cards.at(i).first, Qt::AlignHCenter);
-            drawText(p, QRectF(x, top + lh + 5, cardW, inner), valueFont, m_colours.reportAccent, cards.at(i).second, Qt::AlignHCenter);
+            const double vh = textHeight(valueFont, cardW, cards.at(i).second, Qt::AlignHCenter);
+            drawText(p, QRectF(x, top + lh + 5, cardW, vh), valueFont, m_colours.reportAccent, cards.at(i).second, Qt::AlignHCenter);
+            if (i == cards.size() - 1 && !note.isEmpty())
+                drawText(p, QRectF(x, top + lh + 5 + vh + 3, cardW, noteH), noteFont, m_colours.reportFaint, note,
+                         Qt::AlignHCenter);
         }
         flow.y += inner + 2 * pad + 20;
     }
@@ -290,12 +304,21 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
             if (invoices.isEmpty())
                 continue;
             QList<QStringList> rows;
-            for (const SalesRecord &inv : invoices)
-                rows.append({Json::anyText(inv.value(QStringLiteral("name")), QStringLiteral("N/A")),
-                             Json::anyText(inv.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
+            QSet<qsizetype> voided;
+            for (const SalesRecord &inv : invoices) {
+                QString amount = SalesSummary::formatCurrency(Json::number(inv.value(QStringLiteral("grand_total"))));
+                // A voided invoice is listed, faint, its amount marked as in
+                // none of the figures above.
+                if (SalesRecords::isCancelled(inv)) {
+                    voided.insert(rows.size());
+                    amount += QStringLiteral("\n(not counted)");
+                }
+                rows.append({ServerText::shown(inv.value(QLatin1String("name")), "name", QStringLiteral("N/A")),
+                             ServerText::shown(inv.value(QLatin1String("customer")), "customer", QStringLiteral("Unknown")),
                              invoiceDate(inv.value(QStringLiteral("posting_date"))),
-                             Json::anyText(inv.value(QStringLiteral("status")), QStringLiteral("Unknown")),
-                             SalesSummary::formatCurrency(Json::number(inv.value(QStringLiteral("grand_total"))))});
+                             ServerText::shown(inv.value(QLatin1String("status")), "status", QStringLiteral("Unknown")),
+                             amount});
+            }
             const QString line = QStringLiteral("User: ") + SalesSummary::detailsName(user);
             const double lineH = textHeight(userFont, width, line);
             // The user's line stays with the start of the table.
@@ -304,7 +327,7 @@ int SalesSummaryDocument::paint(QPainter &p, QPagedPaintDevice *device, int page
                 flow.y += 15;
             drawText(p, QRectF(0, flow.y, width, lineH), userFont, m_colours.reportAccent, line);
             flow.y += lineH + 8;
-            flow.table(invoiceColumns, m_colours.tableHeaderFill, rows);
+            flow.table(invoiceColumns, m_colours.tableHeaderFill, rows, voided, m_colours.reportFaint);
         }
     }
 

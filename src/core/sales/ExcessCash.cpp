@@ -1,5 +1,6 @@
 #include "core/sales/ExcessCash.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/format/Whole.h"
@@ -43,8 +44,8 @@ void addGroup(ExcessCashResult &out, QHash<QString, QSet<QString>> &counted, con
 QJsonObject entryFromServer(const QJsonObject &serverEntry, const QString &user)
 {
     QJsonObject e;
-    e.insert(QStringLiteral("name"), Json::text(serverEntry.value(QLatin1String("name"))));
-    e.insert(QStringLiteral("owner"), Json::text(serverEntry.value(QLatin1String("owner"))));
+    e.insert(QStringLiteral("name"), ServerText::read(serverEntry, "name", lcInvoices()).value_or(QString()));
+    e.insert(QStringLiteral("owner"), ServerText::read(serverEntry, "owner", lcInvoices()).value_or(QString()));
     e.insert(QStringLiteral("posting_date"), Json::text(serverEntry.value(QLatin1String("posting_date"))));
     e.insert(QStringLiteral("amount"), Json::number(serverEntry.value(QLatin1String("amount"))));
     const QJsonValue accounts = serverEntry.value(QLatin1String("accounts"));

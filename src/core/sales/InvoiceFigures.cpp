@@ -1,6 +1,7 @@
 #include "core/sales/InvoiceFigures.h"
 
 #include "core/documents/FiscalCode.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -53,8 +54,7 @@ QList<TaxDetail> rowsFromGoods(const QJsonArray &goods)
         const double total = field(line, "total");
         qsizetype at = keys.indexOf(key);
         if (at < 0) {
-            const QString category =
-                Json::anyText(line.value(QLatin1String("goodsCategoryName")), QStringLiteral("Standard"));
+            const QString category = ServerText::read(line, "goodsCategoryName", lcInvoice()).value_or(QStringLiteral("Standard"));
             keys.append(key);
             rows.append(newRow(Json::number(QJsonValue(key)), category));
             at = rows.size() - 1;

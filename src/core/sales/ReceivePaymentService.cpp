@@ -1,5 +1,6 @@
 #include "core/sales/ReceivePaymentService.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
 #include "core/platform/Logging.h"
@@ -134,7 +135,7 @@ ReceivePaymentService::ModesAnswer ReceivePaymentService::readPaymentModes(const
     }
     const QJsonArray rows = message.toArray();
     for (const QJsonValue &row : rows)
-        answer.options.append(Json::text(row.toObject().value(QLatin1String("name"))));
+        answer.options.append(ServerText::read(row.toObject(), "name", lcReceivePayment()).value_or(QString()));
     answer.kind = ModesAnswer::Kind::Loaded;
     return answer;
 }

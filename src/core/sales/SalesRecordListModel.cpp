@@ -1,5 +1,6 @@
 #include "core/sales/SalesRecordListModel.h"
 
+#include "core/format/Counted.h"
 #include "core/format/Json.h"
 
 #include <QJsonArray>
@@ -107,8 +108,26 @@ QSet<QString> SalesRecordListModel::saleNames(const SalesRecordList &invoices)
 
 int SalesRecordListModel::headerInvoiceCount(const SalesRecordList &filteredInvoices)
 {
-    return static_cast<int>(std::count_if(filteredInvoices.cbegin(), filteredInvoices.cend(),
-                                          [](const SalesRecord &i) { return !SalesRecords::isReturn(i); }));
+    return static_cast<int>(std::count_if(filteredInvoices.cbegin(), filteredInvoices.cend(), [](const SalesRecord &i) {
+        return !SalesRecords::isReturn(i) && !SalesRecords::isCancelled(i);
+    }));
+}
+
+int SalesRecordListModel::headerCancelledCount(const SalesRecordList &filteredInvoices)
+{
+    return static_cast<int>(std::count_if(filteredInvoices.cbegin(), filteredInvoices.cend(), [](const SalesRecord &i) {
+        return !SalesRecords::isReturn(i) && SalesRecords::isCancelled(i);
+    }));
+}
+
+QString SalesRecordListModel::headerLine(const SalesRecordList &filteredInvoices, const SalesRecordList &filteredPayments)
+{
+    QString line = Counted::of(headerInvoiceCount(filteredInvoices), QStringLiteral("invoice"), QStringLiteral("invoices"));
+    if (const int cancelled = headerCancelledCount(filteredInvoices); cancelled > 0)
+        line += QStringLiteral(", ") + QString::number(cancelled) + QStringLiteral(" cancelled");
+    return line + QStringLiteral(", ")
+           + Counted::of(headerPaymentCount(filteredInvoices, filteredPayments), QStringLiteral("payment"),
+                         QStringLiteral("payments"));
 }
 
 int SalesRecordListModel::headerPaymentCount(const SalesRecordList &filteredInvoices,

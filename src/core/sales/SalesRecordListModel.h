@@ -49,9 +49,14 @@ public:
     static bool linksTo(const SalesRecord &payment, const QSet<QString> &names);
     // The names of the sales (returns left out) of a list, as text.
     static QSet<QString> saleNames(const SalesRecordList &invoices);
-    // The counts of the content header: sales, and payments not counted through a sale.
+    // The counts of the content header: sales (voided ones left out, as the
+    // status chips and the team's count leave them out), the voided sales the
+    // list shows, and payments not counted through a sale.
     static int headerInvoiceCount(const SalesRecordList &filteredInvoices);
+    static int headerCancelledCount(const SalesRecordList &filteredInvoices);
     static int headerPaymentCount(const SalesRecordList &filteredInvoices, const SalesRecordList &filteredPayments);
+    // "3 invoices, 0 payments"; with voided sales listed, "3 invoices, 1 cancelled, 0 payments".
+    static QString headerLine(const SalesRecordList &filteredInvoices, const SalesRecordList &filteredPayments);
 
 private:
     QList<SalesEntry> m_entries;

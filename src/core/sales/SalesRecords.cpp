@@ -1,7 +1,9 @@
 #include "core/sales/SalesRecords.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
+#include "core/platform/Logging.h"
 #include "core/session/CachedUser.h"
 
 #include <QJsonArray>
@@ -378,12 +380,12 @@ SalesAttribution attribute(const QJsonObject &data, const QHash<QString, QString
 
         UserSummary s;
         s.email = user;
-        const QString fullName = textOf(entry, "full_name");
+        const QString fullName = ServerText::read(entry, "full_name", lcInvoices()).value_or(QString());
         s.fullName = !fullName.isEmpty() ? fullName : namePart(user);
         s.costCenter = userCostCenters.value(user, kUnknown);
         if (s.costCenter == kUnknown) {
             for (const SalesRecord &claim : out.expensesByUser.value(user)) {
-                const QString station = Json::text(claim.value(QLatin1StringView("station")));
+                const QString station = ServerText::shown(claim.value(QLatin1StringView("station")), "station", QString());
                 if (!station.isEmpty() && station != kUnknown) {
                     s.costCenter = station;
                     break;

@@ -2,6 +2,7 @@
 
 #include "core/expenses/ExcessCashJournal.h"
 #include "core/format/DateRanges.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/JsonMemberOrder.h"
 #include "core/format/JsonSplitParse.h"
@@ -231,7 +232,7 @@ QCoro::Task<> SalesWorkspace::fetchPaymentModes()
         co_return;
     QStringList modes;
     for (const QJsonValue &row : message.toArray()) {
-        const QString name = Json::text(row.toObject().value(QLatin1String("name")));
+        const QString name = ServerText::read(row.toObject(), "name", lcInvoices()).value_or(QString());
         if (!name.isEmpty())
             modes.append(name);
     }

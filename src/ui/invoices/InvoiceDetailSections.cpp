@@ -3,6 +3,7 @@
 #include "ui/style/Palette.h"
 #include "core/documents/FiscalCode.h"
 #include "core/documents/QrCode.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "ui/invoices/InvoiceItemsModel.h"
 #include "core/sales/SalesRecords.h"
@@ -55,7 +56,7 @@ QLabel *chip(const QString &text, const QColor &color, QWidget *parent, int weig
 
 QString text(const QJsonObject &o, const char *key, const QString &fallback = {})
 {
-    return Json::anyText(o.value(QLatin1String(key)), fallback);
+    return ServerText::shown(o, key, fallback);
 }
 
 // One figure: its title above its value. The box is named "Figure:<title>"
@@ -337,7 +338,7 @@ QWidget *buildHeader(const QJsonObject &invoice, const InvoiceFigures::EfrisData
     if (backdated)
         chips << chip(QStringLiteral("Created: ") + dateText(invoice.value(QLatin1String("creation"))), kOrange, header);
     const QJsonValue owner = invoice.value(QLatin1String("owner"));
-    const QString ownerText = Json::anyText(owner, QStringLiteral("System"));
+    const QString ownerText = ServerText::shown(owner, "owner", QStringLiteral("System"));
     chips << chip(ownerText.section(u'@', 0, 0), ShellStyle::kTextMid, header);
     if (efris.hasEfrisData) {
         const QString fdn = FiscalCode::read(invoice, "fiscal_document_number").value_or(QString());

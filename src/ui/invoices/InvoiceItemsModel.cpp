@@ -1,6 +1,6 @@
 #include "ui/invoices/InvoiceItemsModel.h"
 
-#include "core/format/Json.h"
+#include "core/documents/ServerText.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecords.h"
 #include "core/format/Whole.h"
@@ -41,7 +41,7 @@ QVariant InvoiceItemsModel::data(const QModelIndex &index, int role) const
         return {};
     const QJsonObject item = m_items.at(index.row()).toObject();
     const auto textOr = [&item](const char *key, const QString &fallback) {
-        return Json::anyText(item.value(QLatin1String(key)), fallback);
+        return ServerText::shown(item, key, fallback);
     };
     switch (index.column()) {
     case Number: return QString::number(index.row() + 1);

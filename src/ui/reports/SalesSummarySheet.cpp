@@ -265,6 +265,15 @@ QWidget *SalesSummaryBottomSheet::buildSummarySection()
         // At most two lines.
         value->setMaximumHeight(QFontMetrics(value->font()).lineSpacing() * 2 + 2);
         t->addWidget(value);
+        if (tile->objectName() == QLatin1String("InvoicesTile")) {
+            // The count says what it holds besides sales and what it leaves out.
+            QLabel *note = label(QString(), 11, QFont::Medium, ShellStyle::kTextMid, tile);
+            note->setObjectName(QStringLiteral("InvoicesNote"));
+            note->setWordWrap(true);
+            note->hide();
+            t->addWidget(note);
+        }
+        t->addStretch(1);
         tiles->addTile(tile);
     }
     col->addWidget(tiles);
@@ -418,6 +427,10 @@ void SalesSummaryBottomSheet::refresh()
     setTile("TotalPaidTile", SalesSummary::formatCurrency(o.totalPaid));
     setTile("TotalCreditTile", SalesSummary::formatCurrency(o.totalCredit));
     setTile("InvoicesTile", QString::number(o.totalInvoices));
+    if (auto *note = m_summary->findChild<QLabel *>(QStringLiteral("InvoicesNote"))) {
+        note->setText(SalesSummary::invoicesNote(SalesSummary::invoiceMix(m_inputs.users, m_inputs.invoicesByUser)));
+        note->setVisible(!note->text().isEmpty());
+    }
     set("PeriodDays", SalesSummary::periodDaysText(days));
     set("AvgSalesPerDay", SalesSummary::averageSalesPerDay(o.totalSales, days));
     set("AvgInvoicesPerDay", SalesSummary::averageInvoicesPerDay(o.totalInvoices, days));

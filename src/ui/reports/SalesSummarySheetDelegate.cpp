@@ -3,10 +3,12 @@
 #include "core/reports/SalesSummary.h"
 
 #include "ui/style/Palette.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/style/Icons.h"
 #include "ui/style/ShellStyle.h"
+#include "ui/widgets/SalesRecordCard.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -132,33 +134,51 @@ void paintInvoice(QPainter &p, const QRectF &area, const QJsonObject &invoice, b
         foot.addRoundedRect(QRectF(panel.left(), panel.bottom() - 12, panel.width(), 12), 6, 6);
         p.fillPath(foot, ShellStyle::kPanel);
     }
-    const SalesSummary::InvoiceTone tone = SalesSummary::invoiceTone(invoice);
-    const QColor colour = tone == SalesSummary::InvoiceTone::Return ? kNavy
-                          : tone == SalesSummary::InvoiceTone::Paid ? kGreen
-                                                                    : kAmber;
-    const QColor amountColour = tone == SalesSummary::InvoiceTone::Return ? kNavy : kGreen;
+    using Tone = SalesSummary::InvoiceTone;
+    const Tone tone = SalesSummary::invoiceTone(invoice);
+    // A voided invoice takes the own list's cancelled grey and mark, and its
+    // amount is struck through: it is in none of the figures above.
+    const bool cancelled = tone == Tone::Cancelled;
+    const QString cancelledStatus = ServerText::shown(invoice, "status", QStringLiteral("Cancelled"));
+    const QColor colour = cancelled              ? SalesRecordCard::statusColor(cancelledStatus)
+                          : tone == Tone::Return ? kNavy
+                          : tone == Tone::Paid   ? kGreen
+                                                 : kAmber;
+    const QColor amountColour = cancelled ? colour : tone == Tone::Return ? kNavy : kGreen;
+    const Icons::Glyph glyph = cancelled              ? SalesRecordCard::statusIcon(cancelledStatus)
+                               : tone == Tone::Return ? Icons::Glyph::Return
+                                                      : Icons::Glyph::Chart;
     const double rowTop = panel.top() + (kInvoiceRow - 36) / 2.0;
     const QRectF icon(panel.left() + 12, rowTop, 36, 36);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(colour.red(), colour.green(), colour.blue(), 30));
     p.drawRoundedRect(icon, 8, 8);
-    Icons::paint(p,
-                          tone == SalesSummary::InvoiceTone::Return ? Icons::Glyph::Return
-                                                                    : Icons::Glyph::Chart,
-                          icon.adjusted(8, 8, -8, -8), colour);
+    Icons::paint(p, glyph, icon.adjusted(8, 8, -8, -8), colour);
 
     const QString amount = SalesSummary::formatCurrency(Json::number(invoice.value(QStringLiteral("grand_total"))));
-    const QFont amountFont = ShellStyle::font(14, QFont::Bold);
-    const double amountW = QFontMetricsF(amountFont).horizontalAdvance(amount) + 4;
+    QFont amountFont = ShellStyle::font(14, QFont::Bold);
+    amountFont.setStrikeOut(cancelled);
+    const QFont wordFont = ShellStyle::font(12, QFont::DemiBold);
+    const double amountW = std::max(QFontMetricsF(amountFont).horizontalAdvance(amount),
+                                    cancelled ? QFontMetricsF(wordFont).horizontalAdvance(cancelledStatus) : 0.0)
+                           + 4;
     const QRectF amountBox(panel.right() - 12 - amountW, panel.top(), amountW, kInvoiceRow);
-    text(p, amountBox, amountFont, amountColour, amount, Qt::AlignRight | Qt::AlignVCenter);
+    if (cancelled) {
+        // The amount on the number's line, the status under it on the customer's.
+        text(p, QRectF(amountBox.left(), rowTop, amountW, 18), amountFont, amountColour, amount,
+             Qt::AlignRight | Qt::AlignVCenter);
+        text(p, QRectF(amountBox.left(), rowTop + 19, amountW, 17), wordFont, colour, cancelledStatus,
+             Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        text(p, amountBox, amountFont, amountColour, amount, Qt::AlignRight | Qt::AlignVCenter);
+    }
 
     const double x = icon.right() + 12;
     const double w = amountBox.left() - 10 - x;
     text(p, QRectF(x, rowTop, w, 18), ShellStyle::font(13, QFont::Bold), ShellStyle::kTextDark,
-         QStringLiteral("INV-") + Json::anyText(invoice.value(QStringLiteral("name"))), Qt::AlignLeft | Qt::AlignVCenter);
+         QStringLiteral("INV-") + ServerText::shown(invoice, "name", QString()), Qt::AlignLeft | Qt::AlignVCenter);
     text(p, QRectF(x, rowTop + 19, w, 17), ShellStyle::font(12), ShellStyle::kTextMid,
-         Json::anyText(invoice.value(QStringLiteral("customer")), QStringLiteral("Unknown")),
+         ServerText::shown(invoice, "customer", QStringLiteral("Unknown")),
          Qt::AlignLeft | Qt::AlignVCenter);
 }
 

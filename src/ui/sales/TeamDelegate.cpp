@@ -1,6 +1,6 @@
 #include "ui/sales/TeamDelegate.h"
 
-#include "core/format/Json.h"
+#include "core/documents/ServerText.h"
 #include "ui/widgets/SalesRecordCard.h"
 #include "core/sales/TeamRules.h"
 #include "ui/style/TextFit.h"
@@ -54,8 +54,7 @@ bool isMissing(const QJsonValue &v)
 
 QString textOr(const SalesRecord &r, const char *key, const QString &fallback)
 {
-    const QJsonValue v = r.value(QLatin1String(key));
-    return isMissing(v) ? fallback : Json::anyText(v);
+    return ServerText::shown(r.value(QLatin1String(key)), key, fallback);
 }
 
 int textWidth(const QFont &f, const QString &s)

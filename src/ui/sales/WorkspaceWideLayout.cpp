@@ -409,11 +409,6 @@ void WorkspaceWideLayout::redrawContentHeader()
         m_contentLine->setText(QString::number(m_ws.getTotalInvoicesCount()) + QStringLiteral(" total ") + Counted::noun(m_ws.getTotalInvoicesCount(), QStringLiteral("invoice"), QStringLiteral("invoices")));
     } else {
         m_contentTitle->setText(QStringLiteral("Invoices & Payments"));
-        m_contentLine->setText(
-            Counted::of(SalesRecordListModel::headerInvoiceCount(m_ws.filteredInvoices()), QStringLiteral("invoice"),
-                        QStringLiteral("invoices"))
-            + QStringLiteral(", ")
-            + Counted::of(SalesRecordListModel::headerPaymentCount(m_ws.filteredInvoices(), m_ws.filteredPayments()),
-                          QStringLiteral("payment"), QStringLiteral("payments")));
+        m_contentLine->setText(SalesRecordListModel::headerLine(m_ws.filteredInvoices(), m_ws.filteredPayments()));
     }
 }

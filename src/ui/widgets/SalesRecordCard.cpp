@@ -3,6 +3,7 @@
 #include "ui/style/TextFit.h"
 #include "ui/style/Icons.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/sales/SalesRecords.h"
 #include "ui/style/Palette.h"
@@ -44,8 +45,7 @@ bool isMissing(const QJsonValue &v)
 
 QString textOr(const SalesRecord &r, const char *key, const QString &fallback)
 {
-    const QJsonValue v = r.value(QLatin1String(key));
-    return isMissing(v) ? fallback : Json::anyText(v);
+    return ServerText::shown(r.value(QLatin1String(key)), key, fallback);
 }
 
 bool isTrue(const SalesRecord &r, const char *key)
@@ -297,11 +297,9 @@ QString referencesText(const SalesRecord &payment)
 
 QString referenceTitle(const QJsonObject &reference)
 {
-    for (const char *key : {"reference_name", "reference_doctype"}) {
-        const QJsonValue v = reference.value(QLatin1String(key));
-        if (!isMissing(v))
-            return Json::anyText(v);
-    }
+    for (const char *key : {"reference_name", "reference_doctype"})
+        if (const std::optional<QString> title = ServerText::shown(reference.value(QLatin1String(key)), key))
+            return *title;
     return QStringLiteral("Reference");
 }
 
