@@ -383,6 +383,9 @@ void TestCustomerDataService::cacheRoundTrip()
 
     const QList<CustomerBalanceEntry> before = m_service->customers();
     const QMap<QString, double> balancesBefore = m_service->balances();
+    const std::optional<QDateTime> fetched = m_service->lastFetchTime();
+    QVERIFY(fetched);
+    m_env->clock.advance(std::chrono::hours(30));
     m_service.reset();
     m_profile->reopenPrefs();
     m_service = std::make_unique<CustomerDataService>(m_env->api, *m_profile->prefs, m_env->clock);
@@ -393,8 +396,13 @@ void TestCustomerDataService::cacheRoundTrip()
     QCOMPARE(m_service->customers(), before);
     QCOMPARE(m_service->balances(), balancesBefore);
     QCOMPARE(m_service->balances().value(QStringLiteral("Whole")), 1500.0);
-    QVERIFY(!m_service->lastFetchTime().has_value());
+    // When the stored figures were fetched is stored with them.
+    QCOMPARE(m_service->lastFetchTime(), fetched);
     QCOMPARE(changed.count(), 1);
+
+    // Cleared, the stored copy says nothing of a fetch any more.
+    m_service->clearCache();
+    QVERIFY(!m_profile->prefs->contains(QLatin1String(CustomerDataService::kFetchTimeKey)));
 }
 
 void TestCustomerDataService::readsCachedBalancesLeniently()

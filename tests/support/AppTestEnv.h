@@ -95,7 +95,8 @@ struct AppTestEnv : SampleServerMachine
     }
 
     // The same context with some services replaced by a test's own (a page
-    // tested over its own clock, notifier, offline queue or haptics).
+    // tested over its own clock, notifier, offline queue, haptics or customer
+    // balances).
     struct Parts
     {
         Clock *clock = nullptr;
@@ -105,6 +106,7 @@ struct AppTestEnv : SampleServerMachine
         InternetProbe *probe = nullptr;
         PendingQueue *pendingQueue = nullptr;
         Haptics *haptics = nullptr;
+        CustomerDataService *customers = nullptr;
     };
     AppContext contextWith(const Parts &p) const
     {
@@ -124,7 +126,7 @@ struct AppTestEnv : SampleServerMachine
             .database = ctx.database,
             .company = ctx.company,
             .items = ctx.items,
-            .customers = ctx.customers,
+            .customers = p.customers ? *p.customers : ctx.customers,
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
             .materialRequests = ctx.materialRequests,
         };

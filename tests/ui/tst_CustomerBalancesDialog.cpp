@@ -115,6 +115,7 @@ private Q_SLOTS:
     void opensWithTheServiceCustomers();
     void openingWithoutCustomersFetches_data();
     void openingWithoutCustomersFetches();
+    void bannerAfterARestartSaysWhenFetched();
     void refreshWithServerDownKeepsTheList();
     void secondPressWhileRefreshingDoesNothing();
     void closingDuringRefreshStaysQuiet();
@@ -211,6 +212,36 @@ void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("CacheBanner"))->isVisibleTo(&dialog), !banner.isEmpty());
     if (serverUp)
         QVERIFY(dialog.customerList()->isVisible());
+}
+
+// The program is closed after the balances were fetched and started again two
+// days later: the list comes from the stored copy, and the banner and the
+// header still say when its figures were fetched.
+void TestCustomerBalancesDialog::bannerAfterARestartSaysWhenFetched()
+{
+    Env env;
+    env.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 42)));
+    env.preload();
+
+    env.clock.setNow(QDateTime(QDate(2026, 1, 17), QTime(8, 5)));
+    CustomerDataService restarted(env.api, *env.profile.prefs, env.clock);
+    restarted.loadFromCache(); // as start-up does
+    AppContext ctx = env.contextWith({.customers = &restarted});
+    const int asked = env.requestsTo(kStatement);
+    CustomerBalancesDialog dialog(ctx);
+    dialog.show();
+    QCOMPARE(env.requestsTo(kStatement), asked); // the stored list is shown, nothing fetched
+    QCOMPARE(dialog.filteredCustomers().size(), 3);
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 15 Jan 2026, 09:42"));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("CacheBanner"))->isVisibleTo(&dialog));
+    QCOMPARE(dialog.headerChip(), QStringLiteral("3 Customers  • 09:42"));
+
+    // "Refresh List" fetches anew: the banner and the next start say so.
+    QCoro::waitFor(dialog.refreshCustomerList());
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 17 Jan 2026, 08:05"));
+    CustomerDataService again(env.api, *env.profile.prefs, env.clock);
+    again.loadFromCache();
+    QCOMPARE(again.lastFetchTime(), std::optional<QDateTime>(QDateTime(QDate(2026, 1, 17), QTime(8, 5))));
 }
 
 void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()

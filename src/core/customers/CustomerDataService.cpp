@@ -18,8 +18,6 @@ namespace {
 
 const QString kCustomersFunction = QStringLiteral("customer.get_customer_details");
 const QString kStatementFunction = QStringLiteral("statement.customer_balance.get_sales_invoice_details_and_payments");
-// An older key of the same cache; removed with it.
-const QString kLegacyFetchTimeKey = QStringLiteral("last_fetch_time_light_v3");
 
 // A statement total: missing or null counts as 0; a number or numeric text is
 // read; anything else makes the answer unusable.
@@ -139,6 +137,7 @@ QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo 
         m_balances = std::move(balances);
         saveToCache();
         m_lastFetchTime = m_clock.now();
+        saveFetchTime();
         replaced = true;
         notifyListeners();
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Fetched" << m_customers.size() << "customers," << m_balances.size()
@@ -454,6 +453,9 @@ void CustomerDataService::loadFromCache()
     }
 
     m_customers = sortCustomersByBalance(std::move(decoded));
+    // The stored list says when it was fetched, also after a restart.
+    if (const std::optional<qint64> ms = m_prefs.getInt(QLatin1String(kFetchTimeKey)); ms && *ms > 0)
+        m_lastFetchTime = QDateTime::fromMSecsSinceEpoch(*ms);
     notifyListeners();
     if (m_customers.isEmpty())
         qCInfo(lcCustomers).noquote() << LogSym::Info << "No customers found in the cache";
@@ -464,11 +466,19 @@ void CustomerDataService::loadFromCache()
 void CustomerDataService::clearCache()
 {
     PreferenceStore::Batch batch;
-    batch.removals << QLatin1String(kCustomersKey) << QLatin1String(kBalancesKey) << kLegacyFetchTimeKey;
+    batch.removals << QLatin1String(kCustomersKey) << QLatin1String(kBalancesKey) << QLatin1String(kFetchTimeKey);
     if (!m_prefs.apply(batch))
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error clearing the customer cache";
     m_balances.clear();
     m_customers.clear();
     notifyListeners();
     qCInfo(lcCustomers).noquote() << LogSym::Ok << "Customer cache cleared";
+}
+
+void CustomerDataService::saveFetchTime()
+{
+    if (!m_lastFetchTime || m_customers.isEmpty())
+        return;
+    if (!m_prefs.setInt(QLatin1String(kFetchTimeKey), m_lastFetchTime->toMSecsSinceEpoch()))
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error saving the fetch time: the store refused the write";
 }

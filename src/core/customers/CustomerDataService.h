@@ -22,7 +22,8 @@ class SessionInfo;
 // pages through the server's customer list, asks the customer statement for
 // every customer's balance since 2020-01-01, sorts by the size of the balance
 // and keeps the result in memory and in the preference store (one copy per
-// computer). Between refreshes the stored copy is served. One instance, owned by
+// computer), with the time it was fetched. Between refreshes the stored copy is
+// served. One instance, owned by
 // the composition root; changed() fires whenever the state changes.
 class CustomerDataService : public QObject
 {
@@ -36,6 +37,8 @@ public:
     static constexpr std::chrono::milliseconds kBalanceTimeout{15000};
     static constexpr const char *kCustomersKey = "cached_customers_light_v3";
     static constexpr const char *kBalancesKey = "cached_balances_light_v3";
+    // When the stored list was fetched, in milliseconds since the epoch.
+    static constexpr const char *kFetchTimeKey = "last_fetch_time_light_v3";
     static constexpr const char *kHistoryStart = "2020-01-01";
 
     CustomerDataService(ApiClient &api, PreferenceStore &prefs, Clock &clock, QObject *parent = nullptr);
@@ -51,7 +54,8 @@ public:
     QCoro::Task<bool> forceFetchBalancesOnly(const SessionInfo &provider);
     std::optional<QString> lastRefreshError() const { return m_lastRefreshError; }
 
-    // Replaces the customers and the balances with the stored copy.
+    // Replaces the customers and the balances with the stored copy, and the
+    // last fetch time with the stored one when there is one.
     void loadFromCache();
     // Forgets the stored and the in-memory data.
     void clearCache();
@@ -62,7 +66,8 @@ public:
     // cleared (customers gone from the server keep their entry).
     const QMap<QString, double> &balances() const { return m_balances; }
     bool isLoading() const { return m_isLoading; }
-    // The end of the last successful refresh of this run; not restored from the store.
+    // The end of the last successful refresh, of this run or (restored from the
+    // store) of an earlier one.
     std::optional<QDateTime> lastFetchTime() const { return m_lastFetchTime; }
     int cachedCount() const { return static_cast<int>(m_balances.size()); }
 
@@ -116,6 +121,7 @@ private:
     static QString formatDate(const QDate &date);
     void saveBalancesToCache();
     void saveToCache();
+    void saveFetchTime();
     void notifyListeners() { Q_EMIT changed(); }
 
     ApiClient &m_api;
