@@ -10,6 +10,7 @@
 #include "core/company/CompanyHolder.h"
 #include "core/customers/CustomerDataService.h"
 #include "core/platform/Haptics.h"
+#include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/session/AuthProvider.h"
@@ -79,6 +80,9 @@ struct AppTestEnv : SampleServerMachine
         // As at start-up: signing out clears that user's catalogue.
         QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
                          [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
+        // As at start-up: a sale left owing reaches the customer's balance.
+        QObject::connect(&pendingQueue->invoices(), &InvoiceService::customerAccountChanged, customers.get(),
+                         &CustomerDataService::accountChanged);
     }
 
     ~AppTestEnv()

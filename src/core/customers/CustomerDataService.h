@@ -4,10 +4,12 @@
 #include "core/customers/CustomerBalanceEntry.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -23,8 +25,10 @@ class SessionInfo;
 // every customer's balance since 2020-01-01, sorts by the size of the balance
 // and keeps the result in memory and in the preference store (one copy per
 // computer), with the time it was fetched. Between refreshes the stored copy is
-// served. One instance, owned by
-// the composition root; changed() fires whenever the state changes.
+// served. What this program itself books on a customer's account (a sale that
+// leaves something to pay, a return, a void, a payment) reaches the customer's
+// balance through accountChanged(). One instance, owned by the composition
+// root; changed() fires whenever the state changes.
 class CustomerDataService : public QObject
 {
     Q_OBJECT
@@ -83,6 +87,19 @@ public:
             }
         }
     }
+    // This program has changed the account of `party` on the server, or may
+    // have: a sale that left something to pay, a return, a void, a payment.
+    // The customer's balance is asked of the server again and set, in memory
+    // and in the stored copy, and the listeners are told. When it cannot be had,
+    // or no customer is named, the list is out of date until the next complete
+    // refresh. Returns at once.
+    void accountChanged(const QString &party);
+    // The same, completing with the balance it set (nothing when it set none).
+    QCoro::Task<std::optional<double>> refreshBalance(QString party);
+    // A change this program made has not reached the list: whoever shows it
+    // fetches it again.
+    bool isOutOfDate() const { return m_wholeListStale || !m_staleParties.isEmpty(); }
+
     // The same entries by the size of the balance, largest first (stable).
     static QList<CustomerBalanceEntry> sortCustomersByBalance(QList<CustomerBalanceEntry> entries);
     // Rewrites one customer's entry of the stored balances; a store that holds no
@@ -100,6 +117,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The list has become out of date (see isOutOfDate()).
+    void wentOutOfDate();
 
 private:
     // The server and credentials of one refresh, read once when it starts.
@@ -122,6 +141,11 @@ private:
     void saveBalancesToCache();
     void saveToCache();
     void saveFetchTime();
+    // One customer's balance from the server: the balance, else why not.
+    QCoro::Task<std::optional<double>> fetchHistoryBalance(QString party, QString *error);
+    void applyBalance(const QString &party, double balance);
+    // `party` empty: the whole list.
+    void markOutOfDate(const QString &party, const QString &why);
     void notifyListeners() { Q_EMIT changed(); }
 
     ApiClient &m_api;
@@ -133,6 +157,22 @@ private:
     bool m_isLoading = false;
     std::optional<QDateTime> m_lastFetchTime;
     std::optional<QString> m_lastRefreshError;
+    // What this program changed and the list does not show: the whole list
+    // (a change whose customer is not known), or single customers whose
+    // balance could not be read again.
+    bool m_wholeListStale = false;
+    QSet<QString> m_staleParties;
+    // Customers marked while a refresh ran, and those whose balance it could
+    // not read: they stay out of date after it.
+    QSet<QString> m_markedDuringRefresh;
+    QSet<QString> m_unreadInRefresh;
+    // The latest balance asked of every customer whose answer is awaited: an
+    // earlier answer never overwrites a later one.
+    QHash<QString, quint64> m_latestAsk;
+    quint64 m_asks = 0;
+    // Customers changed while a refresh ran: that refresh may have read their
+    // balances before the change, so they are asked again once it has ended.
+    QSet<QString> m_changedDuringRefresh;
     // Cleared when the service goes away, so that a refresh still running stops
     // at its next step instead of touching a destroyed object.
     Alive m_alive = std::make_shared<bool>(true);
