@@ -15,6 +15,7 @@
 #include "core/platform/SystemConnectivity.h"
 #include "core/platform/Haptics.h"
 #include "core/platform/UrlLauncher.h"
+#include "core/pos/InvoiceService.h"
 #include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
 #include "core/session/AuthProvider.h"
@@ -130,6 +131,9 @@ int main(int argc, char **argv)
             qCInfo(lcMain).noquote() << LogSym::Ok << "Loaded" << customers.customers().size() << "cached customers";
         },
         true);
+    // A sale this till leaves owing, posted at once or from the queue, reaches the customer's balance.
+    QObject::connect(&pendingQueue.invoices(), &InvoiceService::customerAccountChanged, &customers,
+                     &CustomerDataService::accountChanged);
 
     // 6. The application with its one session object.
     NotificationOverlay::install(&window, clock);

@@ -59,6 +59,10 @@ private Q_SLOTS:
     void failedRefreshKeepsPreviousData();
     void removedCustomerKeepsBalanceUntilCleared();
     void savesOneBalanceAfterPayment();
+    void accountChangedSetsTheServersBalance_data();
+    void accountChangedSetsTheServersBalance();
+    void laterAskWinsOverAnEarlierAnswer();
+    void changeDuringARefreshIsAskedAgain();
     void destroyedDuringRefreshStopsSafely();
 
 private:
@@ -383,6 +387,9 @@ void TestCustomerDataService::cacheRoundTrip()
 
     const QList<CustomerBalanceEntry> before = m_service->customers();
     const QMap<QString, double> balancesBefore = m_service->balances();
+    const std::optional<QDateTime> fetched = m_service->lastFetchTime();
+    QVERIFY(fetched);
+    m_env->clock.advance(std::chrono::hours(30));
     m_service.reset();
     m_profile->reopenPrefs();
     m_service = std::make_unique<CustomerDataService>(m_env->api, *m_profile->prefs, m_env->clock);
@@ -393,8 +400,13 @@ void TestCustomerDataService::cacheRoundTrip()
     QCOMPARE(m_service->customers(), before);
     QCOMPARE(m_service->balances(), balancesBefore);
     QCOMPARE(m_service->balances().value(QStringLiteral("Whole")), 1500.0);
-    QVERIFY(!m_service->lastFetchTime().has_value());
+    // When the stored figures were fetched is stored with them.
+    QCOMPARE(m_service->lastFetchTime(), fetched);
     QCOMPARE(changed.count(), 1);
+
+    // Cleared, the stored copy says nothing of a fetch any more.
+    m_service->clearCache();
+    QVERIFY(!m_profile->prefs->contains(QLatin1String(CustomerDataService::kFetchTimeKey)));
 }
 
 void TestCustomerDataService::readsCachedBalancesLeniently()
@@ -545,6 +557,139 @@ void TestCustomerDataService::savesOneBalanceAfterPayment()
     m_service->loadFromCache();
     QCOMPARE(names(m_service->customers()), (QStringList{"A", "B"}));
     QCOMPARE(m_service->customers().first().balance, 1234.0);
+}
+
+void TestCustomerDataService::accountChangedSetsTheServersBalance_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<bool>("listHeld");
+    QTest::addColumn<bool>("answers");
+    QTest::addColumn<QStringList>("listed"); // the list afterwards, by the size of the balance
+
+    QTest::newRow("listed customer") << "B" << true << true << QStringList{"B", "A"};
+    QTest::newRow("customer new to the list") << "C" << true << true << QStringList{"C", "A", "B"};
+    QTest::newRow("no list held: the stored balance alone") << "B" << false << true << QStringList{};
+    QTest::newRow("the balance cannot be read") << "B" << true << false << QStringList{"A", "B"};
+    QTest::newRow("no customer named") << "" << true << true << QStringList{"A", "B"};
+}
+
+// This program booked something on a customer's account: the customer's
+// balance over the whole history is asked again and set, in memory and in the
+// stored copy; when it cannot be had the list is out of date.
+void TestCustomerDataService::accountChangedSetsTheServersBalance()
+{
+    QFETCH(QString, party);
+    QFETCH(bool, listHeld);
+    QFETCH(bool, answers);
+    QFETCH(QStringList, listed);
+    m_env->api.setSession(&m_env->session);
+    SampleCustomersState &state = useBackend(0);
+    state.add(QStringLiteral("A"), 5000);
+    state.add(QStringLiteral("B"), 100);
+    refresh();
+    if (!listHeld)
+        m_service = std::make_unique<CustomerDataService>(m_env->api, *m_profile->prefs, m_env->clock);
+
+    // B bought on account; C, new to the shop, too.
+    state.find(QStringLiteral("B"))->openingBalance = 9000;
+    state.add(QStringLiteral("C"), 12000);
+    if (!answers)
+        state.failingStatements.insert(party);
+    m_env->server.clearRequests();
+    QSignalSpy changed(m_service.get(), &CustomerDataService::changed);
+    QSignalSpy stale(m_service.get(), &CustomerDataService::wentOutOfDate);
+
+    const std::optional<double> set = QCoro::waitFor(m_service->refreshBalance(party));
+
+    const bool sets = answers && !party.isEmpty();
+    const double expected = party == QLatin1String("C") ? 12000.0 : 9000.0;
+    QCOMPARE(set, sets ? std::optional<double>(expected) : std::nullopt);
+    QCOMPARE(names(m_service->customers()), listed);
+    if (sets)
+        QCOMPARE(m_service->balances().value(party), expected);
+    else if (!party.isEmpty())
+        QCOMPARE(m_service->balances().value(party), 100.0);
+    QCOMPARE(m_service->isOutOfDate(), !sets);
+    QCOMPARE(stale.count(), sets ? 0 : 1);
+    QVERIFY(changed.count() >= 1);
+    if (party.isEmpty()) {
+        QVERIFY(statementRequests().isEmpty());
+    } else {
+        QCOMPARE(statementRequests().size(), 1);
+        const FakeRequest &asked = statementRequests().constFirst();
+        QCOMPARE(asked.queryValue(QStringLiteral("customer")), party);
+        QCOMPARE(asked.queryValue(QStringLiteral("from_date")), QStringLiteral("2020-01-01"));
+        QCOMPARE(asked.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
+    }
+
+    // What the next start reads.
+    CustomerDataService next(m_env->api, *m_profile->prefs, m_env->clock);
+    next.loadFromCache();
+    QCOMPARE(names(next.customers()), listHeld ? listed : QStringList({"B", "A"}));
+    QCOMPARE(next.balances().value(QStringLiteral("B")), party == QLatin1String("B") && sets ? 9000.0 : 100.0);
+}
+
+// Two bookings on one customer close together: the answer to the earlier ask
+// comes last and must not put back the older figure.
+void TestCustomerDataService::laterAskWinsOverAnEarlierAnswer()
+{
+    m_env->api.setSession(&m_env->session);
+    SampleCustomersState &state = useBackend(0);
+    state.add(QStringLiteral("A"), 5000);
+    state.add(QStringLiteral("B"), 100);
+    refresh();
+    m_env->server.clearRequests();
+    FakeGate gate;
+    const FakeHandler served = m_env->server.route("GET", kStatement);
+    int asked = 0;
+    m_env->server.onMethod("GET", kStatement, [&](const FakeRequest &req) {
+        FakeResponse r = served(req);
+        return ++asked == 1 ? r.heldBy(gate) : r;
+    });
+
+    state.find(QStringLiteral("B"))->openingBalance = 800;
+    QCoro::Task<std::optional<double>> first = m_service->refreshBalance(QStringLiteral("B"));
+    QTRY_COMPARE(asked, 1);
+    state.find(QStringLiteral("B"))->openingBalance = 700;
+    QCOMPARE(QCoro::waitFor(m_service->refreshBalance(QStringLiteral("B"))), std::optional<double>(700.0));
+    gate.open();
+    QCOMPARE(QCoro::waitFor(std::move(first)), std::nullopt);
+    QCOMPARE(m_service->balances().value(QStringLiteral("B")), 700.0);
+    QVERIFY(!m_service->isOutOfDate());
+}
+
+// A refresh reads a customer's balance, then this program books on that
+// customer before the refresh has ended: the refresh's older figure does not
+// stay, the customer is asked again once it has ended.
+void TestCustomerDataService::changeDuringARefreshIsAskedAgain()
+{
+    m_env->api.setSession(&m_env->session);
+    SampleCustomersState &state = useBackend(0);
+    state.add(QStringLiteral("A"), 5000);
+    state.add(QStringLiteral("B"), 100);
+    refresh();
+    m_env->server.clearRequests();
+    FakeGate gate;
+    const FakeHandler served = m_env->server.route("GET", kStatement);
+    bool held = false;
+    m_env->server.onMethod("GET", kStatement, [&](const FakeRequest &req) {
+        FakeResponse r = served(req);
+        if (req.queryValue(QStringLiteral("customer")) != QLatin1String("B") || held)
+            return r;
+        held = true;
+        return r.heldBy(gate);
+    });
+
+    QCoro::Task<> running = m_service->fetchCustomerBalances(m_env->session);
+    QTRY_VERIFY(held);
+    state.find(QStringLiteral("B"))->openingBalance = 9000;
+    QCOMPARE(QCoro::waitFor(m_service->refreshBalance(QStringLiteral("B"))), std::optional<double>(9000.0));
+    gate.open();
+    QCoro::waitFor(std::move(running));
+    QTRY_COMPARE(m_service->balances().value(QStringLiteral("B")), 9000.0);
+    QCOMPARE(names(m_service->customers()), (QStringList{"B", "A"}));
+    QCOMPARE(customersAsked(statementRequests()).count(QStringLiteral("B")), 3);
+    QVERIFY(!m_service->isOutOfDate());
 }
 
 void TestCustomerDataService::destroyedDuringRefreshStopsSafely()

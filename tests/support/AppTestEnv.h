@@ -10,6 +10,7 @@
 #include "core/company/CompanyHolder.h"
 #include "core/customers/CustomerDataService.h"
 #include "core/platform/Haptics.h"
+#include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/session/AuthProvider.h"
@@ -79,6 +80,9 @@ struct AppTestEnv : SampleServerMachine
         // As at start-up: signing out clears that user's catalogue.
         QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
                          [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
+        // As at start-up: a sale left owing reaches the customer's balance.
+        QObject::connect(&pendingQueue->invoices(), &InvoiceService::customerAccountChanged, customers.get(),
+                         &CustomerDataService::accountChanged);
     }
 
     ~AppTestEnv()
@@ -95,7 +99,8 @@ struct AppTestEnv : SampleServerMachine
     }
 
     // The same context with some services replaced by a test's own (a page
-    // tested over its own clock, notifier, offline queue or haptics).
+    // tested over its own clock, notifier, offline queue, haptics or customer
+    // balances).
     struct Parts
     {
         Clock *clock = nullptr;
@@ -105,6 +110,7 @@ struct AppTestEnv : SampleServerMachine
         InternetProbe *probe = nullptr;
         PendingQueue *pendingQueue = nullptr;
         Haptics *haptics = nullptr;
+        CustomerDataService *customers = nullptr;
     };
     AppContext contextWith(const Parts &p) const
     {
@@ -124,7 +130,7 @@ struct AppTestEnv : SampleServerMachine
             .database = ctx.database,
             .company = ctx.company,
             .items = ctx.items,
-            .customers = ctx.customers,
+            .customers = p.customers ? *p.customers : ctx.customers,
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
             .materialRequests = ctx.materialRequests,
         };

@@ -115,15 +115,20 @@ private Q_SLOTS:
     void opensWithTheServiceCustomers();
     void openingWithoutCustomersFetches_data();
     void openingWithoutCustomersFetches();
+    void bannerAfterARestartSaysWhenFetched();
+    void outOfDateListIsFetchedAgain();
     void refreshWithServerDownKeepsTheList();
     void secondPressWhileRefreshingDoesNothing();
     void closingDuringRefreshStaysQuiet();
     void statementOfTheWeek();
     void failedStatementThenRefresh();
+    void backFromAStatementShowsBalancesChangedMeanwhile();
     void secondCustomerTappedWinsOverALateFirstAnswer();
     void receivesAPayment();
     void refusedPaymentKeepsTheDialogOpen();
     void dismissedWhilePostingStillUpdates();
+    void paymentReachesTheBalancesAnyway_data();
+    void paymentReachesTheBalancesAnyway();
     void unconfirmedPaymentsAreTold();
     void reprintsAPaymentReceipt();
     void statementShowsWholeCards_data();
@@ -211,6 +216,68 @@ void TestCustomerBalancesDialog::openingWithoutCustomersFetches()
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("CacheBanner"))->isVisibleTo(&dialog), !banner.isEmpty());
     if (serverUp)
         QVERIFY(dialog.customerList()->isVisible());
+}
+
+// The program is closed after the balances were fetched and started again two
+// days later: the list comes from the stored copy, and the banner and the
+// header still say when its figures were fetched.
+void TestCustomerBalancesDialog::bannerAfterARestartSaysWhenFetched()
+{
+    Env env;
+    env.clock.setNow(QDateTime(QDate(2026, 1, 15), QTime(9, 42)));
+    env.preload();
+
+    env.clock.setNow(QDateTime(QDate(2026, 1, 17), QTime(8, 5)));
+    CustomerDataService restarted(env.api, *env.profile.prefs, env.clock);
+    restarted.loadFromCache(); // as start-up does
+    AppContext ctx = env.contextWith({.customers = &restarted});
+    const int asked = env.requestsTo(kStatement);
+    CustomerBalancesDialog dialog(ctx);
+    dialog.show();
+    QCOMPARE(env.requestsTo(kStatement), asked); // the stored list is shown, nothing fetched
+    QCOMPARE(dialog.filteredCustomers().size(), 3);
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 15 Jan 2026, 09:42"));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("CacheBanner"))->isVisibleTo(&dialog));
+    QCOMPARE(dialog.headerChip(), QStringLiteral("3 Customers  • 09:42"));
+
+    // "Refresh List" fetches anew: the banner and the next start say so.
+    QCoro::waitFor(dialog.refreshCustomerList());
+    QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 17 Jan 2026, 08:05"));
+    CustomerDataService again(env.api, *env.profile.prefs, env.clock);
+    again.loadFromCache();
+    QCOMPARE(again.lastFetchTime(), std::optional<QDateTime>(QDateTime(QDate(2026, 1, 17), QTime(8, 5))));
+}
+
+// A change this program made whose balance could not be read again leaves
+// the list out of date: the open dialog fetches it again, and so does the
+// next opening when that fetch failed too.
+void TestCustomerBalancesDialog::outOfDateListIsFetchedAgain()
+{
+    Env env;
+    env.preload();
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    const int pages = env.requestsTo(kPages);
+    SampleCustomersState &s = sampleCustomers(*env.backend);
+    s.find(QStringLiteral("Zed Kiosk"))->openingBalance = 90000.0;
+    s.failingStatements.insert(QStringLiteral("Zed Kiosk"));
+    env.customers->accountChanged(QStringLiteral("Zed Kiosk"));
+    QTRY_VERIFY(env.requestsTo(kPages) > pages); // the open dialog fetches the list again
+    QTRY_VERIFY(!env.customers->isLoading());
+    // The server still fails that customer: the list stays out of date.
+    QVERIFY(env.customers->isOutOfDate());
+
+    s.failingStatements.clear();
+    const int pagesBefore = env.requestsTo(kPages);
+    CustomerBalancesDialog next(env.ctx);
+    next.show();
+    QVERIFY(env.customers->isLoading()); // opening fetches at once
+    QTRY_VERIFY(!env.customers->isLoading());
+    QCOMPARE(env.requestsTo(kPages), pagesBefore + 1);
+    QVERIFY(!env.customers->isOutOfDate());
+    QCOMPARE(names(next.filteredCustomers()).first(), QStringLiteral("Zed Kiosk"));
+    QCOMPARE(next.filteredCustomers().first().balance, 90000.0);
+    QCOMPARE(names(dialog.filteredCustomers()).first(), QStringLiteral("Zed Kiosk"));
 }
 
 void TestCustomerBalancesDialog::refreshWithServerDownKeepsTheList()
@@ -364,6 +431,34 @@ void TestCustomerBalancesDialog::failedStatementThenRefresh()
     dialog.downloadCustomerStatement();
 }
 
+// While a statement is shown this program books on customers' accounts (a
+// queued sale is posted): back in the list, their new balances show, under
+// the search still typed.
+void TestCustomerBalancesDialog::backFromAStatementShowsBalancesChangedMeanwhile()
+{
+    Env env;
+    env.preload();
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.show();
+    dialog.customerSearchField()->setText(QStringLiteral("ca"));
+    QCOMPARE(names(dialog.filteredCustomers()), QStringList{QStringLiteral("Cabana Hotel")});
+    QCoro::waitFor(dialog.onCustomerTap(dialog.filteredCustomers().constFirst()));
+    QVERIFY(dialog.isStatementMode());
+
+    SampleCustomersState &s = sampleCustomers(*env.backend);
+    s.find(QStringLiteral("Cabana Hotel"))->openingBalance = 4000.0;
+    s.find(QStringLiteral("Zed Kiosk"))->openingBalance = 90000.0;
+    QCOMPARE(QCoro::waitFor(env.customers->refreshBalance(QStringLiteral("Cabana Hotel"))), std::optional<double>(4000.0));
+    QCOMPARE(QCoro::waitFor(env.customers->refreshBalance(QStringLiteral("Zed Kiosk"))), std::optional<double>(90000.0));
+
+    dialog.goBackToList();
+    QCOMPARE(dialog.customerSearchField()->text(), QStringLiteral("ca"));
+    QCOMPARE(names(dialog.filteredCustomers()), QStringList{QStringLiteral("Cabana Hotel")});
+    QCOMPARE(dialog.filteredCustomers().constFirst().balance, 4000.0);
+    QCOMPARE(names(dialog.allCustomers()).constFirst(), QStringLiteral("Zed Kiosk"));
+    QCOMPARE(dialog.customerList()->model()->index(0, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("DR UGX 4,000"));
+}
+
 void TestCustomerBalancesDialog::secondCustomerTappedWinsOverALateFirstAnswer()
 {
     Env env;
@@ -484,6 +579,51 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     QVERIFY(QTest::qWaitFor([&] { return env.customers->balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1; }, 5000));
     QVERIFY(env.notifier.messages().isEmpty());
+}
+
+void TestCustomerBalancesDialog::paymentReachesTheBalancesAnyway_data()
+{
+    QTest::addColumn<bool>("answerLost");
+    QTest::newRow("accepted after the balances were closed") << false;
+    QTest::newRow("booked, but the answer was lost") << true;
+}
+
+// A payment the server booked reaches the shared balances and their stored
+// copy, also when the balances dialog has been closed meanwhile or when the
+// answer never came back.
+void TestCustomerBalancesDialog::paymentReachesTheBalancesAnyway()
+{
+    QFETCH(bool, answerLost);
+    Env env;
+    env.preload();
+    const QString function = QStringLiteral("payment_entry.recieve_payment");
+    const FakeHandler book = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [book, answerLost](const FakeRequest &req) {
+        FakeResponse booked = book(req);
+        return answerLost ? FakeResponse::drop() : booked.after(300);
+    });
+    QWidget window;
+    window.resize(1200, 900);
+    QPointer<CustomerBalancesDialog> dialog = new CustomerBalancesDialog(env.ctx, &window);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().last()));
+    QCOMPARE(dialog->selectedCustomer()->partyName, QStringLiteral("Zed Kiosk"));
+    dialog->showReceivePaymentDialog();
+    QPointer<ReceivePaymentDialog> pay = waitForChild<ReceivePaymentDialog>(&window);
+    QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() > 0; }, 3000));
+    pay->amountField()->setText(QStringLiteral("200"));
+    pay->confirmButton()->click();
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    if (!answerLost)
+        delete dialog; // closed while the payment is on its way
+    // Zed Kiosk owed 200 and paid it.
+    QTRY_COMPARE_WITH_TIMEOUT(env.customers->balances().value(QStringLiteral("Zed Kiosk"), -1.0), 0.0, 10000);
+    QTRY_COMPARE(env.customers->customers().constLast().balance, 0.0);
+    CustomerDataService restarted(env.api, *env.profile.prefs, env.clock);
+    restarted.loadFromCache();
+    QCOMPARE(restarted.balances().value(QStringLiteral("Zed Kiosk"), -1.0), 0.0);
+    if (dialog)
+        delete dialog;
 }
 
 void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()

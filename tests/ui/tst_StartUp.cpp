@@ -14,7 +14,12 @@
 #include "core/storage/Settings.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
+#include "ui/login/LoginField.h"
+#include "ui/login/LoginScreen.h"
+#include "ui/login/SignInCard.h"
+#include "ui/widgets/GradientButton.h"
 #include "ui/widgets/WheelGuard.h"
+#include "SampleCustomers.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -88,19 +93,15 @@ struct Env : AppTestEnv
 
     int userRequests() const { return server.requestsTo(QStringLiteral("user.get_enabled_users")).size(); }
 
-    // Builds the application, as start-up does, and
-    // shows the start page. With stubs, "/login" and "/home" are stand-ins.
-    void start(bool stubs = true)
+    // Builds the application, as start-up does, and shows the start page.
+    // The routes in `stubbed` get stand-ins.
+    void start(const QStringList &stubbed = {QStringLiteral("/login"), QStringLiteral("/home")})
     {
         window = std::make_unique<MainWindow>();
         window->fitToDisplay(QRect(0, 0, 1280, 720));
         app = new MyApp(ctx);
-        if (stubs) {
-            for (const char *route : {"/login", "/home"}) {
-                const QString name = QString::fromLatin1(route);
-                app->setPageFactory(name, [name](AppContext &, QWidget *parent) { return new StubPage(name, parent); });
-            }
-        }
+        for (const QString &name : stubbed)
+            app->setPageFactory(name, [name](AppContext &, QWidget *parent) { return new StubPage(name, parent); });
         QObject::connect(app, &MyApp::routeChanged, app, [this](const QString &route) {
             navigations.append({route, auth->usersLoaded(), static_cast<int>(auth->cachedUsers().size()),
                                 userRequests()});
@@ -138,6 +139,8 @@ private Q_SLOTS:
     void signOutLeadsToSignInWithAddressKept();
     void replacedPageCannotNavigate();
     void balanceRefreshIsNotAwaited();
+    void balancesAreFetchedWhicheverWayIn_data();
+    void balancesAreFetchedWhicheverWayIn();
 };
 
 void TestStartUp::windowSize_data()
@@ -375,6 +378,46 @@ void TestStartUp::balanceRefreshIsNotAwaited()
     QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/home"));
     QTRY_VERIFY(!env.server.requestsTo(QStringLiteral("customer.get_customer_details")).isEmpty());
     QVERIFY(env.customers->isLoading());
+}
+
+void TestStartUp::balancesAreFetchedWhicheverWayIn_data()
+{
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("restored session") << true;
+    QTest::newRow("signed in on the sign-in page") << false;
+}
+
+// The customer balances are fetched in the background once the cashier is
+// in, whether the stored session was restored or the cashier signed in.
+void TestStartUp::balancesAreFetchedWhicheverWayIn()
+{
+    QFETCH(bool, restored);
+    Env env([restored](AppTestEnv &e) {
+        if (restored)
+            signedIn(e);
+        else
+            QVERIFY(e.addressFile.save(e.server.baseUrl()));
+    });
+    // A small shop: the refresh asks every balance at once.
+    SampleCustomersState &shop = sampleCustomers(*env.backend);
+    shop.customers.clear();
+    shop.add(QStringLiteral("Kato Traders"), 50000.0);
+    shop.add(QStringLiteral("Okello Peter"), -4900.0);
+    env.start({QStringLiteral("/home")});
+    if (!restored) {
+        QTRY_COMPARE(env.app->currentRoute(), QStringLiteral("/login"));
+        auto *login = qobject_cast<LoginScreen *>(env.app->currentPage());
+        QVERIFY(login);
+        QTRY_VERIFY(login->isVisible());
+        QVERIFY(env.customers->customers().isEmpty());
+        QTest::keyClicks(login->signInCard()->usernameField(), QLatin1String(SampleBackend::kDemoUser));
+        QTest::keyClicks(login->signInCard()->passwordField(), QLatin1String(SampleBackend::kDemoPassword));
+        QTest::mouseClick(login->signInCard()->signInButton(), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(env.app->currentRoute(), QStringLiteral("/home"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(env.customers->customers().size(), 2, 10000);
+    QCOMPARE(env.customers->balances().value(QStringLiteral("Okello Peter")), -4900.0);
+    QCOMPARE(env.customers->lastFetchTime(), std::optional<QDateTime>(env.clock.now()));
 }
 
 QTEST_MAIN(TestStartUp)

@@ -12,14 +12,13 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const QString kCustomersFunction = QStringLiteral("customer.get_customer_details");
 const QString kStatementFunction = QStringLiteral("statement.customer_balance.get_sales_invoice_details_and_payments");
-// An older key of the same cache; removed with it.
-const QString kLegacyFetchTimeKey = QStringLiteral("last_fetch_time_light_v3");
 
 // A statement total: missing or null counts as 0; a number or numeric text is
 // read; anything else makes the answer unusable.
@@ -108,6 +107,14 @@ QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo 
     }
     m_isLoading = true;
     m_lastRefreshError.reset();
+    // Marks made from now on are marks this refresh may not have seen.
+    const bool wholeListStaleBefore = std::exchange(m_wholeListStale, false);
+    const QSet<QString> staleBefore = m_staleParties;
+    m_markedDuringRefresh.clear();
+    m_unreadInRefresh.clear();
+    m_changedDuringRefresh.clear();
+    for (auto it = m_latestAsk.constBegin(); it != m_latestAsk.constEnd(); ++it)
+        m_changedDuringRefresh.insert(it.key());
     notifyListeners();
     qCInfo(lcCustomers).noquote() << LogSym::Start << "Fetching customer balances";
 
@@ -139,6 +146,7 @@ QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo 
         m_balances = std::move(balances);
         saveToCache();
         m_lastFetchTime = m_clock.now();
+        saveFetchTime();
         replaced = true;
         notifyListeners();
         qCInfo(lcCustomers).noquote() << LogSym::Ok << "Fetched" << m_customers.size() << "customers," << m_balances.size()
@@ -147,7 +155,24 @@ QCoro::Task<bool> CustomerDataService::forceFetchBalancesOnly(const SessionInfo 
 
     m_isLoading = false;
     notifyListeners();
-    co_return replaced;
+    const QSet<QString> changed = std::exchange(m_changedDuringRefresh, {});
+    if (!replaced) {
+        // Nothing was replaced: what was out of date still is, and the
+        // balances set meanwhile stand.
+        m_wholeListStale = m_wholeListStale || wholeListStaleBefore;
+        co_return false;
+    }
+    // The customers this refresh has read are up to date, unless marked
+    // again while it ran.
+    for (const QString &party : staleBefore)
+        if (!m_unreadInRefresh.contains(party) && !m_markedDuringRefresh.contains(party))
+            m_staleParties.remove(party);
+    const bool markedMeanwhile = m_wholeListStale || !m_markedDuringRefresh.isEmpty();
+    for (const QString &party : changed)
+        accountChanged(party);
+    if (markedMeanwhile)
+        Q_EMIT wentOutOfDate();
+    co_return true;
 }
 
 QCoro::Task<std::optional<QList<CustomerBalanceEntry>>>
@@ -308,6 +333,7 @@ QCoro::Task<CustomerBalanceEntry> CustomerDataService::fetchOneBalance(Endpoint 
     }
     // Keep the last known balance rather than showing a debtor as owing nothing.
     out.balance = m_balances.value(name, 0.0);
+    m_unreadInRefresh.insert(name);
     co_return out;
 }
 
@@ -454,6 +480,9 @@ void CustomerDataService::loadFromCache()
     }
 
     m_customers = sortCustomersByBalance(std::move(decoded));
+    // The stored list says when it was fetched, also after a restart.
+    if (const std::optional<qint64> ms = m_prefs.getInt(QLatin1String(kFetchTimeKey)); ms && *ms > 0)
+        m_lastFetchTime = QDateTime::fromMSecsSinceEpoch(*ms);
     notifyListeners();
     if (m_customers.isEmpty())
         qCInfo(lcCustomers).noquote() << LogSym::Info << "No customers found in the cache";
@@ -464,11 +493,113 @@ void CustomerDataService::loadFromCache()
 void CustomerDataService::clearCache()
 {
     PreferenceStore::Batch batch;
-    batch.removals << QLatin1String(kCustomersKey) << QLatin1String(kBalancesKey) << kLegacyFetchTimeKey;
+    batch.removals << QLatin1String(kCustomersKey) << QLatin1String(kBalancesKey) << QLatin1String(kFetchTimeKey);
     if (!m_prefs.apply(batch))
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error clearing the customer cache";
     m_balances.clear();
     m_customers.clear();
     notifyListeners();
     qCInfo(lcCustomers).noquote() << LogSym::Ok << "Customer cache cleared";
+}
+
+void CustomerDataService::saveFetchTime()
+{
+    if (!m_lastFetchTime || m_customers.isEmpty())
+        return;
+    if (!m_prefs.setInt(QLatin1String(kFetchTimeKey), m_lastFetchTime->toMSecsSinceEpoch()))
+        qCWarning(lcCustomers).noquote() << LogSym::Error << "Error saving the fetch time: the store refused the write";
+}
+
+void CustomerDataService::accountChanged(const QString &party)
+{
+    refreshBalance(party); // runs on by itself
+}
+
+QCoro::Task<std::optional<double>> CustomerDataService::refreshBalance(QString party)
+{
+    if (party.trimmed().isEmpty()) {
+        markOutOfDate(QString(), QStringLiteral("an account changed whose customer is not known"));
+        co_return std::nullopt;
+    }
+    const quint64 ask = ++m_asks;
+    m_latestAsk.insert(party, ask);
+    if (m_isLoading)
+        m_changedDuringRefresh.insert(party);
+    const Alive alive = m_alive;
+
+    QString error;
+    const std::optional<double> balance = co_await fetchHistoryBalance(party, &error);
+    if (!*alive)
+        co_return std::nullopt;
+    if (m_latestAsk.value(party) != ask)
+        co_return std::nullopt; // a later ask for the same customer decides
+    m_latestAsk.remove(party);
+    if (m_isLoading)
+        m_changedDuringRefresh.insert(party);
+    if (!balance) {
+        markOutOfDate(party, QStringLiteral("the balance of %1 could not be read again: %2").arg(party, error));
+        co_return std::nullopt;
+    }
+    m_staleParties.remove(party);
+    m_markedDuringRefresh.remove(party);
+    applyBalance(party, *balance);
+    co_return balance;
+}
+
+QCoro::Task<std::optional<double>> CustomerDataService::fetchHistoryBalance(QString party, QString *error)
+{
+    ApiRequest request = ApiRequest::get(kStatementFunction);
+    request.withQuery(QStringLiteral("customer"), party);
+    request.withQuery(QStringLiteral("from_date"), QLatin1String(kHistoryStart));
+    request.withQuery(QStringLiteral("to_date"), formatDate(m_clock.today()));
+    request.contentTypeJson = false;
+    request.timeout = kBalanceTimeout;
+    const Alive alive = m_alive;
+    ApiReply reply = co_await m_api.send(std::move(request));
+    if (!*alive)
+        co_return std::nullopt;
+    if (!reply.ok()) {
+        *error = reply.error == ApiError::HttpStatus ? QStringLiteral("HTTP %1").arg(reply.httpStatus) : reply.errorMessage;
+        co_return std::nullopt;
+    }
+    co_return balanceFromStatement(reply.message(), error);
+}
+
+void CustomerDataService::applyBalance(const QString &party, double balance)
+{
+    m_balances.insert(party, balance);
+    bool listed = false;
+    for (CustomerBalanceEntry &e : m_customers) {
+        if (e.partyName == party) {
+            e.balance = balance;
+            listed = true;
+            break;
+        }
+    }
+    if (!m_customers.isEmpty()) {
+        // A customer new to the list (created since it was fetched) joins it.
+        if (!listed)
+            m_customers.append(CustomerBalanceEntry{party, balance});
+        m_customers = sortCustomersByBalance(std::move(m_customers));
+        saveToCache();
+    } else {
+        // No list held: an empty list must not stand for the stored one.
+        saveSingleBalanceToCache(party, balance);
+    }
+    qCInfo(lcCustomers).noquote() << LogSym::Ok << "Balance of" << party << "is now" << balance;
+    notifyListeners();
+}
+
+void CustomerDataService::markOutOfDate(const QString &party, const QString &why)
+{
+    qCInfo(lcCustomers).noquote() << LogSym::Warn << "Customer balances out of date:" << why;
+    if (party.isEmpty()) {
+        m_wholeListStale = true;
+    } else {
+        m_staleParties.insert(party);
+        if (m_isLoading)
+            m_markedDuringRefresh.insert(party);
+    }
+    notifyListeners();
+    Q_EMIT wentOutOfDate();
 }

@@ -205,20 +205,39 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
 
     InvoicePostResult result = InvoiceAnswer::parse(reply);
     result.record = record;
+    const QString customer = Json::text(record.value(QLatin1String("customer_name")));
+    const auto booked = [&self, &record, &customer] {
+        if (!self)
+            return;
+        Q_EMIT self->saleBooked();
+        if (leavesAmountOwing(record))
+            Q_EMIT self->customerAccountChanged(customer);
+    };
     if (!result.ok) {
         qCWarning(lcInvoice).noquote() << LogSym::Error << "Invoice" << pendingId << "not posted:" << result.error;
-        if (self && result.mayHaveBeenRecorded)
-            Q_EMIT self->saleBooked();
+        if (result.mayHaveBeenRecorded)
+            booked();
         co_return result;
     }
-    if (self)
-        Q_EMIT self->saleBooked();
+    booked();
     result.fiscal.applyTo(result.record);
     if (!result.invoiceName.isEmpty())
         result.record.insert(QStringLiteral("invoice_name"), result.invoiceName);
     qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
                                 << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
     co_return result;
+}
+
+bool InvoiceService::leavesAmountOwing(const QJsonObject &record)
+{
+    const QJsonValue credit = record.value(QLatin1String("is_credit_sale"));
+    if (credit.isBool() && credit.toBool())
+        return true;
+    const QJsonValue total = record.value(QLatin1String("invoiceAmount"));
+    const QJsonValue paid = record.value(QLatin1String("paid_amount"));
+    if (!total.isDouble() || !paid.isDouble())
+        return true;
+    return paid.toDouble() < total.toDouble() - 0.005;
 }
 
 QStringList InvoiceService::postsInFlight() const

@@ -81,6 +81,9 @@ public:
     void setPostTimeout(std::chrono::milliseconds t) { m_timeout = t; }
 
     QCoro::Task<InvoicePostResult> postInvoiceToAPI(QJsonObject record);
+    // Whether a sale record leaves part of its total unpaid (a credit sale, a
+    // part payment); a record whose total cannot be read counts as one.
+    static bool leavesAmountOwing(const QJsonObject &record);
 
     // Sales whose post has not settled yet, as "<pendingId> (<customer>)":
     // signing out or closing the program first asks about them.
@@ -90,6 +93,9 @@ Q_SIGNALS:
     // A sale reached the server (or may have, when no answer came): its stock
     // left the server's shelves.
     void saleBooked();
+    // Such a sale left part of its total for `customer` to pay: the customer's
+    // balance on the server has changed.
+    void customerAccountChanged(const QString &customer);
 
 private:
     ApiClient &m_api;

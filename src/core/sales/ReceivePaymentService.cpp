@@ -1,5 +1,6 @@
 #include "core/sales/ReceivePaymentService.h"
 
+#include "core/customers/CustomerDataService.h"
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
@@ -40,11 +41,12 @@ ApiRequest withSession(ApiRequest request, const QString &baseUrl, const ApiCred
 } // namespace
 
 ReceivePaymentService::ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
-                                             QObject *parent)
+                                             CustomerDataService *customers, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_session(session)
     , m_notifier(notifier)
+    , m_balances(customers)
     , m_baseUrl(session.apiBaseUrl())
 {
 }
@@ -324,7 +326,12 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     ApiRequest request = receivePaymentRequest(m_baseUrl, credentials, fields.mode, amount, m_selectedCustomer->name,
                                                ReceivePaymentForm::referenceRemarks(fields));
     qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Request body prepared:" << QString::fromUtf8(Json::compact(*request.body));
+    const QPointer<CustomerDataService> customers = m_balances;
+    const QString party = m_selectedCustomer->displayName();
     ApiReply reply = co_await m_api.send(std::move(request));
+    // Booked (or perhaps booked): the customer's balance follows, also when the sheet has closed.
+    if (customers && (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)))
+        customers->accountChanged(party);
     if (!self) {
         result.outcome = PaymentOutcome::Failed;
         co_return result;

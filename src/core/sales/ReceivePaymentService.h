@@ -6,12 +6,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <chrono>
 #include <optional>
 #include <qcorotask.h>
 
+class CustomerDataService;
 class Notifier;
 class SessionInfo;
 
@@ -19,7 +21,8 @@ class SessionInfo;
 // (first 1000), the modes of payment, creating a customer and posting a
 // payment received (`payment_entry.recieve_payment`). Failures are reported
 // through the notifier; the sheet owns one instance while it is open, so
-// answers that arrive after it closed change nothing.
+// answers that arrive after it closed change nothing here. A payment the server
+// booked (or may have) still reaches the customer's balance.
 class ReceivePaymentService : public QObject
 {
     Q_OBJECT
@@ -62,7 +65,9 @@ public:
 
     // Reads the session's base address once, as the sheet's addresses are
     // fixed when it opens; the credentials are read for every call.
-    ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier, QObject *parent = nullptr);
+    // `customers`: the customer balances a payment changes (may be null).
+    ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
+                          CustomerDataService *customers = nullptr, QObject *parent = nullptr);
 
     // The calls, as sent.
     static ApiRequest customersRequest(const QString &baseUrl, const ApiCredentials &credentials);
@@ -114,6 +119,7 @@ private:
     ApiClient &m_api;
     const SessionInfo &m_session;
     Notifier &m_notifier;
+    QPointer<CustomerDataService> m_balances;
     QString m_baseUrl;
 
     quint64 m_customersFetch = 0; // the latest request for the customer list

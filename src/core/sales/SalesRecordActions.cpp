@@ -1,6 +1,7 @@
 #include "core/sales/SalesRecordActions.h"
 
 #include "core/catalogue/ItemFetchService.h"
+#include "core/customers/CustomerDataService.h"
 #include "core/documents/FiscalCode.h"
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
@@ -42,14 +43,30 @@ double numberOr(const QJsonObject &o, const char *key, double fallback)
 } // namespace
 
 SalesRecordActions::SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier,
-                                       SalesWorkspace &workspace, ItemFetchService *catalogue, QObject *parent)
+                                       SalesWorkspace &workspace, ItemFetchService *catalogue,
+                                       CustomerDataService *customers, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_clock(clock)
     , m_notifier(notifier)
     , m_workspace(&workspace)
     , m_catalogue(catalogue)
+    , m_customers(customers)
 {
+}
+
+QString SalesRecordActions::customerOf(const QString &invoiceName) const
+{
+    if (!m_workspace)
+        return {};
+    for (const SalesRecord &r : m_workspace->allInvoices()) {
+        if (Json::anyText(r.value(QLatin1String("name"))) != invoiceName)
+            continue;
+        // The name the balances know the customer by, as the customer list gives it.
+        const QString name = Json::text(r.value(QLatin1String("customer_name")));
+        return name.trimmed().isEmpty() ? Json::text(r.value(QLatin1String("customer"))) : name;
+    }
+    return {};
 }
 
 QJsonObject SalesRecordActions::returnLine(const QJsonObject &line)
@@ -116,14 +133,18 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
     return reply.errorMessage;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString refusal, QString successText,
-                                                  QString failureLead, QString what, bool movesStock)
+QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString invoiceName, QString refusal,
+                                                  QString successText, QString failureLead, QString what,
+                                                  bool movesStock)
 {
     QPointer<SalesRecordActions> self(this);
-    // The application's notifier and catalogue outlive the sheet: an outcome
-    // that arrives after the sheet closed is still told and still applied.
+    // The application's notifier, catalogue and customer balances outlive the
+    // sheet: an outcome that arrives after the sheet closed is still told and
+    // still applied.
     Notifier *notifier = &m_notifier;
     const QPointer<ItemFetchService> catalogue = movesStock ? m_catalogue : nullptr;
+    const QPointer<CustomerDataService> customers = m_customers;
+    const QString customer = customerOf(invoiceName);
     const QString function = request.function;
     request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
@@ -134,6 +155,8 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString re
         failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
     if (catalogue && (!failure || mayBeRecorded))
         catalogue->markStockChanged(); // the goods went back on the server (or may have)
+    if (customers && (!failure || mayBeRecorded))
+        customers->accountChanged(customer); // an unknown customer marks the whole list out of date
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
         if (!failureLead.isEmpty())
@@ -150,7 +173,7 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString re
 QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceName, QJsonArray lines)
 {
     ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
-    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create sales return"),
+    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create sales return"),
                                     QStringLiteral("Return processed successfully!"),
                                     QStringLiteral("Error creating return: "), QStringLiteral("return"), true);
     co_return out;
@@ -160,7 +183,7 @@ QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, 
                                                            double amount)
 {
     ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
-    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
+    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create payment"),
                                     QStringLiteral("Payment successful!"),
                                     QStringLiteral("Error creating payment: "), QStringLiteral("payment"), false);
     co_return out;
@@ -169,7 +192,7 @@ QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, 
 QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
 {
     ApiRequest req = cancelRequest(invoiceName);
-    ActionError out = co_await post(std::move(req), QStringLiteral("Failed to cancel invoice"),
+    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to cancel invoice"),
                                     QStringLiteral("Invoice cancelled successfully!"),
                                     QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"), true);
     co_return out;
@@ -188,7 +211,7 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
 {
     QPointer<SalesRecordActions> self(this);
     ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
-    const ActionError failure = co_await post(std::move(req), QStringLiteral("Failed to create payment"),
+    const ActionError failure = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create payment"),
                                               QStringLiteral("Payment successful!"), QString(),
                                               QStringLiteral("payment"), false);
     if (failure) {

@@ -18,6 +18,7 @@
 #include <qcorotask.h>
 
 class Clock;
+class CustomerDataService;
 class ItemFetchService;
 class Notifier;
 class SalesWorkspace;
@@ -31,7 +32,9 @@ class SalesWorkspace;
 // server may have recorded it. Outcomes are told even when they arrive after
 // the sheet closed (the reload is then left out). A void or a return puts
 // goods back into stock on the server: once done (or perhaps done) it marks
-// the catalogue's stock out of date, whether or not the sheet is still open.
+// the catalogue's stock out of date, whether or not the sheet is still open;
+// each changes the account of the invoice's customer, whose balance is then
+// asked again.
 class SalesRecordActions : public QObject
 {
     Q_OBJECT
@@ -40,9 +43,10 @@ public:
     static constexpr const char *kCreatePayment = "payment_entry.create_payment";
     static constexpr const char *kCancelInvoice = "invoice.cancel_invoice";
 
-    // `catalogue` is the process-wide catalogue service (may be null: no stock is marked).
+    // `catalogue` is the process-wide catalogue service (may be null: no stock
+    // is marked), `customers` the customer balances (may be null: none is asked again).
     SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier, SalesWorkspace &workspace,
-                       ItemFetchService *catalogue, QObject *parent = nullptr);
+                       ItemFetchService *catalogue, CustomerDataService *customers = nullptr, QObject *parent = nullptr);
 
     // --- requests and answers ----------------------------------------------
     // {item_code, qty, rate[, batch_no]}: qty and rate cut to whole numbers
@@ -100,13 +104,17 @@ private:
     // An empty `failureLead` leaves the failure to the caller to show.
     // `movesStock`: the change moves goods, so the catalogue's stock is marked
     // out of date when it is done or may have been.
-    QCoro::Task<ActionError> post(ApiRequest request, QString refusal, QString successText, QString failureLead,
-                                  QString what, bool movesStock);
+    // `invoiceName`: the invoice whose customer's account the change touches.
+    QCoro::Task<ActionError> post(ApiRequest request, QString invoiceName, QString refusal, QString successText,
+                                  QString failureLead, QString what, bool movesStock);
+    // The customer of an invoice of the workspace; empty when it is not there.
+    QString customerOf(const QString &invoiceName) const;
 
     ApiClient &m_api;
     const Clock &m_clock;
     Notifier &m_notifier;
     QPointer<SalesWorkspace> m_workspace;
     QPointer<ItemFetchService> m_catalogue;
+    QPointer<CustomerDataService> m_customers;
     std::chrono::milliseconds m_postTimeout = kPostTimeout;
 };

@@ -138,9 +138,12 @@ CustomerBalancesDialog::CustomerBalancesDialog(AppContext &ctx, QWidget *parent)
         showPrintPaymentConfirmation(payment, party.isEmpty() ? QStringLiteral("Unknown Customer") : party);
     });
     connect(&m_dataService, &CustomerDataService::changed, this, &CustomerBalancesDialog::onDataUpdated);
+    // A change of this program that could not be set on the list: it is fetched again.
+    connect(&m_dataService, &CustomerDataService::wentOutOfDate, this, [this] { startBackgroundFetchIfNeeded(false); });
 
-    // Customers already held mean no fetch; otherwise one starts together with the cache load.
-    const bool serviceHeldCustomers = !m_dataService.customers().isEmpty();
+    // Customers already held (and up to date) mean no fetch; otherwise one
+    // starts together with the cache load.
+    const bool serviceHeldCustomers = !m_dataService.customers().isEmpty() && !m_dataService.isOutOfDate();
     loadDataFromService();
     startBackgroundFetchIfNeeded(serviceHeldCustomers);
     redraw();
@@ -562,6 +565,12 @@ void CustomerBalancesDialog::goBackToList()
     ++m_statementLoad; // an answer still on its way is no longer wanted
     clearStatementLists();
     m_statementView->clearSearch();
+    // Balances this program changed meanwhile are the service's: the list
+    // takes them, under the search still typed.
+    takeServiceState();
+    const QString search = m_customerSearch->text();
+    if (!search.isEmpty())
+        m_filteredCustomers = CustomerAccountsService::searchCustomers(m_allCustomers, search);
     redraw();
     qCInfo(lcCustomers).noquote() << "Returning to customer list (using cached data)";
 }
@@ -587,15 +596,23 @@ void CustomerBalancesDialog::showReceivePaymentDialog()
     std::optional<QString> party;
     if (m_selectedCustomer)
         party = m_selectedCustomer->partyName;
-    ReceivePaymentDialog::DoneAction onDone = [self](const QString &partyName) {
-        if (!self)
+    // The customer service outlives this dialog: a payment booked after it
+    // closed still reaches the balances.
+    CustomerDataService *service = &m_dataService;
+    ReceivePaymentDialog::DoneAction onDone = [self, service](const QString &partyName) {
+        if (!self) {
+            service->accountChanged(partyName);
             return;
-        if (!partyName.isEmpty())
-            self->updateSingleCustomerBalance(partyName);
+        }
+        self->updateSingleCustomerBalance(partyName);
         if (self->m_selectedCustomer && self->m_isStatementMode)
             self->fetchCustomerStatement(self->m_selectedCustomer->partyName);
     };
-    auto *dialog = new ReceivePaymentDialog(this, m_accounts, m_ctx.notifier, party, std::move(onDone));
+    ReceivePaymentDialog::DoneAction onUncertain = [service](const QString &partyName) {
+        service->accountChanged(partyName);
+    };
+    auto *dialog = new ReceivePaymentDialog(this, m_accounts, m_ctx.notifier, party, std::move(onDone),
+                                            std::move(onUncertain));
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->open();
 }
@@ -603,22 +620,18 @@ void CustomerBalancesDialog::showReceivePaymentDialog()
 QCoro::Task<> CustomerBalancesDialog::updateSingleCustomerBalance(QString party)
 {
     QPointer<CustomerBalancesDialog> self(this);
-    CustomerAccountsService accounts = m_accounts;
-    CustomerDataService &service = m_dataService;
-    const std::optional<double> balance = co_await accounts.fetchHistoryBalance(party);
-    if (!balance)
+    // The service sets the balance in memory and in the stored copy, also
+    // when this dialog has been closed meanwhile.
+    const std::optional<double> balance = co_await m_dataService.refreshBalance(party);
+    if (!self || !balance)
         co_return;
-    if (self) {
-        if (CustomerAccountsService::applyBalance(m_allCustomers, party, *balance)) {
-            CustomerAccountsService::applyBalance(m_filteredCustomers, party, *balance);
-            m_allCustomers = CustomerDataService::sortCustomersByBalance(m_allCustomers);
-            m_filteredCustomers = CustomerDataService::sortCustomersByBalance(m_filteredCustomers);
-        }
-        redraw();
+    // In statement mode the service's notice is not taken: the lists follow here.
+    if (CustomerAccountsService::applyBalance(m_allCustomers, party, *balance)) {
+        CustomerAccountsService::applyBalance(m_filteredCustomers, party, *balance);
+        m_allCustomers = CustomerDataService::sortCustomersByBalance(m_allCustomers);
+        m_filteredCustomers = CustomerDataService::sortCustomersByBalance(m_filteredCustomers);
     }
-    // The payment is booked: the shared balances and their stored copy follow
-    // even when the dialog has been closed meanwhile.
-    CustomerAccountsService::storeBalance(service, party, *balance);
+    redraw();
 }
 
 // ---- receipt reprint ----

@@ -33,7 +33,7 @@ const QString kError = Palette::sheet(QStringLiteral("font-family: Inter; font-s
 // payment reach the balances and the statement.
 QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePaymentDialog> dialog, Notifier *notifier,
                           QString mode, double amount, QString party, QString remarks,
-                          ReceivePaymentDialog::DoneAction onDone)
+                          ReceivePaymentDialog::DoneAction onDone, ReceivePaymentDialog::DoneAction onUncertain)
 {
     CustomerAccountsService::PaymentPost post = co_await service.postPayment(mode, amount, party, remarks);
     if (post.accepted) {
@@ -43,6 +43,8 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
             dialog->accept();
         co_return;
     }
+    if (post.mayBeRecorded && onUncertain)
+        onUncertain(party);
     const QString error = post.error.value_or(QStringLiteral("The server did not confirm the payment"));
     if (!dialog) {
         // The dialog is gone, but the cashier must still learn that this
@@ -58,12 +60,14 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
 } // namespace
 
 ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsService service, Notifier &notifier,
-                                           std::optional<QString> partyName, DoneAction onDone)
+                                           std::optional<QString> partyName, DoneAction onDone,
+                                           DoneAction onUncertain)
     : BarrierDialog(anchor, true)
     , m_service(service)
     , m_notifier(notifier)
     , m_partyName(std::move(partyName))
     , m_onDone(std::move(onDone))
+    , m_onUncertain(std::move(onUncertain))
 {
     setObjectName(QStringLiteral("ReceivePaymentDialog"));
     setCardWidth(500);
@@ -190,5 +194,5 @@ void ReceivePaymentDialog::postPayment()
         co_await std::move(post);
         if (dialog)
             dialog->setProcessing(false);
-    }(self, sendPayment(m_service, self, &m_notifier, mode, amount, party, remarks, m_onDone));
+    }(self, sendPayment(m_service, self, &m_notifier, mode, amount, party, remarks, m_onDone, m_onUncertain));
 }

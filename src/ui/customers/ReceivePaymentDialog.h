@@ -18,7 +18,8 @@ class QPushButton;
 // Records a payment received from the customer of the open statement: mode,
 // amount and remarks, posted to the server. Once the server accepts it the
 // done action runs with the party name (also when the dialog was dismissed
-// while the payment was on its way) and the dialog closes.
+// while the payment was on its way) and the dialog closes. A payment whose
+// answer never came may have been booked: the uncertain action runs then.
 class ReceivePaymentDialog : public BarrierDialog
 {
     Q_OBJECT
@@ -26,7 +27,7 @@ public:
     using DoneAction = std::function<void(const QString &partyName)>;
 
     ReceivePaymentDialog(QWidget *anchor, CustomerAccountsService service, Notifier &notifier,
-                         std::optional<QString> partyName, DoneAction onDone);
+                         std::optional<QString> partyName, DoneAction onDone, DoneAction onUncertain = {});
 
     QComboBox *modeBox() const { return m_mode; }
     QLineEdit *amountField() const { return m_amount; }
@@ -49,6 +50,7 @@ private:
     Notifier &m_notifier;
     std::optional<QString> m_partyName;
     DoneAction m_onDone;
+    DoneAction m_onUncertain;
     bool m_processing = false;
 
     QComboBox *m_mode = nullptr;

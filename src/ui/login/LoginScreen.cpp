@@ -2,6 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/company/CompanyHolder.h"
+#include "core/customers/CustomerDataService.h"
 #include "ui/login/BrandingPanel.h"
 #include "ui/login/LoginBackground.h"
 #include "core/login/LoginRules.h"
@@ -365,6 +366,10 @@ QCoro::Task<> LoginScreen::login()
     Notifier::Options o;
     o.isError = false;
     m_ctx.notifier.show(QStringLiteral("Login successful! Welcome back, ") + outcome.tokens.fullName + u'.', o);
+    // As after a restored session: the customer balances are fetched in the
+    // background, without waiting.
+    qCInfo(lcLoginScreen).noquote() << LogSym::Start << "Refreshing customer balances";
+    m_ctx.customers.fetchCustomerBalances(m_ctx.auth);
     // Busy until the page is replaced.
     Q_EMIT navigateTo(QStringLiteral("/home"));
 }

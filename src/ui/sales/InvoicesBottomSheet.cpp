@@ -116,7 +116,7 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
     : SideSheet(anchor)
     , m_app(app)
     , m_ws(std::make_unique<SalesWorkspace>(app.api, app.clock, app.notifier))
-    , m_actions(new SalesRecordActions(app.api, app.clock, app.notifier, *m_ws, &app.items, this))
+    , m_actions(new SalesRecordActions(app.api, app.clock, app.notifier, *m_ws, &app.items, &app.customers, this))
     , m_sheetWidth(sheetWidth)
 {
     setObjectName(QStringLiteral("InvoicesBottomSheet"));
