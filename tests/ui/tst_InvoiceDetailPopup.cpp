@@ -292,30 +292,43 @@ void TestInvoiceDetailPopup::refundDueReplacesOutstanding()
 void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus_data()
 {
     QTest::addColumn<QJsonValue>("owner");
+    QTest::addColumn<QJsonValue>("credited"); // custom_user
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("canVoid");
     QTest::addColumn<bool>("canReturn");
     QTest::addColumn<bool>("canPay");
 
-    QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << kMe << "Partly Paid" << true << true << true;
-    QTest::newRow("no owner") << QJsonValue(QJsonValue::Undefined) << kMe << "Partly Paid" << false << false << false;
-    QTest::newRow("someone else") << QJsonValue(QStringLiteral("tom@shop.ug")) << kMe << "Unpaid" << false << false << false;
+    const QJsonValue none(QJsonValue::Undefined);
+    const QJsonValue tom(QStringLiteral("tom@shop.ug"));
+    QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << none << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("no owner") << none << none << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("someone else") << tom << none << kMe << "Unpaid" << false << false << false;
+    // A sale rung up by someone else and credited to the signed-in user is
+    // listed under them: it offers them its actions, as it does its owner.
+    QTest::newRow("credited to me") << tom << QJsonValue(kMe) << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("credited to me, other case") << tom << QJsonValue(QStringLiteral("Jane@SHOP.ug")) << kMe << "Paid" << true << true << false;
+    QTest::newRow("made by me, credited to another") << QJsonValue(kMe) << tom << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("neither made by nor credited to me") << tom << QJsonValue(QStringLiteral("ann@shop.ug")) << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("credited to nobody") << tom << QJsonValue(QString()) << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("credited to me, voided") << tom << QJsonValue(kMe) << kMe << "Cancelled" << false << false << false;
     // A voided invoice offers nothing, whichever way and in whichever case it is spelt.
-    QTest::newRow("canceled lower") << QJsonValue(kMe) << kMe << "canceled" << false << false << false;
-    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << kMe << "CANCELED" << false << false << false;
-    QTest::newRow("Canceled exact") << QJsonValue(kMe) << kMe << "Canceled" << false << false << false;
-    QTest::newRow("Cancelled") << QJsonValue(kMe) << kMe << "Cancelled" << false << false << false;
-    QTest::newRow("CANCELLED upper") << QJsonValue(kMe) << kMe << "CANCELLED" << false << false << false;
-    QTest::newRow("paid lower") << QJsonValue(kMe) << kMe << "paid" << true << false << true;
-    QTest::newRow("Paid exact") << QJsonValue(kMe) << kMe << "Paid" << true << true << false;
-    QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
-    QTest::newRow("Returned") << QJsonValue(kMe) << kMe << "Returned" << false << false << false;
+    QTest::newRow("canceled lower") << QJsonValue(kMe) << none << kMe << "canceled" << false << false << false;
+    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << none << kMe << "CANCELED" << false << false << false;
+    QTest::newRow("Canceled exact") << QJsonValue(kMe) << none << kMe << "Canceled" << false << false << false;
+    QTest::newRow("Cancelled") << QJsonValue(kMe) << none << kMe << "Cancelled" << false << false << false;
+    QTest::newRow("CANCELLED upper") << QJsonValue(kMe) << none << kMe << "CANCELLED" << false << false << false;
+    QTest::newRow("paid lower") << QJsonValue(kMe) << none << kMe << "paid" << true << false << true;
+    QTest::newRow("Paid exact") << QJsonValue(kMe) << none << kMe << "Paid" << true << true << false;
+    QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << none << QString() << "Unpaid" << false << false << false;
+    QTest::newRow("empty credited user, no e-mail") << tom << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
+    QTest::newRow("Returned") << QJsonValue(kMe) << none << kMe << "Returned" << false << false << false;
 }
 
 void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus()
 {
     QFETCH(QJsonValue, owner);
+    QFETCH(QJsonValue, credited);
     QFETCH(QString, email);
     QFETCH(QString, status);
     QFETCH(bool, canVoid);
@@ -326,6 +339,8 @@ void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus()
     invoice.remove(QStringLiteral("owner"));
     if (!owner.isUndefined())
         invoice.insert(QStringLiteral("owner"), owner);
+    if (!credited.isUndefined())
+        invoice.insert(QStringLiteral("custom_user"), credited);
     invoice.insert(QStringLiteral("status"), status);
     InvoiceDetailPopup *popup = open(invoice, opener, {}, email);
     QCOMPARE(button(popup, "VoidButton") != nullptr, canVoid);

@@ -19,7 +19,7 @@ namespace InvoiceDetail {
 // What the signed-in user may do with the invoice.
 struct Flags
 {
-    bool owner = false;
+    bool owner = false; // made by the signed-in user, or credited to them
     bool isReturn = false;
     bool hasReturns = false;
     bool refundDue = false;
