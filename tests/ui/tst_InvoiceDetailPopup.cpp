@@ -28,7 +28,14 @@ class Gate : public QObject
     Q_OBJECT
 Q_SIGNALS:
     void opened(InvoiceActionOutcome outcome);
+    void returnOver(InvoiceReturnOutcome outcome);
 };
+
+QCoro::Task<InvoiceReturnOutcome> returnAtGate(Gate *gate)
+{
+    const InvoiceReturnOutcome outcome = co_await qCoro(gate, &Gate::returnOver);
+    co_return outcome;
+}
 
 QCoro::Task<InvoiceActionOutcome> waitAtGate(Gate *gate)
 {
@@ -39,6 +46,11 @@ QCoro::Task<InvoiceActionOutcome> waitAtGate(Gate *gate)
 QCoro::Task<InvoiceActionOutcome> settled(InvoiceActionOutcome outcome)
 {
     co_return outcome;
+}
+
+QCoro::Task<InvoiceReturnOutcome> noReturn()
+{
+    co_return InvoiceReturnOutcome{};
 }
 
 const QString kMe = QStringLiteral("jane@shop.ug");
@@ -126,6 +138,8 @@ struct Opener
     QList<QJsonObject> viewed;
     InvoiceActionOutcome cancelOutcome;
     Gate *printGate = nullptr;
+    // Holds each return open until the test tells how it ended.
+    Gate *returnGate = nullptr;
     // nothing: the opener takes the payment over; else the popup waits for it
     std::optional<InvoiceActionOutcome> payOutcome;
 
@@ -147,7 +161,10 @@ struct Opener
                 return std::nullopt;
             return settled(*payOutcome);
         };
-        c.onReturn = [this](QJsonObject invoice) { returned << invoice; };
+        c.onReturn = [this](QJsonObject invoice) {
+            returned << invoice;
+            return returnGate ? returnAtGate(returnGate) : noReturn();
+        };
         c.onViewPayment = [this](QJsonObject payment) { viewed << payment; };
         return c;
     }
@@ -171,6 +188,8 @@ private Q_SLOTS:
     void voidConfirmsThenClosesOnlyOnSuccess_data();
     void voidConfirmsThenClosesOnlyOnSuccess();
     void returnAsksThenHandsOverTheInvoice();
+    void afterAReturnShowsWhatCameBack_data();
+    void afterAReturnShowsWhatCameBack();
     void payNowClosesAndReports_data();
     void payNowClosesAndReports();
     void tappingAPaymentOpensIt();
@@ -489,6 +508,88 @@ void TestInvoiceDetailPopup::returnAsksThenHandsOverTheInvoice()
     QVERIFY(!m_running->isReady());
     QVERIFY(!popup->isProcessing());
     QCOMPARE(opener.refreshes, 0);
+}
+
+void TestInvoiceDetailPopup::afterAReturnShowsWhatCameBack_data()
+{
+    QTest::addColumn<bool>("returned");   // the opener made a return
+    QTest::addColumn<bool>("fresh");      // and has the invoice as reloaded
+    QTest::addColumn<QString>("status");  // the reloaded invoice's status
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<bool>("offersReturn");
+
+    QTest::newRow("dialog left without a return") << false << false << QString() << true << true;
+    QTest::newRow("reloaded, still open to returns") << true << true << "Partly Paid" << true << true;
+    QTest::newRow("reloaded, partially returned") << true << true << "Partially Returned" << true << false;
+    QTest::newRow("reloaded, all of it back") << true << true << "Returned" << true << false;
+    QTest::newRow("no fresh copy") << true << false << QString() << false << false;
+}
+
+// Once a return is over, the still-open popup shows the invoice as the server
+// now holds it: the return among its returns, the figures after it, the
+// actions its status allows; and a further return starts from what is left.
+void TestInvoiceDetailPopup::afterAReturnShowsWhatCameBack()
+{
+    QFETCH(bool, returned);
+    QFETCH(bool, fresh);
+    QFETCH(QString, status);
+    QFETCH(bool, stillOpen);
+    QFETCH(bool, offersReturn);
+    Gate gate;
+    Opener opener;
+    opener.returnGate = &gate;
+    QPointer<InvoiceDetailPopup> popup = open(sampleInvoice(), opener);
+    button(popup, "ReturnButton")->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    button(ask, "ConfirmButton")->click();
+    QTRY_COMPARE(opener.returned.size(), 1);
+
+    // One of the two sugar lines came back.
+    QJsonObject reloaded = sampleInvoice();
+    QJsonArray items = reloaded.value(QStringLiteral("items")).toArray();
+    QJsonObject sugar = items.at(0).toObject();
+    sugar.insert(QStringLiteral("returned_qty"), 1);
+    items[0] = sugar;
+    reloaded.insert(QStringLiteral("items"), items);
+    reloaded.insert(QStringLiteral("status"), status);
+    const QJsonObject back{{QStringLiteral("name"), QStringLiteral("ACC-SINV-2026-00042-RET-1")},
+                           {QStringLiteral("grand_total"), -5000},
+                           {QStringLiteral("posting_date"), QStringLiteral("2026-01-15")},
+                           {QStringLiteral("return_against"), QStringLiteral("ACC-SINV-2026-00042")}};
+    InvoiceReturnOutcome outcome;
+    outcome.returned = returned;
+    if (fresh) {
+        outcome.invoice = reloaded;
+        outcome.returns = {back};
+    }
+    Q_EMIT gate.returnOver(outcome);
+    settle();
+
+    QCOMPARE(bool(popup) && popup->isVisible(), stillOpen);
+    if (!stillOpen)
+        return;
+    QCOMPARE(popup->invoice(), fresh ? reloaded : sampleInvoice());
+    QCOMPARE(button(popup, "ReturnButton") != nullptr, offersReturn);
+    QVERIFY(button(popup, "CloseButton") && button(popup, "PrintButton"));
+    const QStringList texts = labelTexts(popup);
+    QCOMPARE(texts.contains(QStringLiteral("ACC-SINV-2026-00042-RET-1")), fresh);
+    QCOMPARE(figure(popup, QStringLiteral("Returned")), fresh ? QStringLiteral("-UGX 5,000") : QStringLiteral("<none>"));
+    QCOMPARE(info(popup, QStringLiteral("Status")), fresh ? status : QStringLiteral("Partly Paid"));
+    // Only the invoice shown now: the parts it replaced are gone.
+    QCOMPARE(popup->findChildren<QWidget *>(QStringLiteral("InvoiceFooter")).size(), 1);
+    QCOMPARE(popup->findChildren<QTableView *>(QStringLiteral("InvoiceItems")).size(), 1);
+    if (!offersReturn)
+        return;
+
+    // A second return starts from the invoice shown, with what already came back.
+    button(popup, "ReturnButton")->click();
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    button(ask, "ConfirmButton")->click();
+    QTRY_COMPARE(opener.returned.size(), 2);
+    QCOMPARE(opener.returned.last(), fresh ? reloaded : sampleInvoice());
+    Q_EMIT gate.returnOver(InvoiceReturnOutcome{});
+    settle();
 }
 
 void TestInvoiceDetailPopup::payNowClosesAndReports_data()

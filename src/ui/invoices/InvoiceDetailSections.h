@@ -13,7 +13,8 @@ class QWidget;
 
 // The parts of the invoice detail popup, each built from the working copy of
 // the invoice, its returns and its fiscal data. The popup keeps showing the
-// values it was opened with, so the parts are built once.
+// values it was opened with, so the parts are built once (and again only
+// after a return, from the invoice as reloaded).
 namespace InvoiceDetail {
 
 // What the signed-in user may do with the invoice.
