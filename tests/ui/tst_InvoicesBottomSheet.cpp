@@ -69,6 +69,7 @@ private Q_SLOTS:
     void creditedSaleIsServedWhereItIsListed_data();
     void creditedSaleIsServedWhereItIsListed();
     void returnFromTheOpenInvoiceShowsWhatCameBack();
+    void returnAnsweredAfterItsDialogClosedStillReloadsTheDetail();
     void returnAnsweredAfterTheSheetClosedMarksTheStock();
     void paymentFailureAfterTheDialogClosedIsTold_data();
     void paymentFailureAfterTheDialogClosedIsTold();
@@ -742,6 +743,31 @@ void TestInvoicesBottomSheet::returnFromTheOpenInvoiceShowsWhatCameBack()
         texts << l->text();
     QVERIFY(texts.contains(QStringLiteral("Returns (1)")));
     QVERIFY(texts.filter(name + QStringLiteral("-RET-")).size() == 1);
+    QVERIFY(env.settle(env.reports()));
+}
+
+// The return dialog is closed while its return is being posted; once the
+// server has booked it, the still-open detail shows it all the same.
+void TestInvoicesBottomSheet::returnAnsweredAfterItsDialogClosedStillReloadsTheDetail()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const QString function = QString::fromLatin1(SalesRecordActions::kSalesReturn);
+    FakeGate held;
+    const FakeHandler served = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [&](const FakeRequest &req) { return served(req).heldBy(held); });
+    QPointer<InvoiceDetailPopup> popup = env.openDetail(name);
+    QVERIFY(popup);
+    QPointer<SalesReturnDialog> dialog = env.returnOne(popup);
+    QVERIFY(dialog);
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    dialog->reject();
+    QTest::qWait(50);
+    QVERIFY(popup && popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
+    held.open();
+    QTRY_COMPARE(popup->invoice().value("status").toString(), QStringLiteral("Partially Returned"));
+    QVERIFY(!popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
     QVERIFY(env.settle(env.reports()));
 }
 

@@ -35,12 +35,15 @@
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"
 
+#include <QFuture>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qcorofuture.h>
 
 using Icons::Glyph;
 using namespace WorkspaceUi;
@@ -99,12 +102,23 @@ QCoro::Task<InvoiceReturnOutcome> noReturn()
     co_return InvoiceReturnOutcome{};
 }
 
-// The return dialog's return, noting whether it was made.
-QCoro::Task<ActionError> noting(QCoro::Task<ActionError> task, std::shared_ptr<bool> made)
+// The returns posted from one return dialog: whether one was made, and the
+// one still on its way (the dialog may be closed before its answer comes).
+struct ReturnAttempts
 {
+    bool made = false;
+    QFuture<void> pending;
+};
+
+QCoro::Task<ActionError> noting(QCoro::Task<ActionError> task, std::shared_ptr<ReturnAttempts> attempts)
+{
+    QPromise<void> answered;
+    answered.start();
+    attempts->pending = answered.future();
     const ActionError failure = co_await std::move(task);
     if (!failure)
-        *made = true;
+        attempts->made = true;
+    answered.finish();
     co_return failure;
 }
 
@@ -440,18 +454,22 @@ QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObj
     const QString name = Json::anyText(invoice.value(QLatin1String("name")));
     // A refusal names the items as the cashier knows them, not by their codes.
     const QHash<QString, QString> itemNames = SalesRecordActions::itemNamesOf(invoice);
-    auto made = std::make_shared<bool>(false);
-    SalesReturnDialog::OnReturn onReturn = [actions, name, itemNames, made](QJsonArray lines) {
-        return actions ? noting(actions->returnFromDialog(name, std::move(lines), itemNames), made) : settled(kClosed);
+    auto attempts = std::make_shared<ReturnAttempts>();
+    SalesReturnDialog::OnReturn onReturn = [actions, name, itemNames, attempts](QJsonArray lines) {
+        return actions ? noting(actions->returnFromDialog(name, std::move(lines), itemNames), attempts)
+                       : settled(kClosed);
     };
     SalesReturnDialog::OnSuccess onSuccess = [self] {
         if (self && !self->m_closed)
             detach(self->m_ws->fetchCombinedData());
     };
     co_await showSalesReturnDialog(this, m_app, std::move(invoice), std::move(onReturn), std::move(onSuccess));
+    // A return still on its way when the dialog was closed counts once answered.
+    if (attempts->pending.isStarted() && !attempts->pending.isFinished())
+        co_await attempts->pending;
 
     InvoiceReturnOutcome outcome;
-    outcome.returned = *made;
+    outcome.returned = attempts->made;
     if (!outcome.returned || !self || self->m_closed || !ws)
         co_return outcome;
     // The reload the return started after it was booked: once the workspace
