@@ -22,6 +22,9 @@ private Q_SLOTS:
     void voidPostsAndReloads();
     void refusals_data();
     void refusals();
+    void refusalNamesTheItems_data();
+    void refusalNamesTheItems();
+    void returnBeyondWhatIsLeftIsRefused();
     void transportFailureAndNoAddress();
     void returnSendsWholeLines();
     void voidAndReturnMarkTheStockOutOfDate_data();
@@ -177,6 +180,63 @@ void TestSalesRecordActions::refusals()
     QVERIFY(env.notifier.firstShown().options.isError);
     QCOMPARE(env.notifier.firstShown().options.durationMs, 4000);
     QCOMPARE(env.reports(), before); // nothing reloaded
+}
+
+void TestSalesRecordActions::refusalNamesTheItems_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one code") << "Row # 1: Cannot return more than 1 for Item ITM-000002"
+                              << "Row # 1: Cannot return more than 1 for Item Geisha Bathing Soap 225g";
+    QTest::newRow("two codes") << "ITM-000002 and ITM-000012 are over-returned"
+                               << "Geisha Bathing Soap 225g and Kakira Sugar 1kg are over-returned";
+    // A code inside a longer one, or inside a word, is not that code.
+    QTest::newRow("longer code") << "Item ITM-0000021 is unknown" << "Item ITM-0000021 is unknown";
+    QTest::newRow("code as a prefix") << "Item ITM-000012-B is unknown" << "Item ITM-000012-B is unknown";
+    QTest::newRow("code in a word") << "XITM-000002 moved" << "XITM-000002 moved";
+    // A line without a name keeps its code; other texts pass unchanged.
+    QTest::newRow("no name known") << "Cannot return more than 0 for Item NONAME-1"
+                                   << "Cannot return more than 0 for Item NONAME-1";
+    QTest::newRow("no code") << "Sales Invoice ACC-SINV-2026-10002 is Cancelled"
+                             << "Sales Invoice ACC-SINV-2026-10002 is Cancelled";
+    QTest::newRow("code with regex characters") << "Item A+B (1) cannot be returned" << "Item Gift Box cannot be returned";
+}
+
+// A refusal the server words with item codes reads with the names the
+// invoice gives its lines.
+void TestSalesRecordActions::refusalNamesTheItems()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QJsonObject invoice = obj(R"j({"items": [
+        {"item_code": "ITM-000002", "item_name": "Geisha Bathing Soap 225g"},
+        {"item_code": "ITM-000012", "item_name": "Kakira Sugar 1kg"},
+        {"item_code": "ITM-000002", "item_name": "Geisha, second line"},
+        {"item_code": "NONAME-1"},
+        {"item_code": "A+B (1)", "item_name": "Gift Box"}]})j");
+    const QHash<QString, QString> names = SalesRecordActions::itemNamesOf(invoice);
+    QCOMPARE(names.size(), 3);
+    QCOMPARE(SalesRecordActions::namingItems(text, names), shown);
+}
+
+// The server refuses a return of more than is left of a line, naming the
+// line's item by its code; the cashier is told the item's name.
+void TestSalesRecordActions::returnBeyondWhatIsLeftIsRefused()
+{
+    Env env;
+    const QString name = QStringLiteral("ACC-SINV-2026-10002"); // four of Rice 5kg
+    const QHash<QString, QString> names = SalesRecordActions::itemNamesOf(env.serverSale(name));
+    QCOMPARE(names.value(QStringLiteral("RICE-5KG")), QStringLiteral("Rice 5kg"));
+
+    ActionError failure = QCoro::waitFor(env.actions->createSalesReturn(name, {line("RICE-5KG", 5, 30000)}, names));
+    QCOMPARE(failure, std::optional<QString>(QStringLiteral("Row # 1: Cannot return more than 4 for Item Rice 5kg")));
+    QVERIFY(!QCoro::waitFor(env.actions->createSalesReturn(name, {line("RICE-5KG", 3, 30000)}, names)));
+    env.notifier.clear();
+    failure = QCoro::waitFor(env.actions->createSalesReturn(name, {line("RICE-5KG", 2, 30000)}, names));
+    QCOMPARE(failure, std::optional<QString>(QStringLiteral("Row # 1: Cannot return more than 1 for Item Rice 5kg")));
+    QCOMPARE(env.notifier.messages(),
+             QStringList{QStringLiteral("Error creating return: Row # 1: Cannot return more than 1 for Item Rice 5kg")});
+    QCOMPARE(env.serverSale(name).value("items").toArray().first().toObject().value("returned_qty").toDouble(), 3.0);
 }
 
 void TestSalesRecordActions::transportFailureAndNoAddress()

@@ -74,6 +74,9 @@ private Q_SLOTS:
     void everyAccountSellsUnderItsOwnCostCentre_data();
     void everyAccountSellsUnderItsOwnCostCentre();
     void requestsAndTransfersNameCatalogueItems();
+    void excessCashIsCountedForWhoAsks_data();
+    void excessCashIsCountedForWhoAsks();
+    void demoShopReadsAsItsBooks();
     void pendingRequestsFallAfterApproveAndStop();
 };
 
@@ -472,9 +475,10 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
 
 // A day of business as the screens make it: two purchases (one in Dozen, one
 // of 2.9), the supplier paid from the statement, a request for one item on two
-// lines approved with less than it asked for, a transfer, and a sale credited
-// to another user that is then voided. Every figure the screens read of it,
-// through the models they read, is the same everywhere and the server's.
+// lines approved with less than it asked for, a transfer, and two sales
+// credited to another user, who takes goods of one back and voids the other.
+// Every figure the screens read of it, through the models they read, is the
+// same everywhere and the server's.
 void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
 {
     Env env(true);
@@ -601,13 +605,57 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     held[till] -= 12;
     held[floor] += 12;
 
-    // Two pieces sold by the administrator for Amina, then voided.
+    // Two sales rung up at the administrator's till and credited to Amina.
+    // The server keeps them as made by the administrator and credited to
+    // Amina; they leave the administrator's own list for Amina's, which
+    // offers her their actions. She takes one piece of the first back and
+    // voids the second, with her own session.
     const SampleBackend::Account &other = SampleBackend::accounts().at(2);
     const QString amina = QString::fromLatin1(other.user);
     const double rate = item.uomDetails.first().price;
+    const QString kept = env.sell(kWalkIn, {{item, 3}}, {{QStringLiteral("Cash"), 3 * rate, {}}}, amina);
+    QVERIFY2(!kept.isEmpty(), qPrintable(env.lastPost.error));
     const QString sale = env.sell(kWalkIn, {{item, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}}, amina);
     QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
-    QVERIFY(!QCoro::waitFor(actions.cancelInvoice(sale)));
+    for (const QString &name : {kept, sale}) {
+        const QJsonObject stored = byName(sampleSalesRecords(server).users.value(kDemo).sales, QStringLiteral("name"), name);
+        QCOMPARE(stored.value("owner").toString(), kDemo);
+        QCOMPARE(stored.value("custom_user").toString(), amina);
+    }
+    SalesWorkspace mine(env.api, env.clock, env.notifier);
+    QCoro::waitFor(mine.open(SalesIdentity{kDemo, env.session.name, QStringLiteral("User"), env.session.center}));
+    QVERIFY(!mine.isTeamView() && mine.lastLoadSucceeded());
+    FixedSession aminaSession;
+    aminaSession.base = env.session.base;
+    aminaSession.creds = {QString::fromLatin1(other.apiKey), QString::fromLatin1(other.apiSecret),
+                          QString::fromLatin1(other.sessionId)};
+    aminaSession.user = amina;
+    aminaSession.name = QString::fromLatin1(other.fullName);
+    aminaSession.center = QString::fromLatin1(other.costCenter);
+    ApiClient aminaApi(env.nam, env.clock, &aminaSession);
+    SalesWorkspace hers(aminaApi, env.clock, env.notifier);
+    QCoro::waitFor(hers.open(SalesIdentity{amina, aminaSession.name, QString::fromLatin1(other.userType), aminaSession.center}));
+    QVERIFY(!hers.isTeamView() && hers.lastLoadSucceeded());
+    const QString manager = QString::fromLatin1(SampleBackend::accounts().at(1).user);
+    for (const QString &name : {kept, sale}) {
+        QVERIFY2(byName(recordMaps(mine.allInvoices()), QStringLiteral("name"), name).isEmpty(), qPrintable(name));
+        const QJsonObject listed = byName(recordMaps(hers.allInvoices()), QStringLiteral("name"), name);
+        QCOMPARE(listed.value("actual_owner").toString(), amina);
+        QCOMPARE(listed.value("status").toString(), QStringLiteral("Paid"));
+        QVERIFY(InvoiceFigures::offersActionsTo(listed, amina));
+        QVERIFY(InvoiceFigures::offersActionsTo(listed, kDemo));
+        QVERIFY(!InvoiceFigures::offersActionsTo(listed, manager));
+    }
+    SalesRecordActions aminaActions(aminaApi, env.clock, env.notifier, hers, &catalogue);
+    const ActionError backOne = QCoro::waitFor(
+        aminaActions.createSalesReturn(kept, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", rate}}}));
+    QVERIFY2(!backOne, qPrintable(backOne.value_or(QString())));
+    const ActionError voided = QCoro::waitFor(aminaActions.cancelInvoice(sale));
+    QVERIFY2(!voided, qPrintable(voided.value_or(QString())));
+    held[till] -= 3 - 1;
+    QCOMPARE(byName(recordMaps(hers.allInvoices()), QStringLiteral("name"), kept).value("status").toString(),
+             QStringLiteral("Partially Returned"));
+    QCOMPARE(hers.returnsByInvoice().value(kept).size(), 1);
 
     // Money: the dashboard, the statement and its ledger say what the server's books say.
     const std::optional<SupplierStatement> after = statement();
@@ -1153,6 +1201,76 @@ void TestSampleShopDay::everyAccountSellsUnderItsOwnCostCentre()
     for (const UserSummary &u : env.ws->scopeUsers())
         inScope = inScope || u.email == user;
     QVERIFY(inScope);
+}
+
+void TestSampleShopDay::excessCashIsCountedForWhoAsks_data()
+{
+    QTest::addColumn<int>("account");
+    QTest::addColumn<QStringList>("listed"); // whose entries the workspace lists
+    const QString demo = kDemo;
+    const QStringList team{demo, QStringLiteral("okello@nuvex.test")};
+    QTest::newRow("administrator") << 0 << team;
+    QTest::newRow("manager") << 1 << team;
+    QTest::newRow("team member") << 2 << QStringList();
+}
+
+// The excess cash of the day as each account's workspace loads it: an
+// administrator or a manager has the team's entries for the team view; a
+// team member has only what they posted, so that their "posted" count is
+// their own and starts at none.
+void TestSampleShopDay::excessCashIsCountedForWhoAsks()
+{
+    QFETCH(int, account);
+    QFETCH(QStringList, listed);
+    Env env(true);
+    const SampleBackend::Account &who = SampleBackend::accounts().at(account);
+    const QString user = QString::fromLatin1(who.user);
+    env.session.user = user;
+    env.session.name = QString::fromLatin1(who.fullName);
+    env.session.creds = {QString::fromLatin1(who.apiKey), QString::fromLatin1(who.apiSecret), QString::fromLatin1(who.sessionId)};
+    const SalesIdentity identity{user, env.session.name, QString::fromLatin1(who.userType), QString::fromLatin1(who.costCenter)};
+
+    const auto posters = [&env] {
+        QStringList out;
+        for (const QJsonObject &e : env.ws->excessCashEntries())
+            out << e.value(QLatin1String("user")).toString();
+        return out;
+    };
+    QCoro::waitFor(env.ws->open(identity));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QCOMPARE(posters(), listed);
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size()));
+
+    QVERIFY(QCoro::waitFor(ExcessCashPost::post(env.api, 2500, env.clock.today())).posted());
+    QCoro::waitFor(env.ws->fetchExcessCash());
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size() + 1));
+    QVERIFY(posters().contains(user));
+    QCOMPARE(env.ws->excessCashByUser().value(user), 2500.0 + (user == kDemo ? 20000.0 : 0.0));
+}
+
+// The demo shop's records read as a server keeps them: a sale paid in part
+// is "Partly Paid" on the customer's statement too, and no two items of the
+// catalogue share a name, however many it holds.
+void TestSampleShopDay::demoShopReadsAsItsBooks()
+{
+    Env env(true);
+    const CustomerAccountsService::StatementLoad ocen = env.statementOfToday(QStringLiteral("Ocen Wholesale"));
+    QVERIFY(ocen.ok());
+    const QJsonObject partly = byName(ocen.invoices, QStringLiteral("invoice_name"), QStringLiteral("ACC-SINV-2026-10201"));
+    QCOMPARE(partly.value("invoice_total").toDouble(), 250000.0);
+    QCOMPARE(partly.value("status").toString(), QStringLiteral("Partly Paid"));
+
+    for (const int size : {env.backend->options().catalogueSize, 3000}) {
+        QSet<QString> names;
+        const QJsonArray items = size == env.backend->options().catalogueSize ? SampleCatalogue::served(*env.backend)
+                                                                               : SampleCatalogue::items(size, 1);
+        for (const QJsonValue &v : items) {
+            const QString name = v.toObject().value(QLatin1String("item_name")).toString();
+            QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("%1 twice in %2 items").arg(name).arg(size)));
+            names.insert(name);
+        }
+        QCOMPARE(names.size(), size);
+    }
 }
 
 // What the forms post names the catalogue's items in the lists that show it.

@@ -5,6 +5,7 @@
 #include "SampleShop.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <QJsonDocument>
 #include <array>
@@ -65,13 +66,34 @@ const std::array<Group, 12> kGroups = {{
 }};
 
 
-QJsonObject makeItem(int index, std::mt19937 &rng)
+// `taken` holds the names given so far: two items never share a name, as
+// they never do on a shop's shelf. A drawn name already given takes another
+// size, then another brand, of the same product; a catalogue larger than the
+// shelves' names numbers its variants. The draws from `rng` stay the same, so
+// a seed gives the same items, prices and stock whatever the names become.
+QJsonObject makeItem(int index, std::mt19937 &rng, QSet<QString> &taken)
 {
     auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<quint32>(n)); };
     const Group &g = kGroups[static_cast<size_t>(pick(static_cast<int>(kGroups.size())))];
-    const QString brand = QString::fromUtf8(g.brands[static_cast<size_t>(pick(6))]);
+    const int brandDrawn = pick(6);
     const QString product = QString::fromUtf8(g.products[static_cast<size_t>(pick(8))]);
-    const QString size = QString::fromUtf8(g.sizes[static_cast<size_t>(pick(4))]);
+    const int sizeDrawn = pick(4);
+    QString brand;
+    QString size;
+    QString name;
+    for (int k = 0; k < 6 * 4; ++k) {
+        brand = QString::fromUtf8(g.brands[static_cast<size_t>((brandDrawn + k / 4) % 6)]);
+        size = QString::fromUtf8(g.sizes[static_cast<size_t>((sizeDrawn + k) % 4)]);
+        name = brand + u' ' + product + u' ' + size;
+        if (!taken.contains(name))
+            break;
+    }
+    if (taken.contains(name)) {
+        const QString base = name;
+        for (int n = 2; taken.contains(name); ++n)
+            name = base + QStringLiteral(" No. %1").arg(n);
+    }
+    taken.insert(name);
     const QString code = QStringLiteral("ITM-%1").arg(index + 1, 6, 10, QLatin1Char('0'));
 
     // Prices end in 00 or 500, as they are marked on the shelf.
@@ -111,7 +133,7 @@ QJsonObject makeItem(int index, std::mt19937 &rng)
 
     QJsonObject item{
         {QStringLiteral("item_code"), code},
-        {QStringLiteral("item_name"), brand + u' ' + product + u' ' + size},
+        {QStringLiteral("item_name"), name},
         {QStringLiteral("item_group"), QString::fromUtf8(g.name)},
         {QStringLiteral("stock"), stock},
         {QStringLiteral("stock_uom"), stockUom},
@@ -165,8 +187,9 @@ QJsonArray SampleCatalogue::items(int size, quint32 seed)
 {
     std::mt19937 rng(seed);
     QJsonArray out;
+    QSet<QString> names;
     for (int i = 0; i < size; ++i)
-        out.append(makeItem(i, rng));
+        out.append(makeItem(i, rng, names));
     return out;
 }
 

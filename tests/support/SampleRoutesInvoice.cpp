@@ -61,12 +61,11 @@ SAMPLE_BACKEND_ROUTES(invoice)
                                 .arg(posted.fiscalDocumentNumber, posted.antifakeCode);
         }
 
-        // The sale joins the shop: sales records and reports, the customer's account, the stock.
-        QString owner = body.value(QLatin1String("sales_person")).toString();
-        if (owner.isEmpty())
-            owner = SampleBackend::userOf(req);
+        // The sale joins the shop: sales records and reports, the customer's
+        // account, the stock. Its owner is the signed-in user who rang it up;
+        // the sales person it is credited to is kept beside it.
         const QJsonObject stored = SampleShop::bookSale(
-            *b, posted.name, owner, body, {posted.fiscalDocumentNumber, posted.antifakeCode, posted.qrCode},
+            *b, posted.name, SampleBackend::userOf(req), body, {posted.fiscalDocumentNumber, posted.antifakeCode, posted.qrCode},
             QDateTime::currentDateTime());
         if (!posted.fiscalDocumentNumber.isEmpty())
             message.insert(QStringLiteral("ura_response"),

@@ -4,16 +4,25 @@
 #include "core/format/Json.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <cmath>
 
 namespace {
 
+// A refusal as the server throws it: the exception, and the message it shows
+// the user among its server messages (a JSON text of a list of JSON texts).
 FakeResponse refused(const QString &type, const QString &message, int status = 417)
 {
     QJsonObject err;
     err.insert(QStringLiteral("exc_type"), type);
     err.insert(QStringLiteral("exception"), QStringLiteral("frappe.exceptions.%1: %2").arg(type, message));
+    const QJsonObject shown{{QStringLiteral("message"), message},
+                            {QStringLiteral("title"), QStringLiteral("Message")},
+                            {QStringLiteral("indicator"), QStringLiteral("red")},
+                            {QStringLiteral("raise_exception"), 1}};
+    const QJsonArray messages{QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact))};
+    err.insert(QStringLiteral("_server_messages"), QString::fromUtf8(QJsonDocument(messages).toJson(QJsonDocument::Compact)));
     return FakeResponse::json(err, status);
 }
 
@@ -111,7 +120,9 @@ SAMPLE_BACKEND_ROUTES(recordActions)
             QJsonArray items = f.sale->value(QLatin1String("items")).toArray();
             QJsonArray returned;
             double total = 0.0;
+            int row = 0;
             for (const QJsonValue &v : body.value(QLatin1String("return_items")).toArray()) {
+                ++row;
                 const QJsonObject line = v.toObject();
                 const QString code = Json::text(line.value(QLatin1String("item_code")));
                 const double qty = Json::number(line.value(QLatin1String("qty")));
@@ -123,9 +134,18 @@ SAMPLE_BACKEND_ROUTES(recordActions)
                         continue;
                     const double left = Json::number(item.value(QLatin1String("qty")))
                                       - Json::number(item.value(QLatin1String("returned_qty")));
-                    if (qty <= 0.0 || qty > left)
+                    // What is left of the line, named by the item's code, as the server words it.
+                    if (qty <= 0.0)
                         return refused(QStringLiteral("ValidationError"),
-                                       QStringLiteral("Cannot return %1 of %2").arg(qty).arg(code));
+                                       QStringLiteral("Row # %1: Quantity to return must be greater than zero for Item %2")
+                                           .arg(row)
+                                           .arg(code));
+                    if (qty > left)
+                        return refused(QStringLiteral("StockOverReturnError"),
+                                       QStringLiteral("Row # %1: Cannot return more than %2 for Item %3")
+                                           .arg(row)
+                                           .arg(left)
+                                           .arg(code));
                     item.insert(QStringLiteral("returned_qty"), Json::number(item.value(QLatin1String("returned_qty"))) + qty);
                     items[i] = item;
                     QJsonObject back = item;

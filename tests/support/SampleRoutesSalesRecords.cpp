@@ -44,7 +44,9 @@ QJsonObject sale(const QString &name, const QString &customer, const QString &ow
     s.insert(QStringLiteral("paid_amount"), paid);
     s.insert(QStringLiteral("outstanding_amount"), std::max(total - paid, 0.0));
     s.insert(QStringLiteral("is_return"), 0);
-    s.insert(QStringLiteral("status"), paid >= total ? QStringLiteral("Paid") : QStringLiteral("Unpaid"));
+    s.insert(QStringLiteral("status"), paid >= total ? QStringLiteral("Paid")
+                                       : paid > 0    ? QStringLiteral("Partly Paid")
+                                                     : QStringLiteral("Unpaid"));
     s.insert(QStringLiteral("items"), items);
     s.insert(QStringLiteral("payment_entries"), QJsonArray());
     return s;
@@ -319,6 +321,14 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
         const SampleSalesRecordsState &state = sampleSalesRecords(*b);
         const QDate from = queryDay(req, "from_date");
         const QDate to = queryDay(req, "to_date");
+        // Administrators and managers see every user's entries (their team
+        // view lists them); anyone else only the entries they posted, so
+        // their count is of their own.
+        const SampleBackend::Account *asking = SampleBackend::accountOf(req);
+        const bool everyone = asking
+                              && (QLatin1String(asking->userType) == QLatin1String("Admin")
+                                  || QLatin1String(asking->userType) == QLatin1String("Manager"));
+        const QString self = SampleBackend::userOf(req);
         QStringList order;
         QMap<QString, QJsonArray> entries;
         QMap<QString, double> totals;
@@ -327,6 +337,8 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
             if (!inRange(dayOf(e, "posting_date"), from, to))
                 continue;
             const QString user = e.value(QLatin1String("user")).toString();
+            if (!everyone && user != self)
+                continue;
             if (!order.contains(user))
                 order.append(user);
             QJsonObject row = e;

@@ -741,7 +741,8 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
     sale.insert(QStringLiteral("customer"), customer);
     sale.insert(QStringLiteral("customer_name"), customer);
     sale.insert(QStringLiteral("owner"), owner);
-    sale.insert(QStringLiteral("custom_user"), QJsonValue(QJsonValue::Null));
+    const QString salesPerson = body.value(QLatin1String("sales_person")).toString();
+    sale.insert(QStringLiteral("custom_user"), salesPerson.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(salesPerson));
     sale.insert(QStringLiteral("cost_center"), QLatin1String(kCostCenter));
     sale.insert(QStringLiteral("posting_date"), postingDate.toString(Qt::ISODate));
     sale.insert(QStringLiteral("posting_time"), postingTime);

@@ -36,8 +36,10 @@ struct Fiscal
 // the invoice discount, `paid_amount`, `outstanding_amount`, `status`, the
 // payments, the VAT it computes (`taxes`, `total_taxes_and_charges`) and,
 // with fiscal data, the fiscal document with the same VAT rows
-// (`main_content`); filed in the sales records under `owner`, on the
-// customer's account and out of the till's stock. Answers the stored invoice.
+// (`main_content`); filed in the sales records under `owner` (the user who
+// posted it) with the body's `sales_person` as `custom_user` (the user it is
+// credited to, whom the workspace lists it under), on the customer's account
+// and out of the till's stock. Answers the stored invoice.
 QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString &owner, const QJsonObject &body,
                      const Fiscal &fiscal, const QDateTime &created);
 

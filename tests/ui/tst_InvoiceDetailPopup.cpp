@@ -29,7 +29,14 @@ class Gate : public QObject
     Q_OBJECT
 Q_SIGNALS:
     void opened(InvoiceActionOutcome outcome);
+    void returnOver(InvoiceReturnOutcome outcome);
 };
+
+QCoro::Task<InvoiceReturnOutcome> returnAtGate(Gate *gate)
+{
+    const InvoiceReturnOutcome outcome = co_await qCoro(gate, &Gate::returnOver);
+    co_return outcome;
+}
 
 QCoro::Task<InvoiceActionOutcome> waitAtGate(Gate *gate)
 {
@@ -40,6 +47,11 @@ QCoro::Task<InvoiceActionOutcome> waitAtGate(Gate *gate)
 QCoro::Task<InvoiceActionOutcome> settled(InvoiceActionOutcome outcome)
 {
     co_return outcome;
+}
+
+QCoro::Task<InvoiceReturnOutcome> noReturn()
+{
+    co_return InvoiceReturnOutcome{};
 }
 
 const QString kMe = QStringLiteral("jane@shop.ug");
@@ -127,6 +139,8 @@ struct Opener
     QList<QJsonObject> viewed;
     InvoiceActionOutcome cancelOutcome;
     Gate *printGate = nullptr;
+    // Holds each return open until the test tells how it ended.
+    Gate *returnGate = nullptr;
     // nothing: the opener takes the payment over; else the popup waits for it
     std::optional<InvoiceActionOutcome> payOutcome;
 
@@ -148,7 +162,10 @@ struct Opener
                 return std::nullopt;
             return settled(*payOutcome);
         };
-        c.onReturn = [this](QJsonObject invoice) { returned << invoice; };
+        c.onReturn = [this](QJsonObject invoice) {
+            returned << invoice;
+            return returnGate ? returnAtGate(returnGate) : noReturn();
+        };
         c.onViewPayment = [this](QJsonObject payment) { viewed << payment; };
         return c;
     }
@@ -174,6 +191,8 @@ private Q_SLOTS:
     void voidConfirmsThenClosesOnlyOnSuccess_data();
     void voidConfirmsThenClosesOnlyOnSuccess();
     void returnAsksThenHandsOverTheInvoice();
+    void afterAReturnShowsWhatCameBack_data();
+    void afterAReturnShowsWhatCameBack();
     void payNowClosesAndReports_data();
     void payNowClosesAndReports();
     void tappingAPaymentOpensIt();
@@ -331,30 +350,43 @@ void TestInvoiceDetailPopup::refundDueReplacesOutstanding()
 void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus_data()
 {
     QTest::addColumn<QJsonValue>("owner");
+    QTest::addColumn<QJsonValue>("credited"); // custom_user
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("canVoid");
     QTest::addColumn<bool>("canReturn");
     QTest::addColumn<bool>("canPay");
 
-    QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << kMe << "Partly Paid" << true << true << true;
-    QTest::newRow("no owner") << QJsonValue(QJsonValue::Undefined) << kMe << "Partly Paid" << false << false << false;
-    QTest::newRow("someone else") << QJsonValue(QStringLiteral("tom@shop.ug")) << kMe << "Unpaid" << false << false << false;
+    const QJsonValue none(QJsonValue::Undefined);
+    const QJsonValue tom(QStringLiteral("tom@shop.ug"));
+    QTest::newRow("owner in other case") << QJsonValue(QStringLiteral("JANE@shop.ug")) << none << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("no owner") << none << none << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("someone else") << tom << none << kMe << "Unpaid" << false << false << false;
+    // A sale rung up by someone else and credited to the signed-in user is
+    // listed under them: it offers them its actions, as it does its owner.
+    QTest::newRow("credited to me") << tom << QJsonValue(kMe) << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("credited to me, other case") << tom << QJsonValue(QStringLiteral("Jane@SHOP.ug")) << kMe << "Paid" << true << true << false;
+    QTest::newRow("made by me, credited to another") << QJsonValue(kMe) << tom << kMe << "Partly Paid" << true << true << true;
+    QTest::newRow("neither made by nor credited to me") << tom << QJsonValue(QStringLiteral("ann@shop.ug")) << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("credited to nobody") << tom << QJsonValue(QString()) << kMe << "Partly Paid" << false << false << false;
+    QTest::newRow("credited to me, voided") << tom << QJsonValue(kMe) << kMe << "Cancelled" << false << false << false;
     // A voided invoice offers nothing, whichever way and in whichever case it is spelt.
-    QTest::newRow("canceled lower") << QJsonValue(kMe) << kMe << "canceled" << false << false << false;
-    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << kMe << "CANCELED" << false << false << false;
-    QTest::newRow("Canceled exact") << QJsonValue(kMe) << kMe << "Canceled" << false << false << false;
-    QTest::newRow("Cancelled") << QJsonValue(kMe) << kMe << "Cancelled" << false << false << false;
-    QTest::newRow("CANCELLED upper") << QJsonValue(kMe) << kMe << "CANCELLED" << false << false << false;
-    QTest::newRow("paid lower") << QJsonValue(kMe) << kMe << "paid" << true << false << true;
-    QTest::newRow("Paid exact") << QJsonValue(kMe) << kMe << "Paid" << true << true << false;
-    QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
-    QTest::newRow("Returned") << QJsonValue(kMe) << kMe << "Returned" << false << false << false;
+    QTest::newRow("canceled lower") << QJsonValue(kMe) << none << kMe << "canceled" << false << false << false;
+    QTest::newRow("CANCELED upper") << QJsonValue(kMe) << none << kMe << "CANCELED" << false << false << false;
+    QTest::newRow("Canceled exact") << QJsonValue(kMe) << none << kMe << "Canceled" << false << false << false;
+    QTest::newRow("Cancelled") << QJsonValue(kMe) << none << kMe << "Cancelled" << false << false << false;
+    QTest::newRow("CANCELLED upper") << QJsonValue(kMe) << none << kMe << "CANCELLED" << false << false << false;
+    QTest::newRow("paid lower") << QJsonValue(kMe) << none << kMe << "paid" << true << false << true;
+    QTest::newRow("Paid exact") << QJsonValue(kMe) << none << kMe << "Paid" << true << true << false;
+    QTest::newRow("empty owner, no e-mail") << QJsonValue(QString()) << none << QString() << "Unpaid" << false << false << false;
+    QTest::newRow("empty credited user, no e-mail") << tom << QJsonValue(QString()) << QString() << "Unpaid" << false << false << false;
+    QTest::newRow("Returned") << QJsonValue(kMe) << none << kMe << "Returned" << false << false << false;
 }
 
 void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus()
 {
     QFETCH(QJsonValue, owner);
+    QFETCH(QJsonValue, credited);
     QFETCH(QString, email);
     QFETCH(QString, status);
     QFETCH(bool, canVoid);
@@ -365,6 +397,8 @@ void TestInvoiceDetailPopup::actionsFollowOwnerAndStatus()
     invoice.remove(QStringLiteral("owner"));
     if (!owner.isUndefined())
         invoice.insert(QStringLiteral("owner"), owner);
+    if (!credited.isUndefined())
+        invoice.insert(QStringLiteral("custom_user"), credited);
     invoice.insert(QStringLiteral("status"), status);
     InvoiceDetailPopup *popup = open(invoice, opener, {}, email);
     QCOMPARE(button(popup, "VoidButton") != nullptr, canVoid);
@@ -513,6 +547,88 @@ void TestInvoiceDetailPopup::returnAsksThenHandsOverTheInvoice()
     QVERIFY(!m_running->isReady());
     QVERIFY(!popup->isProcessing());
     QCOMPARE(opener.refreshes, 0);
+}
+
+void TestInvoiceDetailPopup::afterAReturnShowsWhatCameBack_data()
+{
+    QTest::addColumn<bool>("returned");   // the opener made a return
+    QTest::addColumn<bool>("fresh");      // and has the invoice as reloaded
+    QTest::addColumn<QString>("status");  // the reloaded invoice's status
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<bool>("offersReturn");
+
+    QTest::newRow("dialog left without a return") << false << false << QString() << true << true;
+    QTest::newRow("reloaded, still open to returns") << true << true << "Partly Paid" << true << true;
+    QTest::newRow("reloaded, partially returned") << true << true << "Partially Returned" << true << false;
+    QTest::newRow("reloaded, all of it back") << true << true << "Returned" << true << false;
+    QTest::newRow("no fresh copy") << true << false << QString() << false << false;
+}
+
+// Once a return is over, the still-open popup shows the invoice as the server
+// now holds it: the return among its returns, the figures after it, the
+// actions its status allows; and a further return starts from what is left.
+void TestInvoiceDetailPopup::afterAReturnShowsWhatCameBack()
+{
+    QFETCH(bool, returned);
+    QFETCH(bool, fresh);
+    QFETCH(QString, status);
+    QFETCH(bool, stillOpen);
+    QFETCH(bool, offersReturn);
+    Gate gate;
+    Opener opener;
+    opener.returnGate = &gate;
+    QPointer<InvoiceDetailPopup> popup = open(sampleInvoice(), opener);
+    button(popup, "ReturnButton")->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    button(ask, "ConfirmButton")->click();
+    QTRY_COMPARE(opener.returned.size(), 1);
+
+    // One of the two sugar lines came back.
+    QJsonObject reloaded = sampleInvoice();
+    QJsonArray items = reloaded.value(QStringLiteral("items")).toArray();
+    QJsonObject sugar = items.at(0).toObject();
+    sugar.insert(QStringLiteral("returned_qty"), 1);
+    items[0] = sugar;
+    reloaded.insert(QStringLiteral("items"), items);
+    reloaded.insert(QStringLiteral("status"), status);
+    const QJsonObject back{{QStringLiteral("name"), QStringLiteral("ACC-SINV-2026-00042-RET-1")},
+                           {QStringLiteral("grand_total"), -5000},
+                           {QStringLiteral("posting_date"), QStringLiteral("2026-01-15")},
+                           {QStringLiteral("return_against"), QStringLiteral("ACC-SINV-2026-00042")}};
+    InvoiceReturnOutcome outcome;
+    outcome.returned = returned;
+    if (fresh) {
+        outcome.invoice = reloaded;
+        outcome.returns = {back};
+    }
+    Q_EMIT gate.returnOver(outcome);
+    settle();
+
+    QCOMPARE(bool(popup) && popup->isVisible(), stillOpen);
+    if (!stillOpen)
+        return;
+    QCOMPARE(popup->invoice(), fresh ? reloaded : sampleInvoice());
+    QCOMPARE(button(popup, "ReturnButton") != nullptr, offersReturn);
+    QVERIFY(button(popup, "CloseButton") && button(popup, "PrintButton"));
+    const QStringList texts = labelTexts(popup);
+    QCOMPARE(texts.contains(QStringLiteral("ACC-SINV-2026-00042-RET-1")), fresh);
+    QCOMPARE(figure(popup, QStringLiteral("Returned")), fresh ? QStringLiteral("-UGX 5,000") : QStringLiteral("<none>"));
+    QCOMPARE(info(popup, QStringLiteral("Status")), fresh ? status : QStringLiteral("Partly Paid"));
+    // Only the invoice shown now: the parts it replaced are gone.
+    QCOMPARE(popup->findChildren<QWidget *>(QStringLiteral("InvoiceFooter")).size(), 1);
+    QCOMPARE(popup->findChildren<QTableView *>(QStringLiteral("InvoiceItems")).size(), 1);
+    if (!offersReturn)
+        return;
+
+    // A second return starts from the invoice shown, with what already came back.
+    button(popup, "ReturnButton")->click();
+    QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    button(ask, "ConfirmButton")->click();
+    QTRY_COMPARE(opener.returned.size(), 2);
+    QCOMPARE(opener.returned.last(), fresh ? reloaded : sampleInvoice());
+    Q_EMIT gate.returnOver(InvoiceReturnOutcome{});
+    settle();
 }
 
 void TestInvoiceDetailPopup::payNowClosesAndReports_data()

@@ -9,6 +9,7 @@
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/invoices/SalesReturnDialog.h"
+#include "ui/invoices/SalesReturnDialogParts.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
@@ -69,6 +70,10 @@ private Q_SLOTS:
     void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
     void refusedReturnIsToldOnce();
+    void creditedSaleIsServedWhereItIsListed_data();
+    void creditedSaleIsServedWhereItIsListed();
+    void returnFromTheOpenInvoiceShowsWhatCameBack();
+    void returnAnsweredAfterItsDialogClosedStillReloadsTheDetail();
     void returnAnsweredAfterTheSheetClosedMarksTheStock();
     void paymentFailureAfterTheDialogClosedIsTold_data();
     void paymentFailureAfterTheDialogClosedIsTold();
@@ -120,6 +125,53 @@ struct Env : ShellTestEnv
         const QRect r = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
         return true;
+    }
+    // Opens the detail of the invoice `name`: from the own list, or from the
+    // team view's search results.
+    InvoiceDetailPopup *openDetail(const QString &name)
+    {
+        if (ws().isTeamView()) {
+            ws().filterInvoicesBySearch(name);
+            auto *team = qobject_cast<SalesTeamView *>(wide()->teamContent());
+            if (!team || !QTest::qWaitFor([&] {
+                    return !team->model().rows().isEmpty() && team->model().rows().constFirst().kind == TeamRow::Kind::InvoiceCard;
+                }, 5000))
+                return nullptr;
+            QListView *list = team->listView();
+            const QModelIndex first = list->model()->index(0, 0);
+            list->scrollTo(first);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        } else if (!QTest::qWaitFor([&] { return listed().contains(name); }, 5000) || !tap(name)) {
+            return nullptr;
+        }
+        InvoiceDetailPopup *popup = nullptr;
+        return QTest::qWaitFor([&] { return (popup = window.findChild<InvoiceDetailPopup *>()) != nullptr; }, 5000)
+                   ? popup
+                   : nullptr;
+    }
+    // From the open detail: "Process Return", confirmed, one unit of the first
+    // line, processed. The open return dialog, or nothing.
+    SalesReturnDialog *returnOne(InvoiceDetailPopup *popup)
+    {
+        popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+        QDialog *ask = nullptr;
+        if (!QTest::qWaitFor([&] { return (ask = window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))); }, 5000))
+            return nullptr;
+        ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+        SalesReturnDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = window.findChild<SalesReturnDialog *>()) && dialog->isVisible(); }, 5000))
+            return nullptr;
+        QTest::mouseClick(dialog->itemCard(0)->plusButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+        return dialog;
+    }
+    QJsonObject storedSale(const QString &name) const
+    {
+        for (const auto &entry : sampleSalesRecords(*backend).users)
+            for (const QJsonObject &s : entry.sales)
+                if (s.value(QLatin1String("name")).toString() == name)
+                    return s;
+        return {};
     }
     QStringList listed() const
     {
@@ -660,10 +712,125 @@ void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->processButton()->isEnabled());
     QCOMPARE(env.notifier.messages().size(), 1);
-    QVERIFY2(env.notifier.firstMessage().startsWith(QStringLiteral("Error creating return: Cannot return ")),
-             qPrintable(env.notifier.firstMessage()));
+    // The server names the item by its code; the cashier reads its name.
+    QCOMPARE(env.notifier.firstMessage(),
+             QStringLiteral("Error creating return: Row # 1: Cannot return more than 0 for Item Rice 5kg"));
     QVERIFY(env.notifier.firstShown().options.isError);
     dialog->reject();
+}
+
+void TestInvoicesBottomSheet::creditedSaleIsServedWhereItIsListed_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("action"); // "return", "void", or "" for none offered
+    const QString amina = QStringLiteral("amina@nuvex.test");
+    const QString demo = QString::fromLatin1(SampleBackend::kDemoUser);
+    QTest::newRow("credited user returns") << "User" << amina << "return";
+    QTest::newRow("credited user voids") << "User" << amina << "void";
+    QTest::newRow("owner returns") << "Admin" << demo << "return";
+    QTest::newRow("owner voids") << "Admin" << demo << "void";
+    QTest::newRow("another of the team") << "Manager" << QStringLiteral("manager@nuvex.test") << "";
+}
+
+// The seeded sale 10004 was rung up at the demo till and credited to Amina,
+// as a server stores it. Amina finds it in her own list, the cashier in the
+// team view, and each can take goods back or void it there; a manager who
+// neither made it nor is credited with it sees it without those actions.
+void TestInvoicesBottomSheet::creditedSaleIsServedWhereItIsListed()
+{
+    QFETCH(QString, userType);
+    QFETCH(QString, user);
+    QFETCH(QString, action);
+    Env env(userType, 1600, 0, user);
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10004");
+    const QJsonObject seeded = env.storedSale(name);
+    QCOMPARE(seeded.value("owner").toString(), QString::fromLatin1(SampleBackend::kDemoUser));
+    QCOMPARE(seeded.value("custom_user").toString(), QStringLiteral("amina@nuvex.test"));
+    QCOMPARE(env.ws().isTeamView(), userType != QLatin1String("User"));
+
+    InvoiceDetailPopup *popup = env.openDetail(name);
+    QVERIFY(popup);
+    QCOMPARE(popup->invoice().value("name").toString(), name);
+    const bool offered = !action.isEmpty();
+    QCOMPARE(popup->findChild<QPushButton *>(QStringLiteral("VoidButton")) != nullptr, offered);
+    QCOMPARE(popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")) != nullptr, offered);
+    QVERIFY(!popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))); // paid in full
+    if (!offered)
+        return;
+
+    env.notifier.clear();
+    if (action == QLatin1String("return")) {
+        QVERIFY(env.returnOne(popup));
+        QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Return processed successfully!")));
+        bool booked = false;
+        for (const QJsonObject &s : sampleSalesRecords(*env.backend).users.value(QString::fromLatin1(SampleBackend::kDemoUser)).sales)
+            booked = booked || s.value("return_against").toString() == name;
+        QVERIFY(booked);
+        QCOMPARE(env.storedSale(name).value("items").toArray().first().toObject().value("returned_qty").toDouble(), 1.0);
+    } else {
+        popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
+        QDialog *ask = nullptr;
+        QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+        ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+        QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Invoice cancelled successfully!")));
+        QCOMPARE(env.storedSale(name).value("status").toString(), QStringLiteral("Cancelled"));
+        QTRY_VERIFY(!env.window.findChild<InvoiceDetailPopup *>());
+    }
+    QVERIFY(env.settle(env.reports()));
+}
+
+// A return made from an invoice's open detail: once it is booked, the detail
+// shows the invoice as the server now holds it (the return among its returns,
+// its returned line, its status) and offers no return of what came back.
+void TestInvoicesBottomSheet::returnFromTheOpenInvoiceShowsWhatCameBack()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QPointer<InvoiceDetailPopup> popup = env.openDetail(name);
+    QVERIFY(popup);
+    QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
+    QPointer<SalesReturnDialog> dialog = env.returnOne(popup);
+    QVERIFY(dialog);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+
+    QVERIFY(popup && popup->isVisible());
+    QTRY_COMPARE(popup->invoice().value("status").toString(), QStringLiteral("Partially Returned"));
+    QCOMPARE(popup->invoice().value("items").toArray().first().toObject().value("returned_qty").toDouble(), 1.0);
+    QVERIFY(!popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
+    QStringList texts;
+    for (const QLabel *l : popup->findChildren<QLabel *>())
+        texts << l->text();
+    QVERIFY(texts.contains(QStringLiteral("Returns (1)")));
+    QVERIFY(texts.filter(name + QStringLiteral("-RET-")).size() == 1);
+    QVERIFY(env.settle(env.reports()));
+}
+
+// The return dialog is closed while its return is being posted; once the
+// server has booked it, the still-open detail shows it all the same.
+void TestInvoicesBottomSheet::returnAnsweredAfterItsDialogClosedStillReloadsTheDetail()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    const QString function = QString::fromLatin1(SalesRecordActions::kSalesReturn);
+    FakeGate held;
+    const FakeHandler served = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [&](const FakeRequest &req) { return served(req).heldBy(held); });
+    QPointer<InvoiceDetailPopup> popup = env.openDetail(name);
+    QVERIFY(popup);
+    QPointer<SalesReturnDialog> dialog = env.returnOne(popup);
+    QVERIFY(dialog);
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    dialog->reject();
+    QTest::qWait(50);
+    QVERIFY(popup && popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
+    held.open();
+    QTRY_COMPARE(popup->invoice().value("status").toString(), QStringLiteral("Partially Returned"));
+    QVERIFY(!popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
+    QVERIFY(env.settle(env.reports()));
 }
 
 // The return dialog and the sheet are closed while the return is being

@@ -84,6 +84,18 @@ bool isReturnInvoice(const QJsonObject &invoice)
     return status == QLatin1String("returned") || status == QLatin1String("return");
 }
 
+bool offersActionsTo(const QJsonObject &invoice, const QString &email)
+{
+    if (email.isEmpty())
+        return false;
+    for (const char *key : {"owner", "custom_user"}) {
+        const QString user = Json::anyText(invoice.value(QLatin1String(key)));
+        if (!user.isEmpty() && user.compare(email, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isBackdatedInvoice(const QJsonObject &invoice)
 {
     const auto posting = SalesRecords::parseLocalDateTime(invoice.value(QLatin1String("posting_date")));

@@ -24,6 +24,13 @@ QString formatCurrency(const QJsonValue &value);
 // 0, or the status reads "returned" or "return" in any letter case.
 bool isReturnInvoice(const QJsonObject &invoice);
 
+// Whether the signed-in user (`email`) is one the sale offers its actions to:
+// the user who made it (`owner`) or the user it is credited to
+// (`custom_user`), in any letter case. A sale credited to someone else is
+// listed under that user, so both may serve the customer who brings it back.
+// Empty texts never match: a session without an e-mail gains nothing.
+bool offersActionsTo(const QJsonObject &invoice, const QString &email);
+
 // Posting day and creation day differ (time of day ignored, either direction).
 // Missing or unreadable dates give false.
 bool isBackdatedInvoice(const QJsonObject &invoice);

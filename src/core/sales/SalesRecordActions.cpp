@@ -14,6 +14,8 @@
 #include "core/sales/SalesWorkspace.h"
 #include "core/format/Whole.h"
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -133,9 +135,50 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
     return reply.errorMessage;
 }
 
+QHash<QString, QString> SalesRecordActions::itemNamesOf(const QJsonObject &invoice)
+{
+    QHash<QString, QString> names;
+    for (const QJsonValue &v : invoice.value(QLatin1String("items")).toArray()) {
+        const QJsonObject item = v.toObject();
+        const QString code = ServerText::read(item, "item_code", QString());
+        const QString name = ServerText::read(item, "item_name", QString());
+        if (!code.isEmpty() && !name.isEmpty() && !names.contains(code))
+            names.insert(code, name);
+    }
+    return names;
+}
+
+QString SalesRecordActions::namingItems(const QString &text, const QHash<QString, QString> &itemNames)
+{
+    if (itemNames.isEmpty() || text.isEmpty())
+        return text;
+    // The longest codes first, so that a code never matches inside a longer one.
+    QStringList codes = itemNames.keys();
+    std::sort(codes.begin(), codes.end(), [](const QString &a, const QString &b) {
+        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    });
+    QStringList alternatives;
+    for (const QString &code : std::as_const(codes))
+        alternatives << QRegularExpression::escape(code);
+    // A whole code: no letter, digit, "_" or "-" right before or after it.
+    const QRegularExpression codeWord(QStringLiteral("(?<![\\w-])(?:%1)(?![\\w-])").arg(alternatives.join(u'|')),
+                                      QRegularExpression::UseUnicodePropertiesOption);
+    QString out;
+    qsizetype from = 0;
+    QRegularExpressionMatchIterator it = codeWord.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(from, m.capturedStart() - from);
+        out += itemNames.value(m.captured());
+        from = m.capturedEnd();
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString invoiceName, QString refusal,
                                                   QString successText, QString failureLead, QString what,
-                                                  bool movesStock)
+                                                  bool movesStock, QHash<QString, QString> itemNames)
 {
     QPointer<SalesRecordActions> self(this);
     // The application's notifier, catalogue and customer balances outlive the
@@ -153,6 +196,8 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString in
     const bool mayBeRecorded = failure && PostFailure::mayBeRecorded(reply.error);
     if (mayBeRecorded)
         failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
+    else if (failure)
+        failure = namingItems(*failure, itemNames); // the server names items by code
     if (catalogue && (!failure || mayBeRecorded))
         catalogue->markStockChanged(); // the goods went back on the server (or may have)
     if (customers && (!failure || mayBeRecorded))
@@ -170,12 +215,14 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString in
     co_return std::nullopt;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceName, QJsonArray lines)
+QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceName, QJsonArray lines,
+                                                               QHash<QString, QString> itemNames)
 {
     ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
     ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create sales return"),
                                     QStringLiteral("Return processed successfully!"),
-                                    QStringLiteral("Error creating return: "), QStringLiteral("return"), true);
+                                    QStringLiteral("Error creating return: "), QStringLiteral("return"), true,
+                                    std::move(itemNames));
     co_return out;
 }
 
@@ -198,9 +245,10 @@ QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
     co_return out;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::returnFromDialog(QString invoiceName, QJsonArray lines)
+QCoro::Task<ActionError> SalesRecordActions::returnFromDialog(QString invoiceName, QJsonArray lines,
+                                                              QHash<QString, QString> itemNames)
 {
-    ActionError failure = co_await createSalesReturn(std::move(invoiceName), std::move(lines));
+    ActionError failure = co_await createSalesReturn(std::move(invoiceName), std::move(lines), std::move(itemNames));
     if (failure)
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in return:" << *failure;
     co_return failure;

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -62,14 +63,24 @@ public:
     // description.
     static ActionError failureOf(const ApiReply &reply, const QString &refusal);
 
+    // The invoice's item codes with the names the cashier knows them by;
+    // items without a name are left out.
+    static QHash<QString, QString> itemNamesOf(const QJsonObject &invoice);
+    // `text` with every item code it names (as a whole word) replaced by the
+    // item's name; a code without a known name stays.
+    static QString namingItems(const QString &text, const QHash<QString, QString> &itemNames);
+
     // --- the changes -------------------------------------------------------
     // Each shows its outcome (4 s) and, when done, waits for the reload.
-    QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines);
+    // A refused return names the items by `itemNames` (itemNamesOf).
+    QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines,
+                                               QHash<QString, QString> itemNames = {});
     QCoro::Task<ActionError> createPayment(QString invoiceName, QString mode, QString remarks, double amount);
     QCoro::Task<ActionError> cancelInvoice(QString invoiceName);
 
     // The return dialog's callback: a failure is logged and handed back.
-    QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines);
+    QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines,
+                                              QHash<QString, QString> itemNames = {});
     // The pay-now dialog's callback: pays and reloads once more. A failure is
     // not shown here but answered, so that the dialog stays open with the
     // reason and the cashier's entries (or, once the dialog has closed, its
@@ -103,10 +114,12 @@ public:
 private:
     // An empty `failureLead` leaves the failure to the caller to show.
     // `movesStock`: the change moves goods, so the catalogue's stock is marked
-    // out of date when it is done or may have been.
+    // out of date when it is done or may have been. The failure names items by
+    // `itemNames`.
     // `invoiceName`: the invoice whose customer's account the change touches.
     QCoro::Task<ActionError> post(ApiRequest request, QString invoiceName, QString refusal, QString successText,
-                                  QString failureLead, QString what, bool movesStock);
+                                  QString failureLead, QString what, bool movesStock,
+                                  QHash<QString, QString> itemNames = {});
     // The customer of an invoice of the workspace; empty when it is not there.
     QString customerOf(const QString &invoiceName) const;
 

@@ -73,9 +73,7 @@ InvoiceDetailPopup::InvoiceDetailPopup(QWidget *context, AppContext &app, QStrin
     setObjectName(QStringLiteral("InvoiceDetailPopup"));
     body()->setContentsMargins(0, 0, 0, 0);
     body()->setSpacing(0);
-    body()->addWidget(InvoiceDetail::buildHeader(m_invoice, m_efrisData, card()));
-    body()->addWidget(buildBody(), 1);
-    body()->addWidget(buildFooter());
+    buildContent();
 
     // The card grows from 95 % to full size as it opens.
     fitCard();
@@ -83,6 +81,30 @@ InvoiceDetailPopup::InvoiceDetailPopup(QWidget *context, AppContext &app, QStrin
         m_scale = scale;
         fitCard();
     });
+}
+
+void InvoiceDetailPopup::buildContent()
+{
+    m_content = {InvoiceDetail::buildHeader(m_invoice, m_efrisData, card()), buildBody(), buildFooter()};
+    body()->addWidget(m_content.at(0));
+    body()->addWidget(m_content.at(1), 1);
+    body()->addWidget(m_content.at(2));
+}
+
+void InvoiceDetailPopup::showRecord(QJsonObject invoice, QList<QJsonObject> returns)
+{
+    for (QWidget *part : std::as_const(m_content)) {
+        body()->removeWidget(part);
+        part->hide();
+        part->setParent(nullptr);
+        part->deleteLater();
+    }
+    m_footerButtons.clear();
+    m_invoice = std::move(invoice);
+    m_returns = std::move(returns);
+    m_efrisData = InvoiceFigures::parseEfrisData(m_invoice);
+    buildContent();
+    setProcessing(m_isProcessing);
 }
 
 void InvoiceDetailPopup::resizeEvent(QResizeEvent *event)
@@ -293,8 +315,18 @@ QCoro::Task<> InvoiceDetailPopup::handleReturn()
     if (!self || !confirmed || m_isProcessing)
         co_return;
     const auto onReturn = m_callbacks.onReturn;
-    if (onReturn)
-        onReturn(m_invoice);
+    if (!onReturn)
+        co_return;
+    const InvoiceReturnOutcome outcome = co_await onReturn(m_invoice);
+    if (!self || !outcome.returned)
+        co_return;
+    // What came back is no longer offered: the popup shows the invoice as the
+    // server now holds it (its returns, figures, status and actions), or
+    // closes when there is no fresh copy to show.
+    if (outcome.invoice)
+        showRecord(*outcome.invoice, outcome.returns);
+    else
+        closePopup();
 }
 
 QCoro::Task<> InvoiceDetailPopup::handlePayNow()

@@ -25,6 +25,18 @@ struct InvoiceActionOutcome
     static InvoiceActionOutcome failure(QString error) { return {false, std::move(error)}; }
 };
 
+// How a return started from the popup ended, as its opener tells it.
+struct InvoiceReturnOutcome
+{
+    // A return was made (the cashier may also have left the dialog without one).
+    bool returned = false;
+    // After a return: the invoice and the returns against it as the opener
+    // reloaded them from the server; nothing when it has no fresh copy (the
+    // reload failed, or no longer lists the invoice).
+    std::optional<QJsonObject> invoice;
+    QList<QJsonObject> returns;
+};
+
 // The operations the opener hands to the popup. The popup posts nothing
 // itself: each action goes back to the opener through one of these.
 struct InvoiceDetailCallbacks
@@ -40,8 +52,11 @@ struct InvoiceDetailCallbacks
     std::function<std::optional<QCoro::Task<InvoiceActionOutcome>>(QString name, double amount)> onPayNow;
     // Prints the invoice; completes when printing has ended.
     std::function<QCoro::Task<InvoiceActionOutcome>(QJsonObject invoice)> onPrint;
-    // Starts a sales return of the invoice; not awaited.
-    std::function<void(QJsonObject invoice)> onReturn;
+    // Starts a sales return of the invoice. The popup stays open and usable
+    // meanwhile; once the return is over, what was returned follows: the
+    // popup shows the invoice as reloaded, or closes when there is no fresh
+    // copy of it, so that it never offers again what already came back.
+    std::function<QCoro::Task<InvoiceReturnOutcome>(QJsonObject invoice)> onReturn;
     // Shows one payment record of the invoice; not awaited.
     std::function<void(QJsonObject payment)> onViewPayment;
 };
@@ -66,6 +81,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The header, body and footer from the working copy and its returns.
+    void buildContent();
+    // Shows the invoice afresh, as the server now holds it.
+    void showRecord(QJsonObject invoice, QList<QJsonObject> returns);
     QWidget *buildBody();
     QWidget *buildActions(QWidget *parent);
     QWidget *buildFooter();
@@ -92,6 +111,7 @@ private:
     bool m_isProcessing = false;
     double m_scale = 0.95;
     QList<QPushButton *> m_footerButtons;
+    QList<QWidget *> m_content; // header, body and footer
 };
 
 // Opens the detail of one sales invoice (with the return invoices raised

@@ -205,11 +205,8 @@ QLabel *textLabel(const QString &text, int px, int weight, const QColor &color, 
 Flags flags(const QJsonObject &invoice, const QList<QJsonObject> &returns, const QString &currentUserEmail)
 {
     Flags f;
-    const QJsonValue owner = invoice.value(QLatin1String("owner"));
-    // An empty owner never matches: a session without an e-mail must not
-    // gain the owner's actions on invoices that carry none.
-    const QString ownerText = Json::anyText(owner);
-    f.owner = !ownerText.isEmpty() && ownerText.toLower() == currentUserEmail.toLower();
+    // The user who made the sale and the user it is credited to.
+    f.owner = InvoiceFigures::offersActionsTo(invoice, currentUserEmail);
     f.isReturn = InvoiceFigures::isReturnInvoice(invoice);
     const InvoiceFigures::Amounts a = InvoiceFigures::amounts(invoice, returns);
     f.hasReturns = a.returned > 0;

@@ -13,13 +13,14 @@ class QWidget;
 
 // The parts of the invoice detail popup, each built from the working copy of
 // the invoice, its returns and its fiscal data. The popup keeps showing the
-// values it was opened with, so the parts are built once.
+// values it was opened with, so the parts are built once (and again only
+// after a return, from the invoice as reloaded).
 namespace InvoiceDetail {
 
 // What the signed-in user may do with the invoice.
 struct Flags
 {
-    bool owner = false;
+    bool owner = false; // made by the signed-in user, or credited to them
     bool isReturn = false;
     bool hasReturns = false;
     bool refundDue = false;

@@ -14,6 +14,7 @@
 #include "ui/invoices/SalesReturnDialog.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
+#include "core/platform/SignalWait.h"
 #include "core/pos/PosLayoutRules.h"
 #include "ui/print/RollPrinters.h"
 #include "ui/reports/BackdatedInvoicesDialog.h"
@@ -34,12 +35,15 @@
 #include "core/platform/Logging.h"
 #include "ui/style/Palette.h"
 
+#include <QFuture>
 #include <QHBoxLayout>
+#include <QPromise>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <qcorofuture.h>
 
 using Icons::Glyph;
 using namespace WorkspaceUi;
@@ -92,6 +96,42 @@ QCoro::Task<InvoiceActionOutcome> succeeded(QCoro::Task<> task)
 }
 
 const QString kClosed = QStringLiteral("Exception: the sales workspace was closed");
+
+QCoro::Task<InvoiceReturnOutcome> noReturn()
+{
+    co_return InvoiceReturnOutcome{};
+}
+
+// The returns posted from one return dialog: whether one was made, and the
+// one still on its way (the dialog may be closed before its answer comes).
+struct ReturnAttempts
+{
+    bool made = false;
+    QFuture<void> pending;
+};
+
+QCoro::Task<ActionError> noting(QCoro::Task<ActionError> task, std::shared_ptr<ReturnAttempts> attempts)
+{
+    QPromise<void> answered;
+    answered.start();
+    attempts->pending = answered.future();
+    const ActionError failure = co_await std::move(task);
+    if (!failure)
+        attempts->made = true;
+    answered.finish();
+    co_return failure;
+}
+
+// The invoice of that name among the loaded records.
+std::optional<QJsonObject> invoiceNamed(const SalesWorkspace &ws, const QString &name)
+{
+    const SalesRecordsByUser &byUser = ws.invoicesByUser();
+    for (const QString &user : byUser.keys())
+        for (const SalesRecord &r : *byUser.find(user))
+            if (!SalesRecords::isReturn(r.toJson()) && Json::anyText(r.value(QLatin1String("name"))) == name)
+                return r.toJson();
+    return std::nullopt;
+}
 
 // The pay-now dialog's payment. The dialog tells a failure while it is open;
 // once it has been closed the cashier still learns which payment was not
@@ -387,8 +427,7 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
         return succeeded(self ? self->printInvoice(std::move(record)) : nothing());
     };
     callbacks.onReturn = [self](QJsonObject record) {
-        if (self && !self->m_closed)
-            self->showReturnDialog(std::move(record));
+        return self && !self->m_closed ? self->showReturnDialog(std::move(record)) : noReturn();
     };
     callbacks.onViewPayment = [self](QJsonObject payment) {
         if (!self || self->m_closed)
@@ -403,23 +442,46 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
                                     std::move(returns));
 }
 
-void InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
+QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
 {
     if (const std::optional<QString> refusal = SalesRecordActions::returnRefusal(invoice)) {
         m_app.notifier.error(*refusal, 4000);
-        return;
+        co_return InvoiceReturnOutcome{};
     }
     QPointer<InvoicesBottomSheet> self(this);
     QPointer<SalesRecordActions> actions(m_actions);
+    QPointer<SalesWorkspace> ws(m_ws.get());
     const QString name = Json::anyText(invoice.value(QLatin1String("name")));
-    SalesReturnDialog::OnReturn onReturn = [actions, name](QJsonArray lines) {
-        return actions ? actions->returnFromDialog(name, std::move(lines)) : settled(kClosed);
+    // A refusal names the items as the cashier knows them, not by their codes.
+    const QHash<QString, QString> itemNames = SalesRecordActions::itemNamesOf(invoice);
+    auto attempts = std::make_shared<ReturnAttempts>();
+    SalesReturnDialog::OnReturn onReturn = [actions, name, itemNames, attempts](QJsonArray lines) {
+        return actions ? noting(actions->returnFromDialog(name, std::move(lines), itemNames), attempts)
+                       : settled(kClosed);
     };
     SalesReturnDialog::OnSuccess onSuccess = [self] {
         if (self && !self->m_closed)
             detach(self->m_ws->fetchCombinedData());
     };
-    detach(showSalesReturnDialog(this, m_app, std::move(invoice), std::move(onReturn), std::move(onSuccess)));
+    co_await showSalesReturnDialog(this, m_app, std::move(invoice), std::move(onReturn), std::move(onSuccess));
+    // A return still on its way when the dialog was closed counts once answered.
+    if (attempts->pending.isStarted() && !attempts->pending.isFinished())
+        co_await attempts->pending;
+
+    InvoiceReturnOutcome outcome;
+    outcome.returned = attempts->made;
+    if (!outcome.returned || !self || self->m_closed || !ws)
+        co_return outcome;
+    // The reload the return started after it was booked: once the workspace
+    // has finished loading, its records hold what came back.
+    while (ws && ws->isLoading())
+        co_await nextEmission(ws.data(), &SalesWorkspace::changed);
+    if (!self || self->m_closed || !ws || !ws->lastLoadSucceeded())
+        co_return outcome;
+    outcome.invoice = invoiceNamed(*ws, name);
+    if (outcome.invoice)
+        outcome.returns = recordMaps(ws->returnsByInvoice().value(name));
+    co_return outcome;
 }
 
 void InvoicesBottomSheet::payNow(QString invoiceName, double outstanding)

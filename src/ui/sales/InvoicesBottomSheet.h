@@ -13,6 +13,7 @@
 #include <qcorotask.h>
 
 struct AppContext;
+struct InvoiceReturnOutcome;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -73,7 +74,9 @@ private:
     QCoro::Task<> postExcessCash();
     // The actions on one invoice, reached from its detail popup.
     QCoro::Task<> showDetailView(QJsonObject invoice);
-    void showReturnDialog(QJsonObject invoice);
+    // Checks, then opens the return dialog; completes when the return is
+    // over, with the invoice as reloaded after a return that was made.
+    QCoro::Task<InvoiceReturnOutcome> showReturnDialog(QJsonObject invoice);
     void payNow(QString invoiceName, double outstanding);
     QCoro::Task<> openPayNowDialog(QString invoiceName, double outstanding, QStringList modes);
     QCoro::Task<> printInvoice(QJsonObject invoice);
