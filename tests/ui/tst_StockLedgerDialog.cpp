@@ -112,6 +112,8 @@ private Q_SLOTS:
     void opensWithLastThirtyDaysAndFirstPage();
     void loadMoreUntilAllLoaded();
     void rowsPaintInOutTintsAndVoucherTapOnlyNotifies();
+    void amountsAddUpToTheNetValue_data();
+    void amountsAddUpToTheNetValue();
     void openedForAnItemShowsItsCode();
     void suggestionsChooseAnItem();
     void filterBarHidesKeepingValuesAndApplies();
@@ -197,7 +199,7 @@ void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
     f.ledger().replaceMovements(rows);
     QVERIFY(f.open());
     StockLedgerPage *page = f.page;
-    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX -14,500"));
+    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX -14,500.40"));
     QTableView *t = page->table();
     QVERIFY(t->rowHeight(2) > t->rowHeight(0)); // the batch tag needs room
     const QImage image = t->viewport()->grab().toImage();
@@ -216,6 +218,52 @@ void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
     QVERIFY(!f.env.notifier.firstShown().options.isError);
     QCOMPARE(f.env.server.requests().size(), requests);
     QVERIFY(page->isVisible());
+}
+
+void TestStockLedgerDialog::amountsAddUpToTheNetValue_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QString>("netValue");
+    QTest::newRow("two of 2,714.4") << QList<double>{2714.4, 2714.4} << QStringList{"2,714.40", "2,714.40"}
+                                    << QStringLiteral("UGX 5,428.80");
+    QTest::newRow("thirds of a thousand") << QList<double>{333.33, 333.33, 333.34}
+                                          << QStringList{"333.33", "333.33", "333.34"} << QStringLiteral("UGX 1,000");
+    QTest::newRow("in and out") << QList<double>{1000.6, -400.2} << QStringList{"1,000.60", "-400.20"}
+                                << QStringLiteral("UGX 600.40");
+    QTest::newRow("whole amounts stay whole") << QList<double>{1500, -250} << QStringList{"1,500", "-250"}
+                                              << QStringLiteral("UGX 1,250");
+}
+
+// The rows' amounts, as the table writes them, add up to the footer's net
+// value: a fraction is written wherever it is part of the sum.
+void TestStockLedgerDialog::amountsAddUpToTheNetValue()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, netValue);
+    Fixture f;
+    const QDate day(2026, 1, 14);
+    QJsonArray rows;
+    double balance = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const double qty = values.at(i) > 0 ? 4.5 : -1.5;
+        balance += qty;
+        rows.append(SampleStockLedger::movement("ITM-000001", "Stores - NS", qty, balance, values.at(i),
+                                                values.at(i) > 0 ? "Purchase Receipt" : "Sales Invoice",
+                                                QStringLiteral("MAT-2026-%1").arg(i + 1, 5, 10, QLatin1Char('0')), day,
+                                                QStringLiteral("%1:00:00").arg(20 - i))); // newest first, as listed
+    }
+    f.ledger().replaceMovements(rows);
+    StockLedgerOptions options;
+    options.initialItemCode = QStringLiteral("ITM-000001");
+    QVERIFY(f.open(options));
+    QTableView *t = f.page->table();
+    QStringList shown;
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        shown << t->model()->index(row, StockLedgerModel::AmountColumn).data().toString();
+    QCOMPARE(shown, amounts);
+    QCOMPARE(f.page->footerValue(2)->text(), netValue);
 }
 
 void TestStockLedgerDialog::openedForAnItemShowsItsCode()

@@ -1,7 +1,7 @@
 #include "core/inventory/StockLedgerFormat.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
-#include "core/format/Money.h"
 
 #include <QDate>
 #include <QLocale>
@@ -16,7 +16,7 @@ QString quantity(double value)
 
 QString amount(double value)
 {
-    return Money::formatCurrency(value);
+    return Cents::format(value);
 }
 
 QString shortDate(const QString &postingDate)
@@ -73,8 +73,14 @@ StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows)
             s.totalIn += e.actualQty;
         else
             s.totalOut += std::abs(e.actualQty);
-        s.totalValue += e.stockValueDifference;
+        s.totalValueCents = Cents::plus(s.totalValueCents, Cents::of(e.stockValueDifference));
     }
+    s.totalValue = Cents::amount(s.totalValueCents);
     s.entryCount = static_cast<int>(rows.size());
     return s;
+}
+
+QString StockLedgerSummary::netValueText() const
+{
+    return QStringLiteral("UGX ") + Cents::text(totalValueCents);
 }

@@ -13,7 +13,9 @@ namespace StockLedgerFormat {
 // A quantity with its fraction, no thousands separator: -3.5 gives "-3.5",
 // 346.5 + 19.5 gives "366" (Decimal::quantity).
 QString quantity(double value);
-// Rounded, with a comma between thousands and no currency: -15000.4 gives "-15,000".
+// To the cent, with a comma between thousands and no currency, its fraction
+// written when it has one: -15000.4 gives "-15,000.40", 1250 gives "1,250".
+// The footer's net value is the sum of these figures.
 QString amount(double value);
 // "yyyy-MM-dd" written as "dd MMM"; any other text is returned unchanged.
 QString shortDate(const QString &postingDate);
@@ -37,8 +39,12 @@ struct StockLedgerSummary
 {
     double totalIn = 0;
     double totalOut = 0;
-    double totalValue = 0;
+    double totalValue = 0;       // totalValueCents as an amount
+    qint64 totalValueCents = 0;  // the rows' amounts as written, added up
     int entryCount = 0;
+
+    // "UGX " and the net value as the rows' amounts add up: "UGX 5,428.80".
+    QString netValueText() const;
 
     static StockLedgerSummary of(const QList<StockLedgerEntry> &rows);
 };
