@@ -1,5 +1,6 @@
 #include <algorithm>
 #include "SampleStockLedger.h"
+#include "TestDisplays.h"
 #include "ShellTestEnv.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/inventory/StockLedgerModel.h"
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void silentServerEndsTheSpinners();
     void quantitiesFitTheirColumnAtTheSmallestWindow();
     void everyFigureAndTitleIsWholeAtTheSmallestWindow();
+    void voucherNumbersBreakOnlyBetweenTheirParts_data();
+    void voucherNumbersBreakOnlyBetweenTheirParts();
 };
 
 void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
@@ -601,6 +604,54 @@ void TestStockLedgerDialog::everyFigureAndTitleIsWholeAtTheSmallestWindow()
     for (QWidget *w : {static_cast<QWidget *>(f.page->findChild<QPushButton *>(QStringLiteral("StockLedgerFooterLoadMore"))),
                        static_cast<QWidget *>(f.page->findChild<QLabel *>(QStringLiteral("StockLedgerFooterValue2")))})
         QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+}
+
+void TestStockLedgerDialog::voucherNumbersBreakOnlyBetweenTheirParts_data()
+{
+    addDisplayRows();
+}
+
+// A voucher number or an item code is set whole on its lines, broken only
+// after a separator: "2026-0 / 0006" would read like another voucher.
+void TestStockLedgerDialog::voucherNumbersBreakOnlyBetweenTheirParts()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    f.host.window.resize(display);
+    QJsonArray rows;
+    const QStringList numbers{"MAT-STE-2026-00006", "ACC-SINV-2026-10201", "MAT-RECO-2026-00003", "ACC-PINV-2026-00003",
+                              "PAY/2026/000012345", "SR 2026 00012"};
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        rows.append(SampleStockLedger::movement(QStringLiteral("ITM-000%1").arg(101 + i), "Stores - NS", 1, 1, 10, "Stock Entry",
+                                                numbers.at(i), QDate(2026, 1, 14),
+                                                QStringLiteral("%1:00:00").arg(20 - i)));
+    f.ledger().replaceMovements(rows);
+    QVERIFY(f.open());
+    QTableView *t = f.page->table();
+    const auto wholePieces = [](const QStringList &lines, const QString &text) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QChar last = lines.at(i).back();
+            if (last != u'-' && last != u'/' && !text.contains(lines.at(i) + u' '))
+                return false;
+        }
+        return lines.join(QString()).remove(u' ') == QString(text).remove(u' ');
+    };
+    for (int row = 0; row < t->model()->rowCount(); ++row) {
+        const QString number = t->model()->index(row, StockLedgerModel::VoucherNoColumn).data().toString();
+        const int width = t->columnWidth(StockLedgerModel::VoucherNoColumn);
+        const StockLedgerDelegate::WordsFit fit = StockLedgerDelegate::fitVoucherNo(number, width);
+        QVERIFY2(wholePieces(fit.lines, number), qPrintable(number + " as " + fit.lines.join(" / ")));
+        QVERIFY(fit.lines.size() <= 3);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(fit.px);
+        font.setWeight(QFont::DemiBold);
+        for (const QString &line : fit.lines)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width - 16 - 2 * fit.padX, qPrintable(line));
+        const QString code = t->model()->index(row, StockLedgerModel::ItemColumn).data().toString();
+        const StockLedgerDelegate::IdentifierFit item =
+            StockLedgerDelegate::fitIdentifier(code, QFont::DemiBold, t->columnWidth(StockLedgerModel::ItemColumn) - 36, 2, 12);
+        QVERIFY2(item.fits && wholePieces(item.lines, code), qPrintable(code));
+    }
 }
 
 QTEST_MAIN(TestStockLedgerDialog)
