@@ -28,6 +28,7 @@ void TestCents::format_data()
     QTest::newRow("negative tie away from zero") << -0.005 << "-0.01";
     QTest::newRow("tiny negative shows no minus") << -0.001 << "0";
     QTest::newRow("below a shilling") << 0.5 << "0.50";
+    QTest::newRow("beyond cents") << 1e21 << "1,000,000,000,000,000,000,000";
     QTest::newRow("not a number") << std::nan("") << "0";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << "0";
 }

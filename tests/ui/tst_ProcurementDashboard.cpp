@@ -132,6 +132,10 @@ void TestProcurementDashboard::detailPanel_data()
     QTest::newRow("no due date, nothing paid") << QByteArray(R"({"invoice_name": "PINV-2", "grand_total": 500, "status": "Unpaid",
                                                                "posting_date": "2026-01-04"})")
                                                << true << "Pay UGX 500" << false << "Due: 04 Jan 2026";
+    // Total less paid is what is owed, to the cent: 1,000.50 - 400.25.
+    QTest::newRow("cents") << QByteArray(R"({"invoice_name": "PINV-3", "grand_total": 1000.5, "paid_amount": 400.25,
+                                           "status": "Unpaid", "posting_date": "2026-01-04"})")
+                           << true << "Pay UGX 600.25" << true << "Due: 04 Jan 2026";
 }
 
 void TestProcurementDashboard::detailPanel()
@@ -167,13 +171,13 @@ void TestProcurementDashboard::detailPanel()
 }
 
 // A line reads QTY × PRICE = TOTAL: the quantity keeps its fraction, written
-// plainly and with no more digits than it has.
+// plainly and with no more digits than it has, and the total its cents.
 void TestProcurementDashboard::lineQuantityAsBought_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("row"); // QTY x PRICE = TOTAL
     QTest::newRow("half") << QByteArray(R"({"qty": 0.5, "rate": 1248, "amount": 624})") << "0.5 x 1,248 = 624";
-    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,822";
+    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,821.80";
     QTest::newRow("whole") << QByteArray(R"({"qty": 12, "rate": 500, "amount": 6000})") << "12 x 500 = 6,000";
     QTest::newRow("returned") << QByteArray(R"({"qty": -2.7, "rate": 100, "amount": -270})") << "-2.7 x 100 = -270";
     QTest::newRow("beyond whole numbers") << QByteArray(R"({"qty": 1e21, "rate": 1, "amount": 1e21})")

@@ -39,6 +39,13 @@ QString text(qint64 cents)
     return cents < 0 ? u'-' + out : out;
 }
 
+QString format(double amount)
+{
+    if (std::isfinite(amount) && std::fabs(amount) >= static_cast<double>(kLimit) / 100.0)
+        return Money::formatCurrency(amount);
+    return text(of(amount));
+}
+
 qint64 plus(qint64 a, qint64 b)
 {
     return std::clamp(a + b, -kLimit, kLimit); // both within 2^53: the sum cannot overflow

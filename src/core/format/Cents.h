@@ -19,8 +19,11 @@ inline double amount(qint64 cents) { return static_cast<double>(cents) / 100.0; 
 // "1,234.50", "1,234", "-0.75", "0": thousands commas, two decimals only when
 // the figure has a fraction, a minus sign only when it is below zero.
 QString text(qint64 cents);
-// text(of(amount)).
-inline QString format(double amount) { return text(of(amount)); }
+// text(of(amount)); an amount too large for cents (beyond 2^53 of them: a
+// double holds no cents there) is written as the whole number it is.
+QString format(double amount);
+// "UGX " and format(amount).
+inline QString ugx(double amount) { return QStringLiteral("UGX ") + format(amount); }
 // a + b held within ±2^53 cents.
 qint64 plus(qint64 a, qint64 b);
 
