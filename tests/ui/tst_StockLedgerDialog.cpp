@@ -3,6 +3,7 @@
 #include "TestDisplays.h"
 #include "ShellTestEnv.h"
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/inventory/StockLedgerFormat.h"
 #include "core/inventory/StockLedgerModel.h"
 #include "ui/inventory/StockLedgerDelegate.h"
 #include "ui/inventory/StockLedgerDialog.h"
@@ -115,6 +116,8 @@ private Q_SLOTS:
     void rowsPaintInOutTintsAndVoucherTapOnlyNotifies();
     void amountsAddUpToTheNetValue_data();
     void amountsAddUpToTheNetValue();
+    void stockInAndOutAreTotalledPerUnit_data();
+    void stockInAndOutAreTotalledPerUnit();
     void openedForAnItemShowsItsCode();
     void suggestionsChooseAnItem();
     void filterBarHidesKeepingValuesAndApplies();
@@ -267,6 +270,42 @@ void TestStockLedgerDialog::amountsAddUpToTheNetValue()
         shown << t->model()->index(row, StockLedgerModel::AmountColumn).data().toString();
     QCOMPARE(shown, amounts);
     QCOMPARE(f.page->footerValue(2)->text(), netValue);
+}
+
+void TestStockLedgerDialog::stockInAndOutAreTotalledPerUnit_data()
+{
+    QTest::addColumn<QString>("item"); // the ledger held to one item, or all items
+    QTest::addColumn<QString>("totalIn");
+    QTest::addColumn<QString>("totalOut");
+    QTest::newRow("every item") << QString() << QStringLiteral("2,500 PCS + 233.5 KG") << QStringLiteral("12 PCS + 0.5 KG");
+    QTest::newRow("one item") << QStringLiteral("RICE") << QStringLiteral("233.5 KG") << QStringLiteral("0.5 KG");
+}
+
+// Quantities of different units are never added: stock in and out are
+// totalled per unit, as the catalogue names the items' units.
+void TestStockLedgerDialog::stockInAndOutAreTotalledPerUnit()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, totalIn);
+    QFETCH(QString, totalOut);
+    Fixture f;
+    const QJsonArray items{QJsonObject{{"item_code", "SOAP"}, {"item_name", "Soap"}, {"stock_uom", "Pcs"}},
+                           QJsonObject{{"item_code", "RICE"}, {"item_name", "Rice"}, {"stock_uom", "Kg"}}};
+    f.env.profile.prefs->setString(ItemCatalogueCache::itemsKey(QString::fromLatin1(SampleBackend::kDemoUser)),
+                                   QString::fromUtf8(QJsonDocument(items).toJson()));
+    const QDate day(2026, 1, 14);
+    QJsonArray rows;
+    rows.append(SampleStockLedger::movement("SOAP", "Stores - NS", 2500, 2500, 250000, "Purchase Receipt", "PR-1", day, "12:00:00"));
+    rows.append(SampleStockLedger::movement("RICE", "Stores - NS", 233.5, 233.5, 70050, "Purchase Receipt", "PR-2", day, "11:00:00"));
+    rows.append(SampleStockLedger::movement("SOAP", "Stores - NS", -12, 2488, -1200, "Sales Invoice", "SINV-1", day, "10:00:00"));
+    rows.append(SampleStockLedger::movement("RICE", "Stores - NS", -0.5, 233, -150, "Sales Invoice", "SINV-2", day, "09:00:00"));
+    f.ledger().replaceMovements(rows);
+    StockLedgerOptions options;
+    if (!item.isEmpty())
+        options.initialItemCode = item;
+    QVERIFY(f.open(options));
+    QTRY_COMPARE(f.page->footerValue(0)->text(), totalIn);
+    QCOMPARE(f.page->footerValue(1)->text(), totalOut);
 }
 
 void TestStockLedgerDialog::openedForAnItemShowsItsCode()
@@ -539,9 +578,9 @@ void TestStockLedgerDialog::quantitiesFitTheirColumnAtTheSmallestWindow()
     QVERIFY(f.open());
     QTableView *t = f.page->table();
     const int room = StockLedgerDelegate::quantityTagRoom(t->columnWidth(StockLedgerModel::QtyColumn));
-    for (const char *qty : {"2.9", "21.5", "346.5", "1234.75", "12345.5"}) {
-        const StockLedgerDelegate::FigureFit fit =
-            StockLedgerDelegate::fitFigure(QString::fromLatin1(qty), QStringLiteral("↑"), room);
+    for (double value : {2.9, 21.5, 346.5, 1234.75, 12345.5}) {
+        const QString qty = StockLedgerFormat::quantity(value);
+        const StockLedgerDelegate::FigureFit fit = StockLedgerDelegate::fitFigure(qty, QStringLiteral("↑"), room);
         QVERIFY2(fit.width <= room, qPrintable(QStringLiteral("%1 needs %2 of %3 px").arg(qty).arg(fit.width).arg(room)));
     }
 }

@@ -4,6 +4,7 @@
 #include "core/format/Decimal.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QLocale>
 #include <cmath>
 
@@ -11,7 +12,17 @@ namespace StockLedgerFormat {
 
 QString quantity(double value)
 {
-    return Decimal::quantity(value);
+    return Decimal::groupedQuantity(value);
+}
+
+QString quantities(const QList<QPair<QString, double>> &byUnit)
+{
+    if (byUnit.isEmpty())
+        return QStringLiteral("0");
+    QStringList parts;
+    for (const auto &[unit, qty] : byUnit)
+        parts << (unit.isEmpty() ? quantity(qty) : quantity(qty) + u' ' + unit);
+    return parts.join(QStringLiteral(" + "));
 }
 
 QString amount(double value)
@@ -65,14 +76,33 @@ Tone tone(VoucherTone tone)
 
 } // namespace StockLedgerFormat
 
-StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows)
+namespace {
+
+void addTo(QList<QPair<QString, double>> &byUnit, const QString &unit, double qty)
+{
+    for (auto &entry : byUnit) {
+        if (entry.first == unit) {
+            entry.second = Decimal::sum(entry.second, qty);
+            return;
+        }
+    }
+    byUnit.append({unit, qty});
+}
+
+} // namespace
+
+StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows, const QHash<QString, QString> &unitOf)
 {
     StockLedgerSummary s;
     for (const StockLedgerEntry &e : rows) {
-        if (e.actualQty > 0)
+        const QString unit = unitOf.value(e.itemCode).toUpper();
+        if (e.actualQty > 0) {
             s.totalIn += e.actualQty;
-        else
+            addTo(s.inByUnit, unit, e.actualQty);
+        } else {
             s.totalOut += std::abs(e.actualQty);
+            addTo(s.outByUnit, unit, std::abs(e.actualQty));
+        }
         s.totalValueCents = Cents::plus(s.totalValueCents, Cents::of(e.stockValueDifference));
     }
     s.totalValue = Cents::amount(s.totalValueCents);
