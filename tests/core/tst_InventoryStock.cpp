@@ -234,12 +234,28 @@ void TestInventoryStock::totalsAndCategories()
                   {QStringLiteral("other_warehouse_stock"), QJsonArray{warehouse(QStringLiteral("W"), 1.5)}}};
     QJsonObject c{{QStringLiteral("item_code"), QStringLiteral("C")}, {QStringLiteral("stock"), 1},
                   {QStringLiteral("item_group"), QStringLiteral("Dairy")}};
-    const auto snap = InventorySnapshot::build({ItemRecord::fromJson(a), ItemRecord::fromJson(b), ItemRecord::fromJson(c)});
+    QJsonObject rice{{QStringLiteral("item_code"), QStringLiteral("RICE")}, {QStringLiteral("stock"), 12.25},
+                     {QStringLiteral("stock_uom"), QStringLiteral("Kg")}, {QStringLiteral("price"), 3333.33},
+                     {QStringLiteral("item_group"), QStringLiteral("Dairy")},
+                     {QStringLiteral("other_warehouse_stock"), QJsonArray{warehouse(QStringLiteral("W"), 0.5)}}};
+    QJsonObject flour{{QStringLiteral("item_code"), QStringLiteral("FLOUR")}, {QStringLiteral("stock"), 0.5},
+                      {QStringLiteral("stock_uom"), QStringLiteral("kg")},
+                      {QStringLiteral("item_group"), QStringLiteral("Dairy")}};
+    const auto snap = InventorySnapshot::build({ItemRecord::fromJson(a), ItemRecord::fromJson(b), ItemRecord::fromJson(c),
+                                                ItemRecord::fromJson(rice), ItemRecord::fromJson(flour)});
     QVERIFY(snap);
-    // Each total with its fraction: 2.5 + 5.5 + 1.
-    QCOMPARE(snap->totalQuantity, 9.0);
-    // Selling value over all warehouses: 2.5 × 1000 + 5.5 × 10.
-    QCOMPARE(snap->totalSellingValue, 2555.0);
+    // Each total with its fraction, per unit and never across units: 2.5 +
+    // 5.5 + 1 pieces; 12.75 + 0.5 kilograms, however the unit is written.
+    QCOMPARE(snap->quantityByUnit, (QList<QPair<QString, double>>{{"KG", 13.25}, {"NOS", 9.0}}));
+    QCOMPARE(formatQuantities(snap->quantityByUnit), (QStringList{"13.25 KG", "9 NOS"}));
+    QCOMPARE(formatQuantities({}), QStringList{"0"});
+    // Selling value over all warehouses, each warehouse's figure to the cent
+    // as shown: 2.5 × 1000 + 5.5 × 10 + 40,833.29 (12.25 × 3,333.33) +
+    // 1,666.67 (0.5 × 3,333.33, rounded on its own).
+    QCOMPARE(snap->items.at(3).mainValueCents(), qint64(4083329));
+    QCOMPARE(snap->items.at(3).valueCents(0.5), qint64(166667));
+    QCOMPARE(snap->items.at(3).totalSellingValueCents(), qint64(4249996));
+    QCOMPARE(snap->totalSellingValueCents, qint64(255500 + 4249996));
     QCOMPARE(snap->categoryCount, 2); // case-sensitive
 }
 
@@ -258,9 +274,8 @@ void TestInventoryStock::fractionalStockIsKept()
     QCOMPARE(snap->items.at(3).stock, 9.5);
     // Each record's total with its fraction, so that the card agrees with the
     // rows: 3.4 + 6.1 + 0.5 + 9.5.
-    QCOMPARE(snap->totalQuantity, 19.5);
-    QCOMPARE(Decimal::quantity(snap->totalQuantity), QStringLiteral("19.5"));
-    QCOMPARE(snap->totalSellingValue, 340.0);
+    QCOMPARE(snap->quantityByUnit, (QList<QPair<QString, double>>{{"NOS", 19.5}}));
+    QCOMPARE(snap->totalSellingValueCents, qint64(34000));
     QCOMPARE(snap->criticalCount, 3); // 2.9, 4.6 and 0.5, as the figures are
     QCOMPARE(snap->lowStockCount, 4);
     QCOMPARE(StockLevels::listTag(StockLevels::status(snap->items.at(2).stock)), QStringLiteral("Low Stock"));

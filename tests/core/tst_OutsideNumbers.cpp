@@ -305,8 +305,9 @@ void TestOutsideNumbers::otherWarehouseStock()
         QVERIFY(error.contains(QLatin1String("Annex")));
         return;
     }
-    QVERIFY(snap->totalQuantity >= 6);
-    QVERIFY(snap->totalQuantity <= Whole::kLimit);
+    QCOMPARE(snap->quantityByUnit.size(), 1);
+    QVERIFY(snap->quantityByUnit.first().second >= 6);
+    QVERIFY(snap->quantityByUnit.first().second <= Whole::kLimit);
 }
 
 QTEST_GUILESS_MAIN(TestOutsideNumbers)

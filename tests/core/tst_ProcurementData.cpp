@@ -1,4 +1,5 @@
 #include "ApiTestEnv.h"
+#include "LogCapture.h"
 #include "SamplePurchasing.h"
 #include "TestProfile.h"
 #include "core/purchasing/ProcurementState.h"
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void repliesOfOtherShapes();
     void staleInvoiceReplyIsDropped();
     void refreshAfterPaymentReloadsSelection();
+    void failedReloadIsLoggedAndNamed_data();
+    void failedReloadIsLoggedAndNamed();
 };
 
 void TestProcurementData::purchaseItemFromJson_data()
@@ -424,6 +427,45 @@ void TestProcurementData::refreshAfterPaymentReloadsSelection()
     QVERIFY(PurchaseInvoice::isPaid(*state->selectedInvoice()));
     QVERIFY(state->supplierBalances().isEmpty());
     QCOMPARE(env.server.requestsTo(kSuppliers).size(), 1); // suppliers load only at opening
+}
+
+void TestProcurementData::failedReloadIsLoggedAndNamed_data()
+{
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("balances refused") << kBalances << 500
+                                      << "Error fetching supplier balances: the server answered HTTP 500"
+                                      << "the supplier balances did not load (the server answered HTTP 500)";
+    QTest::newRow("invoices refused") << kInvoices << 403 << "Error fetching invoices: the server answered HTTP 403"
+                                      << "the invoices did not load (the server answered HTTP 403)";
+}
+
+// A reload the server refuses is logged with its status and named for the
+// user; what was shown stays, and the next reload that loads clears it.
+void TestProcurementData::failedReloadIsLoggedAndNamed()
+{
+    QFETCH(QString, function);
+    QFETCH(int, status);
+    QFETCH(QString, logged);
+    QFETCH(QString, named);
+    Env env;
+    auto state = env.opened();
+    QCOMPARE(state->reloadFailureText(), QString());
+    const QHash<QString, double> balances = state->supplierBalances();
+    const QList<PurchaseInvoiceRecord> invoices = state->invoices();
+    const FakeHandler served = env.server.route("GET", function);
+    env.server.onMethod("GET", function, [status](const FakeRequest &) { return FakeResponse::json(QJsonObject(), status); });
+    LogCapture log;
+    QVERIFY(!QCoro::waitFor(state->refreshData()));
+    QVERIFY2(log.contains(logged), qPrintable(log.text()));
+    QCOMPARE(state->reloadFailureText(), named);
+    QCOMPARE(state->supplierBalances(), balances);
+    QCOMPARE(state->invoices(), invoices);
+    env.server.onMethod("GET", function, served);
+    QVERIFY(QCoro::waitFor(state->refreshData()));
+    QCOMPARE(state->reloadFailureText(), QString());
 }
 
 void TestProcurementData::selectionAfterReload_data()

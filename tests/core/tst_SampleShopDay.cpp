@@ -718,8 +718,12 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     StockItemLoader transferForm(catalogue, env.session, &env.notifier, WarehouseKey::Name);
     transferForm.loadStockData();
     QTRY_VERIFY(!transferForm.isLoading());
-    for (const QString &w : warehouses)
-        QCOMPARE(transferForm.find(item.itemCode).stockIn(StockSource{w, transferForm.listedWarehouses()}), held[w]);
+    for (const QString &w : {store, floor})
+        QCOMPARE(transferForm.find(item.itemCode).stockIn(StockSource{w}).value_or(-1), held[w]);
+    // The till's stock is the item's own figure (the request form's above):
+    // the warehouse lists do not name the till, and a transfer out of it
+    // shows no figure rather than another warehouse's.
+    QVERIFY(!transferForm.find(item.itemCode).stockIn(StockSource{till}));
 
     // Sales. The server's report files each sale under a user and names in
     // custom_user whom it is credited to; a voided sale counts for nobody.

@@ -163,11 +163,12 @@ void TestStockLedgerParse::formats_data()
     QTest::newRow("quantity -12.75") << StockLedgerFormat::quantity(-12.75) << QStringLiteral("-12.75");
     QTest::newRow("quantity -3.5") << StockLedgerFormat::quantity(-3.5) << QStringLiteral("-3.5");
     QTest::newRow("quantity -0.5") << StockLedgerFormat::quantity(-0.5) << QStringLiteral("-0.5");
-    QTest::newRow("quantity 12345.9") << StockLedgerFormat::quantity(12345.9) << QStringLiteral("12345.9");
+    QTest::newRow("quantity 12345.9") << StockLedgerFormat::quantity(12345.9) << QStringLiteral("12,345.9");
     QTest::newRow("quantity 2") << StockLedgerFormat::quantity(2) << QStringLiteral("2");
     QTest::newRow("balance 346.5 + 19.5") << StockLedgerFormat::quantity(346.5 + 19.5) << QStringLiteral("366");
-    QTest::newRow("amount -15000.4") << StockLedgerFormat::amount(-15000.4) << QStringLiteral("-15,000");
-    QTest::newRow("amount 1234567.6") << StockLedgerFormat::amount(1234567.6) << QStringLiteral("1,234,568");
+    QTest::newRow("amount -15000.4") << StockLedgerFormat::amount(-15000.4) << QStringLiteral("-15,000.40");
+    QTest::newRow("amount 1234567.6") << StockLedgerFormat::amount(1234567.6) << QStringLiteral("1,234,567.60");
+    QTest::newRow("amount whole") << StockLedgerFormat::amount(-15000) << QStringLiteral("-15,000");
     QTest::newRow("date") << StockLedgerFormat::shortDate(QStringLiteral("2026-01-05")) << QStringLiteral("05 Jan");
     QTest::newRow("date unreadable") << StockLedgerFormat::shortDate(QStringLiteral("14/01/2026")) << QStringLiteral("14/01/2026");
     QTest::newRow("date empty") << StockLedgerFormat::shortDate(QString()) << QString();

@@ -284,8 +284,9 @@ void TestStockSelectItem::availabilityIsCutNeverRoundedUp()
 }
 
 // A transfer's rows count what the source warehouse holds: the catalogue's
-// figure for it; nothing when the catalogue lists it for other items only;
-// the item's own stock when it lists it for none (the till's own warehouse).
+// figure for it. When the item's list does not name it, whether or not other
+// items' lists do, there is no figure: the item's own stock is the till's,
+// never another warehouse's; such a row is not refused here.
 void TestStockSelectItem::sourceWarehouseFigures()
 {
     const auto done = StockSelectItems::processItemsData(
@@ -293,13 +294,12 @@ void TestStockSelectItem::sourceWarehouseFigures()
          item("SOAP", 5, QJsonArray{entry("Shop Floor", "Shop Floor - NS", 4)})},
         QStringLiteral("Main - NS"), WarehouseKey::Name);
     QVERIFY(done.ok);
-    QCOMPARE(done.listedWarehouses, (QSet<QString>{"Main Store - NS", "Shop Floor - NS"}));
     const StockSelectItem &oil = StockSelectItems::find(done.items, QStringLiteral("OIL"));
     QCOMPARE(oil.availableStock, 363.0);
-    const auto in = [&done](const char *warehouse) { return StockSource{QString::fromLatin1(warehouse), done.listedWarehouses}; };
-    QCOMPARE(oil.stockIn(in("Main Store - NS")), 90.0);
-    QCOMPARE(oil.stockIn(in("Shop Floor - NS")), 0.0);
-    QCOMPARE(oil.stockIn(in("Stores - NS")), 363.0);
+    const auto in = [](const char *warehouse) { return StockSource{QString::fromLatin1(warehouse)}; };
+    QCOMPARE(oil.stockIn(in("Main Store - NS")).value_or(-1), 90.0);
+    QVERIFY(!oil.stockIn(in("Shop Floor - NS"))); // listed for SOAP only
+    QVERIFY(!oil.stockIn(in("Stores - NS")));     // listed for none
 
     StockRowListModel rows(done.items, false);
     rows.addNewItemRow();
@@ -315,7 +315,15 @@ void TestStockSelectItem::sourceWarehouseFigures()
     QCOMPARE(rows.data(rows.index(0), StockRowListModel::ShownStockRole).toDouble(), 90.0);
     QCOMPARE(StockRequestRules::insufficientStock(rows.items(), done.items, rows.source()),
              std::optional<QString>("Insufficient stock for OIL. Available: 90.00 Ltr"));
+    for (const char *unlisted : {"Shop Floor - NS", "Stores - NS"}) {
+        rows.setSource(in(unlisted));
+        QVERIFY(!rows.isListed(0));
+        QVERIFY(!rows.isSufficient(0));
+        QCOMPARE(rows.shownStock(0), 0.0);
+        QCOMPARE(StockRequestRules::insufficientStock(rows.items(), done.items, rows.source()), std::nullopt);
+    }
     rows.setSource(std::nullopt);
+    QVERIFY(rows.isListed(0));
     QCOMPARE(rows.shownStock(0), 363.0);
 }
 

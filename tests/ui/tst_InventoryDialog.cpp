@@ -6,6 +6,7 @@
 #include "ShellTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/inventory/InventoryListModel.h"
+#include "ui/inventory/InventoryCards.h"
 #include "ui/inventory/InventoryDetailPanel.h"
 #include "ui/inventory/InventoryDialog.h"
 #include "ui/inventory/InventoryItemDelegate.h"
@@ -128,6 +129,15 @@ struct Fixture
         QListView *list = page()->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     }
+    // The figures of the card that holds `name`, as shown.
+    QStringList cardFigures(const QString &name) const
+    {
+        QStringList out;
+        for (FigureLabel *figure : find<QWidget>(name)->parentWidget()->findChildren<FigureLabel *>())
+            if (figure->isVisibleTo(dialog.get()))
+                out << figure->text();
+        return out;
+    }
     QStringList infoChips() const
     {
         QStringList out;
@@ -158,6 +168,8 @@ private Q_SLOTS:
     void badgeTexts();
     void loadShowsCardsListAndFirstRecord();
     void figuresAreNeverCutAtTheSmallestWindow();
+    void totalsReadAsTheyAddUp_data();
+    void totalsReadAsTheyAddUp();
     void listRowsShowFiguresAndChipsWhole_data();
     void listRowsShowFiguresAndChipsWhole();
     void alertCardsShowTheirLabelsWhole_data();
@@ -247,7 +259,8 @@ void TestInventoryDialog::loadShowsCardsListAndFirstRecord()
     QTRY_VERIFY(f.loaded());
     QVERIFY(!f.shown(QStringLiteral("LoadingIndicator")));
     QCOMPARE(f.text(QStringLiteral("TotalItemsValue")), QStringLiteral("5"));
-    QCOMPARE(f.text(QStringLiteral("TotalQtyValue")), QStringLiteral("2562"));
+    QCOMPARE(f.cardFigures(QStringLiteral("TotalQtyValue")), QStringList{"2,562 PCS"});
+    QCOMPARE(f.text(QStringLiteral("TotalQtyCaption")), QStringLiteral("All Warehouses"));
     // When the figures were fetched: here, when the catalogue in memory was stored.
     QVERIFY(f.state().fetchedAt());
     QCOMPARE(f.text(QStringLiteral("UpdatedChip")), QStringLiteral("Updated: ") + f.state().fetchedAt()->toString(QStringLiteral("HH:mm")));
@@ -299,6 +312,46 @@ void TestInventoryDialog::figuresAreNeverCutAtTheSmallestWindow()
             QVERIFY2(shown == label->text() || shown.endsWith(QChar(0x2026)), qPrintable(shown));
         }
     }
+}
+
+void TestInventoryDialog::totalsReadAsTheyAddUp_data()
+{
+    addDisplayRows();
+}
+
+// Quantities of different units are totalled per unit, with thousands
+// separators and their fractions; selling values are written to the cent
+// wherever they have a fraction, so that an item's warehouses add up to its
+// total and the items' totals to the card's; nothing is cut.
+void TestInventoryDialog::totalsReadAsTheyAddUp()
+{
+    QFETCH(QSize, display);
+    QJsonObject rice = item(QStringLiteral("RICE"), 0, {warehouse(QStringLiteral("Main Store"), 0.5)});
+    rice.insert(QStringLiteral("stock"), 2.5);
+    rice.insert(QStringLiteral("stock_uom"), QStringLiteral("Kg"));
+    rice.insert(QStringLiteral("price"), 1000.5);
+    QJsonObject oil = item(QStringLiteral("OIL"), 80000);
+    oil.insert(QStringLiteral("stock_uom"), QStringLiteral("Ltr"));
+    oil.insert(QStringLiteral("stock"), 80329.8);
+    Fixture f(QStringLiteral("Admin"), {rice, oil, item(QStringLiteral("SOAP"), 2500)});
+    f.window.resize(display);
+    QTRY_VERIFY(f.loaded());
+    QTRY_COMPARE(f.cardFigures(QStringLiteral("TotalQtyValue")), (QStringList{"80,329.8 LTR", "2,500 PCS", "3 KG"}));
+    QCOMPARE(f.text(QStringLiteral("TotalQtyCaption")), QStringLiteral("All Warehouses, by unit"));
+    // 2,501.25 + 500.25 + 80,329,800 + 2,500,000.
+    QCOMPARE(f.text(QStringLiteral("SellingValueValue")), QStringLiteral("UGX 82,832,801.50"));
+    QCOMPARE(f.state().selectedItem()->itemCode, QStringLiteral("RICE"));
+    QTRY_COMPARE(f.text(QStringLiteral("MainValue")), QStringLiteral("UGX 2,501.25"));
+    QCOMPARE(f.text(QStringLiteral("TotalSellingValue")), QStringLiteral("UGX 3,001.50"));
+    QStringList tileValues;
+    for (QWidget *tile : f.dialog->findChildren<QWidget *>(QStringLiteral("WarehouseTile")))
+        for (QLabel *l : tile->findChildren<QLabel *>())
+            if (l->text().startsWith(QStringLiteral("UGX ")))
+                tileValues << l->text();
+    QCOMPARE(tileValues, QStringList{"UGX 500.25"});
+    QCoreApplication::processEvents();
+    for (FigureLabel *figure : f.find<QWidget>(QStringLiteral("TotalQtyValue"))->parentWidget()->findChildren<FigureLabel *>())
+        QVERIFY2(figure->widthAt(figure->shownPixelSize()) <= figure->width(), qPrintable(figure->text()));
 }
 
 void TestInventoryDialog::listRowsShowFiguresAndChipsWhole_data()

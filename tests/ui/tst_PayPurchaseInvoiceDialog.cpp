@@ -224,7 +224,8 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
     Fixture f;
     QPointer<PayPurchaseInvoiceDialog> d = f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 1500.4);
     QCOMPARE(d->amountField()->text(), QStringLiteral("1500"));
-    QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 1,500"));
+    // The button names what is posted, to the cent.
+    QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 1,500.40"));
     QVERIFY(d->findChild<QLabel *>(QStringLiteral("AmountBadge"))->isVisibleTo(d));
     d->selectMethod(0);
     d->referenceField()->setText(QStringLiteral("TX-77"));
@@ -236,7 +237,7 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
                  "mode_of_payment":"Cash","reference_no":"TX-77","reference_date":"2026-01-12",
                  "remarks":"Direct payment to supplier"})")));
     QCOMPARE(f.posted, QList<double>{1500.4});
-    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500 to supplier processed successfully!")});
+    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500.40 to supplier processed successfully!")});
 }
 
 void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()

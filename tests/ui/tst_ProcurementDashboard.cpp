@@ -16,6 +16,7 @@
 #include "ui/purchasing/PurchaseItemsStep.h"
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/widgets/DateRangePicker.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -65,6 +66,10 @@ void clickRow(QListView *view, int row)
 const QString kInvoices = QStringLiteral("item_doc.purchase_invoice_repo.get_purchase_invoices_for_supplier");
 const QString kPost = QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
 const QString kBalances = QStringLiteral("statement.customer_balance.get_party_outstandings_with_items_and_company");
+const QString kInvoicesFailed = QStringLiteral("The dashboard could not be refreshed: the invoices did not load (the server "
+                                               "answered HTTP 500). The figures shown are from the last load.");
+const QString kBalancesFailed = QStringLiteral("The dashboard could not be refreshed: the supplier balances did not load "
+                                               "(the server answered HTTP 500). The figures shown are from the last load.");
 
 } // namespace
 
@@ -84,6 +89,9 @@ private Q_SLOTS:
     void lineUnitsAndFiguresShowWhole();
     void searchFiltersBothTabs();
     void payAndStatementGoThroughTheDoors();
+    void refreshThatFailsSaysSo_data();
+    void refreshThatFailsSaysSo();
+    void periodThatFailsToLoadSaysSo();
     void reloadAfterPayment_data();
     void reloadAfterPayment();
     void statementPaymentReachesTheDashboard_data();
@@ -124,6 +132,10 @@ void TestProcurementDashboard::detailPanel_data()
     QTest::newRow("no due date, nothing paid") << QByteArray(R"({"invoice_name": "PINV-2", "grand_total": 500, "status": "Unpaid",
                                                                "posting_date": "2026-01-04"})")
                                                << true << "Pay UGX 500" << false << "Due: 04 Jan 2026";
+    // Total less paid is what is owed, to the cent: 1,000.50 - 400.25.
+    QTest::newRow("cents") << QByteArray(R"({"invoice_name": "PINV-3", "grand_total": 1000.5, "paid_amount": 400.25,
+                                           "status": "Unpaid", "posting_date": "2026-01-04"})")
+                           << true << "Pay UGX 600.25" << true << "Due: 04 Jan 2026";
 }
 
 void TestProcurementDashboard::detailPanel()
@@ -159,13 +171,13 @@ void TestProcurementDashboard::detailPanel()
 }
 
 // A line reads QTY × PRICE = TOTAL: the quantity keeps its fraction, written
-// plainly and with no more digits than it has.
+// plainly and with no more digits than it has, and the total its cents.
 void TestProcurementDashboard::lineQuantityAsBought_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("row"); // QTY x PRICE = TOTAL
     QTest::newRow("half") << QByteArray(R"({"qty": 0.5, "rate": 1248, "amount": 624})") << "0.5 x 1,248 = 624";
-    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,822";
+    QTest::newRow("2.9") << QByteArray(R"({"qty": 2.9, "rate": 3042, "amount": 8821.8})") << "2.9 x 3,042 = 8,821.80";
     QTest::newRow("whole") << QByteArray(R"({"qty": 12, "rate": 500, "amount": 6000})") << "12 x 500 = 6,000";
     QTest::newRow("returned") << QByteArray(R"({"qty": -2.7, "rate": 100, "amount": -270})") << "-2.7 x 100 = -270";
     QTest::newRow("beyond whole numbers") << QByteArray(R"({"qty": 1e21, "rate": 1, "amount": 1e21})")
@@ -323,13 +335,89 @@ void TestProcurementDashboard::payAndStatementGoThroughTheDoors()
     QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));
 }
 
+void TestProcurementDashboard::refreshThatFailsSaysSo_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QString>("failing"); // the reload that fails, or none
+    QTest::addColumn<QString>("told");
+    for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)}) {
+        const QString at = QStringLiteral(" at %1 x %2").arg(display.width()).arg(display.height());
+        QTest::newRow(qPrintable("both reload" + at)) << display << QString() << QString();
+        QTest::newRow(qPrintable("invoices fail" + at)) << display << kInvoices << kInvoicesFailed;
+        QTest::newRow(qPrintable("balances fail" + at)) << display << kBalances << kBalancesFailed;
+    }
+}
+
+// The header's refresh: a reload that fails is told, and the invoices and
+// balances shown stay as they were.
+void TestProcurementDashboard::refreshThatFailsSaysSo()
+{
+    QFETCH(QSize, display);
+    QFETCH(QString, failing);
+    QFETCH(QString, told);
+    Fixture f(display.width(), display.height());
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading() && !c->state().isLoadingBalances());
+    const QList<PurchaseInvoiceRecord> invoices = c->state().invoices();
+    const QHash<QString, double> balances = c->state().supplierBalances();
+    QVERIFY(!invoices.isEmpty() && !balances.isEmpty());
+    // What the server would answer now differs: a failed reload must not
+    // pass for it, nor clear what is shown.
+    auto &data = SamplePurchasing::of(*f.env.backend);
+    data.balances = QJsonArray{};
+    if (!failing.isEmpty())
+        f.env.server.onMethod("GET", failing, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    f.env.notifier.clear();
+    const qsizetype asked = f.env.server.requestsTo(kBalances).size();
+    auto *refresh = child<QToolButton>(c, "RefreshButton");
+    QVERIFY(refresh->isVisible());
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QTRY_VERIFY(f.env.server.requestsTo(kBalances).size() > asked && !c->state().isLoadingBalances()
+                && !c->state().isLoadingInvoices());
+    QTRY_VERIFY(refresh->isVisible());
+    if (told.isEmpty()) {
+        QVERIFY(f.env.notifier.messages().isEmpty());
+        QVERIFY(c->state().supplierBalances().isEmpty()); // the server's new answer
+        return;
+    }
+    QTRY_COMPARE(f.env.notifier.messages(), QStringList{told});
+    QVERIFY(f.env.notifier.lastShown().options.isError);
+    QCOMPARE(c->state().invoices(), invoices);
+    if (failing == kBalances)
+        QCOMPARE(c->state().supplierBalances(), balances);
+    QVERIFY(c->invoiceModel()->rowCount() > 0);
+}
+
+// A period whose invoices do not load says so; the list keeps what it had.
+void TestProcurementDashboard::periodThatFailsToLoadSaysSo()
+{
+    Fixture f(1024, 700);
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading());
+    const QList<PurchaseInvoiceRecord> invoices = c->state().invoices();
+    f.env.server.onMethod("GET", kInvoices, [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
+    f.env.notifier.clear();
+    QTest::mouseClick(child<QPushButton>(c, "RangeButton"), Qt::LeftButton);
+    CustomDateRangePicker *picker = nullptr;
+    QTRY_VERIFY((picker = f.window.findChild<CustomDateRangePicker *>()) != nullptr);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("chip_LastMonth")), Qt::LeftButton);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("applyButton")), Qt::LeftButton);
+    QTRY_COMPARE(f.env.notifier.messages().size(), 1);
+    QCOMPARE(f.env.notifier.lastMessage(),
+             QStringLiteral("The invoices of %1 could not be loaded (the server answered HTTP 500). The list still shows "
+                            "the invoices loaded before.")
+                 .arg(child<QPushButton>(c, "RangeButton")->text()));
+    QVERIFY(f.env.notifier.lastShown().options.isError);
+    QCOMPARE(c->state().invoices(), invoices);
+}
+
 void TestProcurementDashboard::reloadAfterPayment_data()
 {
     QTest::addColumn<QString>("failing"); // the reload that fails, or none
     QTest::addColumn<QStringList>("after"); // told after the payment's own notice
     QTest::newRow("both reload") << QString() << QStringList();
-    QTest::newRow("invoices fail") << kInvoices << QStringList{ManagementDashboardContent::kReloadFailed};
-    QTest::newRow("balances fail") << kBalances << QStringList{ManagementDashboardContent::kReloadFailed};
+    QTest::newRow("invoices fail") << kInvoices << QStringList{kInvoicesFailed};
+    QTest::newRow("balances fail") << kBalances << QStringList{kBalancesFailed};
 }
 
 void TestProcurementDashboard::reloadAfterPayment()
@@ -414,7 +502,7 @@ void TestProcurementDashboard::statementPaymentReachesTheDashboard()
     };
     if (balancesFailOnce) {
         QCOMPARE(shown(), 264000.0); // nothing newer came
-        QTRY_COMPARE(f.env.notifier.lastMessage(), QString::fromLatin1(ManagementDashboardContent::kReloadFailed));
+        QTRY_COMPARE(f.env.notifier.lastMessage(), kBalancesFailed);
         failing = false;
         statement->reject();
         QTRY_VERIFY(!visibleDialog(f.window, "SupplierStatementDialog"));

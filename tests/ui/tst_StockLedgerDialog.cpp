@@ -1,7 +1,9 @@
 #include <algorithm>
 #include "SampleStockLedger.h"
+#include "TestDisplays.h"
 #include "ShellTestEnv.h"
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/inventory/StockLedgerFormat.h"
 #include "core/inventory/StockLedgerModel.h"
 #include "ui/inventory/StockLedgerDelegate.h"
 #include "ui/inventory/StockLedgerDialog.h"
@@ -112,6 +114,10 @@ private Q_SLOTS:
     void opensWithLastThirtyDaysAndFirstPage();
     void loadMoreUntilAllLoaded();
     void rowsPaintInOutTintsAndVoucherTapOnlyNotifies();
+    void amountsAddUpToTheNetValue_data();
+    void amountsAddUpToTheNetValue();
+    void stockInAndOutAreTotalledPerUnit_data();
+    void stockInAndOutAreTotalledPerUnit();
     void openedForAnItemShowsItsCode();
     void suggestionsChooseAnItem();
     void filterBarHidesKeepingValuesAndApplies();
@@ -124,6 +130,8 @@ private Q_SLOTS:
     void silentServerEndsTheSpinners();
     void quantitiesFitTheirColumnAtTheSmallestWindow();
     void everyFigureAndTitleIsWholeAtTheSmallestWindow();
+    void voucherNumbersBreakOnlyBetweenTheirParts_data();
+    void voucherNumbersBreakOnlyBetweenTheirParts();
 };
 
 void TestStockLedgerDialog::opensWithLastThirtyDaysAndFirstPage()
@@ -197,7 +205,7 @@ void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
     f.ledger().replaceMovements(rows);
     QVERIFY(f.open());
     StockLedgerPage *page = f.page;
-    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX -14,500"));
+    QCOMPARE(page->footerValue(2)->text(), QStringLiteral("UGX -14,500.40"));
     QTableView *t = page->table();
     QVERIFY(t->rowHeight(2) > t->rowHeight(0)); // the batch tag needs room
     const QImage image = t->viewport()->grab().toImage();
@@ -216,6 +224,88 @@ void TestStockLedgerDialog::rowsPaintInOutTintsAndVoucherTapOnlyNotifies()
     QVERIFY(!f.env.notifier.firstShown().options.isError);
     QCOMPARE(f.env.server.requests().size(), requests);
     QVERIFY(page->isVisible());
+}
+
+void TestStockLedgerDialog::amountsAddUpToTheNetValue_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("amounts");
+    QTest::addColumn<QString>("netValue");
+    QTest::newRow("two of 2,714.4") << QList<double>{2714.4, 2714.4} << QStringList{"2,714.40", "2,714.40"}
+                                    << QStringLiteral("UGX 5,428.80");
+    QTest::newRow("thirds of a thousand") << QList<double>{333.33, 333.33, 333.34}
+                                          << QStringList{"333.33", "333.33", "333.34"} << QStringLiteral("UGX 1,000");
+    QTest::newRow("in and out") << QList<double>{1000.6, -400.2} << QStringList{"1,000.60", "-400.20"}
+                                << QStringLiteral("UGX 600.40");
+    QTest::newRow("whole amounts stay whole") << QList<double>{1500, -250} << QStringList{"1,500", "-250"}
+                                              << QStringLiteral("UGX 1,250");
+}
+
+// The rows' amounts, as the table writes them, add up to the footer's net
+// value: a fraction is written wherever it is part of the sum.
+void TestStockLedgerDialog::amountsAddUpToTheNetValue()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, netValue);
+    Fixture f;
+    const QDate day(2026, 1, 14);
+    QJsonArray rows;
+    double balance = 0;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const double qty = values.at(i) > 0 ? 4.5 : -1.5;
+        balance += qty;
+        rows.append(SampleStockLedger::movement("ITM-000001", "Stores - NS", qty, balance, values.at(i),
+                                                values.at(i) > 0 ? "Purchase Receipt" : "Sales Invoice",
+                                                QStringLiteral("MAT-2026-%1").arg(i + 1, 5, 10, QLatin1Char('0')), day,
+                                                QStringLiteral("%1:00:00").arg(20 - i))); // newest first, as listed
+    }
+    f.ledger().replaceMovements(rows);
+    StockLedgerOptions options;
+    options.initialItemCode = QStringLiteral("ITM-000001");
+    QVERIFY(f.open(options));
+    QTableView *t = f.page->table();
+    QStringList shown;
+    for (int row = 0; row < t->model()->rowCount(); ++row)
+        shown << t->model()->index(row, StockLedgerModel::AmountColumn).data().toString();
+    QCOMPARE(shown, amounts);
+    QCOMPARE(f.page->footerValue(2)->text(), netValue);
+}
+
+void TestStockLedgerDialog::stockInAndOutAreTotalledPerUnit_data()
+{
+    QTest::addColumn<QString>("item"); // the ledger held to one item, or all items
+    QTest::addColumn<QString>("totalIn");
+    QTest::addColumn<QString>("totalOut");
+    QTest::newRow("every item") << QString() << QStringLiteral("2,500 PCS + 233.5 KG") << QStringLiteral("12 PCS + 0.5 KG");
+    QTest::newRow("one item") << QStringLiteral("RICE") << QStringLiteral("233.5 KG") << QStringLiteral("0.5 KG");
+}
+
+// Quantities of different units are never added: stock in and out are
+// totalled per unit, as the catalogue names the items' units.
+void TestStockLedgerDialog::stockInAndOutAreTotalledPerUnit()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, totalIn);
+    QFETCH(QString, totalOut);
+    Fixture f;
+    const QJsonArray items{QJsonObject{{"item_code", "SOAP"}, {"item_name", "Soap"}, {"stock_uom", "Pcs"}},
+                           QJsonObject{{"item_code", "RICE"}, {"item_name", "Rice"}, {"stock_uom", "Kg"}}};
+    f.env.profile.prefs->setString(ItemCatalogueCache::itemsKey(QString::fromLatin1(SampleBackend::kDemoUser)),
+                                   QString::fromUtf8(QJsonDocument(items).toJson()));
+    const QDate day(2026, 1, 14);
+    QJsonArray rows;
+    rows.append(SampleStockLedger::movement("SOAP", "Stores - NS", 2500, 2500, 250000, "Purchase Receipt", "PR-1", day, "12:00:00"));
+    rows.append(SampleStockLedger::movement("RICE", "Stores - NS", 233.5, 233.5, 70050, "Purchase Receipt", "PR-2", day, "11:00:00"));
+    rows.append(SampleStockLedger::movement("SOAP", "Stores - NS", -12, 2488, -1200, "Sales Invoice", "SINV-1", day, "10:00:00"));
+    rows.append(SampleStockLedger::movement("RICE", "Stores - NS", -0.5, 233, -150, "Sales Invoice", "SINV-2", day, "09:00:00"));
+    f.ledger().replaceMovements(rows);
+    StockLedgerOptions options;
+    if (!item.isEmpty())
+        options.initialItemCode = item;
+    QVERIFY(f.open(options));
+    QTRY_COMPARE(f.page->footerValue(0)->text(), totalIn);
+    QCOMPARE(f.page->footerValue(1)->text(), totalOut);
 }
 
 void TestStockLedgerDialog::openedForAnItemShowsItsCode()
@@ -488,9 +578,9 @@ void TestStockLedgerDialog::quantitiesFitTheirColumnAtTheSmallestWindow()
     QVERIFY(f.open());
     QTableView *t = f.page->table();
     const int room = StockLedgerDelegate::quantityTagRoom(t->columnWidth(StockLedgerModel::QtyColumn));
-    for (const char *qty : {"2.9", "21.5", "346.5", "1234.75", "12345.5"}) {
-        const StockLedgerDelegate::FigureFit fit =
-            StockLedgerDelegate::fitFigure(QString::fromLatin1(qty), QStringLiteral("↑"), room);
+    for (double value : {2.9, 21.5, 346.5, 1234.75, 12345.5}) {
+        const QString qty = StockLedgerFormat::quantity(value);
+        const StockLedgerDelegate::FigureFit fit = StockLedgerDelegate::fitFigure(qty, QStringLiteral("↑"), room);
         QVERIFY2(fit.width <= room, qPrintable(QStringLiteral("%1 needs %2 of %3 px").arg(qty).arg(fit.width).arg(room)));
     }
 }
@@ -553,6 +643,54 @@ void TestStockLedgerDialog::everyFigureAndTitleIsWholeAtTheSmallestWindow()
     for (QWidget *w : {static_cast<QWidget *>(f.page->findChild<QPushButton *>(QStringLiteral("StockLedgerFooterLoadMore"))),
                        static_cast<QWidget *>(f.page->findChild<QLabel *>(QStringLiteral("StockLedgerFooterValue2")))})
         QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+}
+
+void TestStockLedgerDialog::voucherNumbersBreakOnlyBetweenTheirParts_data()
+{
+    addDisplayRows();
+}
+
+// A voucher number or an item code is set whole on its lines, broken only
+// after a separator: "2026-0 / 0006" would read like another voucher.
+void TestStockLedgerDialog::voucherNumbersBreakOnlyBetweenTheirParts()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    f.host.window.resize(display);
+    QJsonArray rows;
+    const QStringList numbers{"MAT-STE-2026-00006", "ACC-SINV-2026-10201", "MAT-RECO-2026-00003", "ACC-PINV-2026-00003",
+                              "PAY/2026/000012345", "SR 2026 00012"};
+    for (qsizetype i = 0; i < numbers.size(); ++i)
+        rows.append(SampleStockLedger::movement(QStringLiteral("ITM-000%1").arg(101 + i), "Stores - NS", 1, 1, 10, "Stock Entry",
+                                                numbers.at(i), QDate(2026, 1, 14),
+                                                QStringLiteral("%1:00:00").arg(20 - i)));
+    f.ledger().replaceMovements(rows);
+    QVERIFY(f.open());
+    QTableView *t = f.page->table();
+    const auto wholePieces = [](const QStringList &lines, const QString &text) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QChar last = lines.at(i).back();
+            if (last != u'-' && last != u'/' && !text.contains(lines.at(i) + u' '))
+                return false;
+        }
+        return lines.join(QString()).remove(u' ') == QString(text).remove(u' ');
+    };
+    for (int row = 0; row < t->model()->rowCount(); ++row) {
+        const QString number = t->model()->index(row, StockLedgerModel::VoucherNoColumn).data().toString();
+        const int width = t->columnWidth(StockLedgerModel::VoucherNoColumn);
+        const StockLedgerDelegate::WordsFit fit = StockLedgerDelegate::fitVoucherNo(number, width);
+        QVERIFY2(wholePieces(fit.lines, number), qPrintable(number + " as " + fit.lines.join(" / ")));
+        QVERIFY(fit.lines.size() <= 3);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(fit.px);
+        font.setWeight(QFont::DemiBold);
+        for (const QString &line : fit.lines)
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width - 16 - 2 * fit.padX, qPrintable(line));
+        const QString code = t->model()->index(row, StockLedgerModel::ItemColumn).data().toString();
+        const StockLedgerDelegate::IdentifierFit item =
+            StockLedgerDelegate::fitIdentifier(code, QFont::DemiBold, t->columnWidth(StockLedgerModel::ItemColumn) - 36, 2, 12);
+        QVERIFY2(item.fits && wholePieces(item.lines, code), qPrintable(code));
+    }
 }
 
 QTEST_MAIN(TestStockLedgerDialog)

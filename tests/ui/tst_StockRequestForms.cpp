@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "SampleMaterialRequests.h"
 #include "SampleMaterialTransfers.h"
+#include "SampleShop.h"
 #include "ShellTestEnv.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/inventory/InventoryDialog.h"
@@ -44,7 +45,9 @@ QList<ItemRecord> sampleItems()
     const QJsonArray box{QJsonObject{{"uom", "Nos"}, {"conversion_factor", 1}},
                          QJsonObject{{"uom", "Box"}, {"conversion_factor", 12}}};
     const QJsonArray list{
-        catalogueItem("A1", 36, box, {}, "Sugar 1kg"), catalogueItem("SHOEBOX-1", 5), catalogueItem("box2", 3), catalogueItem("B2", 10),
+        catalogueItem("A1", 36, box, {}, "Sugar 1kg"), catalogueItem("SHOEBOX-1", 5),
+        catalogueItem("box2", 3, {}, QJsonArray{QJsonObject{{"warehouse_name", "Stores"}, {"name", "Stores - NS"}, {"stock", 3}}}),
+        catalogueItem("B2", 10),
         catalogueItem("EMPTY", 0),
         // Request form: matched by warehouse_name; transfer form: by name.
         catalogueItem("SPLIT", 0, {},
@@ -150,6 +153,8 @@ private Q_SLOTS:
     void transferWarehousesAndChoosers();
     void transferChecksInOrderThenPosts();
     void transferFiguresAreTheSourceWarehouses();
+    void suggestionAndRowShowTheSourcesFigure_data();
+    void suggestionAndRowShowTheSourcesFigure();
     void availabilityIsCutNeverRoundedUp();
     void quantityFieldShowsEveryDigit();
     void transferErrorTexts_data();
@@ -595,9 +600,9 @@ void TestStockRequestForms::transferFiguresAreTheSourceWarehouses()
     QVERIFY(!row->stockWhereLabel()->isVisible());
 
     struct Case { const char *source; const char *stock; bool sufficient; };
-    for (const Case &c : {Case{"Shop - NS", "Stock: 90 Ltr", false},   // the catalogue's figure for that warehouse
-                          Case{"Back - NS", "Stock: 0 Ltr", false},    // listed for other items only: none here
-                          Case{"Stores - NS", "Stock: 363 Ltr", true}}) { // listed for none: the items' own
+    for (const Case &c : {Case{"Shop - NS", "Stock: 90 Ltr", false},      // the catalogue's figure for that warehouse
+                          Case{"Back - NS", "No stock listed", false},    // listed for other items only
+                          Case{"Stores - NS", "No stock listed", false}}) { // listed for none: never the till's figure
         form->setSourceWarehouse(QString::fromLatin1(c.source));
         QCOMPARE(row->stockLabel()->text(), QString::fromLatin1(c.stock));
         QCOMPARE(form->rows().isSufficient(0), c.sufficient);
@@ -609,6 +614,77 @@ void TestStockRequestForms::transferFiguresAreTheSourceWarehouses()
     form->submitMaterialTransfer();
     QCOMPARE(f.messages().last(), QStringLiteral("Insufficient stock for OIL. Available: 90.00 Ltr"));
     QCOMPARE(f.env.requestsTo(kCreateTransfer), 0);
+}
+
+void TestStockRequestForms::suggestionAndRowShowTheSourcesFigure_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<bool>("listed"); // the item's stock list names the source
+    QTest::newRow("a warehouse that holds the item") << QStringLiteral("Shop Floor - NS") << true;
+    QTest::newRow("a warehouse no item's list names") << QStringLiteral("Main Store - NS") << false;
+}
+
+// With a source chosen, an item's suggestion and the row it goes into show
+// one figure, the source warehouse's as the server holds it. A warehouse the
+// item's list does not name shows that no stock is listed there, never the
+// till's stock, and the server is left to judge the transfer.
+void TestStockRequestForms::suggestionAndRowShowTheSourcesFigure()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, listed);
+    Fixture f(false); // the form downloads the sample shop's catalogue
+    auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+    QVERIFY(form);
+    QTRY_VERIFY(!form->isLoadingWarehouses());
+    QVERIFY(form->sourceChooser()->findData(source) >= 0);
+    const StockSelectItem *item = nullptr;
+    for (const StockSelectItem &s : form->loader().stockItems()) {
+        const bool names = std::any_of(s.warehouseStock.cbegin(), s.warehouseStock.cend(),
+                                       [&](const auto &w) { return w.first == source; });
+        if (names == listed && SampleShop::stockOf(*f.env.backend, s.itemCode, source) != s.ownStock) {
+            item = &s;
+            break;
+        }
+    }
+    QVERIFY(item);
+    const QString code = item->itemCode;
+    const double there = SampleShop::stockOf(*f.env.backend, code, source);
+    if (!listed)
+        QCOMPARE(there, 0.0); // the catalogue lists the warehouses that hold or held an item
+
+    form->setSourceWarehouse(source);
+    form->setTargetWarehouse(QString::fromLatin1(SampleShop::kTillWarehouse));
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    row->searchField()->setFocus();
+    QTest::keyClicks(row->searchField(), code);
+    QAbstractItemView *popup = row->completer()->popup();
+    QTRY_VERIFY(popup->isVisible());
+    QModelIndex suggestion;
+    for (int r = 0; r < popup->model()->rowCount() && !suggestion.isValid(); ++r)
+        if (popup->model()->index(r, 0).data().toString() == code)
+            suggestion = popup->model()->index(r, 0);
+    QVERIFY(suggestion.isValid());
+    const QVariant offered = suggestion.data(StockSuggestionModel::AvailableStockRole);
+    QCOMPARE(offered.isValid(), listed);
+    if (listed)
+        QCOMPARE(offered.toDouble(), there);
+    QCOMPARE(suggestion.data(StockSuggestionModel::WhereRole).toString(), source);
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(suggestion).center());
+    QTRY_COMPARE(form->rows().item(0).itemCode, code);
+    QCOMPARE(row->stockLabel()->text(), listed ? QStringLiteral("Stock: ") + StockRowListModel::availableText(there) + u' '
+                                                     + item->stockUom
+                                               : StockRowListModel::notListedText());
+    QCOMPARE(row->stockWhereLabel()->text(), QStringLiteral("in ") + source);
+    QCOMPARE(form->rows().isSufficient(0), listed && there >= 1);
+    if (!listed) {
+        // Not refused here on a figure the form does not have: the server judges it.
+        form->submitMaterialTransfer();
+        QTRY_COMPARE(f.env.requestsTo(kCreateTransfer), 1);
+        QTRY_VERIFY(!form->isSubmitting());
+        QVERIFY(f.env.notifier.shown().last().options.isError);
+        QCOMPARE(SampleShop::stockOf(*f.env.backend, code, source), 0.0);
+    }
 }
 
 // What a form offers is cut to two decimals, never rounded up: 390 Pcs are

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QJsonDocument>
 #include <QLabel>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void partialPaymentNamesAmountPaid();
     void advancePayment();
     void previewLedgerAndSave();
+    void previewFiguresAddUpToTheCent();
     void previewColumnsKeepTheirText_data();
     void previewColumnsKeepTheirText();
     void cardsAreSeenWhole_data();
@@ -355,6 +357,64 @@ void TestSupplierStatementDialog::previewLedgerAndSave()
     QCOMPARE(share->files.size(), 2);
 }
 
+// Amounts with cents are written with them wherever the ledger adds them up:
+// the rows, their totals, the running balance, the closing balance, the
+// amount owed and the note agree to the cent, on screen and on paper.
+void TestSupplierStatementDialog::previewFiguresAddUpToTheCent()
+{
+    Fixture f;
+    const QList<QJsonObject> invoices{
+        obj(R"({"invoice_name": "PINV-1", "posting_date": "2026-01-03", "total_amount": 333.33})"),
+        obj(R"({"invoice_name": "PINV-2", "posting_date": "2026-01-04", "total_amount": 333.33})"),
+        obj(R"({"invoice_name": "PINV-3", "posting_date": "2026-01-05", "total_amount": 333.34})"),
+    };
+    const QList<QJsonObject> payments{
+        obj(R"({"payment_entry_name": "ACC-PAY-1", "posting_date": "2026-01-06", "paid_amount": 500.5, "mode_of_payment": "Mobile Money"})"),
+    };
+    StatementPreviewPage page(f.env.ctx, kSupplier, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                              QDateTime(QDate(2026, 1, 15), QTime(10, 0)), obj(R"({"balance_brought_forward": 0})"), invoices,
+                              payments);
+    page.resize(1024, 700);
+    page.show();
+    SupplierLedgerModel *m = page.model();
+    QStringList rows;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c : {SupplierLedgerModel::TypeColumn, SupplierLedgerModel::DebitColumn, SupplierLedgerModel::CreditColumn,
+                      SupplierLedgerModel::BalanceColumn})
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QStringLiteral(" | "));
+    }
+    QCOMPARE(rows, (QStringList{"OPENING BALANCE |  |  | 0 UGX",
+                                "PURCHASE INVOICE |  | 333.33 UGX | 333.33 UGX",
+                                "PURCHASE INVOICE |  | 333.33 UGX | 666.66 UGX",
+                                "PURCHASE INVOICE |  | 333.34 UGX | 1,000 UGX",
+                                "PAYMENT ENTRY (Mobile Money) | 500.50 UGX |  | 499.50 UGX",
+                                "TOTALS | 500.50 UGX | 1,000 UGX | ",
+                                "CLOSING BALANCE |  |  | 499.50 UGX"}));
+    QCOMPARE(label(&page, "OutstandingBadge"), QStringLiteral("499.50 UGX"));
+    QCOMPARE(label(&page, "ClosingBalance"), QStringLiteral("499.50 UGX"));
+    QCOMPARE(label(&page, "SupplierNote"), QStringLiteral("Note: You owe supplier 499.50 UGX"));
+
+    if (!PdfTools::available())
+        QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
+    const SupplierLedger &l = page.ledger();
+    QTemporaryDir dir;
+    const QStringList lines = PdfTools::writeAndRead(
+        dir.filePath(QStringLiteral("cents.pdf")),
+        QCoro::waitFor(SupplierStatementPdf(kSupplier, DateRange{QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
+                                                                 QDateTime(QDate(2026, 1, 15), QTime(0, 0))},
+                                            l.openingBalance, l.closingBalance, l.totalPurchases, l.totalPayments,
+                                            l.transactions, f.env.clock, Palette::documentColours())
+                           .generate()));
+    const QString all = lines.join(u'\n');
+    for (const QString &expected : {QStringLiteral("Total Purchases: UGX 1,000"), QStringLiteral("Total Payments: UGX 500.50"),
+                                    QStringLiteral("03/01/26 PURCHASE INVOICE PINV-1 333.33 333.33"),
+                                    QStringLiteral("05/01/26 PURCHASE INVOICE PINV-3 333.34 1,000"),
+                                    QStringLiteral("TOTALS 500.50 1,000"), QStringLiteral("CLOSING BALANCE 499.50")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+}
+
 void TestSupplierStatementDialog::previewColumnsKeepTheirText_data()
 {
     addDisplayRows();
@@ -376,8 +436,12 @@ void TestSupplierStatementDialog::previewColumnsKeepTheirText()
     f.window.resize(MainWindow::windowPixelsFor(display));
     f.open();
     const SupplierStatement s = *f.dialog->statement();
+    // A payment whose mode makes a long voucher type, of an amount with cents.
+    QList<QJsonObject> payments = s.payments;
+    payments.append(obj(R"({"payment_entry_name": "ACC-PAY-2026-00042", "posting_date": "2026-01-12",
+                            "paid_amount": 1234567.5, "mode_of_payment": "Mobile Money"})"));
     QCoro::Task<> preview = openStatementPreview(&f.window, f.env.ctx, kSupplier, QDateTime(QDate(2026, 1, 1), QTime(0, 0)),
-                         QDateTime(QDate(2026, 1, 15), QTime(10, 0)), s.data, s.invoices, s.payments,
+                         QDateTime(QDate(2026, 1, 15), QTime(10, 0)), s.data, s.invoices, payments,
                          std::make_shared<RecordingShare>());
     auto *page = f.window.findChild<StatementPreviewPage *>();
     QVERIFY(page);
@@ -387,20 +451,21 @@ void TestSupplierStatementDialog::previewColumnsKeepTheirText()
     QCoreApplication::processEvents();
     QHeaderView *heads = table->horizontalHeader();
     const QAbstractItemModel *m = table->model();
-    // Cells keep 10 each side; voucher numbers and amounts are bold.
+    // Cells keep 10 each side; voucher types, numbers and amounts may be bold.
     const QFontMetrics bold(ShellStyle::font(12, QFont::Bold));
+    bool mobile = false;
     for (int c = 0; c < m->columnCount(); ++c) {
         const QString head = m->headerData(c, Qt::Horizontal).toString();
         QVERIFY2(heads->sectionSize(c) >= heads->sectionSizeHint(c),
                  qPrintable(QStringLiteral("%1: %2 of %3").arg(head).arg(heads->sectionSize(c)).arg(heads->sectionSizeHint(c))));
-        if (c == SupplierLedgerModel::DateColumn || c == SupplierLedgerModel::TypeColumn)
-            continue;
         for (int r = 0; r < m->rowCount(); ++r) {
+            mobile = mobile || m->index(r, c).data().toString() == QLatin1String("PAYMENT ENTRY (Mobile Money)");
             const QString text = m->index(r, c).data().toString();
             QVERIFY2(heads->sectionSize(c) >= bold.horizontalAdvance(text) + 20,
                      qPrintable(QStringLiteral("%1 in %2: %3 of %4").arg(text, head).arg(heads->sectionSize(c)).arg(bold.horizontalAdvance(text) + 20)));
         }
     }
+    QVERIFY(mobile);
     const bool wider = heads->length() > table->viewport()->width();
     QCOMPARE(table->horizontalScrollBar()->isVisible(), wider);
     QCOMPARE(table->horizontalScrollBar()->maximum() > 0, wider);

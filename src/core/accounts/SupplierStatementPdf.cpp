@@ -2,7 +2,10 @@
 
 #include "core/accounts/StatementLedger.h"
 #include "core/documents/StatementPdfLayout.h"
+#include "core/format/Cents.h"
 #include "core/platform/Clock.h"
+
+#include <cstdlib>
 
 using namespace StatementPdfLayout;
 
@@ -31,12 +34,15 @@ SupplierStatementPdf::SupplierStatementPdf(QString supplierName, DateRange dateR
 
 QString SupplierStatementPdf::formatCurrency(double amount)
 {
-    return StatementLedger::formatAmount(amount);
+    return Cents::format(amount);
 }
 
 QString SupplierStatementPdf::formatCurrencyWithSign(double amount)
 {
-    return StatementLedger::signedBalance(amount);
+    // The magnitude, with the minus sign against it when the balance is
+    // above 0 (the supplier owes) and does not round to 0.
+    const qint64 magnitude = std::abs(Cents::of(amount));
+    return Cents::text(amount > 0 ? -magnitude : magnitude);
 }
 
 QString SupplierStatementPdf::formatDate(const QString &isoText)
@@ -64,6 +70,7 @@ int SupplierStatementPdf::paint(QPagedPaintDevice &device) const
     st.summaryLineGap = 4;
     st.table.weights = {0.8, 1.3, 2.0, 1.0, 1.0, 1.0};
     st.table.referenceHeading = QStringLiteral("VOUCHER NO / REMARKS");
+    st.table.amountText = &SupplierStatementPdf::formatCurrency;
     st.table.openingBalance = formatCurrencyWithSign(m_openingBalance);
     st.table.closingBalance = formatCurrencyWithSign(m_closingBalance);
     for (const SupplierLedgerRow &r : m_transactions)

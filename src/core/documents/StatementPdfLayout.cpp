@@ -150,6 +150,8 @@ QList<Block> ledgerTableBlocks(const LedgerTable &table, double width, const Doc
     QList<Block> blocks{tableStart(heading, balanceRow(QStringLiteral("OPENING BALANCE"), table.openingBalance), cols,
                                          colours.border)};
 
+    const std::function<QString(double)> amount =
+        table.amountText ? table.amountText : [](double value) { return Money::formatCurrency(value); };
     double sumDebit = 0.0;
     double sumCredit = 0.0;
     for (const LedgerTable::Line &l : table.lines) {
@@ -162,15 +164,15 @@ QList<Block> ledgerTableBlocks(const LedgerTable &table, double width, const Doc
         row.cells = {cell(l.date),
                      cell(l.type, l.boldType),
                      voucher,
-                     amountCell(l.debit > 0 ? Money::formatCurrency(l.debit) : QString()),
-                     amountCell(l.credit > 0 ? Money::formatCurrency(l.credit) : QString()),
+                     amountCell(l.debit > 0 ? amount(l.debit) : QString()),
+                     amountCell(l.credit > 0 ? amount(l.credit) : QString()),
                      amountCell(l.balance, true)};
         blocks.append(tableRow(row, cols, colours.border));
     }
     TableRow totals;
     totals.fill = colours.totalsFill;
     totals.cells = {cell({}), cell(QStringLiteral("TOTALS"), true), cell({}),
-                    amountCell(Money::formatCurrency(sumDebit), true), amountCell(Money::formatCurrency(sumCredit), true),
+                    amountCell(amount(sumDebit), true), amountCell(amount(sumCredit), true),
                     cell({})};
     blocks.append(tableRow(totals, cols, colours.border));
     blocks.append(tableRow(balanceRow(QStringLiteral("CLOSING BALANCE"), table.closingBalance), cols, colours.border));

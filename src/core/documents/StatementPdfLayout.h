@@ -85,6 +85,9 @@ struct LedgerTable
     };
     QList<double> weights;
     QString referenceHeading;
+    // How the debits, the credits and their totals are written; the
+    // "#,##0" whole number when not set.
+    std::function<QString(double)> amountText;
     QString openingBalance; // as printed
     QString closingBalance;
     QList<Line> lines;

@@ -86,7 +86,7 @@ void InventoryState::applySnapshot(std::shared_ptr<const InventorySnapshot> snap
     m_fetchedAt = freshness.fetchedAt;
     m_stale = freshness.stale;
     m_totalItems = static_cast<int>(m_snapshot->items.size());
-    m_totalSellingValue = m_snapshot->totalSellingValue;
+    m_totalSellingValueCents = m_snapshot->totalSellingValueCents;
     m_lowStockCount = m_snapshot->lowStockCount;
     m_outOfStockCount = m_snapshot->outOfStockCount;
     m_criticalCount = m_snapshot->criticalCount;

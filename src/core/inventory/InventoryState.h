@@ -83,12 +83,17 @@ public:
     const StockItem &filteredItem(int i) const;
 
     int totalItems() const { return m_totalItems; }
-    double totalSellingValue() const { return m_totalSellingValue; }
+    // The records' selling values as written, added up, in cents.
+    qint64 totalSellingValueCents() const { return m_totalSellingValueCents; }
     int lowStockCount() const { return m_lowStockCount; }
     int outOfStockCount() const { return m_outOfStockCount; }
     int criticalCount() const { return m_criticalCount; }
     int getUniqueCategoriesCount() const { return m_snapshot ? m_snapshot->categoryCount : 0; }
-    double getTotalQuantity() const { return m_snapshot ? m_snapshot->totalQuantity : 0.0; }
+    // The total quantity per stock unit, largest first (never added across units).
+    QList<QPair<QString, double>> quantityByUnit() const
+    {
+        return m_snapshot ? m_snapshot->quantityByUnit : QList<QPair<QString, double>>();
+    }
 
     // Converts a catalogue into the records and resets counters, filter
     // result, paging and (when none) the selection. Answers the reason of a failure.
@@ -149,7 +154,7 @@ private:
     bool m_hasMore = true;
 
     int m_totalItems = 0;
-    double m_totalSellingValue = 0.0;
+    qint64 m_totalSellingValueCents = 0;
     int m_lowStockCount = 0;
     int m_outOfStockCount = 0;
     int m_criticalCount = 0;

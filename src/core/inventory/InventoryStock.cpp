@@ -1,6 +1,7 @@
 #include "core/inventory/InventoryStock.h"
 
 #include "core/catalogue/CatalogueIndex.h"
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Whole.h"
@@ -89,6 +90,19 @@ double StockItem::otherWarehouseTotal() const
     return total;
 }
 
+qint64 StockItem::valueCents(double quantity) const
+{
+    return Cents::of(quantity * price);
+}
+
+qint64 StockItem::totalSellingValueCents() const
+{
+    qint64 total = mainValueCents();
+    for (const auto &w : otherWarehouseStock)
+        total = Cents::plus(total, valueCents(w.second));
+    return total;
+}
+
 bool StockLevels::passes(const QString &filter, double stock)
 {
     if (filter == kLowStock)
@@ -171,6 +185,8 @@ std::shared_ptr<const InventorySnapshot> InventorySnapshot::build(const QList<It
     snap->m_starts.reserve(static_cast<size_t>(items.size()) + 1);
     snap->m_stocks.reserve(static_cast<size_t>(items.size()));
     QSet<QString> groups;
+    QHash<QString, double> byUnit;
+    QStringList units; // in the order they first come
     for (const StockItem &s : items) {
         snap->m_starts.push_back(static_cast<int>(haystack.size()));
         snap->m_stocks.push_back(s.stock);
@@ -181,13 +197,20 @@ std::shared_ptr<const InventorySnapshot> InventorySnapshot::build(const QList<It
             ++snap->criticalCount;
         if (StockLevels::isLow(s.stock))
             ++snap->lowStockCount;
-        const double total = s.totalQuantity();
-        snap->totalSellingValue += total * s.price;
+        snap->totalSellingValueCents = Cents::plus(snap->totalSellingValueCents, s.totalSellingValueCents());
         const double limit = static_cast<double>(Whole::kLimit);
-        snap->totalQuantity = std::clamp(snap->totalQuantity + std::clamp(total, -limit, limit), -limit, limit);
+        const QString unit = s.stockUom.toUpper();
+        if (!byUnit.contains(unit))
+            units.append(unit);
+        double &sum = byUnit[unit];
+        sum = std::clamp(Decimal::sum(sum, std::clamp(s.totalQuantity(), -limit, limit)), -limit, limit);
         if (!s.itemGroup.isEmpty())
             groups.insert(s.itemGroup);
     }
+    for (const QString &unit : std::as_const(units))
+        snap->quantityByUnit.append({unit, byUnit.value(unit)});
+    std::stable_sort(snap->quantityByUnit.begin(), snap->quantityByUnit.end(),
+                     [](const auto &a, const auto &b) { return a.second > b.second; });
     snap->m_starts.push_back(static_cast<int>(haystack.size()));
     snap->m_haystack = CatalogueIndex::fold(haystack);
     snap->categoryCount = static_cast<int>(groups.size());
@@ -228,4 +251,14 @@ QList<int> InventorySnapshot::filter(const QString &searchQuery, const QString &
 QString formatQuantity(double value, const QString &uom)
 {
     return Decimal::groupedQuantity(value) + u' ' + uom.toUpper();
+}
+
+QStringList formatQuantities(const QList<QPair<QString, double>> &byUnit)
+{
+    QStringList lines;
+    for (const auto &[unit, quantity] : byUnit)
+        lines << formatQuantity(quantity, unit);
+    if (lines.isEmpty())
+        lines << QStringLiteral("0");
+    return lines;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <memory>
 #include <vector>
@@ -28,7 +29,12 @@ struct StockItem
     double totalQuantity() const;
     // The other warehouses' quantities together.
     double otherWarehouseTotal() const;
-    double totalSellingValue() const { return totalQuantity() * price; }
+    // Selling values in cents, as the screen writes them: a quantity at the
+    // price; the main warehouse's; and the item's total, the sum of the main
+    // warehouse's and each other warehouse's, so that the figures add up.
+    qint64 valueCents(double quantity) const;
+    qint64 mainValueCents() const { return valueCents(stock); }
+    qint64 totalSellingValueCents() const;
 };
 
 // Levels, always taken on the main stock.
@@ -66,8 +72,11 @@ struct InventorySnapshot
     int lowStockCount = 0;
     int outOfStockCount = 0;
     int criticalCount = 0;
-    double totalSellingValue = 0.0;
-    double totalQuantity = 0.0; // the records' totals with their fractions, held within ±Whole::kLimit
+    qint64 totalSellingValueCents = 0; // the records' totals as written, added up
+    // The records' total quantities with their fractions, per stock unit (in
+    // capitals, as shown), largest first: quantities of different units are
+    // never added. Each held within ±Whole::kLimit.
+    QList<QPair<QString, double>> quantityByUnit;
     int categoryCount = 0;    // distinct non-empty item groups, case-sensitive
 
     // Positions of the records that hold `searchQuery` (already lower-cased,
@@ -88,3 +97,5 @@ private:
 
 // A quantity with its fraction and its unit in capitals: "1,250.5 PCS".
 QString formatQuantity(double value, const QString &uom);
+// One line per unit, "1,250.5 PCS"; "0" when there is none.
+QStringList formatQuantities(const QList<QPair<QString, double>> &byUnit);

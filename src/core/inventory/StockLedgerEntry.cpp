@@ -96,6 +96,7 @@ LedgerItem LedgerItem::fromJson(const QJsonObject &item)
     const QJsonValue name = item.value(QLatin1String("item_name"));
     i.itemCode = Json::anyText(code);
     i.itemName = isAbsent(name) ? i.itemCode : Json::anyText(name);
+    i.stockUom = Json::anyText(item.value(QLatin1String("stock_uom")));
     return i;
 }
 

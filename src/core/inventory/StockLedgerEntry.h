@@ -43,6 +43,7 @@ struct LedgerItem
 {
     QString itemCode;
     QString itemName;
+    QString stockUom; // the cached item's `stock_uom`; empty when it has none
 
     static LedgerItem fromJson(const QJsonObject &item);
 };

@@ -1,9 +1,10 @@
 #include "core/inventory/StockLedgerFormat.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
-#include "core/format/Money.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QLocale>
 #include <cmath>
 
@@ -11,12 +12,22 @@ namespace StockLedgerFormat {
 
 QString quantity(double value)
 {
-    return Decimal::quantity(value);
+    return Decimal::groupedQuantity(value);
+}
+
+QString quantities(const QList<QPair<QString, double>> &byUnit)
+{
+    if (byUnit.isEmpty())
+        return QStringLiteral("0");
+    QStringList parts;
+    for (const auto &[unit, qty] : byUnit)
+        parts << (unit.isEmpty() ? quantity(qty) : quantity(qty) + u' ' + unit);
+    return parts.join(QStringLiteral(" + "));
 }
 
 QString amount(double value)
 {
-    return Money::formatCurrency(value);
+    return Cents::format(value);
 }
 
 QString shortDate(const QString &postingDate)
@@ -65,16 +76,41 @@ Tone tone(VoucherTone tone)
 
 } // namespace StockLedgerFormat
 
-StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows)
+namespace {
+
+void addTo(QList<QPair<QString, double>> &byUnit, const QString &unit, double qty)
+{
+    for (auto &entry : byUnit) {
+        if (entry.first == unit) {
+            entry.second = Decimal::sum(entry.second, qty);
+            return;
+        }
+    }
+    byUnit.append({unit, qty});
+}
+
+} // namespace
+
+StockLedgerSummary StockLedgerSummary::of(const QList<StockLedgerEntry> &rows, const QHash<QString, QString> &unitOf)
 {
     StockLedgerSummary s;
     for (const StockLedgerEntry &e : rows) {
-        if (e.actualQty > 0)
+        const QString unit = unitOf.value(e.itemCode).toUpper();
+        if (e.actualQty > 0) {
             s.totalIn += e.actualQty;
-        else
+            addTo(s.inByUnit, unit, e.actualQty);
+        } else {
             s.totalOut += std::abs(e.actualQty);
-        s.totalValue += e.stockValueDifference;
+            addTo(s.outByUnit, unit, std::abs(e.actualQty));
+        }
+        s.totalValueCents = Cents::plus(s.totalValueCents, Cents::of(e.stockValueDifference));
     }
+    s.totalValue = Cents::amount(s.totalValueCents);
     s.entryCount = static_cast<int>(rows.size());
     return s;
+}
+
+QString StockLedgerSummary::netValueText() const
+{
+    return QStringLiteral("UGX ") + Cents::text(totalValueCents);
 }

@@ -289,8 +289,13 @@ QCoro::Task<> StockLedgerState::loadItemsForAutocomplete()
     }
     m_allItems = *decoded.items;
     m_filteredItems = m_allItems;
+    m_unitOf.clear();
+    for (const LedgerItem &item : std::as_const(m_allItems))
+        if (!item.stockUom.isEmpty())
+            m_unitOf.insert(item.itemCode, item.stockUom);
     qCInfo(lcStockLedger).noquote() << LogSym::Ok << "Loaded" << m_allItems.size() << "item suggestions";
     Q_EMIT suggestionsChanged();
+    Q_EMIT changed(); // the totals now know the units
 }
 
 void StockLedgerState::searchItems(const QString &text)

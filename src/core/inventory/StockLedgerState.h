@@ -75,7 +75,9 @@ public:
     QCoro::Task<> setDateRange(QDateTime start, QDateTime end);
     QCoro::Task<> fetchWarehouses();
     QCoro::Task<> loadItemsForAutocomplete();
-    StockLedgerSummary calculateSummary() const { return StockLedgerSummary::of(m_displayedEntries); }
+    // The totals of the rows on screen, stock in and out per stock unit as
+    // the catalogue cache names the items' units.
+    StockLedgerSummary calculateSummary() const { return StockLedgerSummary::of(m_displayedEntries, m_unitOf); }
 
     // The item search field and its actions; a held ledger ignores the four
     // that would change its item.
@@ -168,6 +170,7 @@ private:
     bool m_isLoadingWarehouses = false;
     QStringList m_voucherTypes;
     QList<LedgerItem> m_allItems;
+    QHash<QString, QString> m_unitOf; // item code -> stock unit, from the catalogue cache
     QList<LedgerItem> m_filteredItems;
     bool m_showSuggestions = false;
     bool m_showFilters = true;

@@ -3,7 +3,7 @@
 #include "core/api/ApiClient.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 
 #include <QJsonArray>
 
@@ -176,7 +176,7 @@ PostResult readReply(const ApiReply &reply)
 
 QString lateOutcomeText(const QString &supplier, double total, const QString &failure)
 {
-    return QStringLiteral("Purchase from ") + supplier + QStringLiteral(" for ") + Money::ugx(total) + QStringLiteral(": ")
+    return QStringLiteral("Purchase from ") + supplier + QStringLiteral(" for ") + Cents::ugx(total) + QStringLiteral(": ")
            + failure;
 }
 

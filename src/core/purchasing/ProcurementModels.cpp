@@ -2,7 +2,7 @@
 
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -95,8 +95,8 @@ QVariant InvoiceLinesModel::data(const QModelIndex &index, int role) const
     // Bought in fractions (half a crate): the quantity keeps them, so that QTY × PRICE reads as TOTAL.
     case Qty: return Decimal::text(Json::number(line.value(QLatin1String("qty"))));
     case Uom: return Json::present(line, "uom") ? Json::memberText(line, "uom") : QStringLiteral("PCS");
-    case Price: return Money::formatCurrency(Json::number(line.value(QLatin1String("rate"))));
-    case Total: return Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))));
+    case Price: return Cents::format(Json::number(line.value(QLatin1String("rate"))));
+    case Total: return Cents::format(Json::number(line.value(QLatin1String("amount"))));
     default: return {};
     }
 }

@@ -19,9 +19,11 @@ const QString kBalancesFunction = QStringLiteral("statement.customer_balance.get
 
 constexpr qint64 kSupplierCacheSeconds = 86400;
 
-// Why a call failed, for the log: transport failures and undecodable bodies.
+// Why a call failed: transport failures, refusals and undecodable bodies.
 QString failureText(const ApiReply &reply)
 {
+    if (reply.error == ApiError::HttpStatus)
+        return QStringLiteral("the server answered HTTP %1").arg(reply.httpStatus);
     return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
 }
 
@@ -262,6 +264,7 @@ QCoro::Task<bool> ProcurementState::fetchInvoices()
         Q_EMIT changed();
         co_return readable;
     }
+    m_invoiceFailure.clear();
     if (reply.ok()) {
         if (readable) {
             QList<PurchaseInvoiceRecord> list;
@@ -293,10 +296,12 @@ QCoro::Task<bool> ProcurementState::fetchInvoices()
                     m_selectedInvoice = sorted.first();
             }
         } else {
-            qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << "the message is not an object";
+            m_invoiceFailure = QStringLiteral("the answer holds no invoices");
+            qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << m_invoiceFailure;
         }
-    } else if (transportFailed(reply)) {
-        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << failureText(reply);
+    } else {
+        m_invoiceFailure = failureText(reply);
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching invoices:" << m_invoiceFailure;
     }
     Q_EMIT changed();
     co_return readable;
@@ -323,15 +328,13 @@ QCoro::Task<bool> ProcurementState::fetchSupplierBalances()
     if (!self)
         co_return false;
     --m_balanceFetchesRunning;
-    if (reply.error == ApiError::HttpStatus) {
-        Q_EMIT changed();
-        co_return false;
-    }
     if (!reply.ok()) {
-        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << failureText(reply);
+        m_balanceFailure = failureText(reply);
+        qCWarning(lcPurchasing).noquote() << LogSym::Error << "Error fetching supplier balances:" << m_balanceFailure;
         Q_EMIT changed();
         co_return false;
     }
+    m_balanceFailure.clear();
     // A newer fetch is out (a payment's reload): it brings the later balances.
     if (generation != m_balanceGeneration) {
         Q_EMIT changed();
@@ -359,12 +362,33 @@ QCoro::Task<bool> ProcurementState::refreshData()
     co_return invoices && balances;
 }
 
-void ProcurementState::setDateRange(const QDateTime &from, const QDateTime &to)
+QCoro::Task<bool> ProcurementState::setDateRange(const QDateTime &from, const QDateTime &to)
 {
     m_fromDate = from;
     m_toDate = to;
     Q_EMIT changed();
-    fetchInvoices(); // not awaited: the state outlives it or the fetch stops at its guard
+    // The state outlives the fetch, or the fetch stops at its guard.
+    const bool loaded = co_await fetchInvoices();
+    co_return loaded;
+}
+
+QString ProcurementState::reloadFailureText() const
+{
+    QStringList what;
+    QStringList why;
+    if (!m_invoiceFailure.isEmpty()) {
+        what << QStringLiteral("the invoices");
+        why << m_invoiceFailure;
+    }
+    if (!m_balanceFailure.isEmpty()) {
+        what << QStringLiteral("the supplier balances");
+        if (!why.contains(m_balanceFailure))
+            why << m_balanceFailure;
+    }
+    if (what.isEmpty())
+        return {};
+    return what.join(QStringLiteral(" and ")) + QStringLiteral(" did not load (") + why.join(QStringLiteral("; "))
+        + QStringLiteral(")");
 }
 
 void ProcurementState::setSelectedTab(int tab)

@@ -19,7 +19,8 @@ struct ApiRequest;
 // What the procurement dashboard holds: suppliers, purchasable items, payment
 // modes, the invoices of a date range and the supplier balances, with the
 // supplier and invoice caches in the preference store. Loads report failures
-// only in the log and keep what was shown before.
+// in the log and keep what was shown before; reloadFailureText() says what a
+// reload the user asked for left undone.
 class ProcurementState : public QObject
 {
     Q_OBJECT
@@ -53,8 +54,15 @@ public:
     // After a created purchase or a payment, and the header's refresh:
     // invoices, then balances; true only when both loaded.
     QCoro::Task<bool> refreshData();
-    // Sets the range and starts an invoice fetch without waiting for it.
-    void setDateRange(const QDateTime &from, const QDateTime &to);
+    // Sets the range and fetches its invoices; the answer as fetchInvoices'.
+    // Callers need not wait for it.
+    QCoro::Task<bool> setDateRange(const QDateTime &from, const QDateTime &to);
+    // What the last invoice and balance loads left undone and why, as in
+    // "the supplier balances did not load (the server answered HTTP 500)";
+    // empty when both loaded.
+    QString reloadFailureText() const;
+    // Why the last invoice fetch failed; empty when it loaded.
+    const QString &invoiceFailure() const { return m_invoiceFailure; }
 
     bool isCacheValid() const;
 
@@ -111,6 +119,8 @@ private:
     quint64 m_invoiceGeneration = 0;
     int m_balanceFetchesRunning = 0;
     quint64 m_balanceGeneration = 0;
+    QString m_invoiceFailure; // why the last invoice fetch failed; empty when it loaded
+    QString m_balanceFailure;
     QString m_searchQuery;
     std::optional<PurchaseInvoiceRecord> m_selectedInvoice;
     // The sorted list of the current invoices and search, worked out once per change of either.

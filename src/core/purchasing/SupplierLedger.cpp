@@ -1,6 +1,7 @@
 #include "core/purchasing/SupplierLedger.h"
 
 #include "core/accounts/StatementLedger.h"
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/purchasing/SupplierStatement.h"
 
@@ -17,27 +18,34 @@ QString text(const QJsonObject &o, const char *key)
     return v.isUndefined() || v.isNull() ? QString() : Json::anyText(v);
 }
 
+// An amount to the cent, as the ledger writes it: the running balance and
+// the totals are then the sums of the figures shown.
 double number(const QJsonObject &o, const char *key)
 {
-    return Json::number(o.value(QLatin1String(key)));
+    return Cents::amount(Cents::of(Json::number(o.value(QLatin1String(key)))));
+}
+
+qint64 cents(double amount)
+{
+    return Cents::of(amount);
 }
 
 } // namespace
 
 double SupplierLedger::totalDebit() const
 {
-    double sum = 0.0;
+    qint64 sum = 0;
     for (const SupplierLedgerRow &r : transactions)
-        sum += r.debit;
-    return sum;
+        sum = Cents::plus(sum, cents(r.debit));
+    return Cents::amount(sum);
 }
 
 double SupplierLedger::totalCredit() const
 {
-    double sum = 0.0;
+    qint64 sum = 0;
     for (const SupplierLedgerRow &r : transactions)
-        sum += r.credit;
-    return sum;
+        sum = Cents::plus(sum, cents(r.credit));
+    return Cents::amount(sum);
 }
 
 SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &statementData, const QList<QJsonObject> &invoices,
@@ -49,7 +57,7 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
     QList<SupplierLedgerRow> work;
     work.reserve(invoices.size() * 2 + payments.size());
     for (const QJsonObject &inv : invoices) {
-        const double amount = number(inv, "total_amount") + number(inv, "invoice_total");
+        const double amount = Cents::amount(cents(number(inv, "total_amount")) + cents(number(inv, "invoice_total")));
         if (amount == 0.0)
             continue;
         const QString name = text(inv, "invoice_name");
@@ -93,18 +101,22 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
     }
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    double balance = l.openingBalance;
+    qint64 balance = cents(l.openingBalance);
+    qint64 purchases = 0;
+    qint64 paid = 0;
     l.transactions.reserve(work.size());
     for (const auto &k : keys) {
         SupplierLedgerRow row = work.at(k.second);
-        balance = balance + row.debit - row.credit;
-        row.balance = balance;
+        balance = Cents::plus(balance, cents(row.debit) - cents(row.credit));
+        row.balance = Cents::amount(balance);
         if (row.type.contains(QLatin1String("PURCHASE INVOICE")))
-            l.totalPurchases += row.credit;
+            purchases = Cents::plus(purchases, cents(row.credit));
         if (row.type.contains(QLatin1String("PAYMENT ENTRY")))
-            l.totalPayments += row.debit;
+            paid = Cents::plus(paid, cents(row.debit));
         l.transactions.append(std::move(row));
     }
+    l.totalPurchases = Cents::amount(purchases);
+    l.totalPayments = Cents::amount(paid);
     l.closingBalance = l.transactions.isEmpty() ? l.openingBalance : l.transactions.constLast().balance;
     l.outstandingBalance = l.closingBalance < 0 ? std::abs(l.closingBalance) : 0.0;
     return l;
@@ -113,10 +125,11 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
 QString SupplierLedger::supplierNote(double closingBalance)
 {
     if (closingBalance < 0)
-        return QStringLiteral("Note: You owe supplier ") + StatementLedger::formatAmount(std::abs(closingBalance)) +
+        return QStringLiteral("Note: You owe supplier ") + SupplierStatementPdf::formatCurrency(std::abs(closingBalance)) +
                QStringLiteral(" UGX");
     if (closingBalance > 0)
-        return QStringLiteral("Note: Supplier owes you ") + StatementLedger::formatAmount(closingBalance) + QStringLiteral(" UGX");
+        return QStringLiteral("Note: Supplier owes you ") + SupplierStatementPdf::formatCurrency(closingBalance) +
+               QStringLiteral(" UGX");
     return QString();
 }
 

@@ -2,7 +2,7 @@
 
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 
 #include <QJsonArray>
 #include <QUrlQuery>
@@ -90,7 +90,7 @@ QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QSt
 
 QString lateFailureText(double amount, const QString &payee, const QString &failure)
 {
-    return QStringLiteral("Payment of ") + Money::ugx(amount) + QStringLiteral(" to ") + payee + QStringLiteral(": ") + failure;
+    return QStringLiteral("Payment of ") + Cents::ugx(amount) + QStringLiteral(" to ") + payee + QStringLiteral(": ") + failure;
 }
 
 std::optional<double> readAmount(const QString &text)

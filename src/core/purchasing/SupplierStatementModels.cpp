@@ -1,9 +1,9 @@
 #include "core/purchasing/SupplierStatementModels.h"
 
 #include "core/accounts/StatementLedger.h"
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -31,7 +31,7 @@ QString cardDate(const QJsonObject &o, const QDate &today)
 
 QString ugx(double amount)
 {
-    return QStringLiteral("UGX ") + Money::formatCurrency(amount);
+    return Cents::ugx(amount);
 }
 
 
@@ -90,8 +90,8 @@ QList<QStringList> SupplierInvoiceListModel::itemRows(const QJsonObject &invoice
         const QString uom = member(line, "uom");
         const double qty = Json::number(line.value(QLatin1String("qty")));
         out.append({code.isEmpty() ? QStringLiteral("No Item") : code, Decimal::text(qty),
-                    uom.isEmpty() ? QStringLiteral("EA") : uom, Money::formatCurrency(Json::number(line.value(QLatin1String("rate")))),
-                    Money::formatCurrency(Json::number(line.value(QLatin1String("amount"))))});
+                    uom.isEmpty() ? QStringLiteral("EA") : uom, Cents::format(Json::number(line.value(QLatin1String("rate")))),
+                    Cents::format(Json::number(line.value(QLatin1String("amount"))))});
     }
     return out;
 }
@@ -225,18 +225,18 @@ QString SupplierLedgerModel::text(int row, int column) const
     case LineKind::Opening:
         if (column == TypeColumn)
             return QStringLiteral("OPENING BALANCE");
-        return column == BalanceColumn ? StatementLedger::signedBalance(m_ledger.openingBalance) + ugx : QString();
+        return column == BalanceColumn ? SupplierStatementPdf::formatCurrencyWithSign(m_ledger.openingBalance) + ugx : QString();
     case LineKind::Closing:
         if (column == TypeColumn)
             return QStringLiteral("CLOSING BALANCE");
-        return column == BalanceColumn ? StatementLedger::signedBalance(m_ledger.closingBalance) + ugx : QString();
+        return column == BalanceColumn ? SupplierStatementPdf::formatCurrencyWithSign(m_ledger.closingBalance) + ugx : QString();
     case LineKind::Totals:
         if (column == TypeColumn)
             return QStringLiteral("TOTALS");
         if (column == DebitColumn)
-            return StatementLedger::formatAmount(m_totalDebit) + ugx;
+            return SupplierStatementPdf::formatCurrency(m_totalDebit) + ugx;
         if (column == CreditColumn)
-            return StatementLedger::formatAmount(m_totalCredit) + ugx;
+            return SupplierStatementPdf::formatCurrency(m_totalCredit) + ugx;
         return QString();
     case LineKind::Row:
         break;
@@ -250,11 +250,11 @@ QString SupplierLedgerModel::text(int row, int column) const
     case VoucherColumn:
         return r.reference;
     case DebitColumn:
-        return r.debit > 0 ? StatementLedger::formatAmount(r.debit) + ugx : QString();
+        return r.debit > 0 ? SupplierStatementPdf::formatCurrency(r.debit) + ugx : QString();
     case CreditColumn:
-        return r.credit > 0 ? StatementLedger::formatAmount(r.credit) + ugx : QString();
+        return r.credit > 0 ? SupplierStatementPdf::formatCurrency(r.credit) + ugx : QString();
     case BalanceColumn:
-        return StatementLedger::signedBalance(r.balance) + ugx;
+        return SupplierStatementPdf::formatCurrencyWithSign(r.balance) + ugx;
     default:
         return QString();
     }

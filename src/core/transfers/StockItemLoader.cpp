@@ -104,7 +104,6 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
         self->m_stockItems.clear();
         self->m_lowerCodes.clear();
         self->m_lowerNames.clear();
-        self->m_listedWarehouses.clear();
         self->setLoading(false);
         if (self->m_notifier)
             self->m_notifier->error(errorPrefix + done.error, 4000);
@@ -114,6 +113,5 @@ QCoro::Task<> StockItemLoader::processItemsData(QList<ItemRecord> catalogue, QSt
     self->m_stockItems = std::move(done.items);
     self->m_lowerCodes = std::move(done.lowerCodes);
     self->m_lowerNames = std::move(done.lowerNames);
-    self->m_listedWarehouses = std::move(done.listedWarehouses);
     self->setLoading(false);
 }

@@ -39,8 +39,6 @@ public:
     // The codes and the names of stockItems() in lower case, in the same order.
     const QStringList &lowerCodes() const { return m_lowerCodes; }
     const QStringList &lowerNames() const { return m_lowerNames; }
-    // Every warehouse the catalogue lists for any item (StockSource).
-    const QSet<QString> &listedWarehouses() const { return m_listedWarehouses; }
     QString userCostCenter() const { return m_userCostCenter; }
     bool isLoading() const { return m_isLoading; }
     const StockSelectItem &find(const QString &itemCode) const { return StockSelectItems::find(m_stockItems, itemCode); }
@@ -62,7 +60,6 @@ private:
     QList<StockSelectItem> m_stockItems;
     QStringList m_lowerCodes;
     QStringList m_lowerNames;
-    QSet<QString> m_listedWarehouses;
     QString m_userCostCenter;
     bool m_isLoading = false;
 };

@@ -26,7 +26,7 @@ const StockSelectItem &StockRowListModel::stockItemOf(int row) const
 bool StockRowListModel::isSufficient(int row) const
 {
     const StockSelectItem &s = stockItemOf(row);
-    return !s.isPlaceholder() && shownStock(row) >= static_cast<double>(m_items.at(row).qty);
+    return !s.isPlaceholder() && isListed(row) && shownStock(row) >= static_cast<double>(m_items.at(row).qty);
 }
 
 double StockRowListModel::shownStock(int row) const
@@ -35,7 +35,15 @@ double StockRowListModel::shownStock(int row) const
     if (s.isPlaceholder())
         return 0.0;
     const QString &uom = m_items.at(row).uom;
-    return m_source ? s.inUom(s.stockIn(*m_source), uom) : s.getStockInUom(uom);
+    if (!m_source)
+        return s.getStockInUom(uom);
+    return s.inUom(s.stockIn(*m_source).value_or(0.0), uom);
+}
+
+bool StockRowListModel::isListed(int row) const
+{
+    const StockSelectItem &s = stockItemOf(row);
+    return s.isPlaceholder() || !m_source || s.stockIn(*m_source).has_value();
 }
 
 void StockRowListModel::setSource(std::optional<StockSource> source)
@@ -57,6 +65,7 @@ QVariant StockRowListModel::data(const QModelIndex &index, int role) const
     case UomRole: return r.uom;
     case SufficientRole: return isSufficient(index.row());
     case ShownStockRole: return shownStock(index.row());
+    case ListedRole: return isListed(index.row());
     default: break;
     }
     return {};
@@ -188,7 +197,13 @@ std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
         const StockSelectItem &s = StockSelectItems::find(stockItems, r.itemCode);
         if (s.isPlaceholder())
             continue;
-        const double available = source ? s.inUom(s.stockIn(*source), r.uom) : s.getStockInUom(r.uom);
+        double available = s.getStockInUom(r.uom);
+        if (source) {
+            const std::optional<double> there = s.stockIn(*source);
+            if (!there)
+                continue;
+            available = s.inUom(*there, r.uom);
+        }
         if (available < static_cast<double>(r.qty))
             return QStringLiteral("Insufficient stock for ") + r.itemCode + QStringLiteral(". Available: ")
                 + Decimal::atMostTwoDecimals(available, true) + u' ' + r.uom;

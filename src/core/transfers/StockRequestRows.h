@@ -52,6 +52,7 @@ public:
         UomRole,
         SufficientRole, // an item is chosen and the stock covers the quantity
         ShownStockRole, // the stock in the row's unit (the source's when one is set); 0 without an item
+        ListedRole,     // false when the source's stock of the row's item is not listed
     };
 
     StockRowListModel(const QList<StockSelectItem> &stockItems, bool keepsConversion, QObject *parent = nullptr);
@@ -72,8 +73,13 @@ public:
     const StockSelectItem &stockItemOf(int row) const;
     bool isSufficient(int row) const;
     // The stock a row's item has where it is taken from, in the row's unit:
-    // the source warehouse's once one is set, else the form's figure.
+    // the source warehouse's once one is set, else the form's figure; 0 when
+    // the source's is not listed.
     double shownStock(int row) const;
+    // Whether the form has a figure for the row where it is taken from: false
+    // only for a chosen item whose list does not name the source warehouse.
+    // Such a row is neither sufficient nor refused here; the server checks it.
+    bool isListed(int row) const;
     // The transfer form's source warehouse; none before one is chosen.
     void setSource(std::optional<StockSource> source);
     const std::optional<StockSource> &source() const { return m_source; }
@@ -91,6 +97,8 @@ public:
     // "Stock: 3 Box", "Stock: 32.5 Dozen": cut to two decimals, never
     // rounded up, with a comma between thousands; "Nos" when the unit is empty.
     static QString stockText(double shownStock, const QString &uom);
+    // What a row or a suggestion shows for a source whose stock is not listed.
+    static QString notListedText() { return QStringLiteral("No stock listed"); }
     // An available quantity as the forms write it: "1,250", "32.5", "0.83".
     static QString availableText(double available);
     // A unit option: the unit alone at factor 1, else "Box (12.00x)".
@@ -112,8 +120,9 @@ namespace StockRequestRules {
 
 // "Insufficient stock for A. Available: 2.50 Box" for the first valid row
 // above its item's stock (in the source warehouse when one is given); nothing
-// when all pass. Rows of an item not in the list pass; rows of one item are
-// not added together. The available figure is cut, never rounded up.
+// when all pass. Rows of an item not in the list pass, and so do rows whose
+// item lists no stock in the source (the server checks those); rows of one
+// item are not added together. The available figure is cut, never rounded up.
 std::optional<QString> insufficientStock(const QList<MaterialRequestItem> &rows,
                                          const QList<StockSelectItem> &stockItems,
                                          const std::optional<StockSource> &source = std::nullopt);

@@ -38,12 +38,12 @@ double StockSelectItem::inUom(double stock, const QString &uom) const
     return stock / factor;
 }
 
-double StockSelectItem::stockIn(const StockSource &source) const
+std::optional<double> StockSelectItem::stockIn(const StockSource &source) const
 {
     for (const auto &w : warehouseStock)
         if (w.first == source.warehouse)
             return w.second;
-    return source.listedWarehouses.contains(source.warehouse) ? 0.0 : ownStock;
+    return std::nullopt;
 }
 
 QStringList StockSelectItem::availableUoms() const
@@ -166,7 +166,6 @@ Processed processItemsData(const QList<ItemRecord> &catalogue, const QString &co
             if (name.isEmpty())
                 continue;
             warehouses.append({name, Json::number(entry.value(QLatin1String("stock")))});
-            result.listedWarehouses.insert(name);
         }
         if (!(stock > 0.0))
             continue;

@@ -4,20 +4,19 @@
 
 #include <QList>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+// The warehouse a transfer takes its stock from (by `name`).
+struct StockSource
+{
+    QString warehouse;
+};
 
 // A stock item that the request and transfer forms offer: the stock the user
 // may take, in the item's stock unit, and the item's units. Made once by the
 // processing below and never changed.
-// The warehouse a transfer takes its stock from, with every warehouse the
-// catalogue lists for any item (by `name`).
-struct StockSource
-{
-    QString warehouse;
-    QSet<QString> listedWarehouses;
-};
 
 struct StockSelectItem
 {
@@ -42,10 +41,10 @@ struct StockSelectItem
     // A stock in stockUom expressed in `uom` the same way.
     double inUom(double stock, const QString &uom) const;
     // What the item holds in the source warehouse, in stockUom: the
-    // catalogue's figure for that warehouse; 0 for a warehouse the catalogue
-    // lists for other items only; the item's own stock for a warehouse it
-    // lists for none, which is the one whose stock is the items' own.
-    double stockIn(const StockSource &source) const;
+    // catalogue's figure for that warehouse; none when the item's list does
+    // not name it. Never another warehouse's figure: the item's own stock is
+    // the till's, and which warehouse that is the catalogue does not say.
+    std::optional<double> stockIn(const StockSource &source) const;
     // The stock unit first, then the entries' units, no empties, no repeats.
     QStringList availableUoms() const;
     bool hasSufficientStock(qint64 qty, const QString &uom) const;
@@ -69,7 +68,6 @@ struct Processed
     QList<StockSelectItem> items; // sorted by item code (character codes)
     QStringList lowerCodes;       // the items' codes in lower case, in the same order (the search)
     QStringList lowerNames;       // and their names
-    QSet<QString> listedWarehouses; // every `name` of the catalogue's other-warehouse entries
     QString error;
 };
 

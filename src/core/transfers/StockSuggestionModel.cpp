@@ -44,7 +44,13 @@ QVariant StockSuggestionModel::data(const QModelIndex &index, int role) const
     case PlaceholderRole: return false;
     case NameRole: return s.itemName;
     case StockUomRole: return s.stockUom;
-    case AvailableStockRole: return s.availableStock;
+    case AvailableStockRole: {
+        if (!m_source)
+            return s.availableStock;
+        const std::optional<double> there = s.stockIn(*m_source);
+        return there ? QVariant(*there) : QVariant();
+    }
+    case WhereRole: return m_source ? m_source->warehouse : QString();
     case UomsTextRole: {
         QStringList uoms;
         for (const UomDetail &d : s.uomDetails)
@@ -61,6 +67,13 @@ Qt::ItemFlags StockSuggestionModel::flags(const QModelIndex &index) const
     if (m_matches.isEmpty())
         return Qt::NoItemFlags;
     return QAbstractListModel::flags(index);
+}
+
+void StockSuggestionModel::setSource(std::optional<StockSource> source)
+{
+    m_source = std::move(source);
+    if (!m_matches.isEmpty())
+        Q_EMIT dataChanged(index(0), index(static_cast<int>(m_matches.size()) - 1), {AvailableStockRole, WhereRole});
 }
 
 void StockSuggestionModel::setFilter(const QString &typed)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/transfers/StockSelectItem.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <optional>
 
 class StockItemLoader;
 
@@ -18,8 +21,10 @@ public:
         PlaceholderRole = Qt::UserRole + 1, // the "No items found" row
         NameRole,
         StockUomRole,
-        AvailableStockRole,
-        UomsTextRole, // "Box, Carton"; empty without unit entries
+        AvailableStockRole, // the source warehouse's figure once one is set, else the form's;
+                            // none (an invalid value) when the source's is not listed
+        UomsTextRole,       // "Box, Carton"; empty without unit entries
+        WhereRole,          // the source warehouse; empty before one is set
     };
 
     explicit StockSuggestionModel(const StockItemLoader &items, QObject *parent = nullptr);
@@ -30,6 +35,9 @@ public:
 
     // One pass over the stock items.
     void setFilter(const QString &typed);
+    // The transfer form's source warehouse, whose figures the suggestions
+    // show once it is chosen: the same figure as the row they go into.
+    void setSource(std::optional<StockSource> source);
     int matchCount() const { return static_cast<int>(m_matches.size()); }
     // The code of a suggestion row; empty for the placeholder.
     QString codeAt(int row) const;
@@ -37,4 +45,5 @@ public:
 private:
     const StockItemLoader &m_items;
     QList<int> m_matches;
+    std::optional<StockSource> m_source;
 };

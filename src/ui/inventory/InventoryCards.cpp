@@ -1,7 +1,7 @@
 #include "ui/inventory/InventoryCards.h"
 #include "ui/style/Icons.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/style/Palette.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FigureLabel.h"
@@ -166,7 +166,12 @@ QColor InventoryCards::filterColor(const QString &filter)
 
 QString InventoryCards::money(double amount)
 {
-    return QStringLiteral("UGX ") + Money::formatCurrency(amount);
+    return moneyCents(Cents::of(amount));
+}
+
+QString InventoryCards::moneyCents(qint64 cents)
+{
+    return QStringLiteral("UGX ") + Cents::text(cents);
 }
 
 QLabel *InventoryCards::chip(const QString &text, const QColor &color, QWidget *parent)
@@ -202,6 +207,57 @@ QFrame *InventoryCards::analyticsCard(const QColor &color, Icons::Glyph icon, co
     col->addWidget(value);
     col->addWidget(plain(caption, Palette::sheet(QStringLiteral("color: @slate400; font-family: Inter; font-size: 11px;")), card));
     *valueOut = value;
+    return card;
+}
+
+FigureLines::FigureLines(const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void FigureLines::setLines(const QStringList &lines)
+{
+    const int px = lines.size() > 1 ? 14 : 18;
+    while (m_figures.size() < lines.size()) {
+        FigureLabel *f = figure(m_color, px, QFont::Bold, this);
+        f->setObjectName(objectName() + QStringLiteral("Line"));
+        layout()->addWidget(f);
+        m_figures.append(f);
+    }
+    for (qsizetype i = 0; i < m_figures.size(); ++i) {
+        FigureLabel *f = m_figures.at(i);
+        f->setVisible(i < lines.size());
+        f->setFont(interFont(px, QFont::Bold));
+        f->setText(lines.value(i));
+    }
+}
+
+QStringList FigureLines::lines() const
+{
+    QStringList out;
+    for (FigureLabel *f : m_figures)
+        if (!f->isHidden())
+            out << f->text();
+    return out;
+}
+
+QFrame *InventoryCards::analyticsLinesCard(const QColor &color, Icons::Glyph icon, const QString &caption,
+                                           const QString &label, FigureLines **linesOut, QLabel **captionOut,
+                                           QWidget *parent)
+{
+    FigureLabel *single = nullptr;
+    QFrame *card = analyticsCard(color, icon, caption, label, &single, parent);
+    auto *col = static_cast<QVBoxLayout *>(card->layout());
+    auto *lines = new FigureLines(color, card);
+    col->replaceWidget(single, lines);
+    delete single;
+    *linesOut = lines;
+    *captionOut = qobject_cast<QLabel *>(col->itemAt(col->count() - 1)->widget());
     return card;
 }
 

@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
 class FigureLabel;
 class QFrame;
@@ -26,8 +29,11 @@ QColor statusColor(StockLevels::Status status);
 QColor filterColor(const QString &filter);
 
 
-// "UGX " and the nearest whole number with commas.
+// "UGX " and the amount to the cent with commas, its fraction written only
+// when it has one ("UGX 2,714.40", "UGX 2,714"): values that the screen adds
+// up read as they add up.
 QString money(double amount);
+QString moneyCents(qint64 cents);
 
 // A tinted rounded label in `color`.
 QLabel *chip(const QString &text, const QColor &color, QWidget *parent);
@@ -37,6 +43,32 @@ void setChipColor(QLabel *chip, const QColor &color);
 // `valueOut` receives the value, a figure that shrinks rather than being cut.
 QFrame *analyticsCard(const QColor &color, Icons::Glyph icon, const QString &caption, const QString &label,
                       FigureLabel **valueOut, QWidget *parent);
+
+} // namespace InventoryCards
+
+// Figures one under the other, each never cut: totals that must not be added
+// together, such as quantities of different units. One figure is set in the
+// card's large type, several in a smaller one.
+class FigureLines : public QWidget
+{
+    Q_OBJECT
+public:
+    FigureLines(const QColor &color, QWidget *parent);
+    void setLines(const QStringList &lines);
+    QStringList lines() const;
+    const QList<FigureLabel *> &figures() const { return m_figures; }
+
+private:
+    QColor m_color;
+    QList<FigureLabel *> m_figures;
+};
+
+namespace InventoryCards {
+
+// An analytics card whose value is a set of figure lines; `captionOut`
+// receives the caption under them, which says what the lines count.
+QFrame *analyticsLinesCard(const QColor &color, Icons::Glyph icon, const QString &caption, const QString &label,
+                           FigureLines **linesOut, QLabel **captionOut, QWidget *parent);
 // An alert card: its label at the top, the count in large type and a tag
 // repeating the label; on a narrow card the label and the tag end in an ellipsis.
 QPushButton *alertCard(const QString &label, const QColor &color, Icons::Glyph icon, FigureLabel **countOut,

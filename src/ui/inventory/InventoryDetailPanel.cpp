@@ -223,7 +223,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     f->setContentsMargins(0, 10, 0, 12);
     auto *left = new QVBoxLayout;
     left->addWidget(text(QStringLiteral("Selling Value (Total)"), "smallCaption", footer));
-    left->addWidget(text(InventoryCards::money(item.totalSellingValue()),
+    left->addWidget(text(InventoryCards::moneyCents(item.totalSellingValueCents()),
                          "totalValue",
                          footer, QStringLiteral("TotalSellingValue")));
     f->addLayout(left, 1);
@@ -247,7 +247,7 @@ QWidget *InventoryDetailPanel::buildDetails(const StockItem &item)
     mr->addWidget(text(quantity, "mainQuantity", main,
                        QStringLiteral("MainQuantity")));
     mr->addStretch(1);
-    mr->addWidget(text(InventoryCards::money(item.stock * item.price),
+    mr->addWidget(text(InventoryCards::moneyCents(item.mainValueCents()),
                        "mainValue", main,
                        QStringLiteral("MainValue")));
     m->addLayout(mr);
@@ -306,7 +306,7 @@ QWidget *InventoryDetailPanel::buildWarehouseTile(const QString &name, double qu
     right->addWidget(text(formatQuantity(quantity, item.stockUom), "skyQuantity",
                           tile, QStringLiteral("WarehouseQuantity")),
                      0, Qt::AlignRight);
-    right->addWidget(text(InventoryCards::money(quantity * item.price),
+    right->addWidget(text(InventoryCards::moneyCents(item.valueCents(quantity)),
                           "tileValue", tile),
                      0, Qt::AlignRight);
     row->addLayout(right);

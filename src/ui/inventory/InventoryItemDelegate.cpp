@@ -87,7 +87,7 @@ InventoryItemDelegate::Layout InventoryItemDelegate::layoutFor(const QRect &card
 
     // The value is never cut: a long one is set smaller so that the code
     // beside it keeps some room, and is drawn whole whatever that leaves.
-    l.value = InventoryCards::money(item.stock * item.price);
+    l.value = InventoryCards::moneyCents(item.mainValueCents());
     const int valueRoom = std::max(kLeastCodeWidth, (rightEdge - textLeft) * 3 / 5);
     l.valueFont = interFont(TextFit::pixelSize(l.value, valueRoom - 4, kValuePx, kSmallestValuePx,
                                                [](int px) { return interFont(px, QFont::Bold); }),

@@ -1,6 +1,5 @@
 #include "ui/inventory/InventoryPage.h"
 #include "core/format/Counted.h"
-#include "core/format/Decimal.h"
 #include "core/platform/Clock.h"
 
 #include "core/AppContext.h"
@@ -248,12 +247,16 @@ QWidget *InventoryPage::buildLeftPanel()
                                                    QStringLiteral("Selling Value"), &m_sellingValue, content), 0, 1);
     cards->addWidget(InventoryCards::analyticsCard(InventoryCards::blue(), G::Dashboard, QStringLiteral("Item Groups"),
                                                    QStringLiteral("Categories"), &m_categories, content), 1, 0);
-    cards->addWidget(InventoryCards::analyticsCard(InventoryCards::navy(), G::Ledger, QStringLiteral("All Warehouses"),
-                                                   QStringLiteral("Total Qty"), &m_totalQty, content), 1, 1);
+    // Quantities of different units are never added: one total per unit.
+    cards->addWidget(InventoryCards::analyticsLinesCard(InventoryCards::navy(), G::Ledger, QStringLiteral("All Warehouses"),
+                                                        QStringLiteral("Total Qty"), &m_totalQty, &m_totalQtyCaption,
+                                                        content),
+                     1, 1);
     m_totalItems->setObjectName(QStringLiteral("TotalItemsValue"));
     m_sellingValue->setObjectName(QStringLiteral("SellingValueValue"));
     m_categories->setObjectName(QStringLiteral("CategoriesValue"));
     m_totalQty->setObjectName(QStringLiteral("TotalQtyValue"));
+    m_totalQtyCaption->setObjectName(QStringLiteral("TotalQtyCaption"));
     col->addLayout(cards);
 
     auto *alerts = new QHBoxLayout;
@@ -349,9 +352,11 @@ void InventoryPage::redraw()
     updateHeader();
 
     m_totalItems->setText(QString::number(s.totalItems()));
-    m_sellingValue->setText(InventoryCards::money(s.totalSellingValue()));
+    m_sellingValue->setText(InventoryCards::moneyCents(s.totalSellingValueCents()));
     m_categories->setText(QString::number(s.getUniqueCategoriesCount()));
-    m_totalQty->setText(Decimal::quantity(s.getTotalQuantity()));
+    const QList<QPair<QString, double>> byUnit = s.quantityByUnit();
+    m_totalQty->setLines(formatQuantities(byUnit));
+    m_totalQtyCaption->setText(byUnit.size() > 1 ? QStringLiteral("All Warehouses, by unit") : QStringLiteral("All Warehouses"));
     m_lowCount->setText(QString::number(s.lowStockCount()));
     m_outCount->setText(QString::number(s.outOfStockCount()));
     m_criticalCount->setText(QString::number(s.criticalCount()));

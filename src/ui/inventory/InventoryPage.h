@@ -7,6 +7,7 @@
 
 struct AppContext;
 class FigureLabel;
+class FigureLines;
 class InventoryDetailPanel;
 class InventoryItemDelegate;
 class InventoryListModel;
@@ -63,7 +64,8 @@ private:
     FigureLabel *m_totalItems = nullptr;
     FigureLabel *m_sellingValue = nullptr;
     FigureLabel *m_categories = nullptr;
-    FigureLabel *m_totalQty = nullptr;
+    FigureLines *m_totalQty = nullptr;
+    QLabel *m_totalQtyCaption = nullptr;
     FigureLabel *m_lowCount = nullptr;
     FigureLabel *m_outCount = nullptr;
     FigureLabel *m_criticalCount = nullptr;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <optional>
 
 namespace {
 
@@ -69,11 +70,54 @@ QStringList wrapLines(const QString &text, const QFont &f, int width, int maxLin
     return lines;
 }
 
+// An identifier cut into the pieces a line may break after: "MAT-STE-2026-00109"
+// gives "MAT-", "STE-", "2026-", "00109".
+QStringList identifierPieces(const QString &text)
+{
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        piece += c;
+        if (c == u'-' || c == u'/' || c == u'_' || c == u'.' || c.isSpace()) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    return pieces;
+}
+
+// The pieces laid on lines of `width`, as many to a line as fit; nothing when
+// a piece alone is wider, or more than `maxLines` lines are needed.
+std::optional<QStringList> packPieces(const QStringList &pieces, const QFontMetrics &fm, int width, int maxLines)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &piece : pieces) {
+        if (fm.horizontalAdvance((line + piece).trimmed()) <= width) {
+            line += piece;
+            continue;
+        }
+        if (fm.horizontalAdvance(piece.trimmed()) > width)
+            return std::nullopt;
+        lines << line.trimmed();
+        line = piece;
+    }
+    if (!line.trimmed().isEmpty())
+        lines << line.trimmed();
+    if (lines.size() > maxLines)
+        return std::nullopt;
+    return lines;
+}
+
 // A rounded tag holding up to `maxLines` lines; gives its height. A `figure`
 // is never cut: its type shrinks (down to 8 px) and its padding narrows until
 // it fits the area.
+// `presetLines`, when given, are the lines to draw, already fitted.
 int paintTag(QPainter *p, const QRect &area, const QString &text, const QColor &color, int maxLines, int px = 11,
-             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft, bool figure = false, int padX = 6)
+             const QString &prefixGlyph = {}, Qt::Alignment align = Qt::AlignLeft, bool figure = false, int padX = 6,
+             const QStringList *presetLines = nullptr)
 {
     if (figure) {
         const StockLedgerDelegate::FigureFit fit = StockLedgerDelegate::fitFigure(text, prefixGlyph, area.width(), px);
@@ -83,7 +127,7 @@ int paintTag(QPainter *p, const QRect &area, const QString &text, const QColor &
     const QFont f = font(px, QFont::DemiBold);
     const QFontMetrics fm(f);
     const int glyphW = prefixGlyph.isEmpty() ? 0 : fm.horizontalAdvance(prefixGlyph) + 3;
-    const QStringList lines = wrapLines(text, f, area.width() - 2 * padX - glyphW, maxLines);
+    const QStringList lines = presetLines ? *presetLines : wrapLines(text, f, area.width() - 2 * padX - glyphW, maxLines);
     if (lines.isEmpty() && prefixGlyph.isEmpty())
         return 0;
     int textW = 0;
@@ -158,6 +202,39 @@ StockLedgerDelegate::WordsFit StockLedgerDelegate::fitVoucherType(const QString 
     return fit;
 }
 
+StockLedgerDelegate::IdentifierFit StockLedgerDelegate::fitIdentifier(const QString &text, QFont::Weight weight, int width,
+                                                                     int maxLines, int px)
+{
+    const QStringList pieces = identifierPieces(text);
+    IdentifierFit fit;
+    for (fit.px = px; fit.px >= 8; --fit.px) {
+        if (const std::optional<QStringList> lines = packPieces(pieces, QFontMetrics(font(fit.px, weight)), width, maxLines)) {
+            fit.lines = *lines;
+            fit.fits = true;
+            return fit;
+        }
+    }
+    // Even the smallest type cannot hold a piece: only then is it broken.
+    fit.px = 8;
+    fit.lines = wrapLines(text, font(fit.px, weight), width, maxLines);
+    return fit;
+}
+
+StockLedgerDelegate::WordsFit StockLedgerDelegate::fitVoucherNo(const QString &text, int cellWidth)
+{
+    const int inner = cellWidth - 16; // the cell less its padding
+    const QStringList pieces = identifierPieces(text);
+    for (int px = 11; px >= 8; --px) {
+        for (int padX : {6, 2}) {
+            if (const std::optional<QStringList> lines =
+                    packPieces(pieces, QFontMetrics(font(px, QFont::DemiBold)), inner - 2 * padX, 3))
+                return WordsFit{px, padX, *lines};
+        }
+    }
+    const IdentifierFit last = fitIdentifier(text, QFont::DemiBold, inner - 4, 3, 8);
+    return WordsFit{last.px, 2, last.lines};
+}
+
 StockLedgerDelegate::FigureFit StockLedgerDelegate::fitFigure(const QString &text, const QString &glyph, int width, int px)
 {
     const auto needed = [&](int size, int pad) {
@@ -221,10 +298,12 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         break;
     }
     case StockLedgerModel::ItemColumn: {
-        const QFont f = font(12, QFont::DemiBold);
+        // The item code breaks only between its pieces, its type shrinking first.
+        const IdentifierFit fit = fitIdentifier(text, QFont::DemiBold, inner.width() - 20, 2, 12);
+        const QFont f = font(fit.px, QFont::DemiBold);
         const QFontMetrics fm(f);
         paintBoxIcon(p, QRectF(inner.left(), inner.top(), 14, 14), kNavy);
-        const QStringList lines = wrapLines(text, f, inner.width() - 20, 2);
+        const QStringList &lines = fit.lines;
         p->setFont(f);
         p->setPen(kInk);
         int y = inner.top();
@@ -260,9 +339,11 @@ void StockLedgerDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         paintTag(p, inner, text, tone, 2, fit.px, {}, Qt::AlignLeft, false, fit.padX);
         break;
     }
-    case StockLedgerModel::VoucherNoColumn:
-        paintTag(p, inner, text, kNavy, 3, 11);
+    case StockLedgerModel::VoucherNoColumn: {
+        const WordsFit fit = fitVoucherNo(text, rect.width());
+        paintTag(p, inner, text, kNavy, 3, fit.px, {}, Qt::AlignLeft, false, fit.padX, &fit.lines);
         break;
+    }
     case StockLedgerModel::AmountColumn: {
         const QRect room = rect.adjusted(kFigureInsetLeft, 12, -kFigureInsetRight, -8);
         p->setFont(font(fitText(text, QFont::DemiBold, room.width(), 12), QFont::DemiBold));

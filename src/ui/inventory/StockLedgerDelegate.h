@@ -49,6 +49,22 @@ public:
         QStringList lines;
     };
     static WordsFit fitVoucherType(const QString &text, int cellWidth);
+    // How a voucher number's tag sets it in a cell of `cellWidth`: on up to
+    // three lines, broken only after a "-", "/", "_", "." or blank, never
+    // inside a run of digits or letters, so that no two numbers read alike;
+    // the type shrinks from 11 px down to 8 px (the padding narrowing first
+    // at each size) until every piece fits.
+    static WordsFit fitVoucherNo(const QString &text, int cellWidth);
+    // An identifier (an item code, a voucher number) set on up to `maxLines`
+    // lines of `width`, broken only between its pieces as above, at the
+    // largest size from `px` down to 8 px; `fits` tells whether it does.
+    struct IdentifierFit
+    {
+        int px = 12;
+        QStringList lines;
+        bool fits = false;
+    };
+    static IdentifierFit fitIdentifier(const QString &text, QFont::Weight weight, int width, int maxLines, int px);
 };
 
 // The table's title row. A title wider than its column is set smaller, and

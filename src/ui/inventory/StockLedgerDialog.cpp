@@ -511,9 +511,9 @@ void StockLedgerPage::refresh()
         m_body->setCurrentWidget(m_tablePage);
 
     const StockLedgerSummary sum = s.calculateSummary();
-    m_footerValues.at(TotalIn)->setText(StockLedgerFormat::quantity(sum.totalIn));
-    m_footerValues.at(TotalOut)->setText(StockLedgerFormat::quantity(sum.totalOut));
-    m_footerValues.at(NetValue)->setText(QStringLiteral("UGX ") + StockLedgerFormat::amount(sum.totalValue));
+    m_footerValues.at(TotalIn)->setText(sum.totalInText());
+    m_footerValues.at(TotalOut)->setText(sum.totalOutText());
+    m_footerValues.at(NetValue)->setText(sum.netValueText());
     m_footerValues.at(Entries)->setText(QString::number(sum.entryCount));
     m_footerIcons.at(NetValue)->setPixmap(dot(sum.totalValue >= 0 ? kGreen : kRed));
     m_footerIcons.at(NetValue)->setProperty("negative", sum.totalValue < 0);

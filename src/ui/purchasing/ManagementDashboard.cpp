@@ -196,7 +196,7 @@ QWidget *ManagementDashboardContent::buildHeader()
     // payment elsewhere changed, is brought up to date here.
     connect(m_refresh, &QToolButton::clicked, this, [this] {
         if (!m_state->isLoadingInvoices() && !m_state->isLoadingBalances())
-            m_state->refreshData(); // not awaited
+            refreshPressed(); // not awaited: it stops at its guard
     });
     row->addWidget(m_refresh);
     m_refreshing = busyBar(header, 34);
@@ -343,7 +343,7 @@ void ManagementDashboardContent::openRangePicker()
     showCustomDateRangePicker(this, m_app.clock, m_state->fromDate(), m_state->toDate(),
                               [self](const QDateTime &start, const QDateTime &end) {
                                   if (self)
-                                      self->m_state->setDateRange(start, end);
+                                      self->applyRange(start, end);
                               });
 }
 
@@ -396,7 +396,39 @@ QCoro::Task<> ManagementDashboardContent::reloadAfter()
     // The purchase or payment has told its own success: one notice per
     // action. A reload that failed is told.
     if (!reloaded)
-        m_app.notifier.error(QString::fromLatin1(kReloadFailed));
+        m_app.notifier.error(reloadFailedText(*m_state));
+}
+
+QCoro::Task<> ManagementDashboardContent::refreshPressed()
+{
+    QPointer<ManagementDashboardContent> self(this);
+    const bool reloaded = co_await m_state->refreshData();
+    if (self && !reloaded)
+        m_app.notifier.error(reloadFailedText(*m_state));
+}
+
+QCoro::Task<> ManagementDashboardContent::applyRange(QDateTime start, QDateTime end)
+{
+    QPointer<ManagementDashboardContent> self(this);
+    const bool loaded = co_await m_state->setDateRange(start, end);
+    if (self && !loaded)
+        m_app.notifier.error(rangeFailedText(*m_state));
+}
+
+QString ManagementDashboardContent::reloadFailedText(const ProcurementState &state)
+{
+    const QString why = state.reloadFailureText();
+    return QStringLiteral("The dashboard could not be refreshed: ")
+        + (why.isEmpty() ? QStringLiteral("the invoices or the supplier balances did not load") : why)
+        + QStringLiteral(". The figures shown are from the last load.");
+}
+
+QString ManagementDashboardContent::rangeFailedText(const ProcurementState &state)
+{
+    const QString &why = state.invoiceFailure();
+    return QStringLiteral("The invoices of ") + PurchaseInvoice::rangeLabel(state.fromDate(), state.toDate())
+        + QStringLiteral(" could not be loaded") + (why.isEmpty() ? QString() : QStringLiteral(" (") + why + u')')
+        + QStringLiteral(". The list still shows the invoices loaded before.");
 }
 
 ManagementDashboard::ManagementDashboard(QString baseUrl, QWidget *context, AppContext &app, std::function<void()> onUpdated)

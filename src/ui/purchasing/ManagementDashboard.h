@@ -32,10 +32,12 @@ public:
     ManagementDashboardContent(QString baseUrl, AppContext &app, std::function<void()> onUpdated, QWidget *parent = nullptr);
     ~ManagementDashboardContent() override;
 
-    // Shown in place of the success notice when a reload after a purchase or
-    // a payment did not bring both the invoices and the balances.
-    static constexpr const char *kReloadFailed =
-        "The dashboard could not be refreshed: the invoices or the supplier balances did not load.";
+    // Told when a reload the user asked for (the refresh button, or the one
+    // after a purchase or a payment) did not bring both the invoices and the
+    // balances: what did not load and why; the figures shown stay.
+    static QString reloadFailedText(const ProcurementState &state);
+    // Told when the invoices of a newly chosen period did not load.
+    static QString rangeFailedText(const ProcurementState &state);
 
     ProcurementState &state() const { return *m_state; }
     QListView *invoiceList() const { return m_invoiceList; }
@@ -61,9 +63,12 @@ private:
     void showPaymentDialog();
     void openStatement(const QModelIndex &index);
     // After a created purchase or a payment (which told its own success):
-    // invoices, balances, the opener's callback, then kReloadFailed when a
+    // invoices, balances, the opener's callback, then reloadFailedText when a
     // reload failed.
     QCoro::Task<> reloadAfter();
+    // The header's refresh: invoices and balances, and a failure told.
+    QCoro::Task<> refreshPressed();
+    QCoro::Task<> applyRange(QDateTime start, QDateTime end);
 
     QString m_baseUrl;
     AppContext &m_app;

@@ -4,7 +4,7 @@
 #include "core/AppContext.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/api/ApiClient.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -459,7 +459,7 @@ void NewPurchaseScreen::redraw()
 
     m_summarySupplier->setText(m_selectedSupplier ? m_selectedSupplier->supplierName : QString());
     m_summaryItems->setText(Counted::of(m_lines->rowCount(), QStringLiteral("item"), QStringLiteral("items")));
-    m_summaryTotal->setText(Money::formatCurrency(subtotal()));
+    m_summaryTotal->setText(Cents::format(subtotal()));
     const bool paid = m_payment.isPaid();
     const QString seg = Palette::sheet(QStringLiteral("QPushButton { font-family: Inter; font-size: 14px; font-weight: 700; padding: 10px; border: 1px solid @slate300;"
                                        " color: %1; background: %2; }"));

@@ -2,7 +2,7 @@
 
 #include "core/AppContext.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/widgets/FlowLayout.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
@@ -230,13 +230,13 @@ QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
     if (isDirectPayment()) {
         v->addWidget(label(QStringLiteral("Payment to Supplier"), 14, QFont::DemiBold, ShellStyle::kTextDark));
         if (m_args.defaultAmount && *m_args.defaultAmount > 0) {
-            QLabel *due = label(QStringLiteral("Outstanding Amount: ") + Money::ugx(*m_args.defaultAmount), 13, QFont::Medium, kRed);
+            QLabel *due = label(QStringLiteral("Outstanding Amount: ") + Cents::ugx(*m_args.defaultAmount), 13, QFont::Medium, kRed);
             due->setObjectName(QStringLiteral("DirectOutstandingLine"));
             v->addWidget(due);
         }
     } else {
         v->addWidget(label(QStringLiteral("Outstanding Balance"), 13, QFont::Medium, ShellStyle::kTextMid));
-        QLabel *amount = label(Money::ugx(outstandingAmount()), 28, QFont::Bold, ShellStyle::kTextDark);
+        QLabel *amount = label(Cents::ugx(outstandingAmount()), 28, QFont::Bold, ShellStyle::kTextDark);
         amount->setObjectName(QStringLiteral("OutstandingBalance"));
         v->addWidget(amount);
         auto *line = new QFrame;
@@ -559,7 +559,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     }
     if (onSuccess)
         onSuccess(amount);
-    notifier.success(QStringLiteral("Payment of ") + Money::ugx(amount) +
+    notifier.success(QStringLiteral("Payment of ") + Cents::ugx(amount) +
                          (direct ? QStringLiteral(" to supplier processed successfully!") : QStringLiteral(" processed successfully!")),
                      3000);
 }
@@ -583,7 +583,7 @@ void PayPurchaseInvoiceDialog::refresh()
             m_paymentLine->setText(QStringLiteral("Full payment - Outstanding will be cleared"));
             m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kGreen)));
         } else {
-            m_paymentLine->setText(QStringLiteral("Partial payment - ") + Money::ugx(m_remainingAmount) + QStringLiteral(" remaining"));
+            m_paymentLine->setText(QStringLiteral("Partial payment - ") + Cents::ugx(m_remainingAmount) + QStringLiteral(" remaining"));
             m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kAmberText)));
         }
     }
@@ -624,7 +624,7 @@ void PayPurchaseInvoiceDialog::refresh()
     m_errorLabel->setVisible(!m_errorMessage.isEmpty());
 
     m_cancel->setEnabled(!m_isProcessing);
-    m_pay->setText(m_isProcessing ? QString() : QStringLiteral("Pay ") + Money::ugx(amount));
+    m_pay->setText(m_isProcessing ? QString() : QStringLiteral("Pay ") + Cents::ugx(amount));
     m_paySpinner->setVisible(m_isProcessing);
     m_pay->setEnabled(!m_isProcessing && m_selectedMethod.has_value() && amount > 0);
 }

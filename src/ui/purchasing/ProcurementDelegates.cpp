@@ -1,6 +1,6 @@
 #include "ui/purchasing/ProcurementDelegates.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "ui/style/Palette.h"
 
@@ -72,7 +72,7 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setBrush(paid ? kGreen : kRed);
     p->drawEllipse(QPoint(r.left() + 16, r.center().y()), 4, 4);
 
-    const QString total = QStringLiteral("UGX ") + Money::formatCurrency(index.data(PurchaseInvoiceListModel::TotalRole).toDouble());
+    const QString total = Cents::ugx(index.data(PurchaseInvoiceListModel::TotalRole).toDouble());
     const QFont totalFont = inter(13, QFont::Bold);
     const int rightW = std::max(QFontMetrics(totalFont).horizontalAdvance(total), 90) + 4;
     const QRect right(r.right() - 12 - rightW, r.top() + 8, rightW, r.height() - 16);
@@ -122,7 +122,7 @@ void SupplierCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option
     const double balance = index.data(SupplierRankModel::BalanceRole).toDouble();
     const bool payable = index.data(SupplierRankModel::PayableRole).toBool();
     const QColor tone = payable ? kRed : kGreen;
-    const QString amount = Money::formatCurrency(std::abs(balance));
+    const QString amount = Cents::format(std::abs(balance));
     const QFont amountFont = inter(16, QFont::Bold);
     const int amountW = QFontMetrics(amountFont).horizontalAdvance(amount) + 4;
     const int rightEdge = r.right() - 40;
@@ -203,7 +203,7 @@ void ItemSuggestionDelegate::paint(QPainter *p, const QStyleOptionViewItem &opti
     p->setFont(inter(11));
     p->setPen(kGrey);
     p->drawText(QRect(code.right() + 8, code.top(), 160, code.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                Money::formatCurrency(index.data(ItemSuggestionModel::RateRole).toDouble()));
+                Cents::format(index.data(ItemSuggestionModel::RateRole).toDouble()));
     const QPoint c(r.right() - 22, r.center().y());
     p->setPen(QPen(kNavy, 2));
     p->drawEllipse(c, 9, 9);

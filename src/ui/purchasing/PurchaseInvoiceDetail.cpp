@@ -2,7 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/purchasing/ProcurementDelegates.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "ui/style/Icons.h"
@@ -218,12 +218,12 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
                                            " color: %1; background: %2;")
                                 .arg(paid ? Palette::sheet(QStringLiteral("@green600")) : Palette::sheet(QStringLiteral("@red600")),
                                      paid ? Palette::sheet(QStringLiteral("@green100")) : Palette::sheet(QStringLiteral("@red100"))));
-    m_total->setText(Money::ugx(Json::number(inv.value(QLatin1String("grand_total")))));
+    m_total->setText(Cents::ugx(Json::number(inv.value(QLatin1String("grand_total")))));
     const double paidAmount = Json::number(inv.value(QLatin1String("paid_amount")));
     m_paidRow->setVisible(paidAmount > 0);
-    m_paid->setText(Money::ugx(paidAmount));
+    m_paid->setText(Cents::ugx(paidAmount));
     m_outstandingBox->setVisible(owes);
-    m_outstanding->setText(Money::ugx(outstanding));
+    m_outstanding->setText(Cents::ugx(outstanding));
 
     const QJsonArray lines = inv.value(QLatin1String("items")).toArray();
     m_lines->setLines(lines);
@@ -237,7 +237,7 @@ void PurchaseInvoiceDetail::showInvoice(const std::optional<PurchaseInvoiceRecor
     m_table->setFixedHeight(h);
 
     m_pay->setVisible(owes);
-    m_pay->setText(QStringLiteral("Pay ") + Money::ugx(outstanding));
+    m_pay->setText(QStringLiteral("Pay ") + Cents::ugx(outstanding));
     m_stack->setCurrentIndex(1);
     placePayButton();
 }

@@ -2,7 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/format/Decimal.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Logging.h"
 #include "ui/purchasing/ProcurementDelegates.h"
 #include "core/purchasing/ProcurementModels.h"
@@ -514,7 +514,7 @@ void PurchaseItemsStep::redraw()
     const bool any = m_lines.rowCount() > 0;
     m_lineArea->setCurrentIndex(any ? 1 : 0);
     m_totalPanel->setVisible(any);
-    m_total->setText(Money::formatCurrency(m_lines.subtotal()));
+    m_total->setText(Cents::format(m_lines.subtotal()));
     // Heights follow whether a line has its item.
     m_view->doItemsLayout();
 }

@@ -6,14 +6,42 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/purchasing/SupplierStatementModels.h"
+#include "ui/style/ShellStyle.h"
 #include "ui/style/Tones.h"
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
+#include <QFontMetrics>
 
 namespace {
 
-StatementPreview::Look supplierLook()
+constexpr int kFontSize = 12;
+constexpr int kCellPadding = 2 * 10 + 4; // the delegate's inset on both sides, and a little air
+
+// Each column as wide as the widest text it shows (its title included), and
+// never narrower than its usual width: a voucher type such as "PAYMENT ENTRY
+// (Mobile Money)", a reference or a large balance is read whole, the table
+// scrolling sideways when the window is narrow.
+QList<int> fittedWidths(const SupplierLedger &ledger, QList<int> widths)
+{
+    SupplierLedgerModel model;
+    model.setLedger(ledger);
+    const QFontMetrics bold(ShellStyle::font(kFontSize, QFont::Bold));
+    const QFontMetrics title(ShellStyle::font(13, QFont::Bold));
+    const QFontMetrics remarks(ShellStyle::font(11));
+    for (int c = 0; c < widths.size() && c < model.columnCount(); ++c) {
+        int widest = title.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r, c);
+            widest = std::max(widest, bold.horizontalAdvance(i.data().toString()));
+            widest = std::max(widest, remarks.horizontalAdvance(i.data(SupplierLedgerModel::RemarksRole).toString()));
+        }
+        widths[c] = std::max(widths.at(c), widest + kCellPadding);
+    }
+    return widths;
+}
+
+StatementPreview::Look supplierLook(const SupplierLedger &ledger)
 {
     StatementPreview::Look look;
     look.objectName = QStringLiteral("StatementPreviewPage");
@@ -22,7 +50,7 @@ StatementPreview::Look supplierLook()
     look.partyObjectName = QStringLiteral("PreviewSupplierName");
     look.noteObjectName = QStringLiteral("SupplierNote");
     look.rowHeight = 40;
-    look.columnWidths = {100, 180, 280, 150, 150, 150};
+    look.columnWidths = fittedWidths(ledger, {100, 180, 280, 150, 150, 150});
     // The description takes whatever width the dialog has beyond the figures.
     look.stretchColumn = SupplierLedgerModel::VoucherColumn;
     return look;
@@ -46,16 +74,23 @@ void supplierCell(const QModelIndex &index, LedgerLineDelegate::Kind kind, QColo
 StatementPreviewPage::StatementPreviewPage(AppContext &ctx, QString supplierName, QDateTime startDate, QDateTime endDate,
                                            std::optional<QJsonObject> statementData, QList<QJsonObject> invoices,
                                            QList<QJsonObject> payments, QWidget *parent)
-    : StatementPreview(ctx, supplierLook(), std::move(supplierName), std::move(startDate), std::move(endDate), parent)
-    , m_ledger(SupplierLedger::process(statementData, invoices, payments))
+    : StatementPreviewPage(ctx, std::move(supplierName), std::move(startDate), std::move(endDate),
+                           SupplierLedger::process(statementData, invoices, payments), parent)
+{
+}
+
+StatementPreviewPage::StatementPreviewPage(AppContext &ctx, QString supplierName, QDateTime startDate, QDateTime endDate,
+                                           SupplierLedger ledger, QWidget *parent)
+    : StatementPreview(ctx, supplierLook(ledger), std::move(supplierName), std::move(startDate), std::move(endDate), parent)
+    , m_ledger(std::move(ledger))
 {
     Footer footer;
     const double outstanding = m_ledger.outstandingBalance;
-    footer.outstandingText = StatementLedger::formatAmount(outstanding) + QStringLiteral(" UGX");
+    footer.outstandingText = SupplierStatementPdf::formatCurrency(outstanding) + QStringLiteral(" UGX");
     footer.outstandingOwed = outstanding > 0;
     footer.noteText = noteText();
     footer.noteOwed = m_ledger.closingBalance < 0;
-    footer.closingText = StatementLedger::signedBalance(m_ledger.closingBalance) + QStringLiteral(" UGX");
+    footer.closingText = SupplierStatementPdf::formatCurrencyWithSign(m_ledger.closingBalance) + QStringLiteral(" UGX");
     QAbstractItemDelegate *delegate = nullptr;
     if (form() != Form::Empty) {
         m_model = new SupplierLedgerModel(this);
@@ -63,7 +98,7 @@ StatementPreviewPage::StatementPreviewPage(AppContext &ctx, QString supplierName
         const LedgerLineDelegate::Columns columns{SupplierLedgerModel::TypeColumn,   SupplierLedgerModel::DebitColumn,
                                                   SupplierLedgerModel::CreditColumn, SupplierLedgerModel::BalanceColumn,
                                                   SupplierLedgerModel::KindRole,     SupplierLedgerModel::RemarksRole};
-        delegate = new LedgerLineDelegate(columns, 12, supplierCell);
+        delegate = new LedgerLineDelegate(columns, kFontSize, supplierCell);
     }
     build(form(), m_model, delegate, footer);
 }

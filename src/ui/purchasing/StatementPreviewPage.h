@@ -41,6 +41,9 @@ protected:
     const QLoggingCategory &logCategory() const override;
 
 private:
+    StatementPreviewPage(AppContext &ctx, QString supplierName, QDateTime startDate, QDateTime endDate,
+                         SupplierLedger ledger, QWidget *parent);
+
     SupplierLedger m_ledger;
     SupplierLedgerModel *m_model = nullptr;
 };

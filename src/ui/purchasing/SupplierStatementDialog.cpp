@@ -2,7 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -512,7 +512,7 @@ void SupplierStatementDialog::redraw()
     const double values[] = {s.balanceBroughtForward, s.grandTotalAmount, s.totalPaidAmount};
     const QList<QColor> colours{kBlue, kOrange, kGreen};
     for (int i = 0; i < 3; ++i) {
-        m_summaryValues[i]->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::abs(values[i])));
+        m_summaryValues[i]->setText(Cents::ugx(std::abs(values[i])));
         const QColor c = values[i] < 0 ? kGreen : colours[i];
         m_summaryValues[i]->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 3px 10px;")
                                               .arg(ShellStyle::rgb(c), ShellStyle::rgba(c, 0.1)));
@@ -522,7 +522,7 @@ void SupplierStatementDialog::redraw()
     const QColor tc = due ? kRed : kGreen;
     m_totalLabel->setText(due ? QStringLiteral("Amount Due to Supplier") : QStringLiteral("Credit Balance"));
     m_totalLabel->setStyleSheet(QStringLiteral("color: %1;").arg(ShellStyle::rgb(tc)));
-    m_totalValue->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::abs(total)));
+    m_totalValue->setText(Cents::ugx(std::abs(total)));
     const QColor vc = total < 0 ? kGreen : tc;
     m_totalValue->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 4px 12px;")
                                     .arg(ShellStyle::rgb(vc), ShellStyle::rgba(vc, 0.1)));
@@ -541,7 +541,7 @@ void SupplierStatementDialog::redraw()
         m_listStack->setCurrentIndex(filteredPaymentCount() > 0 ? 2 : 3);
 
     if (s.needsPayment()) {
-        m_payButton->setText(QStringLiteral("Pay Supplier (UGX ") + Money::formatCurrency(s.amountDueToSupplier()) + u')');
+        m_payButton->setText(QStringLiteral("Pay Supplier (UGX ") + Cents::format(s.amountDueToSupplier()) + u')');
         m_payButton->setStyleSheet(ShellStyle::filledButtonStyle(kRed));
     } else {
         m_payButton->setText(QStringLiteral("Make Advance Payment"));
@@ -585,7 +585,7 @@ QCoro::Task<bool> askAdvancePayment(QWidget *context, QString supplierName, doub
     bv->addWidget(more);
     v->addWidget(box);
     if (outstandingAmount > 0) {
-        QLabel *credit = label(QStringLiteral("Supplier has a credit balance of UGX ") + Money::formatCurrency(outstandingAmount), 13,
+        QLabel *credit = label(QStringLiteral("Supplier has a credit balance of UGX ") + Cents::format(outstandingAmount), 13,
                                QFont::DemiBold, kGreen);
         credit->setObjectName(QStringLiteral("AdvanceCreditLine"));
         v->addWidget(credit);

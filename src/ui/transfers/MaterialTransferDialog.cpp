@@ -111,7 +111,7 @@ MaterialTransferDialog::MaterialTransferDialog(QString baseUrl, QWidget *context
 void MaterialTransferDialog::applySource()
 {
     if (m_sourceWarehouse)
-        rows().setSource(StockSource{*m_sourceWarehouse, loader().listedWarehouses()});
+        rows().setSource(StockSource{*m_sourceWarehouse});
     else if (rows().source())
         rows().setSource(std::nullopt);
 }

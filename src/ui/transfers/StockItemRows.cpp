@@ -25,6 +25,7 @@ namespace {
 
 const QColor kGreen = QColor::fromRgba(Palette::green);
 const QColor kRed = QColor::fromRgba(Palette::red);
+const QColor kAmber(Palette::amber600);
 const QColor kBorder(Palette::slate200);
 const QColor kText(Palette::gray800);
 const QColor kHint(Palette::gray500);
@@ -76,10 +77,17 @@ public:
         const QString unit = QStringLiteral("Stock UOM: ") + index.data(StockSuggestionModel::StockUomRole).toString();
         p->drawText(QRect(x, r.top() + 26, w, 16), Qt::AlignLeft | Qt::AlignVCenter, unit);
         const int unitWidth = QFontMetrics(p->font()).horizontalAdvance(unit) + 14;
-        p->setPen(kGreen);
+        // The figure the row will show: the source warehouse's once one is
+        // chosen, and which warehouse that is.
+        const QVariant available = index.data(StockSuggestionModel::AvailableStockRole);
+        const QString where = index.data(StockSuggestionModel::WhereRole).toString();
+        QString stock = available.isValid() ? QStringLiteral("Stock: ") + StockRowListModel::availableText(available.toDouble())
+                                            : StockRowListModel::notListedText();
+        if (!where.isEmpty())
+            stock += QStringLiteral(" in ") + where;
+        p->setPen(!available.isValid() ? kAmber : available.toDouble() > 0 ? kGreen : kRed);
         p->drawText(QRect(x + unitWidth, r.top() + 26, w - unitWidth, 16), Qt::AlignLeft | Qt::AlignVCenter,
-                    QStringLiteral("Stock: ")
-                        + StockRowListModel::availableText(index.data(StockSuggestionModel::AvailableStockRole).toDouble()));
+                    QFontMetrics(p->font()).elidedText(stock, Qt::ElideRight, w - unitWidth));
         const QString uoms = index.data(StockSuggestionModel::UomsTextRole).toString();
         if (!uoms.isEmpty()) {
             p->setPen(kHint);
@@ -293,6 +301,7 @@ void StockRowEditor::fitQuantityField(const QString &text)
 
 void StockRowEditor::suggest(const QString &typed)
 {
+    m_suggestions->setSource(m_rows.source());
     m_suggestions->setFilter(typed);
     if (m_search->isVisible())
         m_completer->complete();
@@ -372,15 +381,17 @@ void StockRowEditor::showRow(const QModelIndex &index)
     m_itemName->setText(chosen && s.itemName != s.itemCode ? s.itemName : QString());
     m_itemName->setVisible(!m_itemName->text().isEmpty());
     const bool sufficient = m_rows.isSufficient(index.row());
-    const QColor color = sufficient ? kGreen : kRed;
-    m_stock->setText(StockRowListModel::stockText(m_rows.shownStock(index.row()), r.uom));
+    const bool listed = m_rows.isListed(index.row());
+    const QColor color = !listed ? kAmber : sufficient ? kGreen : kRed;
+    m_stock->setText(listed ? StockRowListModel::stockText(m_rows.shownStock(index.row()), r.uom)
+                            : StockRowListModel::notListedText());
     const std::optional<StockSource> &source = m_rows.source();
     m_where->setText(source ? QStringLiteral("in ") + source->warehouse : QString());
     m_where->setToolTip(m_where->text());
     m_where->setVisible(chosen && source.has_value());
     m_stock->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 12px; font-weight: 700; }").arg(color.name()));
-    m_status->setText(chosen ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
-    m_status->setVisible(chosen);
+    m_status->setText(chosen && listed ? (sufficient ? QStringLiteral("Sufficient") : QStringLiteral("Insufficient")) : QString());
+    m_status->setVisible(chosen && listed);
     m_status->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: 11px; }").arg(color.name()));
     findChild<QWidget *>(QStringLiteral("StockBox"))
         ->setStyleSheet(QStringLiteral("#StockBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
@@ -416,10 +427,11 @@ void StockRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(option.rect).adjusted(2, 4, -2, -4);
     const bool sufficient = index.data(StockRowListModel::SufficientRole).toBool();
+    const bool listed = index.data(StockRowListModel::ListedRole).toBool();
     QPainterPath path;
     path.addRoundedRect(r, 12, 12);
     p->fillPath(path, QColor(Palette::slate50));
-    p->setPen(QPen(sufficient ? kBorder : kRed, sufficient ? 1.0 : 1.5));
+    p->setPen(QPen(sufficient ? kBorder : listed ? kRed : kAmber, sufficient ? 1.0 : 1.5));
     p->drawPath(path);
     p->restore();
 }
