@@ -1,8 +1,10 @@
 #include "SaleTestEnv.h"
+#include "SampleSalesRecords.h"
 
 #include "core/format/Sentences.h"
 #include "core/pos/ItemListModel.h"
 #include "core/pos/BarcodeScanHandler.h"
+#include "core/pos/ReceiptPrintData.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void saleNotPostedWhenItCannotBeStoredFirst();
     void queuedSalesLowerTheStockAfterAReload();
     void printFailureDoesNotUndoTheSale();
+    void splitPaymentIsBookedPerMode_data();
+    void splitPaymentIsBookedPerMode();
 };
 
 // ---------------------------------------------------------------- the outcome table
@@ -557,6 +561,72 @@ void TestCheckoutFlow::printFailureDoesNotUndoTheSale()
     QVERIFY(!out.printed);
     QVERIFY(env.state->isCartEmpty());
     QCOMPARE(env.queue->count(), 1);
+}
+
+// A split payment with change, through the sample server's own sale route:
+// the invoice it stores books each mode with the money that came in by it
+// (the change handed back comes off the cash), and the receipt lists the same.
+void TestCheckoutFlow::splitPaymentIsBookedPerMode_data()
+{
+    QTest::addColumn<QList<PaymentEntry>>("payments");
+    QTest::addColumn<QList<double>>("booked");
+
+    // The cart: 2 sugar at 5,000 = 10,000.
+    QTest::newRow("change less than the cash")
+        << QList<PaymentEntry>{pay("Cash", 5000), pay("Mobile Money", 4000, "MM-77"), pay("Bank", 4000, "BK-9")}
+        << QList<double>{2000, 4000, 4000};
+    QTest::newRow("change more than the cash")
+        << QList<PaymentEntry>{pay("Cash", 1000), pay("Mobile Money", 6000, "MM-77"), pay("Bank", 6000, "BK-9")}
+        << QList<double>{0, 5000, 5000};
+}
+
+void TestCheckoutFlow::splitPaymentIsBookedPerMode()
+{
+    QFETCH(QList<PaymentEntry>, payments);
+    QFETCH(QList<double>, booked);
+
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    double tendered = 0.0;
+    for (const PaymentEntry &p : payments)
+        tendered += p.amount;
+    env.panelAnswer = Env::paying(payments, tendered, env.selectedCustomer);
+
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(out.kind, Kind::Posted);
+    QCOMPARE(env.changeShown, QList<double>{tendered - 10000.0});
+
+    // As the server stored it.
+    const QString name = out.record.value(QLatin1String("invoice_name")).toString();
+    QVERIFY(!name.isEmpty());
+    QJsonObject stored;
+    for (const QJsonObject &sale : sampleSalesRecords(*env.backend).users.value(QStringLiteral("cashier@shop.test")).sales)
+        if (sale.value(QLatin1String("name")).toString() == name)
+            stored = sale;
+    QVERIFY2(!stored.isEmpty(), qPrintable(name));
+    QCOMPARE(stored.value(QLatin1String("paid_amount")).toDouble(), 10000.0);
+    const QJsonArray storedPayments = stored.value(QLatin1String("payments")).toArray();
+    QCOMPARE(storedPayments.size(), payments.size());
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        const QJsonObject p = storedPayments.at(i).toObject();
+        QCOMPARE(p.value(QLatin1String("mode_of_payment")).toString(), payments.at(i).mode);
+        QCOMPARE(p.value(QLatin1String("amount")).toDouble(), booked.at(i));
+    }
+
+    // The receipt: the same lines, the amount tendered and the change.
+    QCOMPARE(env.printed.size(), 1);
+    const CheckoutPrintRequest &print = env.printed.first();
+    const PharmacyReceipt receipt =
+        ReceiptPrintData::toReceipt(ReceiptPrintData::fromCheckout(print.record, print.pendingId, print.payments,
+                                                                   print.total, print.tendered, print.cart),
+                                    QStringLiteral("Test Cashier"), env.clock.now());
+    QCOMPARE(receipt.payments.size(), payments.size());
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        QCOMPARE(receipt.payments.at(i).mode, payments.at(i).mode);
+        QCOMPARE(receipt.payments.at(i).amount, booked.at(i));
+    }
+    QCOMPARE(receipt.paidAmount, tendered);
+    QCOMPARE(receipt.changeAmount, tendered - 10000.0);
 }
 
 QTEST_GUILESS_MAIN(TestCheckoutFlow)

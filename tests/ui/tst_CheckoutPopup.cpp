@@ -129,6 +129,8 @@ private Q_SLOTS:
     void cleanup();
 
     void twoPaymentLinesConfirmed();
+    void changeIsShownComingOffTheCash_data();
+    void changeIsShownComingOffTheCash();
     void closingYieldsNothing_data();
     void closingYieldsNothing();
     void dateLockedUntilVerifiedThenBackdated();
@@ -263,6 +265,57 @@ void TestCheckoutPopup::twoPaymentLinesConfirmed()
     QCOMPARE(c.remarks, kInvoiceId);
     QCOMPARE(c.salesPerson, r.assignedSalesPerson);
     QTRY_VERIFY(checkout.popup.isNull());
+}
+
+// Change is handed back from the drawer: the preview's payment lines show what
+// each mode is booked with, the cash line less the change.
+void TestCheckoutPopup::changeIsShownComingOffTheCash_data()
+{
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("change less than the cash")
+        << "15000" << "10000" << "Cash: UGX 10,000, Mobile Money: UGX 10,000" << "UGX 5,000";
+    QTest::newRow("change as large as the cash")
+        << "10000" << "20000" << "Cash: UGX 0, Mobile Money: UGX 20,000" << "UGX 10,000";
+    QTest::newRow("change beyond the cash") << "5000" << "25000" << "Cash: UGX 0, Mobile Money: UGX 20,000"
+                                            << "UGX 10,000";
+    QTest::newRow("no change: as typed") << "12000" << "8000" << "Cash: UGX 12,000, Mobile Money: UGX 8,000" << "";
+}
+
+void TestCheckoutPopup::changeIsShownComingOffTheCash()
+{
+    QFETCH(QString, cash);
+    QFETCH(QString, mobile);
+    QFETCH(QString, method);
+    QFETCH(QString, change);
+
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(20000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    QList<PaymentLineRow *> rows = popup->paymentPart()->rows();
+    typeInto(rows[0]->amountField(), QStringLiteral("1"));
+    QTest::mouseClick(popup->paymentPart()->addButton(), Qt::LeftButton);
+    rows = popup->paymentPart()->rows();
+    QCOMPARE(rows.size(), 2);
+    QTest::keyClicks(rows[1]->referenceField(), QStringLiteral("MM-4411"));
+    typeInto(rows[0]->amountField(), cash);
+    typeInto(rows[1]->amountField(), mobile);
+
+    const QStringList preview = popup->preview()->contentLines();
+    QVERIFY2(preview.contains(QStringLiteral("pair Payment Method: | ") + method), qPrintable(preview.join(u'\n')));
+    QVERIFY(preview.contains(QStringLiteral("pair Paid: | UGX ")
+                             + QLocale(QLocale::English).toString(cash.toInt() + mobile.toInt())));
+    if (change.isEmpty())
+        QVERIFY(!preview.join(u'\n').contains(QStringLiteral("Change:")));
+    else
+        QVERIFY(preview.contains(QStringLiteral("pair Change: | ") + change));
+    // The lines themselves stay as typed: what came in by each mode.
+    QCOMPARE(rows[0]->amountField()->text(), cash);
+    QCOMPARE(rows[1]->amountField()->text(), mobile);
 }
 
 void TestCheckoutPopup::closingYieldsNothing_data()

@@ -2,6 +2,9 @@
 
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
+#include "core/pos/CheckoutData.h"
+
+#include <algorithm>
 
 CheckoutForm::CheckoutForm(CheckoutRequest request, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -146,6 +149,16 @@ void CheckoutForm::onSaleTypePressed(SaleType pressed)
 bool CheckoutForm::isDefaultCustomerSale() const
 {
     return CheckoutRules::isDefaultCustomerSale(m_customerName, m_request.defaultCustomer);
+}
+
+QList<PaymentEntry> CheckoutForm::bookedPaymentEntries() const
+{
+    QList<PaymentEntry> lines = m_paymentEntries;
+    const QList<double> booked =
+        CheckoutData::bookedAmounts(lines, std::min(totalPaid(), m_request.totalAmount));
+    for (qsizetype i = 0; i < lines.size() && i < booked.size(); ++i)
+        lines[i].amount = booked.at(i);
+    return lines;
 }
 
 CheckoutRules::SettlementRow CheckoutForm::settlementRow() const

@@ -72,7 +72,10 @@ public:
     double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
     double remainingAmount() const { return m_request.totalAmount - totalPaid(); }
     CheckoutRules::SettlementRow settlementRow() const;
-    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(m_paymentEntries); }
+    // The payment lines as the sale books them: with change given, the change
+    // comes off the cash lines first (CheckoutData::bookedAmounts).
+    QList<PaymentEntry> bookedPaymentEntries() const;
+    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(bookedPaymentEntries()); }
     QString referenceNumbers() const { return CheckoutRules::referenceNumbers(m_paymentEntries); }
 
     // ---- posting date
