@@ -86,7 +86,8 @@ void CheckoutForm::setAmountText(int line, const QString &text)
     if (line < 0 || line >= m_paymentEntries.size())
         return;
     m_amountTexts[line] = text;
-    m_paymentEntries[line].amount = CheckoutRules::parseAmount(text);
+    // Text that is not an amount counts for nothing, and stops the sale until mended.
+    m_paymentEntries[line].amount = CheckoutRules::readAmount(text).value_or(0.0);
     Q_EMIT changed();
 }
 
@@ -203,6 +204,7 @@ CheckoutRules::ConfirmState CheckoutForm::confirmState() const
     s.isCreditSale = m_isCreditSale;
     s.totalAmount = m_request.totalAmount;
     s.lines = m_paymentEntries;
+    s.amountTexts = m_amountTexts;
     s.isDefaultCustomerSale = isDefaultCustomerSale();
     s.isBackdating = isBackdating();
     s.remarks = m_remarks;

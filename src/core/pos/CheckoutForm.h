@@ -44,6 +44,8 @@ public:
     // ---- payment lines
     const QList<PaymentEntry> &paymentEntries() const { return m_paymentEntries; }
     QString amountText(int line) const { return m_amountTexts.value(line); }
+    // What is wrong with a line's amount text (CheckoutRules::amountProblem); empty when it reads.
+    QString amountError(int line) const { return CheckoutRules::amountProblem(m_amountTexts.value(line)); }
     QString referenceText(int line) const { return m_referenceTexts.value(line); }
     QStringList modeNames() const { return m_modeNames; }
     void setMode(int line, const QString &mode);
