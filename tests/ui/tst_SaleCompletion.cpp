@@ -17,6 +17,8 @@
 #include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
+#include "ui/pos/CartPanel.h"
+#include "ui/style/Palette.h"
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
@@ -210,6 +212,16 @@ struct Shell
     }
 };
 
+// The colour at the middle of a cart line's control, as the cashier sees it.
+QColor controlInk(CartPanel *panel, int line, CartLineDelegate::Control control)
+{
+    QCoreApplication::processEvents();
+    const QImage seen = panel->list()->viewport()->grab().toImage();
+    const QRect r = panel->controlRect(line, control);
+    // The middle of "+" and of "×"; "−" is a bar through it.
+    return seen.pixelColor(r.x() + r.width() / 2, r.y() + r.height() / 2);
+}
+
 int storedHeldCount(Env &env)
 {
     return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
@@ -226,6 +238,7 @@ private Q_SLOTS:
     void startUpRestoresAndSyncs();
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
+    void cartControlsLookInertWhileASalePosts();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void loadingAHeldSaleOverACartAsksFirst_data();
@@ -359,6 +372,56 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QCOMPARE(body.value(QLatin1String("customer_name")).toString(), QStringLiteral("Nakato Grace"));
     QCOMPARE(body.value(QLatin1String("invoiceAmount")).toDouble(), total);
     QTRY_VERIFY(row->checkoutButton()->isEnabled());
+}
+
+// While a sale is being posted its cart cannot change: the lines' one less,
+// one more and remove controls look inert and do nothing, and look alive
+// again once the sale is through.
+void TestSaleCompletion::cartControlsLookInertWhileASalePosts()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    CartPanel *panel = screen->cartPanel();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    const QColor green(Palette::green);
+    const QColor red(Palette::red);
+    const QColor inert(Palette::blueGrey200);
+
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), green);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Decrease), red);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), red);
+
+    FakeGate answer;
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    env.server.onMethod("POST", SaleTest::function(), [book, &answer](const FakeRequest &req) {
+        return book(req).heldBy(answer);
+    });
+    answerPanelWithCash(*screen->sales(), env.clock);
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_VERIFY(!env.server.requestsTo(SaleTest::function()).isEmpty());
+    QVERIFY(state.isCartLocked());
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), inert);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Decrease), inert);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), inert);
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
+                      panel->controlRect(0, CartLineDelegate::Increase).center());
+    QCOMPARE(state.cartItems().first().quantity, qint64(2));
+
+    answer.open();
+    QTRY_VERIFY(!state.isCartLocked());
+    QTRY_VERIFY(state.isCartEmpty());
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), green);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), red);
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
+                      panel->controlRect(0, CartLineDelegate::Increase).center());
+    QCOMPARE(state.cartItems().first().quantity, qint64(3));
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks
