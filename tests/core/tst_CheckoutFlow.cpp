@@ -207,6 +207,9 @@ void TestCheckoutFlow::outcomes()
             QCOMPARE(env.server.requestsTo(function()).size(), 1);
             QCOMPARE(h.error, QString::fromLatin1(InvoiceAnswer::kLostAnswer));
         }
+        // Only a post that got no answer may be on the server's books; a
+        // refusal or a failed answer is not.
+        QCOMPARE(h.mayBeRecorded, server == Server::Drops);
         QCOMPARE(h.pendingId, out.pendingId);
         QCOMPARE(h.customer, grace);
         QCOMPARE(h.total, 10000.0);
@@ -415,22 +418,27 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
 
 void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale_data()
 {
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<Server>("server");
     QTest::addColumn<bool>("nextScreen"); // the next cashier's screen is open when the answer comes
 
-    QTest::newRow("posted, nobody signed in") << true << false;
-    QTest::newRow("posted, the next cashier signed in") << true << true;
-    QTest::newRow("refused, nobody signed in") << false << false;
-    QTest::newRow("refused, the next cashier signed in") << false << true;
+    QTest::newRow("posted, nobody signed in") << Server::Accepts << false;
+    QTest::newRow("posted, the next cashier signed in") << Server::Accepts << true;
+    QTest::newRow("refused, nobody signed in") << Server::Refuses << false;
+    QTest::newRow("refused, the next cashier signed in") << Server::Refuses << true;
+    QTest::newRow("no answer, nobody signed in") << Server::Drops << false;
+    QTest::newRow("no answer, the next cashier signed in") << Server::Drops << true;
 }
 
 void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
 {
-    QFETCH(bool, accepted);
+    QFETCH(Server, server);
     QFETCH(bool, nextScreen);
 
     Env env;
-    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 500); });
+    const bool accepted = server == Server::Accepts;
+    env.server.onMethod("POST", function(), [server](const FakeRequest &) {
+        return server == Server::Drops ? FakeResponse::drop().after(500) : saleAnswer(server == Server::Accepts, 500);
+    });
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
@@ -467,21 +475,24 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
             QVERIFY2(!shown.options.isError, qPrintable(shown.message));
         return;
     }
+    const QString error = server == Server::Drops ? QString::fromLatin1(InvoiceAnswer::kLostAnswer)
+                                                  : QStringLiteral("Stock of Sugar is not enough");
     QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
     for (const PosState *s : screens) {
         QCOMPARE(s->heldTransactions().size(), 1);
         const HeldTransaction h = s->heldTransactions().first();
         QCOMPARE(h.pendingId, id);
         // What happened, not "the program closed".
-        QCOMPARE(h.error, QStringLiteral("Stock of Sugar is not enough"));
+        QCOMPARE(h.error, error);
+        // Only a sale that got no answer may be on the server's books.
+        QCOMPARE(h.mayBeRecorded, server == Server::Drops);
         QCOMPARE(s->items().at(s->indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
     }
     const auto &last = env.notifier.shown().constLast();
     QVERIFY(last.options.isError);
     QVERIFY(last.options.sticky);
-    QCOMPARE(last.message, QStringLiteral("The sale %1 (Nakato Grace) was not posted: Stock of Sugar is not enough. "
-                                          "It was kept in Held sales.")
-                               .arg(id));
+    QCOMPARE(last.message, Sentences::join(QStringLiteral("The sale %1 (Nakato Grace) was not posted: ").arg(id) + error,
+                                           QStringLiteral("It was kept in Held sales.")));
 }
 
 void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()
@@ -506,6 +517,7 @@ void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()
     QCOMPARE(env.state->heldTransactions().size(), 1);
     const HeldTransaction h = env.state->heldTransactions().first();
     QCOMPARE(h.error, QString::fromLatin1(HeldSales::kClosedDuringPost));
+    QVERIFY(h.mayBeRecorded);
     QCOMPARE(h.pendingId, id);
     QCOMPARE(h.items.size(), 1);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);

@@ -14,6 +14,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/LoadOverCartDialog.h"
+#include "ui/pos/RecordedSaleDialog.h"
 #include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
@@ -222,6 +223,41 @@ QColor controlInk(CartPanel *panel, int line, CartLineDelegate::Control control)
     return seen.pixelColor(r.x() + r.width() / 2, r.y() + r.height() / 2);
 }
 
+// The sample server's own sale route with one way of ending: "no answer" books
+// the sale and closes the connection before answering (the client cannot tell
+// whether it was recorded), "refused" turns it down, "posted" answers.
+void answerSalesWith(Env &env, const QString &ending)
+{
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    env.server.onMethod("POST", SaleTest::function(), [book, ending](const FakeRequest &req) {
+        if (ending == QLatin1String("refused")) {
+            QJsonObject m;
+            m.insert(QStringLiteral("error"), QStringLiteral("Stock of the item is not enough"));
+            return FakeResponse::message(m, 417);
+        }
+        FakeResponse answer = book(req);
+        return ending == QLatin1String("no answer") ? FakeResponse::drop() : answer;
+    });
+}
+
+// One sale of `quantity` of `item` through the checkout, ending as the server has it.
+void sellAndPark(Env &env, SupermarketPOS &screen, const ItemRecord &item, const QString &ending)
+{
+    answerSalesWith(env, ending);
+    QVERIFY(screen.state().addToCart(item, item.uomDetails.first(), 1));
+    answerPanelWithCash(*screen.sales(), env.clock);
+    auto *row = screen.findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen.state().heldTransactions().size(), 1);
+    QTRY_VERIFY(!screen.state().isCartLocked());
+}
+
+qint64 shelfOf(const PosState &state, const QString &code)
+{
+    return state.items().at(state.indexOfItem(code)).stock;
+}
+
 int storedHeldCount(Env &env)
 {
     return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
@@ -239,6 +275,10 @@ private Q_SLOTS:
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
     void cartControlsLookInertWhileASalePosts();
+    void loadingASaleThatMayBeOnTheServerAsksFirst_data();
+    void loadingASaleThatMayBeOnTheServerAsksFirst();
+    void clearingASaleThatMayBeOnTheServerKeepsItsStock_data();
+    void clearingASaleThatMayBeOnTheServerKeepsItsStock();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void loadingAHeldSaleOverACartAsksFirst_data();
@@ -422,6 +462,120 @@ void TestSaleCompletion::cartControlsLookInertWhileASalePosts()
     QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
                       panel->controlRect(0, CartLineDelegate::Increase).center());
     QCOMPARE(state.cartItems().first().quantity, qint64(3));
+}
+
+// A held sale whose post got no answer may be on the server already: loading
+// it asks once, and "Check the records" leaves it held. A refused sale loads
+// at once.
+void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("no answer") << QStringLiteral("no answer") << true;
+    QTest::newRow("refused") << QStringLiteral("refused") << false;
+}
+
+void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, asks);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    sellAndPark(env, *screen, item, ending);
+    QCOMPARE(state.heldTransactions().first().mayBeRecorded, asks);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    const auto question = [&]() -> RecordedSaleDialog * {
+        RecordedSaleDialog *found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = screen->findChild<RecordedSaleDialog *>()) && found->isVisible(); },
+                              asks ? 3000 : 300);
+        return found;
+    };
+
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = question();
+    if (!asks) {
+        QVERIFY(!ask);
+        QTRY_COMPARE(state.cartItems().size(), 1);
+        QVERIFY(state.heldTransactions().isEmpty());
+        return;
+    }
+    QVERIFY(ask);
+    QVERIFY(ask->questionLabel()->text().startsWith(QStringLiteral("This sale may already be on the server")));
+    QCOMPARE(ask->checkButton()->text(), QStringLiteral("Check the records"));
+    QCOMPARE(ask->loadButton()->text(), QStringLiteral("Load it anyway"));
+    // Nothing moves while it asks.
+    QVERIFY(state.isCartEmpty());
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<RecordedSaleDialog *>());
+    QTest::qWait(50);
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(state.heldTransactions().size(), 1);
+    QCOMPARE(storedHeldCount(env), 1);
+
+    // Asked again at the next load, once; loaded anyway, it keeps its id.
+    const QString id = state.heldTransactions().first().pendingId;
+    loadFirstHeldSale(*screen, row);
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QVERIFY(state.heldTransactions().isEmpty());
+    QCOMPARE(state.cartPendingId(), id);
+    QCOMPARE(screen->findChildren<RecordedSaleDialog *>().size(), 0);
+}
+
+// Clearing a held sale that may be on the server gives nothing back to the
+// shelf and has the server's figure fetched; a refused sale's stock comes back.
+void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("recorded"); // the server has the sale
+    QTest::newRow("no answer, recorded") << QStringLiteral("no answer") << true;
+    QTest::newRow("refused") << QStringLiteral("refused") << false;
+}
+
+void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, recorded);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const qint64 before = item.stock;
+    sellAndPark(env, *screen, item, ending);
+    QCOMPARE(shelfOf(state, item.itemCode), before - 1);
+    const qint64 server = recorded ? before - 1 : before;
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, item.itemCode)), server);
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QTest::mouseClick(held->clearAllButton(), Qt::LeftButton);
+    BarrierDialog *confirm = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (confirm = screen->window()->findChild<BarrierDialog *>(
+                                              QStringLiteral("ClearAllHeldConfirmation"))) != nullptr; }, 3000));
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    // At once, and after the reload it may start: the server's figure.
+    QCOMPARE(shelfOf(state, item.itemCode), server);
+    if (recorded)
+        QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen->isLoading());
+    QTest::qWait(50);
+    QCOMPARE(shelfOf(state, item.itemCode), server);
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks
