@@ -439,6 +439,7 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
     env.server.onMethod("POST", function(), [server](const FakeRequest &) {
         return server == Server::Drops ? FakeResponse::drop().after(500) : saleAnswer(server == Server::Accepts, 500);
     });
+    QSignalSpy stockLeft(env.posting.get(), &SalesBeingPosted::stockLeftWithoutItsScreen);
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
@@ -456,6 +457,9 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
         QVERIFY(env.state->heldTransactions().isEmpty());
     }
     QTRY_VERIFY(running.isReady());
+    // No shelf took a sale that reached the server (or may have) off its
+    // figures: whoever shows stock is told to fetch the server's.
+    QCOMPARE(stockLeft.size(), server == Server::Refuses ? 0 : 1);
 
     // What the next start finds, and what the open screen shows.
     PosState next;

@@ -281,6 +281,7 @@ private Q_SLOTS:
     void clearingASaleThatMayBeOnTheServerKeepsItsStock();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void nextCashiersShelfFollowsASaleSettledAfterSignOut();
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
     void interruptedSaleIsToldOnceAtStart();
@@ -688,6 +689,61 @@ void TestSaleCompletion::signingOutWhileASaleIsPostedSettlesItAfterwards()
     QCOMPARE(now.items().at(now.indexOfItem(item.itemCode)).stock, serverStock - 2 * item.uomDetails.first().factor());
     for (const auto &shown : env.notifier.shown())
         QVERIFY2(!shown.message.contains(id), qPrintable(shown.message));
+}
+
+// The next cashier's shelf is loaded while the sale of the one who signed out
+// is still being posted, before the server has it; when the server records it
+// and answers, that shelf follows the server's figure.
+void TestSaleCompletion::nextCashiersShelfFollowsASaleSettledAfterSignOut()
+{
+    Env env;
+    env.shareQueue();
+    // The server records the sale only when it answers.
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    FakeGate answer;
+    QList<FakeRequest> received;
+    env.server.onMethod("POST", SaleTest::function(), [&received, &answer](const FakeRequest &req) {
+        received.append(req);
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        return FakeResponse::message(m).heldBy(answer);
+    });
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    const int at = sellable(screen->state());
+    QVERIFY(at >= 0);
+    const ItemRecord item = screen->state().items().at(at);
+    const qint64 serverStock = item.stock;
+    QVERIFY(screen->state().addToCart(item, item.uomDetails.first(), 2));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(received.size(), 1);
+
+    QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    ConfirmationOverlay *ask = overlayOver(screen->window());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!navigate.isEmpty());
+    screen.reset();
+
+    // The next cashier: the server has not got the sale yet.
+    env.signIn();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    const PosState &now = again->state();
+    QCOMPARE(shelfOf(now, item.itemCode), serverStock);
+
+    // Recorded and answered: the shelf follows.
+    (void)book(received.first());
+    answer.open();
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    const qint64 sold = serverStock - 2 * item.uomDetails.first().factor();
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, item.itemCode)), sold);
+    QTRY_COMPARE(shelfOf(now, item.itemCode), sold);
+    QVERIFY(now.heldTransactions().isEmpty());
 }
 
 void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst_data()

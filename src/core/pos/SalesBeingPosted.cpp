@@ -59,6 +59,7 @@ bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const st
         parked->errorStored = true;
         parked->mayBeRecorded = mayBeRecorded;
     }
+    const bool stockLeft = !refusal || mayBeRecorded;
     bool stored = false;
     bool settled = false;
     for (qsizetype i = m_open.size() - 1; i >= 0 && !settled; --i) {
@@ -74,5 +75,10 @@ bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const st
         HeldSales held(scratch, m_prefs, m_clock, nullptr, {}, this);
         stored = held.settle(pendingId, std::move(parked));
     }
+    // The screen that took the sale off its shelf has gone: the shelves shown
+    // now (another cashier's, perhaps loaded before the server had the sale)
+    // are told, so that they fetch the server's figures.
+    if (stockLeft)
+        Q_EMIT stockLeftWithoutItsScreen();
     return stored;
 }

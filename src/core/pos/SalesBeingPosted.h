@@ -47,6 +47,11 @@ public:
     bool settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal,
                                 bool mayBeRecorded);
 
+Q_SIGNALS:
+    // A sale settled without its screen reached the server, or may have: no
+    // shelf took it off its figures, so the stock shown anywhere is out of date.
+    void stockLeftWithoutItsScreen();
+
 private:
     PreferenceStore &m_prefs;
     Clock &m_clock;

@@ -89,6 +89,10 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     // One connection for the program, however many selling screens were opened.
     connect(&m_ctx.pendingQueue.invoices(), &InvoiceService::saleBooked, &m_ctx.items, &ItemFetchService::markSold,
             Qt::UniqueConnection);
+    // A sale whose screen had gone (signed out) left no shelf with its figures:
+    // whatever shows stock now fetches the server's.
+    connect(&m_ctx.pendingQueue.salesBeingPosted(), &SalesBeingPosted::stockLeftWithoutItsScreen, &m_ctx.items,
+            &ItemFetchService::markStockChanged, Qt::UniqueConnection);
     // A held sale that may be on the server was cleared without giving its
     // stock back: the next load shows the server's figure.
     if (HeldSales *held = m_sales ? m_sales->held() : nullptr)
