@@ -228,7 +228,7 @@ void TestCheckoutRules::amountTextThatIsNotANumberStopsTheSale_data()
     QTest::addColumn<double>("amount"); // -1: does not read
     QTest::addColumn<QString>("problem");
 
-    const QString notAnAmount = QStringLiteral("Not an amount: type whole shillings in digits only, such as 100000");
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
     QTest::newRow("digits") << "50000" << 50000.0 << "";
     QTest::newRow("blanks around") << " 50000 " << 50000.0 << "";
     QTest::newRow("empty field") << "" << 0.0 << "";

@@ -328,7 +328,7 @@ void TestCheckoutPopup::amountThatIsNotANumberIsNamed_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("word");
 
-    const QString notAnAmount = QStringLiteral("Not an amount: type whole shillings in digits only, such as 100000");
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
     QTest::newRow("exponent") << "5e4" << notAnAmount;
     QTest::newRow("thousands comma") << "50,000" << notAnAmount;
     QTest::newRow("fraction") << "50000.5" << notAnAmount;

@@ -69,7 +69,7 @@ QString amountProblem(const QString &text)
     const QString t = text.trimmed();
     if (t.size() > kMaxAmountDigits && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return QStringLiteral("Too long: an amount has at most %1 digits").arg(kMaxAmountDigits);
-    return QStringLiteral("Not an amount: type whole shillings in digits only, such as 100000");
+    return QStringLiteral("Not an amount: use digits only, such as 100000");
 }
 
 namespace {

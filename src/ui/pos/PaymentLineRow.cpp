@@ -89,6 +89,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     modeBox->setSpacing(4);
     modeBox->addWidget(caption(QStringLiteral("Payment Mode"), this));
     modeBox->addWidget(m_mode);
+    modeBox->addStretch(1); // a word under the amount never pulls the mode away from its caption
     auto *amountBox = new QVBoxLayout;
     amountBox->setSpacing(4);
     amountBox->addWidget(caption(QStringLiteral("Amount"), this));
@@ -99,6 +100,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     amountRow->addWidget(m_remove);
     amountBox->addLayout(amountRow);
     amountBox->addWidget(m_amountError);
+    amountBox->addStretch(1);
     top->addLayout(modeBox, 1);
     top->addLayout(amountBox, 1);
     column->addLayout(top);
