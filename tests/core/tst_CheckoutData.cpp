@@ -93,22 +93,45 @@ void TestCheckoutData::payments_data()
         << 10000.0 << "Cash:6000, Mobile Money:4000:MM-1" << 10000.0 << 10000.0 << QList<double>{6000, 4000} << 0.0 << false;
     QTest::newRow("overpaid in cash: capped, change due")
         << 50000.0 << "Cash:60000" << 60000.0 << 50000.0 << QList<double>{50000} << 10000.0 << false;
-    QTest::newRow("overpaid over two modes: scaled")
-        << 10000.0 << "Cash:7000, Mobile Money:5000:MM-1" << 12000.0 << 10000.0 << QList<double>{5833, 4167} << 2000.0
+    // The change is handed back from the drawer: it comes off the cash, and
+    // every other mode is booked with what came in by it.
+    QTest::newRow("overpaid over two modes: the change comes off the cash")
+        << 10000.0 << "Cash:7000, Mobile Money:5000:MM-1" << 12000.0 << 10000.0 << QList<double>{5000, 5000} << 2000.0
         << false;
+    QTest::newRow("change equal to the cash line leaves it at 0")
+        << 2000.0 << "Cash:1000, Mobile Money:1000:M1, Bank:1000:B1" << 3000.0 << 2000.0
+        << QList<double>{0, 1000, 1000} << 1000.0 << false;
+    QTest::newRow("cash line last: still the one that gives the change")
+        << 2000.0 << "Bank:1500:B1, Cash:1000" << 2500.0 << 2000.0 << QList<double>{1500, 500} << 500.0 << false;
+    QTest::newRow("any mode named cash counts, in line order")
+        << 4000.0 << "Cash:3000, Mobile Money:1000:M1, Petty Cash:2000" << 6000.0 << 4000.0
+        << QList<double>{1000, 1000, 2000} << 2000.0 << false;
+    QTest::newRow("two cash lines emptied before the others share")
+        << 4000.0 << "Cash:500, Mobile Money:3000:M1, cash:500, Bank:1000:B1" << 5000.0 << 4000.0
+        << QList<double>{0, 3000, 0, 1000} << 1000.0 << false;
+    // Change beyond the cash: the cash line gives all it has, the other lines
+    // share what is left in proportion, as without a cash line.
+    QTest::newRow("change more than the cash lines hold")
+        << 3000.0 << "Cash:500, Mobile Money:2000:M1, Bank:2000:B1" << 4500.0 << 3000.0
+        << QList<double>{0, 1500, 1500} << 1500.0 << false;
     // Rounding each line on its own would send 667 three times (2,001).
-    QTest::newRow("three equal lines: rounding allocated")
-        << 2000.0 << "Cash:1000, Airtel Money:1000:A1, Bank:1000:B1" << 3000.0 << 2000.0 << QList<double>{667, 667, 666}
-        << 1000.0 << false;
-    QTest::newRow("total with a fraction: the fraction is kept")
-        << 1500.5 << "Cash:1000, Bank:1000:B1" << 2000.0 << 1500.5 << QList<double>{750.5, 750} << 499.5 << false;
+    QTest::newRow("no cash line, three equal lines: rounding allocated")
+        << 2000.0 << "Airtel Money:1000:A1, Bank:1000:B1, Card:1000:C1" << 3000.0 << 2000.0
+        << QList<double>{667, 667, 666} << 1000.0 << false;
+    QTest::newRow("total with a fraction: the cash line keeps it")
+        << 1500.5 << "Cash:1000, Bank:1000:B1" << 2000.0 << 1500.5 << QList<double>{500.5, 1000} << 499.5 << false;
+    QTest::newRow("total with a fraction, no cash: the fraction is kept")
+        << 1500.5 << "Card:1000:C1, Bank:1000:B1" << 2000.0 << 1500.5 << QList<double>{750.5, 750} << 499.5 << false;
     // Units a double no longer counts one by one: the few left over are handed out at once.
     QTest::newRow("overpaid by amounts beyond whole units")
-        << 1e29 << "Cash:1e28, Bank:2.1e29:B1" << 2.2e29 << 1e29
+        << 1e29 << "Card:1e28:C1, Bank:2.1e29:B1" << 2.2e29 << 1e29
         << QList<double>{4.5454545454545445e+27, 9.545454545454544e+28} << 1.2e29 << false;
     QTest::newRow("seven lines of one")
         << 3.0 << "A:1,B:1:x,C:1:x,D:1:x,E:1:x,F:1:x,G:1:x" << 7.0 << 3.0 << QList<double>{1, 1, 1, 0, 0, 0, 0} << 4.0
         << false;
+    QTest::newRow("no change: every mode as typed")
+        << 9000.0 << "Cash:2000, Mobile Money:3000:M1, Bank:4000:B1" << 9000.0 << 9000.0
+        << QList<double>{2000, 3000, 4000} << 0.0 << false;
 }
 
 void TestCheckoutData::payments()

@@ -1,8 +1,10 @@
 #include "SaleTestEnv.h"
+#include "SampleSalesRecords.h"
 
 #include "core/format/Sentences.h"
 #include "core/pos/ItemListModel.h"
 #include "core/pos/BarcodeScanHandler.h"
+#include "core/pos/ReceiptPrintData.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -62,6 +64,8 @@ private Q_SLOTS:
     void saleNotPostedWhenItCannotBeStoredFirst();
     void queuedSalesLowerTheStockAfterAReload();
     void printFailureDoesNotUndoTheSale();
+    void splitPaymentIsBookedPerMode_data();
+    void splitPaymentIsBookedPerMode();
 };
 
 // ---------------------------------------------------------------- the outcome table
@@ -203,6 +207,9 @@ void TestCheckoutFlow::outcomes()
             QCOMPARE(env.server.requestsTo(function()).size(), 1);
             QCOMPARE(h.error, QString::fromLatin1(InvoiceAnswer::kLostAnswer));
         }
+        // Only a post that got no answer may be on the server's books; a
+        // refusal or a failed answer is not.
+        QCOMPARE(h.mayBeRecorded, server == Server::Drops);
         QCOMPARE(h.pendingId, out.pendingId);
         QCOMPARE(h.customer, grace);
         QCOMPARE(h.total, 10000.0);
@@ -411,22 +418,28 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
 
 void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale_data()
 {
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<Server>("server");
     QTest::addColumn<bool>("nextScreen"); // the next cashier's screen is open when the answer comes
 
-    QTest::newRow("posted, nobody signed in") << true << false;
-    QTest::newRow("posted, the next cashier signed in") << true << true;
-    QTest::newRow("refused, nobody signed in") << false << false;
-    QTest::newRow("refused, the next cashier signed in") << false << true;
+    QTest::newRow("posted, nobody signed in") << Server::Accepts << false;
+    QTest::newRow("posted, the next cashier signed in") << Server::Accepts << true;
+    QTest::newRow("refused, nobody signed in") << Server::Refuses << false;
+    QTest::newRow("refused, the next cashier signed in") << Server::Refuses << true;
+    QTest::newRow("no answer, nobody signed in") << Server::Drops << false;
+    QTest::newRow("no answer, the next cashier signed in") << Server::Drops << true;
 }
 
 void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
 {
-    QFETCH(bool, accepted);
+    QFETCH(Server, server);
     QFETCH(bool, nextScreen);
 
     Env env;
-    env.server.onMethod("POST", function(), [accepted](const FakeRequest &) { return saleAnswer(accepted, 500); });
+    const bool accepted = server == Server::Accepts;
+    env.server.onMethod("POST", function(), [server](const FakeRequest &) {
+        return server == Server::Drops ? FakeResponse::drop().after(500) : saleAnswer(server == Server::Accepts, 500);
+    });
+    QSignalSpy stockLeft(env.posting.get(), &SalesBeingPosted::stockLeftWithoutItsScreen);
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCoro::Task<CheckoutOutcome> running = env.flow->checkout();
@@ -444,6 +457,9 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
         QVERIFY(env.state->heldTransactions().isEmpty());
     }
     QTRY_VERIFY(running.isReady());
+    // No shelf took a sale that reached the server (or may have) off its
+    // figures: whoever shows stock is told to fetch the server's.
+    QCOMPARE(stockLeft.size(), server == Server::Refuses ? 0 : 1);
 
     // What the next start finds, and what the open screen shows.
     PosState next;
@@ -463,21 +479,24 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
             QVERIFY2(!shown.options.isError, qPrintable(shown.message));
         return;
     }
+    const QString error = server == Server::Drops ? QString::fromLatin1(InvoiceAnswer::kLostAnswer)
+                                                  : QStringLiteral("Stock of Sugar is not enough");
     QCOMPARE(held.loadHeldTransactionsFromPrefs({}), 1);
     for (const PosState *s : screens) {
         QCOMPARE(s->heldTransactions().size(), 1);
         const HeldTransaction h = s->heldTransactions().first();
         QCOMPARE(h.pendingId, id);
         // What happened, not "the program closed".
-        QCOMPARE(h.error, QStringLiteral("Stock of Sugar is not enough"));
+        QCOMPARE(h.error, error);
+        // Only a sale that got no answer may be on the server's books.
+        QCOMPARE(h.mayBeRecorded, server == Server::Drops);
         QCOMPARE(s->items().at(s->indexOfItem(QStringLiteral("SUG-1"))).stock, 498);
     }
     const auto &last = env.notifier.shown().constLast();
     QVERIFY(last.options.isError);
     QVERIFY(last.options.sticky);
-    QCOMPARE(last.message, QStringLiteral("The sale %1 (Nakato Grace) was not posted: Stock of Sugar is not enough. "
-                                          "It was kept in Held sales.")
-                               .arg(id));
+    QCOMPARE(last.message, Sentences::join(QStringLiteral("The sale %1 (Nakato Grace) was not posted: ").arg(id) + error,
+                                           QStringLiteral("It was kept in Held sales.")));
 }
 
 void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()
@@ -502,6 +521,7 @@ void TestCheckoutFlow::stoppedDuringThePostIsFoundInHeldSales()
     QCOMPARE(env.state->heldTransactions().size(), 1);
     const HeldTransaction h = env.state->heldTransactions().first();
     QCOMPARE(h.error, QString::fromLatin1(HeldSales::kClosedDuringPost));
+    QVERIFY(h.mayBeRecorded);
     QCOMPARE(h.pendingId, id);
     QCOMPARE(h.items.size(), 1);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
@@ -557,6 +577,72 @@ void TestCheckoutFlow::printFailureDoesNotUndoTheSale()
     QVERIFY(!out.printed);
     QVERIFY(env.state->isCartEmpty());
     QCOMPARE(env.queue->count(), 1);
+}
+
+// A split payment with change, through the sample server's own sale route:
+// the invoice it stores books each mode with the money that came in by it
+// (the change handed back comes off the cash), and the receipt lists the same.
+void TestCheckoutFlow::splitPaymentIsBookedPerMode_data()
+{
+    QTest::addColumn<QList<PaymentEntry>>("payments");
+    QTest::addColumn<QList<double>>("booked");
+
+    // The cart: 2 sugar at 5,000 = 10,000.
+    QTest::newRow("change less than the cash")
+        << QList<PaymentEntry>{pay("Cash", 5000), pay("Mobile Money", 4000, "MM-77"), pay("Bank", 4000, "BK-9")}
+        << QList<double>{2000, 4000, 4000};
+    QTest::newRow("change more than the cash")
+        << QList<PaymentEntry>{pay("Cash", 1000), pay("Mobile Money", 6000, "MM-77"), pay("Bank", 6000, "BK-9")}
+        << QList<double>{0, 5000, 5000};
+}
+
+void TestCheckoutFlow::splitPaymentIsBookedPerMode()
+{
+    QFETCH(QList<PaymentEntry>, payments);
+    QFETCH(QList<double>, booked);
+
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    double tendered = 0.0;
+    for (const PaymentEntry &p : payments)
+        tendered += p.amount;
+    env.panelAnswer = Env::paying(payments, tendered, env.selectedCustomer);
+
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(out.kind, Kind::Posted);
+    QCOMPARE(env.changeShown, QList<double>{tendered - 10000.0});
+
+    // As the server stored it.
+    const QString name = out.record.value(QLatin1String("invoice_name")).toString();
+    QVERIFY(!name.isEmpty());
+    QJsonObject stored;
+    for (const QJsonObject &sale : sampleSalesRecords(*env.backend).users.value(QStringLiteral("cashier@shop.test")).sales)
+        if (sale.value(QLatin1String("name")).toString() == name)
+            stored = sale;
+    QVERIFY2(!stored.isEmpty(), qPrintable(name));
+    QCOMPARE(stored.value(QLatin1String("paid_amount")).toDouble(), 10000.0);
+    const QJsonArray storedPayments = stored.value(QLatin1String("payments")).toArray();
+    QCOMPARE(storedPayments.size(), payments.size());
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        const QJsonObject p = storedPayments.at(i).toObject();
+        QCOMPARE(p.value(QLatin1String("mode_of_payment")).toString(), payments.at(i).mode);
+        QCOMPARE(p.value(QLatin1String("amount")).toDouble(), booked.at(i));
+    }
+
+    // The receipt: the same lines, the amount tendered and the change.
+    QCOMPARE(env.printed.size(), 1);
+    const CheckoutPrintRequest &print = env.printed.first();
+    const PharmacyReceipt receipt =
+        ReceiptPrintData::toReceipt(ReceiptPrintData::fromCheckout(print.record, print.pendingId, print.payments,
+                                                                   print.total, print.tendered, print.cart),
+                                    QStringLiteral("Test Cashier"), env.clock.now());
+    QCOMPARE(receipt.payments.size(), payments.size());
+    for (qsizetype i = 0; i < payments.size(); ++i) {
+        QCOMPARE(receipt.payments.at(i).mode, payments.at(i).mode);
+        QCOMPARE(receipt.payments.at(i).amount, booked.at(i));
+    }
+    QCOMPARE(receipt.paidAmount, tendered);
+    QCOMPARE(receipt.changeAmount, tendered - 10000.0);
 }
 
 QTEST_GUILESS_MAIN(TestCheckoutFlow)

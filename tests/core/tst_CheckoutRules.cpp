@@ -90,6 +90,8 @@ private Q_SLOTS:
     void confirmEnabled();
     void confirmBlockerNamesWhatStopsTheSale_data();
     void confirmBlockerNamesWhatStopsTheSale();
+    void amountTextThatIsNotANumberStopsTheSale_data();
+    void amountTextThatIsNotANumberStopsTheSale();
     void popupWidth_data();
     void popupWidth();
     void settlementRow_data();
@@ -216,6 +218,54 @@ void TestCheckoutRules::confirmBlockerNamesWhatStopsTheSale()
     s.isDefaultCustomerSale = defaultCustomer;
     s.isBackdating = backdating;
     QCOMPARE(confirmBlocker(s, QStringLiteral("Walk-in Customer")), blocker);
+}
+
+// An amount field's text is read as whole shillings in digits or not at all:
+// an exponent, a separator or a letter is never taken for some other amount.
+void TestCheckoutRules::amountTextThatIsNotANumberStopsTheSale_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("amount"); // -1: does not read
+    QTest::addColumn<QString>("problem");
+
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
+    QTest::newRow("digits") << "50000" << 50000.0 << "";
+    QTest::newRow("blanks around") << " 50000 " << 50000.0 << "";
+    QTest::newRow("empty field") << "" << 0.0 << "";
+    QTest::newRow("twelve digits") << "999999999999" << 999999999999.0 << "";
+    QTest::newRow("exponent") << "1e5" << -1.0 << notAnAmount;
+    QTest::newRow("upper-case exponent") << "5E4" << -1.0 << notAnAmount;
+    QTest::newRow("thousands comma") << "50,000" << -1.0 << notAnAmount;
+    QTest::newRow("fraction") << "49999.5" << -1.0 << notAnAmount;
+    QTest::newRow("sign") << "-50000" << -1.0 << notAnAmount;
+    QTest::newRow("letter after digits") << "50000x" << -1.0 << notAnAmount;
+    QTest::newRow("thirteen digits") << "1000000000000" << -1.0 << "Too long: an amount has at most 12 digits";
+}
+
+void TestCheckoutRules::amountTextThatIsNotANumberStopsTheSale()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, amount);
+    QFETCH(QString, problem);
+
+    const std::optional<double> read = readAmount(typed);
+    QCOMPARE(read.has_value(), amount >= 0);
+    if (read)
+        QCOMPARE(*read, amount);
+    QCOMPARE(amountProblem(typed), problem);
+
+    // The whole total paid in cash beside the typed line: only a text that
+    // reads lets the sale through, and what stops it is named.
+    ConfirmState s;
+    s.totalAmount = 50000.0;
+    s.lines = ::lines(QStringLiteral("Cash:50000, Card:0:C-1"));
+    s.amountTexts = {QStringLiteral("50000"), typed};
+    QCOMPARE(canConfirm(s), amount >= 0);
+    QCOMPARE(confirmBlocker(s, QStringLiteral("Walk-in Customer")),
+             amount >= 0 ? QString() : QStringLiteral("The amount for Card is not a number"));
+    // A credit sale takes no amounts.
+    s.isCreditSale = true;
+    QVERIFY(canConfirm(s));
 }
 
 // ---------------------------------------------------------------- width

@@ -1,6 +1,7 @@
 #include "SaleTestEnv.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace SaleTest;
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void postInProgressIsStoredUntilItSettles();
     void loadGivesTheCartsStockBack();
     void clearAllGivesStockBack();
+    void clearingASaleThatMayBeOnTheServer_data();
+    void clearingASaleThatMayBeOnTheServer();
     void clearAllWhenTheStoreRefuses();
     void unreadableEntryHidesNothingAndSurvivesSaves();
     void unparsableTextIsSetAsideBeforeAnySave();
@@ -288,6 +291,69 @@ void TestHeldSales::clearAllGivesStockBack()
     QCOMPARE(env.stockOf(QStringLiteral("BAG-1")), 0);
     QVERIFY(env.state->heldTransactions().isEmpty());
     QCOMPARE(storedList(env).size(), 0);
+}
+
+// A held sale whose post got no answer may be on the server's books already:
+// clearing it gives nothing back (also through later recounts) and says the
+// shelf is out of date; any other held sale gives its stock back.
+void TestHeldSales::clearingASaleThatMayBeOnTheServer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("shelfAfter");
+    QTest::addColumn<bool>("outOfDate");
+
+    QTest::newRow("held by the cashier") << "held" << qint64(500) << false;
+    QTest::newRow("refused by the server") << "refused" << qint64(500) << false;
+    QTest::newRow("no answer came") << "no answer" << qint64(498) << true;
+    QTest::newRow("stored mark, after a restart") << "marked, restarted" << qint64(498) << true;
+    QTest::newRow("interrupted post stored without the mark") << "interrupted" << qint64(498) << true;
+}
+
+void TestHeldSales::clearingASaleThatMayBeOnTheServer()
+{
+    QFETCH(QString, kind);
+    QFETCH(qint64, shelfAfter);
+    QFETCH(bool, outOfDate);
+
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    if (kind == QLatin1String("held")) {
+        QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    } else if (kind == QLatin1String("interrupted")) {
+        // As an older program stored a sale whose post never settled.
+        QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+        QJsonArray stored = storedList(env);
+        QJsonObject o = stored.first().toObject();
+        o.insert(QStringLiteral("error"), QString::fromLatin1(HeldSales::kClosedDuringPost));
+        stored.replace(0, o);
+        env.profile.prefs->setString(kKey, QString::fromUtf8(QJsonDocument(stored).toJson()));
+        env.restart();
+    } else {
+        HeldTransaction sale;
+        sale.pendingId = QStringLiteral("1768467600000");
+        sale.total = env.state->calculateTotal();
+        sale.items = env.state->takeCartAfterSale();
+        const bool noAnswer = kind != QLatin1String("refused");
+        sale.error = noAnswer ? QString::fromLatin1(InvoiceAnswer::kTimedOut) : QStringLiteral("Stock of Sugar is not enough");
+        sale.mayBeRecorded = noAnswer;
+        QVERIFY(env.held->parkSale(sale));
+        if (kind == QLatin1String("marked, restarted"))
+            env.restart();
+    }
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+
+    QSignalSpy told(env.held.get(), &HeldSales::stockOutOfDate);
+    QVERIFY(env.held->clearAllHeldTransactions());
+    QVERIFY(env.state->heldTransactions().isEmpty());
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), shelfAfter);
+    QCOMPARE(told.size(), outOfDate ? 1 : 0);
+    // A recount before the next load (another held sale, a settled post) keeps it so.
+    env.state->setHeldTransactions({});
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), shelfAfter);
+    // The next load shows the server's figure, whatever it is.
+    env.state->setItems(catalogue());
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 500);
 }
 
 void TestHeldSales::clearAllWhenTheStoreRefuses()

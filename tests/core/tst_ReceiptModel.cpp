@@ -163,7 +163,6 @@ void TestReceiptModel::layouts_data()
                "detail Customer: | Okello Peter",
                "pair GRAND TOTAL: | UGX 25,000",
                "rule 0.5",
-               "pair Payment Method: | ",
                "pair Paid Amount: | UGX 0",
                "pair Outstanding: | UGX 25,000",
                "rule 0.3",

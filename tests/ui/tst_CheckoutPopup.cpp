@@ -129,6 +129,10 @@ private Q_SLOTS:
     void cleanup();
 
     void twoPaymentLinesConfirmed();
+    void changeIsShownComingOffTheCash_data();
+    void changeIsShownComingOffTheCash();
+    void amountThatIsNotANumberIsNamed_data();
+    void amountThatIsNotANumberIsNamed();
     void closingYieldsNothing_data();
     void closingYieldsNothing();
     void dateLockedUntilVerifiedThenBackdated();
@@ -263,6 +267,104 @@ void TestCheckoutPopup::twoPaymentLinesConfirmed()
     QCOMPARE(c.remarks, kInvoiceId);
     QCOMPARE(c.salesPerson, r.assignedSalesPerson);
     QTRY_VERIFY(checkout.popup.isNull());
+}
+
+// Change is handed back from the drawer: the preview's payment lines show what
+// each mode is booked with, the cash line less the change.
+void TestCheckoutPopup::changeIsShownComingOffTheCash_data()
+{
+    QTest::addColumn<QString>("cash");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("change");
+
+    QTest::newRow("change less than the cash")
+        << "15000" << "10000" << "Cash: UGX 10,000, Mobile Money: UGX 10,000" << "UGX 5,000";
+    QTest::newRow("change as large as the cash")
+        << "10000" << "20000" << "Cash: UGX 0, Mobile Money: UGX 20,000" << "UGX 10,000";
+    QTest::newRow("change beyond the cash") << "5000" << "25000" << "Cash: UGX 0, Mobile Money: UGX 20,000"
+                                            << "UGX 10,000";
+    QTest::newRow("no change: as typed") << "12000" << "8000" << "Cash: UGX 12,000, Mobile Money: UGX 8,000" << "";
+}
+
+void TestCheckoutPopup::changeIsShownComingOffTheCash()
+{
+    QFETCH(QString, cash);
+    QFETCH(QString, mobile);
+    QFETCH(QString, method);
+    QFETCH(QString, change);
+
+    signIn(QStringLiteral("Admin"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(20000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    QList<PaymentLineRow *> rows = popup->paymentPart()->rows();
+    typeInto(rows[0]->amountField(), QStringLiteral("1"));
+    QTest::mouseClick(popup->paymentPart()->addButton(), Qt::LeftButton);
+    rows = popup->paymentPart()->rows();
+    QCOMPARE(rows.size(), 2);
+    QTest::keyClicks(rows[1]->referenceField(), QStringLiteral("MM-4411"));
+    typeInto(rows[0]->amountField(), cash);
+    typeInto(rows[1]->amountField(), mobile);
+
+    const QStringList preview = popup->preview()->contentLines();
+    QVERIFY2(preview.contains(QStringLiteral("pair Payment Method: | ") + method), qPrintable(preview.join(u'\n')));
+    QVERIFY(preview.contains(QStringLiteral("pair Paid: | UGX ")
+                             + QLocale(QLocale::English).toString(cash.toInt() + mobile.toInt())));
+    if (change.isEmpty())
+        QVERIFY(!preview.join(u'\n').contains(QStringLiteral("Change:")));
+    else
+        QVERIFY(preview.contains(QStringLiteral("pair Change: | ") + change));
+    // The lines themselves stay as typed: what came in by each mode.
+    QCOMPARE(rows[0]->amountField()->text(), cash);
+    QCOMPARE(rows[1]->amountField()->text(), mobile);
+}
+
+// A typed exponent, separator or letter is shown as typed, framed in the
+// error tone with a word under it, and keeps the sale from going through:
+// it is never read as 0 or as some other amount.
+void TestCheckoutPopup::amountThatIsNotANumberIsNamed_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("word");
+
+    const QString notAnAmount = QStringLiteral("Not an amount: use digits only, such as 100000");
+    QTest::newRow("exponent") << "5e4" << notAnAmount;
+    QTest::newRow("thousands comma") << "50,000" << notAnAmount;
+    QTest::newRow("fraction") << "50000.5" << notAnAmount;
+    QTest::newRow("too many digits") << "5000000000000" << "Too long: an amount has at most 12 digits";
+}
+
+void TestCheckoutPopup::amountThatIsNotANumberIsNamed()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, word);
+
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(50000));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    PaymentLineRow *row = popup->paymentPart()->rows().first();
+    // The word under the field.
+    auto *error = row->findChild<QLabel *>(QStringLiteral("amountError"));
+    QVERIFY(error);
+    QVERIFY(!error->isVisible());
+    const QString plainLook = row->amountField()->styleSheet();
+
+    typeInto(row->amountField(), typed);
+    QCOMPARE(row->amountField()->text(), typed);
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), word);
+    QVERIFY(row->amountField()->styleSheet() != plainLook);
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    QVERIFY(popup->preview()->contentLines().contains(QStringLiteral("pair Paid: | UGX 0")));
+    QLabel *notice = popup->confirmNotice();
+    QCOMPARE(notice->text(), QStringLiteral("The amount for Cash is not a number"));
+
+    typeInto(row->amountField(), QStringLiteral("50000"));
+    QVERIFY(!error->isVisible());
+    QCOMPARE(row->amountField()->styleSheet(), plainLook);
+    QVERIFY(popup->confirmButton()->isEnabled());
 }
 
 void TestCheckoutPopup::closingYieldsNothing_data()
@@ -492,9 +594,15 @@ void TestCheckoutPopup::defaultCustomerMustPayInFull()
     QVERIFY(notice->isHidden());
     QCOMPARE(popup->paymentPart()->settlementLabel()->text(), QStringLiteral("Change Due"));
     QCOMPARE(popup->paymentPart()->settlementAmount()->text(), QStringLiteral("UGX 10,000"));
-    // Letters never reach the amount.
-    QTest::keyClicks(popup->paymentPart()->rows().first()->amountField(), QStringLiteral("x-"));
-    QCOMPARE(popup->paymentPart()->rows().first()->amountField()->text(), QStringLiteral("60000"));
+    // Letters are never read as an amount: they stop the sale, named, until taken out.
+    PaymentLineRow *cash = popup->paymentPart()->rows().first();
+    QTest::keyClicks(cash->amountField(), QStringLiteral("x-"));
+    QCOMPARE(cash->amountField()->text(), QStringLiteral("60000x-"));
+    QVERIFY(!popup->confirmButton()->isEnabled());
+    QCOMPARE(notice->text(), QStringLiteral("The amount for Cash is not a number"));
+    QTest::keyClick(cash->amountField(), Qt::Key_Backspace);
+    QTest::keyClick(cash->amountField(), Qt::Key_Backspace);
+    QVERIFY(popup->confirmButton()->isEnabled());
     QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(checkout.outcome.has_value());
     QCOMPARE((*checkout.outcome)->paidAmount, 60000.0);

@@ -1,6 +1,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
+#include "core/purchasing/SupplierPayment.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Palette.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void methodsGivenOrFetched();
     void partialInvoicePayment();
     void amountRules();
+    void amountThatIsNotANumberIsNamed_data();
+    void amountThatIsNotANumberIsNamed();
     void exactPrefillPosted();
     void failuresStayInTheDialog_data();
     void failuresStayInTheDialog();
@@ -217,6 +220,46 @@ void TestPayPurchaseInvoiceDialog::amountRules()
     typeAmount(direct, QStringLiteral("5000000"));
     QCOMPARE(direct->amount().value_or(-1), 5000000.0);
     direct->reject();
+}
+
+// Text that is not an amount ("1e5", a thousands comma) pays nothing, and the
+// line under the field says why instead of a silent grey "Pay UGX 0".
+void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("invoice, exponent") << false << "1e5";
+    QTest::newRow("invoice, thousands comma") << false << "1,000";
+    QTest::newRow("direct, exponent") << true << "1e5";
+    QTest::newRow("direct, letters") << true << "5000abc";
+}
+
+void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed()
+{
+    QFETCH(bool, direct);
+    QFETCH(QString, typed);
+
+    Fixture f;
+    PayPurchaseInvoiceDialog *d = direct ? f.open(std::nullopt) : f.open(partlyPaid());
+    d->selectMethod(0);
+    auto *line = d->findChild<QLabel *>(QStringLiteral("PaymentLine"));
+    QVERIFY(line);
+
+    typeAmount(d, typed);
+    QCOMPARE(d->amountField()->text(), typed);
+    QVERIFY(!d->payButton()->isEnabled());
+    QVERIFY(line->isVisibleTo(d));
+    QCOMPARE(line->text(), QString::fromLatin1(SupplierPayment::kNotAnAmount));
+    QVERIFY(line->styleSheet().contains(QColor(Palette::red700).name(), Qt::CaseInsensitive));
+    shot(d, direct ? "pay-supplier-not-an-amount" : "pay-invoice-not-an-amount");
+
+    // Mended: the word goes, the amount counts.
+    typeAmount(d, QStringLiteral("5000"));
+    QVERIFY(!line->isVisibleTo(d) || line->text() != QString::fromLatin1(SupplierPayment::kNotAnAmount));
+    QCOMPARE(d->amount().value_or(-1), 5000.0);
+    QVERIFY(d->payButton()->isEnabled());
+    d->reject();
 }
 
 void TestPayPurchaseInvoiceDialog::exactPrefillPosted()

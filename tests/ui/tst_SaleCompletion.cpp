@@ -14,9 +14,12 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/LoadOverCartDialog.h"
+#include "ui/pos/RecordedSaleDialog.h"
 #include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "ui/pos/SaleButtons.h"
+#include "ui/pos/CartPanel.h"
+#include "ui/style/Palette.h"
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
@@ -210,6 +213,51 @@ struct Shell
     }
 };
 
+// The colour at the middle of a cart line's control, as the cashier sees it.
+QColor controlInk(CartPanel *panel, int line, CartLineDelegate::Control control)
+{
+    QCoreApplication::processEvents();
+    const QImage seen = panel->list()->viewport()->grab().toImage();
+    const QRect r = panel->controlRect(line, control);
+    // The middle of "+" and of "×"; "−" is a bar through it.
+    return seen.pixelColor(r.x() + r.width() / 2, r.y() + r.height() / 2);
+}
+
+// The sample server's own sale route with one way of ending: "no answer" books
+// the sale and closes the connection before answering (the client cannot tell
+// whether it was recorded), "refused" turns it down, "posted" answers.
+void answerSalesWith(Env &env, const QString &ending)
+{
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    env.server.onMethod("POST", SaleTest::function(), [book, ending](const FakeRequest &req) {
+        if (ending == QLatin1String("refused")) {
+            QJsonObject m;
+            m.insert(QStringLiteral("error"), QStringLiteral("Stock of the item is not enough"));
+            return FakeResponse::message(m, 417);
+        }
+        FakeResponse answer = book(req);
+        return ending == QLatin1String("no answer") ? FakeResponse::drop() : answer;
+    });
+}
+
+// One sale of `quantity` of `item` through the checkout, ending as the server has it.
+void sellAndPark(Env &env, SupermarketPOS &screen, const ItemRecord &item, const QString &ending)
+{
+    answerSalesWith(env, ending);
+    QVERIFY(screen.state().addToCart(item, item.uomDetails.first(), 1));
+    answerPanelWithCash(*screen.sales(), env.clock);
+    auto *row = screen.findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(screen.state().heldTransactions().size(), 1);
+    QTRY_VERIFY(!screen.state().isCartLocked());
+}
+
+qint64 shelfOf(const PosState &state, const QString &code)
+{
+    return state.items().at(state.indexOfItem(code)).stock;
+}
+
 int storedHeldCount(Env &env)
 {
     return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
@@ -226,8 +274,14 @@ private Q_SLOTS:
     void startUpRestoresAndSyncs();
     void reconnectionSyncsFiveSecondsLater();
     void holdLoadAndCheckoutButtons();
+    void cartControlsLookInertWhileASalePosts();
+    void loadingASaleThatMayBeOnTheServerAsksFirst_data();
+    void loadingASaleThatMayBeOnTheServerAsksFirst();
+    void clearingASaleThatMayBeOnTheServerKeepsItsStock_data();
+    void clearingASaleThatMayBeOnTheServerKeepsItsStock();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void nextCashiersShelfFollowsASaleSettledAfterSignOut();
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
     void interruptedSaleIsToldOnceAtStart();
@@ -361,6 +415,170 @@ void TestSaleCompletion::holdLoadAndCheckoutButtons()
     QTRY_VERIFY(row->checkoutButton()->isEnabled());
 }
 
+// While a sale is being posted its cart cannot change: the lines' one less,
+// one more and remove controls look inert and do nothing, and look alive
+// again once the sale is through.
+void TestSaleCompletion::cartControlsLookInertWhileASalePosts()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    CartPanel *panel = screen->cartPanel();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    const QColor green(Palette::green);
+    const QColor red(Palette::red);
+    const QColor inert(Palette::blueGrey200);
+
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), green);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Decrease), red);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), red);
+
+    FakeGate answer;
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    env.server.onMethod("POST", SaleTest::function(), [book, &answer](const FakeRequest &req) {
+        return book(req).heldBy(answer);
+    });
+    answerPanelWithCash(*screen->sales(), env.clock);
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_VERIFY(!env.server.requestsTo(SaleTest::function()).isEmpty());
+    QVERIFY(state.isCartLocked());
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), inert);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Decrease), inert);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), inert);
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
+                      panel->controlRect(0, CartLineDelegate::Increase).center());
+    QCOMPARE(state.cartItems().first().quantity, qint64(2));
+
+    answer.open();
+    QTRY_VERIFY(!state.isCartLocked());
+    QTRY_VERIFY(state.isCartEmpty());
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), green);
+    QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), red);
+    QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
+                      panel->controlRect(0, CartLineDelegate::Increase).center());
+    QCOMPARE(state.cartItems().first().quantity, qint64(3));
+}
+
+// A held sale whose post got no answer may be on the server already: loading
+// it asks once, and "Check the records" leaves it held. A refused sale loads
+// at once.
+void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("no answer") << QStringLiteral("no answer") << true;
+    QTest::newRow("refused") << QStringLiteral("refused") << false;
+}
+
+void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, asks);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    sellAndPark(env, *screen, item, ending);
+    QCOMPARE(state.heldTransactions().first().mayBeRecorded, asks);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    const auto question = [&]() -> RecordedSaleDialog * {
+        RecordedSaleDialog *found = nullptr;
+        (void)QTest::qWaitFor([&] { return (found = screen->findChild<RecordedSaleDialog *>()) && found->isVisible(); },
+                              asks ? 3000 : 300);
+        return found;
+    };
+
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = question();
+    if (!asks) {
+        QVERIFY(!ask);
+        QTRY_COMPARE(state.cartItems().size(), 1);
+        QVERIFY(state.heldTransactions().isEmpty());
+        return;
+    }
+    QVERIFY(ask);
+    QVERIFY(ask->questionLabel()->text().startsWith(QStringLiteral("This sale may already be on the server")));
+    QCOMPARE(ask->checkButton()->text(), QStringLiteral("Check the records"));
+    QCOMPARE(ask->loadButton()->text(), QStringLiteral("Load it anyway"));
+    // Nothing moves while it asks.
+    QVERIFY(state.isCartEmpty());
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<RecordedSaleDialog *>());
+    QTest::qWait(50);
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(state.heldTransactions().size(), 1);
+    QCOMPARE(storedHeldCount(env), 1);
+
+    // Asked again at the next load, once; loaded anyway, it keeps its id.
+    const QString id = state.heldTransactions().first().pendingId;
+    loadFirstHeldSale(*screen, row);
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QVERIFY(state.heldTransactions().isEmpty());
+    QCOMPARE(state.cartPendingId(), id);
+    QCOMPARE(screen->findChildren<RecordedSaleDialog *>().size(), 0);
+}
+
+// Clearing a held sale that may be on the server gives nothing back to the
+// shelf and has the server's figure fetched; a refused sale's stock comes back.
+void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<bool>("recorded"); // the server has the sale
+    QTest::newRow("no answer, recorded") << QStringLiteral("no answer") << true;
+    QTest::newRow("refused") << QStringLiteral("refused") << false;
+}
+
+void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, recorded);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const qint64 before = item.stock;
+    sellAndPark(env, *screen, item, ending);
+    QCOMPARE(shelfOf(state, item.itemCode), before - 1);
+    const qint64 server = recorded ? before - 1 : before;
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, item.itemCode)), server);
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QTest::mouseClick(held->clearAllButton(), Qt::LeftButton);
+    BarrierDialog *confirm = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (confirm = screen->window()->findChild<BarrierDialog *>(
+                                              QStringLiteral("ClearAllHeldConfirmation"))) != nullptr; }, 3000));
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    // At once, and after the reload it may start: the server's figure.
+    QCOMPARE(shelfOf(state, item.itemCode), server);
+    if (recorded)
+        QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen->isLoading());
+    QTest::qWait(50);
+    QCOMPARE(shelfOf(state, item.itemCode), server);
+}
+
 // Alt+F4 or the system closing the window while a sale is being posted asks
 // first, naming the sale, as the title bar's close button does.
 void TestSaleCompletion::closingTheWindowDuringAPostAsksFirst()
@@ -471,6 +689,61 @@ void TestSaleCompletion::signingOutWhileASaleIsPostedSettlesItAfterwards()
     QCOMPARE(now.items().at(now.indexOfItem(item.itemCode)).stock, serverStock - 2 * item.uomDetails.first().factor());
     for (const auto &shown : env.notifier.shown())
         QVERIFY2(!shown.message.contains(id), qPrintable(shown.message));
+}
+
+// The next cashier's shelf is loaded while the sale of the one who signed out
+// is still being posted, before the server has it; when the server records it
+// and answers, that shelf follows the server's figure.
+void TestSaleCompletion::nextCashiersShelfFollowsASaleSettledAfterSignOut()
+{
+    Env env;
+    env.shareQueue();
+    // The server records the sale only when it answers.
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    FakeGate answer;
+    QList<FakeRequest> received;
+    env.server.onMethod("POST", SaleTest::function(), [&received, &answer](const FakeRequest &req) {
+        received.append(req);
+        QJsonObject m;
+        m.insert(QStringLiteral("status"), QStringLiteral("success"));
+        return FakeResponse::message(m).heldBy(answer);
+    });
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    const int at = sellable(screen->state());
+    QVERIFY(at >= 0);
+    const ItemRecord item = screen->state().items().at(at);
+    const qint64 serverStock = item.stock;
+    QVERIFY(screen->state().addToCart(item, item.uomDetails.first(), 2));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(received.size(), 1);
+
+    QSignalSpy navigate(screen.get(), &SupermarketPOS::navigateTo);
+    QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    ConfirmationOverlay *ask = overlayOver(screen->window());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!navigate.isEmpty());
+    screen.reset();
+
+    // The next cashier: the server has not got the sale yet.
+    env.signIn();
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    const PosState &now = again->state();
+    QCOMPARE(shelfOf(now, item.itemCode), serverStock);
+
+    // Recorded and answered: the shelf follows.
+    (void)book(received.first());
+    answer.open();
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    const qint64 sold = serverStock - 2 * item.uomDetails.first().factor();
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, item.itemCode)), sold);
+    QTRY_COMPARE(shelfOf(now, item.itemCode), sold);
+    QVERIFY(now.heldTransactions().isEmpty());
 }
 
 void TestSaleCompletion::loadingAHeldSaleOverACartAsksFirst_data()

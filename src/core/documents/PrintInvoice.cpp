@@ -160,7 +160,8 @@ void PrintInvoice::buildPaymentsSection(Document &doc, const PharmacyReceipt &r,
         doc.text(QStringLiteral("Payment Method:"), Style::strong(10));
         for (const ReceiptPayment &p : r.payments)
             doc.add(Pair{p.mode.toUpper(), Money::ugx(p.amount), Style::regular(10), Style::strong(10)});
-    } else {
+    } else if (!r.paymentMethod.trimmed().isEmpty()) {
+        // A credit sale has no mode: no empty row for it.
         doc.add(Pair{QStringLiteral("Payment Method:"), r.paymentMethod.toUpper(), Style::strong(10), Style::strong(10)});
     }
     doc.add(Pair{QStringLiteral("Paid Amount:"), Money::ugx(r.paidAmount), Style::strong(10), Style::strong(10)});

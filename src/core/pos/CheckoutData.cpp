@@ -1,6 +1,7 @@
 #include "core/pos/CheckoutData.h"
 
 #include "core/pos/CheckoutRequest.h"
+#include "core/pos/CheckoutRules.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -79,7 +80,28 @@ std::vector<double> shareOut(const std::vector<double> &weights, double whole)
 
 } // namespace
 
-QJsonArray buildPayments(const QList<PaymentEntry> &entries, double paidTarget)
+namespace {
+
+// The lines at `at` scaled to add up to `target`: whole shillings shared in
+// proportion, a fraction of the target going to the largest line.
+void scaleTo(std::vector<double> &amounts, const std::vector<size_t> &at, double target)
+{
+    std::vector<double> weights;
+    weights.reserve(at.size());
+    for (size_t i : at)
+        weights.push_back(amounts[i]);
+    const double whole = std::floor(target);
+    std::vector<double> shares = shareOut(weights, whole);
+    const double fraction = target - whole;
+    if (fraction > 0.0 && !shares.empty())
+        *std::max_element(shares.begin(), shares.end()) += fraction;
+    for (size_t k = 0; k < at.size(); ++k)
+        amounts[at[k]] = shares[k];
+}
+
+} // namespace
+
+QList<double> bookedAmounts(const QList<PaymentEntry> &entries, double paidTarget)
 {
     std::vector<double> amounts;
     amounts.reserve(static_cast<size_t>(entries.size()));
@@ -88,28 +110,47 @@ QJsonArray buildPayments(const QList<PaymentEntry> &entries, double paidTarget)
     const double lineSum = std::accumulate(amounts.begin(), amounts.end(), 0.0);
 
     if (!amounts.empty() && lineSum != paidTarget) {
+        std::vector<size_t> all(amounts.size());
+        std::iota(all.begin(), all.end(), size_t{0});
         if (lineSum <= 0.0) {
             // Nothing to scale by: the first line carries the whole payment.
             std::fill(amounts.begin(), amounts.end(), 0.0);
             amounts.front() = paidTarget;
+        } else if (lineSum < paidTarget) {
+            scaleTo(amounts, all, paidTarget);
         } else {
-            const double whole = std::floor(paidTarget);
-            amounts = shareOut(amounts, whole);
-            // A total with a fraction: the fraction goes to the largest line.
-            const double fraction = paidTarget - whole;
-            if (fraction > 0.0) {
-                const auto largest = std::max_element(amounts.begin(), amounts.end());
-                *largest += fraction;
+            // The change is handed back from the drawer: it comes off the cash
+            // lines first, so that every other mode is booked with the money
+            // that came in by it and matches its provider's statement.
+            double change = lineSum - paidTarget;
+            std::vector<size_t> others;
+            for (size_t i = 0; i < amounts.size(); ++i) {
+                if (!CheckoutRules::isCashMode(entries.at(static_cast<qsizetype>(i)).mode)) {
+                    others.push_back(i);
+                    continue;
+                }
+                const double taken = std::min(amounts[i], change);
+                amounts[i] -= taken;
+                change -= taken;
             }
+            // More change than the cash lines held (they are all at 0 now):
+            // the other lines share the rest.
+            if (change > 0.0)
+                scaleTo(amounts, others.empty() ? all : others, paidTarget);
         }
     }
+    return QList<double>(amounts.begin(), amounts.end());
+}
 
+QJsonArray buildPayments(const QList<PaymentEntry> &entries, double paidTarget)
+{
+    const QList<double> amounts = bookedAmounts(entries, paidTarget);
     QJsonArray out;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const PaymentEntry &e = entries.at(i);
         QJsonObject p;
         p.insert(QStringLiteral("mode_of_payment"), e.mode);
-        p.insert(QStringLiteral("amount"), amounts[static_cast<size_t>(i)]);
+        p.insert(QStringLiteral("amount"), amounts.at(i));
         if (e.mode != QLatin1String("Cash") && !e.referenceNo.isEmpty())
             p.insert(QStringLiteral("reference_no"), e.referenceNo);
         out.append(p);

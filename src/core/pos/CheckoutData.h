@@ -43,9 +43,14 @@ double paidAmountToSend(const CheckoutInput &in);
 // Change handed back: what was tendered above the total (0 for a credit sale).
 double changeDue(const CheckoutInput &in);
 
-// The payments of the post. Their amounts always add up exactly to `paidTarget`:
-// when the lines say more (an overpayment) they are scaled down to whole
-// shillings and the rounding is spread so that nothing is lost or invented.
+// What each payment line is booked with. The amounts always add up exactly to
+// `paidTarget`. When the lines say more (change was given), the change comes
+// off the cash lines first (never below 0), in line order; only change beyond
+// what they hold is shared over the other lines, scaled to whole shillings
+// with the rounding spread so that nothing is lost or invented. Lines that
+// already add up are booked as typed.
+QList<double> bookedAmounts(const QList<PaymentEntry> &entries, double paidTarget);
+// The payments of the post, with the booked amounts.
 QJsonArray buildPayments(const QList<PaymentEntry> &entries, double paidTarget);
 
 QJsonObject invoiceLine(const CartItem &line);

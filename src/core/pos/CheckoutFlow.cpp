@@ -41,7 +41,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
     if (posted.ok) {
         if (queue)
             queue->acceptPosted(pendingId);
-        const bool stored = posting->settleWithoutItsScreen(pendingId, std::nullopt);
+        const bool stored = posting->settleWithoutItsScreen(pendingId, std::nullopt, false);
         qCInfo(lcPos).noquote() << LogSym::Ok << "Sale" << pendingId << "posted after its screen closed";
         if (!stored) {
             qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "posted, but its held copy could not be removed";
@@ -53,7 +53,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
         return;
     }
     const QString error = cleanedPostError(posted.error);
-    if (!posting->settleWithoutItsScreen(pendingId, error))
+    if (!posting->settleWithoutItsScreen(pendingId, error, posted.mayHaveBeenRecorded))
         qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
     qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
     if (!notifier)
@@ -276,6 +276,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         } else {
             const QString error = cleanedPostError(posted.error);
             sale.error = error;
+            sale.mayBeRecorded = posted.mayHaveBeenRecorded;
             const bool stored = m_held.parkSale(sale);
             m_state.takeCartAfterSale();
             m_isCreditSale = false;

@@ -2,6 +2,9 @@
 
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
+#include "core/pos/CheckoutData.h"
+
+#include <algorithm>
 
 CheckoutForm::CheckoutForm(CheckoutRequest request, const Clock &clock, QObject *parent)
     : QObject(parent)
@@ -83,7 +86,8 @@ void CheckoutForm::setAmountText(int line, const QString &text)
     if (line < 0 || line >= m_paymentEntries.size())
         return;
     m_amountTexts[line] = text;
-    m_paymentEntries[line].amount = CheckoutRules::parseAmount(text);
+    // Text that is not an amount counts for nothing, and stops the sale until mended.
+    m_paymentEntries[line].amount = CheckoutRules::readAmount(text).value_or(0.0);
     Q_EMIT changed();
 }
 
@@ -148,6 +152,16 @@ bool CheckoutForm::isDefaultCustomerSale() const
     return CheckoutRules::isDefaultCustomerSale(m_customerName, m_request.defaultCustomer);
 }
 
+QList<PaymentEntry> CheckoutForm::bookedPaymentEntries() const
+{
+    QList<PaymentEntry> lines = m_paymentEntries;
+    const QList<double> booked =
+        CheckoutData::bookedAmounts(lines, std::min(totalPaid(), m_request.totalAmount));
+    for (qsizetype i = 0; i < lines.size() && i < booked.size(); ++i)
+        lines[i].amount = booked.at(i);
+    return lines;
+}
+
 CheckoutRules::SettlementRow CheckoutForm::settlementRow() const
 {
     return CheckoutRules::settlementRow(m_request.totalAmount, totalPaid());
@@ -190,6 +204,7 @@ CheckoutRules::ConfirmState CheckoutForm::confirmState() const
     s.isCreditSale = m_isCreditSale;
     s.totalAmount = m_request.totalAmount;
     s.lines = m_paymentEntries;
+    s.amountTexts = m_amountTexts;
     s.isDefaultCustomerSale = isDefaultCustomerSale();
     s.isBackdating = isBackdating();
     s.remarks = m_remarks;

@@ -44,6 +44,8 @@ public:
     // ---- payment lines
     const QList<PaymentEntry> &paymentEntries() const { return m_paymentEntries; }
     QString amountText(int line) const { return m_amountTexts.value(line); }
+    // What is wrong with a line's amount text (CheckoutRules::amountProblem); empty when it reads.
+    QString amountError(int line) const { return CheckoutRules::amountProblem(m_amountTexts.value(line)); }
     QString referenceText(int line) const { return m_referenceTexts.value(line); }
     QStringList modeNames() const { return m_modeNames; }
     void setMode(int line, const QString &mode);
@@ -72,7 +74,10 @@ public:
     double totalPaid() const { return CheckoutRules::totalPaid(m_paymentEntries); }
     double remainingAmount() const { return m_request.totalAmount - totalPaid(); }
     CheckoutRules::SettlementRow settlementRow() const;
-    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(m_paymentEntries); }
+    // The payment lines as the sale books them: with change given, the change
+    // comes off the cash lines first (CheckoutData::bookedAmounts).
+    QList<PaymentEntry> bookedPaymentEntries() const;
+    QString paymentMethodSummary() const { return CheckoutRules::paymentMethodSummary(bookedPaymentEntries()); }
     QString referenceNumbers() const { return CheckoutRules::referenceNumbers(m_paymentEntries); }
 
     // ---- posting date

@@ -6,6 +6,7 @@
 #include "core/format/Money.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace CheckoutRules {
@@ -51,10 +52,38 @@ QString amountFieldText(double amount)
     return QString::number(whole, 'f', 0);
 }
 
-double parseAmount(const QString &text)
+std::optional<double> readAmount(const QString &text)
 {
-    return Decimal::read(text).value_or(0.0);
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    if (t.size() > kMaxAmountDigits || !std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return Decimal::read(t);
 }
+
+QString amountProblem(const QString &text)
+{
+    if (readAmount(text))
+        return {};
+    const QString t = text.trimmed();
+    if (t.size() > kMaxAmountDigits && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QStringLiteral("Too long: an amount has at most %1 digits").arg(kMaxAmountDigits);
+    return QStringLiteral("Not an amount: use digits only, such as 100000");
+}
+
+namespace {
+
+// The first line whose amount field does not read; -1 when every one does.
+qsizetype unreadableLine(const ConfirmState &s)
+{
+    for (qsizetype i = 0; i < s.amountTexts.size() && i < s.lines.size(); ++i)
+        if (!readAmount(s.amountTexts.at(i)))
+            return i;
+    return -1;
+}
+
+} // namespace
 
 QStringList modeNames(const QList<QJsonObject> &modesOfPayment)
 {
@@ -117,7 +146,7 @@ bool canConfirm(const ConfirmState &s)
         const double paid = totalPaid(s.lines);
         const bool referencesComplete = std::none_of(s.lines.begin(), s.lines.end(), isReferenceMissing);
         const bool paysEnough = !s.isDefaultCustomerSale || s.totalAmount - paid <= 0;
-        ok = paid > 0 && referencesComplete && paysEnough;
+        ok = unreadableLine(s) < 0 && paid > 0 && referencesComplete && paysEnough;
     }
     if (s.isBackdating)
         ok = ok && isCommentsValid(true, s.remarks);
@@ -127,6 +156,8 @@ bool canConfirm(const ConfirmState &s)
 QString confirmBlocker(const ConfirmState &s, const QString &defaultCustomer)
 {
     if (!s.isCreditSale) {
+        if (const qsizetype bad = unreadableLine(s); bad >= 0)
+            return QStringLiteral("The amount for ") + s.lines.at(bad).mode + QStringLiteral(" is not a number");
         const auto missing = std::find_if(s.lines.begin(), s.lines.end(), isReferenceMissing);
         if (missing != s.lines.end())
             return QStringLiteral("Reference number is required for ") + missing->mode;

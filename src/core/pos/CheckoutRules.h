@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 // The checkout panel's rules as plain functions, so that each can be checked
 // on its own and the panel only reads them.
@@ -26,8 +28,16 @@ bool isReferenceMissing(const PaymentEntry &line);
 double totalPaid(const QList<PaymentEntry> &lines);
 // What an amount field holds for an amount: rounded, no separators ("25000").
 QString amountFieldText(double amount);
-// An amount field's text as a number; 0 when it is not one (an empty field).
-double parseAmount(const QString &text);
+// The longest amount an amount field takes, in digits.
+inline constexpr int kMaxAmountDigits = 12;
+// An amount field's text as a number: whole shillings in digits (blanks around
+// them allowed), at most kMaxAmountDigits of them; an empty field is 0.
+// Nothing for any other text ("1e5", "1,000", "12.5", "-3"): it is not read as
+// some other amount.
+std::optional<double> readAmount(const QString &text);
+// What is wrong with an amount field's text, said for the line under it;
+// empty when it reads.
+QString amountProblem(const QString &text);
 // The modes' names, as text, in list order.
 QStringList modeNames(const QList<QJsonObject> &modesOfPayment);
 // The mode of a new line: the first mode no line uses yet, else the first
@@ -59,15 +69,17 @@ struct ConfirmState
     bool isCreditSale = false;
     double totalAmount = 0.0;
     QList<PaymentEntry> lines;
+    QStringList amountTexts; // the lines' amount fields as typed; none: every amount reads
     bool isDefaultCustomerSale = false;
     bool isBackdating = false;
     QString remarks;
 };
 // Whether the confirm button is enabled: a credit sale always, a cash sale when
-// something is paid, no line lacks its reference and the default customer pays
-// in full; a backdated sale also needs remarks.
+// every amount reads, something is paid, no line lacks its reference and the
+// default customer pays in full; a backdated sale also needs remarks.
 bool canConfirm(const ConfirmState &state);
-// What keeps the sale from being confirmed, in words, the first of: a line
+// What keeps the sale from being confirmed, in words, the first of: an amount
+// that is not a number ("The amount for Cash is not a number"), a line
 // without its reference ("Reference number is required for Mobile Money"),
 // the default customer not paying in full ("Full amount required for
 // Walk-in Customer"), nothing paid, a backdated sale without its reason.

@@ -267,6 +267,8 @@ bool HeldSales::recordPostStarting(HeldTransaction sale)
     ensureLoaded();
     sale.error = QString::fromLatin1(kClosedDuringPost);
     sale.errorStored = true;
+    // Found after a close or crash, nobody can tell whether the server had it.
+    sale.mayBeRecorded = true;
     if (sale.timestamp <= 0)
         sale.timestamp = m_clock.nowMs();
     for (CartItem &line : sale.items)
@@ -333,6 +335,7 @@ bool HeldSales::clearAllHeldTransactions(QString *error)
         notifyError(QStringLiteral("Error clearing transactions: ") + text, 3000);
         return false;
     }
-    m_state.clearHeldTransactionsGivingStockBack();
+    if (m_state.clearHeldTransactionsGivingStockBack())
+        Q_EMIT stockOutOfDate();
     return true;
 }

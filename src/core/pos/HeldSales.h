@@ -96,8 +96,10 @@ public:
     // Loads the held sale at `position` into the cart and answers it (its
     // customer, credit flag and discount are the screen's to take over).
     std::optional<HeldTransaction> loadHeldTransaction(int position);
-    // Gives the stock of every held line back and empties the list. The store
-    // is written first: when it refuses, nothing changes and false comes back.
+    // Gives the stock of every held line back and empties the list; a sale
+    // that may be on the server already gives nothing back and tells
+    // stockOutOfDate() instead. The store is written first: when it refuses,
+    // nothing changes and false comes back.
     bool clearAllHeldTransactions(QString *error = nullptr);
 
     int unreadableCount() const { return static_cast<int>(m_unreadable.size()); }
@@ -107,6 +109,11 @@ public:
     // Whether a stored entry can be read as a held sale: an object whose
     // `items`, when present, is a list of objects.
     static bool isReadable(const QJsonValue &entry);
+
+Q_SIGNALS:
+    // The shelf's figures may be wrong until the next catalogue load (a sale
+    // that may be on the server was cleared without giving stock back).
+    void stockOutOfDate();
 
 private:
     void ensureLoaded();

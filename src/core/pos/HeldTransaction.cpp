@@ -1,6 +1,8 @@
 #include "core/pos/HeldTransaction.h"
 
 #include "core/format/Json.h"
+#include "core/pos/HeldSales.h"
+#include "core/pos/InvoiceService.h"
 
 namespace {
 const QString kItems = QStringLiteral("items");
@@ -12,6 +14,14 @@ const QString kTimestamp = QStringLiteral("timestamp");
 const QString kError = QStringLiteral("error");
 const QString kCustomerName = QStringLiteral("customer_name");
 const QString kPendingId = QStringLiteral("pendingId");
+const QString kMayBeRecorded = QStringLiteral("mayBeRecorded");
+
+// Sales stored before the mark was kept say so by their reason alone.
+bool reasonSaysMayBeRecorded(const QString &error)
+{
+    return error == QLatin1String(HeldSales::kClosedDuringPost) || error == QLatin1String(InvoiceAnswer::kTimedOut)
+        || error == QLatin1String(InvoiceAnswer::kLostAnswer);
+}
 } // namespace
 
 HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
@@ -34,6 +44,7 @@ HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
     h.error = Json::text(o.value(kError));
     h.errorStored = !h.error.isEmpty();
     h.pendingId = Json::text(o.value(kPendingId));
+    h.mayBeRecorded = Json::boolean(o.value(kMayBeRecorded)) || reasonSaysMayBeRecorded(h.error);
     return h;
 }
 
@@ -55,6 +66,8 @@ QJsonObject HeldTransaction::toJson(const QString &defaultCustomer) const
         o.insert(kPendingId, pendingId);
     if (errorStored && !error.isEmpty())
         o.insert(kError, error);
+    if (mayBeRecorded)
+        o.insert(kMayBeRecorded, true);
     return o;
 }
 

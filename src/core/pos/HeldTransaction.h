@@ -20,6 +20,10 @@ struct HeldTransaction
     QString error;         // parked sales only; stored only with errorStored
     // A message that must survive a restart (a sale whose post never settled).
     bool errorStored = false;
+    // Its post may have reached the server: no answer came (a time-out, a
+    // lost connection, the program closing during the post). Stored. Clearing
+    // it gives no stock back, and loading it asks first.
+    bool mayBeRecorded = false;
     // The sale's identity once it has been offered to the server: every retry
     // posts it under the same id. Stored.
     QString pendingId;

@@ -114,7 +114,10 @@ public:
     std::optional<HeldTransaction> takeHeldTransactionIntoCart(int position);
     // Gives every held line's stock back (quantity times the whole conversion
     // factor, to the first catalogue item with its code) and empties the list.
-    void clearHeldTransactionsGivingStockBack();
+    // A sale that may be on the server already gives nothing back: its lines
+    // stay off the shelf, also through recounts until the next load. Answers
+    // whether such a sale was among them (the shelf is then out of date).
+    bool clearHeldTransactionsGivingStockBack();
 
     // Sign-out: forgets catalogue, cart, held sales and discount without moving stock.
     void reset();

@@ -2,6 +2,7 @@
 // sale make. Kept apart from the line-by-line cart operations.
 #include "core/pos/PosState.h"
 
+#include <algorithm>
 #include <optional>
 
 QList<CartItem> PosState::takeCartAfterSale()
@@ -58,9 +59,11 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     return held;
 }
 
-void PosState::clearHeldTransactionsGivingStockBack()
+bool PosState::clearHeldTransactionsGivingStockBack()
 {
+    bool mayBeRecorded = false;
     for (const HeldTransaction &held : std::as_const(m_heldTransactions)) {
+        mayBeRecorded = mayBeRecorded || held.mayBeRecorded;
         for (const CartItem &line : held.items) {
             if (!line.hasItem || !line.hasUom || line.quantity <= 0)
                 continue;
@@ -68,6 +71,13 @@ void PosState::clearHeldTransactionsGivingStockBack()
             // Only what was taken comes back: a stock item of the catalogue.
             if (index < 0 || !m_items.at(index).isStockItem)
                 continue;
+            if (held.mayBeRecorded) {
+                // The server may have taken it: it stays off the shelf, and off
+                // the figure a recount starts from, until the next load says.
+                qint64 &server = m_serverStock[static_cast<size_t>(index)];
+                server = std::max<qint64>(0, server - line.stockUnits());
+                continue;
+            }
             setStock(index, line.item.itemCode, Whole::plus(m_items.at(index).stock, line.stockUnits()));
         }
     }
@@ -76,4 +86,5 @@ void PosState::clearHeldTransactionsGivingStockBack()
     updateStockCounts();
     Q_EMIT allItemsChanged();
     Q_EMIT heldTransactionsChanged();
+    return mayBeRecorded;
 }

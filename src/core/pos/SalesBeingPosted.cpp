@@ -45,7 +45,8 @@ void SalesBeingPosted::close(HeldSales *held)
     m_open.removeIf([held](const QPointer<HeldSales> &h) { return h.isNull() || h.data() == held; });
 }
 
-bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal)
+bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal,
+                                              bool mayBeRecorded)
 {
     std::optional<HeldTransaction> sale = take(pendingId);
     if (!sale)
@@ -56,13 +57,28 @@ bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const st
         parked->error = *refusal;
         // Its cashier is gone: the reason stays with it for whoever finds it.
         parked->errorStored = true;
+        parked->mayBeRecorded = mayBeRecorded;
     }
-    for (qsizetype i = m_open.size() - 1; i >= 0; --i)
-        if (HeldSales *held = m_open.at(i); held && held->isOpen())
-            return held->settle(pendingId, std::move(parked));
-    // No selling screen is open: the stored list is read, settled and written
-    // back as a screen would.
-    PosState scratch;
-    HeldSales held(scratch, m_prefs, m_clock, nullptr, {}, this);
-    return held.settle(pendingId, std::move(parked));
+    const bool stockLeft = !refusal || mayBeRecorded;
+    bool stored = false;
+    bool settled = false;
+    for (qsizetype i = m_open.size() - 1; i >= 0 && !settled; --i) {
+        if (HeldSales *held = m_open.at(i); held && held->isOpen()) {
+            stored = held->settle(pendingId, std::move(parked));
+            settled = true;
+        }
+    }
+    if (!settled) {
+        // No selling screen is open: the stored list is read, settled and
+        // written back as a screen would.
+        PosState scratch;
+        HeldSales held(scratch, m_prefs, m_clock, nullptr, {}, this);
+        stored = held.settle(pendingId, std::move(parked));
+    }
+    // The screen that took the sale off its shelf has gone: the shelves shown
+    // now (another cashier's, perhaps loaded before the server had the sale)
+    // are told, so that they fetch the server's figures.
+    if (stockLeft)
+        Q_EMIT stockLeftWithoutItsScreen();
+    return stored;
 }

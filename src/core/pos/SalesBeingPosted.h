@@ -41,9 +41,16 @@ public:
     void close(HeldSales *held);
 
     // The post of a sale answered after its screen closed or its cashier
-    // signed out: `refusal` is the cleaned reason of a refused post, nothing
-    // for a posted sale. False when the store refused the write.
-    bool settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal);
+    // signed out: `refusal` is the cleaned reason of a failed post, nothing
+    // for a posted sale; `mayBeRecorded` says the failure was no answer at all.
+    // False when the store refused the write.
+    bool settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal,
+                                bool mayBeRecorded);
+
+Q_SIGNALS:
+    // A sale settled without its screen reached the server, or may have: no
+    // shelf took it off its figures, so the stock shown anywhere is out of date.
+    void stockLeftWithoutItsScreen();
 
 private:
     PreferenceStore &m_prefs;

@@ -32,8 +32,11 @@ bool isInvoicePaid(const QJsonObject &invoice);
 QString partyName(const std::optional<QString> &supplierName);
 
 // The amount field read as a plain decimal number; anything else (a thousands
-// comma, blanks inside, an empty field) is nothing.
+// comma, blanks inside, an exponent, an empty field) is nothing.
 std::optional<double> readAmount(const QString &text);
+// Said under the amount field while it holds text that is not an amount.
+inline constexpr const char *kNotAnAmount =
+    "Not an amount: type it in plain digits, such as 100000 or 1500.50 (no commas, letters or exponents)";
 // The amount as the field shows it: rounded to a whole number, no separators.
 QString wholeText(double amount);
 

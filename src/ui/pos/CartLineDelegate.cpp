@@ -118,6 +118,9 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     p->drawText(totalRect, Qt::AlignRight | Qt::AlignVCenter, boldFm.elidedText(total, Qt::ElideLeft, totalRect.width()));
 
     const qint64 quantity = index.data(CartListModel::QuantityRole).toLongLong();
+    // A cart that cannot change (its sale is being posted) shows its controls
+    // inert, in the grey of a control that does nothing.
+    const bool enabled = option.state.testFlag(QStyle::State_Enabled);
     const auto drawButton = [p](const QRect &b, const QColor &colour) {
         p->setPen(QPen(colour, 1.2));
         p->setBrush(Qt::white);
@@ -125,14 +128,14 @@ void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         p->setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
     };
     const QPointF mc = QRectF(minus).center();
-    drawButton(minus, quantity > 1 ? kRed : kGrey); // grey: one less does nothing at 1
+    drawButton(minus, enabled && quantity > 1 ? kRed : kGrey); // grey: one less does nothing at 1
     p->drawLine(QPointF(mc.x() - 5, mc.y()), QPointF(mc.x() + 5, mc.y()));
     const QPointF pc = QRectF(plus).center();
-    drawButton(plus, kGreen);
+    drawButton(plus, enabled ? kGreen : kGrey);
     p->drawLine(QPointF(pc.x() - 5, pc.y()), QPointF(pc.x() + 5, pc.y()));
     p->drawLine(QPointF(pc.x(), pc.y() - 5), QPointF(pc.x(), pc.y() + 5));
     const QPointF rc = QRectF(remove).center();
-    drawButton(remove, kRed);
+    drawButton(remove, enabled ? kRed : kGrey);
     p->drawLine(QPointF(rc.x() - 4, rc.y() - 4), QPointF(rc.x() + 4, rc.y() + 4));
     p->drawLine(QPointF(rc.x() - 4, rc.y() + 4), QPointF(rc.x() + 4, rc.y() - 4));
     p->setPen(kText);

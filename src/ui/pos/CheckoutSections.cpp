@@ -467,7 +467,8 @@ void PaymentPart::refresh(const CheckoutForm &form, bool orderMode)
     rebuildRows(form);
     const auto &lines = form.paymentEntries();
     for (int i = 0; i < m_rows.size(); ++i)
-        m_rows[i]->setLine(lines[i], form.amountText(i), form.referenceText(i), form.canRemovePaymentEntry());
+        m_rows[i]->setLine(lines[i], form.amountText(i), form.referenceText(i), form.canRemovePaymentEntry(),
+                           form.amountError(i));
 
     m_add->setVisible(form.canAddPaymentMethod());
     m_totalAmount->setText(Money::ugx(total));

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,6 +39,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     , m_mode(new QComboBox(this))
     , m_amount(new QLineEdit(this))
     , m_remove(new QToolButton(this))
+    , m_amountError(new QLabel(this))
     , m_referenceBlock(new QWidget(this))
     , m_reference(new QLineEdit(m_referenceBlock))
     , m_referenceError(new QLabel(m_referenceBlock))
@@ -52,8 +52,9 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     m_mode->addItems(modes);
     m_mode->setStyleSheet(fieldStyle(false));
     m_amount->setObjectName(QStringLiteral("amountField"));
-    m_amount->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{0,%1}").arg(kMaxAmountDigits)), m_amount));
+    // Whatever is typed stays visible: a text that is not an amount is named
+    // under the field, never dropped key by key nor read as some other amount.
+    m_amount->setMaxLength(2 * CheckoutRules::kMaxAmountDigits);
     m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
     m_amount->setStyleSheet(fieldStyle(false));
     auto *prefix = new QLabel(QStringLiteral("UGX "), this);
@@ -72,6 +73,11 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     m_referenceError->setTextFormat(Qt::PlainText);
     m_referenceError->setWordWrap(true);
     m_referenceError->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-size: 11px;")));
+    m_amountError->setObjectName(QStringLiteral("amountError"));
+    m_amountError->setTextFormat(Qt::PlainText);
+    m_amountError->setWordWrap(true);
+    m_amountError->setStyleSheet(Palette::sheet(QStringLiteral("color: @red; font-size: 11px;")));
+    m_amountError->setVisible(false);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 10);
@@ -83,6 +89,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     modeBox->setSpacing(4);
     modeBox->addWidget(caption(QStringLiteral("Payment Mode"), this));
     modeBox->addWidget(m_mode);
+    modeBox->addStretch(1); // a word under the amount never pulls the mode away from its caption
     auto *amountBox = new QVBoxLayout;
     amountBox->setSpacing(4);
     amountBox->addWidget(caption(QStringLiteral("Amount"), this));
@@ -92,6 +99,8 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
     amountRow->addWidget(m_amount, 1);
     amountRow->addWidget(m_remove);
     amountBox->addLayout(amountRow);
+    amountBox->addWidget(m_amountError);
+    amountBox->addStretch(1);
     top->addLayout(modeBox, 1);
     top->addLayout(amountBox, 1);
     column->addLayout(top);
@@ -111,7 +120,7 @@ PaymentLineRow::PaymentLineRow(const QStringList &modes, QWidget *parent)
 }
 
 void PaymentLineRow::setLine(const PaymentEntry &line, const QString &amountText, const QString &referenceText,
-                          bool removable)
+                          bool removable, const QString &amountError)
 {
     {
         const QSignalBlocker block(m_mode);
@@ -123,6 +132,11 @@ void PaymentLineRow::setLine(const PaymentEntry &line, const QString &amountText
     if (m_amount->text() != amountText)
         m_amount->setText(amountText);
     m_remove->setVisible(removable);
+    const QString amountStyle = fieldStyle(!amountError.isEmpty());
+    if (m_amount->styleSheet() != amountStyle)
+        m_amount->setStyleSheet(amountStyle);
+    m_amountError->setText(amountError);
+    m_amountError->setVisible(!amountError.isEmpty());
 
     const bool needsReference = !CheckoutRules::isCashMode(line.mode);
     m_referenceBlock->setVisible(needsReference);

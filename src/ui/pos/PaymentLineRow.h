@@ -10,8 +10,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-// One payment line of the checkout panel: the mode, the amount (digits only)
-// with its remove control, and for a mode that is not cash the reference.
+// One payment line of the checkout panel: the mode, the amount (whole
+// shillings in digits; anything else is shown as typed, framed red and named
+// under the field) with its remove control, and for a mode that is not cash
+// the reference.
 class PaymentLineRow : public QFrame
 {
     Q_OBJECT
@@ -20,16 +22,16 @@ public:
 
     // Shows a line; field texts change only when they differ, so typing keeps
     // its cursor.
-    void setLine(const PaymentEntry &line, const QString &amountText, const QString &referenceText, bool removable);
+    // `amountError` is what is wrong with the amount text; empty when it reads.
+    void setLine(const PaymentEntry &line, const QString &amountText, const QString &referenceText, bool removable,
+                 const QString &amountError = {});
 
     QComboBox *modeCombo() const { return m_mode; }
     QLineEdit *amountField() const { return m_amount; }
     QLineEdit *referenceField() const { return m_reference; }
     QToolButton *removeButton() const { return m_remove; }
     QLabel *referenceError() const { return m_referenceError; }
-
-    // Amounts above this many digits are refused by the field.
-    static constexpr int kMaxAmountDigits = 12;
+    QLabel *amountError() const { return m_amountError; }
 
 Q_SIGNALS:
     void modeChosen(const QString &mode);
@@ -41,6 +43,7 @@ private:
     QComboBox *m_mode;
     QLineEdit *m_amount;
     QToolButton *m_remove;
+    QLabel *m_amountError;
     QWidget *m_referenceBlock;
     QLineEdit *m_reference;
     QLabel *m_referenceError;

@@ -11,6 +11,7 @@
 #include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
+#include "ui/pos/RecordedSaleDialog.h"
 #include "ui/pos/SaleDialogs.h"
 #include "ui/widgets/DialogAwait.h"
 #include "ui/print/PrintDialogSeam.h"
@@ -295,12 +296,29 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
 {
     if (!m_held || position < 0 || position >= m_state.heldTransactions().size())
         co_return false;
+    const HeldTransaction chosen = m_state.heldTransactions().at(position);
+    QPointer<SaleCompletion> self(this);
+    // The list may change while a question is open: the chosen sale is found again.
+    const auto findChosen = [this, &chosen] {
+        const QList<HeldTransaction> &held = m_state.heldTransactions();
+        for (qsizetype i = 0; i < held.size(); ++i)
+            if (held.at(i).pendingId == chosen.pendingId && held.at(i).timestamp == chosen.timestamp
+                && held.at(i).total == chosen.total && held.at(i).items.size() == chosen.items.size())
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (chosen.mayBeRecorded) {
+        // Its post got no answer: loading it to post again could record it twice.
+        if (!m_screenWidget)
+            co_return false;
+        const bool load = co_await RecordedSaleDialog::ask(m_screenWidget, QStringLiteral("Transaction %1").arg(position + 1));
+        if (!self || !load || (position = findChosen()) < 0)
+            co_return false;
+    }
     if (!m_state.isCartEmpty()) {
         // A cart in progress is never thrown away without asking.
         if (m_state.isCartLocked() || !m_screenWidget)
             co_return false;
-        const HeldTransaction chosen = m_state.heldTransactions().at(position);
-        QPointer<SaleCompletion> self(this);
         const LoadOverCartDialog::Choice choice = co_await LoadOverCartDialog::ask(
             m_screenWidget, static_cast<int>(m_state.cartItems().size()), m_state.calculateTotal(),
             QStringLiteral("Transaction %1").arg(position + 1));
@@ -308,14 +326,7 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
             co_return false;
         if (choice == LoadOverCartDialog::Hold && !holdTransaction())
             co_return false;
-        // The list may have changed meanwhile: the chosen sale is found again.
-        position = -1;
-        const QList<HeldTransaction> &held = m_state.heldTransactions();
-        for (qsizetype i = 0; i < held.size() && position < 0; ++i)
-            if (held.at(i).pendingId == chosen.pendingId && held.at(i).timestamp == chosen.timestamp
-                && held.at(i).total == chosen.total && held.at(i).items.size() == chosen.items.size())
-                position = static_cast<int>(i);
-        if (position < 0)
+        if ((position = findChosen()) < 0)
             co_return false;
     }
     const std::optional<HeldTransaction> held = m_held->loadHeldTransaction(position);

@@ -35,7 +35,9 @@
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/HeldSales.h"
 #include "core/pos/PendingQueue.h"
+#include "core/pos/SalesBeingPosted.h"
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/widgets/SignOutGate.h"
 #include "ui/widgets/ConfirmationDialog.h"
@@ -87,6 +89,14 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     // One connection for the program, however many selling screens were opened.
     connect(&m_ctx.pendingQueue.invoices(), &InvoiceService::saleBooked, &m_ctx.items, &ItemFetchService::markSold,
             Qt::UniqueConnection);
+    // A sale whose screen had gone (signed out) left no shelf with its figures:
+    // whatever shows stock now fetches the server's.
+    connect(&m_ctx.pendingQueue.salesBeingPosted(), &SalesBeingPosted::stockLeftWithoutItsScreen, &m_ctx.items,
+            &ItemFetchService::markStockChanged, Qt::UniqueConnection);
+    // A held sale that may be on the server was cleared without giving its
+    // stock back: the next load shows the server's figure.
+    if (HeldSales *held = m_sales ? m_sales->held() : nullptr)
+        connect(held, &HeldSales::stockOutOfDate, &m_ctx.items, &ItemFetchService::markStockChanged);
     connect(m_state, &PosState::cartChanged, this, [this] {
         if (m_stockOutOfDate)
             followStockChange();

@@ -570,7 +570,14 @@ void PayPurchaseInvoiceDialog::refresh()
         return;
     const double amount = m_amount.value_or(0.0);
     // Amount badge and the line under the field.
-    if (isDirectPayment()) {
+    const QString typed = m_amountField->text().trimmed();
+    if (!typed.isEmpty() && !SupplierPayment::readAmount(typed)) {
+        // Never a silent "Pay UGX 0": the line says why nothing will be paid.
+        m_badge->setVisible(false);
+        m_paymentLine->setVisible(true);
+        m_paymentLine->setText(QString::fromLatin1(SupplierPayment::kNotAnAmount));
+        m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kRed)));
+    } else if (isDirectPayment()) {
         const bool due = m_args.defaultAmount && *m_args.defaultAmount > 0 && m_amount && *m_amount == *m_args.defaultAmount;
         m_badge->setText(QStringLiteral("Outstanding Due"));
         m_badge->setVisible(due);
