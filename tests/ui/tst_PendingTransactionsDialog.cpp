@@ -125,6 +125,8 @@ private Q_SLOTS:
     void countsAndLabels();
     void followsTheQueueWhileOpen();
     void deleteAsksNamingTheSaleAndItsAmount();
+    void cardsOfSalesMadeCloseTogetherReadApart_data();
+    void cardsOfSalesMadeCloseTogetherReadApart();
     void syncReportsWhatTheRunDid_data();
     void syncReportsWhatTheRunDid();
     void retryClosesTheDialogAndOffersRetryAgain();
@@ -232,7 +234,7 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     auto *ask = s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation"));
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
-             QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+             QStringLiteral("Delete TXN-1768467600123 for Okello John (UGX 4,500)?"));
     QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
     QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
@@ -249,6 +251,42 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     QVERIFY(s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
     QTRY_COMPARE(s.env.storedIds(), QStringList{QStringLiteral("1768467600456")});
+}
+
+void TestPendingTransactionsDialog::cardsOfSalesMadeCloseTogetherReadApart_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+}
+
+// Two sales queued a minute apart, by the same customer for the same amount:
+// their cards (and the question before a delete) name each by its whole id,
+// as its receipt does, and the title is drawn whole.
+void TestPendingTransactionsDialog::cardsOfSalesMadeCloseTogetherReadApart()
+{
+    QFETCH(QSize, window);
+    Screen s({queuedSale("1797387912345"), queuedSale("1797387972345")});
+    s.window.resize(MainWindow::windowPixelsFor(window));
+    PendingTransactionsDialog *d = s.open();
+    QVERIFY(d);
+    QListView *list = d->list();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QStringList titles;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
+        const QString title = index.data(Qt::DisplayRole).toString();
+        titles.append(title);
+        QVERIFY2(title.endsWith(PendingTransaction::pendingIdOf(record)), qPrintable(title));
+        QFont bold = list->font();
+        bold.setBold(true);
+        if (bold.pointSizeF() > 0)
+            bold.setPointSizeF(bold.pointSizeF() + 1);
+        const ExpandableTransactionCard::Layout l = d->cards()->layout(list->visualRect(index), list->font(), record);
+        QVERIFY2(l.title.width() >= QFontMetrics(bold).horizontalAdvance(title), qPrintable(title));
+    }
+    QCOMPARE(titles, (QStringList{QStringLiteral("TXN-1797387912345"), QStringLiteral("TXN-1797387972345")}));
 }
 
 void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
