@@ -110,6 +110,17 @@ NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &
     return new NotificationOverlay(host, &clock);
 }
 
+QList<NotificationOverlay *> NotificationOverlay::existingFor(QWidget *context)
+{
+    QList<NotificationOverlay *> out;
+    if (!context)
+        return out;
+    for (QWidget *host : {context->window(), hostOf(context)})
+        if (NotificationOverlay *overlay = find(host); overlay && !out.contains(overlay))
+            out.append(overlay);
+    return out;
+}
+
 QList<NotificationCard *> NotificationOverlay::cards() const
 {
     QList<NotificationCard *> out;
@@ -194,6 +205,15 @@ void NotificationOverlay::sync()
         c->setAccessibleName(n.message);
         c->setTop(top);
         top = false;
+    }
+    if (added.isEmpty()) {
+        // Only gone or changed: the others close up on the next turn. A toast
+        // may be taken away while a page is being destroyed, when the window's
+        // widgets must not be walked.
+        relayoutLater();
+        for (NotificationCard *c : cards())
+            c->update();
+        return;
     }
     // Placed before they are shown, so that no card appears for a moment
     // (under the pointer) where it does not belong.

@@ -39,6 +39,9 @@ public:
     // The overlay of `window`, created with the given clock if it has none
     // (the clock must outlive the window).
     static NotificationOverlay *install(QWidget *window, const Clock &clock);
+    // The overlays that exist for `context`: its window's and that of a modal
+    // dialog open over it (none is created).
+    static QList<NotificationOverlay *> existingFor(QWidget *context);
 
     // Marks a part of a window that toasts must not cover.
     static void keepClear(QWidget *widget);
