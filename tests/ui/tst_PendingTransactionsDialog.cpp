@@ -3,6 +3,7 @@
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
+#include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void cardsOfSalesMadeCloseTogetherReadApart();
     void syncReportsWhatTheRunDid_data();
     void syncReportsWhatTheRunDid();
+    void syncAllAsksTheServerAnewAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
     void cardParts_data();
     void cardParts();
@@ -324,6 +326,49 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     for (const RecordingNotifier::Shown &shown : s.env.notifier.shown()) {
         QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
         QCOMPARE(shown.options.inProgress, shown.message.endsWith(QStringLiteral("...")));
+    }
+}
+
+// The line dropped while a connection to the server stood open, and came
+// back with the server having forgotten it: "Sync All" asks the server anew
+// and posts the queued sale instead of saying there is no connection.
+void TestPendingTransactionsDialog::syncAllAsksTheServerAnewAfterTheLineDropped()
+{
+    Env env;
+    AppTestEnv app;
+    env.server.on("GET", QStringLiteral("/api/method/ping"),
+                  [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
+    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    // The last probe before the line dropped left its connection open.
+    QVERIFY(QCoro::waitFor(ping.checkInternetConnection()));
+    env.server.loseOpenConnections();
+
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
+                                     {text(queuedSale("1797387912345"))});
+    PendingQueue queue(*env.profile.prefs, env.api, ping, env.clock);
+    queue.loadPendingTransactions();
+    const AppContext ctx = app.contextWith({.clock = &env.clock,
+                                            .prefs = env.profile.prefs.get(),
+                                            .api = &env.api,
+                                            .notifier = &env.notifier,
+                                            .probe = &ping,
+                                            .pendingQueue = &queue});
+    QWidget window;
+    window.resize(1100, 900);
+    window.show();
+    {
+        SaleCompletion completion(const_cast<AppContext &>(ctx), *env.state, &window);
+        PendingTransactionsDialog *d = completion.showPendingTransactions();
+        QVERIFY(d);
+        QCOMPARE(d->syncButton()->text(), QStringLiteral("Sync All"));
+        QTest::mouseClick(d->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(queue.count() == 0
+                                     || env.notifier.messages().contains(QStringLiteral("No internet connection. Cannot sync.")),
+                                 15000);
+        QCOMPARE(env.notifier.messages().count(QStringLiteral("No internet connection. Cannot sync.")), 0);
+        QCOMPARE(queue.count(), 0);
+        QCOMPARE(env.server.requestsTo(function()).size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
     }
 }
 
