@@ -54,6 +54,7 @@ class QuietNotifier final : public Notifier
 {
 public:
     void show(const QString &, const Options &) override {}
+    void withdraw(const QString &) override {}
 };
 
 } // namespace

@@ -258,6 +258,7 @@ void TestBarcodeScan::oneScanAtATime()
             if (handler)
                 nested << handler->handleBarcodeScan(QStringLiteral("SUG-1")).outcome;
         }
+        void withdraw(const QString &) override {}
     } notifier;
     PosState state(&notifier);
     state.setItems(catalogue());

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void stepsOfOneWorkShareAToast();
     void repeatedKeptToastIsToldAgain_data();
     void repeatedKeptToastIsToldAgain();
+    void withdrawTakesAwayOnlyThatWork();
     void defaultsAreAFourSecondError();
     void countsDownAndExpires();
     void zeroDurationGoesAtFirstTick();
@@ -116,6 +117,31 @@ void TestNotificationQueue::keptToastsOutlastStartUpSteps()
     QVERIFY(m_queue->find(kept));
     QCOMPARE(messages().first(), QStringLiteral("done"));
     QCOMPARE(m_queue->notifications().size(), 6);
+}
+
+// A notice whose subject has gone is taken away, pinned and failure cards too;
+// the toasts of other work, and those of none, stay.
+void TestNotificationQueue::withdrawTakesAwayOnlyThatWork()
+{
+    Notifier::Options notice;
+    notice.sticky = true;
+    notice.work = QStringLiteral("interrupted-sales");
+    m_queue->show(QStringLiteral("A sale was interrupted"), notice);
+    Notifier::Options sync;
+    sync.work = QStringLiteral("sync");
+    sync.isError = false;
+    sync.durationMs = 2000;
+    m_queue->show(QStringLiteral("Syncing"), sync);
+    m_queue->show(QStringLiteral("Printer not found"), 8000, true, true);
+    QSignalSpy changed(m_queue.get(), &NotificationQueue::listChanged);
+    QCOMPARE(m_queue->withdraw(QStringLiteral("interrupted-sales")), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(messages(), (QStringList{QStringLiteral("Printer not found"), QStringLiteral("Syncing")}));
+    // Nothing of that work left, or no work named: nothing changes.
+    QCOMPARE(m_queue->withdraw(QStringLiteral("interrupted-sales")), 0);
+    QCOMPARE(m_queue->withdraw(QString()), 0);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(m_queue->isTicking()); // the sync's countdown goes on
 }
 
 void TestNotificationQueue::stepsOfOneWorkShareAToast()

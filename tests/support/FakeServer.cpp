@@ -208,6 +208,7 @@ void FakeServer::onNewConnection()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_lost.remove(socket);
             socket->deleteLater();
         });
         if (socket->bytesAvailable() > 0)
@@ -215,8 +216,18 @@ void FakeServer::onNewConnection()
     }
 }
 
+void FakeServer::loseOpenConnections()
+{
+    for (auto it = m_buffers.cbegin(); it != m_buffers.cend(); ++it)
+        m_lost.insert(it.key());
+}
+
 void FakeServer::onReadyRead(QTcpSocket *socket)
 {
+    if (m_lost.contains(socket)) {
+        socket->readAll();
+        return;
+    }
     QByteArray &buf = m_buffers[socket];
     buf += socket->readAll();
     for (;;) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -137,6 +138,10 @@ public:
         return all.isEmpty() ? FakeRequest{} : all.constLast();
     }
     void clearRequests() { m_requests.clear(); }
+    // The line drops and the server forgets the connections open now without
+    // either side hearing of it: they stay open, but nothing more sent on them
+    // is answered. New connections are answered as usual.
+    void loseOpenConnections();
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
     void resetMaxInFlight() { m_maxInFlight = m_inFlight; }
@@ -160,6 +165,7 @@ private:
     FakeHandler m_fallback;
     QList<FakeRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QSet<QTcpSocket *> m_lost; // connections nothing more is answered on
     int m_inFlight = 0;
     int m_maxInFlight = 0;
 };

@@ -15,6 +15,9 @@ public:
         Options options;
     };
     void show(const QString &message, const Options &options) override { m_shown.append({message, options}); }
+    void withdraw(const QString &work) override { m_withdrawn.append(work); }
+    // The pieces of work whose toasts were taken away, in order.
+    QStringList withdrawn() const { return m_withdrawn; }
 
     QList<Shown> shown() const { return m_shown; }
     QStringList messages() const
@@ -30,8 +33,13 @@ public:
     Shown lastShown() const { return m_shown.isEmpty() ? Shown{} : m_shown.constLast(); }
     QString firstMessage() const { return firstShown().message; }
     QString lastMessage() const { return lastShown().message; }
-    void clear() { m_shown.clear(); }
+    void clear()
+    {
+        m_shown.clear();
+        m_withdrawn.clear();
+    }
 
 private:
     QList<Shown> m_shown;
+    QStringList m_withdrawn;
 };

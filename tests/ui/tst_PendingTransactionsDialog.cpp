@@ -3,6 +3,7 @@
 #include "SaleTestEnv.h"
 
 #include "core/AppContext.h"
+#include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
@@ -125,8 +126,11 @@ private Q_SLOTS:
     void countsAndLabels();
     void followsTheQueueWhileOpen();
     void deleteAsksNamingTheSaleAndItsAmount();
+    void cardsOfSalesMadeCloseTogetherReadApart_data();
+    void cardsOfSalesMadeCloseTogetherReadApart();
     void syncReportsWhatTheRunDid_data();
     void syncReportsWhatTheRunDid();
+    void syncAllAsksTheServerAnewAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
     void cardParts_data();
     void cardParts();
@@ -232,7 +236,7 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     auto *ask = s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation"));
     QVERIFY(ask);
     QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("DeleteQuestion"))->text(),
-             QStringLiteral("Delete TXN-17684676 for Okello John (UGX 4,500)?"));
+             QStringLiteral("Delete TXN-1768467600123 for Okello John (UGX 4,500)?"));
     QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("CancelButton"))));
     QVERIFY(hasProgramLook(ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))));
     QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
@@ -249,6 +253,42 @@ void TestPendingTransactionsDialog::deleteAsksNamingTheSaleAndItsAmount()
     QVERIFY(s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
     QTRY_COMPARE(s.env.storedIds(), QStringList{QStringLiteral("1768467600456")});
+}
+
+void TestPendingTransactionsDialog::cardsOfSalesMadeCloseTogetherReadApart_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+}
+
+// Two sales queued a minute apart, by the same customer for the same amount:
+// their cards (and the question before a delete) name each by its whole id,
+// as its receipt does, and the title is drawn whole.
+void TestPendingTransactionsDialog::cardsOfSalesMadeCloseTogetherReadApart()
+{
+    QFETCH(QSize, window);
+    Screen s({queuedSale("1797387912345"), queuedSale("1797387972345")});
+    s.window.resize(MainWindow::windowPixelsFor(window));
+    PendingTransactionsDialog *d = s.open();
+    QVERIFY(d);
+    QListView *list = d->list();
+    QCOMPARE(list->model()->rowCount(), 2);
+    QStringList titles;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
+        const QString title = index.data(Qt::DisplayRole).toString();
+        titles.append(title);
+        QVERIFY2(title.endsWith(PendingTransaction::pendingIdOf(record)), qPrintable(title));
+        QFont bold = list->font();
+        bold.setBold(true);
+        if (bold.pointSizeF() > 0)
+            bold.setPointSizeF(bold.pointSizeF() + 1);
+        const ExpandableTransactionCard::Layout l = d->cards()->layout(list->visualRect(index), list->font(), record);
+        QVERIFY2(l.title.width() >= QFontMetrics(bold).horizontalAdvance(title), qPrintable(title));
+    }
+    QCOMPARE(titles, (QStringList{QStringLiteral("TXN-1797387912345"), QStringLiteral("TXN-1797387972345")}));
 }
 
 void TestPendingTransactionsDialog::syncReportsWhatTheRunDid_data()
@@ -286,6 +326,49 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     for (const RecordingNotifier::Shown &shown : s.env.notifier.shown()) {
         QCOMPARE(shown.options.work, QString::fromLatin1(PendingPresenter::kSyncWork));
         QCOMPARE(shown.options.inProgress, shown.message.endsWith(QStringLiteral("...")));
+    }
+}
+
+// The line dropped while a connection to the server stood open, and came
+// back with the server having forgotten it: "Sync All" asks the server anew
+// and posts the queued sale instead of saying there is no connection.
+void TestPendingTransactionsDialog::syncAllAsksTheServerAnewAfterTheLineDropped()
+{
+    Env env;
+    AppTestEnv app;
+    env.server.on("GET", QStringLiteral("/api/method/ping"),
+                  [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
+    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    // The last probe before the line dropped left its connection open.
+    QVERIFY(QCoro::waitFor(ping.checkInternetConnection()));
+    env.server.loseOpenConnections();
+
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
+                                     {text(queuedSale("1797387912345"))});
+    PendingQueue queue(*env.profile.prefs, env.api, ping, env.clock);
+    queue.loadPendingTransactions();
+    const AppContext ctx = app.contextWith({.clock = &env.clock,
+                                            .prefs = env.profile.prefs.get(),
+                                            .api = &env.api,
+                                            .notifier = &env.notifier,
+                                            .probe = &ping,
+                                            .pendingQueue = &queue});
+    QWidget window;
+    window.resize(1100, 900);
+    window.show();
+    {
+        SaleCompletion completion(const_cast<AppContext &>(ctx), *env.state, &window);
+        PendingTransactionsDialog *d = completion.showPendingTransactions();
+        QVERIFY(d);
+        QCOMPARE(d->syncButton()->text(), QStringLiteral("Sync All"));
+        QTest::mouseClick(d->syncButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(queue.count() == 0
+                                     || env.notifier.messages().contains(QStringLiteral("No internet connection. Cannot sync.")),
+                                 15000);
+        QCOMPARE(env.notifier.messages().count(QStringLiteral("No internet connection. Cannot sync.")), 0);
+        QCOMPARE(queue.count(), 0);
+        QCOMPARE(env.server.requestsTo(function()).size(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
     }
 }
 

@@ -25,6 +25,9 @@
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
+#include "ui/app/RootShell.h"
+#include "ui/pos/CheckoutPopup.h"
+#include "ui/pos/SaleButtons.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/ElidingLineEdit.h"
 
@@ -135,6 +138,8 @@ private Q_SLOTS:
     void cardPricesAreWhole();
     void pinnedNoticeLeavesTheHeaderUsable_data();
     void pinnedNoticeLeavesTheHeaderUsable();
+    void pinnedNoticeStandsInRoomTheScreensMake_data();
+    void pinnedNoticeStandsInRoomTheScreensMake();
 };
 
 void TestPosLayout::typeAheadDebounceBadgeAndFocus()
@@ -557,6 +562,120 @@ void TestPosLayout::pinnedNoticeLeavesTheHeaderUsable()
         QVERIFY2(hit == w || w->isAncestorOf(hit), name);
     }
     QVERIFY(checked >= 3);
+}
+
+void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake_data()
+{
+    QTest::addColumn<QSize>("screenSize");
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000);
+    QTest::newRow("1024 x 700") << QSize(1024, 700);
+}
+
+namespace {
+
+// Clicks where a person would, at `pos` in the window: whatever widget is
+// there gets the click. Answers that widget.
+QWidget *clickAt(QWidget &window, const QPoint &pos)
+{
+    QWidget *hit = window.childAt(pos);
+    if (hit)
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, pos));
+    return hit;
+}
+
+QRect inWindow(const QWidget *w, const QWidget *window)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+} // namespace
+
+// A notice that stays until closed lies over no control the cashier uses: the
+// page, and the checkout over it, make room for it at their top. Every
+// quick-add on the grid reaches its card, and in checkout the amount card,
+// the sale-type switch, the close button and the preview's header stay in
+// sight and answer.
+void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
+{
+    QFETCH(QSize, screenSize);
+    Env env;
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *screen = new SupermarketPOS(env.ctx);
+    auto *shell = new RootShell(screen, &window);
+    shell->setTitleBar(new CustomPosAppBar(env.ctx, {}, shell));
+    column->addWidget(shell);
+    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
+    window.setFixedSize(MainWindow::windowPixelsFor(screenSize));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitFor([&] { return screen->itemModel().rowCount() == 9 && !screen->isLoading(); }, 10000));
+    CustomNotification::show(&window, QStringLiteral("Loaded 9 items"), 3000, false);
+    const quint64 pinned = CustomNotification::show(
+        &window,
+        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800, held "
+                       "16/12/2026 04:22. It is in Held sales (the Load button) and may have been recorded: check "
+                       "the sales records before retrying it."),
+        4000, true, true);
+    QTRY_COMPARE(overlay->cards().size(), 2);
+    NotificationCard *notice = overlay->card(pinned);
+    QVERIFY(notice);
+    QCoreApplication::processEvents();
+    // The counting toast goes by itself; the pinned one stays where it stands.
+    const QRect placed = notice->target();
+    env.clock.advance(4s);
+    QTRY_COMPARE(overlay->cards().size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(notice->target(), placed);
+    QVERIFY(notice->target().top() > shell->titleBar()->geometry().bottom());
+    QVERIFY(notice->target().right() < window.width());
+
+    // Ten quick-adds, one on each card and one more on the second: ten units in the cart.
+    const QList<int> rows{0, 1, 2, 3, 4, 5, 6, 7, 8, 1};
+    for (int row : rows) {
+        const QPoint local = addButtonOf(*screen, row);
+        QCoreApplication::processEvents();
+        const QPoint pos = screen->grid()->viewport()->mapTo(&window, local);
+        QVERIFY2(!notice->target().contains(pos), qPrintable(QStringLiteral("row %1").arg(row)));
+        QWidget *hit = clickAt(window, pos);
+        QVERIFY2(hit == screen->grid()->viewport(), qPrintable(QStringLiteral("row %1").arg(row)));
+    }
+    qint64 units = 0;
+    for (const CartItem &line : screen->state().cartItems())
+        units += line.quantity;
+    QCOMPARE(screen->state().cartItems().size(), 9);
+    QCOMPARE(units, 10);
+    // The page has given way below the title bar: the notice lies over none of it.
+    QVERIFY(screen->findChild<QWidget *>(QStringLiteral("ItemSearch"))->mapTo(&window, QPoint(0, 0)).y()
+            > notice->target().bottom());
+    for (const char *name : {"ItemSearch", "SignOut", "MenuButton"}) {
+        auto *w = screen->findChild<QWidget *>(QLatin1String(name));
+        QVERIFY2(w, name);
+        if (w->isVisible())
+            QVERIFY2(!notice->target().intersects(inWindow(w, &window)), name);
+    }
+    auto *buttons = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QVERIFY(buttons);
+    QVERIFY(!notice->target().intersects(inWindow(buttons, &window)));
+
+    // Checkout, with the notice still up.
+    QVERIFY(clickAt(window, inWindow(buttons->checkoutButton(), &window).center()) == buttons->checkoutButton());
+    CheckoutPopup *popup = nullptr;
+    QTRY_VERIFY((popup = window.findChild<CheckoutPopup *>()) && popup->isVisible());
+    QTRY_VERIFY(popup->panel()->x() + popup->panel()->width() == window.width()); // slid in
+    QTRY_VERIFY(notice->target().right() <= window.width() - NotificationOverlay::kMargin);
+    QCoreApplication::processEvents();
+    for (QWidget *w : {static_cast<QWidget *>(popup->findChild<QWidget *>(QStringLiteral("amountCard"))),
+                       static_cast<QWidget *>(popup->findChild<QWidget *>(QStringLiteral("previewHeader"))),
+                       static_cast<QWidget *>(popup->closeButton()), static_cast<QWidget *>(popup->cashSaleButton())}) {
+        QVERIFY(w && w->isVisible());
+        QVERIFY2(!notice->target().intersects(inWindow(w, &window)), qPrintable(w->objectName()));
+        QCOMPARE(window.childAt(inWindow(w, &window).center()), w->childAt(w->rect().center()) ? w->childAt(w->rect().center()) : w);
+    }
+    // The notice stands inside the checkout's panel, above its content.
+    QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
+    grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
 }
 
 QTEST_MAIN(TestPosLayout)

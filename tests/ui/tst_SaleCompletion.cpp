@@ -23,10 +23,14 @@
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
+#include "ui/shell/ToastNotifier.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SupermarketPOS.h"
 #include "core/platform/NotificationQueue.h"
+#include "core/pos/HeldSales.h"
+#include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -128,7 +132,7 @@ ConfirmationOverlay *overlayOver(QWidget *window)
 void loadFirstHeldSale(SupermarketPOS &screen, CartSaleButtons *row)
 {
     QTest::mouseClick(row->loadButton(), Qt::LeftButton);
-    auto *held = screen.findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    auto *held = screen.window()->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
     QVERIFY(held);
     QCoreApplication::processEvents();
     const QRect card = held->list()->visualRect(held->list()->model()->index(0, 0));
@@ -258,6 +262,71 @@ qint64 shelfOf(const PosState &state, const QString &code)
     return state.items().at(state.indexOfItem(code)).stock;
 }
 
+// The selling page in a window whose notices are the program's own toasts,
+// as the program builds it; a sign-out replaces the page with a new one at the
+// next sign-in, as the routes do.
+struct ToastShell
+{
+    Env &env;
+    QWidget window;
+    ToastNotifier toasts{&window};
+    std::unique_ptr<AppContext> ctx;
+    NotificationOverlay *overlay = nullptr;
+    QPointer<SupermarketPOS> screen;
+
+    explicit ToastShell(Env &e)
+        : env(e)
+    {
+        ctx = std::make_unique<AppContext>(env.contextWith({.notifier = &toasts}));
+        overlay = NotificationOverlay::install(&window, env.clock);
+        auto *col = new QVBoxLayout(&window);
+        col->setContentsMargins(0, 0, 0, 0);
+        window.resize(1400, 900);
+        window.show();
+        open();
+    }
+    // The page goes before the notifier it tells.
+    ~ToastShell() { delete screen.data(); }
+    void open()
+    {
+        delete screen.data();
+        screen = new SupermarketPOS(*ctx, &window);
+        screen->sales()->setPrintDialog(&env.declinedPrint);
+        window.layout()->addWidget(screen);
+        screen->show();
+    }
+    // The messages of the toasts standing now.
+    QStringList standing() const
+    {
+        QStringList out;
+        for (const NotificationItem &n : overlay->queue().notifications())
+            out << n.message;
+        return out;
+    }
+    QStringList interruptedNotices() const
+    {
+        QStringList out;
+        for (const QString &m : standing())
+            if (m.contains(QLatin1String("interrupted")))
+                out << m;
+        return out;
+    }
+};
+
+// Marks the stored held sale at `position` as one whose post never settled.
+void markStoredHeldSaleInterrupted(Env &env, int position, const QString &pendingId)
+{
+    const QString key = QStringLiteral("held_transactions");
+    QList<HeldTransaction> held = HeldTransaction::listFromJson(
+        QJsonDocument::fromJson(env.profile.prefs->getString(key).value_or(QString()).toUtf8()).array());
+    QVERIFY(position < held.size());
+    held[position].pendingId = pendingId;
+    held[position].error = QString::fromLatin1(HeldSales::kClosedDuringPost);
+    held[position].errorStored = true;
+    env.profile.prefs->setString(
+        key, QString::fromUtf8(QJsonDocument(HeldTransaction::listToJson(held, QString())).toJson(QJsonDocument::Compact)));
+}
+
 int storedHeldCount(Env &env)
 {
     return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
@@ -285,6 +354,8 @@ private Q_SLOTS:
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
     void interruptedSaleIsToldOnceAtStart();
+    void interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld_data();
+    void interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld();
     void signingOutWithACartAsksOnce_data();
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
@@ -839,9 +910,11 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
     QTRY_COMPARE(screen->state().heldTransactions().size(), 2);
-    const QString told = QStringLiteral("A sale was interrupted while it was being posted: Transaction 2 (Nakato Grace) "
-                                        "is in Held sales (the Load button). It may have been recorded: check the "
-                                        "sales records before retrying it.");
+    const QString told = QStringLiteral("A sale was interrupted while it was being posted: Nakato Grace, UGX 0, held %1. "
+                                        "It is in Held sales (the Load button) and may have been recorded: check the "
+                                        "sales records before retrying it.")
+                             .arg(QDateTime::fromMSecsSinceEpoch(interrupted.timestamp)
+                                      .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     QTRY_COMPARE(env.notifier.messages().count(told), 1);
     const auto shown = env.notifier.shown();
     const auto it = std::find_if(shown.begin(), shown.end(), [&](const auto &s) { return s.message == told; });
@@ -863,18 +936,102 @@ void TestSaleCompletion::interruptedSaleIsToldOnceAtStart()
     QTest::qWait(100);
     QCOMPARE(env.notifier.messages().count(told), 1);
 
-    // The next sign-in tells it again, while its pinned card still stands:
-    // the window shows it once.
-    const qsizetype toldBefore = env.notifier.shown().size();
+    // The screen goes (a sign-out): so does its notice. The next start tells
+    // it again, the sale being still held.
+    QVERIFY(env.notifier.withdrawn().isEmpty());
     screen.reset();
+    QCOMPARE(env.notifier.withdrawn(), QStringList{QString::fromLatin1(InterruptedSaleNotice::kWork)});
     auto again = env.openScreen();
     QVERIFY(settled(*again));
     QTRY_COMPARE(env.notifier.messages().count(told), 2);
-    for (const RecordingNotifier::Shown &s : env.notifier.shown().mid(toldBefore))
-        toasts.show(s.message, s.options);
-    QCOMPARE(std::count_if(toasts.notifications().cbegin(), toasts.notifications().cend(),
-                           [&](const NotificationItem &n) { return n.message == told; }),
-             1);
+}
+
+void TestSaleCompletion::interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld_data()
+{
+    QTest::addColumn<QString>("route"); // what the cashier does with the held sales
+    QTest::addColumn<bool>("standsAfter"); // the notice still stands afterwards
+    QTest::addColumn<bool>("toldAtNextSignIn");
+    QTest::newRow("loaded and posted") << QStringLiteral("load and post") << false << false;
+    QTest::newRow("cleared with the others") << QStringLiteral("clear") << false << false;
+    QTest::newRow("the cashier signs out") << QStringLiteral("sign out") << false << true;
+    QTest::newRow("a sale above it loaded") << QStringLiteral("load the other") << true << true;
+}
+
+// The pinned notice of a sale whose post never settled names it by customer,
+// total and time, and stands only while that sale is in Held sales: it goes
+// when the sale leaves (loaded and posted, or cleared) and at sign-out, and
+// the next sign-in tells it again only while the sale is still held.
+void TestSaleCompletion::interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld()
+{
+    QFETCH(QString, route);
+    QFETCH(bool, standsAfter);
+    QFETCH(bool, toldAtNextSignIn);
+    Env env;
+    ToastShell shell(env);
+    QVERIFY(settled(*shell.screen));
+    // Two held sales; the second's post never settled.
+    {
+        PosState &state = shell.screen->state();
+        const int at = sellable(state);
+        QVERIFY(at >= 0);
+        const ItemRecord item = state.items().at(at);
+        QVERIFY(state.addToCart(item, item.uomDetails.first(), 1));
+        QVERIFY(shell.screen->sales()->holdTransaction());
+        env.clock.advance(std::chrono::minutes(3));
+        QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
+        shell.screen->sales()->setSelectedCustomer(SaleTest::customer(QStringLiteral("Nakato Grace")));
+        QVERIFY(shell.screen->sales()->holdTransaction());
+        QTRY_COMPARE(storedHeldCount(env), 2);
+    }
+    markStoredHeldSaleInterrupted(env, 1, QStringLiteral("1768467780000"));
+    shell.open(); // the next start
+    QVERIFY(settled(*shell.screen));
+    PosState &state = shell.screen->state();
+    QTRY_COMPARE(state.heldTransactions().size(), 2);
+    const HeldTransaction interrupted = state.heldTransactions().at(1);
+    const QString when = QDateTime::fromMSecsSinceEpoch(interrupted.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString told = QStringLiteral("A sale was interrupted while it was being posted: Nakato Grace, UGX %1, held %2. "
+                                        "It is in Held sales (the Load button) and may have been recorded: check the "
+                                        "sales records before retrying it.")
+                             .arg(Money::formatCurrency(interrupted.total), when);
+    QTRY_COMPARE(shell.interruptedNotices(), QStringList{told});
+    auto *row = shell.screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QVERIFY(row);
+
+    if (route == QLatin1String("load and post")) {
+        QVERIFY(QCoro::waitFor(shell.screen->sales()->loadHeldTransaction(1)));
+        QCOMPARE(state.heldTransactions().size(), 1);
+        answerPanelWithCash(*shell.screen->sales(), env.clock);
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(env.postedIds(), QStringList{interrupted.pendingId}); // posted under its own id
+        QTRY_VERIFY(state.isCartEmpty());
+        QTRY_VERIFY(shell.standing().contains(QStringLiteral("Transaction completed successfully!")));
+    } else if (route == QLatin1String("clear")) {
+        QVERIFY(shell.screen->sales()->clearAllHeldTransactions());
+        QTRY_COMPARE(storedHeldCount(env), 0);
+    } else if (route == QLatin1String("sign out")) {
+        QTest::mouseClick(shell.screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+        QTRY_VERIFY(!env.auth->isLoggedIn());
+        QTRY_VERIFY(shell.standing().contains(QStringLiteral("Logged out successfully")));
+    } else {
+        // The sale above it leaves: the list is numbered anew, the notice reads the same.
+        loadFirstHeldSale(*shell.screen, row);
+        QTRY_COMPARE(state.heldTransactions().size(), 1);
+        QCOMPARE(state.heldTransactions().first().pendingId, interrupted.pendingId);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(shell.interruptedNotices(), standsAfter ? QStringList{told} : QStringList());
+
+    // The next cashier signs in.
+    if (env.auth->isLoggedIn()) {
+        QCoro::waitFor(env.auth->logout());
+        QCOMPARE(shell.interruptedNotices(), QStringList());
+    }
+    env.signIn();
+    shell.open();
+    QVERIFY(settled(*shell.screen));
+    QTRY_VERIFY(shell.standing().contains(QStringLiteral("No pending transactions to sync")));
+    QCOMPARE(shell.interruptedNotices(), toldAtNextSignIn ? QStringList{told} : QStringList());
 }
 
 void TestSaleCompletion::signingOutWithACartAsksOnce_data()

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
@@ -56,6 +57,18 @@ ApiClient::ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSe
     , m_clock(clock)
     , m_session(session)
 {
+}
+
+ApiClient::~ApiClient() = default;
+
+QNetworkAccessManager &ApiClient::ownConnectionManager()
+{
+    if (!m_ownConnections) {
+        m_ownConnections = std::make_unique<QNetworkAccessManager>();
+        m_ownConnections->setProxy(m_nam.proxy());
+        m_ownConnections->setRedirectPolicy(m_nam.redirectPolicy());
+    }
+    return *m_ownConnections;
 }
 
 QList<QPair<QByteArray, QByteArray>> ApiClient::credentialHeaders(CredentialStyle style, const ApiCredentials &c)
@@ -228,6 +241,9 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         nr.setRawHeader("Pragma", "no-cache");
     for (const auto &[name, value] : request.headers)
         nr.setRawHeader(name, value);
+    if (request.ownConnection)
+        nr.setRawHeader("Connection", "close");
+    QNetworkAccessManager &nam = request.ownConnection ? ownConnectionManager() : m_nam;
     // Qt gives up once no byte has moved either way for the time-out (and
     // then aborts the reply, as a cancel would).
     if (request.timeout.count() > 0)
@@ -238,14 +254,14 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 
     QNetworkReply *reply = nullptr;
     if (request.verb == "GET" || request.verb == "HEAD") {
-        reply = m_nam.sendCustomRequest(nr, request.verb, payload);
+        reply = nam.sendCustomRequest(nr, request.verb, payload);
     } else {
         // Anything that may change data on the server goes out once per call:
         // an unbuffered, non-rewindable body with its length given up front.
         nr.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         nr.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
         auto *body = new OneShotBody(payload);
-        reply = m_nam.sendCustomRequest(nr, request.verb, body);
+        reply = nam.sendCustomRequest(nr, request.verb, body);
         body->setParent(reply);
     }
     bool timedOut = false;

@@ -75,6 +75,10 @@ struct ApiRequest
     bool noCache = false;       // Cache-Control: no-cache and the "_" epoch-ms parameter
     bool pragmaNoCache = false; // adds Pragma: no-cache
     bool expectJson = true;     // false: a 200 answer of any kind is the answer (pictures)
+    // Asked on a connection of its own, opened for it and closed after the
+    // answer: a probe must never wait on a kept-open connection that the line
+    // dropping has left dead while the server answers new ones.
+    bool ownConnection = false;
     QList<QPair<QByteArray, QByteArray>> headers;
     // The longest silence (no byte either way) before the call gives up, and a
     // tenth of the longest whole call (CallTimeouts); 0: no time-out.
@@ -141,6 +145,7 @@ class ApiClient
 {
 public:
     ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSession *session = nullptr);
+    ~ApiClient();
 
     void setSession(const ApiSession *session) { m_session = session; }
     const ApiSession *session() const { return m_session; }
@@ -153,7 +158,11 @@ public:
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
 
 private:
+    QNetworkAccessManager &ownConnectionManager();
+
     QNetworkAccessManager &m_nam;
     const Clock &m_clock;
     const ApiSession *m_session;
+    std::unique_ptr<QNetworkAccessManager> m_ownConnections; // keeps no connection open
+
 };

@@ -15,6 +15,9 @@ QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
     request.rawPath = QString::fromLatin1(kPath);
     request.contentTypeJson = false;
     request.expectJson = false;
+    // Asked anew each time: after the line dropped, a connection kept open
+    // from before may be dead while the server answers at once.
+    request.ownConnection = true;
     request.timeout = m_timeout;
     ApiClient &api = m_api;
     const ApiReply reply = co_await api.send(std::move(request));

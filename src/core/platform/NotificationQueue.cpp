@@ -202,6 +202,18 @@ void NotificationQueue::remove(quint64 id)
     Q_EMIT listChanged();
 }
 
+int NotificationQueue::withdraw(const QString &work)
+{
+    if (work.isEmpty())
+        return 0;
+    const auto removed = m_notifications.removeIf([&work](const NotificationItem &n) { return n.work == work; });
+    if (removed == 0)
+        return 0;
+    updateTicker();
+    Q_EMIT listChanged();
+    return static_cast<int>(removed);
+}
+
 void NotificationQueue::retry(quint64 id)
 {
     const NotificationItem *item = find(id);

@@ -64,6 +64,8 @@ public:
     void pause(quint64 id);
     void resume(quint64 id);
     void remove(quint64 id);
+    // Removes every toast of this piece of work, pinned or not. Answers how many went.
+    int withdraw(const QString &work);
     // Removes the toast first, then runs its retry action.
     void retry(quint64 id);
 

@@ -25,6 +25,9 @@ public:
 
     virtual ~Notifier() = default;
     virtual void show(const QString &message, const Options &options) = 0;
+    // Takes away every toast of a piece of work, pinned or failure ones too:
+    // what they said no longer holds (the sale they named has gone).
+    virtual void withdraw(const QString &work) = 0;
 
     void success(const QString &message, int durationMs = 2000, const QString &work = {})
     {

@@ -93,7 +93,9 @@ QJsonObject normalised(QJsonObject record)
 QString title(const QJsonObject &record)
 {
     const QString id = pendingIdOf(record);
-    return QStringLiteral("TXN-") + (id.isEmpty() ? QStringLiteral("N/A") : id.left(8));
+    // The whole id, as the receipt prints it: its first digits alone are the
+    // same for every sale of the same minute or two.
+    return QStringLiteral("TXN-") + (id.isEmpty() ? QStringLiteral("N/A") : id);
 }
 
 QString customerName(const QJsonObject &record)

@@ -36,7 +36,7 @@ QJsonObject normalised(QJsonObject record);
 
 // ---- what the card of a queued sale shows
 
-// "TXN-" and the first eight characters of pendingId; "TXN-N/A" without one.
+// "TXN-" and the whole pendingId, as the receipt has it; "TXN-N/A" without one.
 QString title(const QJsonObject &record);
 // `customer_name`, else "Unknown Customer".
 QString customerName(const QJsonObject &record);

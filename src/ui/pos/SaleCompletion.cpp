@@ -17,6 +17,7 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/pos/HeldSales.h"
+#include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
@@ -32,6 +33,9 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
 {
     m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
                                          &ctx.pendingQueue.salesBeingPosted());
+    m_interrupted = std::make_unique<InterruptedSaleNotice>(state, ctx.notifier);
+    // However the cashier signs out (page, title bar, menu), the notice goes with the session.
+    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] { m_interrupted->end(); });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
@@ -222,37 +226,10 @@ void SaleCompletion::startUp()
         m_queue->loadPendingTransactions();
     if (m_held) {
         m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
-        tellOfInterruptedSales();
+        // The sales whose post never settled, and where they are.
+        if (screenShown())
+            m_interrupted->tell();
     }
-}
-
-void SaleCompletion::tellOfInterruptedSales()
-{
-    // Sales whose post never settled (the program closed or stopped meanwhile).
-    QStringList named;
-    const QList<HeldTransaction> &held = m_state.heldTransactions();
-    for (qsizetype i = 0; i < held.size(); ++i)
-        if (held.at(i).error == QLatin1String(HeldSales::kClosedDuringPost))
-            named.append(QStringLiteral("Transaction %1 (%2)")
-                             .arg(QString::number(i + 1), held.at(i).customerName().isEmpty()
-                                                              ? QStringLiteral("Unknown Customer")
-                                                              : held.at(i).customerName()));
-    if (named.isEmpty() || !screenShown())
-        return;
-    const bool one = named.size() == 1;
-    const QString text =
-        (one ? QStringLiteral("A sale was interrupted while it was being posted: ") + named.first()
-                   + QStringLiteral(" is in Held sales (the Load button). It may have been recorded: check the sales "
-                                    "records before retrying it.")
-             : QStringLiteral("%1 sales were interrupted while they were being posted: ").arg(named.size())
-                   + named.join(QStringLiteral(", "))
-                   + QStringLiteral(" are in Held sales (the Load button). They may have been recorded: check the "
-                                    "sales records before retrying them."));
-    Notifier::Options o;
-    o.isError = true;
-    o.sticky = true;
-    o.work = QStringLiteral("interrupted-sales"); // still pinned from before a sign-out: not twice
-    m_ctx.notifier.show(text, o);
 }
 
 // ---------------------------------------------------------------- checkout and held sales
@@ -342,6 +319,7 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
 
 void SaleCompletion::signOut()
 {
+    m_interrupted->end();
     if (m_held)
         m_held->close();
 }

@@ -17,6 +17,7 @@ class ChangeDialog;
 class DocumentPrinter;
 class HeldSales;
 class HeldTransactionsDialog;
+class InterruptedSaleNotice;
 class PendingTransactionsDialog;
 class PosState;
 class PrintDialogSeam;
@@ -111,8 +112,6 @@ Q_SIGNALS:
 
 private:
     bool screenShown() const { return !m_screenWidget.isNull(); }
-    // Once, at start: the sales whose post never settled, and where they are.
-    void tellOfInterruptedSales();
     PendingPresenter presenter() const;
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);
@@ -124,6 +123,7 @@ private:
     Screen m_screen;
     QPointer<PendingQueue> m_queue;
     std::unique_ptr<HeldSales> m_held;
+    std::unique_ptr<InterruptedSaleNotice> m_interrupted; // the pinned notice of sales whose post never settled
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;
     PrintDialogSeam *m_printDialog = nullptr;

@@ -30,3 +30,9 @@ bool CustomNotification::togglePin(QWidget *context, quint64 id)
     NotificationOverlay *overlay = NotificationOverlay::forWidget(context);
     return overlay && overlay->queue().togglePin(id);
 }
+
+void CustomNotification::withdraw(QWidget *context, const QString &work)
+{
+    for (NotificationOverlay *overlay : NotificationOverlay::existingFor(context))
+        overlay->queue().withdraw(work);
+}

@@ -23,4 +23,7 @@ public:
     // Pins or unpins; false ("Notification not found") when no toast of that
     // window has this id.
     static bool togglePin(QWidget *context, quint64 id);
+    // Takes away the toasts of a piece of work from the window that holds
+    // `context` and from a dialog open over it.
+    static void withdraw(QWidget *context, const QString &work);
 };

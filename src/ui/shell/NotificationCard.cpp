@@ -145,9 +145,14 @@ bool NotificationCard::showsRetry() const
 
 NotificationCard::Geometry NotificationCard::layout(int width) const
 {
+    return layout(width, m_hovered);
+}
+
+NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) const
+{
     Geometry g;
     const NotificationItem *n = item();
-    const int p = g.padding = m_hovered ? 16 : 14;
+    const int p = g.padding = hovered ? 16 : 14;
     g.icon = QRect(p, p, kIcon, kIcon);
     const int buttonsX = width - p - kButton;
     g.pin = QRect(buttonsX, p, kButton, kButton);
@@ -160,11 +165,11 @@ NotificationCard::Geometry NotificationCard::layout(int width) const
     const QFontMetrics fm(mf);
     // A failure is read whole, since it says what to do next; a success
     // keeps to two lines until pointed at.
-    const bool whole = m_hovered || (n && n->isError);
+    const bool whole = hovered || (n && n->isError);
     g.lines = wrap(n ? n->message : QString(), mf, cw, whole ? 0 : 2);
     g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
-    if (showsRetry()) {
+    if (n && hovered && n->hasRetry()) {
         const int w = QFontMetrics(retryFont()).horizontalAdvance(QStringLiteral("Retry")) + 14 + 6 + 24;
         g.retry = QRect(x0, y + 10, w, 28);
         y = g.retry.bottom() + 1;
@@ -174,7 +179,7 @@ NotificationCard::Geometry NotificationCard::layout(int width) const
         g.progress = QRect(p, y + 10, width - 2 * p, 3);
         y = g.progress.bottom() + 1;
     }
-    if (showsPausedBadge()) {
+    if (n && !n->isSticky && n->isPaused && hovered) {
         const int w = QFontMetrics(badgeFont()).horizontalAdvance(QStringLiteral("Paused")) + 12 + 4 + 16;
         g.paused = QRect(p, y + 8, w, 20);
         y = g.paused.bottom() + 1;
@@ -186,6 +191,11 @@ NotificationCard::Geometry NotificationCard::layout(int width) const
 int NotificationCard::cardHeight(int width) const
 {
     return layout(width).height;
+}
+
+int NotificationCard::restingHeight(int width) const
+{
+    return layout(width, false).height;
 }
 
 QStringList NotificationCard::messageLines() const

@@ -28,6 +28,8 @@ public:
 
     // Height of the card itself (without the shadow margin) at this width.
     int cardHeight(int width) const;
+    // The same while the pointer is elsewhere (no hover growth, no retry pill).
+    int restingHeight(int width) const;
     // Places the card; the entrance slide is applied on top of it.
     void setTarget(const QRect &cardRect);
     QRect target() const { return m_target; }
@@ -65,6 +67,7 @@ private:
     };
     const NotificationItem *item() const;
     Geometry layout(int width) const;
+    Geometry layout(int width, bool hovered) const;
     void applyPosition();
     void setHovered(bool hovered);
     QRect buttonAt(const QPoint &pos) const;

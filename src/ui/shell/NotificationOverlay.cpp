@@ -3,6 +3,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/NotificationQueue.h"
 #include "ui/shell/NotificationCard.h"
+#include "ui/widgets/NoticeRoom.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,6 +111,17 @@ NotificationOverlay *NotificationOverlay::install(QWidget *window, const Clock &
     return new NotificationOverlay(host, &clock);
 }
 
+QList<NotificationOverlay *> NotificationOverlay::existingFor(QWidget *context)
+{
+    QList<NotificationOverlay *> out;
+    if (!context)
+        return out;
+    for (QWidget *host : {context->window(), hostOf(context)})
+        if (NotificationOverlay *overlay = find(host); overlay && !out.contains(overlay))
+            out.append(overlay);
+    return out;
+}
+
 QList<NotificationCard *> NotificationOverlay::cards() const
 {
     QList<NotificationCard *> out;
@@ -195,6 +207,15 @@ void NotificationOverlay::sync()
         c->setTop(top);
         top = false;
     }
+    if (added.isEmpty()) {
+        // Only gone or changed: the others close up on the next turn. A toast
+        // may be taken away while a page is being destroyed, when the window's
+        // widgets must not be walked.
+        relayoutLater();
+        for (NotificationCard *c : cards())
+            c->update();
+        return;
+    }
     // Placed before they are shown, so that no card appears for a moment
     // (under the pointer) where it does not belong.
     relayout();
@@ -213,13 +234,18 @@ int NotificationOverlay::stackTop() const
     for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly)) {
         if (layer->isWindow() || !layer->isVisible())
             continue;
+        // The layer's header stands below the room its panel makes for pinned notices.
+        int band = kHeaderBand;
+        for (const QPointer<QWidget> &holder : m_holders)
+            if (holder && layer->isAncestorOf(holder))
+                band = std::max(band, kHeaderBand + NoticeRoom::height(holder));
         const QList<QAbstractButton *> buttons = layer->findChildren<QAbstractButton *>();
         for (QAbstractButton *b : buttons) {
             if (!b->isVisible())
                 continue;
             // Only the height counts: a sheet's panel may still be sliding in.
             const QRect r(b->mapTo(m_host.data(), QPoint(0, 0)), b->size());
-            if (r.bottom() > 0 && r.top() < kHeaderBand)
+            if (r.bottom() > 0 && r.top() < band)
                 top = std::max(top, r.bottom() + 1 + kSpacing);
         }
     }
@@ -245,25 +271,97 @@ void NotificationOverlay::relayoutLater()
 void NotificationOverlay::watchKeepClear()
 {
     // Marked parts still being laid out (or shown later) move the stack when
-    // they settle.
+    // they settle; so do the holders of a room for pinned notices (a sheet's
+    // panel sliding in).
     for (QWidget *w : m_host->findChildren<QWidget *>()) {
-        if (!w->property(kKeepClearProperty).toBool() || m_keepClear.contains(w))
-            continue;
-        m_keepClear.append(w);
-        w->installEventFilter(this);
+        if (w->property(kKeepClearProperty).toBool() && !m_keepClear.contains(w)) {
+            m_keepClear.append(w);
+            w->installEventFilter(this);
+        }
+        if (NoticeRoom::isMarked(w) && !m_holders.contains(w)) {
+            m_holders.append(w);
+            w->installEventFilter(this);
+        }
     }
     m_keepClear.removeAll(nullptr);
+    m_holders.removeAll(nullptr);
+}
+
+QWidget *NotificationOverlay::roomHolder() const
+{
+    // The room of the layer on top (the last shown of the window's layers),
+    // else the page's; a layer without one has its pinned notices in the stack.
+    QDialog *top = nullptr;
+    for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        if (!layer->isWindow() && layer->isVisible())
+            top = layer;
+    for (const QPointer<QWidget> &holder : m_holders) {
+        if (!holder || !holder->isVisible())
+            continue;
+        if (top ? top->isAncestorOf(holder) : !insideLayer(holder))
+            return holder;
+    }
+    return nullptr;
+}
+
+bool NotificationOverlay::insideLayer(const QWidget *widget) const
+{
+    for (const QWidget *w = widget; w && w != m_host; w = w->parentWidget())
+        if (qobject_cast<const QDialog *>(w))
+            return true;
+    return false;
+}
+
+int NotificationOverlay::roomCardWidth(const QWidget *holder) const
+{
+    const int available = holder->width() - 2 * kMargin;
+    const int wanted = m_host->width() > kNarrowWindow ? kCardWidth : m_host->width() - 2 * kMargin;
+    return std::max(120, std::min(wanted, available));
 }
 
 void NotificationOverlay::relayout()
 {
-    if (!m_host || m_cards.isEmpty())
+    if (!m_host || (m_cards.isEmpty() && !m_roomMade))
         return;
     watchKeepClear();
+    // Pinned notices stay until closed: they stand in a room that the page
+    // (or the sheet on top) makes for them at its top, never over its controls.
+    QList<NotificationCard *> pinned;
+    QList<NotificationCard *> counting;
+    for (NotificationCard *c : cards()) {
+        const NotificationItem *n = m_queue->find(c->id());
+        (n && n->isSticky ? pinned : counting).append(c);
+    }
+    m_roomMade = false;
+    for (const QPointer<QWidget> &holder : std::as_const(m_holders)) {
+        int room = 0;
+        if (!pinned.isEmpty()) {
+            const int w = roomCardWidth(holder);
+            room = kSpacing;
+            for (NotificationCard *c : std::as_const(pinned))
+                room += c->restingHeight(w) + kSpacing;
+        }
+        NoticeRoom::setHeight(holder, room);
+        m_roomMade = m_roomMade || room > 0;
+    }
+    QWidget *holder = pinned.isEmpty() ? nullptr : roomHolder();
+    if (holder) {
+        const QRect area = NoticeRoom::area(holder).translated(holder->mapTo(m_host.data(), QPoint(0, 0)));
+        const int w = roomCardWidth(holder);
+        const int x = area.right() + 1 - kMargin - w;
+        int y = area.top() + kSpacing;
+        for (NotificationCard *c : std::as_const(pinned)) {
+            const int h = c->cardHeight(w);
+            c->setTarget(QRect(x, y, w, h));
+            y += h + kSpacing;
+        }
+    } else {
+        counting = cards();
+    }
     const int w = cardWidth();
     const int x = freeArea().right() + 1 - w;
     int y = stackTop();
-    for (NotificationCard *c : cards()) {
+    for (NotificationCard *c : std::as_const(counting)) {
         const int h = c->cardHeight(w);
         c->setTarget(QRect(x, y, w, h));
         y += h + kSpacing;

@@ -21,7 +21,9 @@ class NotificationQueue;
 // must stay in sight (the title bar with its window buttons, the cart) are
 // marked with keepClear(): the stack starts below a marked band across the
 // window and, while no layer is open, stands left of a marked column on its
-// right.
+// right. Pinned toasts, which stay until closed, stand apart: in the room
+// that the page, or the sheet on top, makes for them at its top (NoticeRoom),
+// so that they never lie over its controls.
 class NotificationOverlay : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,9 @@ public:
     // The overlay of `window`, created with the given clock if it has none
     // (the clock must outlive the window).
     static NotificationOverlay *install(QWidget *window, const Clock &clock);
+    // The overlays that exist for `context`: its window's and that of a modal
+    // dialog open over it (none is created).
+    static QList<NotificationOverlay *> existingFor(QWidget *context);
 
     // Marks a part of a window that toasts must not cover.
     static void keepClear(QWidget *widget);
@@ -70,6 +75,11 @@ private:
     QRect freeArea() const;
     bool layerOpen() const;
     void watchKeepClear();
+    // Where pinned notices stand now: the room of the sheet on top, else the
+    // page's (NoticeRoom); none while another layer is open.
+    QWidget *roomHolder() const;
+    bool insideLayer(const QWidget *widget) const;
+    int roomCardWidth(const QWidget *holder) const;
     void sync();
     void relayout();
     void relayoutLater();
@@ -82,5 +92,7 @@ private:
     std::unique_ptr<NotificationQueue> m_queue;
     QHash<quint64, QPointer<NotificationCard>> m_cards;
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
+    QList<QPointer<QWidget>> m_holders;   // pages and panels that make room for pinned notices
+    bool m_roomMade = false;              // some holder has room made now
     bool m_relayoutQueued = false;
 };

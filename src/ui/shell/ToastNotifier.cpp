@@ -11,3 +11,9 @@ void ToastNotifier::show(const QString &message, const Options &options)
     }
     CustomNotification::show(m_window, message, options);
 }
+
+void ToastNotifier::withdraw(const QString &work)
+{
+    if (m_window)
+        CustomNotification::withdraw(m_window, work);
+}

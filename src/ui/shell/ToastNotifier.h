@@ -18,6 +18,7 @@ public:
     QWidget *window() const { return m_window; }
 
     void show(const QString &message, const Options &options) override;
+    void withdraw(const QString &work) override;
 
 private:
     QPointer<QWidget> m_window;

@@ -1,6 +1,7 @@
 #include "ui/widgets/SideSheet.h"
 
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/style/Palette.h"
 
 #include <QEasingCurve>
@@ -20,6 +21,8 @@ SideSheet::SideSheet(QWidget *anchor)
         setGeometry(m_host->rect());
     }
     m_panel = new QFrame(this);
+    // Pinned notices stand at the panel's top, its content below them.
+    NoticeRoom::mark(m_panel);
 
     m_slide = new QVariantAnimation(this);
     m_slide->setDuration(kSlideMs);
