@@ -1,4 +1,5 @@
 #include "TestDisplays.h"
+#include "PaintedTexts.h"
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
@@ -11,6 +12,7 @@
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "core/sales/SalesRecordActions.h"
+#include "core/sales/SalesRecords.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamDelegate.h"
@@ -49,6 +51,8 @@ private Q_SLOTS:
     void teamSaleCardsReadWhole();
     void ownCardsReadWhole_data();
     void ownCardsReadWhole();
+    void cancelledSaleSaysSo_data();
+    void cancelledSaleSaysSo();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -883,6 +887,16 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         if (e.kind != SalesEntry::Kind::Invoice)
             continue;
         QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(e.record, row.width()));
+        // The number whole, or cut before its last part; the status chip
+        // whole on the first line or among the marks.
+        const SalesRecordCard::InvoiceHead head = SalesRecordCard::invoiceHead(row, e.record);
+        QVERIFY2(head.name == e.name() || (head.name.contains(QChar(0x2026)) && head.name.endsWith(e.name().section(u'-', -1))),
+                 qPrintable(head.name));
+        QVERIFY(inside(head.nameRect));
+        if (!head.statusInMarks && !head.status.isEmpty())
+            QVERIFY2(head.chipRect.width() == head.statusWanted && inside(head.chipRect)
+                         && !head.chipRect.intersects(head.nameRect),
+                     qPrintable(e.name() + QStringLiteral(": ") + head.status));
         QRect previous;
         for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, e.record)) {
             const QString context = e.name() + QStringLiteral(": ") + m.text;
@@ -898,6 +912,47 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
     else
         QVERIFY(excess > 0);
+}
+
+void TestInvoicesBottomSheet::cancelledSaleSaysSo_data()
+{
+    addDisplayRows();
+}
+
+// A voided sale in the own list says "Cancelled" in words, whole, at any
+// window: its grey icon alone does not tell it from a sale in progress. Its
+// number is whole, or cut only before the part that tells it apart.
+void TestInvoicesBottomSheet::cancelledSaleSaysSo()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    const QString voided = QStringLiteral("ACC-SINV-2026-10002");
+    QCOMPARE(SampleShop::cancelSale(*env.backend, voided), QString());
+    QCoro::waitFor(env.ws().fetchCombinedData());
+    QVERIFY(env.settle(2));
+    QListView *view = env.wide()->ownList()->view();
+    const int at = int(env.listed().indexOf(voided));
+    QVERIFY(at >= 0);
+    QTRY_VERIFY(view->visualRect(view->model()->index(at, 0)).height() > 0);
+    const QRect row = view->visualRect(view->model()->index(at, 0));
+    const SalesRecord &record = env.wide()->ownList()->model().entries().at(at).record;
+    QVERIFY(SalesRecords::isCancelledStatus(record.value(QStringLiteral("status")).toString()));
+
+    PaintedTexts painted(view->viewport()->size());
+    {
+        QPainter p(&painted);
+        SalesRecordCard::paintInvoice(p, row, record, false);
+    }
+    const QString all = painted.texts().join(QStringLiteral(" | "));
+    const QList<PaintedTexts::Run> status = painted.runsWith(QStringLiteral("Cancelled"));
+    QVERIFY2(!status.isEmpty(), qPrintable(all));
+    QVERIFY(QRectF(row).contains(status.first().rect));
+    const auto number = std::find_if(painted.runs.cbegin(), painted.runs.cend(),
+                                     [](const PaintedTexts::Run &r) { return r.text.startsWith(QStringLiteral("AC")); });
+    QVERIFY2(number != painted.runs.cend(), qPrintable(all));
+    QVERIFY2(number->text == voided || (number->text.contains(QChar(0x2026)) && number->text.endsWith(QStringLiteral("-10002"))),
+             qPrintable(number->text));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)
