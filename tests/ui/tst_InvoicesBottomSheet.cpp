@@ -49,6 +49,8 @@ private Q_SLOTS:
     void teamBadgesStayInSight();
     void teamSaleCardsReadWhole_data();
     void teamSaleCardsReadWhole();
+    void teamRecordNumbersTellRecordsApart_data();
+    void teamRecordNumbersTellRecordsApart();
     void ownCardsReadWhole_data();
     void ownCardsReadWhole();
     void cancelledSaleSaysSo_data();
@@ -844,6 +846,70 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
             QVERIFY(l.amountColor != SalesRecordCard::kGreen);
     }
     QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
+}
+
+void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart_data()
+{
+    addDisplayRows();
+}
+
+// Every record card in the team view with everything open (sales, returns,
+// payments, expense claims, excess cash) paints its number whole, or cut
+// only before the part that tells it apart: never "AC…62" or a bare "…".
+void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    const auto openAll = [&](TeamRow::Kind kind, SalesWorkspace::Expandable what) {
+        QStringList keys;
+        for (const TeamRow &row : team->model().rows())
+            if (row.kind == kind && !row.open)
+                keys << row.key;
+        for (const QString &key : std::as_const(keys))
+            env.ws().toggleExpanded(what, key);
+        QCoreApplication::processEvents();
+    };
+    openAll(TeamRow::Kind::CostCenter, SalesWorkspace::Expandable::CostCenter);
+    openAll(TeamRow::Kind::UserTile, SalesWorkspace::Expandable::User);
+    openAll(TeamRow::Kind::ExpensesToggle, SalesWorkspace::Expandable::Expenses);
+    QListView *list = team->listView();
+    QTRY_VERIFY(list->visualRect(team->model().index(0)).height() > 0);
+    QCoreApplication::processEvents();
+    const QSet<TeamRow::Kind> recordKinds{TeamRow::Kind::SaleCard,        TeamRow::Kind::ReturnCard,
+                                          TeamRow::Kind::ExpenseCard,     TeamRow::Kind::UserPaymentCard,
+                                          TeamRow::Kind::PaymentCard,     TeamRow::Kind::ExcessCard,
+                                          TeamRow::Kind::InvoiceCard};
+    QSet<TeamRow::Kind> seen;
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (!recordKinds.contains(row.kind))
+            continue;
+        const QString name = row.record.value(QStringLiteral("name")).toString();
+        if (name.isEmpty())
+            continue;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), list->visualRect(team->model().index(i)).height());
+        option.state = QStyle::State_Enabled;
+        PaintedTexts painted(option.rect.size());
+        {
+            QPainter p(&painted);
+            list->itemDelegate()->paint(&p, option, team->model().index(i));
+        }
+        const QString last = name.section(u'-', -1);
+        const bool told = std::any_of(painted.runs.cbegin(), painted.runs.cend(), [&](const PaintedTexts::Run &r) {
+            return r.text == name || (r.text.contains(QChar(0x2026)) && r.text.endsWith(u'-' + last)
+                                      && r.text.size() > last.size() + 2);
+        });
+        QVERIFY2(told, qPrintable(name + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
+        seen.insert(row.kind);
+    }
+    for (TeamRow::Kind kind : {TeamRow::Kind::SaleCard, TeamRow::Kind::ReturnCard, TeamRow::Kind::ExcessCard,
+                               TeamRow::Kind::ExpenseCard})
+        QVERIFY(seen.contains(kind));
+    QVERIFY(seen.contains(TeamRow::Kind::PaymentCard) || seen.contains(TeamRow::Kind::UserPaymentCard));
 }
 
 void TestInvoicesBottomSheet::ownCardsReadWhole_data()
