@@ -166,10 +166,20 @@ ItemCardDelegate::Geometry ItemCardDelegate::geometry(const QRect &cell)
 
 ItemCardDelegate::DetailRow ItemCardDelegate::detailRow(const QRect &box, const ItemRecord &item)
 {
-    static const QFont base = ::Fonts::poppins(13);
-    // Sizes in tenths of a point, for the fitting helper's whole steps.
-    const auto small = [](int tenths) { return withSize(base, tenths / 10.0, QFont::Medium); };
-    const auto stockType = [](int tenths) { return withSize(base, tenths / 10.0, QFont::DemiBold); };
+    // Sizes in tenths of a point, for the fitting helper's whole steps; the
+    // fonts are made once, as cards are drawn by the hundred while scrolling.
+    constexpr int kLargest = 80;
+    constexpr int kSmallest = 60;
+    static const auto made = [](QFont::Weight weight) {
+        std::vector<QFont> out;
+        for (int tenths = kSmallest; tenths <= kLargest; ++tenths)
+            out.push_back(withSize(::Fonts::poppins(13), tenths / 10.0, weight));
+        return out;
+    };
+    static const std::vector<QFont> smallFonts = made(QFont::Medium);
+    static const std::vector<QFont> stockFonts = made(QFont::DemiBold);
+    const auto small = [](int tenths) -> const QFont & { return smallFonts[std::size_t(tenths - kSmallest)]; };
+    const auto stockType = [](int tenths) -> const QFont & { return stockFonts[std::size_t(tenths - kSmallest)]; };
     DetailRow r;
     const bool isStock = item.isStockItem;
     const int dot = isStock && item.stock > 0 ? 10 : 0;
@@ -177,10 +187,10 @@ ItemCardDelegate::DetailRow ItemCardDelegate::detailRow(const QRect &box, const 
         const QString uom = item.stockUom.isEmpty() ? QStringLiteral("units") : item.stockUom;
         r.stockText = Money::formatNumberWithSeparator(item.stock) + u' ' + uom;
         // The stock is a figure with its unit: whole, set smaller when long.
-        r.stockFont = stockType(TextFit::pixelSize(r.stockText, box.width() - dot, 80, 60, stockType));
+        r.stockFont = stockType(TextFit::pixelSize(r.stockText, box.width() - dot, kLargest, kSmallest, stockType));
     } else if (!isStock) {
         r.stockText = QStringLiteral("No Stock Tracking");
-        r.stockFont = small(TextFit::pixelSize(r.stockText, box.width() - 10, 80, 60, small));
+        r.stockFont = small(TextFit::pixelSize(r.stockText, box.width() - 10, kLargest, kSmallest, small));
     }
     const int stockWidth = r.stockText.isEmpty()
                                ? 0
@@ -188,7 +198,7 @@ ItemCardDelegate::DetailRow ItemCardDelegate::detailRow(const QRect &box, const 
     // The group gets what the stock leaves: set smaller, then cut.
     const QString group = item.itemGroup.isEmpty() ? QStringLiteral("Uncategorized") : item.itemGroup;
     const int groupRoom = box.width() - (stockWidth > 0 ? stockWidth + dot + 6 : 0);
-    r.groupFont = small(TextFit::pixelSize(group, groupRoom - 10, 80, 65, small));
+    r.groupFont = small(TextFit::pixelSize(group, groupRoom - 10, kLargest, 65, small));
     const QFontMetrics gm(r.groupFont);
     r.group = groupRoom - 10 >= gm.horizontalAdvance(QStringLiteral("Ab…")) ? gm.elidedText(group, Qt::ElideRight, groupRoom - 10)
                                                                             : QString();
