@@ -6,6 +6,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/app/RootShell.h"
 #include "ui/shell/CustomPosAppBar.h"
+#include "ui/style/AppStyle.h"
 #include "core/company/CompanyHolder.h"
 #include "ui/login/BrandingPanel.h"
 #include "ui/login/LoginBackground.h"
@@ -36,6 +37,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -171,6 +174,8 @@ private Q_SLOTS:
 void TestLoginScreen::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The program's own sheet, which sizes the controls as on screen.
+    AppStyle::install(*qApp);
 }
 
 // ------------------------------------------------------------------ server set-up
@@ -794,6 +799,10 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace()
     QVERIFY(!onScreen(quick).intersects(onScreen(password)));
     QVERIFY(screen->rect().contains(onScreen(quick)));
     QVERIFY(quick->height() >= quick->smallestHeight());
+    // Every row shows, with nothing to scroll, unless the card reaches the page's top.
+    auto *rows = quick->findChild<QScrollArea *>(QStringLiteral("quickAccessScroll"));
+    QVERIFY(rows);
+    QTRY_VERIFY(rows->verticalScrollBar()->maximum() == 0 || onScreen(quick).top() <= 8);
     QTest::keyClicks(card->usernameField(), QStringLiteral("jane"));
 
     // The cashier clicks where the password field was and types.

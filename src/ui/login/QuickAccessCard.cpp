@@ -57,6 +57,8 @@ public:
         m_name->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTextDark)));
         m_name->setMinimumWidth(40);
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its whole text until the row knows its width: the row's height counts it.
+        m_name->setText(entry.identifier);
         auto *kind = new QLabel(QuickAccessCard::labelFor(entry.type), this);
         kind->setFont(LoginStyle::typeface(11));
         kind->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kLabelGrey)));
@@ -168,15 +170,20 @@ QuickAccessCard::QuickAccessCard(QWidget *parent)
 
 int QuickAccessCard::naturalHeight() const
 {
-    const QMargins m = layout()->contentsMargins();
-    return m.top() + m_header->sizeHint().height() + layout()->spacing() + m_rowsHost->sizeHint().height() + m.bottom();
+    return heightAround(m_rowsHost->sizeHint().height());
 }
 
 int QuickAccessCard::smallestHeight() const
 {
+    return heightAround(m_rowWidgets.isEmpty() ? 0 : m_rowWidgets.first()->sizeHint().height());
+}
+
+int QuickAccessCard::heightAround(int rows) const
+{
+    // The border (a frame drawn by the sheet), the margins, the header and the rows.
+    ensurePolished();
     const QMargins m = layout()->contentsMargins();
-    const int row = m_rowWidgets.isEmpty() ? 0 : m_rowWidgets.first()->sizeHint().height();
-    return m.top() + m_header->sizeHint().height() + layout()->spacing() + row + m.bottom();
+    return 2 * frameWidth() + m.top() + m_header->sizeHint().height() + layout()->spacing() + rows + m.bottom();
 }
 
 QString QuickAccessCard::labelFor(const QString &type)

@@ -34,6 +34,8 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    int heightAround(int rows) const;
+
     QWidget *m_header;
     QScrollArea *m_scroll;
     QWidget *m_rowsHost;

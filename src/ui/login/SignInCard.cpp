@@ -357,13 +357,17 @@ void SignInCard::setQuickAccessHost(QWidget *host)
             w->installEventFilter(this);
     }
     host->installEventFilter(this);
+    // Its own height changes with its rows.
+    m_quickAccess->installEventFilter(this);
     if (shown)
         placeQuickAccess();
 }
 
 bool SignInCard::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && isQuickAccessVisible())
+    const bool relayout = watched == m_quickAccess ? event->type() == QEvent::LayoutRequest
+                                                   : event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (relayout && isQuickAccessVisible())
         placeQuickAccess();
     return QFrame::eventFilter(watched, event);
 }
