@@ -855,7 +855,8 @@ void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart_data()
 
 // Every record card in the team view with everything open (sales, returns,
 // payments, expense claims, excess cash) paints its number whole, or cut
-// only before the part that tells it apart: never "AC…62" or a bare "…".
+// only before the part that tells it apart: never "AC…62" or a bare "…";
+// and its date whole.
 void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
 {
     QFETCH(QSize, display);
@@ -904,6 +905,14 @@ void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
                                       && r.text.size() > last.size() + 2);
         });
         QVERIFY2(told, qPrintable(name + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
+        // Its date is a figure too: whole.
+        const QJsonValue posted = row.record.value(QStringLiteral("posting_date"));
+        const QJsonValue date = posted.isUndefined() ? row.record.value(QStringLiteral("date")) : posted;
+        if (!date.isUndefined()) {
+            const QString day = SalesRecordCard::dateText(date, env.clock.now());
+            QVERIFY2(painted.texts().contains(day),
+                     qPrintable(name + u' ' + day + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
+        }
         seen.insert(row.kind);
     }
     for (TeamRow::Kind kind : {TeamRow::Kind::SaleCard, TeamRow::Kind::ReturnCard, TeamRow::Kind::ExcessCard,

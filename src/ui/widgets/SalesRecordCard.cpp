@@ -551,10 +551,12 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     if (showsView)
         chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
     text(p, x0, top + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
-    const int x = mark(p, x0, top + kLine3, limit, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
-             kGrey, false);
-    mark(p, x + 4, top + kLine3, limit, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
-         kGrey, true);
+    // The third line has nothing at its right but the chevron: the date and
+    // the mode reach under the amount column.
+    const int third = card.right() - 36 - 4;
+    const int x = mark(p, x0, top + kLine3, third, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
+                       kGrey, false);
+    mark(p, x + 4, top + kLine3, third, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")), kGrey, true);
     amountColumn(p, card, amount, color, received);
     chevron(p, card, mid);
 
