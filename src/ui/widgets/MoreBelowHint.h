@@ -13,7 +13,9 @@ class MoreBelowHint : public QWidget
 {
     Q_OBJECT
 public:
-    // Puts a hint on `area` (once; a second call answers the first hint).
+    // Puts a hint on `area` (once; a second call answers the first hint): a
+    // scroll area or a list, whose viewport margins are the hint's to set (a
+    // table or tree sets its own for its headers).
     static MoreBelowHint *attach(QAbstractScrollArea *area);
 
     // The strip's height: the chip and its margins.
