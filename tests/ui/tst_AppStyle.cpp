@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+#include <memory>
 
 // The application style sheet gives a widget its look from a property alone,
 // and again when the property changes after the widget is shown.
@@ -29,6 +31,10 @@ private slots:
     void labelTone();
     void cardVariant_data();
     void cardVariant();
+    void fieldVariant_data();
+    void fieldVariant();
+    void openListLiesUnderItsField_data();
+    void openListLiesUnderItsField();
     void dropDownRowUnderThePointerIsReadable_data();
     void dropDownRowUnderThePointerIsReadable();
     void scrollBarAtItsStartReadsSo_data();
@@ -140,6 +146,64 @@ void TestAppStyle::cardVariant()
     const QImage img = f.grab().toImage();
     QCOMPARE(img.pixelColor(60, 0).rgb(), Palette::slate200);
     QCOMPARE(img.pixelColor(60, 30).rgb(), Palette::white);
+}
+
+void TestAppStyle::fieldVariant_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("text box") << "text box";
+    QTest::newRow("drop-down") << "drop-down";
+    QTest::newRow("stepper") << "stepper";
+}
+
+// A form's text box, drop-down and the minus and plus beside a quantity are
+// white inside a slate border, like the program's own fields, not the
+// system's bevelled controls.
+void TestAppStyle::fieldVariant()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<QWidget> w;
+    if (kind == QLatin1String("text box"))
+        w = std::make_unique<QLineEdit>();
+    else if (kind == QLatin1String("drop-down"))
+        w = std::make_unique<QComboBox>();
+    else
+        w = std::make_unique<QPushButton>();
+    w->setProperty("variant", kind == QLatin1String("stepper") ? QStringLiteral("stepper") : QStringLiteral("field"));
+    w->resize(120, 40);
+    w->ensurePolished();
+    const QImage img = w->grab().toImage();
+    QCOMPARE(img.pixelColor(30, 0).rgb(), Palette::slate300);
+    QCOMPARE(img.pixelColor(30, 20).rgb(), Palette::white);
+}
+
+void TestAppStyle::openListLiesUnderItsField_data()
+{
+    dropDownRowUnderThePointerIsReadable_data();
+}
+
+// An open drop-down is a white list under its field, whatever sheet the
+// field has: not the system's grey menu laid over the field.
+void TestAppStyle::openListLiesUnderItsField()
+{
+    QFETCH(QString, sheet);
+    QWidget window;
+    auto *combo = new QComboBox(&window);
+    combo->setStyleSheet(sheet);
+    combo->addItems({QStringLiteral("Yes - Show Header"), QStringLiteral("No - Hide Header")});
+    combo->setCurrentIndex(1);
+    combo->setGeometry(20, 20, 300, 36);
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    QWidget *popup = view->window();
+    QVERIFY(popup->mapToGlobal(QPoint(0, 0)).y() >= combo->mapToGlobal(QPoint(0, combo->height())).y() - 1);
+    const QImage img = view->grab().toImage();
+    QCOMPARE(img.pixelColor(img.width() / 2, img.height() - 3).rgb(), Palette::white);
+    combo->hidePopup();
 }
 
 void TestAppStyle::dropDownRowUnderThePointerIsReadable_data()

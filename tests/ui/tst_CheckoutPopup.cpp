@@ -679,8 +679,10 @@ void TestCheckoutPopup::shortWindowScrollsAndKeepsChoices()
     };
     QVERIFY(!inSight(mode));
     auto *hint = scroll->findChild<MoreBelowHint *>();
-    QVERIFY(hint && hint->isVisible());
-    QVERIFY(scroll->viewport()->geometry().contains(hint->geometry()));
+    QVERIFY(hint);
+    QTRY_VERIFY(hint->isVisible());
+    // Under the visible part, over none of the form.
+    QVERIFY(!scroll->viewport()->geometry().intersects(hint->geometry()));
 
     const auto wheelDown = [](QWidget *w) {
         const QPointF at(w->width() / 2.0, w->height() / 2.0);
@@ -830,7 +832,9 @@ void TestCheckoutPopup::previewFiguresStayWhole()
     QVERIFY(pane);
     if (pane->verticalScrollBar()->maximum() > 0) {
         auto *hint = pane->findChild<MoreBelowHint *>();
-        QVERIFY(hint && hint->isVisible());
+        QVERIFY(hint);
+        QTRY_VERIFY(hint->isVisible());
+        QVERIFY(!pane->viewport()->geometry().intersects(hint->geometry()));
     }
     const QString shown = texts.join(QStringLiteral(" | "));
     for (const QString &amount : {QStringLiteral("UGX 1,076,800"), QStringLiteral("UGX 14,814,600"),

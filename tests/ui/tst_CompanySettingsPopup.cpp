@@ -53,6 +53,7 @@ private Q_SLOTS:
     void cancelDuringSaveClosesAtOnce();
     void layoutFollowsTheWindow_data();
     void layoutFollowsTheWindow();
+    void sectionMarksAndFieldsInTheProgramsLook();
 
 private:
     CompanySettingsDialog *open(std::function<void()> onSaved = {})
@@ -345,6 +346,34 @@ void TestCompanySettingsPopup::layoutFollowsTheWindow()
     CompanySettingsDialog *dialog = open();
     QTRY_COMPARE(dialog->card()->width(), width);
     QCOMPARE(dialog->card()->height(), height);
+    dialog->cancelButton()->click();
+}
+
+// The rail and the section cards are marked with pictures from the program's
+// icon set, not with letters standing in for icons; the show-header choice is
+// a field like the text boxes beside it.
+void TestCompanySettingsPopup::sectionMarksAndFieldsInTheProgramsLook()
+{
+    CompanySettingsDialog *dialog = open();
+    QTRY_COMPARE(dialog->loadState(), CompanySettingsDialog::LoadState::Loaded);
+    const QStringList titles{QStringLiteral("Basic Information"), QStringLiteral("Customer Settings"),
+                             QStringLiteral("Document Settings"), QStringLiteral("Contact Information"),
+                             QStringLiteral("Branding")};
+    for (int i = 0; i < titles.size(); ++i) {
+        auto *nav = dialog->findChild<QPushButton *>(QStringLiteral("companyNav%1").arg(i));
+        QVERIFY(nav);
+        QCOMPARE(nav->text(), titles.at(i));
+        QVERIFY(!nav->icon().isNull());
+        QWidget *section = dialog->sectionCard(i);
+        QVERIFY(section);
+        auto *mark = section->findChild<QLabel *>(QStringLiteral("companySectionIcon"));
+        QVERIFY2(mark, qPrintable(titles.at(i)));
+        QVERIFY(mark->text().isEmpty());
+        QVERIFY(!mark->pixmap().isNull());
+    }
+    auto *showHeader = dialog->findChild<QComboBox *>(QStringLiteral("field_show_header"));
+    QVERIFY(showHeader);
+    QCOMPARE(showHeader->property("variant").toString(), QStringLiteral("field"));
     dialog->cancelButton()->click();
 }
 

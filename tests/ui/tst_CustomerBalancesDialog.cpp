@@ -21,6 +21,7 @@
 #include <QVariantAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -169,6 +170,10 @@ void TestCustomerBalancesDialog::opensWithTheServiceCustomers()
     QCOMPARE(dialog.headerChip(), QStringLiteral("3 Customers  • 10:00"));
     QCOMPARE(dialog.bannerText(), QStringLiteral("Showing cached data • Last updated: 15 Jan 2026, 10:00"));
     QCOMPARE(dialog.customerList()->model()->index(1, 0).data(Qt::UserRole + 1).toString(), QStringLiteral("CR UGX 3,000"));
+    // The search box and its button in the program's look, not the system's.
+    QCOMPARE(dialog.customerSearchField()->property("variant").toString(), QStringLiteral("field"));
+    auto *searchButton = dialog.findChild<QToolButton *>(QStringLiteral("CustomerSearchButton"));
+    QVERIFY(searchButton && searchButton->property("variant").isValid());
 
     dialog.customerSearchField()->setText(QStringLiteral("ab"));
     QCOMPARE(names(dialog.filteredCustomers()), (QStringList{QStringLiteral("Abbey Stores"), QStringLiteral("Cabana Hotel")}));

@@ -1,10 +1,14 @@
+#include "PaintedTexts.h"
 #include "PdfTools.h"
+#include "TestDisplays.h"
+#include "ui/app/MainWindow.h"
 #include "SampleExpenses.h"
 #include "ShellTestEnv.h"
 #include "ui/expenses/ExpenseAddTab.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/expenses/ExpenseDetails.h"
 #include "core/expenses/ExpenseService.h"
+#include "core/expenses/PostedExpenseListModel.h"
 #include "ui/expenses/ExpenseViewTab.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/style/AppStyle.h"
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -92,6 +97,8 @@ private Q_SLOTS:
     void latestRangeStands();
     void silentServerEndsEverySpinner();
     void viewTabNarrowCardsPanelAndPrint();
+    void claimNumbersReadApart_data();
+    void claimNumbersReadApart();
     void viewTabFetchFailure();
     void datePickersAndWideSelection();
 
@@ -631,6 +638,54 @@ void TestExpenseBottomSheet::datePickersAndWideSelection()
     QCOMPARE(sheet->selectedExpense()->name, sheet->postedExpenses().at(1).name);
     QCOMPARE(sheet->viewTab()->detailsPane()->expense()->name, sheet->postedExpenses().at(1).name);
     QVERIFY(!sheet->isDetailViewVisible());
+}
+
+void TestExpenseBottomSheet::claimNumbersReadApart_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("cardWidth"); // 0: as wide as the list
+    QTest::newRow("1024 x 700") << QSize(1024, 700) << 0;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0;
+    // The cards in a column narrower than the number and the total together.
+    QTest::newRow("narrow column") << QSize(1600, 1000) << 300;
+}
+
+// The posted claims' cards paint each claim's number whole, or cut only
+// before its last part: two claims never read alike ("HR-EXP-2026-0…"),
+// whether the list has the sheet's width or stands beside the details.
+void TestExpenseBottomSheet::claimNumbersReadApart()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, cardWidth);
+    ExpenseBottomSheet *sheet = openSheet(MainWindow::windowPixelsFor(display).width());
+    QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    QListView *list = sheet->viewTab()->list();
+    QTRY_VERIFY(list->isVisible() && list->model()->rowCount() >= 2);
+    QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).width() > 0);
+    QStringList shown;
+    for (int i = 0; i < list->model()->rowCount(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        const QString name = index.data(PostedExpenseListModel::ExpenseRole).value<PostedExpense>().name;
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+        if (cardWidth > 0)
+            option.rect.setWidth(cardWidth);
+        option.state = QStyle::State_Enabled;
+        PaintedTexts painted(option.rect.size());
+        {
+            QPainter p(&painted);
+            list->itemDelegate()->paint(&p, option, index);
+        }
+        const auto number = std::find_if(painted.runs.cbegin(), painted.runs.cend(), [](const PaintedTexts::Run &r) {
+            return r.text.startsWith(QStringLiteral("HR"));
+        });
+        QVERIFY2(number != painted.runs.cend(), qPrintable(painted.texts().join(QStringLiteral(" | "))));
+        QVERIFY2(number->text == name || (number->text.contains(QChar(0x2026)) && number->text.endsWith(name.section(u'-', -1))),
+                 qPrintable(name + QStringLiteral(" painted as ") + number->text));
+        QVERIFY(!shown.contains(number->text));
+        shown << number->text;
+    }
 }
 
 QTEST_MAIN(TestExpenseBottomSheet)

@@ -1,6 +1,7 @@
 #include "TestDisplays.h"
 #include "PaintedText.h"
 #include "core/format/Json.h"
+#include "PaintedTexts.h"
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
@@ -14,6 +15,7 @@
 #include "ui/reports/BackdatedInvoicesDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "core/sales/SalesRecordActions.h"
+#include "core/sales/SalesRecords.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRowModel.h"
 #include "ui/sales/TeamDelegate.h"
@@ -50,10 +52,14 @@ private Q_SLOTS:
     void teamBadgesStayInSight();
     void teamSaleCardsReadWhole_data();
     void teamSaleCardsReadWhole();
+    void teamRecordNumbersTellRecordsApart_data();
+    void teamRecordNumbersTellRecordsApart();
     void ownCardsReadWhole_data();
     void ownCardsReadWhole();
     void recordTextsOfAnotherKindAreNotShown_data();
     void recordTextsOfAnotherKindAreNotShown();
+    void cancelledSaleSaysSo_data();
+    void cancelledSaleSaysSo();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -1071,6 +1077,79 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
     QVERIFY2(seen.size() >= 5, qPrintable(seen.join(u' ')));
 }
 
+void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart_data()
+{
+    addDisplayRows();
+}
+
+// Every record card in the team view with everything open (sales, returns,
+// payments, expense claims, excess cash) paints its number whole, or cut
+// only before the part that tells it apart: never "AC…62" or a bare "…";
+// and its date whole.
+void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("Admin"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    auto *team = qobject_cast<SalesTeamView *>(env.wide()->teamContent());
+    QVERIFY(team);
+    const auto openAll = [&](TeamRow::Kind kind, SalesWorkspace::Expandable what) {
+        QStringList keys;
+        for (const TeamRow &row : team->model().rows())
+            if (row.kind == kind && !row.open)
+                keys << row.key;
+        for (const QString &key : std::as_const(keys))
+            env.ws().toggleExpanded(what, key);
+        QCoreApplication::processEvents();
+    };
+    openAll(TeamRow::Kind::CostCenter, SalesWorkspace::Expandable::CostCenter);
+    openAll(TeamRow::Kind::UserTile, SalesWorkspace::Expandable::User);
+    openAll(TeamRow::Kind::ExpensesToggle, SalesWorkspace::Expandable::Expenses);
+    QListView *list = team->listView();
+    QTRY_VERIFY(list->visualRect(team->model().index(0)).height() > 0);
+    QCoreApplication::processEvents();
+    const QSet<TeamRow::Kind> recordKinds{TeamRow::Kind::SaleCard,        TeamRow::Kind::ReturnCard,
+                                          TeamRow::Kind::ExpenseCard,     TeamRow::Kind::UserPaymentCard,
+                                          TeamRow::Kind::PaymentCard,     TeamRow::Kind::ExcessCard,
+                                          TeamRow::Kind::InvoiceCard};
+    QSet<TeamRow::Kind> seen;
+    for (int i = 0; i < team->model().rowCount(); ++i) {
+        const TeamRow &row = team->model().rowAt(i);
+        if (!recordKinds.contains(row.kind))
+            continue;
+        const QString name = row.record.value(QStringLiteral("name")).toString();
+        if (name.isEmpty())
+            continue;
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), list->visualRect(team->model().index(i)).height());
+        option.state = QStyle::State_Enabled;
+        PaintedTexts painted(option.rect.size());
+        {
+            QPainter p(&painted);
+            list->itemDelegate()->paint(&p, option, team->model().index(i));
+        }
+        const QString last = name.section(u'-', -1);
+        const bool told = std::any_of(painted.runs.cbegin(), painted.runs.cend(), [&](const PaintedTexts::Run &r) {
+            return r.text == name || (r.text.contains(QChar(0x2026)) && r.text.endsWith(u'-' + last)
+                                      && r.text.size() > last.size() + 2);
+        });
+        QVERIFY2(told, qPrintable(name + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
+        // Its date is a figure too: whole.
+        const QJsonValue posted = row.record.value(QStringLiteral("posting_date"));
+        const QJsonValue date = posted.isUndefined() ? row.record.value(QStringLiteral("date")) : posted;
+        if (!date.isUndefined()) {
+            const QString day = SalesRecordCard::dateText(date, env.clock.now());
+            QVERIFY2(painted.texts().contains(day),
+                     qPrintable(name + u' ' + day + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
+        }
+        seen.insert(row.kind);
+    }
+    for (TeamRow::Kind kind : {TeamRow::Kind::SaleCard, TeamRow::Kind::ReturnCard, TeamRow::Kind::ExcessCard,
+                               TeamRow::Kind::ExpenseCard})
+        QVERIFY(seen.contains(kind));
+    QVERIFY(seen.contains(TeamRow::Kind::PaymentCard) || seen.contains(TeamRow::Kind::UserPaymentCard));
+}
+
 void TestInvoicesBottomSheet::ownCardsReadWhole_data()
 {
     QTest::addColumn<QSize>("display");
@@ -1112,6 +1191,16 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         if (e.kind != SalesEntry::Kind::Invoice)
             continue;
         QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(e.record, row.width()));
+        // The number whole, or cut before its last part; the status chip
+        // whole on the first line or among the marks.
+        const SalesRecordCard::InvoiceHead head = SalesRecordCard::invoiceHead(row, e.record);
+        QVERIFY2(head.name == e.name() || (head.name.contains(QChar(0x2026)) && head.name.endsWith(e.name().section(u'-', -1))),
+                 qPrintable(head.name));
+        QVERIFY(inside(head.nameRect));
+        if (!head.statusInMarks && !head.status.isEmpty())
+            QVERIFY2(head.chipRect.width() == head.statusWanted && inside(head.chipRect)
+                         && !head.chipRect.intersects(head.nameRect),
+                     qPrintable(e.name() + QStringLiteral(": ") + head.status));
         QRect previous;
         for (const SalesRecordCard::InvoiceMark &m : SalesRecordCard::invoiceMarks(row, e.record)) {
             const QString context = e.name() + QStringLiteral(": ") + m.text;
@@ -1127,6 +1216,47 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         QVERIFY(kinds.contains(SalesRecordCard::InvoiceMark::Kind::User));
     else
         QVERIFY(excess > 0);
+}
+
+void TestInvoicesBottomSheet::cancelledSaleSaysSo_data()
+{
+    addDisplayRows();
+}
+
+// A voided sale in the own list says "Cancelled" in words, whole, at any
+// window: its grey icon alone does not tell it from a sale in progress. Its
+// number is whole, or cut only before the part that tells it apart.
+void TestInvoicesBottomSheet::cancelledSaleSaysSo()
+{
+    QFETCH(QSize, display);
+    Env env(QStringLiteral("User"), MainWindow::windowPixelsFor(display).width());
+    QVERIFY(env.settle());
+    const QString voided = QStringLiteral("ACC-SINV-2026-10002");
+    QCOMPARE(SampleShop::cancelSale(*env.backend, voided), QString());
+    QCoro::waitFor(env.ws().fetchCombinedData());
+    QVERIFY(env.settle(2));
+    QListView *view = env.wide()->ownList()->view();
+    const int at = int(env.listed().indexOf(voided));
+    QVERIFY(at >= 0);
+    QTRY_VERIFY(view->visualRect(view->model()->index(at, 0)).height() > 0);
+    const QRect row = view->visualRect(view->model()->index(at, 0));
+    const SalesRecord &record = env.wide()->ownList()->model().entries().at(at).record;
+    QVERIFY(SalesRecords::isCancelledStatus(record.value(QStringLiteral("status")).toString()));
+
+    PaintedTexts painted(view->viewport()->size());
+    {
+        QPainter p(&painted);
+        SalesRecordCard::paintInvoice(p, row, record, false);
+    }
+    const QString all = painted.texts().join(QStringLiteral(" | "));
+    const QList<PaintedTexts::Run> status = painted.runsWith(QStringLiteral("Cancelled"));
+    QVERIFY2(!status.isEmpty(), qPrintable(all));
+    QVERIFY(QRectF(row).contains(status.first().rect));
+    const auto number = std::find_if(painted.runs.cbegin(), painted.runs.cend(),
+                                     [](const PaintedTexts::Run &r) { return r.text.startsWith(QStringLiteral("AC")); });
+    QVERIFY2(number != painted.runs.cend(), qPrintable(all));
+    QVERIFY2(number->text == voided || (number->text.contains(QChar(0x2026)) && number->text.endsWith(QStringLiteral("-10002"))),
+             qPrintable(number->text));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

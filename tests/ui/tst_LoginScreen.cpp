@@ -3,7 +3,10 @@
 #include "LogCapture.h"
 #include "SampleCompany.h"
 #include "ui/app/MyApp.h"
+#include "ui/app/MainWindow.h"
 #include "ui/app/RootShell.h"
+#include "ui/shell/CustomPosAppBar.h"
+#include "ui/style/AppStyle.h"
 #include "core/company/CompanyHolder.h"
 #include "ui/login/BrandingPanel.h"
 #include "ui/login/LoginBackground.h"
@@ -34,6 +37,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -115,6 +120,9 @@ enum class SetupCase {
     Untrusted,
 };
 
+// How a form is sent: its button, or Enter in one of its fields.
+enum class Submit { Button, EnterInField, EnterInPassword };
+
 enum class SignInCase {
     Http500,
     RefusedPassword,
@@ -130,6 +138,7 @@ enum class SignInCase {
 } // namespace
 
 Q_DECLARE_METATYPE(SetupCase)
+Q_DECLARE_METATYPE(Submit)
 Q_DECLARE_METATYPE(SignInCase)
 
 class TestLoginScreen : public QObject
@@ -138,6 +147,7 @@ class TestLoginScreen : public QObject
 private Q_SLOTS:
     void initTestCase();
 
+    void serverSetupStoresCompanyThenAddress_data();
     void serverSetupStoresCompanyThenAddress();
     void serverSetupFailureStoresNothing_data();
     void serverSetupFailureStoresNothing();
@@ -164,12 +174,22 @@ private Q_SLOTS:
 void TestLoginScreen::initTestCase()
 {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // The program's own sheet, which sizes the controls as on screen.
+    AppStyle::install(*qApp);
 }
 
 // ------------------------------------------------------------------ server set-up
 
+void TestLoginScreen::serverSetupStoresCompanyThenAddress_data()
+{
+    QTest::addColumn<Submit>("submit");
+    QTest::newRow("button") << Submit::Button;
+    QTest::newRow("Enter in the field") << Submit::EnterInField;
+}
+
 void TestLoginScreen::serverSetupStoresCompanyThenAddress()
 {
+    QFETCH(Submit, submit);
     Env env;
     FakeServer &server = env.server;
     // Status 200 alone means reachable: the body is not read.
@@ -183,7 +203,10 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
 
     // No scheme would give https: type it with its scheme and one trailing slash.
     typeInto(screen->serverCard()->field(), server.baseUrl() + u'/');
-    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    if (submit == Submit::Button)
+        QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
+    else
+        QTest::keyClick(screen->serverCard()->field(), Qt::Key_Return);
     QVERIFY(screen->isSavingBaseUrl());
     QVERIFY(screen->serverCard()->button()->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isSavingBaseUrl(), 10000);
@@ -496,11 +519,18 @@ void TestLoginScreen::signInRequest_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("sentUser");
     QTest::addColumn<QString>("type");
+    QTest::addColumn<Submit>("submit");
 
-    QTest::newRow("e-mail") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email";
+    QTest::newRow("e-mail") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email" << Submit::Button;
     // Passwords go exactly as typed: outer blanks are part of them.
-    QTest::newRow("password with outer blanks") << "jane_doe" << "  s3cR7 Zq9!  " << "jane_doe" << "username";
-    QTest::newRow("password of blanks") << "0712345678" << "   " << "0712345678" << "phone";
+    QTest::newRow("password with outer blanks") << "jane_doe" << "  s3cR7 Zq9!  " << "jane_doe" << "username"
+                                                << Submit::Button;
+    QTest::newRow("password of blanks") << "0712345678" << "   " << "0712345678" << "phone" << Submit::Button;
+    // Enter in either field signs in as the button does.
+    QTest::newRow("Enter in the password") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email"
+                                           << Submit::EnterInPassword;
+    QTest::newRow("Enter in the login ID") << "jane_doe" << "Pa55word" << "jane_doe" << "username"
+                                           << Submit::EnterInField;
 }
 
 void TestLoginScreen::signInRequest()
@@ -509,6 +539,7 @@ void TestLoginScreen::signInRequest()
     QFETCH(QString, password);
     QFETCH(QString, sentUser);
     QFETCH(QString, type);
+    QFETCH(Submit, submit);
 
     const QString apiKey = QStringLiteral("Qk7apiKEYz19");
     const QString apiSecret = QStringLiteral("Xs9SECRETw42");
@@ -545,7 +576,10 @@ void TestLoginScreen::signInRequest()
     card->rememberBox()->setChecked(true);
     typeInto(card->usernameField(), typedUser);
     typeInto(card->passwordField(), password);
-    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    if (submit == Submit::Button)
+        QTest::mouseClick(card->signInButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(submit == Submit::EnterInPassword ? card->passwordField() : card->usernameField(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 10000);
     QCOMPARE(navigated.first().first().toString(), QStringLiteral("/home"));
     QVERIFY(screen->isLoading()); // busy until the page goes
@@ -719,6 +753,13 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace_data()
     QTest::addColumn<int>("entries");
     QTest::newRow("wide window, two entries") << QSize(1280, 800) << 2;
     QTest::newRow("narrow window, three entries") << QSize(640, 1000) << 3;
+    // The page under the title bar of the window on the smallest and a large screen.
+    const auto page = [](QSize display) {
+        return MainWindow::windowPixelsFor(display) - QSize(0, CustomPosAppBar::kHeight);
+    };
+    QTest::newRow("1024 x 700, five entries") << page(QSize(1024, 700)) << 5;
+    QTest::newRow("1024 x 700, one entry") << page(QSize(1024, 700)) << 1;
+    QTest::newRow("1600 x 1000, five entries") << page(QSize(1600, 1000)) << 5;
 }
 
 void TestLoginScreen::quickAccessKeepsTheFormInPlace()
@@ -748,9 +789,20 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace()
 
     clickAt(where(card->usernameField()));
     QTRY_VERIFY(screen->showsRecentUsers());
-    QTRY_VERIFY(card->quickAccess()->height() > 0);
+    QuickAccessCard *quick = card->quickAccess();
+    QTRY_VERIFY(quick->height() > 0);
     QTest::qWait(50);
     QCOMPARE(where(password), passwordAt);
+    // It lies over neither field, and its rows can be reached.
+    const auto onScreen = [screen](QWidget *w) { return QRect(w->mapTo(screen, QPoint(0, 0)), w->size()); };
+    QVERIFY(!onScreen(quick).intersects(onScreen(card->usernameField())));
+    QVERIFY(!onScreen(quick).intersects(onScreen(password)));
+    QVERIFY(screen->rect().contains(onScreen(quick)));
+    QVERIFY(quick->height() >= quick->smallestHeight());
+    // Every row shows, with nothing to scroll, unless the card reaches the page's top.
+    auto *rows = quick->findChild<QScrollArea *>(QStringLiteral("quickAccessScroll"));
+    QVERIFY(rows);
+    QTRY_VERIFY(rows->verticalScrollBar()->maximum() == 0 || onScreen(quick).top() <= 8);
     QTest::keyClicks(card->usernameField(), QStringLiteral("jane"));
 
     // The cashier clicks where the password field was and types.

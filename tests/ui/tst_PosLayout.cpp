@@ -1,3 +1,4 @@
+#include "PaintedTexts.h"
 #include "TestDisplays.h"
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "core/format/Money.h"
+#include <QPainter>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -84,14 +86,14 @@ QJsonObject customer(const QString &name, const QString &mobile = QString())
 // A signed-in cashier, the sample server with a small catalogue, and the page's services.
 struct Env : PosTestEnv
 {
-    // `dearest`: the price of the last item when set.
-    explicit Env(double dearest = 0.0)
+    // `dearest`: the price of the last item when set; `stock`: the first item's stock.
+    explicit Env(double dearest = 0.0, qint64 stock = 20)
     {
         QJsonArray all;
         const char *groups[] = {"Beverages", "Food", "Pharmacy", "Household Cleaning Supplies"};
         for (int i = 0; i < 9; ++i)
             all.append(item(QStringLiteral("IT-%1").arg(i), QStringLiteral("Sample product %1").arg(i),
-                            QString::fromLatin1(groups[i % 4]), 20 + i, i == 8 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
+                            QString::fromLatin1(groups[i % 4]), stock + i, i == 8 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
         server.onMethod("GET", QStringLiteral("item.get_item_count"),
                         [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
         server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
@@ -134,6 +136,8 @@ private Q_SLOTS:
     void menuButtonOpensTheSideMenu();
     void refreshDataSaysSoOnlyWhenBothLoadsWorked();
     void fitsTheWindowOfA1024By700Screen();
+    void cardStockReadsWhole_data();
+    void cardStockReadsWhole();
     void cardPricesAreWhole_data();
     void cardPricesAreWhole();
     void pinnedNoticeLeavesTheHeaderUsable_data();
@@ -513,6 +517,41 @@ void TestPosLayout::cardPricesAreWhole()
         const QFont font = ItemCardDelegate::priceFont(price, area.width());
         QVERIFY2(QFontMetrics(font).horizontalAdvance(price) <= area.width(),
                  qPrintable(QStringLiteral("%1 in %2").arg(price).arg(area.width())));
+    }
+}
+
+void TestPosLayout::cardStockReadsWhole_data()
+{
+    addDisplayRows();
+}
+
+// Every card paints its stock whole with its unit ("1,978 Pcs", not
+// "1,978 P…"), inside the card; the group's tag gets what is left.
+void TestPosLayout::cardStockReadsWhole()
+{
+    QFETCH(QSize, display);
+    Env env(0.0, 1970);
+    SupermarketPOS screen(env.ctx);
+    screen.resize(MainWindow::windowPixelsFor(display) - QSize(0, 60)); // below the title bar
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QVERIFY(QTest::qWaitFor([&] { return screen.itemModel().rowCount() == 9 && !screen.isLoading(); }, 10000));
+    QCoreApplication::processEvents();
+    ItemGridView *grid = screen.grid();
+    for (int row = 0; row < screen.itemModel().rowCount(); ++row) {
+        const ItemRecord &record = screen.itemModel().itemAt(row);
+        const QString stock = Money::formatNumberWithSeparator(record.stock) + QStringLiteral(" Pcs");
+        QStyleOptionViewItem option;
+        option.rect = grid->cardRect(row);
+        option.state = QStyle::State_Enabled;
+        PaintedTexts painted(grid->viewport()->size() + QSize(0, option.rect.bottom()));
+        {
+            QPainter p(&painted);
+            grid->cardDelegate()->paint(&p, option, screen.itemModel().index(row));
+        }
+        const QList<PaintedTexts::Run> runs = painted.runsWith(stock);
+        QVERIFY2(!runs.isEmpty(), qPrintable(stock + QStringLiteral(" painted as ") + painted.texts().join(u'|')));
+        QVERIFY(QRectF(ItemCardDelegate::geometry(option.rect).card).contains(runs.first().rect));
     }
 }
 

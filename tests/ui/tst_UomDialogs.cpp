@@ -1,3 +1,4 @@
+#include "ProgramLook.h"
 #include "RecordingNotifier.h"
 #include "ui/barcode/BarcodeInputDialog.h"
 #include "ui/barcode/BarcodeScanButton.h"
@@ -75,6 +76,8 @@ private slots:
     void addDialogPutsTheChoiceOnTheCart();
     void addDialogRefusesAndCancels();
     void cartLineDialogUpdatesAndRemoves();
+    void controlsWearTheProgramsLook_data();
+    void controlsWearTheProgramsLook();
     void scanButtonWithAndWithoutCamera();
     void manualEntry();
 };
@@ -203,6 +206,46 @@ void TestUomDialogs::cartLineDialogUpdatesAndRemoves()
     QTRY_COMPARE(state.cartItems().size(), 1);
     QCOMPARE(state.cartItems().first().uom.uom, QStringLiteral("Pcs"));
     QCOMPARE(state.items().first().stock, qint64(29));
+}
+
+void TestUomDialogs::controlsWearTheProgramsLook_data()
+{
+    QTest::addColumn<bool>("cartLine");
+    QTest::newRow("adding an item") << false;
+    QTest::newRow("a cart line") << true;
+}
+
+// The quantity box, its minus and plus, the rate box and Cancel are drawn in
+// the program's own look, like the buttons beside them, not as the system's
+// plain controls.
+void TestUomDialogs::controlsWearTheProgramsLook()
+{
+    QFETCH(bool, cartLine);
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    RecordingNotifier notifier;
+    PosState state(&notifier);
+    state.setItems({item(QStringLiteral("SUG"), 30)});
+    UomDialogBase *d = nullptr;
+    if (cartLine) {
+        const ItemRecord sugar = state.items().first();
+        QVERIFY(state.addToCart(sugar, sugar.uomDetails.at(0), 1));
+        showUOMSelectionDialogForCartItem(&window, state, &notifier, 0);
+        d = openDialog<CartLineUomDialog>(window);
+    } else {
+        showUOMSelectionDialog(&window, state, &notifier, 0);
+        d = openDialog<UomSelectionDialog>(window);
+    }
+    QVERIFY(d);
+    for (QLineEdit *field : {d->quantityField(), d->rateField()})
+        QCOMPARE(field->property("variant").toString(), QStringLiteral("field"));
+    for (QPushButton *step : {d->minusButton(), d->plusButton()})
+        QCOMPARE(step->property("variant").toString(), QStringLiteral("stepper"));
+    for (QPushButton *button : d->findChildren<QPushButton *>())
+        QVERIFY2(hasProgramLook(button), qPrintable(button->objectName() + u' ' + button->text()));
+    d->reject();
+    QTRY_VERIFY(!window.findChild<UomDialogBase *>());
 }
 
 void TestUomDialogs::scanButtonWithAndWithoutCamera()

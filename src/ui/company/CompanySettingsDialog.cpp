@@ -36,8 +36,9 @@ const QStringList kSectionTitles = {
     QStringLiteral("Basic Information"), QStringLiteral("Customer Settings"), QStringLiteral("Document Settings"),
     QStringLiteral("Contact Information"), QStringLiteral("Branding"),
 };
-const QStringList kSectionGlyphs = {
-    QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("@"), QStringLiteral("*"),
+// Each section's mark, from the program's icon set, on the rail and on its card.
+const QList<Icons::Glyph> kSectionGlyphs = {
+    Icons::Glyph::Building, Icons::Glyph::People, Icons::Glyph::Document, Icons::Glyph::Phone, Icons::Glyph::Star,
 };
 
 QLabel *plain(const QString &text, const QString &style, QWidget *parent)
@@ -265,8 +266,10 @@ QWidget *CompanySettingsDialog::buildFooter()
 
 QWidget *CompanySettingsDialog::buildNavItem(const QString &label, int section, QWidget *parent)
 {
-    auto *item = new QPushButton(kSectionGlyphs.at(section) + QStringLiteral("   ") + label, parent);
+    auto *item = new QPushButton(label, parent);
     item->setObjectName(QStringLiteral("companyNav%1").arg(section));
+    item->setIcon(Icons::icon(kSectionGlyphs.at(section), 18, QColor(Palette::navy)));
+    item->setIconSize(QSize(18, 18));
     item->setAutoDefault(false);
     item->setCursor(Qt::PointingHandCursor);
     item->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { text-align: left; border: none; border-radius: 10px; padding: 10px 12px;"
@@ -276,7 +279,7 @@ QWidget *CompanySettingsDialog::buildNavItem(const QString &label, int section, 
     return item;
 }
 
-QWidget *CompanySettingsDialog::buildSectionCard(const QString &title, const QString &glyph, QWidget *parent)
+QWidget *CompanySettingsDialog::buildSectionCard(const QString &title, Icons::Glyph glyph, QWidget *parent)
 {
     auto *section = new QFrame(parent);
     section->setObjectName(QStringLiteral("companySection%1").arg(m_sections.size()));
@@ -287,10 +290,12 @@ QWidget *CompanySettingsDialog::buildSectionCard(const QString &title, const QSt
     col->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = plain(glyph,
-                       Palette::sheet(QStringLiteral("background: @navyMist; color: @navy; border-radius: 8px; padding: 4px 9px;"
-                                      " font-family: Inter; font-size: 13px; font-weight: 700;")),
-                       section);
+    auto *icon = new QLabel(section);
+    icon->setObjectName(QStringLiteral("companySectionIcon"));
+    icon->setFixedSize(32, 32);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Icons::pixmap(glyph, 18, QColor(Palette::navy)));
+    icon->setStyleSheet(Palette::sheet(QStringLiteral("background: @navyMist; border-radius: 8px;")));
     head->addWidget(icon);
     head->addWidget(plain(title, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 16px; font-weight: 700; color: @slate900;")),
                           section),
@@ -357,7 +362,11 @@ void CompanySettingsDialog::buildShowHeaderDropdown(QWidget *card)
     m_showHeaderBox = new QComboBox(card);
     m_showHeaderBox->setObjectName(QStringLiteral("field_show_header"));
     m_showHeaderBox->setMinimumHeight(40);
-    m_showHeaderBox->setFont(QFont(QStringLiteral("Inter"), 11));
+    // A form field like the text boxes around it.
+    m_showHeaderBox->setProperty("variant", QStringLiteral("field"));
+    QFont boxFont = m_showHeaderBox->font();
+    boxFont.setPixelSize(14);
+    m_showHeaderBox->setFont(boxFont);
     m_showHeaderBox->addItem(QStringLiteral("Yes - Show Header"), QStringLiteral("yes"));
     m_showHeaderBox->addItem(QStringLiteral("No - Hide Header"), QStringLiteral("no"));
     // Only a choice of the user changes the stored text ("Yes" or "No").

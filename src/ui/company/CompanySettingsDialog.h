@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/style/Icons.h"
+
 #include "core/company/CompanySettingsForm.h"
 #include "core/company/CompanySettingsService.h"
 #include "ui/widgets/BarrierDialog.h"
@@ -82,7 +84,7 @@ private:
     QWidget *buildFooter();
     QWidget *buildForm();
     QWidget *buildNavItem(const QString &label, int section, QWidget *parent);
-    QWidget *buildSectionCard(const QString &title, const QString &glyph, QWidget *parent);
+    QWidget *buildSectionCard(const QString &title, Icons::Glyph glyph, QWidget *parent);
     QLineEdit *buildTextField(const QString &member, const QString &label, const QString &hint, QWidget *card,
                               bool readOnly = false, const QString &readOnlyHint = QString());
     QPlainTextEdit *buildTwoLineField(const QString &member, const QString &label, const QString &hint, QWidget *card);

@@ -208,8 +208,13 @@ void CustomerBalancesDialog::buildListBody()
     m_customerSearch = new QLineEdit(searchCard);
     m_customerSearch->setObjectName(QStringLiteral("CustomerSearchField"));
     m_customerSearch->setPlaceholderText(QStringLiteral("Enter customer name..."));
+    m_customerSearch->setProperty("variant", QStringLiteral("field"));
+    m_customerSearch->setFixedHeight(38);
     auto *searchButton = new QToolButton(searchCard);
     searchButton->setObjectName(QStringLiteral("CustomerSearchButton"));
+    searchButton->setProperty("variant", QStringLiteral("round"));
+    searchButton->setFixedSize(38, 38);
+    searchButton->setCursor(Qt::PointingHandCursor);
     searchButton->setIcon(Icons::icon(Icons::Glyph::Search, 18, QColor(Palette::navy)));
     connect(m_customerSearch, &QLineEdit::textChanged, this, &CustomerBalancesDialog::searchCustomers);
     connect(searchButton, &QToolButton::clicked, this, [this] { searchCustomers(m_customerSearch->text()); });

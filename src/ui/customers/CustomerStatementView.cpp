@@ -133,6 +133,8 @@ CustomerStatementView::CustomerStatementView(QWidget *parent)
     m_search->setPlaceholderText(QStringLiteral("Search by invoice name, payment name, or remarks..."));
     m_search->addAction(Icons::icon(Icons::Glyph::Search, 16, QColor(Palette::slate500)), QLineEdit::LeadingPosition);
     m_search->setClearButtonEnabled(true);
+    m_search->setProperty("variant", QStringLiteral("field"));
+    m_search->setMinimumHeight(38);
     searchCol->addWidget(m_search);
     m_resultsLabel = plainLabel({}, Palette::sheet(QStringLiteral("font-family: Inter; font-size: 12px; color: @slate500; border: none;")), searchCard);
     m_resultsLabel->setObjectName(QStringLiteral("StatementResults"));

@@ -7,6 +7,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextFit.h"
 #include "core/format/Counted.h"
 
 #include <QBoxLayout>
@@ -76,9 +77,13 @@ public:
         p->setPen(kNavy);
         p->drawText(QRectF(right - totalWidth, card.top() + 10, totalWidth, 20), Qt::AlignRight | Qt::AlignVCenter, total);
         p->setPen(kText);
+        // The claim's number tells it from the others: set smaller before it
+        // is cut, and cut only before its last part.
         const double nameWidth = right - totalWidth - 12 - left;
-        p->drawText(QRectF(left, card.top() + 10, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(e.name, Qt::ElideRight, int(nameWidth)));
+        const TextFit::Fitted name = TextFit::number(e.name, int(nameWidth), 14, 11,
+                                                     [](int px) { return ShellStyle::font(px, QFont::Bold); });
+        p->setFont(ShellStyle::font(name.px, QFont::Bold));
+        p->drawText(QRectF(left, card.top() + 10, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name.text);
         p->setFont(ShellStyle::font(12));
         p->setPen(kMuted);
         const QString who = e.employeeName + QStringLiteral(" • ") + e.date;

@@ -100,11 +100,6 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
     centre->addWidget(m_cards, 1);
     centre->addStretch(0);
     v->addLayout(centre);
-    // As tall as the quick-access card while it shows: the sign-in card then
-    // grows upwards and the fields under the pointer stay where they were.
-    m_quickBalance = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    v->addSpacerItem(m_quickBalance);
-    m_columnLayout = v;
     v->addStretch(1);
     // The whole column content slides in; the column clips it.
     m_slideHost = new OffsetHost(content);
@@ -144,6 +139,9 @@ LoginScreen::LoginScreen(AppContext &ctx, QWidget *parent)
         if (!on && m_remembered)
             m_remembered->forgetUsername();
     });
+    // The quick-access card lies over the page, free to reach past the
+    // sign-in card's top edge.
+    m_signInCard->setQuickAccessHost(this);
     QuickAccessCard *quick = m_signInCard->quickAccess();
     connect(quick, &QuickAccessCard::entryChosen, this, &LoginScreen::chooseCredential);
     connect(quick, &QuickAccessCard::removeRequested, this, &LoginScreen::removeCredential);
@@ -483,7 +481,6 @@ void LoginScreen::removeCredential(const QString &identifier)
     m_signInCard->quickAccess()->setEntries(m_savedCredentials);
     if (m_savedCredentials.isEmpty())
         setShowRecentUsers(false);
-    balanceQuickAccess();
 }
 
 void LoginScreen::chooseCredential(const QString &identifier, const QString &type)
@@ -502,16 +499,6 @@ void LoginScreen::setShowRecentUsers(bool show)
     const bool shown = show && !m_savedCredentials.isEmpty() && !m_showBaseUrlSetup;
     m_showRecentUsers = shown;
     m_signInCard->setQuickAccessVisible(shown);
-    balanceQuickAccess();
-}
-
-void LoginScreen::balanceQuickAccess()
-{
-    const int room = m_signInCard->quickAccessRoom();
-    if (m_quickBalance->sizeHint().height() == room)
-        return;
-    m_quickBalance->changeSize(0, room, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    m_columnLayout->invalidate();
 }
 
 void LoginScreen::onUsernameFocusChanged(bool focused)

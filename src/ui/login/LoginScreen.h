@@ -88,7 +88,6 @@ private:
     void chooseCredential(const QString &identifier, const QString &type);
     void setShowRecentUsers(bool show);
     void onUsernameFocusChanged(bool focused);
-    void balanceQuickAccess();
 
     void haptic();
     void applyWidth(int width);
@@ -102,8 +101,6 @@ private:
     BrandingPanel *m_panel = nullptr;
     QScrollArea *m_column = nullptr;
     QSpacerItem *m_rest = nullptr;
-    QVBoxLayout *m_columnLayout = nullptr;
-    QSpacerItem *m_quickBalance = nullptr;
     QWidget *m_cards = nullptr;
     OffsetHost *m_slideHost = nullptr;
     QVariantAnimation *m_slide = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,8 +28,8 @@ Icons::Glyph glyphFor(const QString &type)
 class EntryRow : public QWidget
 {
 public:
-    EntryRow(const RememberedIdentifiers::Entry &entry, QuickAccessCard *card)
-        : QWidget(card)
+    EntryRow(const RememberedIdentifiers::Entry &entry, QuickAccessCard *card, QWidget *parent)
+        : QWidget(parent)
         , m_entry(entry)
         , m_card(card)
     {
@@ -56,6 +57,8 @@ public:
         m_name->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTextDark)));
         m_name->setMinimumWidth(40);
         m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // Its whole text until the row knows its width: the row's height counts it.
+        m_name->setText(entry.identifier);
         auto *kind = new QLabel(QuickAccessCard::labelFor(entry.type), this);
         kind->setFont(LoginStyle::typeface(11));
         kind->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kLabelGrey)));
@@ -119,7 +122,8 @@ QuickAccessCard::QuickAccessCard(QWidget *parent)
     col->setContentsMargins(8, 8, 8, 8);
     col->setSpacing(4);
 
-    auto *header = new QHBoxLayout;
+    m_header = new QWidget(this);
+    auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(6, 0, 0, 0);
     header->setSpacing(8);
     auto *icon = new QLabel(this);
@@ -144,11 +148,42 @@ QuickAccessCard::QuickAccessCard(QWidget *parent)
     close->setIcon(Icons::icon(Icons::Glyph::Close, 14, kLabelGrey));
     connect(close, &QToolButton::clicked, this, &QuickAccessCard::closeRequested);
     header->addWidget(close);
-    col->addLayout(header);
+    col->addWidget(m_header);
 
-    m_rows = new QVBoxLayout;
+    m_rowsHost = new QWidget;
+    m_rowsHost->setObjectName(QStringLiteral("quickAccessRows"));
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    col->addLayout(m_rows);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("quickAccessScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setProperty("variant", QStringLiteral("plain"));
+    m_scroll->setWidget(m_rowsHost);
+    m_rowsHost->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    col->addWidget(m_scroll, 1);
+}
+
+int QuickAccessCard::naturalHeight() const
+{
+    return heightAround(m_rowsHost->sizeHint().height());
+}
+
+int QuickAccessCard::smallestHeight() const
+{
+    return heightAround(m_rowWidgets.isEmpty() ? 0 : m_rowWidgets.first()->sizeHint().height());
+}
+
+int QuickAccessCard::heightAround(int rows) const
+{
+    // The border (a frame drawn by the sheet), the margins, the header and the rows.
+    ensurePolished();
+    const QMargins m = layout()->contentsMargins();
+    return 2 * frameWidth() + m.top() + m_header->sizeHint().height() + layout()->spacing() + rows + m.bottom();
 }
 
 QString QuickAccessCard::labelFor(const QString &type)
@@ -178,12 +213,12 @@ void QuickAccessCard::setEntries(const QList<RememberedIdentifiers::Entry> &entr
     m_rowWidgets.clear();
     for (int i = 0; i < entries.size(); ++i) {
         if (i > 0) {
-            auto *line = new QFrame(this);
+            auto *line = new QFrame(m_rowsHost);
             line->setFixedHeight(1);
             line->setStyleSheet(QStringLiteral("background: %1;").arg(LoginStyle::rgb(LoginStyle::kBorder)));
             m_rows->addWidget(line);
         }
-        auto *row = new EntryRow(entries.at(i), this);
+        auto *row = new EntryRow(entries.at(i), this, m_rowsHost);
         m_rowWidgets.append(row);
         m_rows->addWidget(row);
     }

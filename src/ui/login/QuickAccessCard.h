@@ -6,9 +6,11 @@
 
 class QVBoxLayout;
 class QLabel;
+class QScrollArea;
 
 // The quick-access card: the identifiers that signed in recently, each to be
-// chosen with one click or removed.
+// chosen with one click or removed. It lies over the sign-in card rather than
+// in its column, so its rows scroll when it is given less than its whole height.
 class QuickAccessCard : public QFrame
 {
     Q_OBJECT
@@ -19,6 +21,10 @@ public:
     QList<RememberedIdentifiers::Entry> entries() const { return m_entries; }
     // The row widget of an entry (for tests and accessibility).
     QWidget *rowAt(int index) const;
+    // The height that shows every row.
+    int naturalHeight() const;
+    // The least height worth showing: the header and one row.
+    int smallestHeight() const;
 
     static QString labelFor(const QString &type);
 
@@ -28,6 +34,11 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    int heightAround(int rows) const;
+
+    QWidget *m_header;
+    QScrollArea *m_scroll;
+    QWidget *m_rowsHost;
     QVBoxLayout *m_rows;
     QLabel *m_count;
     QList<QWidget *> m_rowWidgets;

@@ -28,6 +28,7 @@ public:
     void shake();
 
 Q_SIGNALS:
+    // The button, or Enter in the field.
     void connectRequested();
 
 private:

@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,28 +88,33 @@ SignInCard::SignInCard(QWidget *parent)
     bcol->addWidget(m_month);
     header->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(header);
-    col->addSpacing(18);
+    col->addSpacing(22);
 
-    // 2. Quick access, when shown.
-    m_quickWrap = new QWidget(this);
-    auto *quickLayout = new QVBoxLayout(m_quickWrap);
-    quickLayout->setContentsMargins(0, 0, 0, 12);
-    m_quickAccess = new QuickAccessCard(m_quickWrap);
-    quickLayout->addWidget(m_quickAccess);
-    m_quickFade = new QGraphicsOpacityEffect(m_quickAccess);
-    m_quickFade->setEnabled(false);
-    m_quickAccess->setGraphicsEffect(m_quickFade);
-    m_quickWrap->hide();
+    // 2. Quick access: it lies over the card when shown (placeQuickAccess),
+    // so the column keeps its place for it empty.
+    m_quickAccess = new QuickAccessCard(this);
+    m_quickAccess->hide();
     m_fadeAnimation = new QVariantAnimation(this);
     m_fadeAnimation->setDuration(300);
     m_fadeAnimation->setStartValue(0.0);
     m_fadeAnimation->setEndValue(1.0);
     m_fadeAnimation->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &v) { m_quickFade->setOpacity(v.toReal()); });
-    connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] { m_quickFade->setEnabled(false); });
-    col->addWidget(m_quickWrap);
-    col->addSpacing(4);
+    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (auto *fade = m_quickAccess ? qobject_cast<QGraphicsOpacityEffect *>(m_quickAccess->graphicsEffect()) : nullptr)
+            fade->setOpacity(v.toReal());
+    });
+    // Faded in, it casts a shadow: it lies on top of the card.
+    connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] {
+        if (!m_quickAccess)
+            return;
+        auto *shadow = new QGraphicsDropShadowEffect;
+        shadow->setBlurRadius(24);
+        shadow->setOffset(0, 6);
+        QColor shade = kNavy;
+        shade.setAlphaF(0.18f);
+        shadow->setColor(shade);
+        m_quickAccess->setGraphicsEffect(shadow);
+    });
 
     // 3. The form.
     m_badge = new QLabel(this);
@@ -130,6 +137,9 @@ SignInCard::SignInCard(QWidget *parent)
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_eye->setToolTip(QStringLiteral("Show password"));
     connect(m_eye, &QAction::triggered, this, &SignInCard::passwordVisibilityToggled);
+    // Enter in either field signs in, as the button does.
+    connect(m_username, &QLineEdit::returnPressed, this, &SignInCard::signInRequested);
+    connect(m_password, &QLineEdit::returnPressed, this, &SignInCard::signInRequested);
     col->addWidget(buildBlock(m_passBlock, QStringLiteral("PASSWORD"), m_password, nullptr));
     m_passBlock.validation->setObjectName(QStringLiteral("passwordValidation"));
     m_passBlock.errorText->setObjectName(QStringLiteral("passwordError"));
@@ -175,6 +185,7 @@ SignInCard::SignInCard(QWidget *parent)
     setLoginType(LoginRules::kEmail, LoginRules::kEmail);
     applyBlockState(m_userBlock, m_username);
     applyBlockState(m_passBlock, m_password);
+    setQuickAccessHost(this);
 }
 
 QWidget *SignInCard::buildBlock(Block &block, const QString &label, LoginField *field, QWidget *besideLabel)
@@ -310,26 +321,78 @@ void SignInCard::shakePassword()
 
 void SignInCard::setQuickAccessVisible(bool visible)
 {
-    if (visible == m_quickWrap->isVisibleTo(this))
+    if (visible == isQuickAccessVisible())
         return;
     if (visible) {
-        m_quickFade->setOpacity(0.0);
-        m_quickFade->setEnabled(true);
-        m_quickWrap->show();
+        auto *fade = new QGraphicsOpacityEffect;
+        fade->setOpacity(0.0);
+        m_quickAccess->setGraphicsEffect(fade);
+        placeQuickAccess();
+        m_quickAccess->show();
+        m_quickAccess->raise();
         m_fadeAnimation->start();
     } else {
         m_fadeAnimation->stop();
-        m_quickFade->setEnabled(false);
-        m_quickWrap->hide();
+        m_quickAccess->hide();
     }
 }
 
 bool SignInCard::isQuickAccessVisible() const
 {
-    return m_quickWrap->isVisibleTo(this);
+    return m_quickAccess && !m_quickAccess->isHidden();
 }
 
-int SignInCard::quickAccessRoom() const
+void SignInCard::setQuickAccessHost(QWidget *host)
 {
-    return isQuickAccessVisible() ? m_quickWrap->sizeHint().height() : 0;
+    if (!host || host == m_quickHost)
+        return;
+    const bool shown = isQuickAccessVisible();
+    m_quickHost = host;
+    m_quickAccess->setParent(host);
+    m_quickAccess->setVisible(shown);
+    // Whatever moves the fields on the host (a scroll, the slide-in, a
+    // resize, an error line) moves the card with them.
+    for (QWidget *w : {m_userBlock.host, m_passBlock.host}) {
+        for (; w && w != host; w = w->parentWidget())
+            w->installEventFilter(this);
+    }
+    host->installEventFilter(this);
+    // Its own height changes with its rows.
+    m_quickAccess->installEventFilter(this);
+    if (shown)
+        placeQuickAccess();
+}
+
+bool SignInCard::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool relayout = watched == m_quickAccess ? event->type() == QEvent::LayoutRequest
+                                                   : event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    if (relayout && isQuickAccessVisible())
+        placeQuickAccess();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SignInCard::placeQuickAccess()
+{
+    constexpr int kGap = 6;  // from the field group it belongs to
+    constexpr int kEdge = 8; // from the host's edge
+    QWidget *host = m_quickHost ? m_quickHost : this;
+    const QWidget *anchor = m_userBlock.host;
+    const QPoint at = anchor->mapTo(host, QPoint(0, 0));
+    const int natural = m_quickAccess->naturalHeight();
+    const int above = at.y() - kGap - kEdge;
+    QRect r;
+    if (above >= std::min(natural, m_quickAccess->smallestHeight())) {
+        // Over the greeting, its foot just above "LOGIN ID": the fields keep
+        // their places and stay uncovered.
+        const int h = std::min(natural, above);
+        r = QRect(at.x(), at.y() - kGap - h, anchor->width(), h);
+    } else {
+        // A low window scrolled to the form: under the password field, which
+        // stays uncovered.
+        const QPoint below = m_passBlock.host->mapTo(host, QPoint(0, m_passBlock.host->height()));
+        const int h = std::max(0, std::min(natural, host->height() - kEdge - below.y() - kGap));
+        r = QRect(at.x(), below.y() + kGap, anchor->width(), h);
+    }
+    m_quickAccess->setGeometry(r);
 }

@@ -4,13 +4,13 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QPointer>
 
 class GradientButton;
 class LoginField;
 class OffsetHost;
 class QAction;
 class QCheckBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QPushButton;
 class QuickAccessCard;
@@ -51,18 +51,27 @@ public:
     void shakeUsername();
     void shakePassword();
 
-    // Shows (fading in over 300 ms) or hides the quick-access card.
+    // Shows (fading in over 300 ms) or hides the quick-access card. It lies
+    // over what is around the identifier field, never in the card's column:
+    // opening it moves no field, so a click aimed at one lands in it.
     void setQuickAccessVisible(bool visible);
     bool isQuickAccessVisible() const;
-    // The height the quick-access card takes in the sign-in card (0 when hidden).
-    int quickAccessRoom() const;
+    // The widget the quick-access card is drawn on: the page, so that it may
+    // reach past the card's edge (the card itself until set).
+    void setQuickAccessHost(QWidget *host);
 
 Q_SIGNALS:
+    // The "Sign In" button, or Enter in either field.
     void signInRequested();
     void forgotPasswordClicked();
     void passwordVisibilityToggled();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void placeQuickAccess();
+
     struct Block
     {
         QLabel *label = nullptr;
@@ -79,9 +88,8 @@ private:
     QLabel *m_greeting;
     QLabel *m_day;
     QLabel *m_month;
-    QWidget *m_quickWrap;
-    QuickAccessCard *m_quickAccess;
-    QGraphicsOpacityEffect *m_quickFade;
+    QPointer<QuickAccessCard> m_quickAccess;
+    QWidget *m_quickHost = nullptr;
     QVariantAnimation *m_fadeAnimation;
     LoginField *m_username;
     LoginField *m_password;

@@ -7,12 +7,16 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Tones.h"
 #include "ui/style/Palette.h"
+#include "ui/style/TextFit.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QToolTip>
 #include <array>
 #include <vector>
 
@@ -160,6 +164,51 @@ ItemCardDelegate::Geometry ItemCardDelegate::geometry(const QRect &cell)
     return g;
 }
 
+ItemCardDelegate::DetailRow ItemCardDelegate::detailRow(const QRect &box, const ItemRecord &item)
+{
+    // Sizes in tenths of a point, for the fitting helper's whole steps; the
+    // fonts are made once, as cards are drawn by the hundred while scrolling.
+    constexpr int kLargest = 80;
+    constexpr int kSmallest = 60;
+    static const auto made = [](QFont::Weight weight) {
+        std::vector<QFont> out;
+        for (int tenths = kSmallest; tenths <= kLargest; ++tenths)
+            out.push_back(withSize(::Fonts::poppins(13), tenths / 10.0, weight));
+        return out;
+    };
+    static const std::vector<QFont> smallFonts = made(QFont::Medium);
+    static const std::vector<QFont> stockFonts = made(QFont::DemiBold);
+    const auto small = [](int tenths) -> const QFont & { return smallFonts[std::size_t(tenths - kSmallest)]; };
+    const auto stockType = [](int tenths) -> const QFont & { return stockFonts[std::size_t(tenths - kSmallest)]; };
+    DetailRow r;
+    const bool isStock = item.isStockItem;
+    const int dot = isStock && item.stock > 0 ? 10 : 0;
+    if (isStock && item.stock > 0) {
+        const QString uom = item.stockUom.isEmpty() ? QStringLiteral("units") : item.stockUom;
+        r.stockText = Money::formatNumberWithSeparator(item.stock) + u' ' + uom;
+        // The stock is a figure with its unit: whole, set smaller when long.
+        r.stockFont = stockType(TextFit::pixelSize(r.stockText, box.width() - dot, kLargest, kSmallest, stockType));
+    } else if (!isStock) {
+        r.stockText = QStringLiteral("No Stock Tracking");
+        r.stockFont = small(TextFit::pixelSize(r.stockText, box.width() - 10, kLargest, kSmallest, small));
+    }
+    const int stockWidth = r.stockText.isEmpty()
+                               ? 0
+                               : QFontMetrics(r.stockFont).horizontalAdvance(r.stockText) + (isStock ? 0 : 10);
+    // The group gets what the stock leaves: set smaller, then cut.
+    const QString group = item.itemGroup.isEmpty() ? QStringLiteral("Uncategorized") : item.itemGroup;
+    const int groupRoom = box.width() - (stockWidth > 0 ? stockWidth + dot + 6 : 0);
+    r.groupFont = small(TextFit::pixelSize(group, groupRoom - 10, kLargest, 65, small));
+    const QFontMetrics gm(r.groupFont);
+    r.group = groupRoom - 10 >= gm.horizontalAdvance(QStringLiteral("Ab…")) ? gm.elidedText(group, Qt::ElideRight, groupRoom - 10)
+                                                                            : QString();
+    const int groupWidth = r.group.isEmpty() ? 0 : gm.horizontalAdvance(r.group) + 10;
+    r.groupTag = QRect(box.left(), box.top() + 1, groupWidth, 18);
+    const int x = box.left() + (groupWidth > 0 ? groupWidth + 6 : 0) + dot;
+    r.stock = QRect(x, box.top(), std::max(0, std::min(stockWidth, box.right() + 1 - x)), box.height());
+    return r;
+}
+
 QFont ItemCardDelegate::priceFont(const QString &price, int width)
 {
     // The sizes a price may take, largest first, made once.
@@ -253,24 +302,22 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
     const QColor groupColor = Palette::categoryColour(group);
     QColor groupBg = groupColor;
     groupBg.setAlpha(26); // 10 %
-    const QString groupText = f.smallMetrics.elidedText(group, Qt::ElideRight, g.detailRow.width() / 2);
-    int x = g.detailRow.left();
-    x += drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, groupText, groupColor, groupBg, f.small, f.smallMetrics) + 6;
+    const DetailRow row = detailRow(g.detailRow, item);
+    if (!row.group.isEmpty()) {
+        const QFontMetrics gm(row.groupFont);
+        drawTag(p, row.groupTag.topLeft(), row.groupTag.height(), row.group, groupColor, groupBg, row.groupFont, gm);
+    }
     if (isStock && item.stock > 0) {
         const QColor c = stockColor(item.stock);
         p->setPen(Qt::NoPen);
         p->setBrush(c);
-        p->drawEllipse(QPointF(x + 3, g.detailRow.center().y() + 0.5), 2.5, 2.5);
-        x += 10;
-        const QString uom = item.stockUom.isEmpty() ? QStringLiteral("units") : item.stockUom;
-        const QString stockText = Money::formatNumberWithSeparator(item.stock) + u' ' + uom;
+        p->drawEllipse(QPointF(row.stock.left() - 7, g.detailRow.center().y() + 0.5), 2.5, 2.5);
         p->setPen(c);
-        p->setFont(f.stock);
-        drawLine(p, QRectF(x, g.detailRow.top(), g.detailRow.right() - x, g.detailRow.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                 f.smallMetrics.elidedText(stockText, Qt::ElideRight, g.detailRow.right() - x), f.smallMetrics);
+        p->setFont(row.stockFont);
+        drawLine(p, QRectF(row.stock), Qt::AlignLeft | Qt::AlignVCenter, row.stockText, QFontMetrics(row.stockFont));
     } else if (!isStock) {
-        drawTag(p, QPoint(x, g.detailRow.top() + 1), 18, QStringLiteral("No Stock Tracking"), kHint, QColor(Palette::slate100),
-                f.small, f.smallMetrics);
+        drawTag(p, row.stock.topLeft() + QPoint(0, 1), 18, row.stockText, kHint, QColor(Palette::slate100), row.stockFont,
+                QFontMetrics(row.stockFont));
     }
 
     // Price and the add button
@@ -432,6 +479,19 @@ void ItemCardDelegate::paintPicture(QPainter *p, const QRect &r, const ItemRecor
         p->setFont(f.badge);
         drawLine(p, badge.adjusted(16, 0, -4, 0), Qt::AlignCenter, n, f.badgeMetrics);
     }
+}
+
+bool ItemCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const ItemListModel *>(index.model());
+    if (!event || event->type() != QEvent::ToolTip || !model)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const ItemRecord &item = model->itemAt(index.row());
+    const QString name = item.itemName.isEmpty() ? item.itemCode : item.itemName;
+    const QString group = item.itemGroup.isEmpty() ? QStringLiteral("Uncategorized") : item.itemGroup;
+    QToolTip::showText(event->globalPos(), name + u'\n' + group, view, option.rect);
+    return true;
 }
 
 bool ItemCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,

@@ -26,6 +26,9 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The card's tool tip: its whole name and group, which a narrow card cuts.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
     // Parts of a card drawn in `cell` (public for the view and the tests).
     struct Geometry
@@ -41,6 +44,20 @@ public:
     static Geometry geometry(const QRect &cell);
     // Side of the square picture box of a card `cellWidth` wide.
     static int pictureSide(int cellWidth);
+
+    // The row under a card's name, in `box`: the stock with its unit is
+    // whole (set smaller when long), and the group's tag gets what it leaves,
+    // set smaller and then cut (its whole name is in the card's tool tip).
+    struct DetailRow
+    {
+        QString group; // as shown; empty when there is no room for a tag
+        QFont groupFont;
+        QRect groupTag;
+        QString stockText; // "197 Pcs", "No Stock Tracking", or empty
+        QFont stockFont;
+        QRect stock;
+    };
+    static DetailRow detailRow(const QRect &box, const ItemRecord &item);
 
     // The type a card's price is drawn in, `width` wide: a long price is set
     // smaller rather than cut.

@@ -143,6 +143,8 @@ void UomDialogBase::build()
     m_rateField = new QLineEdit(m_customPanel);
     m_rateField->setObjectName(QStringLiteral("UomRateField"));
     m_rateField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
+    m_rateField->setProperty("variant", QStringLiteral("field"));
+    m_rateField->setMinimumHeight(36);
     rateRow->addWidget(m_rateField, 1);
     cp->addLayout(rateRow);
     m_rateWarning = plainLabel(QStringLiteral("Rate must be greater than 0"), m_customPanel);
@@ -190,8 +192,13 @@ void UomDialogBase::build()
     m_quantityField->setObjectName(QStringLiteral("UomQuantityField"));
     m_quantityField->setAlignment(Qt::AlignCenter);
     m_quantityField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
-    for (QPushButton *b : {m_minus, m_plus})
+    m_quantityField->setProperty("variant", QStringLiteral("field"));
+    m_quantityField->setFixedHeight(36);
+    for (QPushButton *b : {m_minus, m_plus}) {
         b->setFixedSize(40, 36);
+        b->setProperty("variant", QStringLiteral("stepper"));
+        b->setCursor(Qt::PointingHandCursor);
+    }
     qrow->addWidget(m_minus);
     qrow->addWidget(m_quantityField, 1);
     qrow->addWidget(m_plus);
@@ -253,6 +260,9 @@ void UomDialogBase::build()
     m_buttonRow = new QHBoxLayout;
     m_cancel = button(QStringLiteral("Cancel"), c);
     m_cancel->setObjectName(QStringLiteral("UomCancel"));
+    m_cancel->setProperty("variant", QStringLiteral("outlined"));
+    m_cancel->setMinimumHeight(38);
+    m_cancel->setCursor(Qt::PointingHandCursor);
     m_confirm = button({}, c);
     m_confirm->setObjectName(QStringLiteral("UomConfirm"));
     m_confirm->setMinimumHeight(38);

@@ -57,6 +57,37 @@ QString textOr(const SalesRecord &r, const char *key, const QString &fallback)
     return ServerText::shown(r.value(QLatin1String(key)), key, fallback);
 }
 
+QFont boldFont(int px)
+{
+    return font(px, QFont::Bold);
+}
+
+// A record's number in `width` from `x`, set smaller from `px` before it is
+// cut, and cut only before its last part; answers where it ends.
+int drawNumber(QPainter &p, int x, int top, int height, int width, const QString &number, int px, const QColor &c)
+{
+    if (width <= 0)
+        return x;
+    const TextFit::Fitted fitted = TextFit::number(number, width, px, 11, boldFont);
+    p.setFont(boldFont(fitted.px));
+    p.setPen(c);
+    p.drawText(QRect(x, top, width, height), int(Qt::AlignLeft | Qt::AlignVCenter), fitted.text);
+    return x + std::min(QFontMetrics(boldFont(fitted.px)).horizontalAdvance(fitted.text), width);
+}
+
+// A name set smaller from `px` down to `smallest` before it is cut at its end.
+void drawName(QPainter &p, const QRect &box, const QString &name, int px, int smallest, QFont::Weight weight,
+              const QColor &c)
+{
+    if (box.width() <= 0)
+        return;
+    const int fitted = TextFit::pixelSize(name, box.width(), px, smallest, [weight](int size) { return font(size, weight); });
+    const QFont f = font(fitted, weight);
+    p.setFont(f);
+    p.setPen(c);
+    p.drawText(box, int(Qt::AlignLeft | Qt::AlignVCenter), QFontMetrics(f).elidedText(name, Qt::ElideRight, box.width()));
+}
+
 int textWidth(const QFont &f, const QString &s)
 {
     return QFontMetrics(f).horizontalAdvance(s);
@@ -324,7 +355,7 @@ void paintCostCenter(QPainter &p, const QRect &r, const TeamRow &row, bool hover
                  font(14, QFont::Bold), kGrey, Qt::AlignHCenter);
     }
     const QRect title = headerTitle(row, c);
-    drawText(p, title.left(), title.top(), title.height(), title.width(), row.title, font(15, QFont::Bold), kText);
+    drawName(p, title, row.title, 15, 12, QFont::Bold, kText);
     const int x0 = title.left();
     pills(p, row, c);
     amountColumn(p, c, row, c.top() + 14);
@@ -354,8 +385,8 @@ void paintUserHeader(QPainter &p, const QRect &r, const TeamRow &row, bool hover
     drawText(p, avatar.left(), avatar.top(), avatar.height(), avatar.width(), row.avatar, font(16, QFont::Bold),
              Qt::white, Qt::AlignHCenter);
     const QRect title = headerTitle(row, c);
-    drawText(p, title.left(), title.top(), title.height(), title.width(), row.title, font(14, QFont::Bold), kText);
-    drawText(p, title.left(), c.top() + 30, 18, title.width(), row.subtitle, font(12), kGrey);
+    drawName(p, title, row.title, 14, 12, QFont::Bold, kText);
+    drawName(p, QRect(title.left(), c.top() + 30, title.width(), 18), row.subtitle, 12, 10, QFont::Normal, kGrey);
     pills(p, row, c);
     amountColumn(p, c, row, c.top() + 14);
 }
@@ -392,9 +423,11 @@ void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, con
     card(p, c, tint(kAmber, 0.3), false);
     iconTile(p, QRect(c.left() + 12, c.top() + 17, 36, 36), Glyph::Wallet, kAmber);
     const int x0 = c.left() + 60;
-    const int limit = c.right() - 24 - kRightCol;
-    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(claim, "name", QStringLiteral("Expense")), font(13, QFont::Bold),
-             kText);
+    // The amount column is as wide as the amount: the texts get the rest.
+    const QString amount = SalesRecordCard::money(TeamRules::expenseClaimAmount(claim));
+    const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
+    const int limit = c.right() - 20 - amountWidth - 12;
+    drawNumber(p, x0, c.top() + 8, 20, limit - x0, textOr(claim, "name", QStringLiteral("Expense")), 13, kText);
     QString employee = textOr(claim, "employee_name", QString());
     if (isMissing(claim.value(QLatin1String("employee_name"))))
         employee = textOr(claim, "employee", QStringLiteral("Unknown"));
@@ -405,8 +438,8 @@ void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, con
     Icons::paint(p, Glyph::Store, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
     drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(claim, "station", QStringLiteral("Unknown")), font(11),
              kGrey);
-    drawText(p, c.right() - 20 - kRightCol, c.top() + 24, 22, kRightCol,
-             SalesRecordCard::money(TeamRules::expenseClaimAmount(claim)), font(14, QFont::Bold), kAmber, Qt::AlignRight);
+    drawText(p, c.right() - 20 - amountWidth, c.top() + 24, 22, amountWidth, amount, font(14, QFont::Bold), kAmber,
+             Qt::AlignRight);
 
     const QJsonArray items = claimItems(claim);
     if (items.isEmpty())
@@ -416,15 +449,16 @@ void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, con
     int y = panel.top() + 4;
     for (const QJsonValue &v : items) {
         const QJsonObject item = v.toObject();
-        const int right = panel.right() - 12 - kRightCol;
+        const QString itemAmount = SalesRecordCard::money(SalesRecords::amount(item, QStringLiteral("amount")));
+        const int itemAmountWidth = std::min(kRightCol, textWidth(font(12, QFont::DemiBold), itemAmount) + 2);
+        const int right = panel.right() - 12 - itemAmountWidth - 12;
         const QJsonValue description = item.value(QLatin1String("description"));
         const bool hasDescription = description.isString() && !description.toString().isEmpty();
         drawText(p, panel.left() + 12, y + (hasDescription ? 2 : 9), 18, right - panel.left() - 12,
                  textOr(item, "claim_type", QStringLiteral("Unknown")), font(12, QFont::DemiBold), kText);
         if (hasDescription)
             drawText(p, panel.left() + 12, y + 19, 16, right - panel.left() - 12, description.toString(), font(11), kGrey);
-        drawText(p, panel.right() - 12 - kRightCol, y + 9, 18, kRightCol,
-                 SalesRecordCard::money(SalesRecords::amount(item, QStringLiteral("amount"))), font(12, QFont::DemiBold),
+        drawText(p, panel.right() - 12 - itemAmountWidth, y + 9, 18, itemAmountWidth, itemAmount, font(12, QFont::DemiBold),
                  kAmber, Qt::AlignRight);
         y += kItemH;
     }
@@ -441,9 +475,10 @@ void paintUserPaymentCard(QPainter &p, const QRect &r, const SalesRecord &paymen
     iconTile(p, QRect(c.left() + 12, c.center().y() - 18, 36, 36), incoming ? Glyph::CheckCircle : Glyph::Export,
              color);
     const int x0 = c.left() + 60;
-    const int limit = c.right() - 44 - kRightCol;
-    drawText(p, x0, c.top() + 8, 20, limit - x0, textOr(payment, "name", QStringLiteral("Payment")),
-             font(13, QFont::Bold), kText);
+    const QString amount = SalesRecordCard::money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
+    const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
+    const int limit = c.right() - 40 - amountWidth - 12;
+    drawNumber(p, x0, c.top() + 8, 20, limit - x0, textOr(payment, "name", QStringLiteral("Payment")), 13, kText);
     drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(12), kSlate);
     Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
     const int x = drawText(p, x0 + 16, c.top() + 47, 18, 110,
@@ -451,9 +486,8 @@ void paintUserPaymentCard(QPainter &p, const QRect &r, const SalesRecord &paymen
     Icons::paint(p, Glyph::Card, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
     drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
              font(11), kGrey);
-    drawText(p, c.right() - 40 - kRightCol, c.center().y() - 11, 22, kRightCol,
-             SalesRecordCard::money(SalesRecords::amount(payment, QStringLiteral("paid_amount"))), font(14, QFont::Bold),
-             color, Qt::AlignRight);
+    drawText(p, c.right() - 40 - amountWidth, c.center().y() - 11, 22, amountWidth, amount, font(14, QFont::Bold), color,
+             Qt::AlignRight);
     chevron(p, c);
 }
 
@@ -503,15 +537,19 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
     l.amount = QRect(l.card.right() - 40 - amountWidth, l.card.center().y() - 11, amountWidth, 22);
     const int x0 = l.card.left() + 60;
     l.text = QRect(x0, l.card.top(), std::max(0, l.amount.left() - 12 - x0), l.card.height());
-    // The number: smaller type before a cut, and then a cut in its middle,
-    // since its end tells it apart.
-    l.titlePx = TextFit::pixelSize(l.title, l.text.width(), l.titlePx, 11, [](int px) { return font(px, QFont::Bold); });
-    l.title = QFontMetrics(font(l.titlePx, QFont::Bold)).elidedText(l.title, Qt::ElideMiddle, l.text.width());
+    // The number: smaller type before a cut, and then a cut only before its
+    // last part, which tells it apart.
+    const TextFit::Fitted title = TextFit::number(l.title, l.text.width(), l.titlePx, 11, boldFont);
+    l.title = title.text;
+    l.titlePx = title.px;
     if (sale) {
         l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
     } else {
+        // "Against: " and the sale's number, cut like a number.
+        const QString prefix = QStringLiteral("Against: ");
         l.subtitlePx = TextFit::pixelSize(l.subtitle, l.text.width(), l.subtitlePx, 10, [](int px) { return font(px); });
-        l.subtitle = QFontMetrics(font(l.subtitlePx)).elidedText(l.subtitle, Qt::ElideMiddle, l.text.width());
+        const QFontMetrics fm(font(l.subtitlePx));
+        l.subtitle = prefix + TextFit::keepEnd(l.subtitle.mid(prefix.size()), fm, l.text.width() - fm.horizontalAdvance(prefix));
     }
     l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.text.width() - 16);
     return l;

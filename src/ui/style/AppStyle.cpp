@@ -95,6 +95,29 @@ QString styleSheet()
         // text stays dark, whatever sheet the drop-down's own field has.
         "QComboBox::item { color: @slate900; }"
         "QComboBox::item:selected { background: @navyMist; color: @slate900; }"
+        // Every open list is a white panel under its field, rows as tall as a
+        // finger, not the system's grey menu with a tick.
+        "QComboBox { combobox-popup: 0; }"
+        "QComboBox QAbstractItemView { background: white; color: @slate900; border: 1px solid @slate200;"
+        " padding: 4px; outline: 0; selection-background-color: @navyMist; selection-color: @slate900; }"
+        "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 10px; border-radius: 6px; }"
+        "QComboBox QAbstractItemView::item:hover { background: @slate50; }"
+        "QComboBox QAbstractItemView::item:selected { background: @navyMist; color: @slate900; }"
+        // Fields: a text box or a drop-down of a form.
+        "QLineEdit[variant=\"field\"], QComboBox[variant=\"field\"] { background: white; color: @slate900;"
+        " border: 1px solid @slate300; border-radius: %4px; padding: 6px 10px; selection-background-color: @navy;"
+        " selection-color: white; }"
+        "QComboBox[variant=\"field\"] { padding-right: %5px; }"
+        "QLineEdit[variant=\"field\"]:focus, QComboBox[variant=\"field\"]:focus,"
+        " QComboBox[variant=\"field\"]:on { border-color: @navy; }"
+        "QLineEdit[variant=\"field\"]:disabled, QComboBox[variant=\"field\"]:disabled,"
+        " QLineEdit[variant=\"field\"][readOnly=\"true\"] { background: @slate100; color: @slate500; }"
+        // The minus and plus beside a quantity.
+        "QPushButton[variant=\"stepper\"] { background: white; color: @navy; border: 1px solid @slate300;"
+        " border-radius: %1px; padding: 0; font-size: 18px; font-weight: 700; }"
+        "QPushButton[variant=\"stepper\"]:hover { background: @navyMist; }"
+        "QPushButton[variant=\"stepper\"]:pressed { background: @navy; color: white; }"
+        "QPushButton[variant=\"stepper\"]:disabled { background: @slate50; color: @slate300; border-color: @slate200; }"
         // Scroll bars: a dark handle on a light groove. The plain look, a
         // light handle on a darker groove, reads as a list scrolled to its end.
         "QScrollBar:vertical { background: @slate100; width: 12px; margin: 0; border: none; border-radius: 6px; }"
@@ -108,7 +131,9 @@ QString styleSheet()
         " border-radius: %1px; padding: 0 16px; font-weight: 700; }"))
                       .arg(kButtonRadius)
                       .arg(kCardRadius)
-                      .arg(kPanelRadius);
+                      .arg(kPanelRadius)
+                      .arg(kFieldRadius)
+                      .arg(kDropDownWidth + 8);
     css += filledButton("primary", Palette::navy);
     css += filledButton("success", Palette::green);
     css += filledButton("warning", Palette::amber);

@@ -10,7 +10,8 @@ class QWidget;
 // sheet for the shared variants, and the page palette. A widget picks a
 // variant by a dynamic property instead of a style sheet of its own:
 //   button->setProperty("variant", "primary");   // outlined, primary, success,
-//                                                 // warning, danger, round
+//                                                 // warning, danger, round, stepper
+//   edit->setProperty("variant", "field");        // a form's text box or drop-down
 //   frame->setProperty("variant", "card");       // white bordered card; "panel"
 //                                                 // has the smaller corners
 //   scroll->setProperty("variant", "plain");     // transparent scroll area or list

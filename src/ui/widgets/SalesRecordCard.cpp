@@ -168,15 +168,57 @@ int textRight(const QRect &card, int amountRoom)
     return card.right() - 36 - amountRoom - 12;
 }
 
-// A record's name on its first line. It comes before the chip beside it: on a
-// narrow card it takes the line, cut in its middle so that the digits telling
-// it apart stay, and the chip gets what is left. Answers where it ends.
-int recordName(QPainter &p, int x0, int top, int limit, int chipRoom, const QString &name)
+// The width a chip of `s` takes whole.
+int chipWidth(const QString &s, int px = 11)
 {
-    const QFont f = font(15, QFont::Bold);
+    return QFontMetrics(font(px, QFont::DemiBold)).horizontalAdvance(s) + 16;
+}
+
+QFont nameFont(int px)
+{
+    return font(px, QFont::Bold);
+}
+
+constexpr int kNamePx = 15;
+constexpr int kSmallestNamePx = 12;
+
+// A record's name on its first line and the chip beside it. The name is the
+// one thing a cashier looks for on the card: it is set smaller before it is
+// cut, and cut only before its last part, which tells it apart. The chip
+// then gets what is left, at least enough to read as a chip, else nothing.
+struct FirstLine
+{
+    TextFit::Fitted name;
+    QRect nameRect;
+    QRect chipRect; // empty: no chip on the line
+};
+
+FirstLine firstLine(int x0, int top, int limit, const QString &name, const QString &chipText)
+{
+    FirstLine l;
     const int line = std::max(0, limit - x0);
-    const int room = std::min(line, std::max(line - chipRoom, QFontMetrics(f).horizontalAdvance(name)));
-    return text(p, x0, top + kLine1, 22, room, name, f, kText, Qt::ElideMiddle);
+    const int chip = chipText.isEmpty() ? 0 : chipWidth(chipText) + 8;
+    const int whole = QFontMetrics(nameFont(kNamePx)).horizontalAdvance(name);
+    if (chip > 0 && whole + chip <= line) {
+        l.name = {name, kNamePx};
+    } else {
+        l.name = TextFit::number(name, chip > 0 ? line - chip : line, kNamePx, kSmallestNamePx, nameFont);
+        if (QFontMetrics(nameFont(l.name.px)).horizontalAdvance(name) > line - chip)
+            l.name = TextFit::number(name, line, kNamePx, kSmallestNamePx, nameFont);
+    }
+    const int nameWidth = std::min(line, QFontMetrics(nameFont(l.name.px)).horizontalAdvance(l.name.text));
+    l.nameRect = QRect(x0, top + kLine1, nameWidth, 22);
+    const int chipLeft = x0 + nameWidth + 8;
+    if (chip > 0 && limit - chipLeft >= 24)
+        l.chipRect = QRect(chipLeft, top + kLine1 + 1, std::min(chip - 8, limit - chipLeft), 21);
+    return l;
+}
+
+void drawName(QPainter &p, const FirstLine &l)
+{
+    p.setFont(nameFont(l.name.px));
+    p.setPen(kText);
+    p.drawText(l.nameRect.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft, l.name.text);
 }
 
 } // namespace
@@ -321,6 +363,26 @@ QRect referencesLineRect(const QRect &row, const SalesRecord &payment)
     return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
 }
 
+InvoiceHead invoiceHead(const QRect &row, const SalesRecord &invoice)
+{
+    const InvoiceFigures f = InvoiceFigures::of(invoice);
+    const QRect card = cardRect(row);
+    const int x0 = card.left() + 72;
+    const int limit = textRight(card, amountRoom(money(f.amount)));
+    const FirstLine l = firstLine(x0, card.top(), limit, textOr(invoice, "name", QString()), f.status);
+    InvoiceHead h;
+    h.name = l.name.text;
+    h.namePx = l.name.px;
+    h.nameRect = l.nameRect;
+    h.status = f.status;
+    h.statusWanted = f.status.isEmpty() ? 0 : chipWidth(f.status);
+    // A status is read whole: where it would be cut it goes under the customer.
+    h.statusInMarks = !f.status.isEmpty() && l.chipRect.width() < h.statusWanted;
+    if (!h.statusInMarks)
+        h.chipRect = l.chipRect;
+    return h;
+}
+
 QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
 {
     using K = InvoiceMark::Kind;
@@ -330,6 +392,8 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         if (!text.isEmpty())
             marks.append(InvoiceMark{kind, text, QRect(), dot, 0});
     };
+    if (invoiceHead(row, invoice).statusInMarks)
+        add(K::Status, f.status, false);
     add(K::Date, dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), false);
     add(K::User, f.userChip, false);
     add(K::CreatedBy, f.createdBy, false);
@@ -349,9 +413,13 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
     // and icon, a mark's icon. Widths are rounded up, as a text given its
     // rounded-down width is cut.
     const auto fontOf = [](K kind) {
-        return kind == K::User ? font(11, QFont::DemiBold) : kind == K::CreatedBy ? font(11) : font(12, QFont::Medium);
+        return kind == K::User || kind == K::Status ? font(11, QFont::DemiBold)
+               : kind == K::CreatedBy               ? font(11)
+                                                    : font(12, QFont::Medium);
     };
-    const auto beside = [](K kind) { return kind == K::User ? 16 + 15 : kind == K::CreatedBy ? 0 : 18; };
+    const auto beside = [](K kind) {
+        return kind == K::User ? 16 + 15 : kind == K::Status ? 16 : kind == K::CreatedBy ? 0 : 18;
+    };
     const auto textWidth = [&fontOf](const InvoiceMark &m) {
         return qCeil(QFontMetricsF(fontOf(m.kind)).horizontalAdvance(m.text)) + 1;
     };
@@ -373,7 +441,8 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         const int right = line == 0 ? third : open;
         m.rect = QRect(x + lead, card.top() + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
         // A chip keeps 6 of its padding after the text; the others end with it.
-        const int room = m.rect.width() - (m.dot ? 14 : 0) - beside(m.kind) + (m.kind == K::User ? 16 - 8 - 6 : 0);
+        const bool isChip = m.kind == K::User || m.kind == K::Status;
+        const int room = m.rect.width() - (m.dot ? 14 : 0) - beside(m.kind) + (isChip ? 16 - 8 - 6 : 0);
         m.shown = QFontMetrics(fontOf(m.kind)).elidedText(m.text, Qt::ElideRight, std::max(0, room));
         x = m.rect.right() + 1;
     }
@@ -402,8 +471,10 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     const int limit = textRight(card, amountRoom(amount));
     const int top = card.top();
     // The status chip's colour is also the icon's, so the number goes first.
-    int x = recordName(p, x0, top, limit, 90, textOr(invoice, "name", QString()));
-    chip(p, x + 8, top + kLine1 + 1, limit, f.status, color, tint(color, 0.1));
+    const InvoiceHead head = invoiceHead(row, invoice);
+    drawName(p, FirstLine{{head.name, head.namePx}, head.nameRect, {}});
+    if (!head.chipRect.isEmpty())
+        chip(p, head.chipRect.left(), head.chipRect.top(), head.chipRect.right() + 1, f.status, color, tint(color, 0.1));
     text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
          kSlate);
 
@@ -411,6 +482,7 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
         const QRect r = m.rect;
         const int end = r.left() + r.width();
         switch (m.kind) {
+        case InvoiceMark::Kind::Status: chip(p, r.left(), r.top(), end, m.shown, color, tint(color, 0.1)); break;
         case InvoiceMark::Kind::Date: mark(p, r.left(), r.top(), end, Glyph::Calendar, m.shown, kGrey, false); break;
         case InvoiceMark::Kind::User:
             chip(p, r.left(), r.top(), end, m.shown, QColor(Palette::amber700), tint(kAmber, 0.15), Glyph::Person);
@@ -464,16 +536,25 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     // The "View" hint stands at the far right of the first line.
     const QString view = QStringLiteral("View");
     const int viewWidth = QFontMetrics(font(10, QFont::DemiBold)).horizontalAdvance(view) + 16 + 14;
-    const int firstLimit = limit - viewWidth - 8;
-    int x = recordName(p, x0, top, firstLimit, 130, textOr(payment, "name", QStringLiteral("Payment")));
-    chip(p, x + 8, top + kLine1 + 1, firstLimit, refund ? QStringLiteral("Refund") : QStringLiteral("Payment Received"),
-         color, tint(color, 0.1));
-    chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
+    // On a narrow card the number needs the room more: the chevron says as
+    // well that the card opens.
+    const QString name = textOr(payment, "name", QStringLiteral("Payment"));
+    const bool showsView = QFontMetrics(nameFont(kSmallestNamePx)).horizontalAdvance(name) <= limit - viewWidth - 8 - x0;
+    const int firstLimit = showsView ? limit - viewWidth - 8 : limit;
+    const QString kind = refund ? QStringLiteral("Refund") : QStringLiteral("Payment Received");
+    const FirstLine first = firstLine(x0, top, firstLimit, name, kind);
+    drawName(p, first);
+    if (!first.chipRect.isEmpty())
+        chip(p, first.chipRect.left(), first.chipRect.top(), first.chipRect.right() + 1, kind, color, tint(color, 0.1));
+    if (showsView)
+        chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
     text(p, x0, top + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
-    x = mark(p, x0, top + kLine3, limit, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
-             kGrey, false);
-    mark(p, x + 4, top + kLine3, limit, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
-         kGrey, true);
+    // The third line has nothing at its right but the chevron: the date and
+    // the mode reach under the amount column.
+    const int third = card.right() - 36 - 4;
+    const int x = mark(p, x0, top + kLine3, third, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
+                       kGrey, false);
+    mark(p, x + 4, top + kLine3, third, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")), kGrey, true);
     amountColumn(p, card, amount, color, received);
     chevron(p, card, mid);
 
@@ -542,8 +623,12 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
     const QString amount = money(SalesRecords::amount(entry, QStringLiteral("amount")));
     const QString posted = QStringLiteral("Posted");
     const int limit = textRight(card, amountRoom(amount, posted));
-    const int x = recordName(p, x0, top, limit, 100, textOr(entry, "name", QStringLiteral("Excess Cash")));
-    chip(p, x + 8, top + kLine1 + 1, limit, QStringLiteral("Excess Cash"), QColor(Palette::cyan800), tint(kCyan, 0.12));
+    const QString kind = QStringLiteral("Excess Cash");
+    const FirstLine first = firstLine(x0, top, limit, textOr(entry, "name", kind), kind);
+    drawName(p, first);
+    if (!first.chipRect.isEmpty())
+        chip(p, first.chipRect.left(), first.chipRect.top(), first.chipRect.right() + 1, kind, QColor(Palette::cyan800),
+             tint(kCyan, 0.12));
     const ExcessCashLines lines = excessCashLines(row, entry, now);
     text(p, x0, top + kLine2, 20, lines.postedByRect.width(), lines.postedBy, font(lines.postedByPx), kSlate);
     mark(p, x0, top + kLine3, lines.centreRect.left(), Glyph::Calendar,

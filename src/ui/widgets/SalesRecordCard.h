@@ -69,11 +69,28 @@ QString referenceTitle(const QJsonObject &reference);
 constexpr int kCardHeight = 104;
 constexpr int kMarksLine = 22; // each line of marks below the third
 
-// One mark under an invoice's customer: its date, the user it is credited
-// to, who created it, and its refund, overpayment and return.
+// Where an invoice's card sets its number and its status on its first line:
+// the number whole, set smaller first, beside the whole status chip; where
+// both do not fit, the status goes first among the marks under the customer
+// and the number takes the line, cut only before its last part.
+struct InvoiceHead
+{
+    QString name; // as shown
+    int namePx = 15;
+    QRect nameRect;
+    QString status;
+    QRect chipRect; // empty when the status stands among the marks
+    int statusWanted = 0; // the width its chip takes whole
+    bool statusInMarks = false;
+};
+InvoiceHead invoiceHead(const QRect &row, const SalesRecord &invoice);
+
+// One mark under an invoice's customer: its status when the first line has
+// no room for it, its date, the user it is credited to, who created it, and
+// its refund, overpayment and return.
 struct InvoiceMark
 {
-    enum class Kind { Date, User, CreatedBy, Refund, Overpaid, Returned };
+    enum class Kind { Status, Date, User, CreatedBy, Refund, Overpaid, Returned };
     Kind kind = Kind::Date;
     QString text;
     QRect rect;      // from its dot, when it has one, to its end
