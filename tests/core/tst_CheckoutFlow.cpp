@@ -616,9 +616,10 @@ void TestCheckoutFlow::splitPaymentIsBookedPerMode()
     const QString name = out.record.value(QLatin1String("invoice_name")).toString();
     QVERIFY(!name.isEmpty());
     QJsonObject stored;
-    for (const QJsonObject &sale : sampleSalesRecords(*env.backend).users.value(QStringLiteral("cashier@shop.test")).sales)
-        if (sale.value(QLatin1String("name")).toString() == name)
-            stored = sale;
+    for (const auto &user : sampleSalesRecords(*env.backend).users)
+        for (const QJsonObject &sale : user.sales)
+            if (sale.value(QLatin1String("name")).toString() == name)
+                stored = sale;
     QVERIFY2(!stored.isEmpty(), qPrintable(name));
     QCOMPARE(stored.value(QLatin1String("paid_amount")).toDouble(), 10000.0);
     const QJsonArray storedPayments = stored.value(QLatin1String("payments")).toArray();

@@ -120,7 +120,7 @@ enum class SetupCase {
     Untrusted,
 };
 
-// How a form is sent: its button, or Enter in one of its fields.
+// Enter in a field of a form before its button is pressed: it sends nothing.
 enum class Submit { Button, EnterInField, EnterInPassword };
 
 enum class SignInCase {
@@ -184,7 +184,7 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress_data()
 {
     QTest::addColumn<Submit>("submit");
     QTest::newRow("button") << Submit::Button;
-    QTest::newRow("Enter in the field") << Submit::EnterInField;
+    QTest::newRow("Enter in the field first") << Submit::EnterInField;
 }
 
 void TestLoginScreen::serverSetupStoresCompanyThenAddress()
@@ -203,10 +203,14 @@ void TestLoginScreen::serverSetupStoresCompanyThenAddress()
 
     // No scheme would give https: type it with its scheme and one trailing slash.
     typeInto(screen->serverCard()->field(), server.baseUrl() + u'/');
-    if (submit == Submit::Button)
-        QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
-    else
+    if (submit != Submit::Button) {
+        // Only the button starts the check.
         QTest::keyClick(screen->serverCard()->field(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->isSavingBaseUrl());
+        QVERIFY(server.requestsTo(QStringLiteral("/api/method/ping")).isEmpty());
+    }
+    QTest::mouseClick(screen->serverCard()->button(), Qt::LeftButton);
     QVERIFY(screen->isSavingBaseUrl());
     QVERIFY(screen->serverCard()->button()->isBusy());
     QTRY_VERIFY_WITH_TIMEOUT(!screen->isSavingBaseUrl(), 10000);
@@ -526,10 +530,10 @@ void TestLoginScreen::signInRequest_data()
     QTest::newRow("password with outer blanks") << "jane_doe" << "  s3cR7 Zq9!  " << "jane_doe" << "username"
                                                 << Submit::Button;
     QTest::newRow("password of blanks") << "0712345678" << "   " << "0712345678" << "phone" << Submit::Button;
-    // Enter in either field signs in as the button does.
-    QTest::newRow("Enter in the password") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email"
+    // Enter in either field sends nothing; the button still signs in.
+    QTest::newRow("Enter in the password first") << "jane@shop.co.ug" << "Pa55word" << "jane@shop.co.ug" << "email"
                                            << Submit::EnterInPassword;
-    QTest::newRow("Enter in the login ID") << "jane_doe" << "Pa55word" << "jane_doe" << "username"
+    QTest::newRow("Enter in the login ID first") << "jane_doe" << "Pa55word" << "jane_doe" << "username"
                                            << Submit::EnterInField;
 }
 
@@ -576,10 +580,13 @@ void TestLoginScreen::signInRequest()
     card->rememberBox()->setChecked(true);
     typeInto(card->usernameField(), typedUser);
     typeInto(card->passwordField(), password);
-    if (submit == Submit::Button)
-        QTest::mouseClick(card->signInButton(), Qt::LeftButton);
-    else
+    if (submit != Submit::Button) {
         QTest::keyClick(submit == Submit::EnterInPassword ? card->passwordField() : card->usernameField(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!screen->isLoading());
+        QVERIFY(server.requestsTo(QStringLiteral("auth.login")).isEmpty());
+    }
+    QTest::mouseClick(card->signInButton(), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 10000);
     QCOMPARE(navigated.first().first().toString(), QStringLiteral("/home"));
     QVERIFY(screen->isLoading()); // busy until the page goes

@@ -999,7 +999,24 @@ void TestSaleCompletion::interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld()
     QVERIFY(row);
 
     if (route == QLatin1String("load and post")) {
+        // It may be on the server, so loading it asks first: load it anyway.
+        bool asked = false;
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            RecordedSaleDialog *ask = nullptr;
+            for (QWidget *w : QApplication::allWidgets())
+                if (auto *d = qobject_cast<RecordedSaleDialog *>(w); d && d->isVisible())
+                    ask = d;
+            if (ask) {
+                answer.stop();
+                asked = true;
+                QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+            }
+        });
+        answer.start();
         QVERIFY(QCoro::waitFor(shell.screen->sales()->loadHeldTransaction(1)));
+        QVERIFY(asked);
         QCOMPARE(state.heldTransactions().size(), 1);
         answerPanelWithCash(*shell.screen->sales(), env.clock);
         QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);

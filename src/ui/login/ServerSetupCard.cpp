@@ -142,8 +142,6 @@ ServerSetupCard::ServerSetupCard(QWidget *parent)
     m_button->setObjectName(QStringLiteral("connectButton"));
     col->addWidget(m_button);
     connect(m_button, &QAbstractButton::clicked, this, &ServerSetupCard::connectRequested);
-    // Enter in the field starts the check, as the button does.
-    connect(m_field, &QLineEdit::returnPressed, this, &ServerSetupCard::connectRequested);
 
     setError(QString());
 }

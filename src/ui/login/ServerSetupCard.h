@@ -28,7 +28,7 @@ public:
     void shake();
 
 Q_SIGNALS:
-    // The button, or Enter in the field.
+    // The button (Enter in the field does nothing).
     void connectRequested();
 
 private:

@@ -37,6 +37,11 @@ QLabel *errorTextLabel(QWidget *parent, const char *name)
 
 } // namespace
 
+QuickAccessCard *SignInCard::quickAccess() const
+{
+    return m_quickAccess;
+}
+
 SignInCard::SignInCard(QWidget *parent)
     : QFrame(parent)
 {
@@ -137,9 +142,6 @@ SignInCard::SignInCard(QWidget *parent)
     m_eye->setObjectName(QStringLiteral("passwordEye"));
     m_eye->setToolTip(QStringLiteral("Show password"));
     connect(m_eye, &QAction::triggered, this, &SignInCard::passwordVisibilityToggled);
-    // Enter in either field signs in, as the button does.
-    connect(m_username, &QLineEdit::returnPressed, this, &SignInCard::signInRequested);
-    connect(m_password, &QLineEdit::returnPressed, this, &SignInCard::signInRequested);
     col->addWidget(buildBlock(m_passBlock, QStringLiteral("PASSWORD"), m_password, nullptr));
     m_passBlock.validation->setObjectName(QStringLiteral("passwordValidation"));
     m_passBlock.errorText->setObjectName(QStringLiteral("passwordError"));

@@ -29,7 +29,7 @@ public:
     LoginField *passwordField() const { return m_password; }
     QCheckBox *rememberBox() const { return m_remember; }
     GradientButton *signInButton() const { return m_signIn; }
-    QuickAccessCard *quickAccess() const { return m_quickAccess; }
+    QuickAccessCard *quickAccess() const;
 
     void setGreeting(const QString &greeting, LoginRules::DayPart part);
     void setDate(const QDate &date);
@@ -61,7 +61,7 @@ public:
     void setQuickAccessHost(QWidget *host);
 
 Q_SIGNALS:
-    // The "Sign In" button, or Enter in either field.
+    // The "Sign In" button (Enter in a field does nothing).
     void signInRequested();
     void forgotPasswordClicked();
     void passwordVisibilityToggled();
