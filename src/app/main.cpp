@@ -185,6 +185,9 @@ int main(int argc, char **argv)
         window.resize(1280, 800);
         QTimer::singleShot(0, &window, [&window] { window.showReady(); });
     }
+    // Not before the window shows: a store made before free pages were given
+    // back gives them back now, on a worker, while the till works.
+    QTimer::singleShot(std::chrono::seconds(3), &window, [&prefs] { prefs.giveSpaceBackAfterStart(); });
 
     // The title bar and the side menu show the probe's last answer: asked
     // now and then, besides every checkout and sync.

@@ -837,6 +837,9 @@ void TestItemFetchService::replacedCatalogueGivesItsSpaceBack()
         QVERIFY(onFile(file, {QStringLiteral("PRAGMA freelist_count")}).toInt() > 500);
         env.profile.reopenPrefs();
         env.makeService();
+        // As the program does once its window shows.
+        QCOMPARE(int(QCoro::waitFor(env.profile.prefs->giveSpaceBackAfterStart())),
+                 int(PreferenceStore::SpaceGiveBack::Done));
     }
     // Each download stages its pages, then keeps the catalogue alone; the
     // second replaces the first with a smaller one.

@@ -1,4 +1,5 @@
 #include "SaleTestEnv.h"
+#include "StoreFaults.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -73,6 +74,10 @@ private Q_SLOTS:
     void retryOfAnEntryInFlightIsRefused();
     void retryOfAnEntryThatLeftIsNotPosted();
     void acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses();
+    void everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten_data();
+    void everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten();
+    void nothingIsSentWhereItsSendingCannotBeRecorded_data();
+    void nothingIsSentWhereItsSendingCannotBeRecorded();
     void queuingFailsCleanlyWhenTheStoreRefuses();
     void storeSignalFiringAgainDoesNotDisturbAWait();
     void saleIsPostedOnlyOnceStored_data();
@@ -369,7 +374,7 @@ void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
     QVERIFY(breaker.breakIt());
     // The first sale is accepted at once; every later answer waits until the
     // store has refused the write that acceptance made, so the run has seen
-    // the refusal before it could post a third sale.
+    // the refusal before it posts the others.
     FakeGate refused;
     QObject::connect(env.queue.get(), &PendingQueue::storeWritten, &refused, [&refused](quint64, bool ok) {
         if (!ok)
@@ -380,27 +385,148 @@ void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
         return ++posts == 1 ? accepted() : accepted().heldBy(refused);
     });
     const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
-    QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
-    QVERIFY(!s.isCleanSuccess());
-    // No summary claims a success the store does not hold.
-    for (const QString &m : env.notifier.messages())
-        QVERIFY2(!m.startsWith(QLatin1String("Sync completed")), qPrintable(m));
-    // The run stops at the first answer after the refusal: after the first
-    // sale when the refusal came first, else after the second, never later.
-    const int posted = static_cast<int>(env.postedIds().size());
-    QVERIFY(posted == 1 || posted == 2);
-    QCOMPARE(env.queue->count(), 3 - posted);
+    // Every queued sale is tried, each once: its sending is recorded where
+    // every start reads it, whatever the store refuses.
+    QCOMPARE(int(s.outcome), int(Outcome::Completed));
+    QCOMPARE(s.succeeded, 3);
+    const QStringList all{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")};
+    QCOMPARE(env.postedIds(), all);
+    QCOMPARE(env.queue->count(), 0);
     QCOMPARE(env.stored().size(), 3);
     QVERIFY(env.queue->storeLags());
 
-    // The accepted sales are never posted again, and the store catches up with
-    // the next write that goes through.
+    // A start over the store that still holds them: none comes back, none is posted again.
     QTRY_VERIFY(env.queue->isIdle());
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Empty));
     QVERIFY(breaker.mend());
-    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Completed));
-    QCOMPARE(env.postedIds(), QStringList({QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003")}));
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
     QVERIFY(env.storedIds().isEmpty());
-    QVERIFY(!env.queue->storeLags());
+    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Empty));
+    QCOMPARE(env.postedIds(), all);
+}
+
+void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("damaged"); // the store is damaged too: the queue comes from the kept copies
+
+    QTest::newRow("read-only folder") << false;
+    QTest::newRow("read-only folder over a damaged store") << true;
+}
+
+void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten()
+{
+    QFETCH(bool, damaged);
+
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    env.stop();
+    const QString file = env.profile.paths.preferencesFile();
+    if (damaged) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qint64 page = bytes.indexOf(ids.last().toLatin1()) / 4096;
+        QVERIFY(page > 0);
+        QVERIFY(f.seek(page * 4096) && f.write(QByteArray(4096, '\0')) == 4096);
+    }
+    Unwritable readOnly{{QFileInfo(file).absolutePath()}, {file}};
+    QVERIFY(readOnly.lock());
+
+    // Three starts over the read-only store, each with a sync.
+    for (int start = 1; start <= 3; ++start) {
+        env.stop();
+        env.start();
+        QVERIFY(env.profile.prefs->isReadOnly());
+        QCOMPARE(env.queue->count(), start == 1 ? 2 : 0);
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(s.succeeded, start == 1 ? 2 : 0);
+    }
+    // Each sale reached the server once, the second as well as the first.
+    QCOMPARE(env.postedIds(), ids);
+
+    // Writable again: the store follows, and still none comes back.
+    readOnly.unlock();
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QVERIFY(env.storedIds().isEmpty());
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded_data()
+{
+    QTest::addColumn<QString>("fault");
+
+    QTest::newRow("kept copies' folder read-only") << "kept";
+    QTest::newRow("kept copies' folder and the store read-only") << "both";
+    QTest::newRow("full disk") << "full";
+}
+
+void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
+{
+    QFETCH(QString, fault);
+
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString file = env.profile.paths.preferencesFile();
+    const QString kept = file + QStringLiteral(".kept");
+    Unwritable locked;
+    if (fault != QLatin1String("full")) {
+        locked.folders = QStringList{kept, kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)};
+        if (fault == QLatin1String("both")) {
+            locked.folders.append(QFileInfo(file).absolutePath());
+            locked.files.append(file);
+        }
+    }
+    PendingSyncSummary s;
+    PendingRetryResult retried;
+    {
+        std::optional<FullDisk> full;
+        if (fault == QLatin1String("full"))
+            full.emplace();
+        else
+            QVERIFY(locked.lock());
+        env.reopen();
+        QCOMPARE(env.queue->count(), 2);
+        s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+        QCOMPARE(env.queue->count(), 2);
+        env.stop();
+    }
+    locked.unlock();
+    // Not sent: it could never be told apart from a sale still to send. Said, with why.
+    QCOMPARE(int(s.outcome), int(Outcome::NotRecorded));
+    QCOMPARE(int(retried.outcome), int(RetryOutcome::NotRecorded));
+    QVERIFY(env.postedIds().isEmpty());
+    QVERIFY2(env.notifier.lastShown().message.contains(QStringLiteral("stay queued")), qPrintable(env.notifier.lastShown().message));
+    QVERIFY2(env.notifier.lastShown().message.contains(QStringLiteral("cannot be written")),
+             qPrintable(env.notifier.lastShown().message));
+    QVERIFY(env.notifier.lastShown().options.isError);
+
+    // Once it can be recorded, each is sent once; a damaged store later brings none back.
+    env.reopen();
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 2);
+    QCOMPARE(env.postedIds(), ids);
+    env.stop();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite) && f.write(QByteArray(4096, 'x')) == 4096);
+    f.close();
+    env.start();
+    QVERIFY(env.profile.prefs->recovery());
+    QCOMPARE(env.queue->count(), 0);
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), ids);
 }
 
 void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()

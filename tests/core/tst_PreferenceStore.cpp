@@ -1,4 +1,5 @@
 #include "SaleTestEnv.h"
+#include "StoreFaults.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
 #include "core/catalogue/ItemCatalogueCache.h"
@@ -46,55 +47,25 @@ private Q_SLOTS:
     void recoveryNoticeIsToldOnceOnAFullDisk();
     void everyDamagedPageKeepsHeldAndQueuedSales_data();
     void everyDamagedPageKeepsHeldAndQueuedSales();
+    void aMissingCopyIsWrittenAgainFromTheRow_data();
+    void aMissingCopyIsWrittenAgainFromTheRow();
+    void aLostOrCutLogKeepsTheNewestSale_data();
+    void aLostOrCutLogKeepsTheNewestSale();
+    void aChangedCopyIsNotTrusted_data();
+    void aChangedCopyIsNotTrusted();
+    void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
+    void anOldStoreGivesItsSpaceBackAfterTheStart();
+    void aGiveBackWithoutRoomWaitsForRoom();
 };
 
 namespace {
 
-// Makes a folder and the file in it unwritable, also for root (whom file
-// modes do not stop): the immutable attribute.
-struct ReadOnlyFolder
+// A folder and the file in it unwritable.
+struct ReadOnlyFolder : Unwritable
 {
-    QString folder;
-    QString file;
-    bool asRoot = ::geteuid() == 0;
-
-    bool lock()
+    ReadOnlyFolder(const QString &folder, const QString &file)
+        : Unwritable{{folder}, {file}}
     {
-        if (asRoot)
-            return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file, folder}) == 0;
-        return QFile::setPermissions(file, QFile::ReadOwner) &&
-               QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    }
-    ~ReadOnlyFolder()
-    {
-        if (asRoot)
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file, folder});
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    }
-};
-
-
-// A full disk for this process: no file may be written, also for root (file
-// modes do not stop root, a size limit does). The signal that would end the
-// process is ignored, so that a write fails as on a full disk.
-struct FullDisk
-{
-    rlimit before{};
-    void (*handler)(int) = nullptr;
-
-    FullDisk()
-    {
-        getrlimit(RLIMIT_FSIZE, &before);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit full = before;
-        full.rlim_cur = 0;
-        setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
     }
 };
 
@@ -133,6 +104,12 @@ QStringList damagedCopies(const QString &file)
 {
     const QFileInfo info(file);
     return info.absoluteDir().entryList({info.fileName() + QStringLiteral(".damaged-*")}, QDir::Files);
+}
+
+void removeStoreFiles(const QString &file)
+{
+    for (const QString &name : QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files))
+        QFile::remove(QFileInfo(file).absoluteDir().filePath(name));
 }
 
 QJsonArray heldOf(PreferenceStore &prefs)
@@ -196,6 +173,15 @@ QMap<QString, QString> rowsOf(const QString &file)
         rows.insert(q.value(0).toString(), q.value(1).toString() + u':' + q.value(2).toString());
     });
     return rows;
+}
+
+// One row of a closed store, found through the key's index, as type and value.
+QString valueIn(const QString &file, const QString &key)
+{
+    QString value;
+    eachRow(file, QStringLiteral("SELECT type || ':' || value FROM prefs WHERE key = '%1'").arg(key),
+            [&value](const QSqlQuery &q) { value = q.value(0).toString(); });
+    return value;
 }
 
 // What each page of a closed store holds ("prefs leaf", "prefs overflow" ...), where SQLite can tell.
@@ -533,6 +519,7 @@ void TestPreferenceStore::readOnlyLocationOpensReadOnly()
     QVERIFY(notice);
     QVERIFY(notice->startsWith(QStringLiteral("This computer cannot keep offline sales")));
     QVERIFY(notice->contains(QStringLiteral("read-only")));
+    QVERIFY2(!notice->contains(QStringLiteral("damaged")), qPrintable(*notice));
     p.prefs.reset();
 }
 
@@ -652,6 +639,11 @@ void TestPreferenceStore::tableOfAnotherShapeIsDamage_data()
         << QStringList{QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT, "
                                       "CHECK (length(key) < 0))")}
         << false;
+    QTest::newRow("a view in the table's place")
+        << QStringList{QStringLiteral("CREATE TABLE settings (key TEXT, type TEXT, value TEXT)"),
+                       QStringLiteral("INSERT INTO settings VALUES('userEmail', 's', 'ann@shop.ug')"),
+                       QStringLiteral("CREATE VIEW prefs AS SELECT key, type, value FROM settings")}
+        << true;
     QTest::newRow("the same table, a trigger refusing inserts")
         << QStringList{own, row,
                        QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END")}
@@ -732,17 +724,24 @@ void TestPreferenceStore::damageInsideAKeptValueBringsItsSalesBack_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("zeroed"); // its last overflow page zero-filled, else 16 random bytes written inside it
+    QTest::addColumn<QString>("told");
 
-    QTest::newRow("held, last page zeroed") << "held" << true;
-    QTest::newRow("held, random bytes inside") << "held" << false;
-    QTest::newRow("queued, last page zeroed") << "queued" << true;
-    QTest::newRow("queued, random bytes inside") << "queued" << false;
+    // A value that no longer reads replaces the store; a sale changed inside
+    // its entry, its identity whole, takes its copy's version in place.
+    const QString replaced = QStringLiteral("held and queued sales: 8");
+    const QString differed =
+        QStringLiteral("1 held or queued sale in the settings stored on this computer differed from the copies kept beside them");
+    QTest::newRow("held, last page zeroed") << "held" << true << replaced;
+    QTest::newRow("held, random bytes inside") << "held" << false << differed;
+    QTest::newRow("queued, last page zeroed") << "queued" << true << replaced;
+    QTest::newRow("queued, random bytes inside") << "queued" << false << differed;
 }
 
 void TestPreferenceStore::damageInsideAKeptValueBringsItsSalesBack()
 {
     QFETCH(QString, value);
     QFETCH(bool, zeroed);
+    QFETCH(QString, told);
 
     SaleTest::Env env;
     env.probe.setOnline(false);
@@ -770,7 +769,7 @@ void TestPreferenceStore::damageInsideAKeptValueBringsItsSalesBack()
         QCOMPARE(start.heldStamps(), till.held);
         QCOMPARE(start.queuedIds(), till.queued);
         QVERIFY(start.notice);
-        QVERIFY2(start.notice->contains(QStringLiteral("held and queued sales: 8")), qPrintable(*start.notice));
+        QVERIFY2(start.notice->contains(told), qPrintable(*start.notice));
         // The next offline sale takes no copy of the others away.
         QVERIFY(QCoro::waitFor(start.queue->saveToPendingTransactions(SaleTest::queuedSale(start.queue->newPendingId()))));
     }
@@ -797,21 +796,39 @@ void TestPreferenceStore::aDamagedCopyIsSalvagedOnce()
 
     SaleTest::Env env;
     env.probe.setOnline(false);
+    // Settings of their own pages besides the sales', so that the damaged
+    // copy still gives its held and queued sales and its session.
+    PreferenceStore::Batch filler;
+    for (int i = 0; i < 200; ++i)
+        filler.strings.append({QStringLiteral("key_%1").arg(i, 3, 10, QLatin1Char('0')), QString(600, u'z')});
+    QVERIFY(env.profile.prefs->apply(filler));
     TillStore till;
     QVERIFY(till.make(env, 0, 2, 4));
     const QString file = env.profile.paths.preferencesFile();
-    QVERIFY(damagePage(file, 0));
+    const QByteArray bytes = readFile(file);
+    qint64 page = 1;
+    while (page < bytes.size() / 4096 && !pageOf(bytes, page).contains(QByteArray(600, 'z')))
+        ++page;
+    QVERIFY(page < bytes.size() / 4096);
+    QVERIFY(damagePage(file, page));
 
     QStringList queuedSince;
     QList<qint64> heldSince = till.held;
+    QString aside;
     {
         TillStart first(env, file);
         QVERIFY(first.prefs->recovery());
+        aside = first.prefs->recovery()->damagedCopy;
         QCOMPARE(first.queuedIds(), till.queued);
-        // The queue is posted; a sale is held and two are queued since.
+        QCOMPARE(first.heldStamps(), till.held);
+        // The damaged copy still holds what the till held then.
+        QCOMPARE(valueIn(aside, QStringLiteral("userEmail")), QStringLiteral("s:cashier@shop.test"));
+        QVERIFY(!valueIn(aside, kQueueKey).isEmpty());
+        // The queue is posted and the cashier signs out; a sale is held and two are queued since.
         for (const QString &id : std::as_const(till.queued))
             first.queue->acceptPosted(id);
         QVERIFY(QCoro::waitFor(first.queue->flush()));
+        QVERIFY(first.prefs->remove(QStringLiteral("userEmail")));
         first.state.setItems(SaleTest::catalogue());
         const ItemRecord sugar = first.state.items().first();
         QVERIFY(first.state.addToCart(sugar, sugar.uomDetails.first(), 3));
@@ -830,9 +847,14 @@ void TestPreferenceStore::aDamagedCopyIsSalvagedOnce()
     QVERIFY(writeFile(file, {}));
 
     TillStart second(env, file);
+    // What the till holds now, never what the damaged copy held: the posted sales stay gone.
     QCOMPARE(second.queuedIds(), queuedSince);
     QCOMPARE(second.heldStamps(), heldSince);
     QVERIFY(second.notice);
+    // Salvaged once: with its mark, the damaged copy is not read again (its
+    // session does not come back); without it, it is read once more.
+    QCOMPARE(second.prefs->recovery().has_value(), !marked);
+    QCOMPARE(second.prefs->getString(QStringLiteral("userEmail")).has_value(), !marked);
 }
 
 // A kept copy that cannot be removed: its file locked (for root, whom file
@@ -924,10 +946,11 @@ void TestPreferenceStore::readOnlyFolderOverADamagedStoreShowsTheKeptSales()
     QVERIFY(p.prefs->isReadOnly());
     QCOMPARE(heldOf(*p.prefs), filled.held);
     QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), filled.queued);
-    // Both are said: nothing can be kept, and the sales came from their copies.
+    // All is said: it is damaged, nothing can replace it or be kept, and the sales came from their copies.
     const std::optional<QString> notice = p.prefs->takeStartupNotice();
     QVERIFY(notice);
     QVERIFY2(notice->contains(QStringLiteral("read-only")), qPrintable(*notice));
+    QVERIFY2(notice->contains(QStringLiteral("is damaged")), qPrintable(*notice));
     QVERIFY2(notice->contains(QStringLiteral("read from the copies kept beside it: 5 held or queued sales")),
              qPrintable(*notice));
     p.prefs.reset();
@@ -1028,11 +1051,13 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
         int heldBack = 0;
         int queuedBack = 0;
         bool told = false;
+        bool doubled = false;
         {
             TillStart start(env, damaged);
             QVERIFY(start.prefs->isOpen());
             heldBack = countAmong(till.held, start.heldStamps());
             queuedBack = countAmong(till.queued, start.queuedIds());
+            doubled = start.heldStamps().size() > till.held.size() || start.queuedIds().size() > till.queued.size();
             told = start.notice.has_value();
         }
         const QMap<QString, QString> now = rowsOf(damaged);
@@ -1050,10 +1075,334 @@ void TestPreferenceStore::everyDamagedPageKeepsHeldAndQueuedSales()
                                  .arg(othersBack)
                                  .arg(original.size() - 2)
                                  .arg(told ? QStringLiteral("yes") : QStringLiteral("no"));
-        if (heldBack != till.held.size() || queuedBack != till.queued.size())
+        if (heldBack != till.held.size() || queuedBack != till.queued.size() || doubled)
             lost << QString::number(page + 1);
     }
-    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales lost with page ") + lost.join(u',')));
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("sales lost or doubled with page ") + lost.join(u',')));
+}
+
+void TestPreferenceStore::aMissingCopyIsWrittenAgainFromTheRow_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("removed"); // copies of the value removed before the start
+
+    QTest::newRow("one held copy") << "held" << 1;
+    QTest::newRow("one queued copy") << "queued" << 1;
+    QTest::newRow("3 of 4 queued copies") << "queued" << 3;
+}
+
+void TestPreferenceStore::aMissingCopyIsWrittenAgainFromTheRow()
+{
+    QFETCH(QString, value);
+    QFETCH(int, removed);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 3, 4));
+    const QString file = env.profile.paths.preferencesFile();
+    const QString folder = file + QStringLiteral(".kept/") + (value == QLatin1String("held") ? kHeldKey : kQueueKey);
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), value == QLatin1String("held") ? 3 : 4);
+    for (int i = 0; i < removed; ++i)
+        QVERIFY(QFile::remove(QDir(folder).filePath(names.at(i))));
+
+    {
+        // The store reads whole: it keeps every sale, replaces nothing and has nothing to tell.
+        TillStart start(env, file);
+        QCOMPARE(start.heldStamps(), till.held);
+        QCOMPARE(start.queuedIds(), till.queued);
+        QVERIFY(!start.prefs->recovery());
+        QVERIFY2(!start.notice, qPrintable(start.notice.value_or(QString())));
+        QVERIFY(damagedCopies(file).isEmpty());
+    }
+    // The missing copies were written again from the store: lost now, it gets every sale back.
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), names.size());
+    QVERIFY(writeFile(file, {}));
+    TillStart again(env, file);
+    QCOMPARE(again.heldStamps(), till.held);
+    QCOMPARE(again.queuedIds(), till.queued);
+}
+
+void TestPreferenceStore::aLostOrCutLogKeepsTheNewestSale_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("log"); // what became of the write-ahead log after the program ended unclosed
+
+    for (const char *value : {"held", "queued"})
+        for (const char *log : {"deleted", "last 4 KB zeroed", "2000 bytes cut"})
+            QTest::addRow("%s, log %s", value, log) << value << log;
+}
+
+void TestPreferenceStore::aLostOrCutLogKeepsTheNewestSale()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, log);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 2, 2));
+    const QString file = env.profile.paths.preferencesFile();
+    QTemporaryDir crashed;
+    const QString image = AppPaths(crashed.path()).preferencesFile();
+    QVERIFY(QDir().mkpath(QFileInfo(image).absolutePath()));
+    QList<qint64> held = till.held;
+    QStringList queued = till.queued;
+    {
+        TillStart start(env, file);
+        if (value == QLatin1String("held")) {
+            start.state.setItems(SaleTest::catalogue());
+            const ItemRecord sugar = start.state.items().first();
+            QVERIFY(start.state.addToCart(sugar, sugar.uomDetails.first(), 2));
+            held.append(env.clock.nowMs());
+            QVERIFY(start.held->holdTransaction(SaleTest::customer(QStringLiteral("Okello John")), false));
+        } else {
+            queued.append(start.queue->newPendingId());
+            QVERIFY(QCoro::waitFor(start.queue->saveToPendingTransactions(
+                SaleTest::queuedSale(queued.last(), QStringLiteral("Okello John")))));
+        }
+        // The program ends here without closing its store: this is what the next start finds.
+        QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(QFile::copy(file, image));
+        if (log != QLatin1String("deleted"))
+            QVERIFY(QFile::copy(file + QStringLiteral("-wal"), image + QStringLiteral("-wal")));
+        QVERIFY(copyTree(file + QStringLiteral(".kept"), image + QStringLiteral(".kept")));
+    }
+    QFile wal(image + QStringLiteral("-wal"));
+    if (log == QLatin1String("last 4 KB zeroed")) {
+        QVERIFY(wal.open(QIODevice::ReadWrite) && wal.seek(wal.size() - 4096));
+        QCOMPARE(wal.write(QByteArray(4096, '\0')), 4096);
+        wal.close();
+    } else if (log == QLatin1String("2000 bytes cut")) {
+        QVERIFY(wal.resize(wal.size() - 2000));
+    }
+
+    {
+        TillStart next(env, image);
+        QCOMPARE(next.heldStamps(), held);
+        QCOMPARE(next.queuedIds(), queued);
+        QVERIFY(next.notice);
+        QVERIFY2(next.notice->contains(QStringLiteral("brought back")) && next.notice->contains(QStringLiteral("Okello John")),
+                 qPrintable(*next.notice));
+        QVERIFY(damagedCopies(image).isEmpty());
+    }
+    // Said once; the sale and its copy stay.
+    TillStart again(env, image);
+    QVERIFY(!again.notice);
+    QCOMPARE(again.heldStamps(), held);
+    QCOMPARE(again.queuedIds(), queued);
+}
+
+void TestPreferenceStore::aChangedCopyIsNotTrusted_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("storeLost"); // the store emptied too: only the copies could bring the sales back
+
+    QTest::newRow("queued copy's amount raised") << "queued" << false;
+    QTest::newRow("held copy emptied") << "held" << false;
+    QTest::newRow("queued copy's amount raised, the store lost") << "queued" << true;
+    QTest::newRow("held copy emptied, the store lost") << "held" << true;
+}
+
+void TestPreferenceStore::aChangedCopyIsNotTrusted()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, storeLost);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 3, 4));
+    const QString file = env.profile.paths.preferencesFile();
+    const bool isHeld = value == QLatin1String("held");
+    const QDir folder(file + QStringLiteral(".kept/") + (isHeld ? kHeldKey : kQueueKey));
+    // The second sale's copy, as its order (that of keeping) says.
+    const QString copy = folder.filePath(folder.entryList(QDir::Files, QDir::Name).at(1));
+    QByteArray bytes = readFile(copy);
+    if (isHeld) {
+        bytes.clear();
+    } else {
+        QVERIFY(bytes.contains("\"paid_amount\":10000,"));
+        bytes.replace("\"paid_amount\":10000,", "\"paid_amount\":910000,");
+    }
+    QVERIFY(writeFile(copy, bytes));
+    if (storeLost)
+        QVERIFY(writeFile(file, {}));
+    QList<qint64> held = till.held;
+    QStringList queued = till.queued;
+    if (storeLost) {
+        if (isHeld)
+            held.removeAt(1);
+        else
+            queued.removeAt(1);
+    }
+
+    std::optional<QString> told;
+    {
+        TillStart start(env, file);
+        QCOMPARE(start.heldStamps(), held);
+        QCOMPARE(start.queuedIds(), queued);
+        // A changed copy gives nothing: a sale comes back only as it was kept.
+        for (const QJsonObject &sale : start.queue->records())
+            QCOMPARE(sale.value(QLatin1String("paid_amount")).toDouble(), 10000.0);
+        told = start.notice;
+        QVERIFY(!start.prefs->recovery());
+    }
+    if (storeLost) {
+        // The sale nothing trusted holds any more is told by name.
+        QVERIFY(told);
+        QVERIFY2(told->contains(QStringLiteral("could not be brought back")), qPrintable(*told));
+        if (!isHeld)
+            QVERIFY2(told->contains(QStringLiteral("the queued sale of Nakato Grace")) &&
+                         told->contains(QStringLiteral("for UGX 10,000 (%1)").arg(till.queued.at(1))),
+                     qPrintable(*told));
+    } else {
+        QVERIFY2(!told, qPrintable(told.value_or(QString())));
+    }
+    // Done once: the next start finds the store whole, tells nothing and moves nothing aside.
+    const QStringList aside = damagedCopies(file);
+    const QString wrongBefore = QString::fromUtf8(bytes);
+    TillStart again(env, file);
+    QVERIFY2(!again.notice, qPrintable(again.notice.value_or(QString())));
+    QVERIFY(!again.prefs->recovery());
+    QCOMPARE(damagedCopies(file), aside);
+    QCOMPARE(again.heldStamps(), held);
+    QCOMPARE(again.queuedIds(), queued);
+    // The changed copy is no longer among the copies, and every sale has a sound one.
+    for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+        QVERIFY(readFile(folder.filePath(name)) != bytes);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), isHeld ? held.size() : queued.size());
+}
+
+void TestPreferenceStore::aHealthyStoreOnAFullDiskIsNotCalledDamaged()
+{
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const FilledStore filled;
+    QVERIFY(filled.writeTo(*p.prefs));
+    p.prefs.reset();
+    const QByteArray before = readFile(file);
+    {
+        FullDisk full;
+        p.reopenPrefs();
+        const std::optional<QString> notice = p.prefs->takeStartupNotice();
+        QVERIFY(notice);
+        // What happened, and nothing that did not.
+        QVERIFY2(notice->contains(QStringLiteral("could not be opened for writing")), qPrintable(*notice));
+        QVERIFY2(!notice->contains(QStringLiteral("damaged")), qPrintable(*notice));
+        // What it holds is still shown; nothing can be written, nothing is moved.
+        QVERIFY(filled.cameBack(*p.prefs));
+        QVERIFY(!p.prefs->setString(QStringLiteral("userEmail"), QStringLiteral("bob@shop.ug")));
+        QVERIFY(damagedCopies(file).isEmpty());
+        p.prefs.reset();
+    }
+    QCOMPARE(readFile(file), before);
+    p.reopenPrefs();
+    QVERIFY(!p.prefs->recovery());
+    QVERIFY(!p.prefs->takeStartupNotice());
+    QVERIFY(filled.cameBack(*p.prefs));
+}
+
+namespace {
+
+// A store as the program made it before it gave free pages back: its file
+// keeps every page it ever used, here those of a large catalogue replaced.
+bool makeOldStore(const QString &file)
+{
+    const QString name = QStringLiteral("old-store");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        QSqlQuery q(db);
+        ok = db.open() && q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+             q.exec(QStringLiteral("CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value TEXT)")) &&
+             q.exec(QStringLiteral("INSERT INTO prefs VALUES('userEmail', 's', 'ann@shop.ug')")) &&
+             q.exec(QStringLiteral("INSERT INTO prefs VALUES('cached_items_ann', 's', hex(randomblob(12000000)))")) &&
+             q.exec(QStringLiteral("UPDATE prefs SET value = '[]' WHERE key = 'cached_items_ann'")) &&
+             q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+qint64 autoVacuumOf(const QString &file)
+{
+    qint64 mode = -1;
+    eachRow(file, QStringLiteral("PRAGMA auto_vacuum"), [&mode](const QSqlQuery &q) { mode = q.value(0).toLongLong(); });
+    return mode;
+}
+
+} // namespace
+
+void TestPreferenceStore::anOldStoreGivesItsSpaceBackAfterTheStart()
+{
+    using GiveBack = PreferenceStore::SpaceGiveBack;
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    p.prefs.reset();
+    removeStoreFiles(file);
+    QVERIFY(makeOldStore(file));
+    const qint64 before = QFileInfo(file).size();
+    QVERIFY(before > 20 * 1024 * 1024);
+
+    // Opening it leaves it as it is: the window is not kept waiting for a rewrite.
+    p.reopenPrefs();
+    QCOMPARE(autoVacuumOf(file), 0);
+    QCOMPARE(QFileInfo(file).size(), before);
+
+    // The rewrite runs on a worker while the till goes on writing.
+    QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
+    QVERIFY(p.prefs->setString(QStringLiteral("fullName"), QStringLiteral("Ann Namata")));
+    const QStringList queued{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600001")))};
+    QVERIFY(p.prefs->setStringList(kQueueKey, queued));
+    QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
+    QVERIFY2(QFileInfo(file).size() < before / 10, qPrintable(QString::number(QFileInfo(file).size())));
+    QCOMPARE(autoVacuumOf(file), 2);
+    QVERIFY(p.prefs->setString(QStringLiteral("after"), QStringLiteral("1")));
+
+    p.reopenPrefs();
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
+    QCOMPARE(p.prefs->getString(QStringLiteral("fullName")).value_or(QString()), QStringLiteral("Ann Namata"));
+    QCOMPARE(p.prefs->getString(QStringLiteral("after")).value_or(QString()), QStringLiteral("1"));
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), queued);
+    QCOMPARE(int(QCoro::waitFor(p.prefs->giveSpaceBackAfterStart())), int(GiveBack::NotNeeded));
+}
+
+void TestPreferenceStore::aGiveBackWithoutRoomWaitsForRoom()
+{
+    using GiveBack = PreferenceStore::SpaceGiveBack;
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    p.prefs.reset();
+    removeStoreFiles(file);
+    QVERIFY(makeOldStore(file));
+    p.reopenPrefs();
+    {
+        FullDisk full;
+        QCOMPARE(int(QCoro::waitFor(p.prefs->giveSpaceBackAfterStart())), int(GiveBack::NoRoom));
+        // Not tried again at once, nor at the next start.
+        QCOMPARE(int(QCoro::waitFor(p.prefs->giveSpaceBackAfterStart())), int(GiveBack::Deferred));
+        p.prefs.reset();
+    }
+    p.reopenPrefs();
+    QCOMPARE(int(QCoro::waitFor(p.prefs->giveSpaceBackAfterStart())), int(GiveBack::Deferred));
+    QCOMPARE(autoVacuumOf(file), 0);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".compact")));
+
+    // A day later it is tried again.
+    const QString mark = file + QStringLiteral(".space-deferred");
+    QFile marked(mark);
+    QVERIFY(marked.open(QIODevice::ReadWrite));
+    QVERIFY(marked.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600), QFileDevice::FileModificationTime));
+    marked.close();
+    QCOMPARE(int(QCoro::waitFor(p.prefs->giveSpaceBackAfterStart())), int(GiveBack::Done));
+    QCOMPARE(autoVacuumOf(file), 2);
+    QVERIFY(!QFileInfo::exists(mark));
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)

@@ -236,6 +236,32 @@ struct Env : ApiTestEnv
         makeScreen();
     }
 
+    // The program stops: everything over the store goes, and the store is closed.
+    void stop()
+    {
+        flow.reset();
+        held.reset();
+        state.reset();
+        posting.reset();
+        if (queue)
+            (void)QTest::qWaitFor([this] { return queue->isIdle(); }, 5000);
+        queue.reset();
+        profile.prefs.reset();
+    }
+    // The program starts over its store, opening it as at a start (settling
+    // what it holds against the kept copies).
+    void start()
+    {
+        profile.prefs = TestProfile::open(profile.paths.preferencesFile());
+        makeQueue();
+        makeScreen();
+    }
+    void reopen()
+    {
+        stop();
+        start();
+    }
+
     ~Env()
     {
         // Writes behind the queue finish before the profile goes.

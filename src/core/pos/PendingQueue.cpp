@@ -362,7 +362,19 @@ void PendingQueue::acceptPosted(const QString &pendingId)
 {
     if (pendingId.isEmpty())
         return;
+    recordSent(pendingId);
     acceptById(pendingId);
+}
+
+bool PendingQueue::recordSent(const QString &pendingId)
+{
+    const int i = indexOf(pendingId);
+    if (i < 0)
+        return true;
+    if (m_prefs.recordSent(kStoreKey, m_entries.at(i).text))
+        return true;
+    qCWarning(lcPending).noquote() << LogSym::Error << "The sending of" << pendingId << "could not be recorded";
+    return false;
 }
 
 void PendingQueue::markFailedById(const QString &pendingId, const QString &error)
@@ -530,6 +542,13 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     ++summary.skipped;
                     continue;
                 }
+                // Sent only where the sending can be recorded: else a later
+                // start would bring the sale back and post it again.
+                if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
+                    summary.outcome = SyncSummary::Outcome::NotRecorded;
+                    summary.reason = *why;
+                    break;
+                }
                 m_inFlight.insert(id);
                 InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
                 if (!self)
@@ -537,39 +556,56 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                 m_inFlight.remove(id);
                 if (result.ok) {
                     ++summary.succeeded;
+                    const bool recorded = recordSent(id);
                     acceptById(id);
+                    if (!recorded) {
+                        summary.outcome = SyncSummary::Outcome::StoreFailed;
+                        break;
+                    }
                 } else {
                     ++summary.failed;
                     markFailedById(id, failureText(result));
                 }
                 // A fast server may answer quicker than the store writes: the
-                // run waits when too many answers are not stored yet, so that
-                // a crash can never re-post more than a handful of sales.
+                // run waits when too many answers are not stored yet.
                 if (m_version - m_storedVersion > kMaxUnstoredChanges) {
                     co_await flush();
                     if (!self)
                         co_return summary;
                 }
-                if (m_refusedWrites != refusedBefore) {
-                    summary.outcome = SyncSummary::Outcome::StoreFailed;
-                    break;
-                }
             }
-            // The summary speaks of what the store holds.
+            // A list the store refused is written again with the next change;
+            // the sales sent meanwhile are recorded as sent all the same.
             if (summary.outcome != SyncSummary::Outcome::StoreFailed) {
                 const bool stored = co_await flush();
                 if (!self)
                     co_return summary;
-                if (!stored)
-                    summary.outcome = SyncSummary::Outcome::StoreFailed;
+                if (!stored || m_refusedWrites != refusedBefore)
+                    qCWarning(lcPending).noquote() << LogSym::Warn
+                                                   << "The pending transactions could not be stored; the sales sent "
+                                                      "are recorded as sent";
             }
         }
     }
 
-    if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
+    if (summary.outcome == SyncSummary::Outcome::NotRecorded) {
+        qCWarning(lcPending).noquote() << LogSym::Error << "Sync stopped after" << summary.succeeded + summary.failed
+                                       << "posts: sendings cannot be recorded:" << summary.reason;
+        presenter.error(QStringLiteral("%1The pending transactions stay queued: this computer cannot record which of "
+                                       "them were sent (%2).")
+                            .arg(summary.succeeded + summary.failed > 0
+                                     ? QStringLiteral("Sync stopped after %1 succeeded, %2 failed. ")
+                                           .arg(summary.succeeded)
+                                           .arg(summary.failed)
+                                     : QStringLiteral("Sync stopped. "),
+                                 summary.reason),
+                        8000);
+    } else if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
-        presenter.error(QStringLiteral("Sync error: the pending transactions could not be saved on this computer"), 5000);
+        presenter.error(QStringLiteral("Sync error: a sale was sent but this computer could not record it. Check the "
+                                       "sales records before syncing again."),
+                        8000);
     } else if (summary.outcome == SyncSummary::Outcome::Stopped && summary.failed > 0 && presenter.notifier) {
         // The screen that asked has gone, but what failed meanwhile is still told.
         presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
@@ -624,6 +660,14 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         co_return result;
     }
 
+    if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
+        result.outcome = RetryResult::Outcome::NotRecorded;
+        result.error = QStringLiteral("The sale was not sent: this computer cannot record that it was (%1). It stays "
+                                      "queued.")
+                           .arg(*why);
+        co_return result;
+    }
+
     QJsonObject attempt = *stored;
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
     attempt.insert(kError, QJsonValue::Null);
@@ -640,6 +684,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     m_inFlight.remove(id);
 
     if (posted.ok) {
+        recordSent(id);
         acceptById(id);
         co_await flush(); // a refused write is retried with the next change; the sale stays accepted
         if (!self)

@@ -46,12 +46,14 @@ struct PendingSyncSummary
         Empty,          // nothing to post
         Completed,      // every entry of the run was posted or marked failed
         Stopped,        // the screen went away during the walk
-        StoreFailed,    // the stored list could not be written
+        StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped
+        NotRecorded,    // the sending of a sale cannot be recorded on this computer: no (further) sale was posted
     };
     Outcome outcome = Outcome::Completed;
     int succeeded = 0;
     int failed = 0;
     int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
+    QString reason;  // why sendings cannot be recorded (NotRecorded)
 
     // The run posted everything it tried and nothing failed.
     bool isCleanSuccess() const
@@ -68,6 +70,7 @@ struct PendingRetryResult
         Busy,      // its post is in flight already: not posted a second time
         Accepted,  // posted; `record` carries the fiscal data
         Failed,    // marked failed with `error`
+        NotRecorded, // not posted: its sending could not be recorded on this computer (`error` says why)
     };
     Outcome outcome = Outcome::Offline;
     QJsonObject record; // the record as attempted (state, error, counts)
@@ -90,7 +93,12 @@ struct PendingRetryResult
 //   second time until that post has settled;
 // - an entry the server accepted leaves the list at once, before anything else
 //   can read it, even when the store then refuses the write (the write is
-//   retried with the next change);
+//   retried with the next change): its sending is recorded first where every
+//   later start reads it (PreferenceStore::recordSent), so that neither the
+//   store nor the kept copies ever bring it back, and the run goes on;
+// - a sale is posted only while its sending can be recorded: where it cannot
+//   (the folder of the kept copies cannot be written), the sales stay queued
+//   and the run says why;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
 // - a sale is posted (by a run or a retry) only once the store holds it.
@@ -208,6 +216,8 @@ private:
     void replaceEntry(int index, const QJsonObject &record);
     // After an accepted post: drops the entry (never rolled back).
     void acceptById(const QString &pendingId);
+    // Records that a queued sale was sent, before it leaves the queue.
+    bool recordSent(const QString &pendingId);
     // After a failed post of a run: marks the entry as it is now.
     void markFailedById(const QString &pendingId, const QString &error);
     void enterBusy();

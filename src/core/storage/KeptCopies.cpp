@@ -6,17 +6,37 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
 namespace {
 
 const QString kSuffix = QStringLiteral(".json");
+
+// The records of leavings are rewritten whole: the writer of one key on a
+// worker and the recording of a posted sale on the event loop take turns.
+QMutex &leavingsLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QString digestOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+QString digestOf(const QString &entry)
+{
+    return digestOf(entry.toUtf8());
+}
 
 // One name stem per entry: its digest, with the count of earlier equal
 // entries, so that two equal entries keep two copies.
@@ -26,8 +46,7 @@ QStringList stemsOf(const QStringList &entries)
     stems.reserve(entries.size());
     QHash<QString, int> seen;
     for (const QString &entry : entries) {
-        QString stem = QString::fromLatin1(
-            QCryptographicHash::hash(entry.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+        QString stem = digestOf(entry);
         const int earlier = seen[stem]++;
         if (earlier > 0)
             stem += u'.' + QString::number(earlier + 1);
@@ -41,6 +60,7 @@ struct CopyFile
     QString name;
     qint64 order = 0;
     QString stem;
+    QString digest() const { return stem.section(u'.', 0, 0); }
 };
 
 // The copies of a folder, in their order; other files are left out.
@@ -83,7 +103,41 @@ bool writeLines(const QString &path, const QStringList &lines)
     return file.open(QIODevice::WriteOnly) && file.write(lines.join(u'\n').toUtf8()) >= 0 && file.commit();
 }
 
+std::optional<QJsonObject> objectOf(const QString &entry)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(entry.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+// Whether a copy's bytes can stand as an entry of the value.
+bool readsInForm(const KeptValue &value, const QByteArray &bytes)
+{
+    if (value.form != KeptValue::Form::JsonListText)
+        return true;
+    // A member that no longer reads as JSON would spoil the whole list.
+    QJsonParseError error;
+    QJsonDocument::fromJson('[' + bytes + ']', &error);
+    return error.error == QJsonParseError::NoError && !bytes.trimmed().isEmpty();
+}
+
+QString leavingLine(const QString &identity, qint64 order)
+{
+    return identity + u'\t' + (order == KeptCopies::kForever ? QStringLiteral("*") : QString::number(order));
+}
+
 } // namespace
+
+struct KeptCopies::Copy
+{
+    QString name;
+    qint64 order = 0;
+    QString digest; // what the name says the content is
+    QString text;
+    bool trusted = false;
+    QString identity;
+};
 
 KeptCopies::KeptCopies(const QString &storeFile, QList<KeptValue> values)
     : m_folder(storeFile + QStringLiteral(".kept"))
@@ -115,8 +169,11 @@ std::optional<QStringList> KeptCopies::entriesOf(const KeptValue &value, QChar t
     const QJsonArray members = doc.array();
     QStringList out;
     out.reserve(members.size());
-    for (const QJsonValue &member : members)
+    for (const QJsonValue &member : members) {
+        if (list && !member.isString())
+            return std::nullopt;
         out.append(list ? member.toString() : memberText(member));
+    }
     return out;
 }
 
@@ -126,6 +183,20 @@ std::pair<QChar, QString> KeptCopies::storedForm(const KeptValue &value, const Q
         return {u'l', QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(entries)).toJson(QJsonDocument::Compact))};
     return {u's', u'[' + entries.join(u',') + u']'};
 }
+
+QString KeptCopies::identityOf(const KeptValue &value, const QString &entry)
+{
+    if (value.identity) {
+        if (const std::optional<QJsonObject> object = objectOf(entry)) {
+            const QString identity = value.identity(*object);
+            if (!identity.isEmpty())
+                return u'=' + identity;
+        }
+    }
+    return u'#' + digestOf(entry);
+}
+
+// ---------------------------------------------------------------- writing
 
 bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
 {
@@ -139,13 +210,13 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
     const QList<CopyFile> existing = listCopies(folder);
     const QStringList gone = goneNames(value);
     QSet<QString> kept;
-    qint64 last = 0;
     for (const CopyFile &c : existing) {
         // A copy counted as removed holds nothing: an entry equal to it gets a copy of its own.
         if (!gone.contains(c.name))
             kept.insert(c.stem);
-        last = std::max(last, c.order);
     }
+    // Above every order a recorded leaving names: a sale kept again after it left is a new one.
+    qint64 last = lastOrder(value);
     const QStringList stems = stemsOf(entries);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         if (kept.contains(stems.at(i)))
@@ -160,6 +231,146 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
         kept.insert(stems.at(i));
     }
     return true;
+}
+
+qint64 KeptCopies::lastOrder(const KeptValue &value) const
+{
+    qint64 last = 0;
+    for (const CopyFile &c : listCopies(folderOf(value)))
+        last = std::max(last, c.order);
+    for (const qint64 order : leavings(value))
+        if (order != kForever)
+            last = std::max(last, order);
+    return last;
+}
+
+std::optional<QStringList> KeptCopies::recordLeaving(const KeptValue &value, const QStringList &entries) const
+{
+    const QString folder = folderOf(value);
+    const QStringList gone = goneNames(value);
+    QSet<QString> staying;
+    for (const QString &stem : stemsOf(entries))
+        staying.insert(stem);
+    QSet<QString> leaving;
+    for (const CopyFile &c : listCopies(folder)) {
+        if (staying.contains(c.stem) || gone.contains(c.name))
+            continue;
+        QFile file(folder + u'/' + c.name);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        // A changed copy names no sale but its digest.
+        leaving.insert(digestOf(bytes) == c.digest() ? identityOf(value, QString::fromUtf8(bytes)) : u'#' + c.digest());
+    }
+    if (leaving.isEmpty())
+        return QStringList();
+    // Another version of a sale the entries still hold is no leaving.
+    if (std::any_of(leaving.cbegin(), leaving.cend(), [](const QString &id) { return id.startsWith(u'='); }))
+        for (const QString &entry : entries)
+            leaving.remove(identityOf(value, entry));
+    if (leaving.isEmpty())
+        return QStringList();
+    const qint64 order = lastOrder(value);
+    const QHash<QString, qint64> recorded = leavings(value);
+    QStringList lines;
+    for (const QString &identity : std::as_const(leaving))
+        if (recorded.value(identity, -1) < order)
+            lines.append(leavingLine(identity, order));
+    if (lines.isEmpty())
+        return lines;
+    lines.sort();
+    if (!appendLeavings(value, lines))
+        return std::nullopt;
+    return lines;
+}
+
+bool KeptCopies::recordGone(const KeptValue &value, const QStringList &entries) const
+{
+    const QHash<QString, qint64> recorded = leavings(value);
+    QStringList lines;
+    for (const QString &entry : entries) {
+        const QString identity = identityOf(value, entry);
+        if (recorded.value(identity, -1) != kForever)
+            lines.append(leavingLine(identity, kForever));
+    }
+    return lines.isEmpty() || appendLeavings(value, lines);
+}
+
+bool KeptCopies::appendLeavings(const KeptValue &value, const QStringList &lines) const
+{
+    QMutexLocker locker(&leavingsLock());
+    if (!QDir().mkpath(m_folder))
+        return false;
+    // Rewritten whole and synced, as the copies are: it must be on the disk
+    // before the store's write that it stands for.
+    if (writeLines(leftFileOf(value), linesOf(leftFileOf(value)) + lines))
+        return true;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot record that" << lines.size() << value.key
+                                 << "entries left";
+    return false;
+}
+
+void KeptCopies::undoLeaving(const KeptValue &value, const QStringList &lines) const
+{
+    if (lines.isEmpty())
+        return;
+    QMutexLocker locker(&leavingsLock());
+    QStringList all = linesOf(leftFileOf(value));
+    for (const QString &line : lines)
+        all.removeOne(line);
+    if (!writeLines(leftFileOf(value), all))
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot take back the leaving of" << lines.size()
+                                     << value.key << "entries whose write was refused";
+}
+
+bool KeptCopies::canRecordLeaving(const KeptValue &value) const
+{
+    if (!QDir().mkpath(m_folder))
+        return false;
+    // A file that takes a byte: a full disk refuses it as it would the record.
+    QTemporaryFile probe(m_folder + u'/' + value.key + QStringLiteral(".probe-XXXXXX"));
+    return probe.open() && probe.write("?", 1) == 1 && probe.flush();
+}
+
+QHash<QString, qint64> KeptCopies::leavings(const KeptValue &value) const
+{
+    QHash<QString, qint64> out;
+    for (const QString &line : linesOf(leftFileOf(value))) {
+        const qsizetype tab = line.lastIndexOf(u'\t');
+        if (tab <= 0)
+            continue;
+        const QString at = line.mid(tab + 1);
+        bool ok = at == QLatin1String("*");
+        const qint64 order = ok ? kForever : at.toLongLong(&ok);
+        if (ok) {
+            qint64 &known = out[line.left(tab)];
+            known = std::max(known, order);
+        }
+    }
+    return out;
+}
+
+void KeptCopies::forgetSettledLeavings(const KeptValue &value) const
+{
+    QMutexLocker locker(&leavingsLock());
+    const QStringList lines = linesOf(leftFileOf(value));
+    if (lines.isEmpty())
+        return;
+    // What a leaving still stands for: a copy of its sale that could not be removed.
+    QHash<QString, qint64> oldestLeft;
+    for (const Copy &c : copies(value)) {
+        qint64 &oldest = oldestLeft[c.trusted ? c.identity : u'#' + c.digest];
+        oldest = oldest == 0 ? c.order : std::min(oldest, c.order);
+    }
+    QStringList still;
+    for (const QString &line : lines) {
+        const qsizetype tab = line.lastIndexOf(u'\t');
+        const QString at = line.mid(tab + 1);
+        const qint64 order = at == QLatin1String("*") ? kForever : at.toLongLong();
+        const qint64 copy = tab > 0 ? oldestLeft.value(line.left(tab), 0) : 0;
+        if (copy > 0 && copy <= order)
+            still.append(line);
+    }
+    if (still.size() != lines.size())
+        writeLines(leftFileOf(value), still);
 }
 
 bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) const
@@ -194,36 +405,45 @@ bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) co
     return setGoneNames(value, stillThere);
 }
 
-QStringList KeptCopies::entries(const KeptValue &value) const
+// ---------------------------------------------------------------- reading
+
+QList<KeptCopies::Copy> KeptCopies::copies(const KeptValue &value) const
 {
     const QString folder = folderOf(value);
     const QStringList gone = goneNames(value);
     // In the order the value last held them; copies it never held after them.
-    QList<CopyFile> copies = listCopies(folder);
+    QList<CopyFile> files = listCopies(folder);
     const QStringList order = linesOf(orderFileOf(value));
     const auto place = [&order](const CopyFile &c) {
         const qsizetype at = order.indexOf(c.stem);
         return at < 0 ? order.size() : at;
     };
-    std::stable_sort(copies.begin(), copies.end(), [&place](const CopyFile &a, const CopyFile &b) { return place(a) < place(b); });
-    QStringList out;
-    for (const CopyFile &c : std::as_const(copies)) {
-        if (gone.contains(c.name))
+    std::stable_sort(files.begin(), files.end(),
+                     [&place](const CopyFile &a, const CopyFile &b) { return place(a) < place(b); });
+    QList<Copy> out;
+    for (const CopyFile &f : std::as_const(files)) {
+        if (gone.contains(f.name))
             continue;
-        QFile file(folder + u'/' + c.name);
+        QFile file(folder + u'/' + f.name);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = file.readAll();
-        if (value.form == KeptValue::Form::JsonListText) {
-            // A member that no longer reads as JSON would spoil the whole list.
-            QJsonParseError error;
-            QJsonDocument::fromJson('[' + bytes + ']', &error);
-            if (error.error != QJsonParseError::NoError)
-                continue;
-        }
-        out.append(QString::fromUtf8(bytes));
+        Copy c;
+        c.name = f.name;
+        c.order = f.order;
+        c.digest = f.digest();
+        c.text = QString::fromUtf8(bytes);
+        // Trusted only as it was written: a changed or emptied copy is not a sale.
+        c.trusted = digestOf(bytes) == c.digest && readsInForm(value, bytes);
+        c.identity = c.trusted ? identityOf(value, c.text) : u'#' + c.digest;
+        out.append(std::move(c));
     }
     return out;
+}
+
+QStringList KeptCopies::entries(const KeptValue &value) const
+{
+    return settle(value, KeptRow{false, false, {}, {}}).entries;
 }
 
 bool KeptCopies::keepsCopies(const KeptValue &value) const
@@ -231,24 +451,155 @@ bool KeptCopies::keepsCopies(const KeptValue &value) const
     return QFileInfo(folderOf(value)).isDir();
 }
 
-bool KeptCopies::readsWhole(const KeptValue &value, QChar type, const QString &text) const
+KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &row) const
 {
-    const QStringList gone = goneNames(value);
-    QSet<QString> copied;
-    for (const CopyFile &c : listCopies(folderOf(value)))
-        if (!gone.contains(c.name))
-            copied.insert(c.stem);
-    // Without copies there is nothing to tell it by, nor to bring back.
-    if (copied.isEmpty())
-        return true;
-    const std::optional<QStringList> stored = entriesOf(value, type, text);
-    if (!stored)
-        return false;
-    for (const QString &stem : stemsOf(*stored))
-        if (!copied.contains(stem))
-            return false;
-    return true;
+    Settled s;
+    const QList<Copy> all = copies(value);
+    const QHash<QString, qint64> left = leavings(value);
+    if (all.isEmpty() && left.isEmpty() && row.readable) {
+        // A store written before copies were kept: nothing to tell it by, nor to bring back.
+        s.asStored = true;
+        s.whole = row.found;
+        if (row.found)
+            s.entries = entriesOf(value, row.type, row.text).value_or(QStringList());
+        return s;
+    }
+    const auto leftAt = [&left](const QString &identity, const QString &digest) {
+        return std::max(left.value(identity, -1), left.value(u'#' + digest, -1));
+    };
+    const auto describe = [&value](const QString &text) {
+        const std::optional<QJsonObject> object = objectOf(text);
+        return object && value.describe ? value.describe(*object) : QString();
+    };
+
+    // The trusted copies whose sale has not left; for a sale with an identity,
+    // its newest copy stands for it.
+    QList<const Copy *> alive;
+    QHash<QString, const Copy *> trustedByDigest;
+    QHash<QString, const Copy *> aliveByDigest;
+    QHash<QString, const Copy *> newest;
+    for (const Copy &c : all) {
+        if (!c.trusted) {
+            s.untrusted.append(c.name);
+            continue;
+        }
+        trustedByDigest.insert(c.digest, &c);
+        if (c.order <= leftAt(c.identity, c.digest))
+            continue;
+        alive.append(&c);
+        aliveByDigest.insert(c.digest, &c);
+        if (c.identity.startsWith(u'=') && (!newest.contains(c.identity) || newest.value(c.identity)->order < c.order))
+            newest.insert(c.identity, &c);
+    }
+    const auto standsFor = [&newest](const Copy *c) { return !c->identity.startsWith(u'=') || newest.value(c->identity) == c; };
+
+    std::optional<QStringList> stored;
+    if (row.readable && row.found)
+        stored = entriesOf(value, row.type, row.text);
+    s.damaged = !row.readable || (row.found && !stored);
+
+    QSet<QString> inDigests;
+    QSet<QString> inIds;
+    const auto take = [&](const QString &text, const QString &digest) {
+        s.entries.append(text);
+        inDigests.insert(digest);
+        inIds.insert(identityOf(value, text));
+    };
+
+    if (stored) {
+        const QStringList &rows = *stored;
+        QStringList digests;
+        QStringList ids;
+        QHash<QString, int> idCount;
+        for (const QString &entry : rows) {
+            digests.append(digestOf(entry));
+            ids.append(identityOf(value, entry));
+            ++idCount[ids.last()];
+        }
+        const QSet<QString> rowDigests(digests.cbegin(), digests.cend());
+        const QSet<QString> rowIds(ids.cbegin(), ids.cend());
+        // The newest trusted copy of the same sale, when the row's entry is another version of it.
+        const auto versionOf = [&](qsizetype i) -> const Copy * {
+            if (!ids.at(i).startsWith(u'=') || idCount.value(ids.at(i)) != 1)
+                return nullptr;
+            const Copy *c = newest.value(ids.at(i));
+            return c && !rowDigests.contains(c->digest) ? c : nullptr;
+        };
+        bool unvouched = false;
+        for (qsizetype i = 0; i < rows.size() && !unvouched; ++i)
+            unvouched = !trustedByDigest.contains(digests.at(i)) && !versionOf(i) && leftAt(ids.at(i), digests.at(i)) < 0;
+        const bool unmatched = std::any_of(alive.cbegin(), alive.cend(), [&](const Copy *c) {
+            return !rowDigests.contains(c->digest) && !rowIds.contains(c->identity);
+        });
+        s.whole = !(unvouched && unmatched);
+        s.damaged = !s.whole;
+        if (s.whole) {
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const bool leftSince = leftAt(ids.at(i), digests.at(i)) >= 0;
+                const bool keptAgain = aliveByDigest.contains(digests.at(i)) || newest.contains(ids.at(i));
+                if (leftSince && !keptAgain) {
+                    ++s.leftDropped;
+                    continue;
+                }
+                const Copy *version = aliveByDigest.contains(digests.at(i)) ? nullptr : versionOf(i);
+                if (version) {
+                    take(version->text, version->digest);
+                    ++s.fromCopies;
+                    s.replaced.append(describe(version->text));
+                } else {
+                    take(rows.at(i), digests.at(i));
+                }
+            }
+            for (const Copy *c : std::as_const(alive)) {
+                if (inDigests.contains(c->digest) || inIds.contains(c->identity) || !standsFor(c))
+                    continue;
+                take(c->text, c->digest);
+                ++s.fromCopies;
+                s.broughtBack.append(describe(c->text));
+            }
+        }
+    }
+    if (!s.whole) {
+        for (const Copy *c : std::as_const(alive)) {
+            if (!standsFor(c))
+                continue;
+            take(c->text, c->digest);
+            ++s.fromCopies;
+        }
+    }
+
+    // A changed copy whose sale no trusted source holds is told by name.
+    for (const Copy &c : all) {
+        if (c.trusted || inDigests.contains(c.digest) || c.order <= leftAt(c.identity, c.digest))
+            continue;
+        const QString asRead = value.identity ? identityOf(value, c.text) : QString();
+        if (asRead.startsWith(u'=') && (inIds.contains(asRead) || left.contains(asRead)))
+            continue;
+        QString name = describe(c.text);
+        if (name.isEmpty())
+            name = QStringLiteral("a kept copy that cannot be read (%1)")
+                       .arg(QDir::toNativeSeparators(folderOf(value) + u'/' + c.name));
+        s.lost.append(name);
+    }
+    return s;
 }
+
+void KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
+{
+    if (names.isEmpty())
+        return;
+    const QString aside = folderOf(value) + QStringLiteral(".untrusted");
+    QDir().mkpath(aside);
+    for (const QString &name : names) {
+        if (!QFile::rename(folderOf(value) + u'/' + name, aside + u'/' + name))
+            qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot move the changed copy" << name << "of" << value.key
+                                         << "aside";
+    }
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << names.size() << "changed copies of" << value.key << "moved to"
+                                 << aside;
+}
+
+// ---------------------------------------------------------------- side files
 
 QString KeptCopies::goneFileOf(const KeptValue &value) const
 {
@@ -258,6 +609,11 @@ QString KeptCopies::goneFileOf(const KeptValue &value) const
 QString KeptCopies::orderFileOf(const KeptValue &value) const
 {
     return m_folder + u'/' + value.key + QStringLiteral(".order");
+}
+
+QString KeptCopies::leftFileOf(const KeptValue &value) const
+{
+    return m_folder + u'/' + value.key + QStringLiteral(".left");
 }
 
 QStringList KeptCopies::goneNames(const KeptValue &value) const

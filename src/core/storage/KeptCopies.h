@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QChar>
+#include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -18,57 +22,125 @@ struct KeptValue
     };
     QString key;
     Form form = Form::StringList;
+    // What names an entry's sale through the rewrites of its entry (a queued
+    // sale's id); empty when an entry is never rewritten and stands for itself.
+    std::function<QString(const QJsonObject &)> identity;
+    // How the user is told of an entry's sale ("the queued sale of …").
+    std::function<QString(const QJsonObject &)> describe;
+};
+
+// A kept value's row as the store holds it.
+struct KeptRow
+{
+    bool readable = true; // false: the store could not read it
+    bool found = false;
+    QChar type;
+    QString text;
 };
 
 // The files of the kept values, `<store>.kept/<key>/<order>-<digest>.json`.
 // A copy is written once, complete or not at all, before the store's row
-// holds its entry, and removed once the row no longer does; so the copies
-// hold at least what the row holds. The order is that of first keeping.
-// A copy that could not be removed is named in `<store>.kept/<key>.gone`:
-// it counts as removed (never read back) and its removal is tried again.
-// `<store>.kept/<key>.order` keeps the order in which the value last held its
-// entries, so that a copy written again later is read back in its place.
+// holds its entry; the order is that of keeping. A copy is trusted only when
+// its content has the digest its name gives.
+//
+// A copy goes only once its sale left through a write of the program, and
+// that leaving is written first to `<store>.kept/<key>.left` (the sale's
+// identity and the last order its copies had then), which every start reads:
+// a copy or a row entry of a sale that left is never brought back, even when
+// the store loses its last writes or the copy could not be removed.
+// A copy that could not be removed is also named in `<store>.kept/<key>.gone`
+// (never read back; its removal is tried again). `<store>.kept/<key>.order`
+// keeps the order in which the value last held its entries. Copies found
+// changed are moved to `<store>.kept/<key>.untrusted/`, never deleted.
 // One writer per key at a time; the object itself never changes, so workers
 // may use copies of it.
 class KeptCopies
 {
 public:
+    // A sale that left for good (posted): no copy of it ever comes back.
+    static constexpr qint64 kForever = std::numeric_limits<qint64>::max();
+
     KeptCopies() = default;
     KeptCopies(const QString &storeFile, QList<KeptValue> values);
 
     const QList<KeptValue> &values() const { return m_values; }
     const KeptValue *find(const QString &key) const;
+    QString folder() const { return m_folder; }
 
     // The entries of a stored value (its type letter and text) read in the
     // key's form; nothing when the value has another form.
     static std::optional<QStringList> entriesOf(const KeptValue &value, QChar type, const QString &text);
     // The stored value (type letter and text) holding these entries.
     static std::pair<QChar, QString> storedForm(const KeptValue &value, const QStringList &entries);
+    // What names an entry's sale: its identity, or its digest when it has none.
+    static QString identityOf(const KeptValue &value, const QString &entry);
 
     // Writes a copy of each entry that has none. False when one could not be written.
     bool keep(const KeptValue &value, const QStringList &entries) const;
+    // Records the leaving of every sale whose copies these entries no longer
+    // hold; nothing when none left, the lines written otherwise (to undo them
+    // when the write that removes the sales is refused). Nothing written and
+    // nullopt when they could not be recorded.
+    std::optional<QStringList> recordLeaving(const KeptValue &value, const QStringList &entries) const;
+    // Records that the sales of these entries left for good (they were posted).
+    bool recordGone(const KeptValue &value, const QStringList &entries) const;
+    void undoLeaving(const KeptValue &value, const QStringList &lines) const;
+    // Whether a leaving can be recorded now (the folder can be written).
+    bool canRecordLeaving(const KeptValue &value) const;
+    // Forgets the leavings recorded for sales of which no copy is left: the
+    // store holds their leaving on its own once its log is in its file.
+    void forgetSettledLeavings(const KeptValue &value) const;
+
     // Removes every copy of an entry that is not among these (and tries again
     // those whose removal failed before). False when one could not be removed
     // nor named as gone.
     bool keepOnly(const KeptValue &value, const QStringList &entries) const;
-    // The kept entries, in their order; a copy that cannot be read is skipped.
+    // The trusted kept entries, in their order.
     QStringList entries(const KeptValue &value) const;
     // Whether copies of this value have ever been kept (its folder exists):
     // a store written before copies were kept has none.
     bool keepsCopies(const KeptValue &value) const;
-    // Whether a stored value (type letter and text) holds all it should: false
-    // when copies are kept and the value does not read in the key's form, or
-    // holds an entry without a copy (an entry is never stored before its copy,
-    // so such an entry is one that damage changed). Copies of entries it no
-    // longer holds are no sign of damage: a write cut short leaves them.
-    bool readsWhole(const KeptValue &value, QChar type, const QString &text) const;
+
+    // What a kept value holds, from its row, its copies and the recorded leavings.
+    //
+    // A row that reads whole keeps every sale it holds: an entry whose copy is
+    // missing keeps its sale (its copy is written again), an entry whose copy
+    // holds another version of its sale takes that version (the row's is
+    // older or changed), a sale whose leaving was recorded is left out, and a
+    // trusted copy of a sale the row lacks brings that sale back.
+    // A row reads whole when it reads in the key's form and does not both hold
+    // an entry no copy stands for and lack a sale a copy holds: that pair is
+    // damage inside the row (an entry changed beyond recognition), and then,
+    // as for a missing or unreadable row, the trusted copies give the value.
+    struct Settled
+    {
+        QStringList entries;
+        bool asStored = false;     // nothing to tell the row by (no copy, no leaving): it stays as stored
+        bool whole = false;        // the row was found and reads whole
+        bool damaged = false;      // the row was found (or not readable) and does not read whole
+        int fromCopies = 0;        // entries taken from copies rather than the row
+        QStringList broughtBack;   // the sales a whole row lacked, brought back from their copies
+        QStringList replaced;      // the sales a whole row held in another version than their copies
+        QStringList lost;          // the sales of changed copies that no trusted source holds
+        int leftDropped = 0;       // entries of the row whose sale had left
+        QStringList untrusted;     // the names of the changed copies
+    };
+    Settled settle(const KeptValue &value, const KeptRow &row) const;
+    // Moves changed copies out of the way, so that they are neither read nor told again.
+    void setAside(const KeptValue &value, const QStringList &names) const;
 
 private:
+    struct Copy;
+    QList<Copy> copies(const KeptValue &value) const;
+    QHash<QString, qint64> leavings(const KeptValue &value) const;
+    qint64 lastOrder(const KeptValue &value) const;
     QString folderOf(const KeptValue &value) const;
     QString goneFileOf(const KeptValue &value) const;
     QString orderFileOf(const KeptValue &value) const;
+    QString leftFileOf(const KeptValue &value) const;
     QStringList goneNames(const KeptValue &value) const;
     bool setGoneNames(const KeptValue &value, const QStringList &names) const;
+    bool appendLeavings(const KeptValue &value, const QStringList &lines) const;
 
     QString m_folder;
     QList<KeptValue> m_values;

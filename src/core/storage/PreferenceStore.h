@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <qcorotask.h>
 
@@ -55,12 +56,23 @@ public:
     std::optional<Recovery> recovery() const { return m_recovery; }
 
     // What the user must be told at start about this store, once: that a
-    // damaged store was replaced or kept values were brought back from their
-    // copies (kept in the store until taken, so a crash before it was shown
-    // does not lose it), or that offline sales cannot be kept because the
-    // store is read-only, could not be opened, or is damaged (or empty) and
-    // what it held could not be brought back yet.
+    // damaged store was replaced, or held and queued sales were brought back
+    // from their copies or could not be (kept in the store until taken, so a
+    // crash before it was shown does not lose it), or that offline sales
+    // cannot be kept because the store is read-only (and maybe damaged),
+    // could not be opened, or is damaged (or empty) and what it held could
+    // not be brought back yet.
     std::optional<QString> takeStartupNotice();
+
+    // A sale of a kept value (a queued sale) was sent and accepted: it is
+    // recorded where every later start reads it, so that neither the store
+    // nor the copies ever bring it back, also when the store cannot be
+    // written. False when it could not be recorded.
+    bool recordSent(const QString &key, const QString &entry);
+    // Why a sale of this kept value could not be recorded as sent now (the
+    // folder of the copies cannot be written); nothing when it can. A sale
+    // must not be sent while this says something.
+    std::optional<QString> whySendingCannotBeRecorded(const QString &key) const;
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
@@ -97,32 +109,58 @@ public:
     // value was replaced or removed; false when something was left for later.
     QCoro::Task<bool> giveBackFreeSpaceAsync();
 
+    // Once the window shows: a store made before free pages were given back
+    // holds on to every page it ever used; it is rewritten once, on a worker,
+    // into a copy that gives them back, while writes go on (a write made
+    // meanwhile sends the rewrite round again), and the copy takes its place
+    // between two writes. A rewrite that failed for want of room on the disk
+    // is tried again only a day later or once the disk has gained that room.
+    enum class SpaceGiveBack {
+        NotNeeded, // nothing to give back, or the store cannot be written
+        Done,
+        Deferred,  // not tried now: it failed for want of room lately, or writes kept coming
+        NoRoom,    // the disk has not the room the rewrite takes
+        Failed,
+    };
+    QCoro::Task<SpaceGiveBack> giveSpaceBackAfterStart();
+
+    // Work of this store on workers (a connection of its own to the file)
+    // and its writes, counted so that the file is replaced only between them.
+    struct Activity;
+
 private:
+    void openInReadOnlyLocation(bool exists);
     void recoverDamagedFile();
     bool salvageLeftDamagedCopy();
-    void restoreMissingKeptValues();
-    void keepCopiesOfStoredValues();
-    void switchOnFreeSpaceReturn();
-    void closeUnsalvaged(const QString &source, QString cause = {});
+    void settleKeptValues();
+    void settleInMemory();
+    void closeUnsalvaged(const QString &source, const QString &cause);
     bool keptValuesReadWhole() const;
-    void readKeptFromCopies();
+    bool canWrite() const { return m_open && !m_readOnly && m_unavailable.isEmpty(); }
     std::optional<QString> takeRecoveryNotice();
     std::optional<QString> read(const QString &key, QChar type) const;
     bool write(const QString &key, QChar type, const QString &value);
+    bool replaceWith(const QString &compact);
 
     QString m_filePath;
     QString m_connection;
     bool m_open = false;
     bool m_readOnly = false;
+    bool m_damaged = false;   // read-only over a damaged store
+    QString m_unavailable;    // why a store not known to be damaged could not be opened for writing
+    QString m_notice;         // told at start when the store could not keep it
+    std::shared_ptr<Activity> m_activity;
     KeptCopies m_kept;
     // What holds the values that could not be brought back (the damaged file,
     // a damaged copy or the kept copies): the store stays closed, so that no
     // write can replace what is still to come back.
     QString m_unsalvaged;
     QString m_unsalvagedCause; // why it could not be replaced, as SQLite said
-    // Kept values read from their copies because the store cannot give them
-    // (type letter and text by key); how many entries they hold.
+    // Kept values as they are settled (from their row, copies and recorded
+    // leavings) where the store cannot be written to hold them (type letter
+    // and text by key); how many of their entries came from copies.
     QHash<QString, std::pair<QChar, QString>> m_fromCopies;
     int m_fromCopiesEntries = 0;
+    QStringList m_lost; // the sales of changed copies that nothing trusted holds, where the store cannot say so
     std::optional<Recovery> m_recovery;
 };

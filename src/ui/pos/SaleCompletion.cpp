@@ -440,6 +440,9 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     case PendingRetryResult::Outcome::Busy:
         notifySuccess(QStringLiteral("This transaction is being synced right now"), 3000);
         break;
+    case PendingRetryResult::Outcome::NotRecorded:
+        notifyError(result.error, 8000);
+        break;
     case PendingRetryResult::Outcome::Accepted:
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
         queue->updatePendingTransactions();

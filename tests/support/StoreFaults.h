@@ -1,0 +1,72 @@
+#pragma once
+
+// What a till's disk can do to its stores, for tests: folders and files that
+// cannot be written, and a disk with no room left.
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+// Makes folders and files unwritable, also for root (whom file modes do not
+// stop): the immutable attribute. Undone when it goes.
+struct Unwritable
+{
+    QStringList folders;
+    QStringList files;
+    bool asRoot = ::geteuid() == 0;
+    bool locked = false;
+
+    bool lock()
+    {
+        locked = true;
+        if (asRoot)
+            return QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("+i")} + files + folders) == 0;
+        bool ok = true;
+        for (const QString &file : files)
+            ok = QFile::setPermissions(file, QFile::ReadOwner) && ok;
+        for (const QString &folder : folders)
+            ok = QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) && ok;
+        return ok;
+    }
+    void unlock()
+    {
+        if (!locked)
+            return;
+        locked = false;
+        if (asRoot)
+            QProcess::execute(QStringLiteral("chattr"), QStringList{QStringLiteral("-i")} + files + folders);
+        for (const QString &folder : folders)
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QString &file : files)
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ~Unwritable() { unlock(); }
+};
+
+// A full disk for this process: no file may grow, also for root (file modes
+// do not stop root, a size limit does). The signal that would end the process
+// is ignored, so that a write fails as on a full disk.
+struct FullDisk
+{
+    rlimit before{};
+    void (*handler)(int) = nullptr;
+
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before;
+        full.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+};
