@@ -1,4 +1,4 @@
-#include "PaintedTexts.h"
+#include "PaintedText.h"
 #include "PdfTools.h"
 #include "TestDisplays.h"
 #include "ui/app/MainWindow.h"

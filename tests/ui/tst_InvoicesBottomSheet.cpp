@@ -1,7 +1,7 @@
 #include "TestDisplays.h"
 #include "PaintedText.h"
 #include "core/format/Json.h"
-#include "PaintedTexts.h"
+#include "PaintedText.h"
 #include "ProgramLook.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"

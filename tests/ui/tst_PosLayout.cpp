@@ -1,4 +1,4 @@
-#include "PaintedTexts.h"
+#include "PaintedText.h"
 #include "TestDisplays.h"
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
