@@ -56,6 +56,7 @@ private Q_SLOTS:
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
     void anOldStoreGivesItsSpaceBackAfterTheStart();
     void aGiveBackWithoutRoomWaitsForRoom();
+    void theRoomGoesBackWhileTheTillKeepsWriting();
 };
 
 namespace {
@@ -1403,6 +1404,60 @@ void TestPreferenceStore::aGiveBackWithoutRoomWaitsForRoom()
     QCOMPARE(autoVacuumOf(file), 2);
     QVERIFY(!QFileInfo::exists(mark));
     QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
+}
+
+// A till that writes all the while (a write every few milliseconds, and one
+// on a worker) neither keeps the room from going back nor loses a write to
+// the rewrite: every value stands as last written, a removed one stays gone.
+void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
+{
+    using GiveBack = PreferenceStore::SpaceGiveBack;
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    p.prefs.reset();
+    removeStoreFiles(file);
+    QVERIFY(makeOldStore(file));
+    p.reopenPrefs();
+    QVERIFY(p.prefs->setString(QStringLiteral("gone"), QStringLiteral("x")));
+    // A catalogue of its own, so that the rewrite takes a while.
+    PreferenceStore::Batch catalogue;
+    for (int i = 0; i < 24; ++i)
+        catalogue.strings.append({QStringLiteral("cached_items_ann_%1").arg(i), QString(2 * 1024 * 1024, QChar(u'a' + i))});
+    QVERIFY(p.prefs->apply(catalogue));
+
+    int ticks = 0;
+    QStringList queued;
+    QTimer till;
+    till.setInterval(3);
+    connect(&till, &QTimer::timeout, &till, [&] {
+        ++ticks;
+        QVERIFY(p.prefs->setInt(QStringLiteral("tick"), ticks));
+        if (ticks % 7 == 0) {
+            queued << SaleTest::text(SaleTest::queuedSale(QStringLiteral("17684676%1").arg(ticks, 5, 10, QLatin1Char('0'))));
+            QVERIFY(p.prefs->setStringList(kQueueKey, queued));
+        }
+        if (ticks == 5)
+            QVERIFY(p.prefs->remove(QStringLiteral("gone")));
+    });
+    till.start();
+    QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
+    PreferenceStore::Batch onWorker;
+    onWorker.strings.append({QStringLiteral("fullName"), QStringLiteral("Ann Namata")});
+    QVERIFY(QCoro::waitFor(p.prefs->applyAsync(onWorker)));
+    QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
+    till.stop();
+    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    QCOMPARE(autoVacuumOf(file), 2);
+
+    p.reopenPrefs();
+    QCOMPARE(p.prefs->getInt(QStringLiteral("tick")).value_or(-1), ticks);
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), queued);
+    QCOMPARE(p.prefs->getString(QStringLiteral("fullName")).value_or(QString()), QStringLiteral("Ann Namata"));
+    QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
+    QVERIFY(!p.prefs->contains(QStringLiteral("gone")));
+    QCOMPARE(p.prefs->getString(QStringLiteral("cached_items_ann_23")).value_or(QString()).size(), 2 * 1024 * 1024);
+    // The replaced file goes once its room is freed.
+    QTRY_VERIFY(!QFileInfo::exists(file + QStringLiteral(".replaced")));
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)

@@ -7,11 +7,14 @@
 #include "core/storage/PreferenceStore.h"
 
 #include <QList>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace PreferenceSql {
 
@@ -106,6 +109,39 @@ struct PreferenceStore::Activity
     std::atomic<int> working{0};
     std::atomic<quint64> writes{0};
     std::atomic<bool> closed{false}; // the store has gone: work resumed later stops
+
+    // While a rewrite is under way, the keys written since it began: what the
+    // rewritten copy must take over before it takes the store's place. A
+    // write notes its keys after it is committed, so that a key not noted yet
+    // was written before the copy began, or will be noted for the next round.
+    void touch(const QStringList &keys)
+    {
+        const std::lock_guard<std::mutex> lock(m_touchedLock);
+        if (m_tracking)
+            for (const QString &key : keys)
+                m_touched.insert(key);
+    }
+    void track(bool on)
+    {
+        const std::lock_guard<std::mutex> lock(m_touchedLock);
+        m_tracking = on;
+        m_touched.clear();
+    }
+    qsizetype touchedCount()
+    {
+        const std::lock_guard<std::mutex> lock(m_touchedLock);
+        return m_touched.size();
+    }
+    QSet<QString> takeTouched()
+    {
+        const std::lock_guard<std::mutex> lock(m_touchedLock);
+        return std::exchange(m_touched, {});
+    }
+
+private:
+    std::mutex m_touchedLock;
+    bool m_tracking = false;
+    QSet<QString> m_touched;
 };
 
 namespace PreferenceSql {

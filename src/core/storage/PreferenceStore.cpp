@@ -40,7 +40,7 @@ QList<KeptChange> keptChange(const KeptCopies &copies, const QString &key, QChar
 // its records of leaving back.
 template <typename Write>
 bool writeWithCopies(const KeptCopies &copies, QSqlDatabase db, const QList<KeptChange> &changes,
-                     PreferenceStore::Activity &activity, Write write)
+                     PreferenceStore::Activity &activity, const QStringList &keys, Write write)
 {
     bool ok = true;
     for (const KeptChange &c : changes)
@@ -55,6 +55,7 @@ bool writeWithCopies(const KeptCopies &copies, QSqlDatabase db, const QList<Kept
     }
     ok = ok && write();
     ++activity.writes;
+    activity.touch(keys);
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const KeptChange &c = changes.at(i);
         if (ok) {
@@ -86,9 +87,14 @@ bool applyOn(QSqlDatabase db, const PreferenceStore::Batch &batch, const KeptCop
             changes << keptChange(copies, key, u's', &text);
         }
     }
+    QStringList keys = batch.removals;
     for (const QString &key : batch.removals)
         changes << keptChange(copies, key);
-    return writeWithCopies(copies, db, changes, activity, [&] { return applyRows(db, batch); });
+    for (const auto &[key, value] : batch.strings)
+        keys << key;
+    for (const auto &[key, value] : batch.utf8)
+        keys << key;
+    return writeWithCopies(copies, db, changes, activity, keys, [&] { return applyRows(db, batch); });
 }
 
 QString freshFileOf(const QString &file)
@@ -247,7 +253,7 @@ bool PreferenceStore::write(const QString &key, QChar type, const QString &value
     if (!canWrite())
         return false;
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return writeWithCopies(m_kept, db, keptChange(m_kept, key, type, &value), *m_activity,
+    return writeWithCopies(m_kept, db, keptChange(m_kept, key, type, &value), *m_activity, {key},
                            [&] { return upsertRow(db, key, type, value); });
 }
 
@@ -317,7 +323,7 @@ bool PreferenceStore::remove(const QString &key)
     if (!canWrite())
         return false;
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    return writeWithCopies(m_kept, db, keptChange(m_kept, key), *m_activity, [&] {
+    return writeWithCopies(m_kept, db, keptChange(m_kept, key), *m_activity, {key}, [&] {
         QSqlQuery q(db);
         q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
         q.addBindValue(key);
@@ -512,7 +518,7 @@ QCoro::Task<bool> PreferenceStore::setStringListAsync(const QString &key, QStrin
             QList<KeptChange> changes;
             if (const KeptValue *kv = kept.find(key))
                 changes.append({*kv, value});
-            return writeWithCopies(kept, db, changes, *activity, [&] { return upsertRow(db, key, kList, text); });
+            return writeWithCopies(kept, db, changes, *activity, {key}, [&] { return upsertRow(db, key, kList, text); });
         });
     };
     const bool ok = co_await runInWorker(std::move(work));
