@@ -616,7 +616,7 @@ void TestCustomerDataService::accountChangedSetsTheServersBalance()
         QVERIFY(statementRequests().isEmpty());
     } else {
         QCOMPARE(statementRequests().size(), 1);
-        const FakeRequest &asked = statementRequests().constFirst();
+        const FakeRequest asked = statementRequests().constFirst();
         QCOMPARE(asked.queryValue(QStringLiteral("customer")), party);
         QCOMPARE(asked.queryValue(QStringLiteral("from_date")), QStringLiteral("2020-01-01"));
         QCOMPARE(asked.queryValue(QStringLiteral("to_date")), QStringLiteral("2026-01-15"));
