@@ -293,13 +293,13 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     QTRY_VERIFY(child<QLabel>(add, QStringLiteral("ExpenseTotal")));
     QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 4,451"));
 
-    // Opening the first line shows its amount rounded; "Save" stores it so.
+    // Opening the first line shows its amount as typed; "Save" keeps it so.
     QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine0")));
     QTest::mouseClick(child<QWidget>(add, QStringLiteral("ExpenseLine0")), Qt::LeftButton);
     QTRY_VERIFY(child<QLineEdit>(add, QStringLiteral("EditAmount")));
-    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), QStringLiteral("1501"));
+    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), QStringLiteral("1500.75"));
     QTest::mouseClick(child<QPushButton>(add, QStringLiteral("SaveLine")), Qt::LeftButton);
-    QCOMPARE(add->expenseItems().at(0).amount, 1501.0);
+    QCOMPARE(add->expenseItems().at(0).amount, 1500.75);
     QVERIFY(!add->editingIndex());
 
     // Deleting the second of three renumbers the third as #2.
@@ -323,7 +323,7 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
     QCOMPARE(sent.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-05"));
     QCOMPARE(sent.value(QStringLiteral("reference_no")).toString(), QStringLiteral("EXP-20260115143005"));
-    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 2201.0);
+    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 2200.75);
     QCOMPARE(sent.value(QStringLiteral("items")).toArray().size(), 2);
     QVERIFY(add->expenseItems().isEmpty());
     QCOMPARE(add->postingDate(), QStringLiteral("2026-01-15"));
