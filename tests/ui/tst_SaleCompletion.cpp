@@ -327,11 +327,15 @@ void markStoredHeldSaleInterrupted(Env &env, int position, const QString &pendin
         key, QString::fromUtf8(QJsonDocument(HeldTransaction::listToJson(held, QString())).toJson(QJsonDocument::Compact)));
 }
 
+QJsonArray storedHeld(Env &env)
+{
+    return QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
+        .array();
+}
+
 int storedHeldCount(Env &env)
 {
-    return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
-                   .array()
-                   .size());
+    return int(storedHeld(env).size());
 }
 
 } // namespace
@@ -600,6 +604,20 @@ void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst()
     QVERIFY(state.heldTransactions().isEmpty());
     QCOMPARE(state.cartPendingId(), id);
     QCOMPARE(screen->findChildren<RecordedSaleDialog *>().size(), 0);
+
+    // Held again, it is still the sale that may be on the server: the mark
+    // goes with it into the store, and the next load asks again.
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QVERIFY(state.heldTransactions().first().mayBeRecorded);
+    QCOMPARE(state.heldTransactions().first().pendingId, id);
+    QVERIFY(storedHeld(env).first().toObject().value(QLatin1String("mayBeRecorded")).toBool());
+    loadFirstHeldSale(*screen, row);
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<RecordedSaleDialog *>());
+    QCOMPARE(state.heldTransactions().size(), 1);
 }
 
 // Clearing a held sale that may be on the server gives nothing back to the
