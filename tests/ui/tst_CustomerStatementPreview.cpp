@@ -6,10 +6,12 @@
 #include "core/accounts/StatementLedgerModel.h"
 #include "ui/customers/CustomerStatementPreviewPage.h"
 #include "ui/print/FileShareSeam.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
@@ -151,6 +153,17 @@ void TestCustomerStatementPreview::amountsWithAFractionAddUp()
     QCOMPARE(labelText(page.get(), "ClosingBalance"), QStringLiteral("-4,928.55 UGX"));
     QCOMPARE(labelText(page.get(), "OutstandingBadge"), QStringLiteral("-4,928.55 UGX"));
     QCOMPARE(labelText(page.get(), "CustomerNote"), QStringLiteral("Note: Customer owes you 4,928.55 UGX"));
+
+    // A large balance to the cent is read whole: its column is as wide as it.
+    auto large = env.page(parse(R"({"balance_brought_forward":3699997286.1,"grand_total_amount":2714.4,
+        "gl_entries":[{"voucher_no":"SINV-9","voucher_type":"Sales Invoice","debit":2714.4}]})"));
+    const QTableView *table = large->findChild<QTableView *>(QStringLiteral("PreviewLedgerTable"));
+    QVERIFY(table);
+    const QString widest = large->model()->index(1, StatementLedgerModel::BalanceColumn).data().toString();
+    QCOMPARE(widest, QStringLiteral("-3,700,000,000.50 UGX"));
+    const QFontMetrics bold(ShellStyle::font(13, QFont::Bold));
+    QVERIFY2(table->columnWidth(StatementLedgerModel::BalanceColumn) >= bold.horizontalAdvance(widest) + 20,
+             qPrintable(QString::number(table->columnWidth(StatementLedgerModel::BalanceColumn))));
 
     if (!PdfTools::available())
         QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
