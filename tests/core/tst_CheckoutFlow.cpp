@@ -56,6 +56,7 @@ private Q_SLOTS:
     void panelIsOpenedWithTheCart();
     void oneCheckoutAtATime();
     void parkedSaleComesBackAndGoesThrough();
+    void saleThatMayBeOnTheServerKeepsTheMarkWhenRefused();
     void cartIsLockedWhileTheSaleIsPosted_data();
     void cartIsLockedWhileTheSaleIsPosted();
     void answerAfterTheScreenWentSettlesTheStoredSale_data();
@@ -357,6 +358,34 @@ void TestCheckoutFlow::parkedSaleComesBackAndGoesThrough()
     env.answerPanelWithCash(5000);
     env.clock.advance(std::chrono::seconds(5));
     QVERIFY(QCoro::waitFor(env.flow->checkout()).pendingId != out.pendingId);
+}
+
+// A sale whose post got no answer, loaded anyway and refused this time, may
+// still be on the server from the first post: it is parked with the mark.
+void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenRefused()
+{
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::drop(); });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    QCOMPARE(QCoro::waitFor(env.flow->checkout()).kind, Kind::Parked);
+    QVERIFY(env.state->heldTransactions().first().mayBeRecorded);
+
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return saleAnswer(false, 0); });
+    const std::optional<HeldTransaction> back = env.held->loadHeldTransaction(0);
+    QVERIFY(back);
+    env.selectedCustomer = back->customer;
+    env.clock.advance(std::chrono::seconds(5));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(out.kind, Kind::Parked);
+    QCOMPARE(out.pendingId, back->pendingId);
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    const HeldTransaction &parked = env.state->heldTransactions().first();
+    QCOMPARE(parked.error, QStringLiteral("Stock of Sugar is not enough"));
+    QVERIFY(parked.mayBeRecorded);
+    env.restart();
+    QVERIFY(env.state->heldTransactions().first().mayBeRecorded);
 }
 
 void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted_data()

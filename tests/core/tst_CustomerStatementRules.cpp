@@ -303,10 +303,12 @@ void TestCustomerStatementRules::balanceBadges_data()
     QTest::addColumn<double>("balance");
     QTest::addColumn<QString>("badge");
     QTest::newRow("debit") << 12500.0 << "DR UGX 12,500";
-    QTest::newRow("credit") << -1500.6 << "CR UGX 1,501";
+    // To the cent, as the customer's statement writes the same balance.
+    QTest::newRow("credit") << -1500.6 << "CR UGX 1,500.60";
     QTest::newRow("zero") << 0.0 << "DR UGX 0";
-    QTest::newRow("small credit") << -0.4 << "CR UGX 0";
-    QTest::newRow("rounds") << 1234.6 << "DR UGX 1,235";
+    QTest::newRow("small credit") << -0.4 << "CR UGX 0.40";
+    QTest::newRow("fraction") << 1234.6 << "DR UGX 1,234.60";
+    QTest::newRow("below a cent") << 1234.004 << "DR UGX 1,234";
 }
 
 void TestCustomerStatementRules::balanceBadges()

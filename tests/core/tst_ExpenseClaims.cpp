@@ -117,8 +117,11 @@ void TestExpenseClaims::newLineChecks()
 
 void TestExpenseClaims::editing()
 {
-    QCOMPARE(editAmountText(1500.75), QStringLiteral("1501"));
-    QCOMPARE(editAmountText(2.5), QStringLiteral("3"));
+    // The amount as it is, fraction and all: saving an untouched line changes nothing.
+    QCOMPARE(editAmountText(1500.75), QStringLiteral("1500.75"));
+    QCOMPARE(editAmountText(2.5), QStringLiteral("2.5"));
+    QCOMPARE(editAmountText(700), QStringLiteral("700"));
+    QCOMPARE(editAmountText(2e6), QStringLiteral("2000000"));
     // "Save" applies the rule of a new line: nothing below or at 0 is kept.
     QCOMPARE(editedAmount(QStringLiteral("1501")).value_or(0), 1501.0);
     QCOMPARE(editedAmount(QStringLiteral(" 1500.75 ")).value_or(0), 1500.75);

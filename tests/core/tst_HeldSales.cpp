@@ -307,6 +307,9 @@ void TestHeldSales::clearingASaleThatMayBeOnTheServer_data()
     QTest::newRow("no answer came") << "no answer" << qint64(498) << true;
     QTest::newRow("stored mark, after a restart") << "marked, restarted" << qint64(498) << true;
     QTest::newRow("interrupted post stored without the mark") << "interrupted" << qint64(498) << true;
+    QTest::newRow("no answer, loaded anyway and held again") << "no answer, held again" << qint64(498) << true;
+    QTest::newRow("no answer, held again, after a restart") << "no answer, held again, restarted" << qint64(498) << true;
+    QTest::newRow("no answer, loaded and refused again") << "no answer, refused again" << qint64(498) << true;
 }
 
 void TestHeldSales::clearingASaleThatMayBeOnTheServer()
@@ -339,6 +342,23 @@ void TestHeldSales::clearingASaleThatMayBeOnTheServer()
         QVERIFY(env.held->parkSale(sale));
         if (kind == QLatin1String("marked, restarted"))
             env.restart();
+        if (kind.contains(QLatin1String("again"))) {
+            // Loaded anyway: the sale in the cart is still the one that may be on the server.
+            QVERIFY(env.held->loadHeldTransaction(0));
+            QVERIFY(env.state->cartMayBeRecorded());
+            QCOMPARE(env.state->cartPendingId(), sale.pendingId);
+            if (kind.contains(QLatin1String("refused")))
+                QVERIFY(env.held->saveCurrentCartToHeldTransactions(QStringLiteral("Stock of Sugar is not enough"), sale.total,
+                                                                    customer(QStringLiteral("A")), false,
+                                                                    env.state->cartPendingId()));
+            else
+                QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+            QVERIFY(!env.state->cartMayBeRecorded());
+            QCOMPARE(env.state->heldTransactions().first().pendingId, sale.pendingId);
+            QVERIFY(storedList(env).first().toObject().value(QLatin1String("mayBeRecorded")).toBool());
+            if (kind.contains(QLatin1String("restarted")))
+                env.restart();
+        }
     }
     QCOMPARE(env.state->heldTransactions().size(), 1);
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);

@@ -57,6 +57,8 @@ private Q_SLOTS:
     void paymentAnswers();
     void timeoutsAndLostAnswers();
     void postPaymentAgainstSampleBackend();
+    void answerAfterTheSheetClosed_data();
+    void answerAfterTheSheetClosed();
     void invalidPaymentSendsNothing();
 
 private:
@@ -499,6 +501,61 @@ void TestReceivePayment::postPaymentAgainstSampleBackend()
     QCOMPARE(log.findLeak({QString::fromLatin1(SampleBackend::kApiKey), QString::fromLatin1(SampleBackend::kApiSecret),
                            QString::fromLatin1(SampleBackend::kSessionId)}),
              QString());
+}
+
+void TestReceivePayment::answerAfterTheSheetClosed_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("booked by the shop") << "shop" << true << "Payment of UGX 2,500.50 from %1: ";
+    QTest::newRow("refused") << "refused" << false
+                             << "Payment of UGX 2,500.50 from %1 failed: Exception: Failed to process payment: No party";
+    QTest::newRow("no answer") << "dropped" << false
+                               << "Payment of UGX 2,500.50 from %1 failed: The connection was lost before the server "
+                                  "answered. The payment may have been recorded: check the customer's statement before "
+                                  "retrying.";
+}
+
+// The sheet (and its service) goes while the payment is on its way: what
+// became of it is still told, naming the payment.
+void TestReceivePayment::answerAfterTheSheetClosed()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, recorded);
+    QFETCH(QString, notice);
+    SampleBackend backend(m_env->server);
+    SampleCustomersState &state = sampleCustomers(backend);
+    FakeHandler shop = m_env->server.route("POST", QStringLiteral("payment_entry.recieve_payment"));
+    FakeGate gate;
+    m_env->server.onMethod("POST", QStringLiteral("payment_entry.recieve_payment"), [&](const FakeRequest &req) {
+        FakeResponse r = answer == QLatin1String("shop") ? shop(req)
+            : answer == QLatin1String("refused")         ? FakeResponse::raw("No party", "text/plain", 417)
+                                                         : FakeResponse::drop();
+        return r.heldBy(gate);
+    });
+    QCoro::waitFor(m_service->fetchCustomers());
+    QCoro::waitFor(m_service->fetchPaymentOptions());
+    m_service->filterCustomers(state.customers.at(5).customerName);
+    m_service->selectCustomer(0);
+    const QString id = m_service->selectedCustomer()->name;
+    const QString party = m_service->selectedCustomer()->displayName();
+    const qsizetype before = state.find(id)->payments.size();
+
+    QCoro::Task<ReceivePaymentService::PaymentResult> post =
+        m_service->postPayment(Form{QString(), QStringLiteral("2500.5"), {}, {}, {}});
+    QTRY_COMPARE(m_env->server.requestsTo(QStringLiteral("payment_entry.recieve_payment")).size(), 1);
+    m_service.reset();
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size(), 1, 10000);
+    QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
+    if (recorded)
+        QVERIFY2(m_notifier.firstMessage().startsWith(notice.arg(party)), qPrintable(m_notifier.firstMessage()));
+    else
+        QCOMPARE(m_notifier.firstMessage(), notice.arg(party));
+    QCOMPARE(state.find(id)->payments.size(), before + (recorded ? 1 : 0));
+    QCOMPARE(QCoro::waitFor(std::move(post)).outcome,
+             recorded ? ReceivePaymentService::PaymentOutcome::Posted : ReceivePaymentService::PaymentOutcome::Failed);
 }
 
 void TestReceivePayment::invalidPaymentSendsNothing()

@@ -119,8 +119,12 @@ void TestStatementLedger::money_data()
     QTest::newRow("owed") << 1234.0 << QStringLiteral("1,234") << QStringLiteral("-1,234");
     QTest::newRow("credit") << -1234.0 << QStringLiteral("-1,234") << QStringLiteral("1,234");
     QTest::newRow("zero") << 0.0 << QStringLiteral("0") << QStringLiteral("0");
-    QTest::newRow("half rounds away") << 1500.5 << QStringLiteral("1,501") << QStringLiteral("-1,501");
-    QTest::newRow("tiny owed") << 0.2 << QStringLiteral("0") << QStringLiteral("0");
+    // A fraction is written to the cent; less than half a cent is nothing.
+    QTest::newRow("fraction") << 1500.5 << QStringLiteral("1,500.50") << QStringLiteral("-1,500.50");
+    QTest::newRow("tiny owed") << 0.2 << QStringLiteral("0.20") << QStringLiteral("-0.20");
+    QTest::newRow("half a cent rounds away") << 0.005 << QStringLiteral("0.01") << QStringLiteral("-0.01");
+    QTest::newRow("below half a cent") << 0.004 << QStringLiteral("0") << QStringLiteral("0");
+    QTest::newRow("credit with a fraction") << -2714.4 << QStringLiteral("-2,714.40") << QStringLiteral("2,714.40");
 }
 
 void TestStatementLedger::money()

@@ -164,7 +164,8 @@ void TestSupplierPayment::updateAmount_data()
     QTest::addColumn<bool>("full");
     QTest::addColumn<QString>("replaced"); // "-" for none
 
-    QTest::newRow("invoice above outstanding") << false << "5000" << 1500.4 << 0.0 << true << "1500";
+    // Put back with its fraction: the field then shows what is posted.
+    QTest::newRow("invoice above outstanding") << false << "5000" << 1500.4 << 0.0 << true << "1500.4";
     QTest::newRow("invoice partial") << false << "1000" << 1000.0 << 500.4 << false << "-";
     QTest::newRow("invoice exact") << false << "1500.4" << 1500.4 << 0.0 << true << "-";
     QTest::newRow("invoice comma") << false << "1,000" << 0.0 << 1500.4 << false << "-";
@@ -188,11 +189,11 @@ void TestSupplierPayment::updateAmount()
     QVERIFY(qAbs(u.remaining - remaining) < 1e-9);
     QCOMPARE(u.fullPayment, full);
     QCOMPARE(u.replaceText.value_or(QStringLiteral("-")), replaced);
-    QCOMPARE(wholeText(1500.4), QStringLiteral("1500"));
-    QCOMPARE(wholeText(1500.5), QStringLiteral("1501"));
-    QCOMPARE(wholeText(-0.4), QStringLiteral("0"));
-    // An outstanding amount beyond any integer type is written out whole.
-    QCOMPARE(wholeText(1e30), QStringLiteral("1000000000000000019884624838656"));
+    QCOMPARE(fieldText(1500.4), QStringLiteral("1500.4"));
+    QCOMPARE(fieldText(320000), QStringLiteral("320000"));
+    QCOMPARE(fieldText(0.05), QStringLiteral("0.05"));
+    // An outstanding amount beyond any integer type is written out in full, never in exponent form.
+    QCOMPARE(fieldText(1e30), QStringLiteral("1000000000000000000000000000000"));
 }
 
 void TestSupplierPayment::invoiceRecord_data()

@@ -2,6 +2,7 @@
 #include "SampleCustomers.h"
 #include "SampleStatement.h"
 #include "ShellTestEnv.h"
+#include "core/accounts/AccountsListModels.h"
 #include "ui/customers/AccountsDelegates.h"
 #include "ui/customers/CustomerBalancesDialog.h"
 #include "core/customers/CustomerDataService.h"
@@ -122,6 +123,7 @@ private Q_SLOTS:
     void secondPressWhileRefreshingDoesNothing();
     void closingDuringRefreshStaysQuiet();
     void statementOfTheWeek();
+    void figuresWithAFractionAddUp();
     void failedStatementThenRefresh();
     void backFromAStatementShowsBalancesChangedMeanwhile();
     void secondCustomerTappedWinsOverALateFirstAnswer();
@@ -410,6 +412,50 @@ void TestCustomerBalancesDialog::statementOfTheWeek()
     QVERIFY(!dialog.statementMessage());
     QCOMPARE(env.requestsTo(kStatement), asked);
     QCOMPARE(dialog.periodStart(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
+}
+
+// A customer whose invoices and payments have fractions: the list, the
+// statement's summary and its cards write them to the cent, and the
+// outstanding amount is the sum of the figures shown.
+void TestCustomerBalancesDialog::figuresWithAFractionAddUp()
+{
+    Env env;
+    SampleCustomersState &s = sampleCustomers(*env.backend);
+    SampleCustomer *zed = s.find(QStringLiteral("Zed Kiosk"));
+    QVERIFY(zed);
+    for (const QString &name : {QStringLiteral("ACC-SINV-2026-00101"), QStringLiteral("ACC-SINV-2026-00102")}) {
+        SampleCustomer::Invoice inv;
+        inv.name = name;
+        inv.postingDate = QDate(2026, 1, 13);
+        inv.grandTotal = 2714.4;
+        zed->invoices.append(inv);
+    }
+    s.addPayment(zed->customerName, 1500.5, QDate(2026, 1, 14));
+    env.preload();
+    CustomerBalancesDialog dialog(env.ctx);
+    dialog.resize(850, 900);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QAbstractItemModel *list = dialog.customerList()->model();
+    QString badge;
+    for (int row = 0; row < list->rowCount(); ++row)
+        if (list->index(row, 0).data(CustomerBalanceListModel::PartyNameRole).toString() == QLatin1String("Zed Kiosk"))
+            badge = list->index(row, 0).data(CustomerBalanceListModel::BadgeRole).toString();
+    QCOMPARE(badge, QStringLiteral("DR UGX 4,128.30"));
+
+    CustomerBalanceEntry entry;
+    entry.partyName = QStringLiteral("Zed Kiosk");
+    QCoro::waitFor(dialog.onCustomerTap(entry));
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isLoadingStatement(); }, 5000));
+    CustomerStatementView *view = dialog.statementView();
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryBroughtForward"))->text(), QStringLiteral("UGX 200"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryInvoices"))->text(), QStringLiteral("UGX 5,428.80"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryPayments"))->text(), QStringLiteral("UGX 1,500.50"));
+    QCOMPARE(view->findChild<QLabel *>(QStringLiteral("SummaryOutstanding"))->text(), QStringLiteral("UGX 4,128.30"));
+    auto *cards = view->findChild<QListView *>(QStringLiteral("StatementCards"));
+    QVERIFY(QTest::qWaitFor([&] { return cards->model()->rowCount() == 2; }, 2000));
+    for (int row = 0; row < 2; ++row)
+        QCOMPARE(cards->model()->index(row, 0).data(StatementCardModel::AmountRole).toString(), QStringLiteral("UGX 2,714.40"));
 }
 
 void TestCustomerBalancesDialog::failedStatementThenRefresh()

@@ -1,14 +1,18 @@
 #include "AppTestEnv.h"
+#include "PdfTools.h"
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "core/accounts/StatementLedgerModel.h"
 #include "ui/customers/CustomerStatementPreviewPage.h"
 #include "ui/print/FileShareSeam.h"
+#include "ui/style/ShellStyle.h"
 
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <chrono>
 #include <stdexcept>
@@ -88,6 +92,7 @@ class TestCustomerStatementPreview : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void statementForm();
+    void amountsWithAFractionAddUp();
     void openingBalanceOnlyAndEmpty();
     void downloadSavesAndReports();
     void downloadFailureAndClosing();
@@ -125,6 +130,58 @@ void TestCustomerStatementPreview::statementForm()
     auto settled = env.page(parse(R"({"balance_brought_forward":10,"total_paid_amount":10,"gl_entries":[{"voucher_no":"A","credit":10}]})"));
     QCOMPARE(labelText(settled.get(), "CustomerNote"), QStringLiteral("<none>"));
     QCOMPARE(labelText(settled.get(), "ClosingBalance"), QStringLiteral("0 UGX"));
+}
+
+// Amounts with a fraction are written to the cent, on the page and in its
+// PDF alike, and every total and balance is the sum of the figures shown:
+// two rows of 2,714.40 add up to 5,428.80, never 2,714 + 2,714 beside 5,429.
+void TestCustomerStatementPreview::amountsWithAFractionAddUp()
+{
+    Env env;
+    auto page = env.page(parse(R"({"balance_brought_forward":1000.25,"grand_total_amount":5428.8,"total_paid_amount":1500.5,
+        "outstanding_amount":4928.55,"gl_entries":[
+        {"voucher_no":"SINV-1","voucher_type":"Sales Invoice","posting_date":"2025-01-03","debit":2714.4},
+        {"voucher_no":"SINV-2","voucher_type":"Sales Invoice","posting_date":"2025-01-04","debit":2714.4},
+        {"voucher_no":"PAY-1","voucher_type":"Payment Entry","posting_date":"2025-01-05","credit":1000.3},
+        {"voucher_no":"PAY-1","voucher_type":"Payment Entry","posting_date":"2025-01-05","credit":500.2}]})"));
+    const StatementLedgerModel *m = page->model();
+    QCOMPARE(column(m, StatementLedgerModel::DebitColumn),
+             (QStringList{"", "2,714.40 UGX", "2,714.40 UGX", "", "5,428.80 UGX", ""}));
+    QCOMPARE(column(m, StatementLedgerModel::CreditColumn), (QStringList{"", "", "", "1,500.50 UGX", "1,500.50 UGX", ""}));
+    QCOMPARE(column(m, StatementLedgerModel::BalanceColumn),
+             (QStringList{"-1,000.25 UGX", "-3,714.65 UGX", "-6,429.05 UGX", "-4,928.55 UGX", "", "-4,928.55 UGX"}));
+    QCOMPARE(labelText(page.get(), "ClosingBalance"), QStringLiteral("-4,928.55 UGX"));
+    QCOMPARE(labelText(page.get(), "OutstandingBadge"), QStringLiteral("-4,928.55 UGX"));
+    QCOMPARE(labelText(page.get(), "CustomerNote"), QStringLiteral("Note: Customer owes you 4,928.55 UGX"));
+
+    // A large balance to the cent is read whole: its column is as wide as it.
+    auto large = env.page(parse(R"({"balance_brought_forward":3699997286.1,"grand_total_amount":2714.4,
+        "gl_entries":[{"voucher_no":"SINV-9","voucher_type":"Sales Invoice","debit":2714.4}]})"));
+    const QTableView *table = large->findChild<QTableView *>(QStringLiteral("PreviewLedgerTable"));
+    QVERIFY(table);
+    const QString widest = large->model()->index(1, StatementLedgerModel::BalanceColumn).data().toString();
+    QCOMPARE(widest, QStringLiteral("-3,700,000,000.50 UGX"));
+    const QFontMetrics bold(ShellStyle::font(13, QFont::Bold));
+    QVERIFY2(table->columnWidth(StatementLedgerModel::BalanceColumn) >= bold.horizontalAdvance(widest) + 20,
+             qPrintable(QString::number(table->columnWidth(StatementLedgerModel::BalanceColumn))));
+
+    if (!PdfTools::available())
+        QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
+    QCoro::Task<> run = page->downloadStatement();
+    env.clock.advance(1s);
+    QCoro::waitFor(std::move(run));
+    QCOMPARE(env.share->files.size(), 1);
+    QTemporaryDir dir;
+    const QStringList lines = PdfTools::writeAndRead(dir.filePath(QStringLiteral("fraction.pdf")), env.share->files.at(0).second);
+    const QString all = lines.join(u'\n');
+    for (const QString &expected :
+         {QStringLiteral("Opening Balance: UGX 1,000.25"), QStringLiteral("Total Invoices: UGX 5,428.80"),
+          QStringLiteral("Total Payments: UGX 1,500.50"), QStringLiteral("Outstanding Amount: UGX -4,928.55"),
+          QStringLiteral("OPENING BALANCE -1,000.25"), QStringLiteral("03/01/25 Sales Invoice SINV-1 2,714.40 -3,714.65"),
+          QStringLiteral("04/01/25 Sales Invoice SINV-2 2,714.40 -6,429.05"),
+          QStringLiteral("05/01/25 Payment Entry PAY-1 1,500.50 -4,928.55"), QStringLiteral("TOTALS 5,428.80 1,500.50"),
+          QStringLiteral("CLOSING BALANCE -4,928.55")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
 }
 
 void TestCustomerStatementPreview::openingBalanceOnlyAndEmpty()

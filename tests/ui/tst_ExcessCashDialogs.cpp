@@ -33,7 +33,8 @@ private Q_SLOTS:
 
     void postsAndClosesAfterOnPosted();
     void refusalsKeepTheDialogOpen();
-    void closingDuringAPostShowsNothing();
+    void closingDuringAPostStillTellsTheOutcome_data();
+    void closingDuringAPostStillTellsTheOutcome();
     void pickedDateIsPosted();
     void narrowWindow();
     void futureDateIsNeverPosted();
@@ -151,25 +152,47 @@ void TestExcessCashDialogs::refusalsKeepTheDialogOpen()
     QTRY_VERIFY(task.isReady());
 }
 
-void TestExcessCashDialogs::closingDuringAPostShowsNothing()
+void TestExcessCashDialogs::closingDuringAPostStillTellsTheOutcome_data()
 {
-    m_env->server.onMethod("POST", kPost, [](const FakeRequest &) {
-        QJsonObject m;
-        m.insert(QStringLiteral("success"), true);
-        m.insert(QStringLiteral("journal_entry"), QStringLiteral("JV-9"));
-        return FakeResponse::message(m).after(150);
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("posted") << false;
+    QTest::newRow("refused") << true;
+}
+
+// The dialog is closed while the entry is on its way: what became of it is
+// still told, and a posted entry still reaches the opener.
+void TestExcessCashDialogs::closingDuringAPostStillTellsTheOutcome()
+{
+    QFETCH(bool, refused);
+    FakeHandler shop = m_env->server.route("POST", kPost);
+    FakeGate gate;
+    m_env->server.onMethod("POST", kPost, [&](const FakeRequest &req) {
+        FakeResponse r = refused ? FakeResponse::raw(R"({"message": {"success": false, "message": "Period is closed"}})",
+                                                     "application/json", 200)
+                                 : shop(req);
+        return r.heldBy(gate);
     });
-    QCoro::Task<> task;
     int posted = 0;
-    PostExcessCashDialog *dialog = openPost(task, &posted, m_env->clock.now());
-    dialog->amountField()->setText(QStringLiteral("300"));
+    QCoro::Task<> task = showPostExcessCashDialog(m_window.get(), m_env->ctx, QDateTime(QDate(2026, 1, 10), QTime(9, 0)),
+                                                  [&posted] { ++posted; });
+    auto *dialog = m_window->findChild<PostExcessCashDialog *>();
+    QVERIFY(dialog);
+    dialog->amountField()->setText(QStringLiteral("300.25"));
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_env->requestsTo(kPost), 1);
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(task.isReady());
-    QTRY_COMPARE(m_env->requestsTo(kPost), 1);
-    QTest::qWait(300);
     QVERIFY(messages().isEmpty());
-    QCOMPARE(posted, 0);
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 10000);
+    QCOMPARE(m_env->notifier.firstShown().options.isError, refused);
+    if (refused) {
+        QCOMPARE(lastMessage(), QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026: Period is closed"));
+        QCOMPARE(posted, 0);
+    } else {
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("Excess cash posted successfully!\nJV: ")), qPrintable(lastMessage()));
+        QCOMPARE(posted, 1);
+    }
 }
 
 void TestExcessCashDialogs::pickedDateIsPosted()

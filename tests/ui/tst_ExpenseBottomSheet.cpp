@@ -90,7 +90,8 @@ private Q_SLOTS:
     void addEditDeletePostAndPrint();
     void refusedPostKeepsTheLines_data();
     void refusedPostKeepsTheLines();
-    void replyAfterCloseChangesNothing();
+    void replyAfterCloseIsStillTold_data();
+    void replyAfterCloseIsStillTold();
     void editedLineAmount_data();
     void editedLineAmount();
     void okWithUnreadableBodyIsPosted();
@@ -292,13 +293,13 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     QTRY_VERIFY(child<QLabel>(add, QStringLiteral("ExpenseTotal")));
     QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 4,451"));
 
-    // Opening the first line shows its amount rounded; "Save" stores it so.
+    // Opening the first line shows its amount as typed; "Save" keeps it so.
     QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine0")));
     QTest::mouseClick(child<QWidget>(add, QStringLiteral("ExpenseLine0")), Qt::LeftButton);
     QTRY_VERIFY(child<QLineEdit>(add, QStringLiteral("EditAmount")));
-    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), QStringLiteral("1501"));
+    QCOMPARE(child<QLineEdit>(add, QStringLiteral("EditAmount"))->text(), QStringLiteral("1500.75"));
     QTest::mouseClick(child<QPushButton>(add, QStringLiteral("SaveLine")), Qt::LeftButton);
-    QCOMPARE(add->expenseItems().at(0).amount, 1501.0);
+    QCOMPARE(add->expenseItems().at(0).amount, 1500.75);
     QVERIFY(!add->editingIndex());
 
     // Deleting the second of three renumbers the third as #2.
@@ -322,7 +323,7 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
     QCOMPARE(sent.value(QStringLiteral("posting_date")).toString(), QStringLiteral("2026-01-05"));
     QCOMPARE(sent.value(QStringLiteral("reference_no")).toString(), QStringLiteral("EXP-20260115143005"));
-    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 2201.0);
+    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 2200.75);
     QCOMPARE(sent.value(QStringLiteral("items")).toArray().size(), 2);
     QVERIFY(add->expenseItems().isEmpty());
     QCOMPARE(add->postingDate(), QStringLiteral("2026-01-15"));
@@ -385,25 +386,57 @@ void TestExpenseBottomSheet::refusedPostKeepsTheLines()
     QVERIFY(add->submitButton()->isEnabled());
 }
 
-void TestExpenseBottomSheet::replyAfterCloseChangesNothing()
+void TestExpenseBottomSheet::replyAfterCloseIsStillTold_data()
 {
-    m_env->server.onMethod("POST", QString::fromLatin1(ExpenseService::kCreateFunction), [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("name"), QStringLiteral("HR-EXP-9")}}).after(300);
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("deleted"); // the sheet is gone, not only closed
+    QTest::newRow("posted, sheet closed") << false << false;
+    QTest::newRow("posted, sheet gone") << false << true;
+    QTest::newRow("refused, sheet closed") << true << false;
+}
+
+// The sheet closes while the claim is on its way: the claim's outcome is still
+// told, naming it, but nothing else of the sheet follows (no print prompt).
+void TestExpenseBottomSheet::replyAfterCloseIsStillTold()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, deleted);
+    const QString function = QString::fromLatin1(ExpenseService::kCreateFunction);
+    FakeHandler shop = m_env->server.route("POST", function);
+    FakeGate gate;
+    m_env->server.onMethod("POST", function, [&](const FakeRequest &req) {
+        FakeResponse r = refused ? FakeResponse::raw(R"({"exc":"Period closed"})", "application/json", 417) : shop(req);
+        return r.heldBy(gate);
     });
     ExpenseBottomSheet *sheet = openSheet();
     ExpenseAddTab *add = sheet->addTab();
-    add->pickClaimType(QStringLiteral("Lunch"));
-    add->amountField()->setText(QStringLiteral("100"));
-    add->descriptionField()->setPlainText(QStringLiteral("x"));
-    QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    addOneLine(add, QStringLiteral("1500.5"));
+    addOneLine(add, QStringLiteral("250"));
     m_env->notifier.clear();
     QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_env->server.requestsTo(function).size(), 1);
+    const QString reference = m_env->server.lastRequestTo(function).json().value("reference_no").toString();
+    QVERIFY(reference.startsWith(QStringLiteral("EXP-")));
     // A click outside the panel closes the sheet.
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(!sheet->isVisible());
-    QTest::qWait(600);
-    QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
-    QVERIFY(messages().isEmpty());
+    if (deleted)
+        delete m_sheet;
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(m_env->notifier.shown().size(), 1, 10000);
+    const auto shown = m_env->notifier.firstShown();
+    const QString claim = QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference);
+    if (refused) {
+        QCOMPARE(shown.message, claim + QStringLiteral(": Failed to submit expenses: Period closed"));
+        QVERIFY(shown.options.isError && shown.options.sticky);
+    } else {
+        const QJsonArray claims = SampleExpenses::of(*m_env->backend).claims;
+        const QString number = claims.last().toObject().value("name").toString();
+        QVERIFY(!number.isEmpty());
+        QCOMPARE(shown.message, claim + QStringLiteral(" was posted as ") + number + u'.');
+        QVERIFY(!shown.options.isError);
+    }
+    QCOMPARE(m_env->server.requestsTo(function).size(), 1);
     QVERIFY(!child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
 }
 

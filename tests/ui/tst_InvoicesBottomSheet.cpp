@@ -76,6 +76,7 @@ private Q_SLOTS:
     void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
     void refusedReturnIsToldOnce();
+    void refusedVoidNamesTheItems();
     void creditedSaleIsServedWhereItIsListed_data();
     void creditedSaleIsServedWhereItIsListed();
     void returnFromTheOpenInvoiceShowsWhatCameBack();
@@ -723,6 +724,45 @@ void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
              QStringLiteral("Error creating return: Row # 1: Cannot return more than 0 for Item Rice 5kg"));
     QVERIFY(env.notifier.firstShown().options.isError);
     dialog->reject();
+}
+
+// A void the server refuses naming an item by its code reads with the item's
+// name, as a refused return does; the popup stays open.
+void TestInvoicesBottomSheet::refusedVoidNamesTheItems()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QTRY_VERIFY(env.listed().contains(name));
+    QString code;
+    QString itemName;
+    for (const QJsonObject &sale : sampleSalesRecords(*env.backend).users[QString::fromLatin1(SampleBackend::kDemoUser)].sales)
+        if (sale.value(QLatin1String("name")).toString() == name) {
+            const QJsonObject item = sale.value(QLatin1String("items")).toArray().first().toObject();
+            code = item.value(QLatin1String("item_code")).toString();
+            itemName = item.value(QLatin1String("item_name")).toString();
+        }
+    QVERIFY(!code.isEmpty() && !itemName.isEmpty() && code != itemName);
+    env.server.onMethod("POST", QStringLiteral("invoice.cancel_invoice"), [code](const FakeRequest &) {
+        QJsonObject err;
+        err.insert(QStringLiteral("exc_type"), QStringLiteral("ValidationError"));
+        err.insert(QStringLiteral("exception"),
+                   QStringLiteral("frappe.exceptions.ValidationError: Row #1: Item %1 was moved after this invoice").arg(code));
+        return FakeResponse::json(err, 417);
+    });
+    QVERIFY(env.tap(name));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    env.notifier.clear();
+    popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    QTRY_COMPARE(env.notifier.messages().size(), 1);
+    QCOMPARE(env.notifier.firstMessage(),
+             QStringLiteral("Error cancelling invoice: Row #1: Item %1 was moved after this invoice").arg(itemName));
+    QVERIFY(env.notifier.firstShown().options.isError);
+    QVERIFY(env.window.findChild<InvoiceDetailPopup *>());
 }
 
 void TestInvoicesBottomSheet::creditedSaleIsServedWhereItIsListed_data()

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void amountRules();
     void amountThatIsNotANumberIsNamed_data();
     void amountThatIsNotANumberIsNamed();
+    void exactPrefillPosted_data();
     void exactPrefillPosted();
     void failuresStayInTheDialog_data();
     void failuresStayInTheDialog();
@@ -262,25 +263,54 @@ void TestPayPurchaseInvoiceDialog::amountThatIsNotANumberIsNamed()
     d->reject();
 }
 
+void TestPayPurchaseInvoiceDialog::exactPrefillPosted_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::newRow("direct payment") << true;
+    QTest::newRow("invoice payment") << false;
+}
+
+// An amount with a fraction is shown in the field as it is, and what the field
+// shows is what is posted.
 void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
 {
+    QFETCH(bool, direct);
     Fixture f;
-    QPointer<PayPurchaseInvoiceDialog> d = f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 1500.4);
-    QCOMPARE(d->amountField()->text(), QStringLiteral("1500"));
+    const QJsonObject invoice = obj(R"({"invoice_name":"ACC-PINV-2026-00077","supplier":"Nile Breweries",
+        "supplier_name":"Nile Breweries","grand_total":1500.4,"paid_amount":0,"outstanding_amount":1500.4,"status":"Unpaid"})");
+    SamplePurchasing::of(*f.env.backend).invoices.append(invoice);
+    QPointer<PayPurchaseInvoiceDialog> d = direct ? f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 1500.4)
+                                                  : f.open(invoice);
+    QCOMPARE(d->amountField()->text(), QStringLiteral("1500.4"));
     // The button names what is posted, to the cent.
     QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 1,500.40"));
     QVERIFY(d->findChild<QLabel *>(QStringLiteral("AmountBadge"))->isVisibleTo(d));
     d->selectMethod(0);
+    if (!direct) {
+        // More than is owed comes back as the outstanding amount, fraction and all.
+        typeAmount(d, QStringLiteral("999999"));
+        QCOMPARE(d->amountField()->text(), QStringLiteral("1500.4"));
+        QCOMPARE(d->amount().value_or(-1), 1500.4);
+    }
     d->referenceField()->setText(QStringLiteral("TX-77"));
     d->setReferenceDate(QDate(2026, 1, 12));
     QTest::mouseClick(d->payButton(), Qt::LeftButton);
     QTRY_VERIFY(!d);
-    QCOMPARE(QJsonValue(f.lastBody(kDirect)),
-             QJsonValue(obj(R"({"party":"Nile Breweries","party_type":"Supplier","posting_date":"2026-01-15","paid_amount":1500.4,
-                 "mode_of_payment":"Cash","reference_no":"TX-77","reference_date":"2026-01-12",
-                 "remarks":"Direct payment to supplier"})")));
+    if (direct) {
+        QCOMPARE(QJsonValue(f.lastBody(kDirect)),
+                 QJsonValue(obj(R"({"party":"Nile Breweries","party_type":"Supplier","posting_date":"2026-01-15","paid_amount":1500.4,
+                     "mode_of_payment":"Cash","reference_no":"TX-77","reference_date":"2026-01-12",
+                     "remarks":"Direct payment to supplier"})")));
+        QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500.40 to supplier processed successfully!")});
+    } else {
+        QCOMPARE(f.lastBody(kInvoice).value(QStringLiteral("payments"))[0][QStringLiteral("amount")].toDouble(), 1500.4);
+        QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500.40 processed successfully!")});
+        // The sample server booked it in full.
+        for (const QJsonValue &v : SamplePurchasing::of(*f.env.backend).invoices)
+            if (v[QStringLiteral("invoice_name")] == QStringLiteral("ACC-PINV-2026-00077"))
+                QCOMPARE(v[QStringLiteral("paid_amount")].toDouble(), 1500.4);
+    }
     QCOMPARE(f.posted, QList<double>{1500.4});
-    QCOMPARE(f.env.notifier.messages(), QStringList{QStringLiteral("Payment of UGX 1,500.40 to supplier processed successfully!")});
 }
 
 void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()

@@ -13,6 +13,10 @@
 #include "ui/app/MainWindow.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/ItemCardDelegate.h"
+#include "ui/pos/ItemGridView.h"
+#include "ui/pos/UomSelectionDialog.h"
+#include "core/pos/ItemListModel.h"
 #include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/RecordedSaleDialog.h"
 #include "ui/pos/SaleDialogs.h"
@@ -217,6 +221,27 @@ struct Shell
     }
 };
 
+// Where the grid draws the quick-add "+" of a catalogue item (scrolled into
+// view), in the viewport's coordinates.
+QRect quickAddRect(ItemGridView *grid, int catalogueIndex)
+{
+    for (int row = 0; row < grid->itemModel()->rowCount(); ++row) {
+        if (grid->itemModel()->catalogueIndex(row) != catalogueIndex)
+            continue;
+        grid->scrollTo(grid->itemModel()->index(row));
+        return ItemCardDelegate::geometry(grid->cardRect(row)).addButton;
+    }
+    return {};
+}
+
+// The colour of the quick-add button's disc, beside its "+", as the cashier sees it.
+QColor quickAddInk(ItemGridView *grid, const QRect &button)
+{
+    QCoreApplication::processEvents();
+    const QImage seen = grid->viewport()->grab().toImage();
+    return seen.pixelColor(button.left() + 4, button.center().y());
+}
+
 // The colour at the middle of a cart line's control, as the cashier sees it.
 QColor controlInk(CartPanel *panel, int line, CartLineDelegate::Control control)
 {
@@ -327,11 +352,15 @@ void markStoredHeldSaleInterrupted(Env &env, int position, const QString &pendin
         key, QString::fromUtf8(QJsonDocument(HeldTransaction::listToJson(held, QString())).toJson(QJsonDocument::Compact)));
 }
 
+QJsonArray storedHeld(Env &env)
+{
+    return QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
+        .array();
+}
+
 int storedHeldCount(Env &env)
 {
-    return int(QJsonDocument::fromJson(env.profile.prefs->getString(QStringLiteral("held_transactions")).value_or(QString()).toUtf8())
-                   .array()
-                   .size());
+    return int(storedHeld(env).size());
 }
 
 } // namespace
@@ -525,15 +554,33 @@ void TestSaleCompletion::cartControlsLookInertWhileASalePosts()
                       panel->controlRect(0, CartLineDelegate::Increase).center());
     QCOMPARE(state.cartItems().first().quantity, qint64(2));
 
+    // The grid's quick-add buttons too: grey, and a press adds nothing and
+    // says nothing; a tap on a card opens no unit choice that could not be added.
+    ItemGridView *grid = screen->grid();
+    const QRect plus = quickAddRect(grid, at);
+    QVERIFY(!plus.isEmpty());
+    QCOMPARE(quickAddInk(grid, plus), QColor(Palette::slate200));
+    env.notifier.clear();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, plus.center());
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().quantity, qint64(2));
+    QVERIFY(env.notifier.messages().isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, plus.topLeft() - QPoint(40, 0));
+    QCOMPARE(env.notifier.messages(), QStringList{QStringLiteral("Please wait: the sale is being processed.")});
+    QVERIFY(!screen->findChild<UomSelectionDialog *>());
+
     answer.open();
     QTRY_VERIFY(!state.isCartLocked());
     QTRY_VERIFY(state.isCartEmpty());
+    QCOMPARE(quickAddInk(grid, quickAddRect(grid, at)), green);
     QVERIFY(state.addToCart(item, item.uomDetails.first(), 2));
     QCOMPARE(controlInk(panel, 0, CartLineDelegate::Increase), green);
     QCOMPARE(controlInk(panel, 0, CartLineDelegate::Remove), red);
     QTest::mouseClick(panel->list()->viewport(), Qt::LeftButton, {},
                       panel->controlRect(0, CartLineDelegate::Increase).center());
     QCOMPARE(state.cartItems().first().quantity, qint64(3));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, quickAddRect(grid, at).center());
+    QCOMPARE(state.cartItems().first().quantity, qint64(4));
 }
 
 // A held sale whose post got no answer may be on the server already: loading
@@ -600,6 +647,20 @@ void TestSaleCompletion::loadingASaleThatMayBeOnTheServerAsksFirst()
     QVERIFY(state.heldTransactions().isEmpty());
     QCOMPARE(state.cartPendingId(), id);
     QCOMPARE(screen->findChildren<RecordedSaleDialog *>().size(), 0);
+
+    // Held again, it is still the sale that may be on the server: the mark
+    // goes with it into the store, and the next load asks again.
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QVERIFY(state.heldTransactions().first().mayBeRecorded);
+    QCOMPARE(state.heldTransactions().first().pendingId, id);
+    QVERIFY(storedHeld(env).first().toObject().value(QLatin1String("mayBeRecorded")).toBool());
+    loadFirstHeldSale(*screen, row);
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!screen->findChild<RecordedSaleDialog *>());
+    QCOMPARE(state.heldTransactions().size(), 1);
 }
 
 // Clearing a held sale that may be on the server gives nothing back to the

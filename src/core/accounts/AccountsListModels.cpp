@@ -1,7 +1,7 @@
 #include "core/accounts/AccountsListModels.h"
 
 #include "core/accounts/CustomerStatement.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 
 #include <cmath>
 
@@ -19,9 +19,10 @@ int CustomerBalanceListModel::rowCount(const QModelIndex &parent) const
 
 QString CustomerBalanceListModel::badgeText(double balance)
 {
+    // To the cent, as the customer's statement writes the same balance.
     if (balance < 0)
-        return QStringLiteral("CR UGX ") + Money::formatCurrency(std::fabs(balance));
-    return QStringLiteral("DR UGX ") + Money::formatCurrency(balance);
+        return QStringLiteral("CR UGX ") + Cents::format(std::fabs(balance));
+    return QStringLiteral("DR UGX ") + Cents::format(balance);
 }
 
 QVariant CustomerBalanceListModel::data(const QModelIndex &index, int role) const
@@ -86,7 +87,7 @@ QVariant StatementCardModel::data(const QModelIndex &index, int role) const
     case DateRole:
         return formatDateTime(textOf(r, "posting_date"), textOf(r, "posting_time"));
     case AmountRole:
-        return QStringLiteral("UGX ") + Money::formatCurrency(amountOf(r, invoice ? "invoice_total" : "paid_amount"));
+        return Cents::ugx(amountOf(r, invoice ? "invoice_total" : "paid_amount"));
     case StatusRole:
         return status.toUpper();
     case StatusFamilyRole:

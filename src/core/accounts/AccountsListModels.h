@@ -13,7 +13,7 @@ class CustomerBalanceListModel : public QAbstractListModel
 public:
     enum Role {
         NameRole = Qt::DisplayRole,    // party_name, else "Unknown Customer"
-        BadgeRole = Qt::UserRole + 1,  // "DR UGX 12,500" / "CR UGX 1,501"
+        BadgeRole = Qt::UserRole + 1,  // "DR UGX 12,500" / "CR UGX 1,500.60"
         CreditRole,                    // balance below 0
         AvatarRole,                    // first character of the name, in capitals
         PartyNameRole,                 // party_name as stored (may be empty)
@@ -43,7 +43,7 @@ public:
         TitleRole = Qt::DisplayRole, // invoice or payment number
         NoteRole = Qt::UserRole + 1, // remarks / particulars (may be empty)
         DateRole,                    // formatDateTime of the row
-        AmountRole,                  // "UGX 1,500"
+        AmountRole,                  // "UGX 1,500", "UGX 2,714.40"
         StatusRole,                  // invoices: upper-case status
         StatusFamilyRole,            // invoices: "paid", "partly paid" or "other"
         AmountPaidStyleRole,         // invoices: status exactly "paid"

@@ -1,4 +1,5 @@
 #include "core/accounts/CustomerStatement.h"
+#include "core/format/Cents.h"
 
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
@@ -87,8 +88,11 @@ double figure(const QJsonObject &message, const char *key)
 
 double outstanding(const QJsonObject &message)
 {
-    return figure(message, "balance_brought_forward") + figure(message, "grand_total_amount")
-        - figure(message, "total_paid_amount");
+    // In cents, as the figures it is made of are shown: it is then their sum.
+    const qint64 opening = Cents::of(figure(message, "balance_brought_forward"));
+    const qint64 invoiced = Cents::of(figure(message, "grand_total_amount"));
+    const qint64 paid = Cents::of(figure(message, "total_paid_amount"));
+    return Cents::amount(Cents::plus(Cents::plus(opening, invoiced), -paid));
 }
 
 std::optional<QDateTime> readPostingDate(const QString &text)

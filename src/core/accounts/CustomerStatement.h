@@ -28,7 +28,8 @@ QString textOf(const QJsonObject &row, const char *key);
 double amountOf(const QJsonObject &row, const char *key);
 // A statement total: a number, else 0 (missing, text or anything else).
 double figure(const QJsonObject &message, const char *key);
-// balance_brought_forward + grand_total_amount - total_paid_amount.
+// balance_brought_forward + grand_total_amount - total_paid_amount, each to
+// the cent as the statement shows it.
 double outstanding(const QJsonObject &message);
 
 // A posting date as an ISO-8601 date or date and time; a date alone is 00:00 local.

@@ -50,6 +50,8 @@ int CustomerStatementPdf::paint(QPagedPaintDevice &device) const
     st.outstanding = {QStringLiteral("Outstanding Amount:"), ugx + withSign(m_outstandingAmount), true};
     st.table.weights = {0.8, 1.2, 2.0, 1.0, 1.0, 1.0};
     st.table.referenceHeading = QStringLiteral("VOUCHER NO");
+    // The rows and totals as the summary writes amounts: to the cent when they have a fraction.
+    st.table.amountText = &CustomerStatementPdf::formatCurrency;
     st.table.openingBalance = withSign(m_openingBalance);
     st.table.closingBalance = withSign(m_closingBalance);
     for (const StatementLedgerRow &r : m_transactions)

@@ -1,19 +1,26 @@
 #include "core/accounts/StatementLedger.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
 #include "core/platform/Logging.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QLocale>
-#include <cmath>
+#include <cstdlib>
 
 namespace {
 
 QString textOf(const QJsonObject &o, const char *key)
 {
     return Json::anyText(o.value(QLatin1String(key)));
+}
+
+// The statement writes amounts to the cent, so its running balances and
+// totals are worked in cents: each is then the sum of the figures shown.
+qint64 cents(double amount)
+{
+    return Cents::of(amount);
 }
 
 } // namespace
@@ -34,18 +41,18 @@ QJsonObject StatementLedgerRow::toJson() const
 
 double StatementLedger::totalDebit() const
 {
-    double sum = 0.0;
+    qint64 sum = 0;
     for (const StatementLedgerRow &r : transactions)
-        sum += r.debit;
-    return sum;
+        sum = Cents::plus(sum, cents(r.debit));
+    return Cents::amount(sum);
 }
 
 double StatementLedger::totalCredit() const
 {
-    double sum = 0.0;
+    qint64 sum = 0;
     for (const StatementLedgerRow &r : transactions)
-        sum += r.credit;
-    return sum;
+        sum = Cents::plus(sum, cents(r.credit));
+    return Cents::amount(sum);
 }
 
 double StatementLedger::toDouble(const QJsonValue &v)
@@ -59,11 +66,14 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
     if (!message)
         return out;
     const QJsonObject &m = *message;
-    out.openingBalance = toDouble(m.value(QStringLiteral("balance_brought_forward")));
-    out.totalInvoiced = toDouble(m.value(QStringLiteral("grand_total_amount")));
-    out.totalPaid = toDouble(m.value(QStringLiteral("total_paid_amount")));
-    out.outstandingAmount = toDouble(m.value(QStringLiteral("outstanding_amount")));
-    out.closingBalance = out.openingBalance + out.totalInvoiced - out.totalPaid;
+    const qint64 opening = cents(toDouble(m.value(QStringLiteral("balance_brought_forward"))));
+    const qint64 invoiced = cents(toDouble(m.value(QStringLiteral("grand_total_amount"))));
+    const qint64 paid = cents(toDouble(m.value(QStringLiteral("total_paid_amount"))));
+    out.openingBalance = Cents::amount(opening);
+    out.totalInvoiced = Cents::amount(invoiced);
+    out.totalPaid = Cents::amount(paid);
+    out.outstandingAmount = Cents::amount(cents(toDouble(m.value(QStringLiteral("outstanding_amount")))));
+    out.closingBalance = Cents::amount(Cents::plus(Cents::plus(opening, invoiced), -paid));
 
     // The server sends lists of objects; anything else is read as no entries.
     const QJsonArray entries = m.value(QStringLiteral("gl_entries")).toArray();
@@ -78,7 +88,13 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
             costCenters.insert(name, textOf(inv, "cost_center"));
     }
 
-    QHash<QString, StatementLedgerRow> groups;
+    struct Group
+    {
+        StatementLedgerRow row;
+        qint64 debit = 0;
+        qint64 credit = 0;
+    };
+    QHash<QString, Group> groups;
     QStringList order;
     for (const QJsonValue &v : entries) {
         const QJsonObject e = v.toObject();
@@ -94,30 +110,34 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
 
         auto it = groups.find(voucherNo);
         if (it == groups.end()) {
-            StatementLedgerRow g;
-            g.date = textOf(e, "posting_date");
-            g.voucherType = textOf(e, "voucher_type");
-            g.voucherNo = voucherNo;
-            g.remarks = remarks;
-            g.costCenter = costCenter;
+            Group g;
+            g.row.date = textOf(e, "posting_date");
+            g.row.voucherType = textOf(e, "voucher_type");
+            g.row.voucherNo = voucherNo;
+            g.row.remarks = remarks;
+            g.row.costCenter = costCenter;
             it = groups.insert(voucherNo, g);
             order.append(voucherNo);
         }
-        it->debit += debit;
-        it->credit += credit;
-        if (!remarks.isEmpty() && remarks != it->remarks) {
-            if (it->remarks.isEmpty())
-                it->remarks = remarks;
-            else if (!it->remarks.contains(remarks))
-                it->remarks += QStringLiteral(", ") + remarks;
+        it->debit = Cents::plus(it->debit, cents(debit));
+        it->credit = Cents::plus(it->credit, cents(credit));
+        QString &joined = it->row.remarks;
+        if (!remarks.isEmpty() && remarks != joined) {
+            if (joined.isEmpty())
+                joined = remarks;
+            else if (!joined.contains(remarks))
+                joined += QStringLiteral(", ") + remarks;
         }
     }
 
-    double running = out.openingBalance;
+    qint64 running = opening;
     for (const QString &voucherNo : order) {
-        StatementLedgerRow row = groups.value(voucherNo);
-        running += row.debit - row.credit;
-        row.balance = running;
+        const Group &g = groups[voucherNo];
+        StatementLedgerRow row = g.row;
+        row.debit = Cents::amount(g.debit);
+        row.credit = Cents::amount(g.credit);
+        running = Cents::plus(running, g.debit - g.credit);
+        row.balance = Cents::amount(running);
         out.transactions.append(row);
         qCDebug(lcCustomers).noquote() << QStringLiteral("Grouped: %1 %2 | Debit: %3 | Credit: %4 | Net: %5 | Balance: %6")
                                               .arg(row.voucherType, row.voucherNo)
@@ -131,15 +151,15 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
 
 QString StatementLedger::formatAmount(double amount)
 {
-    return Money::formatCurrency(amount);
+    return Cents::format(amount);
 }
 
 QString StatementLedger::formatCurrencyWithSign(bool owes, double amount)
 {
     // The sign stands against its number ("-1,234"), as in every other amount
     // of the program, so "UGX -1,234" reads as one figure.
-    const double magnitude = std::fabs(amount);
-    return Money::formatCurrency(owes ? -magnitude : magnitude);
+    const qint64 magnitude = std::abs(Cents::of(amount));
+    return Cents::text(owes ? -magnitude : magnitude);
 }
 
 QString StatementLedger::formatDate(const QString &isoText)

@@ -31,7 +31,7 @@ struct StatementLedger
     double totalInvoiced = 0.0;
     double totalPaid = 0.0;
     double outstandingAmount = 0.0;
-    double closingBalance = 0.0; // from the three totals, not from the rows
+    double closingBalance = 0.0; // from the three totals, not from the rows (to the cent)
     QList<StatementLedgerRow> transactions;
 
     double totalDebit() const;
@@ -47,11 +47,14 @@ struct StatementLedger
     // Lenient number: numbers as they are, numeric text by its value,
     // anything else (text with thousands commas included) 0.
     static double toDouble(const QJsonValue &v);
-    // "#,##0": the nearest whole number with thousands commas, "-" when negative.
+    // Thousands commas, two decimals when the amount has a fraction ("1,234.50",
+    // "1,234"), "-" when negative: every amount of the statement is written
+    // so, and its totals and balances are worked in cents, so that they are
+    // the sums of the figures shown.
     static QString formatAmount(double amount);
-    // The magnitude by "#,##0", with a minus sign against it when `owes` is
-    // set and it does not round to 0. Callers set `owes` when the figure is
-    // above 0.
+    // The magnitude as formatAmount writes it, with a minus sign against it
+    // when `owes` is set and it does not round to 0. Callers set `owes` when
+    // the figure is above 0.
     static QString formatCurrencyWithSign(bool owes, double amount);
     // A balance written the statement's way: "-1,234" owed, "1,234" credit.
     static QString signedBalance(double amount) { return formatCurrencyWithSign(amount > 0, amount); }

@@ -175,7 +175,7 @@ NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, c
 
 QString editAmountText(double amount)
 {
-    return QString::number(std::round(amount), 'f', 0);
+    return Decimal::text(amount);
 }
 
 std::optional<double> editedAmount(const QString &text)

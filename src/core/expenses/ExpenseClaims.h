@@ -91,7 +91,8 @@ struct NewLineCheck
 };
 NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, const QString &description);
 
-// The amount field of a line opened for editing: the amount rounded to a whole number.
+// The amount field of a line opened for editing: the amount as a plain decimal
+// with the fraction it has, so that saving an untouched line keeps its amount.
 QString editAmountText(double amount);
 // "Save" of an opened line: the typed amount under the rule of a new line (a
 // decimal number above 0); nothing when it breaks that rule, and the line

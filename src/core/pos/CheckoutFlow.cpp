@@ -33,7 +33,8 @@ QString cleanedPostError(QString text)
 // it was under way: the sale's stored copy is settled all the same (removed
 // once posted, kept with the reason when refused), and a refusal is told.
 void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifier *notifier,
-                         const QString &pendingId, const QString &customer, const InvoicePostResult &posted)
+                         const QString &pendingId, const QString &customer, const InvoicePostResult &posted,
+                         bool mayBeRecorded)
 {
     if (!posting)
         return; // the program is closing: the stored copy stays, marked as interrupted
@@ -53,7 +54,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
         return;
     }
     const QString error = cleanedPostError(posted.error);
-    if (!posting->settleWithoutItsScreen(pendingId, error, posted.mayHaveBeenRecorded))
+    if (!posting->settleWithoutItsScreen(pendingId, error, mayBeRecorded || posted.mayHaveBeenRecorded))
         qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
     qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
     if (!notifier)
@@ -226,6 +227,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     sale.invoiceDiscount = m_state.invoiceDiscount();
     sale.pendingId = pendingId;
     sale.checkoutData = record;
+    // An earlier post of this sale may have reached the server: a refusal of
+    // this one does not say it did not.
+    sale.mayBeRecorded = m_state.cartMayBeRecorded();
 
     const bool online = co_await m_probe.checkInternetConnection();
     if (!self)
@@ -248,7 +252,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         const QString customerName = Json::text(record.value(QLatin1String("customer_name")));
         InvoicePostResult posted = co_await m_queue.invoices().postInvoiceToAPI(record);
         if (!self || !m_held.isOpen()) {
-            settleWithoutScreen(queue, posting, notifier, pendingId, customerName, posted);
+            settleWithoutScreen(queue, posting, notifier, pendingId, customerName, posted, sale.mayBeRecorded);
             if (self)
                 setProcessing(false);
             co_return outcome;
@@ -276,7 +280,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         } else {
             const QString error = cleanedPostError(posted.error);
             sale.error = error;
-            sale.mayBeRecorded = posted.mayHaveBeenRecorded;
+            sale.mayBeRecorded = sale.mayBeRecorded || posted.mayHaveBeenRecorded;
             const bool stored = m_held.parkSale(sale);
             m_state.takeCartAfterSale();
             m_isCreditSale = false;

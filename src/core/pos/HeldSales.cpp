@@ -215,6 +215,9 @@ bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSa
     held.invoiceDiscount = m_state.invoiceDiscount();
     held.timestamp = m_clock.nowMs();
     held.pendingId = m_state.cartPendingId();
+    // A sale that may be on the server already stays marked so: loading it
+    // asks first, and clearing it gives no stock back.
+    held.mayBeRecorded = m_state.cartMayBeRecorded();
     held.items = m_state.cartItems();
     // Stored first: a sale announced as held must still be there after a restart.
     ensureLoaded();
@@ -242,6 +245,7 @@ bool HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double
     held.error = message;
     held.pendingId = pendingId;
     held.checkoutData = checkoutData;
+    held.mayBeRecorded = m_state.cartMayBeRecorded();
     held.items = m_state.takeCartAfterSale();
     return parkSale(std::move(held));
 }

@@ -437,8 +437,10 @@ void PosState::rebuildCartQuantities()
         qint64 &sum = m_cartQtyByCode[line.item.itemCode];
         sum = Whole::plus(sum, line.quantity);
     }
-    if (m_cartItems.isEmpty())
+    if (m_cartItems.isEmpty()) {
         m_cartPendingId.clear();
+        m_cartMayBeRecorded = false;
+    }
 }
 
 void PosState::setCartLocked(bool locked)
@@ -489,6 +491,7 @@ void PosState::reset()
     m_heldQtyByCode.clear();
     m_invoiceDiscount = 0.0;
     m_cartPendingId.clear();
+    m_cartMayBeRecorded = false;
     m_queuedSales.clear();
     clearItems();
     Q_EMIT cartChanged();

@@ -82,6 +82,10 @@ public:
     // sales (empty for a new cart): a retry posts it under the same id. It is
     // forgotten once the cart is empty.
     QString cartPendingId() const { return m_cartPendingId; }
+    // The sale in the cart came back from the held sales marked as perhaps on
+    // the server already (its post got no answer): held again or refused again,
+    // it keeps the mark. Forgotten with its id.
+    bool cartMayBeRecorded() const { return m_cartMayBeRecorded; }
     // The lines of queued sales (`items` of their records: item_code, uom,
     // qty): the recount after a load subtracts them from the server's stock
     // like the held sales, for the server has not seen them yet.
@@ -165,4 +169,5 @@ private:
     QList<QJsonObject> m_queuedSales;
     bool m_cartLocked = false;
     QString m_cartPendingId;
+    bool m_cartMayBeRecorded = false;
 };

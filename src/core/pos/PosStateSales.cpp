@@ -51,6 +51,7 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     m_invoiceDiscount = held.invoiceDiscount;
     rebuildCartQuantities();
     m_cartPendingId = m_cartItems.isEmpty() ? QString() : held.pendingId;
+    m_cartMayBeRecorded = !m_cartItems.isEmpty() && held.mayBeRecorded;
     rebuildHeldQuantities();
     updateStockCounts();
     Q_EMIT allItemsChanged();

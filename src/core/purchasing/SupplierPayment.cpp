@@ -98,10 +98,9 @@ std::optional<double> readAmount(const QString &text)
     return Decimal::read(text);
 }
 
-QString wholeText(double amount)
+QString fieldText(double amount)
 {
-    // Written from the rounded real: a server's amount may lie beyond any integer type.
-    return std::isfinite(amount) ? QString::number(std::round(amount) + 0.0, 'f', 0) : QStringLiteral("0");
+    return Decimal::text(amount);
 }
 
 AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding)
@@ -114,7 +113,7 @@ AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding
     }
     if (a > outstanding) {
         u.amount = outstanding;
-        u.replaceText = wholeText(outstanding);
+        u.replaceText = fieldText(outstanding);
         return u;
     }
     u.amount = a;

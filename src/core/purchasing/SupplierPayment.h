@@ -37,8 +37,10 @@ std::optional<double> readAmount(const QString &text);
 // Said under the amount field while it holds text that is not an amount.
 inline constexpr const char *kNotAnAmount =
     "Not an amount: type it in plain digits, such as 100000 or 1500.50 (no commas, letters or exponents)";
-// The amount as the field shows it: rounded to a whole number, no separators.
-QString wholeText(double amount);
+// The amount as the field shows it: a plain decimal with the fraction it has
+// and no separators (1500.4 stays 1500.4), so what the field shows is what is
+// posted.
+QString fieldText(double amount);
 
 struct AmountUpdate
 {

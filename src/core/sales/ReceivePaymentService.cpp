@@ -2,6 +2,7 @@
 
 #include "core/customers/CustomerDataService.h"
 #include "core/documents/ServerText.h"
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
 #include "core/platform/Logging.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kShortMs = 2000;
 constexpr int kErrorMs = 3000;
 constexpr int kSuccessMs = 3000;
+constexpr int kLateMs = 6000; // an outcome told after its sheet closed names the payment: longer to read
 
 // What the user reads of a failed call: a status the program refuses, or the
 // transport's own description.
@@ -326,14 +328,29 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     ApiRequest request = receivePaymentRequest(m_baseUrl, credentials, fields.mode, amount, m_selectedCustomer->name,
                                                ReceivePaymentForm::referenceRemarks(fields));
     qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Request body prepared:" << QString::fromUtf8(Json::compact(*request.body));
+    // What the outcome needs once the sheet (and this service with it) may be
+    // gone: the application's notifier and balances outlive both.
     const QPointer<CustomerDataService> customers = m_balances;
+    Notifier &notifier = m_notifier;
     const QString party = m_selectedCustomer->displayName();
     ApiReply reply = co_await m_api.send(std::move(request));
     // Booked (or perhaps booked): the customer's balance follows, also when the sheet has closed.
     if (customers && (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)))
         customers->accountChanged(party);
     if (!self) {
-        result.outcome = PaymentOutcome::Failed;
+        // The sheet is gone, but the cashier still learns what became of the payment.
+        const PaymentAnswer late = readPayment(reply);
+        const QString payment = QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party);
+        if (late.recorded) {
+            qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed after its sheet closed:" << late.message;
+            notifier.success(payment + QStringLiteral(": ") + late.message, kLateMs);
+            result.outcome = PaymentOutcome::Posted;
+        } else {
+            qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment after its sheet closed:"
+                                                  << late.error;
+            notifier.error(payment + QStringLiteral(" failed: ") + late.error, kLateMs);
+            result.outcome = PaymentOutcome::Failed;
+        }
         co_return result;
     }
     if (reply.httpStatus != 0)

@@ -22,7 +22,9 @@ class SessionInfo;
 // payment received (`payment_entry.recieve_payment`). Failures are reported
 // through the notifier; the sheet owns one instance while it is open, so
 // answers that arrive after it closed change nothing here. A payment the server
-// booked (or may have) still reaches the customer's balance.
+// booked (or may have) still reaches the customer's balance, and a payment
+// whose answer came after the sheet was gone is still told, naming its amount
+// and customer.
 class ReceivePaymentService : public QObject
 {
     Q_OBJECT

@@ -236,12 +236,13 @@ QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, 
     co_return out;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName)
+QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames)
 {
     ApiRequest req = cancelRequest(invoiceName);
     ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to cancel invoice"),
                                     QStringLiteral("Invoice cancelled successfully!"),
-                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"), true);
+                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"), true,
+                                    std::move(itemNames));
     co_return out;
 }
 

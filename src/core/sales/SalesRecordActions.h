@@ -76,7 +76,8 @@ public:
     QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines,
                                                QHash<QString, QString> itemNames = {});
     QCoro::Task<ActionError> createPayment(QString invoiceName, QString mode, QString remarks, double amount);
-    QCoro::Task<ActionError> cancelInvoice(QString invoiceName);
+    // A refused void names the items by `itemNames` too.
+    QCoro::Task<ActionError> cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames = {});
 
     // The return dialog's callback: a failure is logged and handed back.
     QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines,

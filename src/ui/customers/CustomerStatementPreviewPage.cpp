@@ -11,10 +11,37 @@
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
+#include <QFontMetrics>
+#include <algorithm>
 
 namespace {
 
-StatementPreview::Look customerLook()
+constexpr int kFontSize = 13;
+constexpr int kCellPadding = 2 * 10 + 4; // the delegate's inset on both sides, and a little air
+
+// Each column as wide as the widest text it shows (its title included), and
+// never narrower than its usual width: a large balance written to the cent is
+// read whole, the table scrolling sideways when the window is narrow.
+QList<int> fittedWidths(const StatementLedger &ledger, QList<int> widths)
+{
+    StatementLedgerModel model;
+    model.setLedger(ledger);
+    const QFontMetrics bold(ShellStyle::font(kFontSize, QFont::Bold));
+    const QFontMetrics title(ShellStyle::font(13, QFont::Bold));
+    const QFontMetrics remarks(ShellStyle::font(11));
+    for (int c = 0; c < widths.size() && c < model.columnCount(); ++c) {
+        int widest = title.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r, c);
+            widest = std::max(widest, bold.horizontalAdvance(i.data().toString()));
+            widest = std::max(widest, remarks.horizontalAdvance(i.data(StatementLedgerModel::RemarksRole).toString()));
+        }
+        widths[c] = std::max(widths.at(c), widest + kCellPadding);
+    }
+    return widths;
+}
+
+StatementPreview::Look customerLook(const StatementLedger &ledger)
 {
     StatementPreview::Look look;
     look.objectName = QStringLiteral("CustomerStatementPreviewPage");
@@ -23,7 +50,7 @@ StatementPreview::Look customerLook()
     look.partyObjectName = QStringLiteral("PreviewPartyName");
     look.noteObjectName = QStringLiteral("CustomerNote");
     look.rowHeight = 48;
-    look.columnWidths = {90, 170, 220, 150, 140, 140, 160};
+    look.columnWidths = fittedWidths(ledger, {90, 170, 220, 150, 140, 140, 160});
     return look;
 }
 
@@ -49,7 +76,8 @@ void customerCell(const QModelIndex &index, LedgerLineDelegate::Kind kind, QColo
 CustomerStatementPreviewPage::CustomerStatementPreviewPage(AppContext &ctx, QString partyName, QDateTime startDate,
                                                            QDateTime endDate, std::optional<QJsonObject> statementMessage,
                                                            QWidget *parent)
-    : StatementPreview(ctx, customerLook(), std::move(partyName), std::move(startDate), std::move(endDate), parent)
+    : StatementPreview(ctx, customerLook(StatementLedger::process(statementMessage)), std::move(partyName),
+                       std::move(startDate), std::move(endDate), parent)
     , m_ledger(StatementLedger::process(statementMessage))
 {
     Footer footer;
@@ -66,7 +94,7 @@ CustomerStatementPreviewPage::CustomerStatementPreviewPage(AppContext &ctx, QStr
         const LedgerLineDelegate::Columns columns{StatementLedgerModel::TypeColumn,    StatementLedgerModel::DebitColumn,
                                                   StatementLedgerModel::CreditColumn,  StatementLedgerModel::BalanceColumn,
                                                   StatementLedgerModel::KindRole,      StatementLedgerModel::RemarksRole};
-        delegate = new LedgerLineDelegate(columns, 13, customerCell);
+        delegate = new LedgerLineDelegate(columns, kFontSize, customerCell);
     }
     build(form(), m_model, delegate, footer);
 }

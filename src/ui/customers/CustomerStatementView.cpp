@@ -7,7 +7,7 @@
 #include "core/accounts/CustomerStatement.h"
 #include "ui/style/Palette.h"
 #include "ui/customers/AccountsDelegates.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "ui/widgets/WholeListView.h"
@@ -246,7 +246,7 @@ void CustomerStatementView::setSummaryValue(QLabel *caption, QLabel *value, doub
                                .arg(isTotal ? 600 : 400)
                                .arg(captionColour));
     const QColor amountColour = amount < 0 ? kGreen : (rowColour.isValid() ? rowColour : QColor(Palette::slate800));
-    value->setText(QStringLiteral("UGX ") + Money::formatCurrency(std::fabs(amount)));
+    value->setText(Cents::ugx(std::fabs(amount)));
     value->setProperty("amountColour", amountColour.name());
     value->setStyleSheet(QStringLiteral("font-family: Inter; font-size: %1px; font-weight: 600; color: %2; background: %3;"
                                         " border-radius: 10px; padding: 3px 10px; border: none;")

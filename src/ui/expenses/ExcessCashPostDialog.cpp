@@ -3,6 +3,7 @@
 
 #include "core/AppContext.h"
 #include "core/expenses/ExcessCashPost.h"
+#include "core/format/Cents.h"
 #include "ui/expenses/ExpenseKit.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
@@ -248,20 +249,22 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     refresh();
     const double amount = *check.amount;
     const QDate postingDate = m_selectedDate.date();
+    // The opener hears of a post that settles after the dialog closed too: the
+    // entry is on the server all the same.
+    const std::function<void()> onPosted = m_onPosted;
     const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
-    if (!self)
-        co_return;
-    if (!m_open) {
-        m_isPosting = false;
-        co_return;
-    }
+    const bool open = self && self->m_open;
 
     Notifier::Options options;
     options.durationMs = outcome.notificationMs();
     options.isError = !outcome.posted();
-    notifier.show(outcome.notificationText(), options);
+    // Told without the dialog, a failure names the entry it is about.
+    const QString lead = open || outcome.posted()
+        ? QString()
+        : QStringLiteral("Excess cash of %1 for %2: ")
+              .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates).toString(postingDate, QStringLiteral("dd MMM yyyy")));
+    notifier.show(lead + outcome.notificationText(), options);
     if (outcome.posted()) {
-        const std::function<void()> onPosted = m_onPosted;
         if (onPosted)
             onPosted();
         if (self && self->m_open)

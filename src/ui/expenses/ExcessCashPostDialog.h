@@ -23,7 +23,8 @@ QLabel *controlTile(Icons::Glyph control, const QColor &colour, int size, QWidge
 // Records cash collected beyond the recorded sales: an amount and a posting
 // date (today or earlier), posted as a journal entry. After a successful post
 // it runs `onPosted` and closes itself; after a failure it stays open with
-// what was entered. Stores nothing.
+// what was entered. A post that settles after the dialog closed is still told
+// (and a posted one still runs `onPosted`). Stores nothing.
 class PostExcessCashDialog : public PickerDialog
 {
     Q_OBJECT

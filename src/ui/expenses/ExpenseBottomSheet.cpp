@@ -17,6 +17,7 @@
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
+#include "core/format/Cents.h"
 #include "core/format/Counted.h"
 
 #include <QLabel>
@@ -318,9 +319,28 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     const QString referenceNo = ExpenseClaims::referenceNumber(m_app.clock.now());
     const QString postingDate = m_addTab->postingDate();
     const QString fullName = m_app.auth.fullName();
+    // The application's notifier outlives the sheet: a claim whose answer
+    // comes after the sheet closed is still told.
+    Notifier &notifier = m_app.notifier;
     const ExpenseService::PostResult result = co_await m_service.postExpenses(items, postingDate, referenceNo);
-    if (!self || self->m_closed)
+    const QString failure = result.posted() ? QString()
+        : result.timedOut                    ? result.error
+        : result.kind == ExpenseService::PostResult::Kind::Refused
+        ? QStringLiteral("Failed to submit expenses: ") + result.error
+        : QStringLiteral("Error posting expenses: ") + result.error;
+    if (!self || self->m_closed) {
+        const QString claim = QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total));
+        Notifier::Options o;
+        if (result.posted()) {
+            o.durationMs = 4000;
+            o.isError = false;
+            notifier.show(claim + QStringLiteral(" was posted as ") + result.expenseNumber + u'.', o);
+        } else {
+            o.sticky = true;
+            notifier.show(claim + QStringLiteral(": ") + failure, o);
+        }
         co_return;
+    }
 
     if (result.posted()) {
         Notifier::Options o;
@@ -335,11 +355,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     } else {
         Notifier::Options o;
         o.sticky = true;
-        const QString prefix = result.timedOut ? QString()
-            : result.kind == ExpenseService::PostResult::Kind::Refused
-            ? QStringLiteral("Failed to submit expenses: ")
-            : QStringLiteral("Error posting expenses: ");
-        m_app.notifier.show(prefix + result.error, o);
+        m_app.notifier.show(failure, o);
     }
     m_isSubmitting = false;
     m_addTab->setSubmitting(false);

@@ -335,10 +335,12 @@ void ItemCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, co
         drawLine(p, QRectF(g.priceArea.left(), g.priceArea.top() + 14, g.priceArea.width(), 20), Qt::AlignLeft | Qt::AlignVCenter,
                  price, fits ? f.priceMetrics : QFontMetrics(priceType));
     }
+    // Grey when a press would add nothing: the item cannot be sold, or the cart is locked.
+    const bool canAdd = available && !m_addLocked;
     p->setPen(Qt::NoPen);
-    p->setBrush(available ? kGreen : kGreyButton);
+    p->setBrush(canAdd ? kGreen : kGreyButton);
     p->drawEllipse(g.addButton);
-    Icons::paint(*p, Icons::Glyph::Plus, QRectF(g.addButton).adjusted(6, 6, -6, -6), available ? QColor(Qt::white) : kGreyIcon);
+    Icons::paint(*p, Icons::Glyph::Plus, QRectF(g.addButton).adjusted(6, 6, -6, -6), canAdd ? QColor(Qt::white) : kGreyIcon);
 
     if (isStock && priced && !available)
         drawTag(p, g.outOfStockTag.topLeft(), 16, QStringLiteral("Out of Stock"), Qt::white, kAmber, f.tag, f.tagMetrics);
@@ -508,9 +510,10 @@ bool ItemCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, con
     const Geometry g = geometry(option.rect);
     if (!available || !g.card.contains(me->position().toPoint()))
         return true;
-    if (g.addButton.adjusted(-4, -4, 4, 4).contains(me->position().toPoint()))
-        Q_EMIT quickAddRequested(index);
-    else
+    if (g.addButton.adjusted(-4, -4, 4, 4).contains(me->position().toPoint())) {
+        if (!m_addLocked)
+            Q_EMIT quickAddRequested(index);
+    } else
         Q_EMIT cardActivated(index);
     return true;
 }

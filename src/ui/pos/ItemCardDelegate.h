@@ -24,6 +24,11 @@ public:
 
     static constexpr int kCardHeight = 148;
 
+    // While the cart is locked (a sale is being posted) the quick-add buttons
+    // are drawn inert and a press on one does nothing.
+    void setAddLocked(bool locked) { m_addLocked = locked; }
+    bool isAddLocked() const { return m_addLocked; }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The card's tool tip: its whole name and group, which a narrow card cuts.
@@ -98,6 +103,7 @@ private:
     static qreal deviceRatio(const QPainter *p);
 
     ItemImageLoader *m_images;
+    bool m_addLocked = false;
     mutable std::optional<Fonts> m_fonts;
     mutable QCache<QString, QString> m_nameLines{4000};
     mutable QHash<QString, QPixmap> m_shapes;

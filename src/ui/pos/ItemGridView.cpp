@@ -68,6 +68,17 @@ ItemGridView::ItemGridView(ItemListModel *model, ItemImageLoader *images, QWidge
     }
 }
 
+void ItemGridView::setAddLocked(bool locked)
+{
+    if (m_delegate->isAddLocked() == locked)
+        return;
+    m_delegate->setAddLocked(locked);
+    // Every drawn card shows the button as it was.
+    ++m_generation;
+    m_cards.clear();
+    viewport()->update();
+}
+
 QSize ItemGridView::cellSize() const
 {
     return QSize(std::max(1, viewport()->width() / kColumns), ItemCardDelegate::kCardHeight);

@@ -26,6 +26,9 @@ public:
     // The rectangle of a row's card in viewport coordinates.
     QRect cardRect(int row) const;
     QSize cellSize() const;
+    // The cart is locked while a sale is posted: the cards' quick-add buttons
+    // are drawn inert and ignore presses until it opens again.
+    void setAddLocked(bool locked);
 
     QRect visualRect(const QModelIndex &index) const override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;

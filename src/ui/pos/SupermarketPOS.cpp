@@ -162,6 +162,8 @@ void SupermarketPOS::buildLayout()
     m_grid = new ItemGridView(m_itemModel, m_images, this);
     connect(m_grid, &ItemGridView::quickAddRequested, this, &SupermarketPOS::quickAdd);
     connect(m_grid, &ItemGridView::itemActivated, this, &SupermarketPOS::showUOMSelectionDialog);
+    connect(m_state, &PosState::cartLockChanged, m_grid, &ItemGridView::setAddLocked);
+    m_grid->setAddLocked(m_state->isCartLocked());
 
     auto *loading = new QWidget(this);
     auto *loadingLayout = new QVBoxLayout(loading);

@@ -1,6 +1,7 @@
 #include "ui/pos/UomSelectionDialog.h"
 
 #include "core/platform/Notifier.h"
+#include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
 
@@ -21,6 +22,12 @@ QCoro::Task<> showUOMSelectionDialog(QWidget *anchor, PosState &state, Notifier 
 {
     if (catalogueIndex < 0 || catalogueIndex >= state.items().size())
         co_return;
+    if (state.isCartLocked()) {
+        // The cart is the sale being posted: a unit chosen now could not be added.
+        if (notifier)
+            notifier->error(QString::fromLatin1(BarcodeScanHandler::kCartLocked), 3000);
+        co_return;
+    }
     UomDialogRules rules = UomDialogRules::forItem(state.items().at(catalogueIndex));
     if (rules.opening() != UomDialogRules::Opening::Open) {
         if (notifier)

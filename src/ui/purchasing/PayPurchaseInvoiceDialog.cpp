@@ -102,7 +102,7 @@ PayPurchaseInvoiceDialog::PayPurchaseInvoiceDialog(QWidget *context, AppContext 
         return;
     }
 
-    // The amount starts at the exact figure; the field shows it rounded.
+    // The amount starts at the exact figure, and the field shows it whole, fraction and all.
     if (isDirectPayment()) {
         if (m_args.defaultAmount && *m_args.defaultAmount > 0)
             m_amount = *m_args.defaultAmount;
@@ -258,7 +258,7 @@ QWidget *PayPurchaseInvoiceDialog::buildAmountSection()
     if (isDirectPayment())
         m_amountField->setPlaceholderText(QStringLiteral("0"));
     if (m_amount && *m_amount > 0)
-        m_amountField->setText(SupplierPayment::wholeText(*m_amount));
+        m_amountField->setText(SupplierPayment::fieldText(*m_amount));
     m_badge = label(QString(), 11, QFont::DemiBold, Qt::white);
     m_badge->setObjectName(QStringLiteral("AmountBadge"));
     m_badge->setWordWrap(false);

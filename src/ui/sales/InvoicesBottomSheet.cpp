@@ -409,8 +409,9 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
     QPointer<InvoicesBottomSheet> self(this);
     QPointer<SalesRecordActions> actions(m_actions);
     InvoiceDetailCallbacks callbacks;
-    callbacks.onCancel = [actions](QString name) {
-        return actions ? outcomeOf(actions->cancelInvoice(std::move(name))) : outcomeOf(settled(kClosed));
+    // A refused void names the items as the cashier knows them, as a refused return does.
+    callbacks.onCancel = [actions, itemNames = SalesRecordActions::itemNamesOf(invoice)](QString name) {
+        return actions ? outcomeOf(actions->cancelInvoice(std::move(name), itemNames)) : outcomeOf(settled(kClosed));
     };
     callbacks.onRefresh = [self] {
         if (self && !self->m_closed)
