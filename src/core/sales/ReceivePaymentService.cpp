@@ -4,6 +4,7 @@
 #include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
+#include "core/sales/SalesEvents.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/pos/PaymentModeService.h"
@@ -41,12 +42,13 @@ ApiRequest withSession(ApiRequest request, const QString &baseUrl, const ApiCred
 } // namespace
 
 ReceivePaymentService::ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
-                                             CustomerDataService *customers, QObject *parent)
+                                             CustomerDataService *customers, SalesEvents *sales, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_session(session)
     , m_notifier(notifier)
     , m_balances(customers)
+    , m_sales(sales)
     , m_baseUrl(session.apiBaseUrl())
 {
 }
@@ -327,11 +329,17 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
                                                ReceivePaymentForm::referenceRemarks(fields));
     qCInfo(lcReceivePayment).noquote() << LogSym::Info << "Request body prepared:" << QString::fromUtf8(Json::compact(*request.body));
     const QPointer<CustomerDataService> customers = m_balances;
+    const QPointer<SalesEvents> sales = m_sales;
     const QString party = m_selectedCustomer->displayName();
     ApiReply reply = co_await m_api.send(std::move(request));
-    // Booked (or perhaps booked): the customer's balance follows, also when the sheet has closed.
-    if (customers && (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)))
-        customers->accountChanged(party);
+    // Booked (or perhaps booked): the customer's balance and the sales records
+    // follow, also when the sheet has closed.
+    if (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)) {
+        if (customers)
+            customers->accountChanged(party);
+        if (sales)
+            sales->notifyChanged();
+    }
     if (!self) {
         result.outcome = PaymentOutcome::Failed;
         co_return result;
