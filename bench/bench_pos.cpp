@@ -10,6 +10,7 @@
 #include "core/platform/Haptics.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/SaleFollowUps.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/sales/SalesEvents.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/storage/DatabaseHelper.h"
@@ -260,6 +261,7 @@ void benchScreen(const QList<ItemRecord> &items)
     PendingQueue queue(prefs, api, probe, clock);
     MaterialRequestEvents materialRequests;
     SalesEvents sales;
+    PurchaseEvents purchases;
     SaleFollowUps::connect(queue.invoices(), service, customers, sales);
     AppContext ctx{
         .clock = clock,
@@ -281,6 +283,7 @@ void benchScreen(const QList<ItemRecord> &items)
         .pendingQueue = queue,
         .materialRequests = materialRequests,
         .sales = sales,
+        .purchases = purchases,
     };
 
     QElapsedTimer t;

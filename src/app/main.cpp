@@ -19,6 +19,7 @@
 #include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/SaleFollowUps.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
 #include "core/transfers/MaterialRequestEvents.h"
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
     SalesEvents sales;
+    PurchaseEvents purchases;
     // A sale this till books, posted at once or from the queue, reaches the
     // stock shown, the customer's balance and the sales records.
     SaleFollowUps::connect(pendingQueue.invoices(), items, customers, sales);
@@ -169,6 +171,7 @@ int main(int argc, char **argv)
         .pendingQueue = pendingQueue,
         .materialRequests = materialRequests,
         .sales = sales,
+        .purchases = purchases,
     };
 
     window.guardClosing(ctx);

@@ -13,6 +13,7 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "core/transfers/MaterialRequestEvents.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/pos/SaleFollowUps.h"
 #include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
@@ -43,6 +44,7 @@ struct AppTestEnv : SampleServerMachine
     std::unique_ptr<PendingQueue> pendingQueue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
     MaterialRequestEvents materialRequests;
     SalesEvents sales;
+    PurchaseEvents purchases;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<AppContext> context;
     AppContext &ctx;
@@ -77,6 +79,7 @@ struct AppTestEnv : SampleServerMachine
               .pendingQueue = *pendingQueue,
               .materialRequests = materialRequests,
               .sales = sales,
+              .purchases = purchases,
           }))
         , ctx(*context)
     {
@@ -137,6 +140,7 @@ struct AppTestEnv : SampleServerMachine
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
             .materialRequests = ctx.materialRequests,
             .sales = ctx.sales,
+            .purchases = ctx.purchases,
         };
     }
 
