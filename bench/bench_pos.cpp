@@ -9,6 +9,9 @@
 #include "core/customers/CustomerDataService.h"
 #include "core/platform/Haptics.h"
 #include "core/pos/PendingQueue.h"
+#include "core/pos/SaleFollowUps.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/sales/SalesEvents.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/storage/DatabaseHelper.h"
 #include "core/storage/Settings.h"
@@ -257,6 +260,9 @@ void benchScreen(const QList<ItemRecord> &items)
     CustomerDataService customers(api, prefs, clock);
     PendingQueue queue(prefs, api, probe, clock);
     MaterialRequestEvents materialRequests;
+    SalesEvents sales;
+    PurchaseEvents purchases;
+    SaleFollowUps::connect(queue.invoices(), service, customers, sales);
     AppContext ctx{
         .clock = clock,
         .paths = profile.paths,
@@ -276,6 +282,8 @@ void benchScreen(const QList<ItemRecord> &items)
         .customers = customers,
         .pendingQueue = queue,
         .materialRequests = materialRequests,
+        .sales = sales,
+        .purchases = purchases,
     };
 
     QElapsedTimer t;

@@ -18,6 +18,9 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
+#include "core/pos/SaleFollowUps.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/shell/CustomPosAppBar.h"
@@ -131,14 +134,16 @@ int main(int argc, char **argv)
             qCInfo(lcMain).noquote() << LogSym::Ok << "Loaded" << customers.customers().size() << "cached customers";
         },
         true);
-    // A sale this till leaves owing, posted at once or from the queue, reaches the customer's balance.
-    QObject::connect(&pendingQueue.invoices(), &InvoiceService::customerAccountChanged, &customers,
-                     &CustomerDataService::accountChanged);
 
     // 6. The application with its one session object.
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
+    SalesEvents sales;
+    PurchaseEvents purchases;
+    // A sale this till books, posted at once or from the queue, reaches the
+    // stock shown, the customer's balance and the sales records.
+    SaleFollowUps::connect(pendingQueue.invoices(), items, customers, sales);
     AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);
     api.setSession(&auth);
     // Signing out removes that user's catalogue from memory and from the store.
@@ -165,6 +170,8 @@ int main(int argc, char **argv)
         .customers = customers,
         .pendingQueue = pendingQueue,
         .materialRequests = materialRequests,
+        .sales = sales,
+        .purchases = purchases,
     };
 
     window.guardClosing(ctx);

@@ -21,6 +21,8 @@ class ItemFetchService;
 class CustomerDataService;
 class PendingQueue;
 class MaterialRequestEvents;
+class PurchaseEvents;
+class SalesEvents;
 
 // Every member always exists: the root builds them all before the first page.
 struct AppContext
@@ -43,4 +45,6 @@ struct AppContext
     CustomerDataService &customers;
     PendingQueue &pendingQueue; // the offline queue of sales: its one writer for the whole program
     MaterialRequestEvents &materialRequests; // created, approved or stopped: the pending counters count again
+    SalesEvents &sales;                      // sales records this program changed: the open workspaces reload
+    PurchaseEvents &purchases;               // purchases and supplier payments booked: the dashboard reloads
 };

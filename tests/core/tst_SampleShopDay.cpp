@@ -1,4 +1,5 @@
 #include "ApiTestEnv.h"
+#include "FakeInternetProbe.h"
 #include "PdfTools.h"
 #include "TestDocumentColours.h"
 #include "RecordingNotifier.h"
@@ -13,7 +14,9 @@
 #include "TestProfile.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/StatementLedger.h"
+#include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
+#include "core/customers/CustomerDataService.h"
 #include "core/expenses/ExcessCashPost.h"
 #include "core/expenses/ExpenseService.h"
 #include "core/inventory/InventoryRequestCount.h"
@@ -21,12 +24,19 @@
 #include "core/inventory/StockLedgerState.h"
 #include "core/inventory/StockLedgerService.h"
 #include "core/pos/CheckoutData.h"
+#include "core/pos/CheckoutFlow.h"
 #include "core/pos/CheckoutRules.h"
+#include "core/pos/HeldSales.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/PendingQueue.h"
+#include "core/pos/PosState.h"
+#include "core/pos/ReceiptPrintData.h"
+#include "core/pos/SaleFollowUps.h"
 #include "core/pos/SalesPerson.h"
 #include "core/purchasing/NewPurchase.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/purchasing/SupplierLedger.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "core/purchasing/SupplierStatement.h"
@@ -34,6 +44,8 @@
 #include "core/reports/SalesSummary.h"
 #include "core/reports/SalesSummaryDocument.h"
 #include "core/sales/InvoiceFigures.h"
+#include "core/sales/ReceivePaymentService.h"
+#include "core/sales/SalesEvents.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesRecordListModel.h"
 #include "core/sales/SalesWorkspace.h"
@@ -62,6 +74,7 @@ class TestSampleShopDay : public QObject
 private Q_SLOTS:
     void oneDayAgreesEverywhere();
     void aDayOfBusinessReadsTheSameOnEveryScreen();
+    void theCounterIsBookedAsItHappenedOnEveryOpenScreen();
     void eachRoleSignsIn_data();
     void eachRoleSignsIn();
     void everyMoveCountsInStockUnits();
@@ -96,6 +109,15 @@ struct Sold
 struct Env : ApiTestEnv
 {
     RecordingNotifier notifier;
+    // The program's own services over one profile, as the composition root
+    // builds and links them: what one action books reaches the others.
+    TestProfile profile;
+    FakeInternetProbe probe;
+    ItemFetchService catalogue{api, *profile.prefs, clock, &notifier};
+    CustomerDataService customers{api, *profile.prefs, clock};
+    PendingQueue queue{*profile.prefs, api, probe, clock};
+    SalesEvents sales;
+    PurchaseEvents purchases;
     InvoiceService invoices{api};
     CustomerAccountsService accounts{api, clock};
     ExpenseService expenses{api};
@@ -118,11 +140,16 @@ struct Env : ApiTestEnv
             sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws, nullptr);
+        SaleFollowUps::connect(queue.invoices(), catalogue, customers, sales);
     }
     ~Env()
     {
         actions.reset();
         ws.reset();
+        // What the program still does in the background reads the store: let it end first.
+        if (!QTest::qWaitFor([this] { return !catalogue.isFetching() && !catalogue.cache().isBusy() && queue.isIdle(); },
+                             10000))
+            qWarning("background work was still running at teardown");
     }
 
     // The first stock items of the catalogue with enough on the shelf, as the till holds them.
@@ -246,9 +273,10 @@ struct Env : ApiTestEnv
         return QCoro::waitFor(StockRequestService(api, session, session.base).fetchWarehouses()).warehouses;
     }
 
+    // Moves stock as the transfer form does.
     StockPostOutcome transfer(const QString &itemCode, qint64 qty, const QString &uom, const QString &from, const QString &to)
     {
-        const StockRequestService service(api, session, session.base);
+        const StockRequestService service(api, session, session.base, &catalogue);
         return QCoro::waitFor(service.createMaterialTransfer(materialTransferBody(
             {MaterialTransferItem{itemCode, qty, uom}}, from, to, QString::fromLatin1(SampleShop::kCostCenter),
             clock.today().toString(Qt::ISODate))));
@@ -279,13 +307,17 @@ struct Env : ApiTestEnv
         return {};
     }
 
-    // Approves a request from `source` with the quantities it asks for, as the approve dialog does.
+    // Approves a request from `source` as the approve dialog does: with the
+    // quantities it asks for, or those typed in `fields`.
     MaterialRequestOutcome approve(const QString &name, const QString &source)
     {
         const MaterialRequest r = requestNamed(name);
-        const MaterialRequestService service(api, session, session.base);
-        return QCoro::waitFor(service.approveRequest(
-            MaterialRequestApproval::body(r, source, clock.today(), MaterialRequestApproval::initialFields(r))));
+        return approve(r, source, MaterialRequestApproval::initialFields(r));
+    }
+    MaterialRequestOutcome approve(const MaterialRequest &r, const QString &source, const QStringList &fields)
+    {
+        const MaterialRequestService service(api, session, session.base, &catalogue);
+        return QCoro::waitFor(service.approveRequest(MaterialRequestApproval::body(r, source, clock.today(), fields)));
     }
 
     // What the dashboard says the shop owes each supplier.
@@ -311,6 +343,18 @@ struct Env : ApiTestEnv
         return SupplierStatement::read(QCoro::waitFor(api.send(std::move(request))), &error);
     }
 
+    // Buys `qty` `uom` of an item from the first supplier at `rate`, as the purchase screen posts it.
+    bool purchase(const ItemRecord &item, double qty, const QString &uom, double rate)
+    {
+        const QString supplier = SamplePurchasing::of(*backend).suppliers.first();
+        const EditablePurchaseItem line{item.itemCode, item.itemName, qty, rate, qty * rate, uom, std::nullopt};
+        ApiRequest request = NewPurchase::buildRequest(
+            session.base, session.creds,
+            NewPurchase::buildBody(Supplier{supplier, supplier}, clock.today(), {line}, PurchasePayment{}));
+        return QCoro::waitFor(NewPurchase::submit(api, std::move(request), &catalogue, &purchases)).ok;
+    }
+
+    // Pays a supplier directly or against an invoice, as the payment dialog does.
     bool paySupplier(bool direct, const QString &partyOrInvoice, double amount)
     {
         SupplierPayment::Details details;
@@ -319,8 +363,23 @@ struct Env : ApiTestEnv
         details.amount = amount;
         const QJsonObject body = direct ? SupplierPayment::directBody(partyOrInvoice, details)
                                         : SupplierPayment::invoiceBody(partyOrInvoice, details);
-        const ApiReply reply = QCoro::waitFor(api.send(SupplierPayment::paymentRequest(session.base, session.creds, direct, body)));
-        return SupplierPayment::readPaymentReply(reply, direct).success;
+        return QCoro::waitFor(SupplierPayment::submit(
+                                  api, SupplierPayment::paymentRequest(session.base, session.creds, direct, body), direct,
+                                  &purchases))
+            .verdict.success;
+    }
+
+    // A customer who has bought and left nothing unpaid.
+    QString settledCustomer()
+    {
+        for (const SampleCustomer &c : sampleCustomers(*backend).customers) {
+            bool settled = !c.invoices.isEmpty();
+            for (const SampleCustomer::Invoice &inv : c.invoices)
+                settled = settled && inv.outstanding() <= 0.0;
+            if (settled)
+                return c.customerName;
+        }
+        return {};
     }
 
     std::optional<double> balanceOf(const QString &customer)
@@ -343,6 +402,308 @@ QJsonObject byName(const QList<QJsonObject> &rows, const QString &key, const QSt
     return {};
 }
 
+// The till as the selling screen builds it over the program's offline queue:
+// the catalogue on its shelf, its held sales and the checkout. The cashier's
+// answers to the checkout panel, the printed receipts and the change shown
+// are kept here.
+struct Till
+{
+    Env &env;
+    PosState shelf;
+    HeldSales held;
+    CheckoutFlow flow;
+    QString customer;                    // chosen on the screen
+    std::optional<CheckoutResult> panel; // what the cashier confirms
+    QList<CheckoutPrintRequest> printed;
+    QList<double> changeShown;
+
+    explicit Till(Env &env)
+        : env(env)
+        , shelf(&env.notifier)
+        , held(shelf, *env.profile.prefs, env.clock, &env.notifier, [] { return kWalkIn; }, &env.queue.salesBeingPosted())
+        , flow(shelf, env.queue, held, env.probe, env.clock, &env.notifier)
+    {
+        QList<ItemRecord> items;
+        for (const QJsonValue &v : SampleCatalogue::served(*env.backend))
+            items.append(ItemRecord::fromJson(v.toObject()));
+        shelf.setItems(items);
+        held.loadHeldTransactionsFromPrefs({});
+        CheckoutFlow::Screen screen;
+        screen.selectedCustomer = [this] {
+            return std::optional<CustomerRecord>(
+                CustomerRecord::fromJson({{"customer_name", customer}, {"name", customer}}));
+        };
+        screen.paymentModes = [] { return QStringList{"Cash", "Mobile Money", "Bank"}; };
+        screen.defaultCustomer = [] { return kWalkIn; };
+        screen.currentUser = [] { return kDemo; };
+        screen.userEmail = [] { return kDemo; };
+        screen.employeeName = [] { return QString::fromLatin1(SampleBackend::kDemoFullName); };
+        screen.cartCleared = [this] { customer = kWalkIn; };
+        flow.setScreen(screen);
+        flow.setShowChange([this](double change) { changeShown.append(change); });
+        flow.setPrintReceipt([this](CheckoutPrintRequest r) -> QCoro::Task<bool> {
+            printed.append(r);
+            co_return true;
+        });
+        flow.setOpenPanel([this](CheckoutRequest) -> QCoro::Task<std::optional<CheckoutResult>> { co_return panel; });
+    }
+
+    // Rings up `lines` for `customerName`, paid with `payments` (none: on
+    // credit) and credited to `salesPerson` when one is named, and checks out.
+    CheckoutOutcome sell(const QString &customerName, const QList<Sold> &lines, const QList<PaymentEntry> &payments,
+                         const QString &salesPerson = {})
+    {
+        for (const Sold &line : lines) {
+            const ItemRecord &item = shelf.items().at(shelf.indexOfItem(line.item.itemCode));
+            if (!shelf.addToCart(item, item.uomDetails.at(line.unit), line.qty))
+                return {};
+        }
+        customer = customerName;
+        CheckoutResult confirmed;
+        confirmed.paymentEntries = payments;
+        for (const PaymentEntry &p : payments)
+            confirmed.paidAmount += p.amount;
+        confirmed.selectedCustomer = CustomerRecord::fromJson({{"customer_name", customerName}, {"name", customerName}});
+        confirmed.date = env.clock.now();
+        if (!salesPerson.isEmpty())
+            confirmed.assignedSalesPerson = salesPerson;
+        panel = confirmed;
+        return QCoro::waitFor(flow.checkout());
+    }
+
+    // The receipt the till printed last.
+    PharmacyReceipt lastReceipt() const
+    {
+        const CheckoutPrintRequest &r = printed.last();
+        return ReceiptPrintData::toReceipt(
+            ReceiptPrintData::fromCheckout(r.record, r.pendingId, r.payments, r.total, r.tendered, r.cart),
+            QString::fromLatin1(SampleBackend::kDemoFullName), env.clock.now());
+    }
+};
+
+// Today's sales records as the server keeps them, by name: whom each is
+// credited to (custom_user, else the user who made it), its status, total
+// and what is still owed.
+struct BookedSale
+{
+    QString user;
+    QString status;
+    double total = 0.0;
+    double outstanding = 0.0;
+    bool isReturn = false;
+};
+QHash<QString, BookedSale> bookedSales(SampleBackend &server, const QDate &day)
+{
+    QHash<QString, BookedSale> out;
+    const auto &users = sampleSalesRecords(server).users;
+    for (auto it = users.cbegin(); it != users.cend(); ++it)
+        for (const QJsonObject &s : it->sales) {
+            if (s.value("posting_date").toString() != day.toString(Qt::ISODate))
+                continue;
+            const QString credited = s.value("custom_user").toString();
+            out.insert(s.value("name").toString(),
+                       BookedSale{credited.isEmpty() ? it.key() : credited, s.value("status").toString(),
+                                  s.value("grand_total").toDouble(), s.value("outstanding_amount").toDouble(),
+                                  s.value("is_return").toInt() == 1});
+        }
+    return out;
+}
+
+// The screens a manager keeps open through the day, each made over the
+// program's services as its screen makes it: the procurement dashboard, the
+// inventory, the stock ledger, the customer balances, and the administrator's
+// own and team views of the sales. Nothing here reloads them after they have
+// opened: they follow what the program books, or they fall behind the books.
+struct OpenScreens
+{
+    Env &env;
+    QStringList items;     // whose stock is compared, in every warehouse
+    QStringList customers; // whose balance is compared
+    TestProfile profile;   // the screens' own caches
+    ProcurementState dashboard;
+    InventoryState inventory;
+    StockLedgerState ledger;
+    SalesWorkspace own;
+    SalesWorkspace team;
+    QHash<QString, double> opening; // the books' stock when the screens opened, by item and warehouse
+    QSet<QString> earlierSales;     // the books' records of today when the screens opened
+
+    OpenScreens(Env &env, QStringList items, QStringList customers)
+        : env(env)
+        , items(std::move(items))
+        , customers(std::move(customers))
+        , dashboard({env.api, env.session, *profile.prefs, env.clock}, env.session.base)
+        , inventory(env.catalogue, env.session, env.api, env.clock, &env.notifier, env.session.base)
+        , ledger({env.api, env.session, *profile.prefs, env.clock, env.notifier}, env.session.base, StockLedgerOptions{})
+        , own(env.api, env.clock, env.notifier)
+        , team(env.api, env.clock, env.notifier)
+    {
+        dashboard.follow(env.purchases);
+        ledger.followStock(env.catalogue);
+        own.follow(env.sales);
+        team.follow(env.sales);
+    }
+
+    // Opens each as its screen does when shown; the balances list is the
+    // program's, fetched as the balances dialog first fetches it.
+    void open()
+    {
+        for (const QString &code : items)
+            for (const char *w : SampleShop::kWarehouses)
+                opening.insert(code + QLatin1String(w), SampleShop::stockOf(*env.backend, code, QLatin1String(w)));
+        for (const QString &name : bookedSales(*env.backend, env.clock.today()).keys())
+            earlierSales.insert(name);
+        QCoro::waitFor(dashboard.open());
+        QCoro::waitFor(inventory.loadItems());
+        QCoro::waitFor(ledger.loadStockLedgerData());
+        QCoro::waitFor(env.customers.forceFetchBalancesOnly(env.session));
+        const SalesIdentity admin{kDemo, env.session.name, QStringLiteral("Admin"), env.session.center};
+        QCoro::waitFor(team.open(admin));
+        QCoro::waitFor(own.open(admin));
+        own.toggleAdminSalesView(); // the administrator's own sales
+        (void)QTest::qWaitFor([this] { return !own.isLoading(); }, 30000);
+    }
+
+    // Waits while the screens follow the program's last action, and answers
+    // what any of them still reads otherwise than the server's books: nothing
+    // when every one agrees.
+    QStringList followTheBooks()
+    {
+        QStringList off;
+        (void)QTest::qWaitFor([&] { return (off = disagreements()).isEmpty(); }, 30000);
+        return off;
+    }
+
+    QStringList disagreements()
+    {
+        QStringList off;
+        stockDisagreements(off);
+        supplierDisagreements(off);
+        balanceDisagreements(off);
+        salesDisagreements(own, off);
+        salesDisagreements(team, off);
+        return off;
+    }
+
+private:
+    static QString figure(double v) { return QString::number(v, 'f', 2); }
+
+    void differs(QStringList &off, const QString &what, double shown, double booked)
+    {
+        if (shown != booked)
+            off << QStringLiteral("%1 shows %2, the books %3").arg(what, figure(shown), figure(booked));
+    }
+
+    void stockDisagreements(QStringList &off)
+    {
+        SampleBackend &server = *env.backend;
+        if (inventory.isStale() || inventory.isRefreshing())
+            off << QStringLiteral("the inventory is out of date");
+        for (const QString &code : items) {
+            const StockItem *shown = nullptr;
+            for (int i = 0; i < inventory.filteredCount(); ++i)
+                if (inventory.filteredItem(i).itemCode == code)
+                    shown = &inventory.filteredItem(i);
+            for (const char *w : SampleShop::kWarehouses) {
+                const QString warehouse = QString::fromLatin1(w);
+                const double booked = SampleShop::stockOf(server, code, warehouse);
+                double listed = 0.0; // the other warehouses by name without the company's abbreviation; absent when empty
+                if (shown && warehouse == QLatin1String(SampleShop::kTillWarehouse))
+                    listed = shown->stock;
+                else if (shown)
+                    for (const auto &[name, qty] : shown->otherWarehouseStock)
+                        listed += name == warehouse.section(QStringLiteral(" - "), 0, 0) ? qty : 0.0;
+                differs(off, QStringLiteral("the inventory's %1 in %2").arg(code, warehouse), listed, booked);
+                // Newest first: the first row of a warehouse holds its balance
+                // now. A warehouse the item has not moved in lately has none,
+                // unless it moved since the ledger opened.
+                std::optional<double> balance;
+                for (const StockLedgerEntry &row : ledger.allEntries())
+                    if (!balance && row.itemCode == code && row.warehouse == warehouse)
+                        balance = row.qtyAfterTransaction;
+                if (balance || booked != opening.value(code + warehouse))
+                    differs(off, QStringLiteral("the ledger's %1 in %2").arg(code, warehouse), balance.value_or(-1), booked);
+            }
+        }
+    }
+
+    void supplierDisagreements(QStringList &off)
+    {
+        const SamplePurchasing &books = SamplePurchasing::of(*env.backend);
+        for (const QJsonValue &v : books.balances) {
+            const QString supplier = v.toObject().value("supplier_name").toString();
+            differs(off, QStringLiteral("the dashboard's balance of ") + supplier,
+                    dashboard.balanceOf(Supplier{supplier, supplier}), v.toObject().value("balance").toDouble());
+        }
+        for (const QJsonValue &v : books.invoices) {
+            const QJsonObject booked = v.toObject();
+            if (booked.value("posting_date").toString() != env.clock.today().toString(Qt::ISODate))
+                continue;
+            const QString name = booked.value("invoice_name").toString();
+            const QJsonObject shown = byName(dashboard.invoices(), QStringLiteral("invoice_name"), name);
+            if (shown.isEmpty())
+                off << QStringLiteral("the dashboard does not list ") + name;
+            else
+                differs(off, QStringLiteral("the dashboard's outstanding of ") + name, PurchaseInvoice::outstanding(shown),
+                        PurchaseInvoice::outstanding(booked));
+        }
+    }
+
+    void balanceDisagreements(QStringList &off)
+    {
+        for (const QString &name : customers) {
+            const SampleCustomer *booked = sampleCustomers(*env.backend).find(name);
+            const double owed = booked ? booked->balanceUntil(env.clock.today()) : 0.0;
+            differs(off, QStringLiteral("the balances list's ") + name, env.customers.balances().value(name, -1), owed);
+            for (const CustomerBalanceEntry &row : env.customers.customers())
+                if (row.partyName == name)
+                    differs(off, QStringLiteral("the balances list's row of ") + name, row.balance, owed);
+        }
+    }
+
+    // The view lists today's records of its scope as the books hold them, and
+    // each user's totals are the books'.
+    void salesDisagreements(const SalesWorkspace &view, QStringList &off)
+    {
+        const QString which = view.isTeamView() ? QStringLiteral("the team view") : QStringLiteral("the own view");
+        if (view.isLoading() || !view.lastLoadSucceeded())
+            off << which + QStringLiteral(" is loading");
+        const QList<QJsonObject> listed = recordMaps(view.allInvoices());
+        const QHash<QString, BookedSale> books = bookedSales(*env.backend, env.clock.today());
+        QHash<QString, QPair<double, double>> totals; // user: sales, returns
+        int inScope = 0;
+        for (auto it = books.cbegin(); it != books.cend(); ++it) {
+            const BookedSale &b = it.value();
+            if (b.status != QLatin1String("Cancelled"))
+                (b.isReturn ? totals[b.user].second : totals[b.user].first) += std::abs(b.total);
+            if (!view.isTeamView() && b.user != view.userEmail())
+                continue;
+            ++inScope;
+            const QJsonObject shown = byName(listed, QStringLiteral("name"), it.key());
+            if (shown.isEmpty()) {
+                off << which + QStringLiteral(" does not list ") + it.key();
+                continue;
+            }
+            // The status of a record this day made: a return reads "Return" in
+            // the workspace, whatever the server calls it.
+            const QString status = b.isReturn ? QStringLiteral("Return") : b.status;
+            if (!earlierSales.contains(it.key()) && shown.value("status").toString() != status)
+                off << QStringLiteral("%1 shows %2 %3, the books %4").arg(which, it.key(), shown.value("status").toString(), status);
+            differs(off, which + QStringLiteral("'s outstanding of ") + it.key(), shown.value("outstanding_amount").toDouble(),
+                    b.outstanding);
+        }
+        if (listed.size() != inScope)
+            off << QStringLiteral("%1 lists %2 records, the books %3").arg(which).arg(listed.size()).arg(inScope);
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
+            if (!view.isTeamView() && it.key() != view.userEmail())
+                continue;
+            const UserSummary *summary = view.userSummaryByEmail(it.key());
+            differs(off, which + QStringLiteral("'s sales of ") + it.key(), summary ? summary->totalSales : -1, it->first);
+            differs(off, which + QStringLiteral("'s returns of ") + it.key(), summary ? summary->totalReturns : -1, it->second);
+        }
+    }
+};
+
 } // namespace
 
 void TestSampleShopDay::oneDayAgreesEverywhere()
@@ -357,14 +718,7 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
     const double stockA = env.tillStock(a.itemCode);
     const double stockB = env.tillStock(b.itemCode);
     // A customer with nothing left unpaid, so that the payment settles the day's credit sale.
-    QString debtor;
-    for (const SampleCustomer &c : sampleCustomers(*env.backend).customers) {
-        bool settled = !c.invoices.isEmpty();
-        for (const SampleCustomer::Invoice &inv : c.invoices)
-            settled = settled && inv.outstanding() <= 0.0;
-        if (settled && debtor.isEmpty())
-            debtor = c.customerName;
-    }
+    const QString debtor = env.settledCustomer();
     QVERIFY(!debtor.isEmpty());
     const std::optional<double> debtorBefore = env.balanceOf(debtor);
     QVERIFY(debtorBefore.has_value());
@@ -477,17 +831,15 @@ void TestSampleShopDay::oneDayAgreesEverywhere()
 // of 2.9), the supplier paid from the statement, a request for one item on two
 // lines approved with less than it asked for, a transfer, and two sales
 // credited to another user, who takes goods of one back and voids the other.
-// Every figure the screens read of it, through the models they read, is the
-// same everywhere and the server's.
+// The dashboard, the inventory, the stock ledger, the balances and the own and
+// team views stay open all day: after every step each reads the server's books
+// without being reloaded by hand.
 void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
 {
     Env env(true);
     env.clock.setAutoAdvance(true); // the inventory's and the ledger's pages follow each other at once
     env.session.center = QString::fromLatin1(SampleShop::kCostCenter);
     SampleBackend &server = *env.backend;
-    TestProfile profile;
-    ItemFetchService catalogue(env.api, *profile.prefs, env.clock, &env.notifier);
-    SalesRecordActions actions(env.api, env.clock, env.notifier, *env.ws, &catalogue);
     const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
     const QDate today = env.clock.today();
 
@@ -513,7 +865,13 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     for (const QString &w : warehouses)
         held.insert(w, SampleShop::stockOf(server, item.itemCode, w));
 
-    // The procurement dashboard and the inventory stay open all day.
+    OpenScreens screens(env, {item.itemCode}, {kWalkIn});
+    screens.open();
+    QStringList off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+
+    // Two purchases from the dashboard at the rates the purchase screen offers
+    // (the item's cost per unit): 2 Dozen, and 2.9 pieces, a line of 51,573.6.
     const SamplePurchasing &books = SamplePurchasing::of(server);
     const Supplier supplier{books.suppliers.first(), books.suppliers.first()};
     auto booked = [&books](const QString &name) {
@@ -522,33 +880,17 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
                 return v.toObject().value("balance").toDouble();
         return 0.0;
     };
-    ProcurementState dashboard({env.api, env.session, *profile.prefs, env.clock}, env.session.base);
-    QCoro::waitFor(dashboard.open());
-    const double owedBefore = dashboard.balanceOf(supplier);
-    QCOMPARE(owedBefore, booked(supplier.supplierName));
-    InventoryState inventory(catalogue, env.session, env.api, env.clock, &env.notifier, env.session.base);
-    QCoro::waitFor(inventory.loadItems());
-    QVERIFY(inventory.allCount() > 0);
-
-    // Two purchases from the dashboard at the rates the purchase screen offers
-    // (the item's cost per unit): 2 Dozen, and 2.9 pieces, a line of 51,573.6.
-    auto purchase = [&](double qty, const QString &uom, double rate) {
-        const EditablePurchaseItem line{item.itemCode, item.itemName, qty, rate, qty * rate, uom, std::nullopt};
-        const ApiReply reply = QCoro::waitFor(env.api.send(NewPurchase::buildRequest(
-            env.session.base, env.session.creds, NewPurchase::buildBody(supplier, today, {line}, PurchasePayment{}))));
-        if (!NewPurchase::readReply(reply).ok)
-            return false;
-        catalogue.markStockChanged(); // as the purchase screen does
-        return QCoro::waitFor(dashboard.refreshData());
-    };
+    const double owedBefore = booked(supplier.supplierName);
     const double cost = item.extra.value("valuation_rate").toDouble();
     QVERIFY(cost > 0);
-    QVERIFY(purchase(2, QStringLiteral("Dozen"), 12 * cost));
-    QVERIFY(purchase(2.9, QStringLiteral("Pcs"), cost));
+    QVERIFY(env.purchase(item, 2, QStringLiteral("Dozen"), 12 * cost));
+    QVERIFY(env.purchase(item, 2.9, QStringLiteral("Pcs"), cost));
     held[till] += 24 + 2.9;
-    QCOMPARE(dashboard.balanceOf(supplier), owedBefore + 24 * cost + 2.9 * cost);
+    QCOMPARE(booked(supplier.supplierName), owedBefore + 24 * cost + 2.9 * cost);
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 
-    // The supplier is paid from the statement what it says is due; the dashboard behind it reloads.
+    // The supplier is paid from the statement what it says is due.
     auto statement = [&] {
         ApiRequest req = SupplierStatement::request(env.session.base, env.session.creds, supplier.supplierName,
                                                     QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)), env.clock.now());
@@ -557,24 +899,19 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     };
     const std::optional<SupplierStatement> due = statement();
     QVERIFY(due && due->needsPayment());
-    QCOMPARE(due->amountDueToSupplier(), dashboard.balanceOf(supplier));
-    SupplierPayment::Details payment;
-    payment.postingDate = today;
-    payment.modeOfPayment = QStringLiteral("Cash");
-    payment.amount = due->amountDueToSupplier();
-    const ApiReply paid = QCoro::waitFor(env.api.send(SupplierPayment::paymentRequest(
-        env.session.base, env.session.creds, true, SupplierPayment::directBody(supplier.supplierName, payment))));
-    QVERIFY(SupplierPayment::readPaymentReply(paid, true).success);
-    QVERIFY(QCoro::waitFor(dashboard.refreshData()));
+    QCOMPARE(due->amountDueToSupplier(), screens.dashboard.balanceOf(supplier));
+    QVERIFY(env.paySupplier(true, supplier.supplierName, due->amountDueToSupplier()));
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 
     // A request for 5 pieces and 2 dozen; the approver lowers them to 3 and 1,
     // is told that one number per item carries 1 to each line, and approves that.
     const int dozen = Env::unitIndex(item, QStringLiteral("Dozen"));
-    StockItemLoader requestForm(catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
+    StockItemLoader requestForm(env.catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
     requestForm.loadStockData();
     QTRY_VERIFY(!requestForm.isLoading());
     QCOMPARE(requestForm.find(item.itemCode).availableStock, held[till]);
-    const StockRequestService forms(env.api, env.session, env.session.base);
+    const StockRequestService forms(env.api, env.session, env.session.base, &env.catalogue);
     QVERIFY(QCoro::waitFor(forms.createMaterialRequest(materialRequestBody(
                                {MaterialRequestItem{item.itemCode, 5, item.stockUom, 1, item.stockUom},
                                 MaterialRequestItem{item.itemCode, 2, item.uomDetails.at(dozen).uom,
@@ -589,42 +926,45 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     const QList<MaterialRequestApproval::SplitItem> split = MaterialRequestApproval::splitItems(asked, typed);
     QCOMPARE(split.size(), 1);
     QCOMPARE(split.first().carried, 1);
-    const MaterialRequestService requests(env.api, env.session, env.session.base);
-    const MaterialRequestOutcome approved = QCoro::waitFor(requests.approveRequest(MaterialRequestApproval::body(
-        asked, store, today, MaterialRequestApproval::carriedFields(asked, typed))));
+    const MaterialRequestOutcome approved = env.approve(asked, store, MaterialRequestApproval::carriedFields(asked, typed));
     QVERIFY2(approved.ok, qPrintable(approved.errorText));
-    catalogue.markStockChanged(); // as the approve dialog does
     const double reduced = 1 + 12;
     held[till] += reduced;
     held[store] -= reduced;
     const QString approval = server.state<SampleMaterialTransfers>().made.last().toObject().value("name").toString();
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 
     // A dozen to the shop floor.
     QVERIFY(env.transfer(item.itemCode, 1, QStringLiteral("Dozen"), till, floor).ok);
-    catalogue.markStockChanged(); // as the transfer form does
     held[till] -= 12;
     held[floor] += 12;
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
 
     // Two sales rung up at the administrator's till and credited to Amina.
     // The server keeps them as made by the administrator and credited to
     // Amina; they leave the administrator's own list for Amina's, which
-    // offers her their actions. She takes one piece of the first back and
-    // voids the second, with her own session.
+    // offers her their actions.
     const SampleBackend::Account &other = SampleBackend::accounts().at(2);
     const QString amina = QString::fromLatin1(other.user);
     const double rate = item.uomDetails.first().price;
-    const QString kept = env.sell(kWalkIn, {{item, 3}}, {{QStringLiteral("Cash"), 3 * rate, {}}}, amina);
-    QVERIFY2(!kept.isEmpty(), qPrintable(env.lastPost.error));
-    const QString sale = env.sell(kWalkIn, {{item, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}}, amina);
-    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    Till counter(env);
+    QCOMPARE(counter.sell(kWalkIn, {{item, 3}}, {{QStringLiteral("Cash"), 3 * rate, {}}}, amina).kind,
+             CheckoutOutcome::Kind::Posted);
+    const QString kept = sampleInvoices(server).posted.last().name;
+    QCOMPARE(counter.sell(kWalkIn, {{item, 2}}, {{QStringLiteral("Cash"), 2 * rate, {}}}, amina).kind,
+             CheckoutOutcome::Kind::Posted);
+    const QString sale = sampleInvoices(server).posted.last().name;
+    held[till] -= 3 + 2;
     for (const QString &name : {kept, sale}) {
         const QJsonObject stored = byName(sampleSalesRecords(server).users.value(kDemo).sales, QStringLiteral("name"), name);
         QCOMPARE(stored.value("owner").toString(), kDemo);
         QCOMPARE(stored.value("custom_user").toString(), amina);
     }
-    SalesWorkspace mine(env.api, env.clock, env.notifier);
-    QCoro::waitFor(mine.open(SalesIdentity{kDemo, env.session.name, QStringLiteral("User"), env.session.center}));
-    QVERIFY(!mine.isTeamView() && mine.lastLoadSucceeded());
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+
     FixedSession aminaSession;
     aminaSession.base = env.session.base;
     aminaSession.creds = {QString::fromLatin1(other.apiKey), QString::fromLatin1(other.apiSecret),
@@ -634,11 +974,12 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     aminaSession.center = QString::fromLatin1(other.costCenter);
     ApiClient aminaApi(env.nam, env.clock, &aminaSession);
     SalesWorkspace hers(aminaApi, env.clock, env.notifier);
+    hers.follow(env.sales);
     QCoro::waitFor(hers.open(SalesIdentity{amina, aminaSession.name, QString::fromLatin1(other.userType), aminaSession.center}));
     QVERIFY(!hers.isTeamView() && hers.lastLoadSucceeded());
     const QString manager = QString::fromLatin1(SampleBackend::accounts().at(1).user);
     for (const QString &name : {kept, sale}) {
-        QVERIFY2(byName(recordMaps(mine.allInvoices()), QStringLiteral("name"), name).isEmpty(), qPrintable(name));
+        QVERIFY2(byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), name).isEmpty(), qPrintable(name));
         const QJsonObject listed = byName(recordMaps(hers.allInvoices()), QStringLiteral("name"), name);
         QCOMPARE(listed.value("actual_owner").toString(), amina);
         QCOMPARE(listed.value("status").toString(), QStringLiteral("Paid"));
@@ -646,13 +987,20 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
         QVERIFY(InvoiceFigures::offersActionsTo(listed, kDemo));
         QVERIFY(!InvoiceFigures::offersActionsTo(listed, manager));
     }
-    SalesRecordActions aminaActions(aminaApi, env.clock, env.notifier, hers, &catalogue);
+
+    // With her own session she takes one piece of the first back and voids the second.
+    SalesRecordActions aminaActions(aminaApi, env.clock, env.notifier, hers, &env.catalogue, &env.customers, &env.sales);
     const ActionError backOne = QCoro::waitFor(
         aminaActions.createSalesReturn(kept, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", rate}}}));
     QVERIFY2(!backOne, qPrintable(backOne.value_or(QString())));
+    held[till] += 1;
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
     const ActionError voided = QCoro::waitFor(aminaActions.cancelInvoice(sale));
     QVERIFY2(!voided, qPrintable(voided.value_or(QString())));
-    held[till] -= 3 - 1;
+    held[till] += 2;
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
     QCOMPARE(byName(recordMaps(hers.allInvoices()), QStringLiteral("name"), kept).value("status").toString(),
              QStringLiteral("Partially Returned"));
     QCOMPARE(hers.returnsByInvoice().value(kept).size(), 1);
@@ -662,9 +1010,9 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QVERIFY(after);
     const SupplierLedger ledger = SupplierLedger::process(after->data, after->invoices, after->payments);
     QCOMPARE(booked(supplier.supplierName), 0.0);
-    QCOMPARE(dashboard.balanceOf(supplier), 0.0);
+    QCOMPARE(screens.dashboard.balanceOf(supplier), 0.0);
     SupplierRankModel tiles; // the dashboard's supplier cards: settled reads as no longer payable
-    tiles.setSuppliers(dashboard.suppliers(), dashboard.supplierBalances(), QString());
+    tiles.setSuppliers(screens.dashboard.suppliers(), screens.dashboard.supplierBalances(), QString());
     for (int row = 0; row < tiles.rowCount(); ++row)
         if (tiles.supplier(row).supplierName == supplier.supplierName)
             QVERIFY(!tiles.index(row).data(SupplierRankModel::PayableRole).toBool());
@@ -674,48 +1022,24 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QCOMPARE(ledger.totalPayments - after->totalPaidAmount, 0.0);
     QCOMPARE(ledger.totalPurchases, after->grandTotalAmount);
 
-    // Stock: every warehouse as the server holds it, in the inventory, the
-    // item's ledger, the request form and the transfer form's source.
+    // Stock: every warehouse as the server holds it is what the day moved, and
+    // what the open inventory and ledger show (above); the approval moved
+    // exactly what was approved: a row per line, a piece and a dozen.
     for (const QString &w : warehouses)
         QCOMPARE(SampleShop::stockOf(server, item.itemCode, w), held[w]);
-    QTRY_VERIFY(!inventory.isRefreshing() && !inventory.isStale());
-    inventory.setSearchText(item.itemCode);
-    QCOMPARE(inventory.filteredCount(), 1);
-    const StockItem &shown = inventory.filteredItem(0);
-    QCOMPARE(shown.stock, held[till]);
-    for (const QString &w : {store, floor}) {
-        double there = 0.0; // listed under the warehouse's name without the company's abbreviation; absent when empty
-        for (const auto &[name, qty] : shown.otherWarehouseStock)
-            there += name == w.section(QStringLiteral(" - "), 0, 0) ? qty : 0.0;
-        QCOMPARE(there, held[w]);
-    }
-    QCOMPARE(shown.totalQuantity(), held[till] + held[store] + held[floor]);
-
-    StockLedgerOptions opened;
-    opened.initialItemCode = item.itemCode;
-    StockLedgerState itemLedger({env.api, env.session, *profile.prefs, env.clock, env.notifier}, env.session.base, opened);
-    QCoro::waitFor(itemLedger.loadStockLedgerData());
-    for (const QString &w : warehouses) {
-        std::optional<double> balance; // newest first: the first row of a warehouse holds its balance now
-        for (const StockLedgerEntry &row : itemLedger.allEntries())
-            if (!balance && row.warehouse == w)
-                balance = row.qtyAfterTransaction;
-        QVERIFY2(balance, qPrintable(w));
-        QCOMPARE(*balance, held[w]);
-    }
-    // The approval moved exactly what was approved: a row per line, a piece and a dozen.
     QHash<QString, QList<double>> approvalRows;
-    for (const StockLedgerEntry &row : itemLedger.allEntries())
+    for (const StockLedgerEntry &row : screens.ledger.allEntries())
         if (row.voucherNo == approval)
             approvalRows[row.warehouse].prepend(row.actualQty);
     QCOMPARE(approvalRows.value(till), (QList<double>{1, 12}));
     QCOMPARE(approvalRows.value(store), (QList<double>{-1, -12}));
 
-    StockItemLoader requestedAgain(catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
+    // The forms opened now read the same figures.
+    StockItemLoader requestedAgain(env.catalogue, env.session, &env.notifier, WarehouseKey::WarehouseName);
     requestedAgain.loadStockData();
     QTRY_VERIFY(!requestedAgain.isLoading());
     QCOMPARE(requestedAgain.find(item.itemCode).availableStock, held[till]);
-    StockItemLoader transferForm(catalogue, env.session, &env.notifier, WarehouseKey::Name);
+    StockItemLoader transferForm(env.catalogue, env.session, &env.notifier, WarehouseKey::Name);
     transferForm.loadStockData();
     QTRY_VERIFY(!transferForm.isLoading());
     for (const QString &w : {store, floor})
@@ -752,10 +1076,9 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     }
     QVERIFY(voidedListed);
 
-    // The team view: every user's summary and the cost centre's card.
-    SalesWorkspace &team = *env.ws;
-    QCoro::waitFor(team.open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), env.session.center}));
-    QVERIFY(team.isTeamView() && team.lastLoadSucceeded());
+    // The team view that stayed open: every user's summary and the cost centre's card.
+    const SalesWorkspace &team = screens.team;
+    QVERIFY(team.isTeamView());
     QCOMPARE(byName(recordMaps(team.invoicesByUser().value(amina)), QStringLiteral("name"), sale).value("status").toString(),
              QStringLiteral("Cancelled"));
     for (const UserSummary &s : team.userSummaries()) {
@@ -772,9 +1095,10 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
                  .sales,
              centreSales);
 
-    // The administrator and Amina: the team's tile and card, their own view's
-    // cards, status breakdown and sales summary, and the team's sales summary.
-    for (const SampleBackend::Account *who : {&SampleBackend::accounts().at(0), &other}) {
+    // The administrator in the own view that stayed open, and Amina in hers:
+    // the team's tile and card, the own view's cards, status breakdown and
+    // sales summary, and the team's sales summary.
+    for (const auto &[who, own] : {std::pair{&SampleBackend::accounts().at(0), &screens.own}, {&other, &hers}}) {
         const QString user = QString::fromLatin1(who->user);
         const double sales = credited.value(user);
         const double net = sales - returned.value(user);
@@ -796,15 +1120,8 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
                 listed = u;
         QCOMPARE(SalesSummary::calculateUserTotals(listed, team.invoicesByUser()).total, net);
 
-        SalesWorkspace own(env.api, env.clock, env.notifier);
-        QCoro::waitFor(own.open(SalesIdentity{user, QString::fromLatin1(who->fullName), QString::fromLatin1(who->userType),
-                                              QString::fromLatin1(who->costCenter)}));
-        if (own.isTeamView()) {
-            own.toggleAdminSalesView();
-            QTRY_VERIFY(!own.isLoading());
-        }
-        QVERIFY(!own.isTeamView() && own.lastLoadSucceeded());
-        const UserSummary *mine = own.userSummaryByEmail(user);
+        QVERIFY(!own->isTeamView() && own->lastLoadSucceeded());
+        const UserSummary *mine = own->userSummaryByEmail(user);
         QVERIFY(mine);
         QCOMPARE(mine->totalSales, sales);
         for (const auto &[what, shown, inTeamView] :
@@ -813,16 +1130,152 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
               {"returns", mine->totalReturns, inTeam->totalReturns},
               {"payments", mine->totalPayments, inTeam->totalPayments}})
             QVERIFY2(shown == inTeamView, qPrintable(user + u' ' + QLatin1String(what)));
-        QCOMPARE(own.rangeTotals().sales, sales);
-        QCOMPARE(own.summaryTotals().sales, sales);
+        QCOMPARE(own->rangeTotals().sales, sales);
+        QCOMPARE(own->summaryTotals().sales, sales);
         double breakdown = 0;
-        for (const QString &status : own.statusAmounts().keys())
-            breakdown += own.statusAmounts().value(status);
+        for (const QString &status : own->statusAmounts().keys())
+            breakdown += own->statusAmounts().value(status);
         QCOMPARE(breakdown, net);
         SalesRecordsByUser ownList;
-        ownList[user] = own.filteredInvoices();
-        QCOMPARE(SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(user, own.userFullName()), ownList).total, net);
+        ownList[user] = own->filteredInvoices();
+        QCOMPARE(SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(user, own->userFullName()), ownList).total, net);
     }
+}
+
+// A day at the counter: a split payment with change, a sale queued while the
+// line is down and sent when it is back, and a credit sale paid in part at
+// Receive Payment and the rest with Pay Now. Each mode is booked with the money
+// that came in by it, and the screens left open all day (the balances list,
+// the own and team views, the inventory and the ledger) follow every step.
+void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
+{
+    Env env(true);
+    env.clock.setAutoAdvance(true);
+    env.session.center = QString::fromLatin1(SampleShop::kCostCenter);
+    SampleBackend &server = *env.backend;
+    const QList<ItemRecord> shelf = env.shelf(2);
+    QCOMPARE(shelf.size(), 2);
+    const ItemRecord &a = shelf.at(0);
+    const ItemRecord &b = shelf.at(1);
+    const double rateA = a.uomDetails.first().price;
+    const double rateB = b.uomDetails.first().price;
+    const QString debtor = env.settledCustomer();
+    QVERIFY(!debtor.isEmpty());
+    const double owedBefore = sampleCustomers(server).find(debtor)->balanceUntil(env.clock.today());
+    auto stored = [&server](const QString &name) {
+        return byName(sampleSalesRecords(server).users.value(kDemo).sales, QStringLiteral("name"), name);
+    };
+
+    OpenScreens screens(env, {a.itemCode, b.itemCode}, {debtor, kWalkIn});
+    screens.open();
+    QStringList off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    const double paidSalesBefore = screens.own.userSummaryByEmail(kDemo)->totalPaidSales;
+    Till counter(env);
+
+    // Two of a, paid with UGX 1,000 in cash and the whole total by mobile money
+    // and bank: the UGX 1,000 change came out of the cash drawer.
+    const double total = 2 * rateA;
+    const double mobile = std::floor(total / 2);
+    const CheckoutOutcome split = counter.sell(kWalkIn, {{a, 2}},
+                                               {{QStringLiteral("Cash"), 1000, {}},
+                                                {QStringLiteral("Mobile Money"), mobile, QStringLiteral("MM-301")},
+                                                {QStringLiteral("Bank"), total - mobile, QStringLiteral("BK-17")}});
+    QCOMPARE(split.kind, CheckoutOutcome::Kind::Posted);
+    QCOMPARE(counter.changeShown, QList<double>{1000});
+    // The server's payments per mode are the money that came in by each:
+    // nothing in cash, and they add up to what was paid.
+    const QJsonObject splitSale = stored(split.record.value("invoice_name").toString());
+    QCOMPARE(splitSale.value("paid_amount").toDouble(), total);
+    const QList<std::pair<QString, double>> perMode{{"Cash", 0}, {"Mobile Money", mobile}, {"Bank", total - mobile}};
+    const QJsonArray booked = splitSale.value("payments").toArray();
+    QCOMPARE(booked.size(), perMode.size());
+    for (qsizetype i = 0; i < perMode.size(); ++i) {
+        QCOMPARE(booked.at(i).toObject().value("mode_of_payment").toString(), perMode.at(i).first);
+        QCOMPARE(booked.at(i).toObject().value("amount").toDouble(), perMode.at(i).second);
+    }
+    // The receipt: each mode as booked, the amount tendered and the change.
+    const PharmacyReceipt receipt = counter.lastReceipt();
+    QCOMPARE(receipt.payments.size(), perMode.size());
+    for (qsizetype i = 0; i < perMode.size(); ++i) {
+        QCOMPARE(receipt.payments.at(i).mode, perMode.at(i).first);
+        QCOMPARE(receipt.payments.at(i).amount, perMode.at(i).second);
+    }
+    QCOMPARE(receipt.paidAmount, total + 1000);
+    QCOMPARE(receipt.changeAmount, 1000.0);
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    // The own view counts as paid what was booked, not what was tendered.
+    QCOMPARE(screens.own.userSummaryByEmail(kDemo)->totalPaidSales, paidSalesBefore + total);
+
+    // A sale while the line is down waits in the queue and changes nothing;
+    // when the line is back the queue sends it, and the open screens show it.
+    env.probe.setOnline(false);
+    QCOMPARE(counter.sell(kWalkIn, {{b, 1}}, {{QStringLiteral("Cash"), rateB, {}}}).kind, CheckoutOutcome::Kind::Queued);
+    env.probe.setOnline(true);
+    const PendingQueue::SyncSummary sent = QCoro::waitFor(env.queue.syncPendingTransactions());
+    QCOMPARE(sent.succeeded, 1);
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+
+    // Three of b on credit: the balances list opened before the sale, the own
+    // view and the customer's statement read what the server now holds.
+    const double creditTotal = 3 * rateB;
+    const CheckoutOutcome credit = counter.sell(debtor, {{b, 3}}, {});
+    QCOMPARE(credit.kind, CheckoutOutcome::Kind::Posted);
+    const QString invoice = credit.record.value("invoice_name").toString();
+    QCOMPARE(stored(invoice).value("status").toString(), QStringLiteral("Unpaid"));
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    QCOMPARE(env.customers.balances().value(debtor), owedBefore + creditTotal);
+    auto ownStatus = [&screens, &invoice] {
+        return byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), invoice).value("status").toString();
+    };
+    QCOMPARE(ownStatus(), QStringLiteral("Unpaid"));
+
+    // The customer pays part at Receive Payment.
+    const double part = std::floor(creditTotal * 0.4);
+    ReceivePaymentService receive(env.api, env.session, env.notifier, &env.customers, &env.sales);
+    QCoro::waitFor(receive.fetchCustomers());
+    QCoro::waitFor(receive.fetchPaymentOptions());
+    receive.filterCustomers(debtor);
+    receive.selectCustomer(0);
+    QCOMPARE(receive.selectedCustomer()->customerName, debtor);
+    receive.setSelectedPaymentMode(QStringLiteral("Cash"));
+    QCOMPARE(QCoro::waitFor(receive.postPayment({{}, QString::number(part), env.clock.today().toString(Qt::ISODate), {}, {}}))
+                 .outcome,
+             ReceivePaymentService::PaymentOutcome::Posted);
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    QCOMPARE(env.customers.balances().value(debtor), owedBefore + creditTotal - part);
+    QCOMPARE(ownStatus(), QStringLiteral("Partly Paid"));
+
+    // The rest with Pay Now on the invoice in the own view.
+    SalesRecordActions sheet(env.api, env.clock, env.notifier, screens.own, &env.catalogue, &env.customers, &env.sales);
+    const double rest = byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), invoice)
+                            .value("outstanding_amount")
+                            .toDouble();
+    QCOMPARE(rest, creditTotal - part);
+    const ActionError payNow = QCoro::waitFor(sheet.payFromDialog(invoice, QStringLiteral("Mobile Money"), rest, QStringLiteral("MM-302")));
+    QVERIFY2(!payNow, qPrintable(payNow.value_or(QString())));
+    off = screens.followTheBooks();
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+    QCOMPARE(env.customers.balances().value(debtor), owedBefore);
+    QCOMPARE(ownStatus(), QStringLiteral("Paid"));
+
+    // The customer's statement of the day agrees with the balances list.
+    const CustomerAccountsService::StatementLoad day = env.statementOfToday(debtor);
+    QVERIFY(day.ok());
+    QCOMPARE(byName(day.invoices, QStringLiteral("invoice_name"), invoice).value("status").toString(), QStringLiteral("Paid"));
+    QCOMPARE(day.payments.size(), 2);
+    QCOMPARE(StatementLedger::process(day.message).closingBalance, env.customers.balances().value(debtor));
+
+    // The own view's sales summary: the day's sales, all of them paid.
+    SalesRecordsByUser mine;
+    mine[kDemo] = screens.own.filteredInvoices();
+    const SalesSummaryUserTotals summary = SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(kDemo, screens.own.userFullName()), mine);
+    QCOMPARE(summary.total, screens.own.userSummaryByEmail(kDemo)->totalSales - screens.own.userSummaryByEmail(kDemo)->totalReturns);
+    QCOMPARE(summary.credit, screens.own.userSummaryByEmail(kDemo)->totalCreditSales);
 }
 
 void TestSampleShopDay::voidedSaleIsMarkedAndTheCountsSayWhatTheyCount()
@@ -954,13 +1407,7 @@ void TestSampleShopDay::everyMoveCountsInStockUnits()
     };
 
     // 2 Dozen bought.
-    const SamplePurchasing &purchasing = SamplePurchasing::of(*env.backend);
-    EditablePurchaseItem bought{item.itemCode, item.itemName, 2, 9000, 18000, QStringLiteral("Dozen"), std::nullopt};
-    const ApiReply purchase = QCoro::waitFor(env.api.send(NewPurchase::buildRequest(
-        env.session.base, env.session.creds,
-        NewPurchase::buildBody(Supplier{purchasing.suppliers.first(), purchasing.suppliers.first()}, env.clock.today(),
-                               {bought}, PurchasePayment{}))));
-    QVERIFY(NewPurchase::readReply(purchase).ok);
+    QVERIFY(env.purchase(item, 2, QStringLiteral("Dozen"), 9000));
     atTill += 24;
     QVERIFY(agrees());
 

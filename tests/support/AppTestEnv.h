@@ -13,6 +13,9 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingQueue.h"
 #include "core/transfers/MaterialRequestEvents.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/pos/SaleFollowUps.h"
+#include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/DatabaseHelper.h"
 #include "core/storage/Settings.h"
@@ -40,6 +43,8 @@ struct AppTestEnv : SampleServerMachine
     std::unique_ptr<CustomerDataService> customers = std::make_unique<CustomerDataService>(api, *profile.prefs, clock);
     std::unique_ptr<PendingQueue> pendingQueue = std::make_unique<PendingQueue>(*profile.prefs, api, probe, clock);
     MaterialRequestEvents materialRequests;
+    SalesEvents sales;
+    PurchaseEvents purchases;
     std::unique_ptr<AuthProvider> auth;
     std::unique_ptr<AppContext> context;
     AppContext &ctx;
@@ -73,6 +78,8 @@ struct AppTestEnv : SampleServerMachine
               .customers = *customers,
               .pendingQueue = *pendingQueue,
               .materialRequests = materialRequests,
+              .sales = sales,
+              .purchases = purchases,
           }))
         , ctx(*context)
     {
@@ -80,9 +87,8 @@ struct AppTestEnv : SampleServerMachine
         // As at start-up: signing out clears that user's catalogue.
         QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
                          [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
-        // As at start-up: a sale left owing reaches the customer's balance.
-        QObject::connect(&pendingQueue->invoices(), &InvoiceService::customerAccountChanged, customers.get(),
-                         &CustomerDataService::accountChanged);
+        // As at start-up: a booked sale reaches the stock, the customer's balance and the sales records.
+        SaleFollowUps::connect(pendingQueue->invoices(), *items, *customers, sales);
     }
 
     ~AppTestEnv()
@@ -133,6 +139,8 @@ struct AppTestEnv : SampleServerMachine
             .customers = p.customers ? *p.customers : ctx.customers,
             .pendingQueue = p.pendingQueue ? *p.pendingQueue : ctx.pendingQueue,
             .materialRequests = ctx.materialRequests,
+            .sales = ctx.sales,
+            .purchases = ctx.purchases,
         };
     }
 

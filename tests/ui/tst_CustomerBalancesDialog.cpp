@@ -11,6 +11,7 @@
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "core/documents/DocumentPrinter.h"
 #include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
 #include "core/format/Json.h"
 
 #include <QComboBox>
@@ -113,6 +114,7 @@ class TestCustomerBalancesDialog : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void openerShowsThePanelUntilClosed();
     void opensWithTheServiceCustomers();
     void openingWithoutCustomersFetches_data();
@@ -139,6 +141,12 @@ private Q_SLOTS:
     void paymentTextsOfAnotherKindAreNotPrinted_data();
     void paymentTextsOfAnotherKindAreNotPrinted();
 };
+
+// The dialogs in the program's look, as the application installs it.
+void TestCustomerBalancesDialog::initTestCase()
+{
+    AppStyle::install(*qApp);
+}
 
 void TestCustomerBalancesDialog::openerShowsThePanelUntilClosed()
 {
@@ -550,6 +558,10 @@ void TestCustomerBalancesDialog::receivesAPayment()
     dialog->findChild<QPushButton *>(QStringLiteral("ReceivePaymentButton"))->click();
     auto *pay = waitForChild<ReceivePaymentDialog>(&window);
     QVERIFY(pay);
+    // In the program's look its two buttons stand equally tall, each well taller than its text.
+    const QPushButton *cancel = pay->findChild<QPushButton *>(QStringLiteral("ReceivePaymentCancel"));
+    QTRY_COMPARE(pay->confirmButton()->height(), cancel->height());
+    QVERIFY(pay->confirmButton()->height() >= pay->confirmButton()->fontMetrics().height() + 16);
     QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() == 5; }, 3000));
     QCOMPARE(pay->modeBox()->currentText(), QStringLiteral("Cash"));
 
@@ -732,6 +744,9 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
     QCoro::Task<> flow = dialog->showPrintPaymentConfirmation(dialog->visiblePayments().first(), QStringLiteral("Abbey Stores"));
     auto *confirm = waitForChild<PrintPaymentConfirmation>(&window);
     QVERIFY(confirm);
+    const QPushButton *print = confirm->findChild<QPushButton *>(QStringLiteral("PrintReceiptButton"));
+    QTRY_COMPARE(print->height(), confirm->findChild<QPushButton *>(QStringLiteral("PrintReceiptCancel"))->height());
+    QVERIFY(print->height() >= print->fontMetrics().height() + 16);
     const auto rows = PrintPaymentConfirmation::receiptRows(dialog->visiblePayments().first());
     QCOMPARE(rows.at(1).second, QStringLiteral("UGX 1,000"));
     QCOMPARE(rows.at(2).second, QStringLiteral("2026-01-14"));

@@ -234,6 +234,7 @@ void ItemFetchService::markStockChanged()
 void ItemFetchService::markSold()
 {
     ++m_stockChanges;
+    Q_EMIT sold();
 }
 
 void ItemFetchService::useMemoryOf(const QString &user)

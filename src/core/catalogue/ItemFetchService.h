@@ -104,8 +104,9 @@ public:
     // download that starts after the change has completed.
     void markStockChanged();
     // A sale reached the server: the figures in memory are out of date as
-    // well, but the selling screen has taken the sale from its own shelf
-    // already, so nobody is asked to reload (a screen that opens later fetches).
+    // well. The selling screen has taken the sale from its own shelf already
+    // and is not asked to reload (stockChanged() is not emitted); the other
+    // screens that show stock while it happens follow through sold().
     void markSold();
     bool isMemoryStale() const { return m_stockChangesCovered < m_stockChanges; }
 
@@ -136,6 +137,9 @@ Q_SIGNALS:
     void progress(const FetchProgress &event);
     // markStockChanged() was called: whoever shows the figures reloads them.
     void stockChanged();
+    // markSold() was called: whoever shows the figures beside the selling
+    // screen (which has them already) reloads them.
+    void sold();
 
 private:
     struct Run;

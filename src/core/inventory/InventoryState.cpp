@@ -23,11 +23,16 @@ InventoryState::InventoryState(ItemFetchService &items, const SessionInfo &sessi
     , m_notifier(notifier)
     , m_baseUrl(std::move(baseUrl))
 {
-    connect(&m_items, &ItemFetchService::stockChanged, this, [this] {
+    // Stock this program moved on the server: a purchase, a transfer, an
+    // approval, a return or a void, and a sale of the till (also one sent from
+    // the queue while this overview is open).
+    const auto followStock = [this] {
         m_stale = true;
         Q_EMIT changed();
         reloadAfterStockChange();
-    });
+    };
+    connect(&m_items, &ItemFetchService::stockChanged, this, followStock);
+    connect(&m_items, &ItemFetchService::sold, this, followStock);
 }
 
 InventoryState::~InventoryState() = default;

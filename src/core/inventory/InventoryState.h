@@ -40,8 +40,8 @@ public:
     // Forced download with the service's own notifications; refused while one runs.
     QCoro::Task<> refreshItems();
     // A quiet forced download after this program changed stock on the server
-    // (a purchase, a transfer, an approval); once the running load or refresh
-    // has ended when one runs.
+    // (a purchase, a transfer, an approval, a return, a void, a sale); once
+    // the running load or refresh has ended when one runs.
     QCoro::Task<> reloadAfterStockChange();
     // The search field's text; kept lower-cased, and the list starts again at its first page.
     void setSearchText(const QString &text);

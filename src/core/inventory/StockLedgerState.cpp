@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
@@ -91,6 +92,32 @@ void StockLedgerState::close()
     m_cancel->cancel();
 }
 
+void StockLedgerState::followStock(ItemFetchService &catalogue)
+{
+    const auto refetch = [this] { refetchAfterStockMoved(); };
+    connect(&catalogue, &ItemFetchService::stockChanged, this, refetch);
+    connect(&catalogue, &ItemFetchService::sold, this, refetch);
+}
+
+QCoro::Task<> StockLedgerState::refetchAfterStockMoved()
+{
+    if (m_closed)
+        co_return;
+    if (m_refetching) {
+        m_refetchAgain = true;
+        co_return;
+    }
+    QPointer<StockLedgerState> self(this);
+    m_refetching = true;
+    do {
+        m_refetchAgain = false;
+        co_await fetchRows(false);
+        if (!self)
+            co_return;
+    } while (m_refetchAgain && !m_closed);
+    m_refetching = false;
+}
+
 StockLedgerFilters StockLedgerState::appliedFilters() const
 {
     StockLedgerFilters f;
@@ -112,6 +139,11 @@ QCoro::Task<> StockLedgerState::loadStockLedgerData()
 }
 
 QCoro::Task<> StockLedgerState::fetchStockLedgerData()
+{
+    co_await fetchRows(true);
+}
+
+QCoro::Task<> StockLedgerState::fetchRows(bool announce)
 {
     if (m_closed)
         co_return;
@@ -141,7 +173,8 @@ QCoro::Task<> StockLedgerState::fetchStockLedgerData()
     processStockLedgerData(payload.entries);
     qCInfo(lcStockLedger).noquote() << LogSym::Ok << "Loaded" << payload.entries.size() << "stock ledger entries of"
                                     << payload.count;
-    m_notifier.success(QStringLiteral("Loaded ") + Counted::of(payload.entries.size(), QStringLiteral("entry"), QStringLiteral("entries")), 2000);
+    if (announce)
+        m_notifier.success(QStringLiteral("Loaded ") + Counted::of(payload.entries.size(), QStringLiteral("entry"), QStringLiteral("entries")), 2000);
     m_isLoading = false;
     Q_EMIT changed();
 }

@@ -16,6 +16,7 @@
 #include <qcorotask.h>
 
 class Clock;
+class ItemFetchService;
 class Notifier;
 class PreferenceStore;
 class SessionInfo;
@@ -65,6 +66,10 @@ public:
     // pending pages are dropped.
     void close();
     bool isClosed() const { return m_closed; }
+    // Stock this program moves on the server while the ledger is open (the
+    // catalogue's stock changes and sales) fetches the rows again, with the
+    // applied filters and without a notice of its own.
+    void followStock(ItemFetchService &catalogue);
 
     QCoro::Task<> loadStockLedgerData();
     QCoro::Task<> fetchStockLedgerData();
@@ -132,6 +137,11 @@ Q_SIGNALS:
 
 private:
     void syncModelLoadMore();
+    // The fetch; `announce` tells how many rows came.
+    QCoro::Task<> fetchRows(bool announce);
+    // Stock moved: the rows again, once more after the running fetch when
+    // more moved meanwhile (a queue of sales sent at once costs two fetches).
+    QCoro::Task<> refetchAfterStockMoved();
     // Puts the field back on the kept item; false when the ledger is not held.
     bool holdsKeptItem();
 
@@ -146,6 +156,8 @@ private:
     bool m_closed = false;
     quint64 m_fetchSeq = 0;         // the newest fetch; older replies are dropped
     quint64 m_resultGeneration = 0; // a pending page of an older result is dropped
+    bool m_refetching = false;      // a fetch after stock moved is running
+    bool m_refetchAgain = false;    // stock moved again meanwhile
 
     StockLedgerModel m_model;
     QList<StockLedgerEntry> m_allEntries;

@@ -1,11 +1,15 @@
 #include "core/purchasing/NewPurchase.h"
 
 #include "core/api/ApiClient.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 namespace NewPurchase {
 
@@ -122,6 +126,22 @@ std::optional<QString> refusalIn(const QJsonObject &o)
 }
 
 } // namespace
+
+QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchService *catalogue,
+                               PurchaseEvents *purchases)
+{
+    const QPointer<ItemFetchService> stock(catalogue);
+    const QPointer<PurchaseEvents> books(purchases);
+    const ApiReply reply = co_await api.send(std::move(request));
+    PostResult result = readReply(reply);
+    if (result.ok || PostFailure::mayBeRecorded(reply.error)) {
+        if (stock)
+            stock->markStockChanged(); // the goods came into stock
+        if (books)
+            books->notifyChanged();
+    }
+    co_return result;
+}
 
 PostResult readReply(const ApiReply &reply)
 {

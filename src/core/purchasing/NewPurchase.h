@@ -8,7 +8,11 @@
 #include <QString>
 #include <chrono>
 #include <optional>
+#include <qcorotask.h>
 
+class ApiClient;
+class ItemFetchService;
+class PurchaseEvents;
 struct ApiReply;
 struct ApiRequest;
 struct ApiCredentials;
@@ -73,6 +77,12 @@ struct PostResult
     QString message; // the notification's text
 };
 PostResult readReply(const ApiReply &reply);
+// Posts a purchase built by buildRequest and reads the answer. A purchase the
+// server booked, or may have (no answer came), brought goods into stock and
+// into a supplier's account: `catalogue` is marked out of date and `purchases`
+// told (either may be null), also when the screen has closed meanwhile.
+QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchService *catalogue,
+                               PurchaseEvents *purchases);
 // A failure that settles after the dialog closed, naming what was posted:
 // "Purchase from Acme for UGX 250,000: " and the failure.
 QString lateOutcomeText(const QString &supplier, double total, const QString &failure);

@@ -4,6 +4,7 @@
 #include "core/format/Json.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/session/SessionInfo.h"
 #include "core/storage/PreferenceStore.h"
 
@@ -360,6 +361,19 @@ QCoro::Task<bool> ProcurementState::refreshData()
         co_return false;
     const bool balances = co_await fetchSupplierBalances();
     co_return invoices && balances;
+}
+
+void ProcurementState::follow(PurchaseEvents &events)
+{
+    connect(&events, &PurchaseEvents::booksChanged, this, [this] { reloadAfterChange(); });
+}
+
+QCoro::Task<> ProcurementState::reloadAfterChange()
+{
+    QPointer<ProcurementState> self(this);
+    const bool reloaded = co_await refreshData();
+    if (self)
+        Q_EMIT followedChange(reloaded);
 }
 
 QCoro::Task<bool> ProcurementState::setDateRange(const QDateTime &from, const QDateTime &to)

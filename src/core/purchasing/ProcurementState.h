@@ -13,6 +13,7 @@
 class ApiClient;
 class Clock;
 class PreferenceStore;
+class PurchaseEvents;
 class SessionInfo;
 struct ApiRequest;
 
@@ -54,6 +55,9 @@ public:
     // After a created purchase or a payment, and the header's refresh:
     // invoices, then balances; true only when both loaded.
     QCoro::Task<bool> refreshData();
+    // Every purchase and supplier payment this program books from now on,
+    // from any screen, runs refreshData(); followedChange() tells how it went.
+    void follow(PurchaseEvents &events);
     // Sets the range and fetches its invoices; the answer as fetchInvoices'.
     // Callers need not wait for it.
     QCoro::Task<bool> setDateRange(const QDateTime &from, const QDateTime &to);
@@ -99,10 +103,14 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The reload after a booked purchase or payment has ended: whether both
+    // the invoices and the balances loaded.
+    void followedChange(bool reloaded);
 
 private:
     ApiRequest request(const QString &function) const;
     void saveSuppliersToCache(const QList<Supplier> &suppliers);
+    QCoro::Task<> reloadAfterChange();
     void cacheInvoices();
 
     Services m_services;

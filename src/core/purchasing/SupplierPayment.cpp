@@ -3,8 +3,11 @@
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QUrlQuery>
 #include <cmath>
 
@@ -205,6 +208,17 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
     if (!reply.ok() || !reply.json.isObject())
         return {false, QString::fromLatin1(kNetworkError)};
     return judge(reply.httpStatus, reply.message(), isDirect);
+}
+
+QCoro::Task<Submitted> submit(ApiClient &api, ApiRequest request, bool isDirect, PurchaseEvents *purchases)
+{
+    const QPointer<PurchaseEvents> books(purchases);
+    Submitted out;
+    out.reply = co_await api.send(std::move(request));
+    out.verdict = readPaymentReply(out.reply, isDirect);
+    if (books && (out.verdict.success || PostFailure::mayBeRecorded(out.reply.error)))
+        books->notifyChanged();
+    co_return out;
 }
 
 ApiRequest modesRequest(const QString &baseUrl, const ApiCredentials &credentials)

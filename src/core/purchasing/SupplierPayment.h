@@ -11,6 +11,8 @@
 #include <optional>
 #include <qcorotask.h>
 
+class PurchaseEvents;
+
 // The rules and server calls of paying a supplier: against one purchase
 // invoice, or directly (an advance when nothing is due).
 namespace SupplierPayment {
@@ -82,6 +84,15 @@ inline constexpr const char *kTimedOut =
 
 // Reads a finished post: a verdict by the table, or the network texts.
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
+// A payment posted by paymentRequest, with the answer and its verdict. One the
+// server booked, or may have (no answer came), is told to `purchases` (may be
+// null), also when the dialog has closed meanwhile.
+struct Submitted
+{
+    ApiReply reply;
+    Verdict verdict;
+};
+QCoro::Task<Submitted> submit(ApiClient &api, ApiRequest request, bool isDirect, PurchaseEvents *purchases);
 // Whom a payment goes to, for a notice: the supplier and the invoice
 // ("Acme (ACC-PINV-0001)"), the invoice alone when the record names no
 // supplier, or the party of a direct payment.

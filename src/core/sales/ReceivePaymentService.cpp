@@ -5,6 +5,7 @@
 #include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/sales/PostFailure.h"
+#include "core/sales/SalesEvents.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/pos/PaymentModeService.h"
@@ -43,12 +44,13 @@ ApiRequest withSession(ApiRequest request, const QString &baseUrl, const ApiCred
 } // namespace
 
 ReceivePaymentService::ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
-                                             CustomerDataService *customers, QObject *parent)
+                                             CustomerDataService *customers, SalesEvents *sales, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_session(session)
     , m_notifier(notifier)
     , m_balances(customers)
+    , m_sales(sales)
     , m_baseUrl(session.apiBaseUrl())
 {
 }
@@ -332,11 +334,17 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     // gone: the application's notifier and balances outlive both.
     const QPointer<CustomerDataService> customers = m_balances;
     Notifier &notifier = m_notifier;
+    const QPointer<SalesEvents> sales = m_sales;
     const QString party = m_selectedCustomer->displayName();
     ApiReply reply = co_await m_api.send(std::move(request));
-    // Booked (or perhaps booked): the customer's balance follows, also when the sheet has closed.
-    if (customers && (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)))
-        customers->accountChanged(party);
+    // Booked (or perhaps booked): the customer's balance and the sales records
+    // follow, also when the sheet has closed.
+    if (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)) {
+        if (customers)
+            customers->accountChanged(party);
+        if (sales)
+            sales->notifyChanged();
+    }
     if (!self) {
         // The sheet is gone, but the cashier still learns what became of the payment.
         const PaymentAnswer late = readPayment(reply);

@@ -15,6 +15,7 @@
 
 class CustomerDataService;
 class Notifier;
+class SalesEvents;
 class SessionInfo;
 
 // The state and server calls of the receive-payment sheet: the customer list
@@ -22,9 +23,9 @@ class SessionInfo;
 // payment received (`payment_entry.recieve_payment`). Failures are reported
 // through the notifier; the sheet owns one instance while it is open, so
 // answers that arrive after it closed change nothing here. A payment the server
-// booked (or may have) still reaches the customer's balance, and a payment
-// whose answer came after the sheet was gone is still told, naming its amount
-// and customer.
+// booked (or may have) still reaches the customer's balance and the sales
+// records, and a payment whose answer came after the sheet was gone is still
+// told, naming its amount and customer.
 class ReceivePaymentService : public QObject
 {
     Q_OBJECT
@@ -67,9 +68,11 @@ public:
 
     // Reads the session's base address once, as the sheet's addresses are
     // fixed when it opens; the credentials are read for every call.
-    // `customers`: the customer balances a payment changes (may be null).
+    // `customers`: the customer balances a payment changes (may be null);
+    // `sales`: the program's sales events, told of a payment (may be null).
     ReceivePaymentService(ApiClient &api, const SessionInfo &session, Notifier &notifier,
-                          CustomerDataService *customers = nullptr, QObject *parent = nullptr);
+                          CustomerDataService *customers = nullptr, SalesEvents *sales = nullptr,
+                          QObject *parent = nullptr);
 
     // The calls, as sent.
     static ApiRequest customersRequest(const QString &baseUrl, const ApiCredentials &credentials);
@@ -122,6 +125,7 @@ private:
     const SessionInfo &m_session;
     Notifier &m_notifier;
     QPointer<CustomerDataService> m_balances;
+    QPointer<SalesEvents> m_sales;
     QString m_baseUrl;
 
     quint64 m_customersFetch = 0; // the latest request for the customer list

@@ -10,6 +10,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "core/sales/SalesEvents.h"
 #include "core/sales/SalesRecords.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/format/Whole.h"
@@ -46,7 +47,7 @@ double numberOr(const QJsonObject &o, const char *key, double fallback)
 
 SalesRecordActions::SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier,
                                        SalesWorkspace &workspace, ItemFetchService *catalogue,
-                                       CustomerDataService *customers, QObject *parent)
+                                       CustomerDataService *customers, SalesEvents *sales, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_clock(clock)
@@ -54,6 +55,7 @@ SalesRecordActions::SalesRecordActions(ApiClient &api, const Clock &clock, Notif
     , m_workspace(&workspace)
     , m_catalogue(catalogue)
     , m_customers(customers)
+    , m_sales(sales)
 {
 }
 
@@ -187,6 +189,8 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString in
     Notifier *notifier = &m_notifier;
     const QPointer<ItemFetchService> catalogue = movesStock ? m_catalogue : nullptr;
     const QPointer<CustomerDataService> customers = m_customers;
+    const QPointer<SalesEvents> sales = m_sales;
+    const QPointer<SalesWorkspace> origin = m_workspace;
     const QString customer = customerOf(invoiceName);
     const QString function = request.function;
     request.timeout = m_postTimeout;
@@ -202,6 +206,10 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString in
         catalogue->markStockChanged(); // the goods went back on the server (or may have)
     if (customers && (!failure || mayBeRecorded))
         customers->accountChanged(customer); // an unknown customer marks the whole list out of date
+    // Done: this sheet's workspace reloads below and the others now. Perhaps
+    // done: every workspace reloads now, this one too.
+    if (sales && (!failure || mayBeRecorded))
+        sales->notifyChanged(failure ? nullptr : origin.data());
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
         if (!failureLead.isEmpty())

@@ -22,6 +22,7 @@ class Clock;
 class CustomerDataService;
 class ItemFetchService;
 class Notifier;
+class SalesEvents;
 class SalesWorkspace;
 
 // The actions on one record of the sales workspace that change documents on
@@ -35,7 +36,8 @@ class SalesWorkspace;
 // goods back into stock on the server: once done (or perhaps done) it marks
 // the catalogue's stock out of date, whether or not the sheet is still open;
 // each changes the account of the invoice's customer, whose balance is then
-// asked again.
+// asked again, and the sales records, which every other open workspace
+// reloads.
 class SalesRecordActions : public QObject
 {
     Q_OBJECT
@@ -45,9 +47,11 @@ public:
     static constexpr const char *kCancelInvoice = "invoice.cancel_invoice";
 
     // `catalogue` is the process-wide catalogue service (may be null: no stock
-    // is marked), `customers` the customer balances (may be null: none is asked again).
+    // is marked), `customers` the customer balances (may be null: none is asked
+    // again), `sales` the program's sales events (may be null: nobody else is told).
     SalesRecordActions(ApiClient &api, const Clock &clock, Notifier &notifier, SalesWorkspace &workspace,
-                       ItemFetchService *catalogue, CustomerDataService *customers = nullptr, QObject *parent = nullptr);
+                       ItemFetchService *catalogue, CustomerDataService *customers = nullptr,
+                       SalesEvents *sales = nullptr, QObject *parent = nullptr);
 
     // --- requests and answers ----------------------------------------------
     // {item_code, qty, rate[, batch_no]}: qty and rate cut to whole numbers
@@ -130,5 +134,6 @@ private:
     QPointer<SalesWorkspace> m_workspace;
     QPointer<ItemFetchService> m_catalogue;
     QPointer<CustomerDataService> m_customers;
+    QPointer<SalesEvents> m_sales;
     std::chrono::milliseconds m_postTimeout = kPostTimeout;
 };

@@ -10,6 +10,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/platform/Worker.h"
+#include "core/sales/SalesEvents.h"
 #include "core/sales/SalesFilters.h"
 #include "core/sales/SalesStatus.h"
 #include "core/session/AuthProvider.h"
@@ -187,6 +188,7 @@ QStringList SalesWorkspace::fallbackPaymentModes()
 QCoro::Task<> SalesWorkspace::open(SalesIdentity identity)
 {
     QPointer<SalesWorkspace> self(this);
+    m_opened = true;
     checkUserRole(identity);
     co_await fetchPaymentModes();
     if (!self)
@@ -198,6 +200,31 @@ QCoro::Task<> SalesWorkspace::open(SalesIdentity identity)
     if (!self)
         co_return;
     co_await fetchExcessCash();
+}
+
+void SalesWorkspace::follow(SalesEvents &events)
+{
+    connect(&events, &SalesEvents::recordsChanged, this, [this](const QObject *origin) {
+        if (m_opened && origin != this)
+            detach(reloadAfterChange());
+    });
+}
+
+QCoro::Task<> SalesWorkspace::reloadAfterChange()
+{
+    if (m_following) {
+        m_followAgain = true;
+        co_return;
+    }
+    QPointer<SalesWorkspace> self(this);
+    m_following = true;
+    do {
+        m_followAgain = false;
+        co_await fetchCombinedData();
+        if (!self)
+            co_return;
+    } while (m_followAgain);
+    m_following = false;
 }
 
 void SalesWorkspace::checkUserRole(const SalesIdentity &identity)

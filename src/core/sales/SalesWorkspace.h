@@ -16,6 +16,7 @@
 class AuthProvider;
 class Clock;
 class Notifier;
+class SalesEvents;
 
 // Who is signed in, as the workspace copies it at its role step.
 struct SalesIdentity
@@ -43,6 +44,10 @@ public:
     // --- operations ---------------------------------------------------------
     // Role, payment modes, load, backdated count and excess cash, in turn.
     QCoro::Task<> open(SalesIdentity identity);
+    // Once open, the records reload whenever this program changes them on the
+    // server (a sale of the till, a return, a void, a payment), unless the
+    // change was this workspace's own action, which reloads it by itself.
+    void follow(SalesEvents &events);
     void checkUserRole(const SalesIdentity &identity);
     QCoro::Task<> fetchPaymentModes();
     // The one reload: every field of the range, then the filters and totals.
@@ -144,6 +149,9 @@ private:
     QSet<QString> &expandedSet(Expandable kind);
     const QSet<QString> &expandedSet(Expandable kind) const;
     void startReload(bool withSideFetches);
+    // A change elsewhere: the records again, once more after the running
+    // reload when more changed meanwhile.
+    QCoro::Task<> reloadAfterChange();
     // Overlapping requests: an answer for a range that is no longer the
     // current one is dropped, so the latest range always stands.
     bool isCurrentRange(const QDate &from, const QDate &to) const;
@@ -161,6 +169,9 @@ private:
     // Counts the loads started: only the latest may change the records, even
     // when an older one asked for the same range.
     quint64 m_loadRequest = 0;
+    bool m_opened = false; // open() has run: there is a user whose records to follow
+    bool m_following = false;     // a reload after a change elsewhere is running
+    bool m_followAgain = false;   // another change came meanwhile
     QString m_userEmail;
     QString m_userFullName;
     QString m_userCostCenter;

@@ -1,7 +1,9 @@
 #include "core/transfers/MaterialRequestService.h"
 
+#include "core/catalogue/ItemFetchService.h"
 #include "core/format/Json.h"
 #include "core/inventory/StockLedgerService.h"
+#include "core/sales/PostFailure.h"
 
 namespace {
 
@@ -67,10 +69,12 @@ QList<MaterialRequestWarehouse> MaterialRequestWarehouse::stockHolding(const QJs
     return out;
 }
 
-MaterialRequestService::MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl)
+MaterialRequestService::MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl,
+                                               ItemFetchService *catalogue)
     : m_api(&api)
     , m_session(&session)
     , m_baseUrl(std::move(baseUrl))
+    , m_catalogue(catalogue)
 {
 }
 
@@ -133,8 +137,12 @@ QCoro::Task<MaterialRequestOutcome> MaterialRequestService::approveRequest(QJson
 {
     ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kApproveFunction), std::move(body)), m_timeouts.post);
     ApiClient *api = m_api;
+    const QPointer<ItemFetchService> catalogue = m_catalogue;
     const ApiReply reply = co_await api->send(std::move(req));
-    co_return actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut);
+    MaterialRequestOutcome outcome = actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut);
+    if (catalogue && (outcome.ok || PostFailure::mayBeRecorded(reply.error)))
+        catalogue->markStockChanged(); // the approved quantities moved (or may have)
+    co_return outcome;
 }
 
 QCoro::Task<MaterialRequestOutcome> MaterialRequestService::stopRequest(QString materialRequestName) const

@@ -7,8 +7,11 @@
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <qcorotask.h>
+
+class ItemFetchService;
 
 // A warehouse that can give stock for an approval: a real warehouse (not a
 // group) of the server's list.
@@ -48,7 +51,9 @@ struct MaterialRequestOutcome
 // The material-request calls of the server at the address the opener gave,
 // with the session's credentials in the token style; reads give up after 30 s,
 // the approval and the stop after 120 s (saying they may have been recorded). A value:
-// each call keeps what it needs, so a screen may go away while one runs.
+// each call keeps what it needs, so a screen may go away while one runs. An
+// approval the server made (or may have made, when no answer came) moved stock:
+// the catalogue given is marked out of date, also when the screen has gone.
 class MaterialRequestService
 {
 public:
@@ -62,7 +67,8 @@ public:
     static constexpr const char *kStopTimedOut = "The server did not answer in time. The stop may have been "
                                                  "recorded: check the material requests before retrying.";
 
-    MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl);
+    MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl,
+                           ItemFetchService *catalogue = nullptr);
 
     void setTimeouts(CallTimeouts::Limits limits) { m_timeouts = limits; }
 
@@ -81,5 +87,6 @@ private:
     ApiClient *m_api;
     const ApiSession *m_session;
     QString m_baseUrl;
+    QPointer<ItemFetchService> m_catalogue;
     CallTimeouts::Limits m_timeouts;
 };

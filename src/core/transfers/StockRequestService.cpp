@@ -1,9 +1,11 @@
 #include "core/transfers/StockRequestService.h"
 
+#include "core/catalogue/ItemFetchService.h"
 #include "core/format/Json.h"
 #include "core/format/Sentences.h"
 #include "core/inventory/StockLedgerService.h"
 #include "core/platform/Logging.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,10 +212,12 @@ StockPostOutcome transfer(const ApiReply &reply)
 
 } // namespace StockPostAnswer
 
-StockRequestService::StockRequestService(ApiClient &api, const ApiSession &session, QString baseUrl)
+StockRequestService::StockRequestService(ApiClient &api, const ApiSession &session, QString baseUrl,
+                                         ItemFetchService *catalogue)
     : m_api(&api)
     , m_session(&session)
     , m_baseUrl(std::move(baseUrl))
+    , m_catalogue(catalogue)
 {
 }
 
@@ -250,12 +254,16 @@ QCoro::Task<StockPostOutcome> StockRequestService::createMaterialTransfer(QJsonO
     req.credentials = m_session->apiCredentials();
     req.timeout = m_post;
     ApiClient *api = m_api;
+    const QPointer<ItemFetchService> catalogue = m_catalogue;
     const ApiReply reply = co_await api->send(std::move(req));
     // The answer's body only: never its headers.
     qCInfo(lcMaterialRequests).noquote() << "==== Material Transfer answer ====\nStatus:" << reply.httpStatus << "\n"
                                          << (reply.json.isObject() ? jsonText(reply.json.object(), QJsonDocument::Indented)
                                                                    : reply.text);
-    co_return StockPostAnswer::transfer(reply);
+    StockPostOutcome outcome = StockPostAnswer::transfer(reply);
+    if (catalogue && (outcome.ok || PostFailure::mayBeRecorded(reply.error)))
+        catalogue->markStockChanged(); // the stock moved (or may have)
+    co_return outcome;
 }
 
 QCoro::Task<MaterialRequestWarehouseFetch> StockRequestService::fetchWarehouses() const

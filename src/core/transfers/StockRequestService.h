@@ -6,6 +6,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <qcorotask.h>
@@ -52,8 +53,12 @@ QString firstServerMessage(const QJsonValue &serverMessages);
 QString transportFailure(const ApiReply &reply);
 } // namespace StockPostAnswer
 
+class ItemFetchService;
+
 // The calls of the two forms, to the server address the opener gave. Reads
-// wait 30 s, posts 120 s. A value: a call keeps what it needs.
+// wait 30 s, posts 120 s. A value: a call keeps what it needs. A transfer that
+// the server made (or may have made, when no answer came) moved stock: the
+// catalogue given is marked out of date, also when the form has closed.
 class StockRequestService
 {
 public:
@@ -62,7 +67,8 @@ public:
     static constexpr std::chrono::milliseconds kReadTimeout{30000};
     static constexpr std::chrono::milliseconds kPostTimeout{120000};
 
-    StockRequestService(ApiClient &api, const ApiSession &session, QString baseUrl);
+    StockRequestService(ApiClient &api, const ApiSession &session, QString baseUrl,
+                        ItemFetchService *catalogue = nullptr);
 
     const QString &baseUrl() const { return m_baseUrl; }
     void setTimeouts(std::chrono::milliseconds read, std::chrono::milliseconds post);
@@ -75,6 +81,7 @@ private:
     ApiClient *m_api;
     const ApiSession *m_session;
     QString m_baseUrl;
+    QPointer<ItemFetchService> m_catalogue;
     std::chrono::milliseconds m_read = kReadTimeout;
     std::chrono::milliseconds m_post = kPostTimeout;
 };

@@ -84,6 +84,8 @@ PrintPaymentConfirmation::PrintPaymentConfirmation(QWidget *anchor, const QJsonO
     for (QPushButton *b : {cancel, print}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
+        // A filled variant has no padding above and below: both stand as tall.
+        b->setMinimumHeight(38);
         actions->addWidget(b);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

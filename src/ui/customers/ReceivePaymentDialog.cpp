@@ -133,6 +133,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     for (QPushButton *b : {cancel, m_confirm}) {
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
+        // A filled variant has no padding above and below: both stand as tall.
+        b->setMinimumHeight(40);
         buttons->addWidget(b, 1);
     }
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -166,6 +166,7 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     if (options.initialItemCode && !options.initialItemCode->isEmpty() && !PermissionHelper::isAdmin(app.auth))
         options.keepItem = true;
     m_state = new StockLedgerState(services, std::move(baseUrl), std::move(options), this);
+    m_state->followStock(app.items);
 
     if (layout())
         layout()->setContentsMargins(0, 0, 0, 0);

@@ -86,9 +86,6 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
         m_stockOutOfDate = true;
         followStockChange();
     });
-    // One connection for the program, however many selling screens were opened.
-    connect(&m_ctx.pendingQueue.invoices(), &InvoiceService::saleBooked, &m_ctx.items, &ItemFetchService::markSold,
-            Qt::UniqueConnection);
     // A sale whose screen had gone (signed out) left no shelf with its figures:
     // whatever shows stock now fetches the server's.
     connect(&m_ctx.pendingQueue.salesBeingPosted(), &SalesBeingPosted::stockLeftWithoutItsScreen, &m_ctx.items,

@@ -164,6 +164,10 @@ ManagementDashboardContent::ManagementDashboardContent(QString baseUrl, AppConte
     connect(m_purchasesTab, &QPushButton::clicked, this, [this] { m_state->setSelectedTab(0); });
     connect(m_suppliersTab, &QPushButton::clicked, this, [this] { m_state->setSelectedTab(1); });
     connect(m_state, &ProcurementState::changed, this, &ManagementDashboardContent::redraw);
+    // A purchase or payment booked from this dashboard's dialogs, or from
+    // anywhere else while it is open, reloads its invoices and balances.
+    m_state->follow(app.purchases);
+    connect(m_state, &ProcurementState::followedChange, this, &ManagementDashboardContent::afterReload);
     redraw();
 }
 
@@ -349,13 +353,8 @@ void ManagementDashboardContent::openRangePicker()
 
 void ManagementDashboardContent::openNewPurchase()
 {
-    QPointer<ManagementDashboardContent> self(this);
-    showNewPurchasePopup(m_baseUrl, this, m_app, m_state->items(),
-                         [self] {
-                             if (self)
-                                 self->reloadAfter();
-                         },
-                         m_state->paymentModes(), m_state->suppliers());
+    // The purchase, once booked, reloads the dashboard through the state.
+    showNewPurchasePopup(m_baseUrl, this, m_app, m_state->items(), {}, m_state->paymentModes(), m_state->suppliers());
 }
 
 void ManagementDashboardContent::showPaymentDialog()
@@ -363,36 +362,24 @@ void ManagementDashboardContent::showPaymentDialog()
     const std::optional<PurchaseInvoiceRecord> &selected = m_state->selectedInvoice();
     if (!selected)
         return;
-    QPointer<ManagementDashboardContent> self(this);
-    openPurchaseInvoicePayment(this, m_app, m_baseUrl, m_state->paymentModeMaps(), *selected, [self] {
-        if (self)
-            self->reloadAfter();
-    });
+    openPurchaseInvoicePayment(this, m_app, m_baseUrl, m_state->paymentModeMaps(), *selected, {});
 }
 
 void ManagementDashboardContent::openStatement(const QModelIndex &index)
 {
     if (!index.isValid())
         return;
-    QPointer<ManagementDashboardContent> self(this);
-    // The statement announces its own payments; the dashboard only reloads.
-    openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()),
-                          [self] {
-                              if (self)
-                                  self->reloadAfter();
-                          });
+    // The statement announces its own payments; the dashboard reloads through the state.
+    openSupplierStatement(this, m_app, m_baseUrl, m_state->paymentModeMaps(), m_supplierModel->supplier(index.row()), {});
 }
 
-QCoro::Task<> ManagementDashboardContent::reloadAfter()
+void ManagementDashboardContent::afterReload(bool reloaded)
 {
     QPointer<ManagementDashboardContent> self(this);
-    const bool reloaded = co_await m_state->refreshData();
-    if (!self)
-        co_return;
     if (m_onUpdated)
         m_onUpdated();
     if (!self)
-        co_return;
+        return;
     // The purchase or payment has told its own success: one notice per
     // action. A reload that failed is told.
     if (!reloaded)

@@ -62,10 +62,10 @@ private:
     void openNewPurchase();
     void showPaymentDialog();
     void openStatement(const QModelIndex &index);
-    // After a created purchase or a payment (which told its own success):
-    // invoices, balances, the opener's callback, then reloadFailedText when a
-    // reload failed.
-    QCoro::Task<> reloadAfter();
+    // After a booked purchase or payment (which told its own success) the
+    // state has reloaded the invoices and balances: the opener's callback,
+    // then reloadFailedText when the reload failed.
+    void afterReload(bool reloaded);
     // The header's refresh: invoices and balances, and a failure told.
     QCoro::Task<> refreshPressed();
     QCoro::Task<> applyRange(QDateTime start, QDateTime end);

@@ -506,6 +506,7 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     // settles later still reloads the dashboard, and its failure is still told.
     Notifier &notifier = m_app.notifier;
     ItemFetchService &catalogue = m_app.items;
+    PurchaseEvents &purchases = m_app.purchases;
     const std::function<void()> onCreated = m_onCreated;
     const QString supplier = m_selectedSupplier->supplierName;
     const double total = subtotal();
@@ -513,12 +514,12 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     redraw();
     const QJsonObject body = NewPurchase::buildBody(*m_selectedSupplier, m_app.clock.today(), m_lines->lines(), m_payment);
     ApiRequest req = NewPurchase::buildRequest(m_baseUrl, m_app.auth.apiCredentials(), body);
-    ApiReply reply = co_await m_app.api.send(std::move(req));
-    const NewPurchase::PostResult result = NewPurchase::readReply(reply);
+    // The goods came into stock and into the supplier's account: the
+    // catalogue and the dashboard follow, also when this dialog has closed.
+    const NewPurchase::PostResult result = co_await NewPurchase::submit(m_app.api, std::move(req), &catalogue, &purchases);
     const bool open = self && !self->m_closed;
     if (result.ok) {
         qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << supplier;
-        catalogue.markStockChanged(); // the goods came into stock
         notifier.success(result.message, 4000);
         if (open)
             accept();

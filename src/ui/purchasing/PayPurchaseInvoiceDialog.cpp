@@ -533,13 +533,16 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     qCInfo(lcPurchasing).noquote() << what << "PAYLOAD:" << QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
 
     ApiRequest req = SupplierPayment::paymentRequest(m_args.baseUrl, m_ctx.auth.apiCredentials(), direct, body);
-    const ApiReply reply = co_await m_ctx.api.send(std::move(req));
+    // A booked payment reaches the dashboard, also when this dialog has closed.
+    const SupplierPayment::Submitted submitted = co_await SupplierPayment::submit(m_ctx.api, std::move(req), direct,
+                                                                                  &m_ctx.purchases);
+    const ApiReply &reply = submitted.reply;
     qCInfo(lcPurchasing).noquote() << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
     qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
     if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "PAYMENT ERROR:" << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
 
-    const SupplierPayment::Verdict verdict = SupplierPayment::readPaymentReply(reply, direct);
+    const SupplierPayment::Verdict &verdict = submitted.verdict;
     const bool open = self && !self->m_closed;
     if (!verdict.success) {
         if (open) {

@@ -156,7 +156,8 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
     : SideSheet(anchor)
     , m_app(app)
     , m_ws(std::make_unique<SalesWorkspace>(app.api, app.clock, app.notifier))
-    , m_actions(new SalesRecordActions(app.api, app.clock, app.notifier, *m_ws, &app.items, &app.customers, this))
+    , m_actions(new SalesRecordActions(app.api, app.clock, app.notifier, *m_ws, &app.items, &app.customers, &app.sales,
+                                       this))
     , m_sheetWidth(sheetWidth)
 {
     setObjectName(QStringLiteral("InvoicesBottomSheet"));
@@ -189,6 +190,8 @@ InvoicesBottomSheet::InvoicesBottomSheet(AppContext &app, QWidget *anchor, int s
         if (!m_closed)
             redraw();
     });
+    // A sale the queue sends while the sheet is open shows up in it.
+    m_ws->follow(app.sales);
     connect(m_ws.get(), &SalesWorkspace::changed, this, &InvoicesBottomSheet::scheduleRedraw);
     connect(m_ws.get(), &SalesWorkspace::searchCleared, this, [this] {
         m_wide->searchBar()->clearField();

@@ -112,7 +112,7 @@ void setError(QLabel *label, const QString &text)
 ReceivePaymentBottomSheet::ReceivePaymentBottomSheet(AppContext &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
-    , m_service(new ReceivePaymentService(app.api, app.auth, app.notifier, &app.customers, this))
+    , m_service(new ReceivePaymentService(app.api, app.auth, app.notifier, &app.customers, &app.sales, this))
 {
     setObjectName(QStringLiteral("ReceivePaymentBottomSheet"));
     setStyleSheet(fieldStyle());

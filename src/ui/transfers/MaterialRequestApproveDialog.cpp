@@ -259,15 +259,12 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     const MaterialRequestService service = m_ctx.service;
     const QString name = m_request.name;
     MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
-    ItemFetchService *items = m_ctx.app ? &m_ctx.app->items : nullptr;
+    // The service marks the catalogue's stock once the quantities moved.
     const MaterialRequestOutcome outcome = co_await service.approveRequest(std::move(body));
     if (!outcome.ok) {
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
-    } else {
-        if (events)
-            events->notifyChanged(); // the pending counters count again
-        if (items)
-            items->markStockChanged(); // the approved quantities moved
+    } else if (events) {
+        events->notifyChanged(); // the pending counters count again
     }
     if (!self)
         co_return;

@@ -322,11 +322,9 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
         ? app().clock.today().toString(QStringLiteral("yyyy-MM-dd"))
         : m_postingDate;
     QJsonObject body = materialTransferBody(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse, costCenter, date);
+    // The service marks the catalogue's stock, also when the form has closed meanwhile.
     const StockRequestService service = this->service();
-    ItemFetchService &items = app().items;
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
-    if (outcome.ok)
-        items.markStockChanged(); // the stock moved, also when the form has closed meanwhile
     if (!self)
         co_return;
     if (notifier) {

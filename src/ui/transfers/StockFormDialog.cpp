@@ -44,7 +44,7 @@ QLabel *badge(const QString &text, QWidget *parent)
 StockFormDialog::StockFormDialog(QString baseUrl, QWidget *context, AppContext &app, WarehouseKey key, Texts texts)
     : BarrierDialog(context, true)
     , m_app(app)
-    , m_service(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl))
+    , m_service(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl), &app.items)
     , m_loader(new StockItemLoader(app.items, app.auth, &app.notifier, key, this))
     , m_submitLabel(texts.submitLabel)
 {

@@ -31,7 +31,8 @@ ViewMaterialRequestsDialog::ViewMaterialRequestsDialog(QString baseUrl, QWidget 
                               QStringLiteral("requests"), QStringLiteral("Search requests..."), QStringLiteral("RequestList"),
                               QStringLiteral("No Material Requests"), QStringLiteral("No requests match your filters"),
                               QColor(), 16})
-    , m_ctx{&app, MaterialRequestService(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl)), m_colors}
+    , m_ctx{&app, MaterialRequestService(app.api, MaterialRequestScreens::sessionOf(app), std::move(baseUrl), &app.items),
+            m_colors}
     , m_model(new MaterialRequestListModel(this))
     , m_cards(new MaterialRequestCardDelegate(*m_model, this))
 {
