@@ -11,34 +11,16 @@
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
-#include <QFontMetrics>
-#include <algorithm>
 
 namespace {
 
 constexpr int kFontSize = 13;
-constexpr int kCellPadding = 2 * 10 + 4; // the delegate's inset on both sides, and a little air
-
-// Each column as wide as the widest text it shows (its title included), and
-// never narrower than its usual width: a large balance written to the cent is
-// read whole, the table scrolling sideways when the window is narrow.
+// The columns fitted to what this ledger shows.
 QList<int> fittedWidths(const StatementLedger &ledger, QList<int> widths)
 {
     StatementLedgerModel model;
     model.setLedger(ledger);
-    const QFontMetrics bold(ShellStyle::font(kFontSize, QFont::Bold));
-    const QFontMetrics title(ShellStyle::font(13, QFont::Bold));
-    const QFontMetrics remarks(ShellStyle::font(11));
-    for (int c = 0; c < widths.size() && c < model.columnCount(); ++c) {
-        int widest = title.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < model.rowCount(); ++r) {
-            const QModelIndex i = model.index(r, c);
-            widest = std::max(widest, bold.horizontalAdvance(i.data().toString()));
-            widest = std::max(widest, remarks.horizontalAdvance(i.data(StatementLedgerModel::RemarksRole).toString()));
-        }
-        widths[c] = std::max(widths.at(c), widest + kCellPadding);
-    }
-    return widths;
+    return StatementPreview::fittedWidths(model, std::move(widths), kFontSize, StatementLedgerModel::RemarksRole);
 }
 
 StatementPreview::Look customerLook(const StatementLedger &ledger)

@@ -13,6 +13,7 @@
 #include "ui/widgets/DialogAwait.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -441,4 +442,22 @@ QCoro::Task<> runStatementPreview(BarrierDialog *host, StatementPreview *page, s
     Q_UNUSED(result);
     if (guard)
         guard->deleteLater();
+}
+
+QList<int> StatementPreview::fittedWidths(const QAbstractItemModel &model, QList<int> widths, int fontSize, int remarksRole)
+{
+    constexpr int kCellPadding = 2 * 10 + 4; // the delegate's inset on both sides, and a little air
+    const QFontMetrics bold(ShellStyle::font(fontSize, QFont::Bold));
+    const QFontMetrics title(ShellStyle::font(13, QFont::Bold));
+    const QFontMetrics remarks(ShellStyle::font(11));
+    for (int c = 0; c < widths.size() && c < model.columnCount(); ++c) {
+        int widest = title.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex i = model.index(r, c);
+            widest = std::max(widest, bold.horizontalAdvance(i.data().toString()));
+            widest = std::max(widest, remarks.horizontalAdvance(i.data(remarksRole).toString()));
+        }
+        widths[c] = std::max(widths.at(c), widest + kCellPadding);
+    }
+    return widths;
 }

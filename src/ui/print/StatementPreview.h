@@ -81,6 +81,12 @@ public:
         QString closingText;
     };
 
+    // Each column as wide as the widest text the model shows in it (its title
+    // and its remarks line included, cells in bold of `fontSize`), and never
+    // narrower than `widths`: a long voucher type or a large balance written
+    // to the cent reads whole, the table scrolling sideways when narrow.
+    static QList<int> fittedWidths(const QAbstractItemModel &model, QList<int> widths, int fontSize, int remarksRole);
+
     StatementPreview(AppContext &ctx, Look look, QString partyName, QDateTime startDate, QDateTime endDate,
                      QWidget *parent = nullptr);
     ~StatementPreview() override;

@@ -11,34 +11,16 @@
 #include "ui/widgets/BarrierDialog.h"
 
 #include <QColor>
-#include <QFontMetrics>
 
 namespace {
 
 constexpr int kFontSize = 12;
-constexpr int kCellPadding = 2 * 10 + 4; // the delegate's inset on both sides, and a little air
-
-// Each column as wide as the widest text it shows (its title included), and
-// never narrower than its usual width: a voucher type such as "PAYMENT ENTRY
-// (Mobile Money)", a reference or a large balance is read whole, the table
-// scrolling sideways when the window is narrow.
+// The columns fitted to what this ledger shows.
 QList<int> fittedWidths(const SupplierLedger &ledger, QList<int> widths)
 {
     SupplierLedgerModel model;
     model.setLedger(ledger);
-    const QFontMetrics bold(ShellStyle::font(kFontSize, QFont::Bold));
-    const QFontMetrics title(ShellStyle::font(13, QFont::Bold));
-    const QFontMetrics remarks(ShellStyle::font(11));
-    for (int c = 0; c < widths.size() && c < model.columnCount(); ++c) {
-        int widest = title.horizontalAdvance(model.headerData(c, Qt::Horizontal).toString());
-        for (int r = 0; r < model.rowCount(); ++r) {
-            const QModelIndex i = model.index(r, c);
-            widest = std::max(widest, bold.horizontalAdvance(i.data().toString()));
-            widest = std::max(widest, remarks.horizontalAdvance(i.data(SupplierLedgerModel::RemarksRole).toString()));
-        }
-        widths[c] = std::max(widths.at(c), widest + kCellPadding);
-    }
-    return widths;
+    return StatementPreview::fittedWidths(model, std::move(widths), kFontSize, SupplierLedgerModel::RemarksRole);
 }
 
 StatementPreview::Look supplierLook(const SupplierLedger &ledger)
