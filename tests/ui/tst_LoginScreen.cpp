@@ -785,8 +785,15 @@ void TestLoginScreen::quickAccessKeepsTheFormInPlace()
     SignInCard *card = screen->signInCard();
     QLineEdit *password = card->passwordField();
     const auto where = [screen](QWidget *w) { return w->mapTo(screen, w->rect().center()); };
-    QTest::qWait(800); // the slide-in of the column is over
-    const QPoint passwordAt = where(password);
+    // The slide-in of the column is over: the field stands still (under load it may take longer than it should).
+    QPoint passwordAt;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 const QPoint before = where(password);
+                                 QTest::qWait(200);
+                                 passwordAt = where(password);
+                                 return passwordAt == before;
+                             }()),
+                             15000);
     const QPoint signInAt = where(card->findChild<QWidget *>(QStringLiteral("signInButton")));
     const auto clickAt = [screen](const QPoint &p) {
         QWidget *target = screen->childAt(p);
