@@ -411,17 +411,24 @@ void TestPendingQueue::acceptedEntryLeavesMemoryEvenWhenTheStoreRefuses()
 void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten_data()
 {
     QTest::addColumn<bool>("damaged"); // the store is damaged too: the queue comes from the kept copies
+    QTest::addColumn<bool>("sampleShop"); // the sample shop's own sale route books them
 
-    QTest::newRow("read-only folder") << false;
-    QTest::newRow("read-only folder over a damaged store") << true;
+    QTest::newRow("read-only folder") << false << false;
+    QTest::newRow("read-only folder over a damaged store") << true << false;
+    QTest::newRow("read-only folder, the sample shop books them") << false << true;
+    QTest::newRow("read-only folder over a damaged store, the sample shop books them") << true << true;
 }
 
 void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten()
 {
     QFETCH(bool, damaged);
+    QFETCH(bool, sampleShop);
 
     Env env;
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
+    if (sampleShop)
+        env.backend = std::make_unique<SampleBackend>(env.server);
+    else
+        env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
     const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
     for (const QString &id : ids)
         QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
@@ -450,6 +457,12 @@ void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten()
     }
     // Each sale reached the server once, the second as well as the first.
     QCOMPARE(env.postedIds(), ids);
+    if (sampleShop) {
+        QStringList booked; // as the shop's books hold them
+        for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+            booked << Json::text(p.body.value(QLatin1String("pendingId")));
+        QCOMPARE(booked, ids);
+    }
 
     // Writable again: the store follows, and still none comes back.
     readOnly.unlock();

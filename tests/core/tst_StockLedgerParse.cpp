@@ -19,6 +19,7 @@ class TestStockLedgerParse : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void numbersInPlaceOfAnItemsNamesAreNotShown();
     void entryReadsKeysAndDefaults();
     void entryRefusesNumbersOfAnotherKind_data();
     void entryRefusesNumbersOfAnotherKind();
@@ -248,6 +249,16 @@ void TestStockLedgerParse::modelRowsAndLoadMoreRow()
     for (int c = 0; c < StockLedgerModel::ColumnCount; ++c)
         sum += StockLedgerModel::columnWeight(c);
     QVERIFY(qAbs(sum - 6.05) < 1e-9);
+}
+
+// An item whose name or unit comes as a number is shown by its code and
+// without a unit, never as "-1".
+void TestStockLedgerParse::numbersInPlaceOfAnItemsNamesAreNotShown()
+{
+    const LedgerItem item =
+        LedgerItem::fromJson(QJsonObject{{"item_code", "ITM-000001"}, {"item_name", -1}, {"stock_uom", -1}});
+    QCOMPARE(item.itemName, QStringLiteral("ITM-000001"));
+    QCOMPARE(item.stockUom, QString());
 }
 
 QTEST_GUILESS_MAIN(TestStockLedgerParse)

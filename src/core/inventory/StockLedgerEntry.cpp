@@ -1,5 +1,6 @@
 #include "core/inventory/StockLedgerEntry.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 
 #include <QJsonArray>
@@ -95,8 +96,8 @@ LedgerItem LedgerItem::fromJson(const QJsonObject &item)
     const QJsonValue code = item.value(QLatin1String("item_code"));
     const QJsonValue name = item.value(QLatin1String("item_name"));
     i.itemCode = Json::anyText(code);
-    i.itemName = isAbsent(name) ? i.itemCode : Json::anyText(name);
-    i.stockUom = Json::anyText(item.value(QLatin1String("stock_uom")));
+    i.itemName = isAbsent(name) ? i.itemCode : ServerText::read(item, "item_name", i.itemCode);
+    i.stockUom = ServerText::read(item, "stock_uom", QString());
     return i;
 }
 

@@ -438,7 +438,7 @@ BackdatedCard card(const QJsonObject &row)
         const QJsonValue qty = item.value(QLatin1String("qty"));
         BackdatedCard::ItemLine l;
         l.name = ServerText::shown(item.value(QLatin1String("item_name")), "item_name",
-                                   Json::anyText(item.value(QLatin1String("item_code"))));
+                                   ServerText::shown(item.value(QLatin1String("item_code")), "item_code", QString()));
         l.quantity = QStringLiteral("x") + Json::anyText(qty);
         const double rate = toDouble(item.value(QLatin1String("rate")));
         const double count = qty.isUndefined() || qty.isNull() ? 1.0 : toDouble(qty);
