@@ -1,0 +1,98 @@
+#include "ui/app/ProfileGuard.h"
+
+#include "core/platform/Logging.h"
+#include "ui/app/MainWindow.h"
+#include "ui/app/MyApp.h"
+#include "ui/app/RootShell.h"
+#include "ui/style/AppStyle.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <qcorotask.h>
+
+namespace {
+
+void showMessageBox(const QString &text, const QString &detail)
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        AppStyle::install(*app);
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(MyApp::kTitle), text, QMessageBox::Ok);
+    box.setInformativeText(detail);
+    // Nothing else of the program is open: the box is its only window.
+    box.exec();
+}
+
+} // namespace
+
+ProfileGuard::ProfileGuard(const QString &profileRoot, Tell tell, QString channelFolder)
+    : m_claim(profileRoot, std::move(channelFolder))
+    , m_tell(tell ? std::move(tell) : Tell(showMessageBox))
+{
+}
+
+QString ProfileGuard::alreadyOpenText()
+{
+    return QStringLiteral("NUVEX POS is already open on this computer.");
+}
+
+QString ProfileGuard::openElsewhereText(const QString &computer)
+{
+    return QStringLiteral("NUVEX POS is already open on the computer %1, which uses the same data folder.")
+        .arg(computer);
+}
+
+QString ProfileGuard::alreadyOpenDetail()
+{
+    return QStringLiteral("Use the window that is open, or close it before starting NUVEX POS again.");
+}
+
+bool ProfileGuard::claim(std::chrono::milliseconds answerWithin)
+{
+    switch (QCoro::waitFor(m_claim.claim(answerWithin))) {
+    case ProfileClaim::Outcome::Owner:
+        QObject::connect(&m_claim, &ProfileClaim::comeForwardAsked, &m_claim, &ProfileGuard::bringMainWindowForward);
+        return true;
+    case ProfileClaim::Outcome::OwnerWithoutLock:
+        return true;
+    case ProfileClaim::Outcome::HandedOver:
+        m_exitCode = 0;
+        return false;
+    case ProfileClaim::Outcome::AlreadyOpen:
+        m_exitCode = 1;
+        m_tell(alreadyOpenText(), alreadyOpenDetail());
+        return false;
+    case ProfileClaim::Outcome::OpenElsewhere:
+        m_exitCode = 1;
+        m_tell(openElsewhereText(m_claim.lock().holderHost()), alreadyOpenDetail());
+        return false;
+    }
+    return false;
+}
+
+void ProfileGuard::bringMainWindowForward()
+{
+    MainWindow *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<MainWindow *>(w)) {
+            window = m;
+            break;
+        }
+    }
+    // Still starting: the window shows itself, in front, when it is ready.
+    if (!window || !window->isVisible()) {
+        qCInfo(lcMain).noquote() << LogSym::Info << "The window comes forward when it shows";
+        return;
+    }
+    const bool wasMinimized = window->isMinimized();
+    if (wasMinimized)
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // A dialog open over the window stays in front of it.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != window) {
+        modal->raise();
+        modal->activateWindow();
+    }
+    qCInfo(lcMain).noquote() << LogSym::Ok << "Window brought forward" << (wasMinimized ? "(it was minimised)" : "");
+}
