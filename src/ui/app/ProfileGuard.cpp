@@ -7,26 +7,74 @@
 #include "ui/style/AppStyle.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <qcorotask.h>
 
 namespace {
 
-void showMessageBox(const QString &text, const QString &detail)
+// A plain dialog in the program's look: the only window of a start that ends.
+void showAlreadyOpen(const QString &text, const QString &detail)
 {
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         AppStyle::install(*app);
-    QMessageBox box(QMessageBox::Information, QString::fromLatin1(MyApp::kTitle), text, QMessageBox::Ok);
-    box.setInformativeText(detail);
-    // Nothing else of the program is open: the box is its only window.
-    box.exec();
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("AlreadyOpenDialog"));
+    dialog.setWindowTitle(QString::fromLatin1(MyApp::kTitle));
+    dialog.setPalette(AppStyle::pagePalette(dialog.palette()));
+    auto *column = new QVBoxLayout(&dialog);
+    column->setContentsMargins(28, 24, 28, 20);
+    column->setSpacing(AppStyle::kSpacing);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    auto *logo = new QLabel(&dialog);
+    const QPixmap image(QStringLiteral(":/logo_nuvex.png"));
+    if (!image.isNull())
+        logo->setPixmap(image.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    row->addWidget(logo, 0, Qt::AlignTop);
+    auto *words = new QVBoxLayout;
+    words->setSpacing(6);
+    auto *title = new QLabel(text, &dialog);
+    title->setObjectName(QStringLiteral("AlreadyOpenText"));
+    title->setProperty("tone", "title");
+    title->setWordWrap(true);
+    QFont bold = title->font();
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::Bold);
+    title->setFont(bold);
+    words->addWidget(title);
+    auto *hint = new QLabel(detail, &dialog);
+    hint->setProperty("tone", "hint");
+    hint->setWordWrap(true);
+    words->addWidget(hint);
+    row->addLayout(words, 1);
+    column->addLayout(row);
+
+    column->addSpacing(AppStyle::kSpacing);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setProperty("variant", "primary");
+    ok->setMinimumSize(96, 38);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    buttons->addWidget(ok);
+    column->addLayout(buttons);
+    dialog.setFixedWidth(460);
+    // Nothing else of the program is open: the whole start waits for it.
+    dialog.exec();
 }
 
 } // namespace
 
 ProfileGuard::ProfileGuard(const QString &profileRoot, Tell tell, QString channelFolder)
     : m_claim(profileRoot, std::move(channelFolder))
-    , m_tell(tell ? std::move(tell) : Tell(showMessageBox))
+    , m_tell(tell ? std::move(tell) : Tell(showAlreadyOpen))
 {
 }
 

@@ -13,7 +13,7 @@
 class ProfileGuard
 {
 public:
-    // Shows the user a plain message (a message box in the program).
+    // Shows the user a plain message (a dialog of its own in the program).
     using Tell = std::function<void(const QString &text, const QString &detail)>;
 
     explicit ProfileGuard(const QString &profileRoot, Tell tell = {},
