@@ -76,6 +76,7 @@ private Q_SLOTS:
     void leftLockIsTakenOver_data();
     void leftLockIsTakenOver();
     void freshUnlockedFileIsNotTakenAtOnce();
+    void lockOfAnotherComputerIsRespected_data();
     void lockOfAnotherComputerIsRespected();
     void unwritableProfileGoesOnWithoutLock();
     void secondClaimAsksTheOwnerToComeForward();
@@ -181,18 +182,27 @@ void TestProfileClaim::freshUnlockedFileIsNotTakenAtOnce()
     QCOMPARE(lock.tryAcquire(), ProfileLock::State::Owned);
 }
 
+void TestProfileClaim::lockOfAnotherComputerIsRespected_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::newRow("another name") << "till-2";
+    // Two tills named alike: the machine id tells them apart.
+    QTest::newRow("the same name") << QSysInfo::machineHostName();
+}
+
 void TestProfileClaim::lockOfAnotherComputerIsRespected()
 {
     // A data folder shared over the network: that computer's program is not
     // ours to judge, however old its lock.
+    QFETCH(QString, host);
     Profile p;
     QVERIFY(QDir().mkpath(p.root()));
-    writeLock(p.lockFile(), deadPid(), QStringLiteral("nuvex_pos"), QStringLiteral("till-2"), "another-machine");
+    writeLock(p.lockFile(), deadPid(), QStringLiteral("nuvex_pos"), host, "another-machine");
     ageFile(p.lockFile());
     const ProfileFiles::Snapshot before = ProfileFiles::snapshot(p.root());
     ProfileClaim claim(p.root(), p.run.path());
     QCOMPARE(QCoro::waitFor(claim.claim(5s)), ProfileClaim::Outcome::OpenElsewhere);
-    QCOMPARE(claim.lock().holderHost(), QStringLiteral("till-2"));
+    QCOMPARE(claim.lock().holderHost(), host);
     QCOMPARE(ProfileFiles::snapshot(p.root()), before);
 }
 

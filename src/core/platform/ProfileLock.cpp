@@ -23,6 +23,10 @@ ProfileLock::ProfileLock(QString profileRoot)
 
 bool ProfileLock::heldElsewhere() const
 {
+    // Two computers may share a name: their machine ids still differ.
+    const QByteArray ourId = QSysInfo::machineUniqueId();
+    if (!m_holderMachine.isEmpty() && !ourId.isEmpty())
+        return m_holderMachine != ourId;
     return !m_holderHost.isEmpty() && m_holderHost != QSysInfo::machineHostName();
 }
 
@@ -30,12 +34,20 @@ void ProfileLock::readHolder()
 {
     m_holderPid = 0;
     m_holderHost.clear();
+    m_holderMachine.clear();
     qint64 pid = 0;
     QString host;
     QString app;
-    if (m_lock.getLockInfo(&pid, &host, &app)) {
-        m_holderPid = pid;
-        m_holderHost = host;
+    if (!m_lock.getLockInfo(&pid, &host, &app))
+        return;
+    m_holderPid = pid;
+    m_holderHost = host;
+    // QLockFile writes the machine id on the fourth line.
+    QFile file(m_lock.fileName());
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        for (int line = 0; line < 3 && !file.atEnd(); ++line)
+            file.readLine(256);
+        m_holderMachine = file.readLine(256).trimmed();
     }
 }
 

@@ -58,6 +58,7 @@ private:
     QString m_error;
     qint64 m_holderPid = 0;
     QString m_holderHost;
+    QByteArray m_holderMachine;
     bool m_tookOver = false;
     qint64 m_tookOverFrom = 0;
 };
