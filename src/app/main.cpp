@@ -4,6 +4,7 @@
 #include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
 #include "ui/app/MyApp.h"
+#include "ui/app/ProfileGuard.h"
 #include "ui/app/RootShell.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/company/CompanyHolder.h"
@@ -76,6 +77,11 @@ int main(int argc, char **argv)
 
     SystemClock clock;
     AppPaths paths;
+    // One program at a time owns a profile: a second start brings the open
+    // program forward (or says that it is open) and ends, touching nothing.
+    ProfileGuard profileGuard(paths.root());
+    if (!profileGuard.claim())
+        return profileGuard.exitCode();
     PreferenceStore prefs(paths.preferencesFile(), keptSales());
     KeychainCredentialStore credentials;
     Settings settings(&prefs);
