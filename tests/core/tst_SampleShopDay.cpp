@@ -82,6 +82,9 @@ private Q_SLOTS:
     void movesBelowZeroAreRefused();
     void supplierPaymentsMoveEveryBalance();
     void voidPutsStockBackAndLeavesTheTotals();
+    void everyMoveIsValuedAtCost();
+    void aReturnPaysBackWhatItIsWorth_data();
+    void aReturnPaysBackWhatItIsWorth();
     void tillSalesKeepTheirTax();
     void voidedSaleIsMarkedAndTheCountsSayWhatTheyCount();
     void everyAccountSellsUnderItsOwnCostCentre_data();
@@ -1585,6 +1588,106 @@ void TestSampleShopDay::voidPutsStockBackAndLeavesTheTotals()
 
 // A sale from the till is stored with the VAT the receipt printed: the
 // invoice detail and the reprint read the same rows, after the discount too.
+// The stock ledger values every movement of an item at what it costs the
+// shop, whatever it was sold for: bought at cost, sold by the dozen, given
+// back, sold and voided, moved to the shop floor.
+void TestSampleShopDay::everyMoveIsValuedAtCost()
+{
+    Env env(true);
+    const ItemRecord item = env.dozenItem();
+    QVERIFY(!item.itemCode.isEmpty());
+    const double cost = item.extra.value("valuation_rate").toDouble();
+    QVERIFY(cost > 0 && cost < item.uomDetails.first().price);
+    const int dozen = Env::unitIndex(item, QStringLiteral("Dozen"));
+    const double dozenPrice = item.uomDetails.at(dozen).price;
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+
+    QVERIFY(env.purchase(item, 2, QStringLiteral("Dozen"), 12 * cost));
+    const QString sale = env.sell(kWalkIn, {{item, 1, dozen}}, {{QStringLiteral("Cash"), dozenPrice, {}}});
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sale, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", dozenPrice}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+    const double rate = item.uomDetails.first().price;
+    const QString voided = env.sell(kWalkIn, {{item, 3}}, {{QStringLiteral("Cash"), 3 * rate, {}}});
+    QVERIFY(!voided.isEmpty());
+    QVERIFY(!QCoro::waitFor(env.actions->cancelInvoice(voided)));
+    QVERIFY(env.transfer(item.itemCode, 1, QStringLiteral("Dozen"), till, QString::fromLatin1(SampleShop::kWarehouses[2])).ok);
+
+    const QList<StockLedgerEntry> rows = env.ledger(item.itemCode);
+    QVERIFY(rows.size() >= 8);
+    QStringList off;
+    for (const StockLedgerEntry &row : rows) {
+        if (std::abs(row.stockValueDifference - row.actualQty * cost) > 0.005)
+            off << QStringLiteral("%1 %2 of %3 in %4: %5, at cost %6")
+                       .arg(row.voucherType, row.voucherNo)
+                       .arg(row.actualQty)
+                       .arg(row.warehouse)
+                       .arg(row.stockValueDifference, 0, 'f', 2)
+                       .arg(row.actualQty * cost, 0, 'f', 2);
+    }
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+}
+
+void TestSampleShopDay::aReturnPaysBackWhatItIsWorth_data()
+{
+    QTest::addColumn<int>("sold");     // pieces sold
+    QTest::addColumn<double>("share"); // of the total paid in cash at the till
+    QTest::addColumn<int>("back");     // pieces given back
+    QTest::addColumn<int>("refund");   // pieces' worth paid back: what the return is worth less what was owed
+    QTest::newRow("paid in cash") << 3 << 1.0 << 1 << 1;
+    QTest::newRow("on credit") << 3 << 0.0 << 1 << 0;
+    QTest::newRow("half paid, more back than owed") << 4 << 0.5 << 3 << 1;
+}
+
+// A return is a document of its own: it carries the money paid back, in
+// cash and negative, never more than it is worth and never the sale's own
+// payments; what the sale still owed is settled first.
+void TestSampleShopDay::aReturnPaysBackWhatItIsWorth()
+{
+    QFETCH(int, sold);
+    QFETCH(double, share);
+    QFETCH(int, back);
+    QFETCH(int, refund);
+    Env env;
+    const ItemRecord item = env.shelf(1).first();
+    const double rate = item.uomDetails.first().price;
+    const QString customer = env.settledCustomer();
+    QVERIFY(!customer.isEmpty());
+    QList<PaymentEntry> paid;
+    if (share > 0)
+        paid.append({QStringLiteral("Cash"), sold * rate * share, {}});
+    const QString sale = env.sell(customer, {{item, sold}}, paid);
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sale, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", back}, {"rate", rate}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+
+    QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QJsonObject note;
+    for (const QJsonObject &r : recordMaps(env.ws->allInvoices()))
+        if (r.value("return_against").toString() == sale)
+            note = r;
+    QVERIFY(!note.isEmpty());
+    QCOMPARE(note.value("grand_total").toDouble(), -back * rate);
+    QCOMPARE(note.value("paid_amount").toDouble(), -refund * rate);
+    double paidBack = 0.0;
+    for (const QJsonValue &p : note.value("payments").toArray()) {
+        QCOMPARE(p.toObject().value("mode_of_payment").toString(), QStringLiteral("Cash"));
+        QVERIFY(p.toObject().value("amount").toDouble() < 0);
+        paidBack += p.toObject().value("amount").toDouble();
+    }
+    QCOMPARE(paidBack, -refund * rate);
+    QVERIFY(note.value("payment_entries").toArray().isEmpty());
+    // The sale keeps what was paid with it.
+    const QJsonObject original = byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), sale);
+    double paidAtSale = 0.0;
+    for (const QJsonValue &p : original.value("payments").toArray())
+        paidAtSale += p.toObject().value("amount").toDouble();
+    QCOMPARE(paidAtSale, sold * rate * share);
+}
+
 void TestSampleShopDay::tillSalesKeepTheirTax()
 {
     Env env;
@@ -1658,21 +1761,23 @@ void TestSampleShopDay::excessCashIsCountedForWhoAsks_data()
 {
     QTest::addColumn<int>("account");
     QTest::addColumn<QStringList>("listed"); // whose entries the workspace lists
+    QTest::addColumn<int>("posted");         // how many of them the user posted
     const QString demo = kDemo;
     const QStringList team{demo, QStringLiteral("okello@nuvex.test")};
-    QTest::newRow("administrator") << 0 << team;
-    QTest::newRow("manager") << 1 << team;
-    QTest::newRow("team member") << 2 << QStringList();
+    QTest::newRow("administrator") << 0 << team << 1;
+    QTest::newRow("manager") << 1 << team << 0;
+    QTest::newRow("team member") << 2 << QStringList() << 0;
 }
 
 // The excess cash of the day as each account's workspace loads it: an
 // administrator or a manager has the team's entries for the team view; a
-// team member has only what they posted, so that their "posted" count is
-// their own and starts at none.
+// team member has only what they posted. Everyone's "posted" count is of
+// their own entries: a manager who posted none reads none.
 void TestSampleShopDay::excessCashIsCountedForWhoAsks()
 {
     QFETCH(int, account);
     QFETCH(QStringList, listed);
+    QFETCH(int, posted);
     Env env(true);
     const SampleBackend::Account &who = SampleBackend::accounts().at(account);
     const QString user = QString::fromLatin1(who.user);
@@ -1690,11 +1795,11 @@ void TestSampleShopDay::excessCashIsCountedForWhoAsks()
     QCoro::waitFor(env.ws->open(identity));
     QVERIFY(env.ws->lastLoadSucceeded());
     QCOMPARE(posters(), listed);
-    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size()));
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(posted));
 
     QVERIFY(QCoro::waitFor(ExcessCashPost::post(env.api, 2500, env.clock.today())).posted());
     QCoro::waitFor(env.ws->fetchExcessCash());
-    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size() + 1));
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(posted + 1));
     QVERIFY(posters().contains(user));
     QCOMPARE(env.ws->excessCashByUser().value(user), 2500.0 + (user == kDemo ? 20000.0 : 0.0));
 }
