@@ -1,5 +1,6 @@
 // Composition root: builds the stores, the services and the window, nothing else.
 #include "core/AppContext.h"
+#include "core/ServiceLinks.h"
 #include "core/api/ApiClient.h"
 #include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
@@ -19,7 +20,6 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/KeptSales.h"
 #include "core/pos/PendingQueue.h"
-#include "core/pos/SaleFollowUps.h"
 #include "core/purchasing/PurchaseEvents.h"
 #include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
@@ -147,14 +147,8 @@ int main(int argc, char **argv)
     ItemFetchService items(api, prefs, clock, &notifier);
     SalesEvents sales;
     PurchaseEvents purchases;
-    // A sale this till books, posted at once or from the queue, reaches the
-    // stock shown, the customer's balance and the sales records.
-    SaleFollowUps::connect(pendingQueue.invoices(), items, customers, sales);
     AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);
     api.setSession(&auth);
-    // Signing out removes that user's catalogue from memory and from the store.
-    QObject::connect(&auth, &AuthProvider::signedOut, &items,
-                     [&items](const QString &userKey) { items.clearCacheForUser(userKey); });
 
     MaterialRequestEvents materialRequests;
     AppContext ctx{
@@ -179,6 +173,9 @@ int main(int argc, char **argv)
         .sales = sales,
         .purchases = purchases,
     };
+    // A booked sale reaches the stock, the balances and the sales records;
+    // signing out removes that user's catalogue.
+    ServiceLinks::connect(ctx);
 
     window.guardClosing(ctx);
     auto *myApp = new MyApp(ctx);

@@ -153,7 +153,7 @@ void TestSalesWorkspace::ownViewLoad()
     // Own view: only the signed-in user's excess cash and backdated sales.
     QCOMPARE(ws.excessCashByUser().keys(), QStringList{kDemo});
     QCOMPARE(ws.excessCashEntries().size(), 1);
-    QCOMPARE(ws.excessCashRecordCount(), 2);
+    QCOMPARE(ws.excessCashRecordCount(), 1); // the one the user posted, not the team's two
     QCOMPARE(ws.excessCashByCostCenter().value("Main - NS"), 20000.0);
     QCOMPARE(ws.backdatedCount(), 1);
     QVERIFY(env.notifier.shown().isEmpty());

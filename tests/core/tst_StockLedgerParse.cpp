@@ -20,6 +20,8 @@ class TestStockLedgerParse : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void numbersInPlaceOfAnItemsNamesAreNotShown();
+    void numbersInPlaceOfAMovementsTextsAreNotShown_data();
+    void numbersInPlaceOfAMovementsTextsAreNotShown();
     void entryReadsKeysAndDefaults();
     void entryRefusesNumbersOfAnotherKind_data();
     void entryRefusesNumbersOfAnotherKind();
@@ -41,7 +43,7 @@ void TestStockLedgerParse::entryReadsKeysAndDefaults()
 {
     QString error;
     const auto full = StockLedgerEntry::fromJson(
-        obj(R"({"item_code": 4711, "warehouse": "Stores - NS", "actual_qty": -12.75, "qty_after_transaction": 3,
+        obj(R"({"item_code": "4711", "warehouse": "Stores - NS", "actual_qty": -12.75, "qty_after_transaction": 3,
                 "stock_value_difference": -1500.5, "voucher_type": "Sales Invoice", "voucher_no": "ACC-SINV-1",
                 "posting_date": "2026-01-14", "posting_time": "10:15:00.123", "batch_no": "B-1", "project": null})"),
         &error);
@@ -120,10 +122,10 @@ void TestStockLedgerParse::warehouseNamesOfferedOnceSortedAndReal()
     const auto rows = StockLedgerParse::warehouses(
         obj(R"({"data": [{"name": "stores - NS", "is_group": 0}, {"name": "All - NS", "is_group": 1},
                          {"name": "", "is_group": 0}, {"name": "Main - NS"}, {"name": "Main - NS", "is_group": 0},
-                         {"name": "Annex - NS", "is_group": 0, "custom_cost_center": null}]})"),
+                         {"name": "Annex - NS", "is_group": 0, "custom_cost_center": null}, {"name": -1, "is_group": 0}]})"),
         &error);
     QVERIFY2(rows, qPrintable(error));
-    QCOMPARE(rows->size(), 6);
+    QCOMPARE(rows->size(), 7);
     QCOMPARE(StockLedgerParse::warehouseNames(*rows),
              QStringList({QStringLiteral("Annex - NS"), QStringLiteral("Main - NS"), QStringLiteral("stores - NS")}));
 }
@@ -259,6 +261,59 @@ void TestStockLedgerParse::numbersInPlaceOfAnItemsNamesAreNotShown()
         LedgerItem::fromJson(QJsonObject{{"item_code", "ITM-000001"}, {"item_name", -1}, {"stock_uom", -1}});
     QCOMPARE(item.itemName, QStringLiteral("ITM-000001"));
     QCOMPARE(item.stockUom, QString());
+    const LedgerItem numbered = LedgerItem::fromJson(QJsonObject{{"item_code", -1}, {"item_name", "Apple"}});
+    QCOMPARE(numbered.itemCode, QString());
+    QCOMPARE(numbered.itemName, QStringLiteral("Apple"));
+}
+
+void TestStockLedgerParse::numbersInPlaceOfAMovementsTextsAreNotShown_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("value");
+    for (const char *key : {"item_code", "warehouse", "voucher_type", "voucher_no", "posting_date", "posting_time",
+                            "batch_no"}) {
+        QTest::newRow(QByteArray(key).append(" -1").constData()) << QString::fromLatin1(key) << QJsonValue(-1);
+        QTest::newRow(QByteArray(key).append(" 4711").constData()) << QString::fromLatin1(key) << QJsonValue(4711);
+        QTest::newRow(QByteArray(key).append(" true").constData()) << QString::fromLatin1(key) << QJsonValue(true);
+        QTest::newRow(QByteArray(key).append(" list").constData())
+            << QString::fromLatin1(key) << QJsonValue(QJsonArray{QStringLiteral("A")});
+    }
+}
+
+// A movement whose item code, warehouse, voucher type or number, date, time or
+// batch comes as a number (or a flag, or a list) is still listed, with that
+// text left empty: the ledger never shows "-1", and offers no such voucher type.
+void TestStockLedgerParse::numbersInPlaceOfAMovementsTextsAreNotShown()
+{
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, value);
+    QJsonObject row{{"item_code", "ITM-7"},         {"warehouse", "Stores - NS"},  {"actual_qty", -2},
+                    {"qty_after_transaction", 8},   {"stock_value_difference", -3120}, {"voucher_type", "Sales Invoice"},
+                    {"voucher_no", "ACC-SINV-7"},   {"posting_date", "2026-01-14"}, {"posting_time", "10:15:00"},
+                    {"batch_no", "B-7"}};
+    row.insert(key, value);
+    QString error;
+    const auto payload = StockLedgerParse::movements(QJsonObject{{"data", QJsonArray{row}}, {"count", 1}}, &error);
+    QVERIFY2(payload, qPrintable(error));
+    QCOMPARE(payload->entries.size(), 1);
+    StockLedgerModel model;
+    model.setEntries(payload->entries);
+    QStringList shown;
+    for (int c = 0; c < StockLedgerModel::ColumnCount; ++c)
+        for (int role : {int(Qt::DisplayRole), int(StockLedgerModel::SecondLineRole), int(StockLedgerModel::BatchRole)})
+            shown << model.data(model.index(0, c), role).toString();
+    for (const QString &text : std::as_const(shown))
+        QVERIFY2(!text.contains(QLatin1String("-1")) && !text.contains(QLatin1String("4711"))
+                     && !text.contains(QLatin1String("true")) && !text.contains(u'['),
+                 qPrintable(shown.join(QStringLiteral(" | "))));
+    const StockLedgerEntry &e = payload->entries.first();
+    const QHash<QString, QString> texts{{"item_code", e.itemCode},       {"warehouse", e.warehouse},
+                                        {"voucher_type", e.voucherType}, {"voucher_no", e.voucherNo},
+                                        {"posting_date", e.postingDate}, {"posting_time", e.postingTime},
+                                        {"batch_no", e.batchNo.value_or(QString())}};
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+        QCOMPARE(it.value().isEmpty(), it.key() == key);
+    QCOMPARE(StockLedgerParse::voucherTypes(payload->entries).isEmpty(), key == QLatin1String("voucher_type"));
 }
 
 QTEST_GUILESS_MAIN(TestStockLedgerParse)

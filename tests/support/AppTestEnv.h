@@ -5,6 +5,7 @@
 #include "RecordingUrlLauncher.h"
 #include "SampleServerMachine.h"
 #include "core/AppContext.h"
+#include "core/ServiceLinks.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/company/CompanyHolder.h"
@@ -14,7 +15,6 @@
 #include "core/pos/PendingQueue.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "core/purchasing/PurchaseEvents.h"
-#include "core/pos/SaleFollowUps.h"
 #include "core/sales/SalesEvents.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/DatabaseHelper.h"
@@ -84,11 +84,9 @@ struct AppTestEnv : SampleServerMachine
         , ctx(*context)
     {
         api.setSession(auth.get());
-        // As at start-up: signing out clears that user's catalogue.
-        QObject::connect(auth.get(), &AuthProvider::signedOut, items.get(),
-                         [s = items.get()](const QString &userKey) { s->clearCacheForUser(userKey); });
-        // As at start-up: a booked sale reaches the stock, the customer's balance and the sales records.
-        SaleFollowUps::connect(pendingQueue->invoices(), *items, *customers, sales);
+        // As at start-up: a booked sale reaches the stock, the customer's
+        // balance and the sales records; signing out clears that user's catalogue.
+        ServiceLinks::connect(ctx);
     }
 
     ~AppTestEnv()

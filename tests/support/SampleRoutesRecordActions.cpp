@@ -183,9 +183,42 @@ SAMPLE_BACKEND_ROUTES(recordActions)
             ret.insert(QStringLiteral("name"), returnName);
             ret.insert(QStringLiteral("is_return"), 1);
             ret.insert(QStringLiteral("return_against"), name);
-            ret.insert(QStringLiteral("grand_total"), -total);
+            // The credit note's own figures, not the sale's: what comes back,
+            // and the money paid back (negative), at most what it is worth.
+            for (const char *key : {"total", "net_total", "grand_total", "rounded_total"})
+                ret.insert(QLatin1String(key), -total);
+            ret.insert(QStringLiteral("discount_amount"), 0);
             ret.insert(QStringLiteral("paid_amount"), -refund);
             ret.insert(QStringLiteral("outstanding_amount"), 0);
+            QJsonArray paidBack;
+            if (refund > 0.0)
+                paidBack.append(QJsonObject{{QStringLiteral("mode_of_payment"), QStringLiteral("Cash")},
+                                            {QStringLiteral("amount"), -refund}});
+            ret.insert(QStringLiteral("payments"), paidBack);
+            ret.insert(QStringLiteral("payment_entries"), QJsonArray());
+            // Its VAT is the returned lines' share, given back; it has no fiscal document of the sale's.
+            QJsonArray positive;
+            for (const QJsonValue &v : std::as_const(returned)) {
+                QJsonObject line = v.toObject();
+                line.insert(QStringLiteral("qty"), -Json::number(line.value(QLatin1String("qty"))));
+                positive.append(line);
+            }
+            double tax = 0.0;
+            for (const QJsonValue &row : SampleShop::taxDetailsOf(
+                     QJsonObject{{QStringLiteral("items"), positive}, {QStringLiteral("grand_total"), total}}))
+                tax += Json::number(row.toObject().value(QLatin1String("taxAmount")));
+            tax = std::round(tax * 100.0) / 100.0;
+            ret.insert(QStringLiteral("total_taxes_and_charges"), -tax);
+            QJsonArray taxes = ret.value(QLatin1String("taxes")).toArray();
+            for (qsizetype i = 0; i < taxes.size(); ++i) {
+                QJsonObject t = taxes.at(i).toObject();
+                t.insert(QStringLiteral("tax_amount"), -tax);
+                taxes[i] = t;
+            }
+            ret.insert(QStringLiteral("taxes"), taxes);
+            for (const char *key : {"fiscal_document_number", "antifake_code", "qr_code"})
+                ret.insert(QLatin1String(key), QJsonValue(QJsonValue::Null));
+            ret.remove(QStringLiteral("main_content"));
             ret.insert(QStringLiteral("status"), QStringLiteral("Return"));
             ret.insert(QStringLiteral("items"), returned);
             ret.insert(QStringLiteral("posting_date"), posted);

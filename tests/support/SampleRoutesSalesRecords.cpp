@@ -322,8 +322,9 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
         const QDate from = queryDay(req, "from_date");
         const QDate to = queryDay(req, "to_date");
         // Administrators and managers see every user's entries (their team
-        // view lists them); anyone else only the entries they posted, so
-        // their count is of their own.
+        // view lists them); anyone else only the entries they posted. The
+        // count is of what the asking user posted, whoever else is listed:
+        // it stands beside their own post button.
         const SampleBackend::Account *asking = SampleBackend::accountOf(req);
         const bool everyone = asking
                               && (QLatin1String(asking->userType) == QLatin1String("Admin")
@@ -345,7 +346,8 @@ SAMPLE_BACKEND_ROUTES(salesRecords)
             row.remove(QStringLiteral("user"));
             entries[user].append(row);
             totals[user] += num(e.value(QLatin1String("amount")));
-            ++records;
+            if (user == self)
+                ++records;
         }
         QJsonArray groups;
         for (const QString &user : order) {

@@ -50,9 +50,12 @@ void seed(SampleStockLedger &state, SampleBackend &backend, const QDate &day)
 
     const QJsonArray items = SampleCatalogue::items(std::min(backend.options().catalogueSize, 40), backend.options().seed);
     QStringList codes;
+    QHash<QString, double> cost; // code -> valuation rate: every movement is valued at the item's cost
     for (const QJsonValue &item : items) {
-        if (item.toObject().value(QStringLiteral("is_stock_item")).toInt() == 1)
+        if (item.toObject().value(QStringLiteral("is_stock_item")).toInt() == 1) {
             codes << item.toObject().value(QStringLiteral("item_code")).toString();
+            cost.insert(codes.last(), item.toObject().value(QStringLiteral("valuation_rate")).toDouble());
+        }
         if (codes.size() == 12)
             break;
     }
@@ -80,9 +83,11 @@ void seed(SampleStockLedger &state, SampleBackend &backend, const QDate &day)
         // Numbered far above the documents this server makes, so that no seeded row names one of them.
         const QString voucherNo = QString::fromLatin1(kind->prefix) + QStringLiteral("%1-%2").arg(date.year()).arg(90001 + i);
         const QString batch = i % 5 == 0 ? QStringLiteral("BATCH-%1").arg(i + 100) : QString();
-        state.movements.append(SampleStockLedger::movement(code, warehouse, qty, held, qty * (1500 + (i * 37) % 900),
-                                                           QString::fromLatin1(kind->type), voucherNo, date,
-                                                           SampleShop::timeNotAfterNow(date, time), batch));
+        const double rate = cost.value(code, 1800);
+        QJsonObject row = SampleStockLedger::movement(code, warehouse, qty, held, qty * rate, QString::fromLatin1(kind->type),
+                                                      voucherNo, date, SampleShop::timeNotAfterNow(date, time), batch);
+        row.insert(QStringLiteral("stock_value"), held * rate);
+        state.movements.append(row);
         held -= qty;
     }
 }

@@ -187,7 +187,7 @@ void openStockHistory(SampleBackend &backend, const QDate &today)
                 counted.insert(code + *t.from);
                 SampleShop::moveStock(backend, code, *t.from, 240, QStringLiteral("Stock Reconciliation"),
                                       QStringLiteral("MAT-RECO-%1-%2").arg(today.year()).arg(counted.size(), 5, 10, QLatin1Char('0')),
-                                      today.addDays(-30), 0.0, QStringLiteral("08:00:00"));
+                                      today.addDays(-30), std::nullopt, QStringLiteral("08:00:00"));
             }
             SampleShop::moveStock(backend, {{code, *t.from, -qty}, {code, *t.to, qty}}, QStringLiteral("Stock Entry"), name, day,
                                   QString::fromLatin1(t.time));
@@ -272,8 +272,7 @@ void sellCatalogueItems(SampleBackend &backend, SampleSalesRecordsState &records
                                       QLatin1String(SampleShop::kTillWarehouse), -num(line.value(QLatin1String("qty"))),
                                       QStringLiteral("Sales Invoice"), sale.value(QLatin1String("name")).toString(),
                                       QDate::fromString(sale.value(QLatin1String("posting_date")).toString(), Qt::ISODate),
-                                      num(line.value(QLatin1String("rate"))),
-                                      sale.value(QLatin1String("creation")).toString().mid(11, 8));
+                                      std::nullopt, sale.value(QLatin1String("creation")).toString().mid(11, 8));
             }
             sale.insert(QStringLiteral("items"), lines);
         }
@@ -436,6 +435,11 @@ double unitFactor(SampleBackend &backend, const QString &itemCode, const QString
     return given > 0.0 ? given : 1.0;
 }
 
+double valuationRate(SampleBackend &backend, const QString &itemCode)
+{
+    return num(SampleCatalogue::servedItem(backend, itemCode).value(QLatin1String("valuation_rate")));
+}
+
 QString itemName(SampleBackend &backend, const QString &itemCode, const QString &fallback)
 {
     const QString name = SampleCatalogue::servedItem(backend, itemCode).value(QLatin1String("item_name")).toString();
@@ -534,6 +538,7 @@ void moveStock(SampleBackend &backend, const QList<StockMove> &moves, const QStr
         // The ledger's history is laid out from the stock before this move.
         SampleStockLedger &ledger = SampleStockLedger::of(backend);
         double &onHand = held(backend, m.itemCode, m.warehouse);
+        const double cost = valuationRate(backend, m.itemCode);
         // A move dated before later rows of the item and warehouse raises
         // (or lowers) their balances too, as the server reposts them.
         double after = onHand;
@@ -544,22 +549,25 @@ void moveStock(SampleBackend &backend, const QList<StockMove> &moves, const QStr
                 || row.value(QLatin1String("posting_date")).toString() + u' ' + row.value(QLatin1String("posting_time")).toString() <= when)
                 continue;
             after -= num(row.value(QLatin1String("actual_qty")));
-            row.insert(QStringLiteral("qty_after_transaction"), num(row.value(QLatin1String("qty_after_transaction"))) + m.qty);
+            const double balance = num(row.value(QLatin1String("qty_after_transaction"))) + m.qty;
+            row.insert(QStringLiteral("qty_after_transaction"), balance);
+            row.insert(QStringLiteral("stock_value"), cents(balance * cost));
             ledger.movements.replace(i, row);
         }
         onHand += m.qty;
         ShopState &state = backend.state<ShopState>();
         if (m.warehouse != QLatin1String(kTillWarehouse) && !state.elsewhere.value(m.itemCode).contains(m.warehouse))
             state.elsewhere[m.itemCode].append(m.warehouse);
-        QJsonObject row = SampleStockLedger::movement(m.itemCode, m.warehouse, m.qty, after + m.qty, cents(m.qty * m.rate),
-                                                      voucherType, voucherNo, date, at);
+        QJsonObject row = SampleStockLedger::movement(m.itemCode, m.warehouse, m.qty, after + m.qty,
+                                                      cents(m.qty * m.rate.value_or(cost)), voucherType, voucherNo, date, at);
+        row.insert(QStringLiteral("stock_value"), cents((after + m.qty) * cost));
         row.insert(QStringLiteral("name"), QStringLiteral("SLE-SHOP-%1").arg(state.nextLedgerRow++, 6, 10, QLatin1Char('0')));
         ledger.movements.prepend(row);
     }
 }
 
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
-               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate,
+               const QString &voucherType, const QString &voucherNo, const QDate &date, std::optional<double> rate,
                const QString &time)
 {
     moveStock(backend, {StockMove{itemCode, warehouse, qty, rate}}, voucherType, voucherNo, date, time);
@@ -670,7 +678,7 @@ QString cancelSale(SampleBackend &backend, const QString &name)
         const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString(),
                                          num(line.value(QLatin1String("conversion_factor"))));
         moves.append({code, line.value(QLatin1String("warehouse")).toString(QLatin1String(kTillWarehouse)),
-                      num(line.value(QLatin1String("qty"))) * factor, num(line.value(QLatin1String("rate"))) / factor});
+                      num(line.value(QLatin1String("qty"))) * factor});
     }
     moveStock(backend, moves, QStringLiteral("Sales Invoice"), name, QDate::currentDate());
     return {};
@@ -804,7 +812,7 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
         const QJsonObject line = v.toObject();
         const double factor = num(line.value(QLatin1String("conversion_factor")));
         moves.append({line.value(QLatin1String("item_code")).toString(), QLatin1String(kTillWarehouse),
-                      -num(line.value(QLatin1String("qty"))) * factor, num(line.value(QLatin1String("rate"))) / factor});
+                      -num(line.value(QLatin1String("qty"))) * factor});
     }
     moveStock(backend, moves, QStringLiteral("Sales Invoice"), name, postingDate, postingTime);
     return sale;
@@ -895,8 +903,7 @@ double bookReturn(SampleBackend &backend, const QString &customer, const QString
         const QJsonObject line = v.toObject();
         const QString code = line.value(QLatin1String("item_code")).toString();
         const double factor = unitFactor(backend, code, line.value(QLatin1String("uom")).toString());
-        moves.append({code, QLatin1String(kTillWarehouse), std::abs(num(line.value(QLatin1String("qty")))) * factor,
-                      num(line.value(QLatin1String("rate"))) / factor});
+        moves.append({code, QLatin1String(kTillWarehouse), std::abs(num(line.value(QLatin1String("qty")))) * factor});
     }
     moveStock(backend, moves, QStringLiteral("Sales Invoice"), returnName, date);
     return refund;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <optional>
 
 // The one shop behind the sample server's routes. Each area keeps its own
 // documents (sales records, customers, expense claims, purchases, transfers,
@@ -82,7 +83,10 @@ struct StockMove
     QString itemCode;
     QString warehouse;
     double qty = 0.0;
-    double rate = 0.0; // per stock unit
+    // What one stock unit is worth to the books: a purchase's own rate; none
+    // for every other move (a sale, a return, a void, a transfer, a count),
+    // which the server values at the item's cost, its valuation rate.
+    std::optional<double> rate;
 };
 
 // Whether the shop keeps stock of an item: a stock item of its catalogue.
@@ -91,6 +95,8 @@ bool keepsStock(SampleBackend &backend, const QString &itemCode);
 // How many stock units one `uom` of the item is: the catalogue's factor, else
 // `given` (the factor the client sent), else 1.
 double unitFactor(SampleBackend &backend, const QString &itemCode, const QString &uom, double given = 0.0);
+// What one stock unit of an item costs the shop: the catalogue's valuation rate.
+double valuationRate(SampleBackend &backend, const QString &itemCode);
 // The catalogue's name of an item, else `fallback`, else its code.
 QString itemName(SampleBackend &backend, const QString &itemCode, const QString &fallback = {});
 
@@ -112,11 +118,13 @@ QString shortfall(SampleBackend &backend, const QList<StockMove> &moves, bool ht
 
 // Books moves, each with a stock ledger row for the voucher at `time`
 // ("HH:mm:ss"; now when empty). A row is never dated after the server's now.
-// Items the shop keeps no stock of are left out.
+// Its value difference is the quantity at the move's rate (the item's cost
+// unless a purchase names its own), its stock value the balance at the
+// item's cost. Items the shop keeps no stock of are left out.
 void moveStock(SampleBackend &backend, const QList<StockMove> &moves, const QString &voucherType,
                const QString &voucherNo, const QDate &date, const QString &time = {});
 void moveStock(SampleBackend &backend, const QString &itemCode, const QString &warehouse, double qty,
-               const QString &voucherType, const QString &voucherNo, const QDate &date, double rate = 0.0,
+               const QString &voucherType, const QString &voucherNo, const QDate &date, std::optional<double> rate = {},
                const QString &time = {});
 
 // `time` ("HH:mm:ss") of a record dated `date`, moved back to the server's now

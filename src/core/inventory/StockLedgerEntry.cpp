@@ -1,7 +1,6 @@
 #include "core/inventory/StockLedgerEntry.h"
 
 #include "core/documents/ServerText.h"
-#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -47,9 +46,11 @@ std::optional<qint64> strictInteger(const QJsonValue &v, const char *key, QStrin
     return std::nullopt;
 }
 
+// A text of a row as the ledger shows it: a number or any other kind in its
+// place is no such text and reads as missing (never "-1").
 QString textOf(const QJsonObject &row, const char *key)
 {
-    return Json::text(row.value(QLatin1String(key)));
+    return ServerText::shown(row, key, QString());
 }
 
 } // namespace
@@ -57,7 +58,7 @@ QString textOf(const QJsonObject &row, const char *key)
 std::optional<StockLedgerEntry> StockLedgerEntry::fromJson(const QJsonObject &row, QString *error)
 {
     StockLedgerEntry e;
-    e.itemCode = Json::anyText(row.value(QLatin1String("item_code")));
+    e.itemCode = textOf(row, "item_code");
     e.warehouse = textOf(row, "warehouse");
     const auto actual = strictNumber(row, "actual_qty", error);
     const auto after = strictNumber(row, "qty_after_transaction", error);
@@ -71,9 +72,7 @@ std::optional<StockLedgerEntry> StockLedgerEntry::fromJson(const QJsonObject &ro
     e.voucherNo = textOf(row, "voucher_no");
     e.postingDate = textOf(row, "posting_date");
     e.postingTime = textOf(row, "posting_time");
-    const QJsonValue batch = row.value(QLatin1String("batch_no"));
-    if (!isAbsent(batch))
-        e.batchNo = Json::anyText(batch);
+    e.batchNo = ServerText::shown(row.value(QLatin1String("batch_no")), "batch_no");
     return e;
 }
 
@@ -93,9 +92,8 @@ std::optional<Warehouse> Warehouse::fromJson(const QJsonObject &row, QString *er
 LedgerItem LedgerItem::fromJson(const QJsonObject &item)
 {
     LedgerItem i;
-    const QJsonValue code = item.value(QLatin1String("item_code"));
     const QJsonValue name = item.value(QLatin1String("item_name"));
-    i.itemCode = Json::anyText(code);
+    i.itemCode = textOf(item, "item_code");
     i.itemName = isAbsent(name) ? i.itemCode : ServerText::read(item, "item_name", i.itemCode);
     i.stockUom = ServerText::read(item, "stock_uom", QString());
     return i;

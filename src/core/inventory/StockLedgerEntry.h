@@ -22,6 +22,7 @@ struct StockLedgerEntry
 
     // The three numbers must be JSON numbers (missing or null count as 0);
     // anything else, numeric text included, fails with a description in `error`.
+    // A text member of another kind (a number, a list) reads as missing.
     static std::optional<StockLedgerEntry> fromJson(const QJsonObject &row, QString *error = nullptr);
     bool operator==(const StockLedgerEntry &) const = default;
 };

@@ -1,4 +1,3 @@
-#include "ApiTestEnv.h"
 #include "FakeInternetProbe.h"
 #include "PdfTools.h"
 #include "TestDocumentColours.h"
@@ -11,7 +10,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSalesRecords.h"
 #include "SampleShop.h"
-#include "TestProfile.h"
+#include "ShellTestEnv.h"
 #include "core/accounts/CustomerAccountsService.h"
 #include "core/accounts/StatementLedger.h"
 #include "core/catalogue/ItemCatalogueCache.h"
@@ -31,7 +30,6 @@
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PosState.h"
 #include "core/pos/ReceiptPrintData.h"
-#include "core/pos/SaleFollowUps.h"
 #include "core/pos/SalesPerson.h"
 #include "core/purchasing/NewPurchase.h"
 #include "core/purchasing/ProcurementModels.h"
@@ -56,18 +54,27 @@
 #include "core/transfers/MaterialRequestService.h"
 #include "core/transfers/StockItemLoader.h"
 #include "core/transfers/StockRequestService.h"
+#include "core/shell/MenuEntries.h"
+#include "ui/inventory/InventoryDialog.h"
+#include "ui/inventory/InventoryPage.h"
+#include "ui/inventory/StockLedgerDialog.h"
+#include "ui/purchasing/ManagementDashboard.h"
+#include "ui/sales/InvoicesBottomSheet.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <qcorotask.h>
 
-// One day of the sample shop walked through the program's own services: what
-// the till, the payment, the return, the expense claim and the excess cash
-// post leave behind must agree across every list that shows them.
+// One day of the sample shop walked through the program's own services, and
+// the screens it keeps open: what the till, the payment, the return, the
+// expense claim and the excess cash post leave behind must agree across every
+// list that shows them.
 class TestSampleShopDay : public QObject
 {
     Q_OBJECT
@@ -82,6 +89,9 @@ private Q_SLOTS:
     void movesBelowZeroAreRefused();
     void supplierPaymentsMoveEveryBalance();
     void voidPutsStockBackAndLeavesTheTotals();
+    void everyMoveIsValuedAtCost();
+    void aReturnPaysBackWhatItIsWorth_data();
+    void aReturnPaysBackWhatItIsWorth();
     void tillSalesKeepTheirTax();
     void voidedSaleIsMarkedAndTheCountsSayWhatTheyCount();
     void everyAccountSellsUnderItsOwnCostCentre_data();
@@ -106,18 +116,13 @@ struct Sold
     int unit = 0;
 };
 
-struct Env : ApiTestEnv
+struct Env : ShellTestEnv
 {
-    RecordingNotifier notifier;
-    // The program's own services over one profile, as the composition root
-    // builds and links them: what one action books reaches the others.
-    TestProfile profile;
-    FakeInternetProbe probe;
-    ItemFetchService catalogue{api, *profile.prefs, clock, &notifier};
-    CustomerDataService customers{api, *profile.prefs, clock};
-    PendingQueue queue{*profile.prefs, api, probe, clock};
-    SalesEvents sales;
-    PurchaseEvents purchases;
+    // The program's own services over one profile, built and linked as the
+    // composition root builds and links them: what one action books reaches
+    // the others, and the screens a test opens through their openers.
+    ItemFetchService &catalogue = *items;
+    PendingQueue &queue = *pendingQueue;
     InvoiceService invoices{api};
     CustomerAccountsService accounts{api, clock};
     ExpenseService expenses{api};
@@ -128,19 +133,22 @@ struct Env : ApiTestEnv
 
     // The server dates what it records by the real calendar: the day is today.
     // Without `demoShop` the day starts with no sales records; with it, the
-    // shop is the one the sample server opens for scripts/demo.
+    // shop is the one the sample server opens for scripts/demo. The demo
+    // administrator is signed in; the calls go out with `session`'s
+    // credentials, which a test may change to another account's.
     explicit Env(bool demoShop = false)
-        : ApiTestEnv(QDateTime(QDate::currentDate(), QTime(12, 0)))
+        : ShellTestEnv(QDateTime(QDate::currentDate(), QTime(12, 0)))
     {
+        signIn(QStringLiteral("Admin"), QString::fromLatin1(SampleBackend::kDemoFullName), kDemo);
         session.user = kDemo;
         session.name = QString::fromLatin1(SampleBackend::kDemoFullName);
+        api.setSession(&session);
         if (demoShop)
             SampleShop::openDemoShop(*backend);
         else
             sampleSalesRecords(*backend).clear(); // a day that starts with no records
         ws = std::make_unique<SalesWorkspace>(api, clock, notifier);
         actions = std::make_unique<SalesRecordActions>(api, clock, notifier, *ws, nullptr);
-        SaleFollowUps::connect(queue.invoices(), catalogue, customers, sales);
     }
     ~Env()
     {
@@ -509,43 +517,59 @@ QHash<QString, BookedSale> bookedSales(SampleBackend &server, const QDate &day)
     return out;
 }
 
-// The screens a manager keeps open through the day, each made over the
-// program's services as its screen makes it: the procurement dashboard, the
-// inventory, the stock ledger, the customer balances, and the administrator's
-// own and team views of the sales. Nothing here reloads them after they have
-// opened: they follow what the program books, or they fall behind the books.
+// The screens a manager keeps open through the day, each opened as the
+// program opens it, through the opener the menu or the till calls, over the
+// program's services: the procurement dashboard, the inventory, the stock
+// ledger, and the administrator's team and own views of the sales (one sales
+// sheet each). The customer balances are the program's list. Nothing here
+// reloads them after they have opened: they follow what the program books,
+// or they fall behind the books.
 struct OpenScreens
 {
     Env &env;
     QStringList items;     // whose stock is compared, in every warehouse
     QStringList customers; // whose balance is compared
-    TestProfile profile;   // the screens' own caches
-    ProcurementState dashboard;
-    InventoryState inventory;
-    StockLedgerState ledger;
-    SalesWorkspace own;
-    SalesWorkspace team;
     QHash<QString, double> opening; // the books' stock when the screens opened, by item and warehouse
     QSet<QString> earlierSales;     // the books' records of today when the screens opened
+    // The pages each screen opens over, and the openers' tasks.
+    QWidget dashboardPage, inventoryPage, ledgerPage, teamPage, ownPage;
+    std::vector<QCoro::Task<>> opened;
 
     OpenScreens(Env &env, QStringList items, QStringList customers)
         : env(env)
         , items(std::move(items))
         , customers(std::move(customers))
-        , dashboard({env.api, env.session, *profile.prefs, env.clock}, env.session.base)
-        , inventory(env.catalogue, env.session, env.api, env.clock, &env.notifier, env.session.base)
-        , ledger({env.api, env.session, *profile.prefs, env.clock, env.notifier}, env.session.base, StockLedgerOptions{})
-        , own(env.api, env.clock, env.notifier)
-        , team(env.api, env.clock, env.notifier)
     {
-        dashboard.follow(env.purchases);
-        ledger.followStock(env.catalogue);
-        own.follow(env.sales);
-        team.follow(env.sales);
+        for (QWidget *page : {&dashboardPage, &inventoryPage, &ledgerPage, &teamPage, &ownPage}) {
+            page->resize(1600, 1000);
+            page->show();
+        }
+    }
+    ~OpenScreens()
+    {
+        for (QDialog *d : {static_cast<QDialog *>(dashboardPage.findChild<ManagementDashboard *>()),
+                           static_cast<QDialog *>(inventoryPage.findChild<InventoryDialog *>()),
+                           static_cast<QDialog *>(ledgerPage.findChild<StockLedgerPage *>())})
+            if (d)
+                d->reject();
+        for (QWidget *page : {&teamPage, &ownPage})
+            if (auto *sheet = page->findChild<InvoicesBottomSheet *>())
+                sheet->findChild<QToolButton *>(QStringLiteral("InvoicesClose"))->click();
+        (void)QTest::qWaitFor([this] {
+            return std::all_of(opened.cbegin(), opened.cend(), [](const QCoro::Task<> &t) { return t.isReady(); });
+        }, 5000);
     }
 
-    // Opens each as its screen does when shown; the balances list is the
-    // program's, fetched as the balances dialog first fetches it.
+    ProcurementState &dashboard() const { return dashboardPage.findChild<ManagementDashboard *>()->content()->state(); }
+    InventoryState &inventory() const { return inventoryPage.findChild<InventoryDialog *>()->page()->state(); }
+    const StockLedgerState &ledger() const { return *ledgerPage.findChild<StockLedgerPage *>()->state(); }
+    SalesWorkspace &team() const { return teamPage.findChild<InvoicesBottomSheet *>()->workspace(); }
+    SalesWorkspace &own() const { return ownPage.findChild<InvoicesBottomSheet *>()->workspace(); }
+
+    // Opens each through its opener, as the menu (procurement, inventory and
+    // the stock ledger) and the till's sales button do, and waits until each
+    // has loaded; the balances list is the program's, fetched as the balances
+    // dialog first fetches it.
     void open()
     {
         for (const QString &code : items)
@@ -553,15 +577,26 @@ struct OpenScreens
                 opening.insert(code + QLatin1String(w), SampleShop::stockOf(*env.backend, code, QLatin1String(w)));
         for (const QString &name : bookedSales(*env.backend, env.clock.today()).keys())
             earlierSales.insert(name);
-        QCoro::waitFor(dashboard.open());
-        QCoro::waitFor(inventory.loadItems());
-        QCoro::waitFor(ledger.loadStockLedgerData());
-        QCoro::waitFor(env.customers.forceFetchBalancesOnly(env.session));
-        const SalesIdentity admin{kDemo, env.session.name, QStringLiteral("Admin"), env.session.center};
-        QCoro::waitFor(team.open(admin));
-        QCoro::waitFor(own.open(admin));
-        own.toggleAdminSalesView(); // the administrator's own sales
-        (void)QTest::qWaitFor([this] { return !own.isLoading(); }, 30000);
+        const QString base = env.auth->baseUrl();
+        opened.push_back(showManagementDashboard(base, &dashboardPage, env.ctx, [] {}));
+        opened.push_back(showInventoryDialog(base, &inventoryPage, env.ctx));
+        const MenuEntries::DateRange range = MenuEntries::stockLedgerRange(env.clock.now());
+        StockLedgerOptions options;
+        options.fromDate = range.from;
+        options.toDate = range.to;
+        opened.push_back(showStockLedgerDialog(base, &ledgerPage, env.ctx, options));
+        opened.push_back(showInvoicesBottomSheet(&teamPage, env.ctx));
+        opened.push_back(showInvoicesBottomSheet(&ownPage, env.ctx));
+        QCoro::waitFor(env.customers->forceFetchBalancesOnly(env.session));
+        (void)QTest::qWaitFor([this] {
+            return dashboardPage.findChild<ManagementDashboard *>() && inventoryPage.findChild<InventoryDialog *>()
+                && ledgerPage.findChild<StockLedgerPage *>() && teamPage.findChild<InvoicesBottomSheet *>()
+                && ownPage.findChild<InvoicesBottomSheet *>() && !dashboard().isLoading() && !inventory().isLoading()
+                && !ledger().isLoading() && !team().isLoading() && team().lastLoadSucceeded() && !own().isLoading()
+                && own().lastLoadSucceeded();
+        }, 30000);
+        own().toggleAdminSalesView(); // the administrator's own sales
+        (void)QTest::qWaitFor([this] { return !own().isLoading(); }, 30000);
     }
 
     // Waits while the screens follow the program's last action, and answers
@@ -580,8 +615,8 @@ struct OpenScreens
         stockDisagreements(off);
         supplierDisagreements(off);
         balanceDisagreements(off);
-        salesDisagreements(own, off);
-        salesDisagreements(team, off);
+        salesDisagreements(own(), off);
+        salesDisagreements(team(), off);
         return off;
     }
 
@@ -597,6 +632,7 @@ private:
     void stockDisagreements(QStringList &off)
     {
         SampleBackend &server = *env.backend;
+        const InventoryState &inventory = this->inventory();
         if (inventory.isStale() || inventory.isRefreshing())
             off << QStringLiteral("the inventory is out of date");
         for (const QString &code : items) {
@@ -618,7 +654,7 @@ private:
                 // now. A warehouse the item has not moved in lately has none,
                 // unless it moved since the ledger opened.
                 std::optional<double> balance;
-                for (const StockLedgerEntry &row : ledger.allEntries())
+                for (const StockLedgerEntry &row : ledger().allEntries())
                     if (!balance && row.itemCode == code && row.warehouse == warehouse)
                         balance = row.qtyAfterTransaction;
                 if (balance || booked != opening.value(code + warehouse))
@@ -633,14 +669,14 @@ private:
         for (const QJsonValue &v : books.balances) {
             const QString supplier = v.toObject().value("supplier_name").toString();
             differs(off, QStringLiteral("the dashboard's balance of ") + supplier,
-                    dashboard.balanceOf(Supplier{supplier, supplier}), v.toObject().value("balance").toDouble());
+                    dashboard().balanceOf(Supplier{supplier, supplier}), v.toObject().value("balance").toDouble());
         }
         for (const QJsonValue &v : books.invoices) {
             const QJsonObject booked = v.toObject();
             if (booked.value("posting_date").toString() != env.clock.today().toString(Qt::ISODate))
                 continue;
             const QString name = booked.value("invoice_name").toString();
-            const QJsonObject shown = byName(dashboard.invoices(), QStringLiteral("invoice_name"), name);
+            const QJsonObject shown = byName(dashboard().invoices(), QStringLiteral("invoice_name"), name);
             if (shown.isEmpty())
                 off << QStringLiteral("the dashboard does not list ") + name;
             else
@@ -654,8 +690,8 @@ private:
         for (const QString &name : customers) {
             const SampleCustomer *booked = sampleCustomers(*env.backend).find(name);
             const double owed = booked ? booked->balanceUntil(env.clock.today()) : 0.0;
-            differs(off, QStringLiteral("the balances list's ") + name, env.customers.balances().value(name, -1), owed);
-            for (const CustomerBalanceEntry &row : env.customers.customers())
+            differs(off, QStringLiteral("the balances list's ") + name, env.customers->balances().value(name, -1), owed);
+            for (const CustomerBalanceEntry &row : env.customers->customers())
                 if (row.partyName == name)
                     differs(off, QStringLiteral("the balances list's row of ") + name, row.balance, owed);
         }
@@ -899,7 +935,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     };
     const std::optional<SupplierStatement> due = statement();
     QVERIFY(due && due->needsPayment());
-    QCOMPARE(due->amountDueToSupplier(), screens.dashboard.balanceOf(supplier));
+    QCOMPARE(due->amountDueToSupplier(), screens.dashboard().balanceOf(supplier));
     QVERIFY(env.paySupplier(true, supplier.supplierName, due->amountDueToSupplier()));
     off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
@@ -979,7 +1015,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QVERIFY(!hers.isTeamView() && hers.lastLoadSucceeded());
     const QString manager = QString::fromLatin1(SampleBackend::accounts().at(1).user);
     for (const QString &name : {kept, sale}) {
-        QVERIFY2(byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), name).isEmpty(), qPrintable(name));
+        QVERIFY2(byName(recordMaps(screens.own().allInvoices()), QStringLiteral("name"), name).isEmpty(), qPrintable(name));
         const QJsonObject listed = byName(recordMaps(hers.allInvoices()), QStringLiteral("name"), name);
         QCOMPARE(listed.value("actual_owner").toString(), amina);
         QCOMPARE(listed.value("status").toString(), QStringLiteral("Paid"));
@@ -989,7 +1025,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     }
 
     // With her own session she takes one piece of the first back and voids the second.
-    SalesRecordActions aminaActions(aminaApi, env.clock, env.notifier, hers, &env.catalogue, &env.customers, &env.sales);
+    SalesRecordActions aminaActions(aminaApi, env.clock, env.notifier, hers, &env.catalogue, env.customers.get(), &env.sales);
     const ActionError backOne = QCoro::waitFor(
         aminaActions.createSalesReturn(kept, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", rate}}}));
     QVERIFY2(!backOne, qPrintable(backOne.value_or(QString())));
@@ -1010,9 +1046,9 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QVERIFY(after);
     const SupplierLedger ledger = SupplierLedger::process(after->data, after->invoices, after->payments);
     QCOMPARE(booked(supplier.supplierName), 0.0);
-    QCOMPARE(screens.dashboard.balanceOf(supplier), 0.0);
+    QCOMPARE(screens.dashboard().balanceOf(supplier), 0.0);
     SupplierRankModel tiles; // the dashboard's supplier cards: settled reads as no longer payable
-    tiles.setSuppliers(screens.dashboard.suppliers(), screens.dashboard.supplierBalances(), QString());
+    tiles.setSuppliers(screens.dashboard().suppliers(), screens.dashboard().supplierBalances(), QString());
     for (int row = 0; row < tiles.rowCount(); ++row)
         if (tiles.supplier(row).supplierName == supplier.supplierName)
             QVERIFY(!tiles.index(row).data(SupplierRankModel::PayableRole).toBool());
@@ -1028,7 +1064,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     for (const QString &w : warehouses)
         QCOMPARE(SampleShop::stockOf(server, item.itemCode, w), held[w]);
     QHash<QString, QList<double>> approvalRows;
-    for (const StockLedgerEntry &row : screens.ledger.allEntries())
+    for (const StockLedgerEntry &row : screens.ledger().allEntries())
         if (row.voucherNo == approval)
             approvalRows[row.warehouse].prepend(row.actualQty);
     QCOMPARE(approvalRows.value(till), (QList<double>{1, 12}));
@@ -1077,7 +1113,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     QVERIFY(voidedListed);
 
     // The team view that stayed open: every user's summary and the cost centre's card.
-    const SalesWorkspace &team = screens.team;
+    const SalesWorkspace &team = screens.team();
     QVERIFY(team.isTeamView());
     QCOMPARE(byName(recordMaps(team.invoicesByUser().value(amina)), QStringLiteral("name"), sale).value("status").toString(),
              QStringLiteral("Cancelled"));
@@ -1098,7 +1134,7 @@ void TestSampleShopDay::aDayOfBusinessReadsTheSameOnEveryScreen()
     // The administrator in the own view that stayed open, and Amina in hers:
     // the team's tile and card, the own view's cards, status breakdown and
     // sales summary, and the team's sales summary.
-    for (const auto &[who, own] : {std::pair{&SampleBackend::accounts().at(0), &screens.own}, {&other, &hers}}) {
+    for (const auto &[who, own] : {std::pair{&SampleBackend::accounts().at(0), &screens.own()}, {&other, &hers}}) {
         const QString user = QString::fromLatin1(who->user);
         const double sales = credited.value(user);
         const double net = sales - returned.value(user);
@@ -1170,7 +1206,7 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
     screens.open();
     QStringList off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
-    const double paidSalesBefore = screens.own.userSummaryByEmail(kDemo)->totalPaidSales;
+    const double paidSalesBefore = screens.own().userSummaryByEmail(kDemo)->totalPaidSales;
     Till counter(env);
 
     // Two of a, paid with UGX 1,000 in cash and the whole total by mobile money
@@ -1206,7 +1242,7 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
     off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
     // The own view counts as paid what was booked, not what was tendered.
-    QCOMPARE(screens.own.userSummaryByEmail(kDemo)->totalPaidSales, paidSalesBefore + total);
+    QCOMPARE(screens.own().userSummaryByEmail(kDemo)->totalPaidSales, paidSalesBefore + total);
 
     // A sale while the line is down waits in the queue and changes nothing;
     // when the line is back the queue sends it, and the open screens show it.
@@ -1227,15 +1263,15 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
     QCOMPARE(stored(invoice).value("status").toString(), QStringLiteral("Unpaid"));
     off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
-    QCOMPARE(env.customers.balances().value(debtor), owedBefore + creditTotal);
+    QCOMPARE(env.customers->balances().value(debtor), owedBefore + creditTotal);
     auto ownStatus = [&screens, &invoice] {
-        return byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), invoice).value("status").toString();
+        return byName(recordMaps(screens.own().allInvoices()), QStringLiteral("name"), invoice).value("status").toString();
     };
     QCOMPARE(ownStatus(), QStringLiteral("Unpaid"));
 
     // The customer pays part at Receive Payment.
     const double part = std::floor(creditTotal * 0.4);
-    ReceivePaymentService receive(env.api, env.session, env.notifier, &env.customers, &env.sales);
+    ReceivePaymentService receive(env.api, env.session, env.notifier, env.customers.get(), &env.sales);
     QCoro::waitFor(receive.fetchCustomers());
     QCoro::waitFor(receive.fetchPaymentOptions());
     receive.filterCustomers(debtor);
@@ -1247,12 +1283,12 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
              ReceivePaymentService::PaymentOutcome::Posted);
     off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
-    QCOMPARE(env.customers.balances().value(debtor), owedBefore + creditTotal - part);
+    QCOMPARE(env.customers->balances().value(debtor), owedBefore + creditTotal - part);
     QCOMPARE(ownStatus(), QStringLiteral("Partly Paid"));
 
     // The rest with Pay Now on the invoice in the own view.
-    SalesRecordActions sheet(env.api, env.clock, env.notifier, screens.own, &env.catalogue, &env.customers, &env.sales);
-    const double rest = byName(recordMaps(screens.own.allInvoices()), QStringLiteral("name"), invoice)
+    SalesRecordActions sheet(env.api, env.clock, env.notifier, screens.own(), &env.catalogue, env.customers.get(), &env.sales);
+    const double rest = byName(recordMaps(screens.own().allInvoices()), QStringLiteral("name"), invoice)
                             .value("outstanding_amount")
                             .toDouble();
     QCOMPARE(rest, creditTotal - part);
@@ -1260,7 +1296,7 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
     QVERIFY2(!payNow, qPrintable(payNow.value_or(QString())));
     off = screens.followTheBooks();
     QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
-    QCOMPARE(env.customers.balances().value(debtor), owedBefore);
+    QCOMPARE(env.customers->balances().value(debtor), owedBefore);
     QCOMPARE(ownStatus(), QStringLiteral("Paid"));
 
     // The customer's statement of the day agrees with the balances list.
@@ -1268,14 +1304,14 @@ void TestSampleShopDay::theCounterIsBookedAsItHappenedOnEveryOpenScreen()
     QVERIFY(day.ok());
     QCOMPARE(byName(day.invoices, QStringLiteral("invoice_name"), invoice).value("status").toString(), QStringLiteral("Paid"));
     QCOMPARE(day.payments.size(), 2);
-    QCOMPARE(StatementLedger::process(day.message).closingBalance, env.customers.balances().value(debtor));
+    QCOMPARE(StatementLedger::process(day.message).closingBalance, env.customers->balances().value(debtor));
 
     // The own view's sales summary: the day's sales, all of them paid.
     SalesRecordsByUser mine;
-    mine[kDemo] = screens.own.filteredInvoices();
-    const SalesSummaryUserTotals summary = SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(kDemo, screens.own.userFullName()), mine);
-    QCOMPARE(summary.total, screens.own.userSummaryByEmail(kDemo)->totalSales - screens.own.userSummaryByEmail(kDemo)->totalReturns);
-    QCOMPARE(summary.credit, screens.own.userSummaryByEmail(kDemo)->totalCreditSales);
+    mine[kDemo] = screens.own().filteredInvoices();
+    const SalesSummaryUserTotals summary = SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(kDemo, screens.own().userFullName()), mine);
+    QCOMPARE(summary.total, screens.own().userSummaryByEmail(kDemo)->totalSales - screens.own().userSummaryByEmail(kDemo)->totalReturns);
+    QCOMPARE(summary.credit, screens.own().userSummaryByEmail(kDemo)->totalCreditSales);
 }
 
 void TestSampleShopDay::voidedSaleIsMarkedAndTheCountsSayWhatTheyCount()
@@ -1585,6 +1621,106 @@ void TestSampleShopDay::voidPutsStockBackAndLeavesTheTotals()
 
 // A sale from the till is stored with the VAT the receipt printed: the
 // invoice detail and the reprint read the same rows, after the discount too.
+// The stock ledger values every movement of an item at what it costs the
+// shop, whatever it was sold for: bought at cost, sold by the dozen, given
+// back, sold and voided, moved to the shop floor.
+void TestSampleShopDay::everyMoveIsValuedAtCost()
+{
+    Env env(true);
+    const ItemRecord item = env.dozenItem();
+    QVERIFY(!item.itemCode.isEmpty());
+    const double cost = item.extra.value("valuation_rate").toDouble();
+    QVERIFY(cost > 0 && cost < item.uomDetails.first().price);
+    const int dozen = Env::unitIndex(item, QStringLiteral("Dozen"));
+    const double dozenPrice = item.uomDetails.at(dozen).price;
+    const QString till = QString::fromLatin1(SampleShop::kTillWarehouse);
+
+    QVERIFY(env.purchase(item, 2, QStringLiteral("Dozen"), 12 * cost));
+    const QString sale = env.sell(kWalkIn, {{item, 1, dozen}}, {{QStringLiteral("Cash"), dozenPrice, {}}});
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sale, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", 1}, {"rate", dozenPrice}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+    const double rate = item.uomDetails.first().price;
+    const QString voided = env.sell(kWalkIn, {{item, 3}}, {{QStringLiteral("Cash"), 3 * rate, {}}});
+    QVERIFY(!voided.isEmpty());
+    QVERIFY(!QCoro::waitFor(env.actions->cancelInvoice(voided)));
+    QVERIFY(env.transfer(item.itemCode, 1, QStringLiteral("Dozen"), till, QString::fromLatin1(SampleShop::kWarehouses[2])).ok);
+
+    const QList<StockLedgerEntry> rows = env.ledger(item.itemCode);
+    QVERIFY(rows.size() >= 8);
+    QStringList off;
+    for (const StockLedgerEntry &row : rows) {
+        if (std::abs(row.stockValueDifference - row.actualQty * cost) > 0.005)
+            off << QStringLiteral("%1 %2 of %3 in %4: %5, at cost %6")
+                       .arg(row.voucherType, row.voucherNo)
+                       .arg(row.actualQty)
+                       .arg(row.warehouse)
+                       .arg(row.stockValueDifference, 0, 'f', 2)
+                       .arg(row.actualQty * cost, 0, 'f', 2);
+    }
+    QVERIFY2(off.isEmpty(), qPrintable(off.join(u'\n')));
+}
+
+void TestSampleShopDay::aReturnPaysBackWhatItIsWorth_data()
+{
+    QTest::addColumn<int>("sold");     // pieces sold
+    QTest::addColumn<double>("share"); // of the total paid in cash at the till
+    QTest::addColumn<int>("back");     // pieces given back
+    QTest::addColumn<int>("refund");   // pieces' worth paid back: what the return is worth less what was owed
+    QTest::newRow("paid in cash") << 3 << 1.0 << 1 << 1;
+    QTest::newRow("on credit") << 3 << 0.0 << 1 << 0;
+    QTest::newRow("half paid, more back than owed") << 4 << 0.5 << 3 << 1;
+}
+
+// A return is a document of its own: it carries the money paid back, in
+// cash and negative, never more than it is worth and never the sale's own
+// payments; what the sale still owed is settled first.
+void TestSampleShopDay::aReturnPaysBackWhatItIsWorth()
+{
+    QFETCH(int, sold);
+    QFETCH(double, share);
+    QFETCH(int, back);
+    QFETCH(int, refund);
+    Env env;
+    const ItemRecord item = env.shelf(1).first();
+    const double rate = item.uomDetails.first().price;
+    const QString customer = env.settledCustomer();
+    QVERIFY(!customer.isEmpty());
+    QList<PaymentEntry> paid;
+    if (share > 0)
+        paid.append({QStringLiteral("Cash"), sold * rate * share, {}});
+    const QString sale = env.sell(customer, {{item, sold}}, paid);
+    QVERIFY2(!sale.isEmpty(), qPrintable(env.lastPost.error));
+    const ActionError returned = QCoro::waitFor(env.actions->createSalesReturn(
+        sale, QJsonArray{QJsonObject{{"item_code", item.itemCode}, {"qty", back}, {"rate", rate}}}));
+    QVERIFY2(!returned, qPrintable(returned.value_or(QString())));
+
+    QCoro::waitFor(env.ws->open(SalesIdentity{kDemo, env.session.name, QStringLiteral("Admin"), QString()}));
+    QVERIFY(env.ws->lastLoadSucceeded());
+    QJsonObject note;
+    for (const QJsonObject &r : recordMaps(env.ws->allInvoices()))
+        if (r.value("return_against").toString() == sale)
+            note = r;
+    QVERIFY(!note.isEmpty());
+    QCOMPARE(note.value("grand_total").toDouble(), -back * rate);
+    QCOMPARE(note.value("paid_amount").toDouble(), -refund * rate);
+    double paidBack = 0.0;
+    for (const QJsonValue &p : note.value("payments").toArray()) {
+        QCOMPARE(p.toObject().value("mode_of_payment").toString(), QStringLiteral("Cash"));
+        QVERIFY(p.toObject().value("amount").toDouble() < 0);
+        paidBack += p.toObject().value("amount").toDouble();
+    }
+    QCOMPARE(paidBack, -refund * rate);
+    QVERIFY(note.value("payment_entries").toArray().isEmpty());
+    // The sale keeps what was paid with it.
+    const QJsonObject original = byName(recordMaps(env.ws->allInvoices()), QStringLiteral("name"), sale);
+    double paidAtSale = 0.0;
+    for (const QJsonValue &p : original.value("payments").toArray())
+        paidAtSale += p.toObject().value("amount").toDouble();
+    QCOMPARE(paidAtSale, sold * rate * share);
+}
+
 void TestSampleShopDay::tillSalesKeepTheirTax()
 {
     Env env;
@@ -1658,21 +1794,23 @@ void TestSampleShopDay::excessCashIsCountedForWhoAsks_data()
 {
     QTest::addColumn<int>("account");
     QTest::addColumn<QStringList>("listed"); // whose entries the workspace lists
+    QTest::addColumn<int>("posted");         // how many of them the user posted
     const QString demo = kDemo;
     const QStringList team{demo, QStringLiteral("okello@nuvex.test")};
-    QTest::newRow("administrator") << 0 << team;
-    QTest::newRow("manager") << 1 << team;
-    QTest::newRow("team member") << 2 << QStringList();
+    QTest::newRow("administrator") << 0 << team << 1;
+    QTest::newRow("manager") << 1 << team << 0;
+    QTest::newRow("team member") << 2 << QStringList() << 0;
 }
 
 // The excess cash of the day as each account's workspace loads it: an
 // administrator or a manager has the team's entries for the team view; a
-// team member has only what they posted, so that their "posted" count is
-// their own and starts at none.
+// team member has only what they posted. Everyone's "posted" count is of
+// their own entries: a manager who posted none reads none.
 void TestSampleShopDay::excessCashIsCountedForWhoAsks()
 {
     QFETCH(int, account);
     QFETCH(QStringList, listed);
+    QFETCH(int, posted);
     Env env(true);
     const SampleBackend::Account &who = SampleBackend::accounts().at(account);
     const QString user = QString::fromLatin1(who.user);
@@ -1690,11 +1828,11 @@ void TestSampleShopDay::excessCashIsCountedForWhoAsks()
     QCoro::waitFor(env.ws->open(identity));
     QVERIFY(env.ws->lastLoadSucceeded());
     QCOMPARE(posters(), listed);
-    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size()));
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(posted));
 
     QVERIFY(QCoro::waitFor(ExcessCashPost::post(env.api, 2500, env.clock.today())).posted());
     QCoro::waitFor(env.ws->fetchExcessCash());
-    QCOMPARE(env.ws->excessCashRecordCount(), qint64(listed.size() + 1));
+    QCOMPARE(env.ws->excessCashRecordCount(), qint64(posted + 1));
     QVERIFY(posters().contains(user));
     QCOMPARE(env.ws->excessCashByUser().value(user), 2500.0 + (user == kDemo ? 20000.0 : 0.0));
 }

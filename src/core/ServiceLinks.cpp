@@ -1,0 +1,19 @@
+#include "core/ServiceLinks.h"
+
+#include "core/AppContext.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/pos/PendingQueue.h"
+#include "core/pos/SaleFollowUps.h"
+#include "core/session/AuthProvider.h"
+
+namespace ServiceLinks {
+
+void connect(AppContext &app)
+{
+    SaleFollowUps::connect(app.pendingQueue.invoices(), app.items, app.customers, app.sales);
+    ItemFetchService *items = &app.items;
+    QObject::connect(&app.auth, &AuthProvider::signedOut, items,
+                     [items](const QString &userKey) { items->clearCacheForUser(userKey); });
+}
+
+} // namespace ServiceLinks
