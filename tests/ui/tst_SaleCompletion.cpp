@@ -287,6 +287,38 @@ qint64 shelfOf(const PosState &state, const QString &code)
     return state.items().at(state.indexOfItem(code)).stock;
 }
 
+// The question about a held sale that may be on the server, once it shows.
+RecordedSaleDialog *recordedSaleQuestion(QWidget *screen)
+{
+    RecordedSaleDialog *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (found = screen->window()->findChild<RecordedSaleDialog *>()) && found->isVisible(); }, 3000);
+    return found;
+}
+
+// "Load", "Clear All" and its confirmation.
+void clearAllHeld(QWidget *screen, CartSaleButtons *row)
+{
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen->window()->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QTest::mouseClick(held->clearAllButton(), Qt::LeftButton);
+    BarrierDialog *confirm = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (confirm = screen->window()->findChild<BarrierDialog *>(
+                                              QStringLiteral("ClearAllHeldConfirmation"))) != nullptr; }, 3000));
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+}
+
+// The page's "Refresh": the catalogue is loaded again, the server's figures with it.
+void refreshCatalogue(Env &env, SupermarketPOS &screen)
+{
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("RefreshData")), Qt::LeftButton);
+    QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen.isLoading());
+    QTest::qWait(50);
+}
+
 // The selling page in a window whose notices are the program's own toasts,
 // as the program builds it; a sign-out replaces the page with a new one at the
 // next sign-in, as the routes do.
@@ -377,6 +409,8 @@ private Q_SLOTS:
     void loadingASaleThatMayBeOnTheServerAsksFirst();
     void clearingASaleThatMayBeOnTheServerKeepsItsStock_data();
     void clearingASaleThatMayBeOnTheServerKeepsItsStock();
+    void saleThatMayBeOnTheServerIsCountedOnce_data();
+    void saleThatMayBeOnTheServerIsCountedOnce();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
@@ -709,6 +743,79 @@ void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock()
     QTRY_VERIFY(!screen->isLoading());
     QTest::qWait(50);
     QCOMPARE(shelfOf(state, item.itemCode), server);
+}
+
+// A held sale that may be on the server takes each unit once: once the
+// catalogue was loaded after its post got no answer, the server's figure
+// holds it, and neither the held sale nor clearing it takes it again. Every figure agrees with the server
+// and the cart at once, without waiting for an empty cart and a reload.
+void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce_data()
+{
+    QTest::addColumn<QString>("way"); // how the held sale leaves
+    QTest::newRow("cleared") << QStringLiteral("cleared");
+}
+
+void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce()
+{
+    QFETCH(QString, way);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const QString code = item.itemCode;
+    const qint64 before = item.stock;
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    // One sold with no answer: the server has it, the till cannot tell.
+    sellAndPark(env, *screen, item, QStringLiteral("no answer"));
+    QVERIFY(state.heldTransactions().first().mayBeRecorded);
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // Later the catalogue is loaded again: the server's figure holds the sale.
+    env.clock.advance(std::chrono::minutes(1));
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // Loaded anyway into the cart, its line takes the unit as any line does;
+    // held again, the server's figure has it once more.
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QCOMPARE(shelfOf(state, code), before - 2);
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(shelfOf(state, code), before - 1);
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // A line of the item in the cart, then the held sale leaves.
+    QVERIFY(state.addToCart(state.items().at(state.indexOfItem(code)), item.uomDetails.first(), 1));
+    QCOMPARE(shelfOf(state, code), before - 2);
+    if (way == QLatin1String("cleared"))
+        clearAllHeld(screen.get(), row);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    QCOMPARE(storedHeldCount(env), 0);
+    // The server's figure less the cart's line, at once.
+    QCOMPARE(shelfOf(state, code), before - 2);
+
+    // The cart's line goes back: the server's figure, also after the reload the program makes.
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+    QVERIFY(state.removeFromCart(0));
+    QCOMPARE(shelfOf(state, code), before - 1);
+    QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen->isLoading());
+    QTest::qWait(50);
+    QCOMPARE(shelfOf(state, code), before - 1);
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

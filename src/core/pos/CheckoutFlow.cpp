@@ -230,6 +230,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     // An earlier post of this sale may have reached the server: a refusal of
     // this one does not say it did not.
     sale.mayBeRecorded = m_state.cartMayBeRecorded();
+    sale.unansweredPostAt = m_state.cartUnansweredPostAt();
 
     const bool online = co_await m_probe.checkInternetConnection();
     if (!self)
@@ -280,7 +281,11 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         } else {
             const QString error = cleanedPostError(posted.error);
             sale.error = error;
-            sale.mayBeRecorded = sale.mayBeRecorded || posted.mayHaveBeenRecorded;
+            if (posted.mayHaveBeenRecorded) {
+                // Figures asked of the server from now on hold it, if it was recorded.
+                sale.mayBeRecorded = true;
+                sale.unansweredPostAt = m_clock.nowMs();
+            }
             const bool stored = m_held.parkSale(sale);
             m_state.takeCartAfterSale();
             m_isCreditSale = false;
