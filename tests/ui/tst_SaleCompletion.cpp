@@ -16,6 +16,8 @@
 #include "ui/pos/ItemCardDelegate.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/UomSelectionDialog.h"
+#include "ui/sales/InvoicesBottomSheet.h"
+#include "core/sales/SalesWorkspace.h"
 #include "core/pos/ItemListModel.h"
 #include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/RecordedSaleDialog.h"
@@ -411,6 +413,7 @@ private Q_SLOTS:
     void clearingASaleThatMayBeOnTheServerKeepsItsStock();
     void saleThatMayBeOnTheServerIsCountedOnce_data();
     void saleThatMayBeOnTheServerIsCountedOnce();
+    void checkingTheRecordsOpensThemWhereTheSaleStands();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
@@ -747,12 +750,14 @@ void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock()
 
 // A held sale that may be on the server takes each unit once: once the
 // catalogue was loaded after its post got no answer, the server's figure
-// holds it, and neither the held sale nor clearing it takes it again. Every figure agrees with the server
+// holds it, and neither the held sale, nor clearing it or taking it off Held
+// as found on the server, takes it again. Every figure agrees with the server
 // and the cart at once, without waiting for an empty cart and a reload.
 void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce_data()
 {
     QTest::addColumn<QString>("way"); // how the held sale leaves
     QTest::newRow("cleared") << QStringLiteral("cleared");
+    QTest::newRow("removed as on the server") << QStringLiteral("on the server");
 }
 
 void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce()
@@ -800,8 +805,17 @@ void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce()
     // A line of the item in the cart, then the held sale leaves.
     QVERIFY(state.addToCart(state.items().at(state.indexOfItem(code)), item.uomDetails.first(), 1));
     QCOMPARE(shelfOf(state, code), before - 2);
-    if (way == QLatin1String("cleared"))
+    if (way == QLatin1String("cleared")) {
         clearAllHeld(screen.get(), row);
+    } else {
+        // Over a cart with a line: found on the server, it leaves without the cart being touched.
+        loadFirstHeldSale(*screen, row);
+        ask = recordedSaleQuestion(screen.get());
+        QVERIFY(ask && ask->removeButton());
+        QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->window()->findChild<RecordedSaleDialog *>());
+        QCOMPARE(state.cartItems().size(), 1);
+    }
     QTRY_VERIFY(state.heldTransactions().isEmpty());
     QCOMPARE(storedHeldCount(env), 0);
     // The server's figure less the cart's line, at once.
@@ -816,6 +830,82 @@ void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce()
     QTest::qWait(50);
     QCOMPARE(shelfOf(state, code), before - 1);
     QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
+}
+
+// "Check the records" opens the sales records on the day of the sale that
+// may be on the server, searching for its customer, where the sample shop
+// shows it; "It is on the server: remove from Held" then takes it off the
+// held sales without loading it: its kept copy leaves, it is never posted
+// again, and its stock stays with the server.
+void TestSaleCompletion::checkingTheRecordsOpensThemWhereTheSaleStands()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const QString nakato = QStringLiteral("Nakato Grace");
+    screen->sales()->setSelectedCustomer(SaleTest::customer(nakato));
+    sellAndPark(env, *screen, item, QStringLiteral("no answer"));
+    const HeldTransaction held = state.heldTransactions().first();
+    QVERIFY(held.mayBeRecorded);
+    QCOMPARE(held.customerName(), nakato);
+    QCOMPARE(env.postedIds().size(), 1);
+    const qint64 shelf = shelfOf(state, item.itemCode);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    const QString when = QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QVERIFY(ask->detailsLabel());
+    QCOMPARE(ask->detailsLabel()->text(),
+             QStringLiteral("The sale: Nakato Grace, UGX %1, held %2.").arg(Money::formatCurrency(held.total), when));
+    QCOMPARE(ask->checkButton()->text(), QStringLiteral("Check the records"));
+    QVERIFY(ask->removeButton());
+    QCOMPARE(ask->removeButton()->text(), QStringLiteral("It is on the server: remove from Held"));
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+
+    // The records, on the sale's day, searching for its customer: the sale is there.
+    InvoicesBottomSheet *sheet = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (sheet = screen->window()->findChild<InvoicesBottomSheet *>()) && sheet->isVisible(); }, 3000));
+    SalesWorkspace &ws = sheet->workspace();
+    const QDate day = QDateTime::fromMSecsSinceEpoch(held.timestamp).date();
+    QCOMPARE(ws.fromDate().date(), day);
+    QCOMPARE(ws.toDate().date(), day);
+    QCOMPARE(ws.searchQuery(), QStringLiteral("nakato grace"));
+    QTRY_VERIFY(!ws.isLoading() && ws.lastLoadSucceeded());
+    bool found = false;
+    for (const SalesRecord &r : ws.filteredInvoices())
+        found = found || (r.value(QStringLiteral("customer")).toString() == nakato
+                          && qFuzzyCompare(r.value(QStringLiteral("grand_total")).toDouble(), held.total));
+    QVERIFY(found);
+    // The sale stays held meanwhile, untouched.
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(state.heldTransactions().size(), 1);
+    sheet->reject();
+    QTRY_VERIFY(!screen->window()->findChild<InvoicesBottomSheet *>() || !sheet->isVisible());
+
+    // Found there: off the held sales, not loaded, nothing given back.
+    loadFirstHeldSale(*screen, row);
+    ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(storedHeldCount(env), 0);
+    QCOMPARE(shelfOf(state, item.itemCode), shelf);
+    QCOMPARE(env.postedIds().size(), 1);
+    QVERIFY(env.notifier.messages().contains(QStringLiteral("The sale was removed from Held sales: the server has it")));
+
+    // Its kept copy has left: a store that lost its last write does not bring it back.
+    env.profile.prefs->remove(QStringLiteral("held_transactions"));
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTest::qWait(100);
+    QVERIFY(again->state().heldTransactions().isEmpty());
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

@@ -330,6 +330,24 @@ std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
     return held;
 }
 
+bool HeldSales::removeRecordedSale(int position)
+{
+    if (position < 0 || position >= m_state.heldTransactions().size())
+        return false;
+    ensureLoaded();
+    // Stored first: a sale announced as gone must not come back at the next start.
+    QList<HeldTransaction> rest = m_state.heldTransactions();
+    rest.removeAt(position);
+    if (!write(savedList(rest))) {
+        notifyError(QString::fromLatin1(kRemoveFailed), 4000);
+        return false;
+    }
+    m_state.takeRecordedHeldTransaction(position);
+    Q_EMIT stockOutOfDate();
+    notifySuccess(QStringLiteral("The sale was removed from Held sales: the server has it"), 3000);
+    return true;
+}
+
 bool HeldSales::clearAllHeldTransactions(QString *error)
 {
     ensureLoaded();

@@ -129,6 +129,9 @@ public:
     // hold the sale: those take it now, as cart lines do. Nothing when there
     // is no such position.
     std::optional<HeldTransaction> takeHeldTransactionIntoCart(int position);
+    // A held sale found on the server leaves the held sales without giving its
+    // stock back (the server's figure holds it). Nothing when there is no such position.
+    std::optional<HeldTransaction> takeRecordedHeldTransaction(int position);
     // Gives every held line's stock back (quantity times the whole conversion
     // factor, to the first catalogue item with its code) and empties the list.
     // A sale that may be on the server already gives nothing back: the

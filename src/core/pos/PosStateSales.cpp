@@ -104,6 +104,19 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     return held;
 }
 
+std::optional<HeldTransaction> PosState::takeRecordedHeldTransaction(int position)
+{
+    if (position < 0 || position >= m_heldTransactions.size())
+        return std::nullopt;
+    HeldTransaction held = m_heldTransactions.takeAt(position);
+    recordedSaleLeaves(held);
+    rebuildHeldQuantities();
+    updateStockCounts();
+    Q_EMIT allItemsChanged();
+    Q_EMIT heldTransactionsChanged();
+    return held;
+}
+
 bool PosState::clearHeldTransactionsGivingStockBack()
 {
     bool mayBeRecorded = false;
