@@ -6,6 +6,7 @@
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
 #include "SampleShop.h"
+#include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
 #include "core/format/Money.h"
@@ -17,6 +18,7 @@
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/UomSelectionDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/pos/ItemListModel.h"
 #include "ui/pos/LoadOverCartDialog.h"
@@ -267,6 +269,8 @@ void answerSalesWith(Env &env, const QString &ending)
             m.insert(QStringLiteral("error"), QStringLiteral("Stock of the item is not enough"));
             return FakeResponse::message(m, 417);
         }
+        if (ending == QLatin1String("server error"))
+            return FakeResponse::raw({}, "text/plain", 500);
         FakeResponse answer = book(req);
         return ending == QLatin1String("no answer") ? FakeResponse::drop() : answer;
     });
@@ -414,6 +418,8 @@ private Q_SLOTS:
     void saleThatMayBeOnTheServerIsCountedOnce_data();
     void saleThatMayBeOnTheServerIsCountedOnce();
     void checkingTheRecordsOpensThemWhereTheSaleStands();
+    void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
+    void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
@@ -906,6 +912,100 @@ void TestSaleCompletion::checkingTheRecordsOpensThemWhereTheSaleStands()
     QVERIFY(settled(*again));
     QTest::qWait(100);
     QVERIFY(again->state().heldTransactions().isEmpty());
+}
+
+// The pinned failure of a sale's post stands while that sale is held, also
+// while other sales come and go, and goes when it leaves Held sales: loaded
+// and posted, cleared, or taken off as found on the server. The page gives
+// back the room it made for it.
+void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("told");
+    const QString kept = QStringLiteral(" The sale was kept in Held sales.");
+    QTest::newRow("server error, loaded and posted")
+        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
+    QTest::newRow("server error, cleared")
+        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("Server error: 500.") + kept;
+    QTest::newRow("no answer, on the server")
+        << QStringLiteral("no answer") << QStringLiteral("on the server") << QString::fromLatin1(InvoiceAnswer::kLostAnswer) + kept;
+    QTest::newRow("server error, signed out")
+        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("Server error: 500.") + kept;
+}
+
+void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, way);
+    QFETCH(QString, told);
+
+    Env env;
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    ToastShell shell(env);
+    SupermarketPOS *screen = shell.screen;
+    // The page makes room for pinned notices below the title bar, as the program's shell has it.
+    NoticeRoom::mark(screen);
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    sellAndPark(env, *screen, item, ending);
+    QTRY_COMPARE(shell.standing().count(told), 1);
+    QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+    QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
+
+    // Another sale held and loaded back: the failed one is still held, its notice stands.
+    env.server.onMethod("POST", SaleTest::function(), book);
+    QVERIFY(state.addToCart(state.items().at(at), item.uomDetails.first(), 1));
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 2);
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *dialog = screen->window()->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(dialog);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
+                      dialog->list()->visualRect(dialog->list()->model()->index(1, 0)).center());
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QTRY_VERIFY(!state.isCartEmpty());
+    state.clearCart();
+    QCOMPARE(shell.standing().count(told), 1);
+
+    if (way == QLatin1String("posted")) {
+        // "Retry Transaction", then the checkout: the sample shop books it.
+        loadFirstHeldSale(*screen, row);
+        QTRY_VERIFY(!state.isCartEmpty());
+        QTRY_VERIFY(!shell.standing().contains(told)); // it left Held sales
+        answerPanelWithCash(*screen->sales(), env.clock);
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(env.postedIds().size(), 2);
+        QTRY_VERIFY(state.isCartEmpty());
+        QVERIFY(state.heldTransactions().isEmpty());
+    } else if (way == QLatin1String("cleared")) {
+        clearAllHeld(screen, row);
+        QTRY_VERIFY(state.heldTransactions().isEmpty());
+    } else if (way == QLatin1String("on the server")) {
+        loadFirstHeldSale(*screen, row);
+        RecordedSaleDialog *ask = recordedSaleQuestion(screen);
+        QVERIFY(ask && ask->removeButton());
+        QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(state.heldTransactions().isEmpty());
+    } else {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+        QTRY_VERIFY(!env.auth->isLoggedIn());
+    }
+    QTRY_VERIFY(!shell.standing().contains(told));
+    if (way == QLatin1String("signed out"))
+        return;
+    // The room it took goes with it: the page is back at its place.
+    QTRY_COMPARE(NoticeRoom::height(screen), 0);
+    QTRY_COMPARE(search->mapTo(&shell.window, QPoint(0, 0)).y(), searchAt);
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

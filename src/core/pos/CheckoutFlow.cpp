@@ -11,6 +11,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
@@ -49,7 +50,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
             if (notifier)
                 notifier->error(sale + QStringLiteral(" was posted, but its copy in Held sales could not be removed: "
                                                       "do not post it again."),
-                                8000);
+                                8000, ParkedSaleNotices::workOf(pendingId));
         }
         return;
     }
@@ -62,6 +63,8 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    // It stands while the sale is held, whoever signs in next.
+    o.work = ParkedSaleNotices::workOf(pendingId);
     notifier->show(Sentences::join(sale + QStringLiteral(" was not posted: ") + error,
                                    QStringLiteral("It was kept in Held sales.")),
                    o);
@@ -93,13 +96,14 @@ void CheckoutFlow::notifyError(const QString &message, int durationMs)
         m_notifier->error(message, durationMs);
 }
 
-void CheckoutFlow::notifySticky(const QString &message)
+void CheckoutFlow::notifySticky(const QString &message, const QString &work)
 {
     if (!m_notifier || !shown())
         return;
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    o.work = work;
     m_notifier->show(message, o);
 }
 
@@ -296,7 +300,8 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
                 error, stored ? QStringLiteral("The sale was kept in Held sales.")
                               : QStringLiteral("The sale was kept in Held sales until the program closes: it could not "
                                                "be saved on this computer."));
-            notifySticky(message);
+            // It stands while the sale is held: it goes when the sale leaves.
+            notifySticky(message, ParkedSaleNotices::workOf(pendingId));
             outcome.message = message;
             outcome.record = record;
             outcome.kind = CheckoutOutcome::Kind::Parked;

@@ -18,6 +18,7 @@
 #include "ui/print/RollPrinters.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
@@ -51,8 +52,12 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
                                          &ctx.pendingQueue.salesBeingPosted());
     m_interrupted = std::make_unique<InterruptedSaleNotice>(state, ctx.notifier);
-    // However the cashier signs out (page, title bar, menu), the notice goes with the session.
-    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] { m_interrupted->end(); });
+    m_parkedNotices = std::make_unique<ParkedSaleNotices>(state, ctx.notifier);
+    // However the cashier signs out (page, title bar, menu), the notices go with the session.
+    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] {
+        m_interrupted->end();
+        m_parkedNotices->end();
+    });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
@@ -369,6 +374,7 @@ void SaleCompletion::showRecordsOf(const HeldTransaction &held)
 void SaleCompletion::signOut()
 {
     m_interrupted->end();
+    m_parkedNotices->end();
     if (m_held)
         m_held->close();
 }

@@ -18,6 +18,7 @@ class DocumentPrinter;
 class HeldSales;
 class HeldTransactionsDialog;
 class InterruptedSaleNotice;
+class ParkedSaleNotices;
 struct HeldTransaction;
 class PendingTransactionsDialog;
 class PosState;
@@ -130,6 +131,7 @@ private:
     QPointer<PendingQueue> m_queue;
     std::unique_ptr<HeldSales> m_held;
     std::unique_ptr<InterruptedSaleNotice> m_interrupted; // the pinned notice of sales whose post never settled
+    std::unique_ptr<ParkedSaleNotices> m_parkedNotices;   // the pinned failures of posts that parked their sale
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;
     PrintDialogSeam *m_printDialog = nullptr;
