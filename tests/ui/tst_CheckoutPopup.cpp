@@ -142,6 +142,8 @@ private Q_SLOTS:
     void salesPersonSectionByRole();
     void defaultCustomerMustPayInFull();
     void creditSaleConfirmsWithoutPayment();
+    void previewBadgeSaysWhatThePaymentsCover_data();
+    void previewBadgeSaysWhatThePaymentsCover();
     void widthFollowsTheWindow();
     void shortWindowScrollsAndKeepsChoices();
     void choosingThenScrollingKeepsTheChoice();
@@ -606,6 +608,49 @@ void TestCheckoutPopup::defaultCustomerMustPayInFull()
     QTest::mouseClick(popup->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(checkout.outcome.has_value());
     QCOMPARE((*checkout.outcome)->paidAmount, 60000.0);
+}
+
+void TestCheckoutPopup::previewBadgeSaysWhatThePaymentsCover_data()
+{
+    QTest::addColumn<QStringList>("amounts"); // cash, then mobile money (with a reference)
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QString>("settled"); // the preview's line that tells what is left
+    QTest::newRow("nothing paid") << QStringList{QStringLiteral("0")} << QStringLiteral("UNPAID")
+                                  << QStringLiteral("pair OUTSTANDING: | UGX 19,900");
+    QTest::newRow("part paid") << QStringList{QStringLiteral("14900")} << QStringLiteral("PARTIAL")
+                               << QStringLiteral("pair OUTSTANDING: | UGX 5,000");
+    QTest::newRow("two lines short of the total")
+        << QStringList{QStringLiteral("10000"), QStringLiteral("9000")} << QStringLiteral("PARTIAL")
+        << QStringLiteral("pair OUTSTANDING: | UGX 900");
+    QTest::newRow("two lines making the total") << QStringList{QStringLiteral("10000"), QStringLiteral("9900")}
+                                                << QStringLiteral("PAID") << QStringLiteral("pair Paid: | UGX 19,900");
+    QTest::newRow("more than the total") << QStringList{QStringLiteral("20000")} << QStringLiteral("PAID")
+                                         << QStringLiteral("pair Change: | UGX 100");
+}
+
+// The preview's badge says what the payment lines cover: "PAID" only when
+// they cover the total, as the printed receipt says it.
+void TestCheckoutPopup::previewBadgeSaysWhatThePaymentsCover()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, badge);
+    QFETCH(QString, settled);
+    signIn(QStringLiteral("User"));
+    Checkout checkout(m_env->ctx, m_window.get(), sale(19900));
+    CheckoutPopup *popup = checkout.popup;
+    QVERIFY(popup);
+    // Offered in full in cash at first.
+    QVERIFY(popup->preview()->contentLines().contains(QStringLiteral("servedby Served By: | Demo Cashier | PAID")));
+    typeInto(popup->paymentPart()->rows().first()->amountField(), amounts.first());
+    if (amounts.size() > 1) {
+        QTest::mouseClick(popup->paymentPart()->addButton(), Qt::LeftButton);
+        PaymentLineRow *mobile = popup->paymentPart()->rows().at(1);
+        typeInto(mobile->amountField(), amounts.at(1));
+        QTest::keyClicks(mobile->referenceField(), QStringLiteral("MM-4411"));
+    }
+    const QStringList shown = popup->preview()->contentLines();
+    QVERIFY2(shown.contains(QStringLiteral("servedby Served By: | Demo Cashier | ") + badge), qPrintable(shown.join('\n')));
+    QVERIFY2(shown.contains(settled), qPrintable(shown.join('\n')));
 }
 
 void TestCheckoutPopup::creditSaleConfirmsWithoutPayment()

@@ -6,6 +6,7 @@
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
 #include "SampleShop.h"
+#include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
 #include "core/format/Money.h"
@@ -16,6 +17,9 @@
 #include "ui/pos/ItemCardDelegate.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/UomSelectionDialog.h"
+#include "ui/sales/InvoicesBottomSheet.h"
+#include "ui/widgets/NoticeRoom.h"
+#include "core/sales/SalesWorkspace.h"
 #include "core/pos/ItemListModel.h"
 #include "ui/pos/LoadOverCartDialog.h"
 #include "ui/pos/RecordedSaleDialog.h"
@@ -265,6 +269,8 @@ void answerSalesWith(Env &env, const QString &ending)
             m.insert(QStringLiteral("error"), QStringLiteral("Stock of the item is not enough"));
             return FakeResponse::message(m, 417);
         }
+        if (ending == QLatin1String("server error"))
+            return FakeResponse::raw({}, "text/plain", 500);
         FakeResponse answer = book(req);
         return ending == QLatin1String("no answer") ? FakeResponse::drop() : answer;
     });
@@ -285,6 +291,38 @@ void sellAndPark(Env &env, SupermarketPOS &screen, const ItemRecord &item, const
 qint64 shelfOf(const PosState &state, const QString &code)
 {
     return state.items().at(state.indexOfItem(code)).stock;
+}
+
+// The question about a held sale that may be on the server, once it shows.
+RecordedSaleDialog *recordedSaleQuestion(QWidget *screen)
+{
+    RecordedSaleDialog *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] { return (found = screen->window()->findChild<RecordedSaleDialog *>()) && found->isVisible(); }, 3000);
+    return found;
+}
+
+// "Load", "Clear All" and its confirmation.
+void clearAllHeld(QWidget *screen, CartSaleButtons *row)
+{
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *held = screen->window()->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(held);
+    QTest::mouseClick(held->clearAllButton(), Qt::LeftButton);
+    BarrierDialog *confirm = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (confirm = screen->window()->findChild<BarrierDialog *>(
+                                              QStringLiteral("ClearAllHeldConfirmation"))) != nullptr; }, 3000));
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("ConfirmButton")), Qt::LeftButton);
+}
+
+// The page's "Refresh": the catalogue is loaded again, the server's figures with it.
+void refreshCatalogue(Env &env, SupermarketPOS &screen)
+{
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+    QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("RefreshData")), Qt::LeftButton);
+    QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen.isLoading());
+    QTest::qWait(50);
 }
 
 // The selling page in a window whose notices are the program's own toasts,
@@ -377,6 +415,11 @@ private Q_SLOTS:
     void loadingASaleThatMayBeOnTheServerAsksFirst();
     void clearingASaleThatMayBeOnTheServerKeepsItsStock_data();
     void clearingASaleThatMayBeOnTheServerKeepsItsStock();
+    void saleThatMayBeOnTheServerIsCountedOnce_data();
+    void saleThatMayBeOnTheServerIsCountedOnce();
+    void checkingTheRecordsOpensThemWhereTheSaleStands();
+    void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
+    void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
@@ -709,6 +752,260 @@ void TestSaleCompletion::clearingASaleThatMayBeOnTheServerKeepsItsStock()
     QTRY_VERIFY(!screen->isLoading());
     QTest::qWait(50);
     QCOMPARE(shelfOf(state, item.itemCode), server);
+}
+
+// A held sale that may be on the server takes each unit once: once the
+// catalogue was loaded after its post got no answer, the server's figure
+// holds it, and neither the held sale, nor clearing it or taking it off Held
+// as found on the server, takes it again. Every figure agrees with the server
+// and the cart at once, without waiting for an empty cart and a reload.
+void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce_data()
+{
+    QTest::addColumn<QString>("way"); // how the held sale leaves
+    QTest::newRow("cleared") << QStringLiteral("cleared");
+    QTest::newRow("removed as on the server") << QStringLiteral("on the server");
+}
+
+void TestSaleCompletion::saleThatMayBeOnTheServerIsCountedOnce()
+{
+    QFETCH(QString, way);
+
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const QString code = item.itemCode;
+    const qint64 before = item.stock;
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    // One sold with no answer: the server has it, the till cannot tell.
+    sellAndPark(env, *screen, item, QStringLiteral("no answer"));
+    QVERIFY(state.heldTransactions().first().mayBeRecorded);
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // Later the catalogue is loaded again: the server's figure holds the sale.
+    env.clock.advance(std::chrono::minutes(1));
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // Loaded anyway into the cart, its line takes the unit as any line does;
+    // held again, the server's figure has it once more.
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QCOMPARE(shelfOf(state, code), before - 2);
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(shelfOf(state, code), before - 1);
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // A line of the item in the cart, then the held sale leaves.
+    QVERIFY(state.addToCart(state.items().at(state.indexOfItem(code)), item.uomDetails.first(), 1));
+    QCOMPARE(shelfOf(state, code), before - 2);
+    if (way == QLatin1String("cleared")) {
+        clearAllHeld(screen.get(), row);
+    } else {
+        // Over a cart with a line: found on the server, it leaves without the cart being touched.
+        loadFirstHeldSale(*screen, row);
+        ask = recordedSaleQuestion(screen.get());
+        QVERIFY(ask && ask->removeButton());
+        QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(!screen->window()->findChild<RecordedSaleDialog *>());
+        QCOMPARE(state.cartItems().size(), 1);
+    }
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    QCOMPARE(storedHeldCount(env), 0);
+    // The server's figure less the cart's line, at once.
+    QCOMPARE(shelfOf(state, code), before - 2);
+
+    // The cart's line goes back: the server's figure, also after the reload the program makes.
+    const int loads = env.requestsTo(QStringLiteral("item.get_item_details"));
+    QVERIFY(state.removeFromCart(0));
+    QCOMPARE(shelfOf(state, code), before - 1);
+    QTRY_VERIFY(env.requestsTo(QStringLiteral("item.get_item_details")) > loads);
+    QTRY_VERIFY(!screen->isLoading());
+    QTest::qWait(50);
+    QCOMPARE(shelfOf(state, code), before - 1);
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
+}
+
+// "Check the records" opens the sales records on the day of the sale that
+// may be on the server, searching for its customer, where the sample shop
+// shows it; "It is on the server: remove from Held" then takes it off the
+// held sales without loading it: its kept copy leaves, it is never posted
+// again, and its stock stays with the server.
+void TestSaleCompletion::checkingTheRecordsOpensThemWhereTheSaleStands()
+{
+    Env env;
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const QString nakato = QStringLiteral("Nakato Grace");
+    screen->sales()->setSelectedCustomer(SaleTest::customer(nakato));
+    sellAndPark(env, *screen, item, QStringLiteral("no answer"));
+    const HeldTransaction held = state.heldTransactions().first();
+    QVERIFY(held.mayBeRecorded);
+    QCOMPARE(held.customerName(), nakato);
+    QCOMPARE(env.postedIds().size(), 1);
+    const qint64 shelf = shelfOf(state, item.itemCode);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    loadFirstHeldSale(*screen, row);
+    RecordedSaleDialog *ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    const QString when = QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QVERIFY(ask->detailsLabel());
+    QCOMPARE(ask->detailsLabel()->text(),
+             QStringLiteral("The sale: Nakato Grace, UGX %1, held %2.").arg(Money::formatCurrency(held.total), when));
+    QCOMPARE(ask->checkButton()->text(), QStringLiteral("Check the records"));
+    QVERIFY(ask->removeButton());
+    QCOMPARE(ask->removeButton()->text(), QStringLiteral("It is on the server: remove from Held"));
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+
+    // The records, on the sale's day, searching for its customer: the sale is there.
+    InvoicesBottomSheet *sheet = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (sheet = screen->window()->findChild<InvoicesBottomSheet *>()) && sheet->isVisible(); }, 3000));
+    SalesWorkspace &ws = sheet->workspace();
+    const QDate day = QDateTime::fromMSecsSinceEpoch(held.timestamp).date();
+    QCOMPARE(ws.fromDate().date(), day);
+    QCOMPARE(ws.toDate().date(), day);
+    QCOMPARE(ws.searchQuery(), QStringLiteral("nakato grace"));
+    QTRY_VERIFY(!ws.isLoading() && ws.lastLoadSucceeded());
+    bool found = false;
+    for (const SalesRecord &r : ws.filteredInvoices())
+        found = found || (r.value(QStringLiteral("customer")).toString() == nakato
+                          && qFuzzyCompare(r.value(QStringLiteral("grand_total")).toDouble(), held.total));
+    QVERIFY(found);
+    // The sale stays held meanwhile, untouched.
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(state.heldTransactions().size(), 1);
+    sheet->reject();
+    QTRY_VERIFY(!screen->window()->findChild<InvoicesBottomSheet *>() || !sheet->isVisible());
+
+    // Found there: off the held sales, not loaded, nothing given back.
+    loadFirstHeldSale(*screen, row);
+    ask = recordedSaleQuestion(screen.get());
+    QVERIFY(ask);
+    QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    QVERIFY(state.isCartEmpty());
+    QCOMPARE(storedHeldCount(env), 0);
+    QCOMPARE(shelfOf(state, item.itemCode), shelf);
+    QCOMPARE(env.postedIds().size(), 1);
+    QVERIFY(env.notifier.messages().contains(QStringLiteral("The sale was removed from Held sales: the server has it")));
+
+    // Its kept copy has left: a store that lost its last write does not bring it back.
+    env.profile.prefs->remove(QStringLiteral("held_transactions"));
+    auto again = env.openScreen();
+    QVERIFY(settled(*again));
+    QTest::qWait(100);
+    QVERIFY(again->state().heldTransactions().isEmpty());
+}
+
+// The pinned failure of a sale's post stands while that sale is held, also
+// while other sales come and go, and goes when it leaves Held sales: loaded
+// and posted, cleared, or taken off as found on the server. The page gives
+// back the room it made for it.
+void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("told");
+    const QString kept = QStringLiteral(" The sale was kept in Held sales.");
+    QTest::newRow("server error, loaded and posted")
+        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
+    QTest::newRow("server error, cleared")
+        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("Server error: 500.") + kept;
+    QTest::newRow("no answer, on the server")
+        << QStringLiteral("no answer") << QStringLiteral("on the server") << QString::fromLatin1(InvoiceAnswer::kLostAnswer) + kept;
+    QTest::newRow("server error, signed out")
+        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("Server error: 500.") + kept;
+}
+
+void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, way);
+    QFETCH(QString, told);
+
+    Env env;
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    ToastShell shell(env);
+    SupermarketPOS *screen = shell.screen;
+    // The page makes room for pinned notices below the title bar, as the program's shell has it.
+    NoticeRoom::mark(screen);
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+
+    sellAndPark(env, *screen, item, ending);
+    QTRY_COMPARE(shell.standing().count(told), 1);
+    QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+    QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
+
+    // Another sale held and loaded back: the failed one is still held, its notice stands.
+    env.server.onMethod("POST", SaleTest::function(), book);
+    QVERIFY(state.addToCart(state.items().at(at), item.uomDetails.first(), 1));
+    QTest::mouseClick(row->holdButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.heldTransactions().size(), 2);
+    QTest::mouseClick(row->loadButton(), Qt::LeftButton);
+    auto *dialog = screen->window()->findChild<HeldTransactionsDialog *>(QStringLiteral("HeldTransactionsDialog"));
+    QVERIFY(dialog);
+    QCoreApplication::processEvents();
+    QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
+                      dialog->list()->visualRect(dialog->list()->model()->index(1, 0)).center());
+    QTRY_COMPARE(state.heldTransactions().size(), 1);
+    QTRY_VERIFY(!state.isCartEmpty());
+    state.clearCart();
+    QCOMPARE(shell.standing().count(told), 1);
+
+    if (way == QLatin1String("posted")) {
+        // "Retry Transaction", then the checkout: the sample shop books it.
+        loadFirstHeldSale(*screen, row);
+        QTRY_VERIFY(!state.isCartEmpty());
+        QTRY_VERIFY(!shell.standing().contains(told)); // it left Held sales
+        answerPanelWithCash(*screen->sales(), env.clock);
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(env.postedIds().size(), 2);
+        QTRY_VERIFY(state.isCartEmpty());
+        QVERIFY(state.heldTransactions().isEmpty());
+    } else if (way == QLatin1String("cleared")) {
+        clearAllHeld(screen, row);
+        QTRY_VERIFY(state.heldTransactions().isEmpty());
+    } else if (way == QLatin1String("on the server")) {
+        loadFirstHeldSale(*screen, row);
+        RecordedSaleDialog *ask = recordedSaleQuestion(screen);
+        QVERIFY(ask && ask->removeButton());
+        QTest::mouseClick(ask->removeButton(), Qt::LeftButton);
+        QTRY_VERIFY(state.heldTransactions().isEmpty());
+    } else {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+        QTRY_VERIFY(!env.auth->isLoggedIn());
+    }
+    QTRY_VERIFY(!shell.standing().contains(told));
+    if (way == QLatin1String("signed out"))
+        return;
+    // The room it took goes with it: the page is back at its place.
+    QTRY_COMPARE(NoticeRoom::height(screen), 0);
+    QTRY_COMPARE(search->mapTo(&shell.window, QPoint(0, 0)).y(), searchAt);
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <memory>
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -25,7 +27,14 @@ int main(int argc, char **argv)
     QCommandLineOption saleDelayOpt(QStringLiteral("sale-delay"),
                                     QStringLiteral("Answer each posted sale this many milliseconds late (to try a close during a post)."),
                                     QStringLiteral("ms"), QStringLiteral("0"));
+    QCommandLineOption saleAnswersOpt(
+        QStringLiteral("sale-answers"),
+        QStringLiteral("How the posted sales end, in turn, before the rest are answered as usual: a comma-separated list of "
+                       "ok, error (HTTP 500 without a text) and lost (the sale is booked, but the connection closes "
+                       "before the answer)."),
+        QStringLiteral("list"));
     parser.addOption(portOpt);
+    parser.addOption(saleAnswersOpt);
     parser.addOption(itemsOpt);
     parser.addOption(descriptionOpt);
     parser.addOption(saleDelayOpt);
@@ -42,6 +51,19 @@ int main(int argc, char **argv)
         const QString sale = QString::fromLatin1(InvoiceService::kFunction);
         if (const FakeHandler answer = server.route("POST", sale))
             server.onMethod("POST", sale, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
+    }
+    if (const QStringList endings = parser.value(saleAnswersOpt).split(u',', Qt::SkipEmptyParts); !endings.isEmpty()) {
+        const QString sale = QString::fromLatin1(InvoiceService::kFunction);
+        if (const FakeHandler answer = server.route("POST", sale)) {
+            auto left = std::make_shared<QStringList>(endings);
+            server.onMethod("POST", sale, [answer, left](const FakeRequest &req) {
+                const QString ending = left->isEmpty() ? QString() : left->takeFirst().trimmed();
+                if (ending == QLatin1String("error"))
+                    return FakeResponse::raw({}, "text/plain", 500);
+                FakeResponse booked = answer(req);
+                return ending == QLatin1String("lost") ? FakeResponse::drop() : booked;
+            });
+        }
     }
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
         QTextStream(stderr) << "sample-server: cannot listen\n";

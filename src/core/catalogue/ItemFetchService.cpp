@@ -209,6 +209,7 @@ void ItemFetchService::setMemory(QList<ItemRecord> items, const QString &user)
     QList<ItemRecord> replaced = std::exchange(m_cachedItems, std::move(items));
     if (m_cachedItems.isEmpty())
         m_memoryFetchedAt.reset();
+    m_memoryAskedAtMs = 0;
     m_currentUserId = user;
     ++m_memoryGeneration;
     // The catalogue replaced may be the last copy: freed off the event loop.
@@ -220,6 +221,8 @@ void ItemFetchService::setDownloaded(QList<ItemRecord> items, const Run &run, bo
 {
     setMemory(std::move(items), run.user);
     m_memoryFetchedAt = m_clock.now();
+    // A resumed download holds pages of earlier runs: when they were asked is not known.
+    m_memoryAskedAtMs = clearsStale ? run.startedMs : 0;
     if (clearsStale)
         m_stockChangesCovered = std::max(m_stockChangesCovered, run.stockChangesBefore);
 }

@@ -99,6 +99,10 @@ public:
     // When the catalogue in memory was fetched from the server: the end of
     // its download, or the time the stored copy was written; nothing when unknown.
     std::optional<QDateTime> memoryFetchedAt() const { return m_memoryFetchedAt; }
+    // When the download whose figures are in memory began (epoch
+    // milliseconds): they hold every sale the server had recorded by then.
+    // 0 when not known (a stored copy, a resumed download).
+    qint64 memoryAskedAtMs() const { return m_memoryAskedAtMs; }
     // Stock on the server was changed by this program (a purchase, a
     // transfer, an approval): the figures in memory are out of date until a
     // download that starts after the change has completed.
@@ -188,6 +192,7 @@ private:
     quint64 m_memoryGeneration = 0; // changes whenever m_cachedItems is replaced
     QString m_currentUserId;        // whose catalogue m_cachedItems is
     std::optional<QDateTime> m_memoryFetchedAt;
+    qint64 m_memoryAskedAtMs = 0;
     // Stock changes told so far, and how many of them the memory's figures were
     // fetched after. Counted, not timed: a change told in the millisecond a
     // download started is still one that download may have missed.

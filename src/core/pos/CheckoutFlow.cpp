@@ -11,6 +11,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PendingQueue.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
@@ -49,7 +50,7 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
             if (notifier)
                 notifier->error(sale + QStringLiteral(" was posted, but its copy in Held sales could not be removed: "
                                                       "do not post it again."),
-                                8000);
+                                8000, ParkedSaleNotices::workOf(pendingId));
         }
         return;
     }
@@ -62,6 +63,8 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    // It stands while the sale is held, whoever signs in next.
+    o.work = ParkedSaleNotices::workOf(pendingId);
     notifier->show(Sentences::join(sale + QStringLiteral(" was not posted: ") + error,
                                    QStringLiteral("It was kept in Held sales.")),
                    o);
@@ -93,13 +96,14 @@ void CheckoutFlow::notifyError(const QString &message, int durationMs)
         m_notifier->error(message, durationMs);
 }
 
-void CheckoutFlow::notifySticky(const QString &message)
+void CheckoutFlow::notifySticky(const QString &message, const QString &work)
 {
     if (!m_notifier || !shown())
         return;
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    o.work = work;
     m_notifier->show(message, o);
 }
 
@@ -230,6 +234,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     // An earlier post of this sale may have reached the server: a refusal of
     // this one does not say it did not.
     sale.mayBeRecorded = m_state.cartMayBeRecorded();
+    sale.unansweredPostAt = m_state.cartUnansweredPostAt();
 
     const bool online = co_await m_probe.checkInternetConnection();
     if (!self)
@@ -280,7 +285,11 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         } else {
             const QString error = cleanedPostError(posted.error);
             sale.error = error;
-            sale.mayBeRecorded = sale.mayBeRecorded || posted.mayHaveBeenRecorded;
+            if (posted.mayHaveBeenRecorded) {
+                // Figures asked of the server from now on hold it, if it was recorded.
+                sale.mayBeRecorded = true;
+                sale.unansweredPostAt = m_clock.nowMs();
+            }
             const bool stored = m_held.parkSale(sale);
             m_state.takeCartAfterSale();
             m_isCreditSale = false;
@@ -291,7 +300,8 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
                 error, stored ? QStringLiteral("The sale was kept in Held sales.")
                               : QStringLiteral("The sale was kept in Held sales until the program closes: it could not "
                                                "be saved on this computer."));
-            notifySticky(message);
+            // It stands while the sale is held: it goes when the sale leaves.
+            notifySticky(message, ParkedSaleNotices::workOf(pendingId));
             outcome.message = message;
             outcome.record = record;
             outcome.kind = CheckoutOutcome::Kind::Parked;

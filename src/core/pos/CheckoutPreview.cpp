@@ -4,6 +4,7 @@
 #include "core/pos/CheckoutRules.h"
 #include "core/company/CompanyInfo.h"
 #include "core/documents/PrintInvoice.h"
+#include "core/format/Cents.h"
 #include "core/format/Money.h"
 #include "core/format/Whole.h"
 
@@ -212,8 +213,20 @@ Blocks buildFullReceiptPreview(const CheckoutForm &form, const CompanyInfo &comp
     served.value = in.employeeName;
     served.style = Style::of(11, Weight::Bold, Ink::Label);
     served.valueStyle = Style::of(11);
-    served.badge = credit ? QStringLiteral("CREDIT SALE") : QStringLiteral("PAID");
-    served.badgeInk = credit ? Ink::Warning : Ink::Accent;
+    // What the payment lines cover, in the words the printed receipt uses.
+    if (credit) {
+        served.badge = QStringLiteral("CREDIT SALE");
+        served.badgeInk = Ink::Warning;
+    } else if (Cents::of(paid) >= Cents::of(total)) {
+        served.badge = QStringLiteral("PAID");
+        served.badgeInk = Ink::Accent;
+    } else if (Cents::of(paid) > 0) {
+        served.badge = QStringLiteral("PARTIAL");
+        served.badgeInk = Ink::Warning;
+    } else {
+        served.badge = QStringLiteral("UNPAID");
+        served.badgeInk = Ink::Negative;
+    }
     out.push_back(served);
     out.push_back(Block::space(10));
 

@@ -218,6 +218,7 @@ bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSa
     // A sale that may be on the server already stays marked so: loading it
     // asks first, and clearing it gives no stock back.
     held.mayBeRecorded = m_state.cartMayBeRecorded();
+    held.unansweredPostAt = m_state.cartUnansweredPostAt();
     held.items = m_state.cartItems();
     // Stored first: a sale announced as held must still be there after a restart.
     ensureLoaded();
@@ -246,6 +247,7 @@ bool HeldSales::saveCurrentCartToHeldTransactions(const QString &message, double
     held.pendingId = pendingId;
     held.checkoutData = checkoutData;
     held.mayBeRecorded = m_state.cartMayBeRecorded();
+    held.unansweredPostAt = m_state.cartUnansweredPostAt();
     held.items = m_state.takeCartAfterSale();
     return parkSale(std::move(held));
 }
@@ -273,8 +275,9 @@ bool HeldSales::recordPostStarting(HeldTransaction sale)
     sale.errorStored = true;
     // Found after a close or crash, nobody can tell whether the server had it.
     sale.mayBeRecorded = true;
+    sale.unansweredPostAt = m_clock.nowMs();
     if (sale.timestamp <= 0)
-        sale.timestamp = m_clock.nowMs();
+        sale.timestamp = sale.unansweredPostAt;
     for (CartItem &line : sale.items)
         line.extra.insert(QStringLiteral("print_name"), printName(line.item));
     const QString id = sale.pendingId;
@@ -325,6 +328,24 @@ std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
     saveHeldTransactionsToPrefs();
     notifySuccess(QStringLiteral("Transaction loaded successfully"), 2000);
     return held;
+}
+
+bool HeldSales::removeRecordedSale(int position)
+{
+    if (position < 0 || position >= m_state.heldTransactions().size())
+        return false;
+    ensureLoaded();
+    // Stored first: a sale announced as gone must not come back at the next start.
+    QList<HeldTransaction> rest = m_state.heldTransactions();
+    rest.removeAt(position);
+    if (!write(savedList(rest))) {
+        notifyError(QString::fromLatin1(kRemoveFailed), 4000);
+        return false;
+    }
+    m_state.takeRecordedHeldTransaction(position);
+    Q_EMIT stockOutOfDate();
+    notifySuccess(QStringLiteral("The sale was removed from Held sales: the server has it"), 3000);
+    return true;
 }
 
 bool HeldSales::clearAllHeldTransactions(QString *error)

@@ -56,6 +56,8 @@ public:
         "The program closed while this sale was being posted. It may have been recorded: check the sales records "
         "before retrying.";
     static constexpr const char *kHoldFailed = "The sale could not be held: it could not be saved on this computer.";
+    static constexpr const char *kRemoveFailed =
+        "The sale could not be removed from Held sales: it could not be saved on this computer.";
 
     // "Hold": the cart becomes a held sale, keeping its stock and its pending
     // id. False, with "Your cart is empty!", when there is nothing to hold;
@@ -96,6 +98,12 @@ public:
     // Loads the held sale at `position` into the cart and answers it (its
     // customer, credit flag and discount are the screen's to take over).
     std::optional<HeldTransaction> loadHeldTransaction(int position);
+    // A held sale that may be on the server, found there by the cashier,
+    // leaves the held sales without loading it into the cart: no stock comes
+    // back (the server's figure holds it) and stockOutOfDate() is told. The
+    // store is written first: when it refuses, nothing changes and false
+    // comes back.
+    bool removeRecordedSale(int position);
     // Gives the stock of every held line back and empties the list; a sale
     // that may be on the server already gives nothing back and tells
     // stockOutOfDate() instead. The store is written first: when it refuses,

@@ -15,6 +15,7 @@ const QString kError = QStringLiteral("error");
 const QString kCustomerName = QStringLiteral("customer_name");
 const QString kPendingId = QStringLiteral("pendingId");
 const QString kMayBeRecorded = QStringLiteral("mayBeRecorded");
+const QString kUnansweredPostAt = QStringLiteral("unansweredPostAt");
 
 // Sales stored before the mark was kept say so by their reason alone.
 bool reasonSaysMayBeRecorded(const QString &error)
@@ -45,6 +46,7 @@ HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
     h.errorStored = !h.error.isEmpty();
     h.pendingId = Json::text(o.value(kPendingId));
     h.mayBeRecorded = Json::boolean(o.value(kMayBeRecorded)) || reasonSaysMayBeRecorded(h.error);
+    h.unansweredPostAt = h.mayBeRecorded ? Json::integer(o.value(kUnansweredPostAt)) : 0;
     return h;
 }
 
@@ -66,8 +68,11 @@ QJsonObject HeldTransaction::toJson(const QString &defaultCustomer) const
         o.insert(kPendingId, pendingId);
     if (errorStored && !error.isEmpty())
         o.insert(kError, error);
-    if (mayBeRecorded)
+    if (mayBeRecorded) {
         o.insert(kMayBeRecorded, true);
+        if (unansweredPostAt > 0)
+            o.insert(kUnansweredPostAt, unansweredPostAt);
+    }
     return o;
 }
 

@@ -24,6 +24,12 @@ struct HeldTransaction
     // lost connection, the program closing during the post). Stored. Clearing
     // it gives no stock back, and loading it asks first.
     bool mayBeRecorded = false;
+    // When the post that may have recorded it got no answer (epoch
+    // milliseconds; for a post the program closed during, when it began); 0
+    // when not known, the time it was held standing for it. Stock figures
+    // asked of the server after this hold the sale if it was recorded. Stored
+    // with the mark.
+    qint64 unansweredPostAt = 0;
     // The sale's identity once it has been offered to the server: every retry
     // posts it under the same id. Stored.
     QString pendingId;
@@ -31,6 +37,8 @@ struct HeldTransaction
     QJsonObject checkoutData;
 
     bool isParked() const { return !error.isEmpty(); }
+    // The time after which the server's figures hold the sale, if it was recorded.
+    qint64 mayBeRecordedSince() const { return unansweredPostAt > 0 ? unansweredPostAt : timestamp; }
 
     QString customerName() const { return customer.value(QLatin1String("customer_name")).toString(); }
 

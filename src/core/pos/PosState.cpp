@@ -24,7 +24,7 @@ void PosState::notifyError(const QString &message, int durationMs)
 
 // ---------------------------------------------------------------- catalogue
 
-void PosState::setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index)
+void PosState::setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index, qint64 askedAtMs)
 {
     if (!index || index->size() != items.size())
         index = CatalogueIndex::build(items);
@@ -39,6 +39,7 @@ void PosState::setItems(QList<ItemRecord> items, std::shared_ptr<const Catalogue
     m_serverStock.resize(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i)
         m_serverStock[static_cast<size_t>(i)] = m_items.at(i).stock;
+    m_figuresAskedAt = askedAtMs;
     Q_EMIT itemsReset();
     Q_EMIT categoriesChanged();
     adjustStockForCartAndHeld();
@@ -49,6 +50,7 @@ void PosState::clearItems()
 {
     m_items.clear();
     m_serverStock.clear();
+    m_figuresAskedAt = 0;
     m_index = CatalogueIndex::build({});
     m_availableItemCount = 0;
     m_outOfStockCount = 0;
@@ -103,10 +105,14 @@ void PosState::adjustStockForCartAndHeld()
     for (const CartItem &line : std::as_const(m_cartItems))
         if (line.item.isStockItem)
             count(line);
-    for (const HeldTransaction &h : std::as_const(m_heldTransactions))
+    for (const HeldTransaction &h : std::as_const(m_heldTransactions)) {
+        // The server's figures hold it already if it was recorded.
+        if (isInServerFigures(h))
+            continue;
         for (const CartItem &line : h.items)
             if (line.hasItem && line.hasUom && line.wholeQuantity && line.item.isStockItem)
                 count(line);
+    }
     // A queued line names its unit; the factor is the catalogue's for it.
     for (const QJsonObject &record : std::as_const(m_queuedSales)) {
         const QJsonArray lines = record.value(QLatin1String("items")).toArray();
@@ -440,6 +446,7 @@ void PosState::rebuildCartQuantities()
     if (m_cartItems.isEmpty()) {
         m_cartPendingId.clear();
         m_cartMayBeRecorded = false;
+        m_cartUnansweredPostAt = 0;
     }
 }
 
@@ -492,6 +499,7 @@ void PosState::reset()
     m_invoiceDiscount = 0.0;
     m_cartPendingId.clear();
     m_cartMayBeRecorded = false;
+    m_cartUnansweredPostAt = 0;
     m_queuedSales.clear();
     clearItems();
     Q_EMIT cartChanged();

@@ -36,7 +36,10 @@ public:
     // catalogue, extracts the item groups, recounts stock against the cart and
     // the held sales, and recounts the counters. `index` is the catalogue's
     // index when it was built beforehand (off the event loop); built here otherwise.
-    void setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index = {});
+    // `askedAtMs` is when its figures were asked of the server (epoch
+    // milliseconds; 0 when not known, as for a stored copy): they hold every
+    // sale the server had recorded by then.
+    void setItems(QList<ItemRecord> items, std::shared_ptr<const CatalogueIndex> index = {}, qint64 askedAtMs = 0);
     const CatalogueIndex &catalogueIndex() const { return *m_index; }
     // Drops the catalogue (cache cleared); the cart and the held sales stay.
     void clearItems();
@@ -86,6 +89,8 @@ public:
     // the server already (its post got no answer): held again or refused again,
     // it keeps the mark. Forgotten with its id.
     bool cartMayBeRecorded() const { return m_cartMayBeRecorded; }
+    // With the mark: when its post that got no answer was given up (0 when not known).
+    qint64 cartUnansweredPostAt() const { return m_cartUnansweredPostAt; }
     // The lines of queued sales (`items` of their records: item_code, uom,
     // qty): the recount after a load subtracts them from the server's stock
     // like the held sales, for the server has not seen them yet.
@@ -101,6 +106,11 @@ public:
 
     // ---- held sales
     const QList<HeldTransaction> &heldTransactions() const { return m_heldTransactions; }
+    // Whether the server's figures of the last load already hold this held
+    // sale if it was recorded: it may be on the server, and they were asked
+    // after its post got no answer. Its lines are then not taken off them
+    // again: each unit is counted once.
+    bool isInServerFigures(const HeldTransaction &held) const;
     // The held sales as read from the store: their lines count against the
     // stock at once (recounted from the last load's server stock).
     void setHeldTransactions(QList<HeldTransaction> held);
@@ -110,17 +120,23 @@ public:
     // lines took stays taken. Answers the lines that left.
     QList<CartItem> takeCartAfterSale();
     // Appends a held sale whose lines have already taken their stock (a cart
-    // held or parked): no stock moves.
+    // held or parked); the lines of a sale the server's figures already hold
+    // (isInServerFigures) give their stock back, for those figures count them.
     void appendHeldTransaction(HeldTransaction held);
     // Loads a held sale into the cart: the cart's lines give their stock back,
-    // the held lines (whose stock is already taken) replace them, and the sale
-    // leaves the held list. Nothing when there is no such position.
+    // the held lines replace them, and the sale leaves the held list. Held
+    // lines took their stock when they were held, unless the server's figures
+    // hold the sale: those take it now, as cart lines do. Nothing when there
+    // is no such position.
     std::optional<HeldTransaction> takeHeldTransactionIntoCart(int position);
+    // A held sale found on the server leaves the held sales without giving its
+    // stock back (the server's figure holds it). Nothing when there is no such position.
+    std::optional<HeldTransaction> takeRecordedHeldTransaction(int position);
     // Gives every held line's stock back (quantity times the whole conversion
     // factor, to the first catalogue item with its code) and empties the list.
-    // A sale that may be on the server already gives nothing back: its lines
-    // stay off the shelf, also through recounts until the next load. Answers
-    // whether such a sale was among them (the shelf is then out of date).
+    // A sale that may be on the server already gives nothing back: the
+    // server's figure holds it once it is recorded (recordedSaleLeaves()).
+    // Answers whether such a sale was among them (the shelf is then out of date).
     bool clearHeldTransactionsGivingStockBack();
 
     // Sign-out: forgets catalogue, cart, held sales and discount without moving stock.
@@ -146,6 +162,13 @@ private:
     // cart's views.
     void cartLineChanged(int index);
     void recountStockFromServer();
+    // A held sale that may be on the server leaves without giving stock back.
+    // Figures asked before its post lack it: the figure recounts start from
+    // loses its lines too, until the next load says.
+    void recordedSaleLeaves(const HeldTransaction &held);
+    // Moves the stock of a held sale's lines (stock items of the catalogue):
+    // `sign` -1 takes them off the shelf (never below 0), +1 gives them back.
+    void moveHeldStock(const HeldTransaction &held, int sign);
     void rebuildCartQuantities();
     void rebuildHeldQuantities();
     void notifyError(const QString &message, int durationMs);
@@ -156,6 +179,7 @@ private:
 
     QList<ItemRecord> m_items;
     std::vector<qint64> m_serverStock; // stock of the last load, per record
+    qint64 m_figuresAskedAt = 0;       // when the last load's figures were asked of the server; 0: not known
     std::shared_ptr<const CatalogueIndex> m_index;
     int m_availableItemCount = 0;
     int m_outOfStockCount = 0;
@@ -170,4 +194,5 @@ private:
     bool m_cartLocked = false;
     QString m_cartPendingId;
     bool m_cartMayBeRecorded = false;
+    qint64 m_cartUnansweredPostAt = 0;
 };

@@ -18,8 +18,48 @@ QList<CartItem> PosState::takeCartAfterSale()
     return lines;
 }
 
+bool PosState::isInServerFigures(const HeldTransaction &held) const
+{
+    if (!held.mayBeRecorded || m_figuresAskedAt <= 0)
+        return false;
+    const qint64 since = held.mayBeRecordedSince();
+    return since > 0 && m_figuresAskedAt > since;
+}
+
+void PosState::moveHeldStock(const HeldTransaction &held, int sign)
+{
+    for (const CartItem &line : held.items) {
+        if (!line.hasItem || !line.hasUom || line.quantity <= 0)
+            continue;
+        const int index = indexOfItem(line.item.itemCode);
+        if (index < 0 || !m_items.at(index).isStockItem)
+            continue;
+        const qint64 stock = m_items.at(index).stock;
+        setStock(index, line.item.itemCode,
+                 sign > 0 ? Whole::plus(stock, line.stockUnits()) : std::max<qint64>(0, stock - line.stockUnits()));
+    }
+}
+
+void PosState::recordedSaleLeaves(const HeldTransaction &held)
+{
+    if (isInServerFigures(held))
+        return;
+    for (const CartItem &line : held.items) {
+        if (!line.hasItem || !line.hasUom || line.quantity <= 0)
+            continue;
+        const int index = indexOfItem(line.item.itemCode);
+        if (index < 0 || !m_items.at(index).isStockItem)
+            continue;
+        qint64 &server = m_serverStock[static_cast<size_t>(index)];
+        server = std::max<qint64>(0, server - line.stockUnits());
+    }
+}
+
 void PosState::appendHeldTransaction(HeldTransaction held)
 {
+    // Taken as cart lines; the server's figures count them already.
+    if (isInServerFigures(held))
+        moveHeldStock(held, +1);
     m_heldTransactions.append(std::move(held));
     rebuildHeldQuantities();
     Q_EMIT heldTransactionsChanged();
@@ -41,7 +81,10 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
         setStock(index, line.item.itemCode, Whole::plus(stock, line.stockUnits()));
     }
 
-    // The held lines took their stock when they were held.
+    // The held lines took their stock when they were held, unless the
+    // server's figures hold the sale: in the cart they count like any line.
+    if (isInServerFigures(held))
+        moveHeldStock(held, -1);
     m_cartItems = held.items;
     for (CartItem &line : m_cartItems) {
         const int index = indexOfItem(line.item.itemCode);
@@ -52,6 +95,7 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     rebuildCartQuantities();
     m_cartPendingId = m_cartItems.isEmpty() ? QString() : held.pendingId;
     m_cartMayBeRecorded = !m_cartItems.isEmpty() && held.mayBeRecorded;
+    m_cartUnansweredPostAt = m_cartMayBeRecorded ? held.mayBeRecordedSince() : 0;
     rebuildHeldQuantities();
     updateStockCounts();
     Q_EMIT allItemsChanged();
@@ -60,27 +104,31 @@ std::optional<HeldTransaction> PosState::takeHeldTransactionIntoCart(int positio
     return held;
 }
 
+std::optional<HeldTransaction> PosState::takeRecordedHeldTransaction(int position)
+{
+    if (position < 0 || position >= m_heldTransactions.size())
+        return std::nullopt;
+    HeldTransaction held = m_heldTransactions.takeAt(position);
+    recordedSaleLeaves(held);
+    rebuildHeldQuantities();
+    updateStockCounts();
+    Q_EMIT allItemsChanged();
+    Q_EMIT heldTransactionsChanged();
+    return held;
+}
+
 bool PosState::clearHeldTransactionsGivingStockBack()
 {
     bool mayBeRecorded = false;
     for (const HeldTransaction &held : std::as_const(m_heldTransactions)) {
-        mayBeRecorded = mayBeRecorded || held.mayBeRecorded;
-        for (const CartItem &line : held.items) {
-            if (!line.hasItem || !line.hasUom || line.quantity <= 0)
-                continue;
-            const int index = indexOfItem(line.item.itemCode);
-            // Only what was taken comes back: a stock item of the catalogue.
-            if (index < 0 || !m_items.at(index).isStockItem)
-                continue;
-            if (held.mayBeRecorded) {
-                // The server may have taken it: it stays off the shelf, and off
-                // the figure a recount starts from, until the next load says.
-                qint64 &server = m_serverStock[static_cast<size_t>(index)];
-                server = std::max<qint64>(0, server - line.stockUnits());
-                continue;
-            }
-            setStock(index, line.item.itemCode, Whole::plus(m_items.at(index).stock, line.stockUnits()));
+        if (held.mayBeRecorded) {
+            // The server may have taken it: it stays off the shelf.
+            mayBeRecorded = true;
+            recordedSaleLeaves(held);
+            continue;
         }
+        // Only what was taken comes back: a stock item of the catalogue.
+        moveHeldStock(held, +1);
     }
     m_heldTransactions.clear();
     rebuildHeldQuantities();

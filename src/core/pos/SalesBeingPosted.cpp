@@ -1,5 +1,6 @@
 #include "core/pos/SalesBeingPosted.h"
 
+#include "core/platform/Clock.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/PosState.h"
 
@@ -58,6 +59,8 @@ bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const st
         // Its cashier is gone: the reason stays with it for whoever finds it.
         parked->errorStored = true;
         parked->mayBeRecorded = mayBeRecorded;
+        if (mayBeRecorded)
+            parked->unansweredPostAt = m_clock.nowMs();
     }
     const bool stockLeft = !refusal || mayBeRecorded;
     bool stored = false;

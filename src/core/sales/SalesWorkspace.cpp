@@ -185,6 +185,17 @@ QStringList SalesWorkspace::fallbackPaymentModes()
     return {QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Bank Transfer")};
 }
 
+void SalesWorkspace::lookFor(const SalesLookup &lookup)
+{
+    if (lookup.from.isValid()) {
+        const QDate to = lookup.to.isValid() && lookup.to >= lookup.from ? lookup.to : lookup.from;
+        m_fromDate = DateRules::startOfDay(lookup.from);
+        m_toDate = DateRules::endOfDay(to);
+    }
+    m_searchQuery = lookup.search.trimmed().toLower();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> SalesWorkspace::open(SalesIdentity identity)
 {
     QPointer<SalesWorkspace> self(this);

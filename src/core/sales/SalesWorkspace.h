@@ -2,6 +2,7 @@
 
 #include "core/sales/ExcessCash.h"
 #include "core/sales/SalesFilters.h"
+#include "core/sales/SalesLookup.h"
 #include "core/sales/SalesRecords.h"
 #include "core/sales/SalesWorkspaceApi.h"
 
@@ -42,6 +43,9 @@ public:
     SalesWorkspace(ApiClient &api, const Clock &clock, Notifier &notifier, QObject *parent = nullptr);
 
     // --- operations ---------------------------------------------------------
+    // Before open(): the workspace opens on these days with this search
+    // instead of today's records.
+    void lookFor(const SalesLookup &lookup);
     // Role, payment modes, load, backdated count and excess cash, in turn.
     QCoro::Task<> open(SalesIdentity identity);
     // Once open, the records reload whenever this program changes them on the

@@ -10,22 +10,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale)
+RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, const QString &details, bool offerRemove)
     : BarrierDialog(context, true)
     , m_question(new QLabel(QString::fromLatin1(kQuestion), card()))
     , m_check(new QPushButton(QStringLiteral("Check the records"), card()))
     , m_load(new QPushButton(QStringLiteral("Load it anyway"), card()))
 {
     setObjectName(QStringLiteral("RecordedSaleDialog"));
-    setCardWidth(540);
+    setCardWidth(offerRemove ? 660 : 540);
     body()->addWidget(Kit::dialogTitle(QStringLiteral("Load ") + sale + u'?', card()));
     m_question->setObjectName(QStringLiteral("RecordedSaleQuestion"));
     m_question->setTextFormat(Qt::PlainText);
     m_question->setWordWrap(true);
     body()->addWidget(m_question);
+    if (!details.isEmpty()) {
+        // What to look for in the records.
+        m_details = new QLabel(details, card());
+        m_details->setObjectName(QStringLiteral("RecordedSaleDetails"));
+        m_details->setTextFormat(Qt::PlainText);
+        m_details->setWordWrap(true);
+        m_details->setStyleSheet(Palette::sheet(QStringLiteral("color: @navy; font-weight: 600;")));
+        body()->addWidget(m_details);
+    }
 
-    // The careful answer is the default one: Return, Escape and a tap outside
-    // all leave the sale held.
+    // The careful answer is the default one: Return checks the records;
+    // Escape and a tap outside leave the sale as it is.
     m_check->setObjectName(QStringLiteral("CheckRecordsButton"));
     m_check->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @white; background: @navy; border: none;"
                                                          " border-radius: 8px; padding: 8px 16px; font-weight: 600; }")));
@@ -38,14 +47,29 @@ RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale)
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_load);
     buttons->addStretch(1);
+    if (offerRemove) {
+        m_remove = new QPushButton(QStringLiteral("It is on the server: remove from Held"), card());
+        m_remove->setObjectName(QStringLiteral("RemoveFromHeldButton"));
+        m_remove->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @navy; background: transparent;"
+                                                              " border: 1.5px solid @navy; border-radius: 8px;"
+                                                              " padding: 8px 16px; font-weight: 600; }")));
+        m_remove->setAutoDefault(false);
+        buttons->addWidget(m_remove);
+        connect(m_remove, &QPushButton::clicked, this, [this] { done(kOnServer); });
+    }
     buttons->addWidget(m_check);
-    for (QPushButton *b : {m_check, m_load}) {
+    for (QPushButton *b : {m_check, m_load, m_remove}) {
+        if (!b)
+            continue;
         b->setCursor(Qt::PointingHandCursor);
         b->setMinimumWidth(b->sizeHint().width()); // never cut
     }
     body()->addLayout(buttons);
 
-    connect(m_check, &QPushButton::clicked, this, &QDialog::reject);
+    if (offerRemove)
+        connect(m_check, &QPushButton::clicked, this, [this] { done(kCheckRecords); });
+    else
+        connect(m_check, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_load, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -57,4 +81,19 @@ QCoro::Task<bool> RecordedSaleDialog::ask(QWidget *context, QString sale)
     if (guard)
         guard->deleteLater();
     co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutHeld(QWidget *context, QString sale, QString details)
+{
+    QPointer<RecordedSaleDialog> guard(new RecordedSaleDialog(context, sale, details, true));
+    guard->open();
+    const int result = co_await awaitDialog(guard);
+    if (guard)
+        guard->deleteLater();
+    switch (result) {
+    case QDialog::Accepted: co_return Answer::LoadAnyway;
+    case kCheckRecords: co_return Answer::CheckRecords;
+    case kOnServer: co_return Answer::OnServer;
+    default: co_return Answer::Keep;
+    }
 }

@@ -18,12 +18,30 @@
 #include "ui/print/RollPrinters.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
+#include "core/format/Money.h"
 #include "core/session/AuthProvider.h"
+#include "ui/sales/InvoicesBottomSheet.h"
 
 #include <QWidget>
+
+namespace {
+
+// A held sale as its card names it: customer, total and when it was held.
+QString namedHeldSale(const HeldTransaction &held)
+{
+    QString name = held.customerName().isEmpty() ? QStringLiteral("Unknown Customer") : held.customerName();
+    name += QStringLiteral(", UGX ") + Money::formatCurrency(held.total);
+    if (held.timestamp > 0)
+        name += QStringLiteral(", held ")
+            + QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return name;
+}
+
+} // namespace
 
 SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen)
     : QObject(screen)
@@ -34,8 +52,12 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     m_held = std::make_unique<HeldSales>(state, ctx.prefs, ctx.clock, &ctx.notifier, [this] { return defaultCustomer(); },
                                          &ctx.pendingQueue.salesBeingPosted());
     m_interrupted = std::make_unique<InterruptedSaleNotice>(state, ctx.notifier);
-    // However the cashier signs out (page, title bar, menu), the notice goes with the session.
-    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] { m_interrupted->end(); });
+    m_parkedNotices = std::make_unique<ParkedSaleNotices>(state, ctx.notifier);
+    // However the cashier signs out (page, title bar, menu), the notices go with the session.
+    connect(&ctx.auth, &AuthProvider::signedOut, this, [this] {
+        m_interrupted->end();
+        m_parkedNotices->end();
+    });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
@@ -288,8 +310,25 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
         // Its post got no answer: loading it to post again could record it twice.
         if (!m_screenWidget)
             co_return false;
-        const bool load = co_await RecordedSaleDialog::ask(m_screenWidget, QStringLiteral("Transaction %1").arg(position + 1));
-        if (!self || !load || (position = findChosen()) < 0)
+        const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutHeld(
+            m_screenWidget, QStringLiteral("Transaction %1").arg(position + 1),
+            QStringLiteral("The sale: ") + namedHeldSale(chosen) + u'.');
+        if (!self)
+            co_return false;
+        switch (answer) {
+        case RecordedSaleDialog::Answer::LoadAnyway:
+            break;
+        case RecordedSaleDialog::Answer::CheckRecords:
+            showRecordsOf(chosen);
+            co_return false;
+        case RecordedSaleDialog::Answer::OnServer:
+            if ((position = findChosen()) >= 0)
+                m_held->removeRecordedSale(position);
+            co_return false;
+        case RecordedSaleDialog::Answer::Keep:
+            co_return false;
+        }
+        if ((position = findChosen()) < 0)
             co_return false;
     }
     if (!m_state.isCartEmpty()) {
@@ -317,9 +356,25 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
     co_return true;
 }
 
+void SaleCompletion::showRecordsOf(const HeldTransaction &held)
+{
+    if (!m_screenWidget)
+        return;
+    // The day it was held, and back to its posting date when that was earlier.
+    const QDate heldOn = held.timestamp > 0 ? QDateTime::fromMSecsSinceEpoch(held.timestamp).date() : m_ctx.clock.now().date();
+    const QDate postedOn =
+        QDateTime::fromString(held.checkoutData.value(QLatin1String("date")).toString(), Qt::ISODateWithMs).date();
+    SalesLookup lookup;
+    lookup.from = postedOn.isValid() && postedOn < heldOn ? postedOn : heldOn;
+    lookup.to = heldOn;
+    lookup.search = held.customerName();
+    showInvoicesBottomSheet(m_screenWidget, m_ctx, std::move(lookup));
+}
+
 void SaleCompletion::signOut()
 {
     m_interrupted->end();
+    m_parkedNotices->end();
     if (m_held)
         m_held->close();
 }

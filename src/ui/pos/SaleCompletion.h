@@ -18,6 +18,8 @@ class DocumentPrinter;
 class HeldSales;
 class HeldTransactionsDialog;
 class InterruptedSaleNotice;
+class ParkedSaleNotices;
+struct HeldTransaction;
 class PendingTransactionsDialog;
 class PosState;
 class PrintDialogSeam;
@@ -90,8 +92,13 @@ public:
     HeldTransactionsDialog *showHeldTransactions();
     // Loads the held sale at `position` into the cart: at once into an empty
     // cart; over a cart with lines only after asking (keep it, hold it, or
-    // replace it). True when it was loaded.
+    // replace it). A sale that may be on the server already is asked about
+    // first: the cashier may check the records (they open where it would
+    // stand), load it anyway, or take it off the held sales as found on the
+    // server. True when it was loaded.
     QCoro::Task<bool> loadHeldTransaction(int position);
+    // Opens the sales records on the days of a held sale, searching for its customer.
+    void showRecordsOf(const HeldTransaction &held);
     bool clearAllHeldTransactions();
     // The cashier signs out: this screen's held sales write no more; a sale
     // still being posted is settled without it.
@@ -124,6 +131,7 @@ private:
     QPointer<PendingQueue> m_queue;
     std::unique_ptr<HeldSales> m_held;
     std::unique_ptr<InterruptedSaleNotice> m_interrupted; // the pinned notice of sales whose post never settled
+    std::unique_ptr<ParkedSaleNotices> m_parkedNotices;   // the pinned failures of posts that parked their sale
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;
     PrintDialogSeam *m_printDialog = nullptr;

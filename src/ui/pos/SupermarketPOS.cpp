@@ -359,7 +359,7 @@ QCoro::Task<> SupermarketPOS::loadLocalData()
         co_await applyCatalogue(std::move(*items), 0);
 }
 
-QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint64 ticket)
+QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint64 ticket, qint64 askedAtMs)
 {
     QPointer<SupermarketPOS> self(this);
     std::shared_ptr<Preparation> prep = m_preparation;
@@ -409,7 +409,7 @@ QCoro::Task<bool> SupermarketPOS::applyCatalogue(QList<ItemRecord> items, quint6
     // Moved out: the screen's copy must be the only one, or the first stock move copies it whole.
     PreparedCatalogue prepared = std::move(prep->prepared);
     prep->prepared = PreparedCatalogue();
-    self->m_state->setItems(std::move(prepared.items), std::move(prepared.index));
+    self->m_state->setItems(std::move(prepared.items), std::move(prepared.index), askedAtMs);
     co_return true;
 }
 
@@ -450,7 +450,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     if (result.success && !result.items.isEmpty()) {
         const qsizetype count = result.items.size();
         const quint64 ticket = ++m_serviceTicket;
-        co_await applyCatalogue(std::move(result.items), ticket);
+        co_await applyCatalogue(std::move(result.items), ticket, service.memoryAskedAtMs());
         if (!self)
             co_return;
         m_isFetchingItems = false;
@@ -498,7 +498,7 @@ QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
         if (!service.isMemoryStale())
             self->m_stockOutOfDate = false;
         const quint64 ticket = ++self->m_serviceTicket;
-        co_await self->applyCatalogue(std::move(result.items), ticket);
+        co_await self->applyCatalogue(std::move(result.items), ticket, service.memoryAskedAtMs());
     }
 }
 
@@ -518,7 +518,7 @@ QCoro::Task<> SupermarketPOS::followStockChange()
     const bool failed = !current.success;
     if (!failed && m_state->isCartEmpty()) {
         const quint64 ticket = ++m_serviceTicket;
-        co_await applyCatalogue(std::move(current.items), ticket);
+        co_await applyCatalogue(std::move(current.items), ticket, m_ctx.items.memoryAskedAtMs());
         if (!self)
             co_return;
     } else {

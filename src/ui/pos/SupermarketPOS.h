@@ -111,7 +111,8 @@ private:
     QCoro::Task<> loadLocalData();
     // Applies a catalogue (server stock) once its index is built; false when a
     // newer one was applied meanwhile or the page is gone. Ticket 0: the stored one.
-    QCoro::Task<bool> applyCatalogue(QList<ItemRecord> items, quint64 ticket);
+    // `askedAtMs`: when the figures were asked of the server (0: not known).
+    QCoro::Task<bool> applyCatalogue(QList<ItemRecord> items, quint64 ticket, qint64 askedAtMs = 0);
     QCoro::Task<> fetchItems(bool forceRefresh = false);
     QCoro::Task<> refreshItemsInBackground();
     QCoro::Task<> followStockChange();

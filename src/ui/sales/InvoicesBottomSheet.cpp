@@ -590,3 +590,12 @@ QCoro::Task<> showInvoicesBottomSheet(QWidget *context, AppContext &app)
     const int result = co_await openSideSheet(sheet);
     Q_UNUSED(result);
 }
+
+QCoro::Task<> showInvoicesBottomSheet(QWidget *context, AppContext &app, SalesLookup lookup)
+{
+    const int width = PosLayout::invoicesPanelWidth(context ? context->window()->width() : 1280);
+    auto *sheet = new InvoicesBottomSheet(app, context, width);
+    sheet->workspace().lookFor(lookup);
+    const int result = co_await openSideSheet(sheet);
+    Q_UNUSED(result);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sales/SalesLookup.h"
 #include "core/sales/SalesRecordListModel.h"
 
 #include <QDateTime>
@@ -106,3 +107,5 @@ private:
 // Opens the sales workspace as a panel sliding in from the right over the
 // screen of `context`. Completes when the panel is closed.
 QCoro::Task<> showInvoicesBottomSheet(QWidget *context, AppContext &app);
+// The same, opened on the days of a sale looked for, with its search set.
+QCoro::Task<> showInvoicesBottomSheet(QWidget *context, AppContext &app, SalesLookup lookup);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+class Notifier;
+class PosState;
+
+// The pinned failures of posts that parked their sale in Held sales ("Server
+// error: 500. The sale was kept in Held sales.", a post with no answer, a
+// refusal told after its screen had gone): each is shown as the work of its
+// sale (workOf()) and stands only while that sale is held. When the sale
+// leaves the held list, whichever way (loaded, posted by a retry, cleared,
+// removed as found on the server), its notice goes and the room it took with
+// it; all of them go at sign-out and with the screen.
+class ParkedSaleNotices : public QObject
+{
+    Q_OBJECT
+public:
+    // The piece of work a notice about the held sale with this id belongs to.
+    static QString workOf(const QString &pendingId);
+
+    ParkedSaleNotices(PosState &state, Notifier &notifier, QObject *parent = nullptr);
+    ~ParkedSaleNotices() override;
+
+    // Sign-out: the notices of the sales this screen holds go.
+    void end();
+
+private:
+    // The held list changed: the notices of the sales that left it go.
+    void review();
+    QSet<QString> heldIds() const;
+
+    QPointer<PosState> m_state;
+    Notifier &m_notifier;
+    QSet<QString> m_held; // the ids of the sales held at the last look
+};
