@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include "core/format/Money.h"
@@ -87,13 +88,13 @@ QJsonObject customer(const QString &name, const QString &mobile = QString())
 struct Env : PosTestEnv
 {
     // `dearest`: the price of the last item when set; `stock`: the first item's stock.
-    explicit Env(double dearest = 0.0, qint64 stock = 20)
+    explicit Env(double dearest = 0.0, qint64 stock = 20, int count = 9)
     {
         QJsonArray all;
         const char *groups[] = {"Beverages", "Food", "Pharmacy", "Household Cleaning Supplies"};
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < count; ++i)
             all.append(item(QStringLiteral("IT-%1").arg(i), QStringLiteral("Sample product %1").arg(i),
-                            QString::fromLatin1(groups[i % 4]), stock + i, i == 8 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
+                            QString::fromLatin1(groups[i % 4]), stock + i, i == count - 1 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
         server.onMethod("GET", QStringLiteral("item.get_item_count"),
                         [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
         server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void pinnedNoticeLeavesTheHeaderUsable();
     void pinnedNoticeStandsInRoomTheScreensMake_data();
     void pinnedNoticeStandsInRoomTheScreensMake();
+    void cartLinesFitItsWidth_data();
+    void cartLinesFitItsWidth();
 };
 
 void TestPosLayout::typeAheadDebounceBadgeAndFocus()
@@ -627,6 +630,31 @@ QRect inWindow(const QWidget *w, const QWidget *window)
     return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
+// The selling page in the program's frame (title bar above, overlay installed)
+// on a screen of `screenSize`, its catalogue loaded.
+struct FramedPage
+{
+    QWidget window;
+    SupermarketPOS *screen = nullptr;
+    RootShell *shell = nullptr;
+    NotificationOverlay *overlay = nullptr;
+
+    bool open(Env &env, const QSize &screenSize, int items = 9)
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        screen = new SupermarketPOS(env.ctx);
+        shell = new RootShell(screen, &window);
+        shell->setTitleBar(new CustomPosAppBar(env.ctx, {}, shell));
+        column->addWidget(shell);
+        overlay = NotificationOverlay::install(&window, env.clock);
+        window.setFixedSize(MainWindow::windowPixelsFor(screenSize));
+        window.show();
+        return QTest::qWaitForWindowExposed(&window)
+               && QTest::qWaitFor([&] { return screen->itemModel().rowCount() == items && !screen->isLoading(); }, 10000);
+    }
+};
+
 } // namespace
 
 // A notice that stays until closed lies over no control the cashier uses: the
@@ -715,6 +743,42 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     // The notice stands inside the checkout's panel, above its content.
     QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
     grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
+}
+
+void TestPosLayout::cartLinesFitItsWidth_data()
+{
+    addDisplayRows();
+}
+
+// More lines than the cart shows: they scroll up and down only, each as
+// wide as the list, and no sideways bar lies over the last one.
+void TestPosLayout::cartLinesFitItsWidth()
+{
+    QFETCH(QSize, display);
+    Env env(0.0, 20, 16);
+    FramedPage page;
+    QVERIFY(page.open(env, display, 16));
+    PosState &state = page.screen->state();
+    for (int i = 0; i < page.screen->itemModel().rowCount(); ++i) {
+        const ItemRecord &record = page.screen->itemModel().itemAt(i);
+        QVERIFY(state.addToCart(record, record.uomDetails.first(), 1));
+    }
+    QListView *list = page.screen->cartPanel()->list();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int last = list->model()->rowCount() - 1;
+    for (int line : {0, last}) {
+        const QRect r = list->visualRect(list->model()->index(line, 0));
+        QVERIFY2(r.left() >= 0 && r.right() < list->viewport()->width(),
+                 qPrintable(QStringLiteral("line %1: %2..%3 in %4").arg(line).arg(r.left()).arg(r.right()).arg(list->viewport()->width())));
+    }
+    const QRect lastLine = list->visualRect(list->model()->index(last, 0));
+    QVERIFY(lastLine.bottom() < list->viewport()->height());
+    grabTo(&page.window, QStringLiteral("cart-overflowing-%1x%2").arg(display.width()).arg(display.height()));
 }
 
 QTEST_MAIN(TestPosLayout)
