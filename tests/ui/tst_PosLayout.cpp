@@ -630,6 +630,18 @@ QRect inWindow(const QWidget *w, const QWidget *window)
     return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
+// How many rows of cards the grid shows whole, scrolled to its top.
+int fullRows(ItemGridView &grid)
+{
+    grid.scrollToTop();
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (int row = 0; row < grid.model()->rowCount(); row += ItemGridView::kColumns)
+        if (grid.viewport()->rect().contains(grid.cardRect(row)))
+            ++rows;
+    return rows;
+}
+
 // The selling page in the program's frame (title bar above, overlay installed)
 // on a screen of `screenSize`, its catalogue loaded.
 struct FramedPage
@@ -725,6 +737,11 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     auto *buttons = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
     QVERIFY(buttons);
     QVERIFY(!notice->target().intersects(inWindow(buttons, &window)));
+    // The room is small enough that the grid shows two whole rows of cards,
+    // also on a 1024 x 700 screen.
+    const int wholeRows = fullRows(*screen->grid());
+    QVERIFY2(wholeRows >= 2, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+    grabTo(&window, QStringLiteral("pinned-notice-grid-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
 
     // Checkout, with the notice still up.
     QVERIFY(clickAt(window, inWindow(buttons->checkoutButton(), &window).center()) == buttons->checkoutButton());

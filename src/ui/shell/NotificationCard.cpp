@@ -29,6 +29,11 @@ constexpr QRgb kProgressGlyph = Palette::navyDark;
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
 constexpr int kGap = 12;
+// A compact card (a notice that stays, on a short window).
+constexpr int kCompactIcon = 28;
+constexpr int kCompactButton = 24;
+constexpr int kCompactGap = 10;
+constexpr int kCompactLines = 2;
 
 QFont labelFont()
 {
@@ -152,22 +157,40 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
 {
     Geometry g;
     const NotificationItem *n = item();
-    const int p = g.padding = hovered ? 16 : 14;
-    g.icon = QRect(p, p, kIcon, kIcon);
-    const int buttonsX = width - p - kButton;
-    g.pin = QRect(buttonsX, p, kButton, kButton);
-    g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
-    const int x0 = p + kIcon + kGap;
-    const int cw = std::max(40, buttonsX - 8 - x0);
-    g.header = QRect(x0, p, cw, 18);
+    int x0 = 0;
+    int cw = 0;
+    int messageLines = 0;
+    if (m_compact) {
+        // Buttons side by side in the header's row: the card is as tall as its text.
+        const int p = g.padding = hovered ? 12 : 10;
+        g.icon = QRect(p, p, kCompactIcon, kCompactIcon);
+        g.close = QRect(width - p - kCompactButton, p - 4, kCompactButton, kCompactButton);
+        g.pin = QRect(g.close.left() - 2 - kCompactButton, p - 4, kCompactButton, kCompactButton);
+        x0 = p + kCompactIcon + kCompactGap;
+        cw = std::max(40, g.pin.left() - 6 - x0);
+        g.header = QRect(x0, p, cw, 16);
+        // The whole text while pointed at; two lines otherwise, a failure too,
+        // so that the page keeps its room.
+        messageLines = hovered ? 0 : kCompactLines;
+    } else {
+        const int p = g.padding = hovered ? 16 : 14;
+        g.icon = QRect(p, p, kIcon, kIcon);
+        const int buttonsX = width - p - kButton;
+        g.pin = QRect(buttonsX, p, kButton, kButton);
+        g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
+        x0 = p + kIcon + kGap;
+        cw = std::max(40, buttonsX - 8 - x0);
+        g.header = QRect(x0, p, cw, 18);
+        // A failure is read whole, since it says what to do next; a success
+        // keeps to two lines until pointed at.
+        messageLines = hovered || (n && n->isError) ? 0 : 2;
+    }
+    const int p = g.padding;
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
-    // A failure is read whole, since it says what to do next; a success
-    // keeps to two lines until pointed at.
-    const bool whole = hovered || (n && n->isError);
-    g.lines = wrap(n ? n->message : QString(), mf, cw, whole ? 0 : 2);
-    g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
+    g.lines = wrap(n ? n->message : QString(), mf, cw, messageLines);
+    g.message = QRect(x0, g.header.bottom() + (m_compact ? 3 : 5), cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
     if (n && hovered && n->hasRetry()) {
         const int w = QFontMetrics(retryFont()).horizontalAdvance(QStringLiteral("Retry")) + 14 + 6 + 24;
@@ -227,6 +250,14 @@ void NotificationCard::applyPosition()
     // left hovered, the card would stay paused.
     if (m_hovered && pos() != before && !rect().contains(mapFromGlobal(QCursor::pos())))
         setHovered(false);
+}
+
+void NotificationCard::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    update();
 }
 
 QRect NotificationCard::pinButtonRect() const

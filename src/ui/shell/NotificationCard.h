@@ -25,6 +25,10 @@ public:
     void setTop(bool top);
     bool isTop() const { return m_top; }
     bool isHovered() const { return m_hovered; }
+    // Compact: a notice that stays, on a short window: less padding, the pin and
+    // close buttons side by side, the message in at most two lines until pointed at.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
 
     // Height of the card itself (without the shadow margin) at this width.
     int cardHeight(int width) const;
@@ -76,6 +80,7 @@ private:
     quint64 m_id;
     bool m_top = false;
     bool m_hovered = false;
+    bool m_compact = false;
     QRect m_target;
     QRect m_pressed;
     QVariantAnimation m_enter;
