@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -132,6 +133,7 @@ private Q_SLOTS:
     void toastsKeepClearOfAnOpenLayersHeader_data();
     void toastsKeepClearOfAnOpenLayersHeader();
     void toastsKeepClearOfMarkedParts();
+    void passingToastLetsClicksThrough();
     void everyLayerMakesRoomForPinnedNotices_data();
     void everyLayerMakesRoomForPinnedNotices();
     void pinnedNoticeIsCompactOnAShortWindow_data();
@@ -361,9 +363,14 @@ void TestNotificationOverlay::cardsStayAboveNewChildren()
     NotificationCard *card = m_overlay->card(id);
     const QRect target = card->target();
     QTRY_COMPARE(card->geometry().left(), target.left() - NotificationCard::kShadow); // entrance finished
-    QCOMPARE(m_window->childAt(target.center()), card);
-    // Between the cards' gaps and outside them the page still gets the clicks.
+    // Beside its buttons, between the cards and outside them the page still gets the clicks.
+    QCOMPARE(m_window->childAt(target.center()), late);
     QCOMPARE(m_window->childAt(QPoint(100, 100)), late);
+    // Its buttons stand above the page shown later.
+    const QPoint close = card->mapTo(m_window.get(), card->closeButtonRect().center());
+    QVERIFY(m_window->childAt(close) != late);
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, close);
+    QVERIFY(!m_overlay->card(id));
 }
 
 void TestNotificationOverlay::dialogHandsToastsToItsWindow()
@@ -532,11 +539,56 @@ void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 1000 - NotificationOverlay::kMargin);
     // Above the layer, not under its card, and still below the title bar.
     NotificationCard *top = m_overlay->cards().first();
-    QTRY_COMPARE(m_window->childAt(top->geometry().center()), top);
+    const auto onTop = [&] {
+        QWidget *hit = m_window->childAt(top->mapTo(m_window.get(), top->pinButtonRect().center()));
+        return hit && hit != layer && !layer->isAncestorOf(hit);
+    };
+    QTRY_VERIFY(onTop());
     QVERIFY(top->target().top() > bar->geometry().bottom());
     layer->reject();
     delete layer;
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);
+}
+
+// A toast that counts down stands where it stands, over whatever is there: a
+// click beside its buttons reaches what lies under it, even while the pointer
+// resting on the toast holds its countdown; its own buttons still answer.
+void TestNotificationOverlay::passingToastLetsClicksThrough()
+{
+    auto *under = new QPushButton(QStringLiteral("Sugar 1kg"), m_window.get());
+    under->setGeometry(1200 - 500, 0, 500, 300);
+    under->show();
+    int clicks = 0;
+    connect(under, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    const quint64 id = CustomNotification::show(m_window.get(), QStringLiteral("No pending transactions to sync"), 4000, false);
+    NotificationCard *card = m_overlay->card(id);
+    QVERIFY(card);
+    QTRY_COMPARE(card->geometry().left(), card->target().left() - NotificationCard::kShadow); // slid in
+    QWindow *window = m_window->windowHandle();
+    const QPoint onText = card->target().center() - QPoint(card->target().width() / 4, 0);
+    QVERIFY(under->geometry().contains(onText));
+
+    QTest::mouseMove(window, onText);
+    QTRY_VERIFY(card->isHovered());
+    QVERIFY(m_overlay->queue().find(id)->isPaused);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onText);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_overlay->card(id));
+
+    const QPoint pin = card->mapTo(m_window.get(), card->pinButtonRect().center());
+    QTest::mouseMove(window, pin);
+    QTest::mouseClick(window, Qt::LeftButton, {}, pin);
+    QVERIFY(m_overlay->queue().find(id)->isSticky);
+    QCOMPARE(clicks, 1);
+
+    // The pointer gone from the card, the card knows.
+    QTest::mouseMove(window, QPoint(40, 700));
+    QTRY_VERIFY(!card->isHovered());
+    const QPoint close = card->mapTo(m_window.get(), card->closeButtonRect().center());
+    QTest::mouseMove(window, close);
+    QTest::mouseClick(window, Qt::LeftButton, {}, close);
+    QVERIFY(!m_overlay->queue().find(id));
+    QCOMPARE(clicks, 1);
 }
 
 void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices_data()

@@ -3,6 +3,7 @@
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
+#include "core/platform/NotificationQueue.h"
 #include "ui/pos/CartPanel.h"
 #include "ui/pos/CustomerPanel.h"
 #include "ui/pos/CustomerTypeAhead.h"
@@ -38,7 +39,9 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 #include <QVBoxLayout>
 #include "core/format/Money.h"
 #include <QPainter>
@@ -145,6 +148,8 @@ private Q_SLOTS:
     void pinnedNoticeLeavesTheHeaderUsable();
     void pinnedNoticeStandsInRoomTheScreensMake_data();
     void pinnedNoticeStandsInRoomTheScreensMake();
+    void passingToastLeavesItemCardsTheirClicks_data();
+    void passingToastLeavesItemCardsTheirClicks();
     void cartLinesFitItsWidth_data();
     void cartLinesFitItsWidth();
 };
@@ -760,6 +765,53 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     // The notice stands inside the checkout's panel, above its content.
     QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
     grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
+}
+
+void TestPosLayout::passingToastLeavesItemCardsTheirClicks_data()
+{
+    addDisplayRows();
+}
+
+// A toast that counts down ("No pending transactions to sync" after sign-in)
+// may stand over item cards; the pointer resting on it holds its countdown,
+// and a click there still reaches the card under it.
+void TestPosLayout::passingToastLeavesItemCardsTheirClicks()
+{
+    QFETCH(QSize, display);
+    Env env;
+    FramedPage page;
+    QVERIFY(page.open(env, display));
+    const quint64 id = CustomNotification::show(&page.window, QStringLiteral("No pending transactions to sync"), 3000, false);
+    NotificationCard *toast = page.overlay->card(id);
+    QVERIFY(toast);
+    QTRY_COMPARE(toast->geometry().left(), toast->target().left() - NotificationCard::kShadow); // slid in
+    ItemGridView *grid = page.screen->grid();
+    grid->scrollToTop();
+    QCoreApplication::processEvents();
+    // A point of a card, beside its quick-add, under the toast's text.
+    int row = -1;
+    QPoint pos;
+    const QRect text = toast->target().adjusted(0, 0, -toast->target().width() / 3, 0);
+    for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r) {
+        const QRect card = QRect(grid->viewport()->mapTo(&page.window, grid->cardRect(r).topLeft()), grid->cardRect(r).size());
+        const QRect add(grid->viewport()->mapTo(&page.window, ItemCardDelegate::geometry(grid->cardRect(r)).addButton.topLeft()),
+                        ItemCardDelegate::geometry(grid->cardRect(r)).addButton.size());
+        const QRect shared = card.intersected(text);
+        if (shared.height() > 8 && shared.width() > 8 && !add.contains(shared.center())) {
+            row = r;
+            pos = shared.center();
+        }
+    }
+    QVERIFY2(row >= 0, "the toast stands over no card");
+    QSignalSpy opened(grid, &ItemGridView::itemActivated);
+    QWindow *window = page.window.windowHandle();
+    QTest::mouseMove(window, pos);
+    QTRY_VERIFY(toast->isHovered());
+    QVERIFY(page.overlay->queue().find(id)->isPaused);
+    grabTo(&page.window, QStringLiteral("toast-over-cards-%1x%2").arg(display.width()).arg(display.height()));
+    QTest::mouseClick(window, Qt::LeftButton, {}, pos);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toInt(), page.screen->itemModel().catalogueIndex(row));
 }
 
 void TestPosLayout::cartLinesFitItsWidth_data()

@@ -10,8 +10,10 @@
 #include <QChildEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -299,7 +301,7 @@ void NotificationOverlay::watchKeepClear()
 
 bool NotificationOverlay::isLayer(const QWidget *child) const
 {
-    if (!child || child->isWindow() || !child->isVisible() || qobject_cast<const NotificationCard *>(child))
+    if (!child || child->isWindow() || !child->isVisible() || NotificationCard::isCardPart(child))
         return false;
     if (qobject_cast<const QDialog *>(child))
         return true;
@@ -350,10 +352,23 @@ int NotificationOverlay::roomCardWidth(const QWidget *holder) const
     return std::max(120, std::min(wanted, available));
 }
 
+void NotificationOverlay::followPointer()
+{
+    // The cards let the pointer through, so they learn from the window where it is.
+    QWindow *window = m_host->windowHandle();
+    if (!window || m_pointerWindow == window)
+        return;
+    if (m_pointerWindow)
+        m_pointerWindow->removeEventFilter(this);
+    m_pointerWindow = window;
+    window->installEventFilter(this);
+}
+
 void NotificationOverlay::relayout()
 {
     if (!m_host || (m_cards.isEmpty() && !m_roomMade))
         return;
+    followPointer();
     watchKeepClear();
     // Pinned notices stay until closed: they stand in a room that the page
     // (or the layer on top) makes for them at its top, never over its controls.
@@ -412,8 +427,11 @@ void NotificationOverlay::raiseCards()
 {
     // Oldest first, so that the newest ends on top where cards overlap while sliding.
     const QList<NotificationCard *> all = cards();
-    for (auto it = all.crbegin(); it != all.crend(); ++it)
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
         (*it)->raise();
+        if (QWidget *buttons = (*it)->buttonArea())
+            buttons->raise();
+    }
 }
 
 void NotificationOverlay::handOver()
@@ -432,6 +450,27 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pointerWindow) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto *pointer = static_cast<QSinglePointEvent *>(event);
+            const QPoint pos = m_host->mapFromGlobal(pointer->globalPosition().toPoint());
+            for (NotificationCard *c : cards())
+                c->pointerAt(pos);
+            break;
+        }
+        case QEvent::Leave:
+            for (NotificationCard *c : cards())
+                c->pointerLeft();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_host) {
         // A layer over the window, or a marked part of it, opened, closed,
         // moved or changed size.
@@ -457,7 +496,7 @@ bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ChildAdded:
         case QEvent::ChildPolished: {
             auto *child = static_cast<QChildEvent *>(event)->child();
-            if (child->isWidgetType() && !qobject_cast<NotificationCard *>(child)) {
+            if (child->isWidgetType() && !NotificationCard::isCardPart(child)) {
                 raiseCards();
                 // A layer raises itself once shown: the cards go back above it then.
                 if (event->type() == QEvent::ChildAdded)

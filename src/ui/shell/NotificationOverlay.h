@@ -27,6 +27,8 @@ class NotificationQueue;
 // sheet or report that places its own panel marks it, and a layer laid out
 // by a layout of its own and marking nothing is marked itself. On a short
 // window the pinned toasts are compact, so that the room costs little.
+// Cards take no clicks but on their buttons; the overlay follows the pointer
+// over the window to tell a card that it is pointed at.
 class NotificationOverlay : public QObject
 {
     Q_OBJECT
@@ -87,6 +89,7 @@ private:
     // holder of its own (a confirmation); none while only the page shows.
     QWidget *topLayer() const;
     bool isLayer(const QWidget *child) const;
+    void followPointer();
     bool insideLayer(const QWidget *widget) const;
     int roomCardWidth(const QWidget *holder) const;
     void sync();
@@ -102,6 +105,7 @@ private:
     QHash<quint64, QPointer<NotificationCard>> m_cards;
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     QList<QPointer<QWidget>> m_holders;   // pages and panels that make room for pinned notices
+    QPointer<QObject> m_pointerWindow;    // the window whose pointer moves the cards' hover
     bool m_roomMade = false;              // some holder has room made now
     bool m_relayoutQueued = false;
 };
