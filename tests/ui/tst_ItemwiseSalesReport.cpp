@@ -1,10 +1,16 @@
 #include "AppTestEnv.h"
+#include "TestDisplays.h"
+#include "UnderNotice.h"
 #include "core/reports/ItemwiseReport.h"
 #include "ui/reports/ItemwiseSalesContent.h"
 #include "ui/reports/ItemwiseSalesDelegate.h"
 #include "core/reports/ItemwiseSalesModel.h"
 #include "ui/reports/ItemwiseSalesPopup.h"
 #include "core/AppContext.h"
+#include "ui/app/MainWindow.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
 
 #include <QComboBox>
 #include <QJsonArray>
@@ -12,6 +18,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -78,6 +85,8 @@ private Q_SLOTS:
     void sortTitles();
     void rowsExpandOnlyWithSeveralUsers();
     void popupOpensAndClosesOnOutsideClick();
+    void pinnedNoticeLeavesRatesAndAmountsInSight_data();
+    void pinnedNoticeLeavesRatesAndAmountsInSight();
 };
 
 void TestItemwiseSalesReport::filterBarAndBodies_data()
@@ -233,6 +242,57 @@ void TestItemwiseSalesReport::popupOpensAndClosesOnOutsideClick()
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(3, 3));
     QTRY_VERIFY(task.isReady());
     QTRY_VERIFY(!popup);
+}
+
+void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight_data()
+{
+    addDisplayRows();
+}
+
+// With a notice pinned over the window the report's card stands below it:
+// the rates and amounts at its right, its close button and the column titles
+// are in sight, and a click on the "Amount" title sorts instead of landing on
+// the notice.
+void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight()
+{
+    QFETCH(QSize, display);
+    QWidget window;
+    window.resize(MainWindow::windowPixelsFor(display));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    AppTestEnv env;
+    NotificationOverlay *overlay = NotificationOverlay::install(&window, env.clock);
+    const quint64 id = CustomNotification::show(
+        &window,
+        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800. It is in "
+                       "Held sales (the Load button) and may have been recorded."),
+        4000, true, true);
+    QCoro::Task<> task = showItemwiseReportPopup(&window, env.ctx, sampleUsers(), kEnd, sampleInvoices(), true, kStart);
+    QPointer<ItemwiseReportPopup> popup = window.findChild<ItemwiseReportPopup *>();
+    QVERIFY(popup);
+    QTest::qWait(ReportDialog::kOpeningMs + 100);
+    NotificationCard *notice = overlay->card(id);
+    QVERIFY(notice);
+    QTRY_COMPARE(widgetsUnder(popup, &window, notice->target()), QStringList());
+    // The card, its figures included, stands whole in the window.
+    QVERIFY(window.rect().contains(shownIn(popup->card(), &window)));
+    // Each row, its rate and amount at its right end, lies clear of the notice.
+    QListView *rows = popup->content()->rowsView();
+    for (int row = 0; row < rows->model()->rowCount(); ++row) {
+        const QRect r = rows->visualRect(rows->model()->index(row, 0));
+        QVERIFY(r.right() >= rows->viewport()->width() - 2);
+        QVERIFY(!notice->target().intersects(QRect(rows->viewport()->mapTo(&window, r.topLeft()), r.size())));
+    }
+
+    ItemwiseSortBar *bar = popup->content()->sortBar();
+    const QPoint title = bar->mapTo(&window, bar->titleCentre(ItemwiseSalesModel::AmountColumn));
+    QCOMPARE(window.childAt(title), bar);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, title);
+    QCOMPARE(popup->content()->report().sortColumn(), ItemwiseSortColumn::Amount);
+    if (const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR"); !dir.isEmpty())
+        window.grab().save(dir + QStringLiteral("/itemwise-report-pinned-notice-%1x%2.png").arg(display.width()).arg(display.height()));
+    popup->reject();
+    QCoro::waitFor(task);
 }
 
 QTEST_MAIN(TestItemwiseSalesReport)

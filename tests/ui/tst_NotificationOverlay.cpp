@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "UnderNotice.h"
 #include "core/platform/NotificationQueue.h"
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
@@ -6,6 +7,8 @@
 #include "ui/shell/ToastNotifier.h"
 #include "ui/style/Fonts.h"
 #include "ui/widgets/BarrierDialog.h"
+#include "ui/widgets/ConfirmationDialog.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/widgets/SideSheet.h"
 
 #include <QCursor>
@@ -16,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -68,6 +72,41 @@ public:
     QPushButton *close = nullptr;
 };
 
+// A layer of any kind with a header (a title, a close button at its right end)
+// and a body below; `kind` names it as the data rows do.
+QWidget *openLayer(const QString &kind, QWidget *window)
+{
+    if (kind == QLatin1String("side sheet")) {
+        auto *sheet = new HeaderSheet(window);
+        sheet->open();
+        return sheet;
+    }
+    if (kind == QLatin1String("card taller than the room leaves")) {
+        auto *card = new HeaderCard(window);
+        card->card()->setMinimumHeight(0);
+        card->card()->setFixedHeight(window->height() * 9 / 10);
+        card->open();
+        return card;
+    }
+    if (kind == QLatin1String("confirmation")) {
+        auto *confirm = new ConfirmationOverlay(QStringLiteral("Clear 366 cached items?"), window);
+        confirm->show();
+        confirm->raise();
+        return confirm;
+    }
+    // A plain dialog drawn over the window, laid out by a layout of its own.
+    auto *dialog = new QDialog(window);
+    dialog->setWindowFlags(Qt::Widget);
+    dialog->setGeometry(window->rect());
+    auto *column = new QVBoxLayout(dialog);
+    addHeader(dialog, column);
+    auto *body = new QLabel(QStringLiteral("Opening cash UGX 150,000 · Sales UGX 1,254,300"), dialog);
+    body->setMinimumHeight(300);
+    column->insertWidget(1, body);
+    dialog->open();
+    return dialog;
+}
+
 } // namespace
 
 class TestNotificationOverlay : public QObject
@@ -94,6 +133,11 @@ private Q_SLOTS:
     void toastsKeepClearOfAnOpenLayersHeader_data();
     void toastsKeepClearOfAnOpenLayersHeader();
     void toastsKeepClearOfMarkedParts();
+    void passingToastLetsClicksThrough();
+    void everyLayerMakesRoomForPinnedNotices_data();
+    void everyLayerMakesRoomForPinnedNotices();
+    void pinnedNoticeIsCompactOnAShortWindow_data();
+    void pinnedNoticeIsCompactOnAShortWindow();
 
 private:
     static void hover(QWidget *w)
@@ -319,9 +363,14 @@ void TestNotificationOverlay::cardsStayAboveNewChildren()
     NotificationCard *card = m_overlay->card(id);
     const QRect target = card->target();
     QTRY_COMPARE(card->geometry().left(), target.left() - NotificationCard::kShadow); // entrance finished
-    QCOMPARE(m_window->childAt(target.center()), card);
-    // Between the cards' gaps and outside them the page still gets the clicks.
+    // Beside its buttons, between the cards and outside them the page still gets the clicks.
+    QCOMPARE(m_window->childAt(target.center()), late);
     QCOMPARE(m_window->childAt(QPoint(100, 100)), late);
+    // Its buttons stand above the page shown later.
+    const QPoint close = card->mapTo(m_window.get(), card->closeButtonRect().center());
+    QVERIFY(m_window->childAt(close) != late);
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, close);
+    QVERIFY(!m_overlay->card(id));
 }
 
 void TestNotificationOverlay::dialogHandsToastsToItsWindow()
@@ -490,11 +539,164 @@ void TestNotificationOverlay::toastsKeepClearOfMarkedParts()
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 1000 - NotificationOverlay::kMargin);
     // Above the layer, not under its card, and still below the title bar.
     NotificationCard *top = m_overlay->cards().first();
-    QTRY_COMPARE(m_window->childAt(top->geometry().center()), top);
+    const auto onTop = [&] {
+        QWidget *hit = m_window->childAt(top->mapTo(m_window.get(), top->pinButtonRect().center()));
+        return hit && hit != layer && !layer->isAncestorOf(hit);
+    };
+    QTRY_VERIFY(onTop());
     QVERIFY(top->target().top() > bar->geometry().bottom());
     layer->reject();
     delete layer;
     QTRY_COMPARE(m_overlay->cards().first()->target().right() + 1, 420 - NotificationOverlay::kMargin);
+}
+
+// A toast that counts down stands where it stands, over whatever is there: a
+// click beside its buttons reaches what lies under it, even while the pointer
+// resting on the toast holds its countdown; its own buttons still answer.
+void TestNotificationOverlay::passingToastLetsClicksThrough()
+{
+    auto *under = new QPushButton(QStringLiteral("Sugar 1kg"), m_window.get());
+    under->setGeometry(1200 - 500, 0, 500, 300);
+    under->show();
+    int clicks = 0;
+    connect(under, &QPushButton::clicked, this, [&clicks] { ++clicks; });
+    const quint64 id = CustomNotification::show(m_window.get(), QStringLiteral("No pending transactions to sync"), 4000, false);
+    NotificationCard *card = m_overlay->card(id);
+    QVERIFY(card);
+    QTRY_COMPARE(card->geometry().left(), card->target().left() - NotificationCard::kShadow); // slid in
+    QWindow *window = m_window->windowHandle();
+    const QPoint onText = card->target().center() - QPoint(card->target().width() / 4, 0);
+    QVERIFY(under->geometry().contains(onText));
+
+    QTest::mouseMove(window, onText);
+    QTRY_VERIFY(card->isHovered());
+    QVERIFY(m_overlay->queue().find(id)->isPaused);
+    QTest::mouseClick(window, Qt::LeftButton, {}, onText);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_overlay->card(id));
+
+    const QPoint pin = card->mapTo(m_window.get(), card->pinButtonRect().center());
+    QTest::mouseMove(window, pin);
+    QTest::mouseClick(window, Qt::LeftButton, {}, pin);
+    QVERIFY(m_overlay->queue().find(id)->isSticky);
+    QCOMPARE(clicks, 1);
+
+    // The pointer gone from the card, the card knows.
+    QTest::mouseMove(window, QPoint(40, 700));
+    QTRY_VERIFY(!card->isHovered());
+    const QPoint close = card->mapTo(m_window.get(), card->closeButtonRect().center());
+    QTest::mouseMove(window, close);
+    QTest::mouseClick(window, Qt::LeftButton, {}, close);
+    QVERIFY(!m_overlay->queue().find(id));
+    QCOMPARE(clicks, 1);
+}
+
+void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("pinnedFirst");
+    for (const char *kind : {"side sheet", "card taller than the room leaves", "plain dialog", "confirmation"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind) << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1, pinned while open").arg(QLatin1String(kind))))
+            << QString::fromLatin1(kind) << false;
+    }
+}
+
+// Whatever layer stands over the window, a pinned notice lies over none of
+// its texts and buttons: the layer makes room at its top, and gives it back
+// when the notice goes.
+void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, pinnedFirst);
+    const QString message = QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, "
+                                           "UGX 22,800. It is in Held sales and may have been recorded.");
+    quint64 id = 0;
+    if (pinnedFirst)
+        id = CustomNotification::show(m_window.get(), message, 4000, true, true);
+    QWidget *layer = openLayer(kind, m_window.get());
+    QTest::qWait(SideSheet::kSlideMs + 100);
+    if (!pinnedFirst)
+        id = CustomNotification::show(m_window.get(), message, 4000, true, true);
+    NotificationCard *notice = m_overlay->card(id);
+    QVERIFY(notice);
+    QTRY_COMPARE(notice->geometry().left(), notice->target().left() - NotificationCard::kShadow); // slid in
+    const auto clear = [&] { return widgetsUnder(layer, m_window.get(), notice->target()); };
+    QTRY_COMPARE(clear(), QStringList());
+    // A toast that counts down meanwhile stands clear of the notice.
+    const quint64 passing = CustomNotification::show(m_window.get(), QStringLiteral("Loaded 12 entries"), 4000, false);
+    QTRY_VERIFY(!m_overlay->card(passing)->target().intersects(notice->target()));
+    QVERIFY(notice->target().right() < m_window->width());
+    QWidget *onClose = m_window->childAt(notice->mapTo(m_window.get(), notice->closeButtonRect().center()));
+    QVERIFY(onClose && onClose != layer && !layer->isAncestorOf(onClose));
+    // Every text and button of the layer is inside the window, and answers a click.
+    for (QWidget *w : layer->findChildren<QWidget *>()) {
+        if (!w->isVisible() || !(qobject_cast<QLabel *>(w) || qobject_cast<QPushButton *>(w)))
+            continue;
+        const QRect r = shownIn(w, m_window.get());
+        QVERIFY2(m_window->rect().contains(r), qPrintable(w->metaObject()->className()));
+        QCOMPARE(m_window->childAt(r.center()), w);
+    }
+    if (auto *card = qobject_cast<BarrierDialog *>(layer)) {
+        QTRY_VERIFY(card->card()->height() < m_window->height() * 9 / 10);
+        // The notice closed, the card gets its height back.
+        m_overlay->queue().remove(id);
+        QTRY_COMPARE(card->card()->height(), m_window->height() * 9 / 10);
+    } else {
+        m_overlay->queue().remove(id);
+    }
+    QTRY_COMPARE(NoticeRoom::height(layer) + NoticeRoom::height(layer->findChild<QFrame *>()), 0);
+    delete layer;
+}
+
+void TestNotificationOverlay::pinnedNoticeIsCompactOnAShortWindow_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("1024 x 700 screen") << QSize(972, 665) << true;
+    QTest::newRow("1600 x 1000 screen") << QSize(1520, 950) << false;
+}
+
+// On a short window a pinned notice keeps to two lines, so that the page keeps
+// its room; the whole text is read by pointing at it. On a tall one a failure
+// reads whole.
+void TestNotificationOverlay::pinnedNoticeIsCompactOnAShortWindow()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, compact);
+    m_window->resize(window);
+    auto *page = new QWidget(m_window.get());
+    page->setGeometry(m_window->rect());
+    auto *column = new QVBoxLayout(page);
+    column->addWidget(new QLabel(QStringLiteral("Search items"), page));
+    column->addStretch(1);
+    NoticeRoom::mark(page);
+    page->show();
+    const QString message = QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX "
+                                           "22,800, held 16/12/2026 04:22. It is in Held sales (the Load button) and "
+                                           "may have been recorded: check the sales records before retrying it.");
+    const quint64 id = CustomNotification::show(m_window.get(), message, 4000, true, true);
+    NotificationCard *notice = m_overlay->card(id);
+    QVERIFY(notice);
+    QTRY_VERIFY(NoticeRoom::height(page) > 0);
+    const QStringList lines = notice->messageLines();
+    if (compact) {
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QVERIFY(lines.first().startsWith(QStringLiteral("A sale was interrupted")));
+        QVERIFY2(NoticeRoom::height(page) <= 100, qPrintable(QString::number(NoticeRoom::height(page))));
+        // Pointed at, it reads whole; the room stays as it was.
+        const int room = NoticeRoom::height(page);
+        hover(notice);
+        QCOMPARE(notice->messageLines().join(u' ').simplified(), message);
+        QCOMPARE(NoticeRoom::height(page), room);
+        unhover(notice);
+        QCOMPARE(notice->messageLines(), lines);
+    } else {
+        QCOMPARE(lines.join(u' ').simplified(), message);
+    }
+    // The notice stands in the room, above the page's first line.
+    QVERIFY(notice->target().bottom() < page->findChild<QLabel *>()->mapTo(m_window.get(), QPoint(0, 0)).y());
 }
 
 QTEST_MAIN(TestNotificationOverlay)

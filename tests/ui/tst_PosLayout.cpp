@@ -3,6 +3,7 @@
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
+#include "core/platform/NotificationQueue.h"
 #include "ui/pos/CartPanel.h"
 #include "ui/pos/CustomerPanel.h"
 #include "ui/pos/CustomerTypeAhead.h"
@@ -37,7 +38,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
 #include <QVBoxLayout>
 #include "core/format/Money.h"
 #include <QPainter>
@@ -87,13 +91,13 @@ QJsonObject customer(const QString &name, const QString &mobile = QString())
 struct Env : PosTestEnv
 {
     // `dearest`: the price of the last item when set; `stock`: the first item's stock.
-    explicit Env(double dearest = 0.0, qint64 stock = 20)
+    explicit Env(double dearest = 0.0, qint64 stock = 20, int count = 9)
     {
         QJsonArray all;
         const char *groups[] = {"Beverages", "Food", "Pharmacy", "Household Cleaning Supplies"};
-        for (int i = 0; i < 9; ++i)
+        for (int i = 0; i < count; ++i)
             all.append(item(QStringLiteral("IT-%1").arg(i), QStringLiteral("Sample product %1").arg(i),
-                            QString::fromLatin1(groups[i % 4]), stock + i, i == 8 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
+                            QString::fromLatin1(groups[i % 4]), stock + i, i == count - 1 && dearest > 0 ? dearest : 1500.0 * (i + 1)));
         server.onMethod("GET", QStringLiteral("item.get_item_count"),
                         [n = all.size()](const FakeRequest &) { return FakeResponse::message(n); });
         server.onMethod("GET", QStringLiteral("item.get_item_details"), [all](const FakeRequest &req) {
@@ -144,6 +148,10 @@ private Q_SLOTS:
     void pinnedNoticeLeavesTheHeaderUsable();
     void pinnedNoticeStandsInRoomTheScreensMake_data();
     void pinnedNoticeStandsInRoomTheScreensMake();
+    void passingToastLeavesItemCardsTheirClicks_data();
+    void passingToastLeavesItemCardsTheirClicks();
+    void cartLinesFitItsWidth_data();
+    void cartLinesFitItsWidth();
 };
 
 void TestPosLayout::typeAheadDebounceBadgeAndFocus()
@@ -627,6 +635,43 @@ QRect inWindow(const QWidget *w, const QWidget *window)
     return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
+// How many rows of cards the grid shows whole, scrolled to its top.
+int fullRows(ItemGridView &grid)
+{
+    grid.scrollToTop();
+    QCoreApplication::processEvents();
+    int rows = 0;
+    for (int row = 0; row < grid.model()->rowCount(); row += ItemGridView::kColumns)
+        if (grid.viewport()->rect().contains(grid.cardRect(row)))
+            ++rows;
+    return rows;
+}
+
+// The selling page in the program's frame (title bar above, overlay installed)
+// on a screen of `screenSize`, its catalogue loaded.
+struct FramedPage
+{
+    QWidget window;
+    SupermarketPOS *screen = nullptr;
+    RootShell *shell = nullptr;
+    NotificationOverlay *overlay = nullptr;
+
+    bool open(Env &env, const QSize &screenSize, int items = 9)
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        screen = new SupermarketPOS(env.ctx);
+        shell = new RootShell(screen, &window);
+        shell->setTitleBar(new CustomPosAppBar(env.ctx, {}, shell));
+        column->addWidget(shell);
+        overlay = NotificationOverlay::install(&window, env.clock);
+        window.setFixedSize(MainWindow::windowPixelsFor(screenSize));
+        window.show();
+        return QTest::qWaitForWindowExposed(&window)
+               && QTest::qWaitFor([&] { return screen->itemModel().rowCount() == items && !screen->isLoading(); }, 10000);
+    }
+};
+
 } // namespace
 
 // A notice that stays until closed lies over no control the cashier uses: the
@@ -697,6 +742,11 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     auto *buttons = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
     QVERIFY(buttons);
     QVERIFY(!notice->target().intersects(inWindow(buttons, &window)));
+    // The room is small enough that the grid shows two whole rows of cards,
+    // also on a 1024 x 700 screen.
+    const int wholeRows = fullRows(*screen->grid());
+    QVERIFY2(wholeRows >= 2, qPrintable(QStringLiteral("%1 whole rows").arg(wholeRows)));
+    grabTo(&window, QStringLiteral("pinned-notice-grid-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
 
     // Checkout, with the notice still up.
     QVERIFY(clickAt(window, inWindow(buttons->checkoutButton(), &window).center()) == buttons->checkoutButton());
@@ -715,6 +765,89 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     // The notice stands inside the checkout's panel, above its content.
     QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
     grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
+}
+
+void TestPosLayout::passingToastLeavesItemCardsTheirClicks_data()
+{
+    addDisplayRows();
+}
+
+// A toast that counts down ("No pending transactions to sync" after sign-in)
+// may stand over item cards; the pointer resting on it holds its countdown,
+// and a click there still reaches the card under it.
+void TestPosLayout::passingToastLeavesItemCardsTheirClicks()
+{
+    QFETCH(QSize, display);
+    Env env;
+    FramedPage page;
+    QVERIFY(page.open(env, display));
+    const quint64 id = CustomNotification::show(&page.window, QStringLiteral("No pending transactions to sync"), 3000, false);
+    NotificationCard *toast = page.overlay->card(id);
+    QVERIFY(toast);
+    QTRY_COMPARE(toast->geometry().left(), toast->target().left() - NotificationCard::kShadow); // slid in
+    ItemGridView *grid = page.screen->grid();
+    grid->scrollToTop();
+    QCoreApplication::processEvents();
+    // A point of a card, beside its quick-add, under the toast's text.
+    int row = -1;
+    QPoint pos;
+    const QRect text = toast->target().adjusted(0, 0, -toast->target().width() / 3, 0);
+    for (int r = 0; r < grid->model()->rowCount() && row < 0; ++r) {
+        const QRect card = QRect(grid->viewport()->mapTo(&page.window, grid->cardRect(r).topLeft()), grid->cardRect(r).size());
+        const QRect add(grid->viewport()->mapTo(&page.window, ItemCardDelegate::geometry(grid->cardRect(r)).addButton.topLeft()),
+                        ItemCardDelegate::geometry(grid->cardRect(r)).addButton.size());
+        const QRect shared = card.intersected(text);
+        if (shared.height() > 8 && shared.width() > 8 && !add.contains(shared.center())) {
+            row = r;
+            pos = shared.center();
+        }
+    }
+    QVERIFY2(row >= 0, "the toast stands over no card");
+    QSignalSpy opened(grid, &ItemGridView::itemActivated);
+    QWindow *window = page.window.windowHandle();
+    QTest::mouseMove(window, pos);
+    QTRY_VERIFY(toast->isHovered());
+    QVERIFY(page.overlay->queue().find(id)->isPaused);
+    grabTo(&page.window, QStringLiteral("toast-over-cards-%1x%2").arg(display.width()).arg(display.height()));
+    QTest::mouseClick(window, Qt::LeftButton, {}, pos);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().first().toInt(), page.screen->itemModel().catalogueIndex(row));
+}
+
+void TestPosLayout::cartLinesFitItsWidth_data()
+{
+    addDisplayRows();
+}
+
+// More lines than the cart shows: they scroll up and down only, each as
+// wide as the list, and no sideways bar lies over the last one.
+void TestPosLayout::cartLinesFitItsWidth()
+{
+    QFETCH(QSize, display);
+    Env env(0.0, 20, 16);
+    FramedPage page;
+    QVERIFY(page.open(env, display, 16));
+    PosState &state = page.screen->state();
+    for (int i = 0; i < page.screen->itemModel().rowCount(); ++i) {
+        const ItemRecord &record = page.screen->itemModel().itemAt(i);
+        QVERIFY(state.addToCart(record, record.uomDetails.first(), 1));
+    }
+    QListView *list = page.screen->cartPanel()->list();
+    QCoreApplication::processEvents();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    const int last = list->model()->rowCount() - 1;
+    for (int line : {0, last}) {
+        const QRect r = list->visualRect(list->model()->index(line, 0));
+        QVERIFY2(r.left() >= 0 && r.right() < list->viewport()->width(),
+                 qPrintable(QStringLiteral("line %1: %2..%3 in %4").arg(line).arg(r.left()).arg(r.right()).arg(list->viewport()->width())));
+    }
+    const QRect lastLine = list->visualRect(list->model()->index(last, 0));
+    QVERIFY(lastLine.bottom() < list->viewport()->height());
+    grabTo(&page.window, QStringLiteral("cart-overflowing-%1x%2").arg(display.width()).arg(display.height()));
 }
 
 QTEST_MAIN(TestPosLayout)

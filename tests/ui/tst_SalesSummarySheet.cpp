@@ -5,9 +5,15 @@
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
+#include "TestDisplays.h"
+#include "UnderNotice.h"
+#include "ui/app/MainWindow.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "core/reports/SalesSummaryBreakdownModel.h"
 #include "ui/reports/SalesSummarySheet.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/style/Palette.h"
 
 #include <QJsonArray>
@@ -20,6 +26,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 #include <qcorosignal.h>
 #include <qcorotask.h>
@@ -123,6 +130,8 @@ private Q_SLOTS:
     void printShowsProgressAndWritesOnePage();
     void cancelledPrintSaysNothing();
     void failedPrintIsReported();
+    void pinnedNoticeLeavesTheUserCardsInSight_data();
+    void pinnedNoticeLeavesTheUserCardsInSight();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -397,6 +406,52 @@ void TestSalesSummarySheet::failedPrintIsReported()
     QVERIFY2(m_notifier.firstMessage().startsWith(QStringLiteral("Print failed: ")),
              qPrintable(m_notifier.firstMessage()));
     QVERIFY(m_notifier.firstShown().options.isError);
+}
+
+void TestSalesSummarySheet::pinnedNoticeLeavesTheUserCardsInSight_data()
+{
+    addDisplayRows();
+}
+
+// A notice pinned over the window lies over nothing of the summary: the panel
+// makes room for it at its top, so "Sales by User" and its cards are read
+// whole, and a click on a card opens it rather than landing on the notice.
+void TestSalesSummarySheet::pinnedNoticeLeavesTheUserCardsInSight()
+{
+    QFETCH(QSize, display);
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    NotificationOverlay *overlay = NotificationOverlay::install(m_window.get(), m_clock);
+    const quint64 id = CustomNotification::show(
+        m_window.get(),
+        QStringLiteral("A sale was interrupted while it was being posted: Walk-in Customer, UGX 22,800. It is in "
+                       "Held sales (the Load button) and may have been recorded."),
+        4000, true, true);
+    SalesSummaryInputs in = teamInputs();
+    QCoro::Task<> task = showSalesSummaryBottomSheet(m_window.get(), m_app, in.endDate, true, in.startDate,
+                                                     in.invoicesByUser, in.users);
+    auto *sheet = m_window->findChild<SalesSummaryBottomSheet *>();
+    QVERIFY(sheet);
+    auto *panel = sheet->findChild<QWidget *>(QStringLiteral("SalesSummaryPanel"));
+    QTRY_COMPARE(panel->geometry().right(), m_window->width() - 1); // slid in
+    NotificationCard *notice = overlay->card(id);
+    QVERIFY(notice);
+    QTRY_COMPARE(widgetsUnder(sheet, m_window.get(), notice->target()), QStringList());
+    auto *byUser = sheet->findChild<QWidget *>(QStringLiteral("SalesByUser"));
+    QVERIFY(byUser && byUser->isVisible());
+    QVERIFY(!notice->target().intersects(shownIn(byUser, m_window.get())));
+
+    QListView *view = sheet->breakdownView();
+    const QRect card = view->visualRect(sheet->breakdownModel()->index(sheet->breakdownModel()->cardRow(0)));
+    const QPoint pos = view->viewport()->mapTo(m_window.get(), card.center());
+    QCOMPARE(m_window->childAt(pos), view->viewport());
+    QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, pos);
+    QVERIFY(sheet->isUserExpanded(QStringLiteral("ann@shop.test")));
+    if (const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR"); !dir.isEmpty())
+        m_window->grab().save(dir + QStringLiteral("/sales-summary-pinned-notice-%1x%2.png").arg(display.width()).arg(display.height()));
+
+    QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("BackButton")), Qt::LeftButton);
+    QCoro::waitFor(task);
 }
 
 QTEST_MAIN(TestSalesSummarySheet)

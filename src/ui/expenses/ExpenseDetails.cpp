@@ -248,7 +248,8 @@ void ExpenseDetailOverlay::setWindowWidth(int width)
 
 void ExpenseDetailOverlay::place()
 {
-    setGeometry(m_sheet->rect());
+    // Below the room the sheet makes for pinned notices, if any.
+    setGeometry(m_sheet->contentsRect());
     const int w = panelWidth();
     const int x = width() - w - 12 + int(m_offset * w);
     m_frame->setGeometry(x, 12, w, std::max(0, height() - 24));
@@ -294,7 +295,7 @@ void ExpenseDetailOverlay::mouseReleaseEvent(QMouseEvent *event)
 
 bool ExpenseDetailOverlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_sheet && event->type() == QEvent::Resize)
+    if (watched == m_sheet && (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
         place();
     return QWidget::eventFilter(watched, event);
 }

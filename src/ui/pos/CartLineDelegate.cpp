@@ -72,9 +72,10 @@ CartLineDelegate::Control CartLineDelegate::controlAt(const QRect &itemRect, con
     return None;
 }
 
-QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return QSize(option.rect.width(), kRowHeight);
+    // No width of its own: a line takes the list's width, whatever it is now.
+    return QSize(0, kRowHeight);
 }
 
 void CartLineDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

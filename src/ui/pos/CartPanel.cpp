@@ -51,6 +51,9 @@ CartPanel::CartPanel(PosState &state, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Lines are as wide as the list: they scroll up and down only, and no
+    // sideways bar comes over the last line once they overflow.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setFrameShape(QFrame::NoFrame);
     m_clearAll->setObjectName(QStringLiteral("CartClearAll"));
     m_clearAll->setFlat(true);

@@ -1,6 +1,7 @@
 #include "ui/reports/ReportDialog.h"
 
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFrame>
 #include <QLayout>
 #include <QVBoxLayout>
@@ -29,7 +30,8 @@ ReportDialog::~ReportDialog() = default;
 
 void ReportDialog::fitCard()
 {
-    const QSize area = size();
+    // Below the room the barrier makes for pinned notices, if any.
+    const QSize area = contentsRect().size();
     const int w = std::max(320, static_cast<int>(std::min(m_cardWidth, area.width() - 32) * m_scale));
     const int h = std::max(240, static_cast<int>(area.height() * 0.90 * m_scale));
     card()->setFixedSize(w, h);
@@ -39,6 +41,13 @@ void ReportDialog::resizeEvent(QResizeEvent *event)
 {
     BarrierDialog::resizeEvent(event);
     fitCard();
+}
+
+void ReportDialog::changeEvent(QEvent *event)
+{
+    BarrierDialog::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange)
+        fitCard();
 }
 
 void ReportDialog::showEvent(QShowEvent *event)

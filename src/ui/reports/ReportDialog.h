@@ -5,8 +5,9 @@
 class QVariantAnimation;
 
 // A report shown as a modal card over the window: `cardWidth` logical pixels
-// wide (at most the window) and 90 % of the window's height, growing from
-// half size to full size when it opens. The content goes into body().
+// wide (at most the window) and 90 % of the window's height below any pinned
+// notices, growing from half size to full size when it opens. The content goes
+// into body().
 class ReportDialog : public BarrierDialog
 {
     Q_OBJECT
@@ -18,6 +19,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

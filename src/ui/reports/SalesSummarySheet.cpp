@@ -14,6 +14,7 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/Cards.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 #include "ui/style/Tones.h"
@@ -121,6 +122,8 @@ SalesSummaryBottomSheet::SalesSummaryBottomSheet(AppContext &app, QWidget *ancho
 
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("SalesSummaryPanel"));
+    // Pinned notices stand at the panel's top, its header and cards below them.
+    NoticeRoom::mark(m_panel);
     m_panel->setStyleSheet(QStringLiteral("QFrame#SalesSummaryPanel { background: %1; }").arg(ShellStyle::rgb(ShellStyle::kPanel)));
     auto *col = new QVBoxLayout(m_panel);
     col->setContentsMargins(0, 0, 0, 0);

@@ -5,12 +5,14 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextLayout>
 
 namespace {
@@ -29,6 +31,11 @@ constexpr QRgb kProgressGlyph = Palette::navyDark;
 constexpr int kIcon = 36;
 constexpr int kButton = 28;
 constexpr int kGap = 12;
+// A compact card (a notice that stays, on a short window).
+constexpr int kCompactIcon = 28;
+constexpr int kCompactButton = 24;
+constexpr int kCompactGap = 10;
+constexpr int kCompactLines = 2;
 
 QFont labelFont()
 {
@@ -85,6 +92,42 @@ void drawPin(QPainter &p, const QRectF &box, const QColor &colour, bool filled)
     Icons::paint(p, filled ? Icons::Glyph::PinFilled : Icons::Glyph::Pin, box, colour);
 }
 
+const char *const kButtonAreaName = "NotificationCardButtons";
+
+// The card's buttons as the window's pointer finds them: a sibling standing
+// over the card, shaped to its buttons, that hands its presses to the card.
+class CardButtonArea final : public QWidget
+{
+public:
+    CardButtonArea(NotificationCard *card, QWidget *parent)
+        : QWidget(parent)
+        , m_card(card)
+    {
+        setObjectName(QLatin1String(kButtonAreaName));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { forward(event); }
+    void mouseReleaseEvent(QMouseEvent *event) override { forward(event); }
+    void mouseDoubleClickEvent(QMouseEvent *event) override { forward(event); }
+    void mouseMoveEvent(QMouseEvent *event) override { forward(event); }
+
+private:
+    void forward(QMouseEvent *event)
+    {
+        event->accept();
+        if (!m_card)
+            return;
+        // Both stand on the same place: the positions carry over unchanged.
+        QMouseEvent copy(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                         event->button(), event->buttons(), event->modifiers(), event->pointingDevice());
+        QApplication::sendEvent(m_card, &copy);
+    }
+
+    QPointer<NotificationCard> m_card;
+};
+
 } // namespace
 
 NotificationCard::NotificationCard(NotificationQueue &queue, quint64 id, QWidget *parent)
@@ -92,8 +135,12 @@ NotificationCard::NotificationCard(NotificationQueue &queue, quint64 id, QWidget
     , m_queue(queue)
     , m_id(id)
 {
-    setMouseTracking(true);
-    setAttribute(Qt::WA_Hover);
+    // Clicks pass through to what lies underneath, but for the buttons.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (parent) {
+        m_buttons = new CardButtonArea(this, parent);
+        m_buttons->hide();
+    }
     if (const NotificationItem *n = item())
         setAccessibleName(n->message);
 
@@ -110,6 +157,20 @@ NotificationCard::NotificationCard(NotificationQueue &queue, quint64 id, QWidget
     m_hover.setEasingCurve(QEasingCurve::OutCubic);
     connect(&m_hover, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     m_enter.start();
+}
+
+NotificationCard::~NotificationCard()
+{
+    if (m_buttons) {
+        m_buttons->hide();
+        m_buttons->deleteLater();
+    }
+}
+
+bool NotificationCard::isCardPart(const QObject *object)
+{
+    return qobject_cast<const NotificationCard *>(object)
+           || (object && object->objectName() == QLatin1String(kButtonAreaName));
 }
 
 const NotificationItem *NotificationCard::item() const
@@ -152,22 +213,40 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
 {
     Geometry g;
     const NotificationItem *n = item();
-    const int p = g.padding = hovered ? 16 : 14;
-    g.icon = QRect(p, p, kIcon, kIcon);
-    const int buttonsX = width - p - kButton;
-    g.pin = QRect(buttonsX, p, kButton, kButton);
-    g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
-    const int x0 = p + kIcon + kGap;
-    const int cw = std::max(40, buttonsX - 8 - x0);
-    g.header = QRect(x0, p, cw, 18);
+    int x0 = 0;
+    int cw = 0;
+    int messageLines = 0;
+    if (m_compact) {
+        // Buttons side by side in the header's row: the card is as tall as its text.
+        const int p = g.padding = hovered ? 12 : 10;
+        g.icon = QRect(p, p, kCompactIcon, kCompactIcon);
+        g.close = QRect(width - p - kCompactButton, p - 4, kCompactButton, kCompactButton);
+        g.pin = QRect(g.close.left() - 2 - kCompactButton, p - 4, kCompactButton, kCompactButton);
+        x0 = p + kCompactIcon + kCompactGap;
+        cw = std::max(40, g.pin.left() - 6 - x0);
+        g.header = QRect(x0, p, cw, 16);
+        // The whole text while pointed at; two lines otherwise, a failure too,
+        // so that the page keeps its room.
+        messageLines = hovered ? 0 : kCompactLines;
+    } else {
+        const int p = g.padding = hovered ? 16 : 14;
+        g.icon = QRect(p, p, kIcon, kIcon);
+        const int buttonsX = width - p - kButton;
+        g.pin = QRect(buttonsX, p, kButton, kButton);
+        g.close = QRect(buttonsX, p + kButton + 4, kButton, kButton);
+        x0 = p + kIcon + kGap;
+        cw = std::max(40, buttonsX - 8 - x0);
+        g.header = QRect(x0, p, cw, 18);
+        // A failure is read whole, since it says what to do next; a success
+        // keeps to two lines until pointed at.
+        messageLines = hovered || (n && n->isError) ? 0 : 2;
+    }
+    const int p = g.padding;
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
-    // A failure is read whole, since it says what to do next; a success
-    // keeps to two lines until pointed at.
-    const bool whole = hovered || (n && n->isError);
-    g.lines = wrap(n ? n->message : QString(), mf, cw, whole ? 0 : 2);
-    g.message = QRect(x0, g.header.bottom() + 5, cw, int(g.lines.size()) * fm.lineSpacing());
+    g.lines = wrap(n ? n->message : QString(), mf, cw, messageLines);
+    g.message = QRect(x0, g.header.bottom() + (m_compact ? 3 : 5), cw, int(g.lines.size()) * fm.lineSpacing());
     int y = g.message.bottom() + 1;
     if (n && hovered && n->hasRetry()) {
         const int w = QFontMetrics(retryFont()).horizontalAdvance(QStringLiteral("Retry")) + 14 + 6 + 24;
@@ -222,11 +301,63 @@ void NotificationCard::applyPosition()
     const int offset = int((1.0 - eased) * m_target.width());
     const QPoint before = pos();
     setGeometry(m_target.adjusted(-kShadow, -kShadow, kShadow, kShadow).translated(offset, 0));
+    placeButtonArea();
     // The toolkit sends no leave event to a widget that moves away from under
     // a still pointer (a card sliding in across it, or moving along the stack):
     // left hovered, the card would stay paused.
     if (m_hovered && pos() != before && !rect().contains(mapFromGlobal(QCursor::pos())))
         setHovered(false);
+}
+
+void NotificationCard::placeButtonArea()
+{
+    if (!m_buttons)
+        return;
+    m_buttons->setGeometry(geometry());
+    QRegion region;
+    for (const QRect &r : {pinButtonRect(), closeButtonRect(), retryButtonRect()})
+        if (!r.isNull())
+            region += r;
+    m_buttons->setMask(region);
+}
+
+void NotificationCard::pointerAt(const QPoint &pos)
+{
+    const QRect card = geometry().adjusted(kShadow, kShadow, -kShadow, -kShadow);
+    setHovered(isVisible() && card.contains(pos));
+    if (m_hovered)
+        update(); // the button under the pointer lights up
+}
+
+void NotificationCard::pointerLeft()
+{
+    setHovered(false);
+}
+
+void NotificationCard::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    placeButtonArea();
+    update();
+}
+
+void NotificationCard::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_buttons) {
+        placeButtonArea();
+        m_buttons->show();
+        m_buttons->raise();
+    }
+}
+
+void NotificationCard::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_buttons)
+        m_buttons->hide();
 }
 
 QRect NotificationCard::pinButtonRect() const
@@ -273,19 +404,17 @@ void NotificationCard::setHovered(bool hovered)
     m_hover.setDirection(hovered ? QAbstractAnimation::Forward : QAbstractAnimation::Backward);
     if (m_hover.state() != QAbstractAnimation::Running)
         m_hover.start();
-    if (hovered) {
+    if (hovered)
         m_queue.pause(m_id);
-    } else {
-        unsetCursor();
+    else
         m_queue.resume(m_id);
-    }
     Q_EMIT heightChanged();
+    placeButtonArea(); // the retry pill comes and goes with the pointer
     update();
 }
 
-void NotificationCard::mouseMoveEvent(QMouseEvent *event)
+void NotificationCard::mouseMoveEvent(QMouseEvent *)
 {
-    setCursor(buttonAt(event->position().toPoint()).isNull() ? Qt::ArrowCursor : Qt::PointingHandCursor);
     update();
 }
 

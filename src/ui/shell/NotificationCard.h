@@ -13,6 +13,11 @@ struct NotificationItem;
 // whole; a success in two lines, or all of it while hovered), the retry pill
 // (hovered, with a retry action), pin and close buttons, the progress bar (top
 // card only) and "Paused".
+// Only its buttons take clicks: the card lets every other press through to
+// what lies under it, so that a click aimed at an item card or a field never
+// ends on a toast that happens to stand there. The buttons are a sibling that
+// the window's pointer reaches (buttonArea()); the overlay, which follows the
+// pointer over the window, tells the card when it is pointed at.
 class NotificationCard : public QWidget
 {
     Q_OBJECT
@@ -20,11 +25,23 @@ public:
     static constexpr int kShadow = 10; // transparent margin for the shadow and the hover growth
 
     NotificationCard(NotificationQueue &queue, quint64 id, QWidget *parent);
+    ~NotificationCard() override;
 
     quint64 id() const { return m_id; }
     void setTop(bool top);
     bool isTop() const { return m_top; }
     bool isHovered() const { return m_hovered; }
+    // The pointer stands at `pos` in the parent's coordinates (or has left the window).
+    void pointerAt(const QPoint &pos);
+    void pointerLeft();
+    // Compact: a notice that stays, on a short window: less padding, the pin and
+    // close buttons side by side, the message in at most two lines until pointed at.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+    // The part of the window over the card that takes clicks: its buttons.
+    QWidget *buttonArea() const { return m_buttons; }
+    // Whether `object` is a card or its button area.
+    static bool isCardPart(const QObject *object);
 
     // Height of the card itself (without the shadow margin) at this width.
     int cardHeight(int width) const;
@@ -51,6 +68,8 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -69,6 +88,7 @@ private:
     Geometry layout(int width) const;
     Geometry layout(int width, bool hovered) const;
     void applyPosition();
+    void placeButtonArea();
     void setHovered(bool hovered);
     QRect buttonAt(const QPoint &pos) const;
 
@@ -76,6 +96,8 @@ private:
     quint64 m_id;
     bool m_top = false;
     bool m_hovered = false;
+    bool m_compact = false;
+    QPointer<QWidget> m_buttons;
     QRect m_target;
     QRect m_pressed;
     QVariantAnimation m_enter;

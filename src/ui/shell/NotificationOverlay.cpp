@@ -10,8 +10,10 @@
 #include <QChildEvent>
 #include <QDialog>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QSet>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -237,7 +239,7 @@ int NotificationOverlay::stackTop() const
         // The layer's header stands below the room its panel makes for pinned notices.
         int band = kHeaderBand;
         for (const QPointer<QWidget> &holder : m_holders)
-            if (holder && layer->isAncestorOf(holder))
+            if (holder && (holder == layer || layer->isAncestorOf(holder)))
                 band = std::max(band, kHeaderBand + NoticeRoom::height(holder));
         const QList<QAbstractButton *> buttons = layer->findChildren<QAbstractButton *>();
         for (QAbstractButton *b : buttons) {
@@ -270,6 +272,16 @@ void NotificationOverlay::relayoutLater()
 
 void NotificationOverlay::watchKeepClear()
 {
+    // A layer laid out by a layout of its own that marks no room of its own
+    // makes the room itself: its content then stands below the notices.
+    for (QObject *child : m_host->children()) {
+        auto *layer = qobject_cast<QDialog *>(child);
+        if (!layer || layer->isWindow() || !layer->layout() || NoticeRoom::isMarked(layer))
+            continue;
+        const QList<QWidget *> inside = layer->findChildren<QWidget *>();
+        if (std::none_of(inside.cbegin(), inside.cend(), [](const QWidget *w) { return NoticeRoom::isMarked(w); }))
+            NoticeRoom::mark(layer);
+    }
     // Marked parts still being laid out (or shown later) move the stack when
     // they settle; so do the holders of a room for pinned notices (a sheet's
     // panel sliding in).
@@ -287,14 +299,35 @@ void NotificationOverlay::watchKeepClear()
     m_holders.removeAll(nullptr);
 }
 
+bool NotificationOverlay::isLayer(const QWidget *child) const
+{
+    if (!child || child->isWindow() || !child->isVisible() || NotificationCard::isCardPart(child))
+        return false;
+    if (qobject_cast<const QDialog *>(child))
+        return true;
+    // A holder of its own over the whole window (a confirmation), not a page.
+    return NoticeRoom::isMarked(child) && child->geometry() == m_host->rect();
+}
+
+QWidget *NotificationOverlay::topLayer() const
+{
+    // The window's children stand in stacking order, the topmost last.
+    const QObjectList &children = m_host->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *w = (*it)->isWidgetType() ? static_cast<QWidget *>(*it) : nullptr;
+        if (isLayer(w))
+            return w;
+    }
+    return nullptr;
+}
+
 QWidget *NotificationOverlay::roomHolder() const
 {
-    // The room of the layer on top (the last shown of the window's layers),
-    // else the page's; a layer without one has its pinned notices in the stack.
-    QDialog *top = nullptr;
-    for (QDialog *layer : m_host->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
-        if (!layer->isWindow() && layer->isVisible())
-            top = layer;
+    // The room of the layer on top, else the page's; a layer without one has
+    // its pinned notices in the stack.
+    QWidget *top = topLayer();
+    if (top && NoticeRoom::isMarked(top))
+        return top;
     for (const QPointer<QWidget> &holder : m_holders) {
         if (!holder || !holder->isVisible())
             continue;
@@ -307,7 +340,7 @@ QWidget *NotificationOverlay::roomHolder() const
 bool NotificationOverlay::insideLayer(const QWidget *widget) const
 {
     for (const QWidget *w = widget; w && w != m_host; w = w->parentWidget())
-        if (qobject_cast<const QDialog *>(w))
+        if (qobject_cast<const QDialog *>(w) || (w->parentWidget() == m_host && isLayer(w)))
             return true;
     return false;
 }
@@ -319,19 +352,40 @@ int NotificationOverlay::roomCardWidth(const QWidget *holder) const
     return std::max(120, std::min(wanted, available));
 }
 
+void NotificationOverlay::followPointer()
+{
+    // The cards let the pointer through, so they learn from the window where it is.
+    QWindow *window = m_host->windowHandle();
+    if (!window || m_pointerWindow == window)
+        return;
+    if (m_pointerWindow)
+        m_pointerWindow->removeEventFilter(this);
+    m_pointerWindow = window;
+    window->installEventFilter(this);
+}
+
 void NotificationOverlay::relayout()
 {
     if (!m_host || (m_cards.isEmpty() && !m_roomMade))
         return;
+    followPointer();
     watchKeepClear();
     // Pinned notices stay until closed: they stand in a room that the page
-    // (or the sheet on top) makes for them at its top, never over its controls.
+    // (or the layer on top) makes for them at its top, never over its controls.
     QList<NotificationCard *> pinned;
     QList<NotificationCard *> counting;
     for (NotificationCard *c : cards()) {
         const NotificationItem *n = m_queue->find(c->id());
         (n && n->isSticky ? pinned : counting).append(c);
     }
+    QWidget *standing = pinned.isEmpty() ? nullptr : roomHolder();
+    // On a short window a notice in a room keeps to a line or two, so that the
+    // page below keeps its rows.
+    const bool compact = standing && m_host->height() < kCompactHeight;
+    for (NotificationCard *c : std::as_const(pinned))
+        c->setCompact(compact);
+    for (NotificationCard *c : std::as_const(counting))
+        c->setCompact(false);
     m_roomMade = false;
     for (const QPointer<QWidget> &holder : std::as_const(m_holders)) {
         int room = 0;
@@ -344,10 +398,10 @@ void NotificationOverlay::relayout()
         NoticeRoom::setHeight(holder, room);
         m_roomMade = m_roomMade || room > 0;
     }
-    QWidget *holder = pinned.isEmpty() ? nullptr : roomHolder();
-    if (holder) {
-        const QRect area = NoticeRoom::area(holder).translated(holder->mapTo(m_host.data(), QPoint(0, 0)));
-        const int w = roomCardWidth(holder);
+    int below = 0; // counting toasts stand below the room
+    if (standing) {
+        const QRect area = NoticeRoom::area(standing).translated(standing->mapTo(m_host.data(), QPoint(0, 0)));
+        const int w = roomCardWidth(standing);
         const int x = area.right() + 1 - kMargin - w;
         int y = area.top() + kSpacing;
         for (NotificationCard *c : std::as_const(pinned)) {
@@ -355,12 +409,13 @@ void NotificationOverlay::relayout()
             c->setTarget(QRect(x, y, w, h));
             y += h + kSpacing;
         }
+        below = area.bottom() + 1 + kSpacing;
     } else {
         counting = cards();
     }
     const int w = cardWidth();
     const int x = freeArea().right() + 1 - w;
-    int y = stackTop();
+    int y = std::max(stackTop(), below);
     for (NotificationCard *c : std::as_const(counting)) {
         const int h = c->cardHeight(w);
         c->setTarget(QRect(x, y, w, h));
@@ -372,8 +427,11 @@ void NotificationOverlay::raiseCards()
 {
     // Oldest first, so that the newest ends on top where cards overlap while sliding.
     const QList<NotificationCard *> all = cards();
-    for (auto it = all.crbegin(); it != all.crend(); ++it)
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
         (*it)->raise();
+        if (QWidget *buttons = (*it)->buttonArea())
+            buttons->raise();
+    }
 }
 
 void NotificationOverlay::handOver()
@@ -392,6 +450,27 @@ void NotificationOverlay::handOver()
 
 bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_pointerWindow) {
+        switch (event->type()) {
+        case QEvent::Enter:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease: {
+            const auto *pointer = static_cast<QSinglePointEvent *>(event);
+            const QPoint pos = m_host->mapFromGlobal(pointer->globalPosition().toPoint());
+            for (NotificationCard *c : cards())
+                c->pointerAt(pos);
+            break;
+        }
+        case QEvent::Leave:
+            for (NotificationCard *c : cards())
+                c->pointerLeft();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_host) {
         // A layer over the window, or a marked part of it, opened, closed,
         // moved or changed size.
@@ -417,8 +496,12 @@ bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::ChildAdded:
         case QEvent::ChildPolished: {
             auto *child = static_cast<QChildEvent *>(event)->child();
-            if (child->isWidgetType() && !qobject_cast<NotificationCard *>(child))
+            if (child->isWidgetType() && !NotificationCard::isCardPart(child)) {
                 raiseCards();
+                // A layer raises itself once shown: the cards go back above it then.
+                if (event->type() == QEvent::ChildAdded)
+                    relayoutLater();
+            }
             if (event->type() == QEvent::ChildPolished && qobject_cast<QDialog *>(child)) {
                 child->removeEventFilter(this);
                 child->installEventFilter(this);

@@ -22,8 +22,13 @@ class NotificationQueue;
 // marked with keepClear(): the stack starts below a marked band across the
 // window and, while no layer is open, stands left of a marked column on its
 // right. Pinned toasts, which stay until closed, stand apart: in the room
-// that the page, or the sheet on top, makes for them at its top (NoticeRoom),
-// so that they never lie over its controls.
+// that the page, or the layer on top, makes for them at its top (NoticeRoom),
+// so that they never lie over its controls. Every layer makes that room: a
+// sheet or report that places its own panel marks it, and a layer laid out
+// by a layout of its own and marking nothing is marked itself. On a short
+// window the pinned toasts are compact, so that the room costs little.
+// Cards take no clicks but on their buttons; the overlay follows the pointer
+// over the window to tell a card that it is pointed at.
 class NotificationOverlay : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,8 @@ public:
     static constexpr int kNarrowWindow = 600;
     // How far down from the window's top an open layer's header buttons are looked for.
     static constexpr int kHeaderBand = 160;
+    // Below this window height pinned toasts are compact.
+    static constexpr int kCompactHeight = 800;
 
     // The overlay of the window that holds `context` (or of the modal dialog
     // open over that window), created with the system clock when it has none yet.
@@ -75,9 +82,14 @@ private:
     QRect freeArea() const;
     bool layerOpen() const;
     void watchKeepClear();
-    // Where pinned notices stand now: the room of the sheet on top, else the
-    // page's (NoticeRoom); none while another layer is open.
+    // Where pinned notices stand now: the room of the layer on top, else the
+    // page's (NoticeRoom).
     QWidget *roomHolder() const;
+    // The layer on top of the window: a dialog drawn inside it, or a marked
+    // holder of its own (a confirmation); none while only the page shows.
+    QWidget *topLayer() const;
+    bool isLayer(const QWidget *child) const;
+    void followPointer();
     bool insideLayer(const QWidget *widget) const;
     int roomCardWidth(const QWidget *holder) const;
     void sync();
@@ -93,6 +105,7 @@ private:
     QHash<quint64, QPointer<NotificationCard>> m_cards;
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     QList<QPointer<QWidget>> m_holders;   // pages and panels that make room for pinned notices
+    QPointer<QObject> m_pointerWindow;    // the window whose pointer moves the cards' hover
     bool m_roomMade = false;              // some holder has room made now
     bool m_relayoutQueued = false;
 };

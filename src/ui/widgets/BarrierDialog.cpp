@@ -1,5 +1,6 @@
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/NoticeRoom.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -40,6 +41,8 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     if (m_host) {
         m_host->installEventFilter(this);
         setGeometry(m_host->rect());
+        // Pinned notices stand at the barrier's top, the card below them.
+        NoticeRoom::mark(this);
     }
 }
 
@@ -107,4 +110,47 @@ void BarrierDialog::showEvent(QShowEvent *event)
         setFocus(Qt::PopupFocusReason);
     }
     QDialog::showEvent(event);
+}
+
+bool BarrierDialog::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+    case QEvent::ContentsRectChange:
+    case QEvent::Resize:
+        keepCardBelowRoom();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+void BarrierDialog::keepCardBelowRoom()
+{
+    const QLayout *grid = layout();
+    if (!grid)
+        return;
+    const int minH = m_card->minimumHeight();
+    const int maxH = m_card->maximumHeight();
+    // Limits other than the ones set here are the dialog's own wish.
+    if (m_heldTo == 0 || minH != m_heldTo || maxH != m_heldTo) {
+        m_wishMin = minH;
+        m_wishMax = maxH;
+        m_heldTo = 0;
+    }
+    const QMargins margins = grid->contentsMargins();
+    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom());
+    if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
+        if (m_heldTo != area) {
+            m_heldTo = area;
+            m_card->setMinimumHeight(area);
+            m_card->setMaximumHeight(area);
+        }
+    } else if (m_heldTo != 0) {
+        m_heldTo = 0;
+        m_card->setMaximumHeight(m_wishMax);
+        m_card->setMinimumHeight(m_wishMin);
+    }
 }

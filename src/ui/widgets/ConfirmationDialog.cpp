@@ -3,6 +3,7 @@
 #include "core/platform/SignalWait.h"
 
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -95,6 +96,8 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
 
     if (m_window)
         m_window->installEventFilter(this);
+    // Pinned notices stand at the layer's top, the box centred below them.
+    NoticeRoom::mark(this);
     fitToWindow();
 }
 
@@ -106,8 +109,17 @@ void ConfirmationOverlay::fitToWindow()
     m_box->setFixedWidth(std::max(0, width));
     const int height = m_box->hasHeightForWidth() ? m_box->heightForWidth(m_box->width()) : m_box->sizeHint().height();
     QRect r(QPoint(0, 0), QSize(m_box->width(), std::max(height, m_box->minimumSizeHint().height())));
-    r.moveCenter(rect().center());
+    r.moveCenter(contentsRect().center());
+    // A box taller than the room left keeps its top in sight.
+    r.moveTop(std::max(r.top(), contentsRect().top()));
     m_box->setGeometry(r);
+}
+
+void ConfirmationOverlay::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ContentsRectChange)
+        fitToWindow();
 }
 
 void ConfirmationOverlay::answer(bool yes)
