@@ -641,7 +641,11 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     // The booked payment still reaches the balances and the statement.
     QVERIFY(QTest::qWaitFor([&] { return env.customers->balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1; }, 5000));
-    QVERIFY(env.notifier.messages().isEmpty());
+    // And the cashier is told, by the payment's amount, customer and entry.
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY2(env.notifier.lastMessage().startsWith(QStringLiteral("Payment of UGX 200 from Zed Kiosk was recorded as ")),
+             qPrintable(env.notifier.lastMessage()));
+    QVERIFY(!env.notifier.lastShown().options.isError);
 }
 
 void TestCustomerBalancesDialog::paymentReachesTheBalancesAnyway_data()
@@ -713,7 +717,7 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     QCOMPARE(pay->amountField()->text(), QStringLiteral("200"));
 
     // A refusal that arrives after the dialog was dismissed is still told,
-    // with the customer and the amount.
+    // with the customer and the amount, and stays until it is closed.
     sampleStatement(*env.backend).failStatus = 417;
     sampleStatement(*env.backend).delayMs = 300;
     pay->amountField()->setText(QStringLiteral("2500"));
@@ -723,8 +727,9 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     QVERIFY(QTest::qWaitFor([&] { return pay.isNull(); }, 2000));
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() == 2; }, 5000));
     QCOMPARE(env.notifier.messages().last(),
-             QStringLiteral("Payment of UGX 2,500 from Zed Kiosk failed: Exception: Failed to process payment: "
+             QStringLiteral("Payment of UGX 2,500 from Zed Kiosk: Exception: Failed to process payment: "
                             "Payment could not be booked"));
+    QVERIFY(env.notifier.lastShown().options.sticky);
 }
 
 void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
