@@ -564,6 +564,9 @@ void TestCustomerBalancesDialog::receivesAPayment()
     QVERIFY(pay->confirmButton()->height() >= pay->confirmButton()->fontMetrics().height() + 16);
     QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() == 5; }, 3000));
     QCOMPARE(pay->modeBox()->currentText(), QStringLiteral("Cash"));
+    // Its drop-down and amount are the program's form fields, as on every other form.
+    QCOMPARE(pay->modeBox()->property("variant").toString(), QStringLiteral("field"));
+    QCOMPARE(pay->amountField()->property("variant").toString(), QStringLiteral("field"));
 
     // Validation happens on confirming only.
     pay->amountField()->setText(QStringLiteral("1,000"));

@@ -98,6 +98,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     form->addWidget(plain(QStringLiteral("Payment Mode"), kCaption, panel));
     m_mode = new QComboBox(panel);
     m_mode->setObjectName(QStringLiteral("PaymentModeBox"));
+    // The program's own form fields, as on every other form: never the system's bevelled controls.
+    m_mode->setProperty("variant", QStringLiteral("field"));
     form->addWidget(m_mode);
     m_modeError = plain({}, kError, panel);
     m_modeError->setObjectName(QStringLiteral("PaymentModeError"));
@@ -109,6 +111,7 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     amountRow->addWidget(plain(QStringLiteral("UGX"), kCaption, panel));
     m_amount = new QLineEdit(panel);
     m_amount->setObjectName(QStringLiteral("PaymentAmountField"));
+    m_amount->setProperty("variant", QStringLiteral("field"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(m_amount, 1);
     form->addLayout(amountRow);
@@ -121,6 +124,10 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     m_remarks = new QPlainTextEdit(panel);
     m_remarks->setObjectName(QStringLiteral("PaymentRemarksField"));
     m_remarks->setPlaceholderText(QStringLiteral("Enter payment remarks..."));
+    m_remarks->setStyleSheet(Palette::sheet(QStringLiteral(
+        "QPlainTextEdit#PaymentRemarksField { background: white; color: @slate900; border: 1px solid @slate300;"
+        " border-radius: 10px; padding: 4px 6px; }"
+        "QPlainTextEdit#PaymentRemarksField:focus { border-color: @navy; }")));
     m_remarks->setFixedHeight(QFontMetrics(m_remarks->font()).lineSpacing() * 3 + 14);
     form->addWidget(m_remarks);
     body()->addWidget(panel);
