@@ -199,8 +199,10 @@ void TestExcessCashPost::transportFailures()
                            [](const FakeRequest &) { return FakeResponse::drop(); });
     const ExcessCashPost::Outcome dropped = post(50, QDate(2026, 1, 15));
     QCOMPARE(dropped.kind, ExcessCashPost::Outcome::Kind::Failed);
-    QVERIFY(dropped.notificationText().startsWith(QStringLiteral("Error: ")));
-    QVERIFY(dropped.notificationText().size() > 12);
+    // The post went out: the entry may be on the server although no answer came.
+    QCOMPARE(dropped.notificationText(),
+             QStringLiteral("The connection was lost before the server answered. The excess cash may have been "
+                            "recorded: check the excess-cash entries before retrying."));
 }
 
 void TestExcessCashPost::silentServerTimesOut()

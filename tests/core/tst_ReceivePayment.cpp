@@ -508,11 +508,11 @@ void TestReceivePayment::answerAfterTheSheetClosed_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("recorded");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("booked by the shop") << "shop" << true << "Payment of UGX 2,500.50 from %1: ";
+    QTest::newRow("booked by the shop") << "shop" << true << "Payment of UGX 2,500.50 from %1 was recorded as ACC-PAY-";
     QTest::newRow("refused") << "refused" << false
-                             << "Payment of UGX 2,500.50 from %1 failed: Exception: Failed to process payment: No party";
+                             << "Payment of UGX 2,500.50 from %1: Exception: Failed to process payment: No party";
     QTest::newRow("no answer") << "dropped" << false
-                               << "Payment of UGX 2,500.50 from %1 failed: The connection was lost before the server "
+                               << "Payment of UGX 2,500.50 from %1: The connection was lost before the server "
                                   "answered. The payment may have been recorded: check the customer's statement before "
                                   "retrying.";
 }
@@ -549,6 +549,7 @@ void TestReceivePayment::answerAfterTheSheetClosed()
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(m_notifier.shown().size(), 1, 10000);
     QCOMPARE(m_notifier.firstShown().options.isError, !recorded);
+    QCOMPARE(m_notifier.firstShown().options.sticky, !recorded); // a failure stays until it is closed
     if (recorded)
         QVERIFY2(m_notifier.firstMessage().startsWith(notice.arg(party)), qPrintable(m_notifier.firstMessage()));
     else

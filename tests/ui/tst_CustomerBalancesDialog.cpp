@@ -564,6 +564,9 @@ void TestCustomerBalancesDialog::receivesAPayment()
     QVERIFY(pay->confirmButton()->height() >= pay->confirmButton()->fontMetrics().height() + 16);
     QVERIFY(QTest::qWaitFor([&] { return pay->modeBox()->count() == 5; }, 3000));
     QCOMPARE(pay->modeBox()->currentText(), QStringLiteral("Cash"));
+    // Its drop-down and amount are the program's form fields, as on every other form.
+    QCOMPARE(pay->modeBox()->property("variant").toString(), QStringLiteral("field"));
+    QCOMPARE(pay->amountField()->property("variant").toString(), QStringLiteral("field"));
 
     // Validation happens on confirming only.
     pay->amountField()->setText(QStringLiteral("1,000"));
@@ -641,7 +644,11 @@ void TestCustomerBalancesDialog::dismissedWhilePostingStillUpdates()
     // The booked payment still reaches the balances and the statement.
     QVERIFY(QTest::qWaitFor([&] { return env.customers->balances().value(QStringLiteral("Zed Kiosk")) == 0.0; }, 5000));
     QVERIFY(QTest::qWaitFor([&] { return dialog->visiblePayments().size() == 1; }, 5000));
-    QVERIFY(env.notifier.messages().isEmpty());
+    // And the cashier is told, by the payment's amount, customer and entry.
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY2(env.notifier.lastMessage().startsWith(QStringLiteral("Payment of UGX 200 from Zed Kiosk was recorded as ")),
+             qPrintable(env.notifier.lastMessage()));
+    QVERIFY(!env.notifier.lastShown().options.isError);
 }
 
 void TestCustomerBalancesDialog::paymentReachesTheBalancesAnyway_data()
@@ -713,7 +720,7 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     QCOMPARE(pay->amountField()->text(), QStringLiteral("200"));
 
     // A refusal that arrives after the dialog was dismissed is still told,
-    // with the customer and the amount.
+    // with the customer and the amount, and stays until it is closed.
     sampleStatement(*env.backend).failStatus = 417;
     sampleStatement(*env.backend).delayMs = 300;
     pay->amountField()->setText(QStringLiteral("2500"));
@@ -723,8 +730,9 @@ void TestCustomerBalancesDialog::unconfirmedPaymentsAreTold()
     QVERIFY(QTest::qWaitFor([&] { return pay.isNull(); }, 2000));
     QVERIFY(QTest::qWaitFor([&] { return env.notifier.messages().size() == 2; }, 5000));
     QCOMPARE(env.notifier.messages().last(),
-             QStringLiteral("Payment of UGX 2,500 from Zed Kiosk failed: Exception: Failed to process payment: "
+             QStringLiteral("Payment of UGX 2,500 from Zed Kiosk: Exception: Failed to process payment: "
                             "Payment could not be booked"));
+    QVERIFY(env.notifier.lastShown().options.sticky);
 }
 
 void TestCustomerBalancesDialog::reprintsAPaymentReceipt()

@@ -186,11 +186,14 @@ void TestExcessCashDialogs::closingDuringAPostStillTellsTheOutcome()
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(messages().size(), 1, 10000);
     QCOMPARE(m_env->notifier.firstShown().options.isError, refused);
+    QCOMPARE(m_env->notifier.firstShown().options.sticky, refused);
     if (refused) {
         QCOMPARE(lastMessage(), QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026: Period is closed"));
         QCOMPARE(posted, 0);
     } else {
-        QVERIFY2(lastMessage().startsWith(QStringLiteral("Excess cash posted successfully!\nJV: ")), qPrintable(lastMessage()));
+        // Named by its amount, its day and the journal entry the server made.
+        QVERIFY2(lastMessage().startsWith(QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026 was recorded as ")),
+                 qPrintable(lastMessage()));
         QCOMPARE(posted, 1);
     }
 }

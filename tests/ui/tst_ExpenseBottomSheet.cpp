@@ -433,7 +433,7 @@ void TestExpenseBottomSheet::replyAfterCloseIsStillTold()
         const QJsonArray claims = SampleExpenses::of(*m_env->backend).claims;
         const QString number = claims.last().toObject().value("name").toString();
         QVERIFY(!number.isEmpty());
-        QCOMPARE(shown.message, claim + QStringLiteral(" was posted as ") + number + u'.');
+        QCOMPARE(shown.message, claim + QStringLiteral(" was recorded as ") + number + u'.');
         QVERIFY(!shown.options.isError);
     }
     QCOMPARE(m_env->server.requestsTo(function).size(), 1);

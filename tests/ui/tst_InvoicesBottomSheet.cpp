@@ -909,7 +909,8 @@ void TestInvoicesBottomSheet::returnAnsweredAfterTheSheetClosedMarksTheStock()
     QVERIFY(!env.items->isMemoryStale());
     held.open();
     QTRY_VERIFY(env.items->isMemoryStale());
-    QTRY_COMPARE(env.notifier.messages().filter(QStringLiteral("Return processed successfully!")).size(), 1);
+    // Told by the return the server made, as the dialog is gone.
+    QTRY_COMPARE(env.notifier.messages().filter(QStringLiteral(" was recorded as ACC-SINV-2026-10002-RET-")).size(), 1);
 }
 
 void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()
@@ -917,10 +918,10 @@ void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold_data()
     QTest::addColumn<bool>("timesOut");
     QTest::addColumn<QString>("told");
     QTest::newRow("refused") << false
-                             << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: Paid amount is not allowed";
+                             << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002: Paid amount is not allowed";
     QTest::newRow("timed out, sheet closed too")
         << true
-        << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002 failed: The server did not answer in time. The payment "
+        << "Payment of UGX 5,000 for invoice ACC-SINV-2026-10002: The server did not answer in time. The payment "
            "may have been recorded: check the sales records before retrying.";
 }
 
@@ -956,6 +957,7 @@ void TestInvoicesBottomSheet::paymentFailureAfterTheDialogClosedIsTold()
     QTRY_COMPARE(env.requestsTo(QStringLiteral("payment_entry.create_payment")), 1);
     QTRY_COMPARE(env.notifier.messages(), QStringList{told});
     QVERIFY(env.notifier.firstShown().options.isError);
+    QVERIFY(env.notifier.firstShown().options.sticky);
 }
 
 void TestInvoicesBottomSheet::narrowCardsStillTellInvoicesApart_data()

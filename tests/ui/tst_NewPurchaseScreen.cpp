@@ -357,7 +357,8 @@ void TestNewPurchaseScreen::closingDuringPost()
     QCOMPARE(f.env.items->isMemoryStale(), recorded);
     const RecordingNotifier::Shown shown = f.env.notifier.shown().constFirst();
     if (recorded) {
-        QCOMPARE(shown.message, QStringLiteral("Purchase order created successfully!"));
+        // Named by its supplier and amount (this answer names no invoice).
+        QCOMPARE(shown.message, QStringLiteral("Purchase from Nile Breweries for UGX 250,000 was recorded."));
         QVERIFY(!shown.options.isError);
     } else {
         QCOMPARE(shown.message, QStringLiteral("Purchase from Nile Breweries for UGX 250,000: Supplier is frozen"));

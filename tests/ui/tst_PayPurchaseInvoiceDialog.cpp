@@ -376,7 +376,10 @@ void TestPayPurchaseInvoiceDialog::closedWhileProcessing_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("recorded") << int(Answer::Recorded) << "Payment of UGX 320,000 processed successfully!";
+    // Named by its payee and the payment entry the server made.
+    QTest::newRow("recorded") << int(Answer::Recorded)
+                              << "Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010) was recorded as "
+                                 "ACC-PAY-2026-00004.";
     QTest::newRow("refused") << int(Answer::ServerObject)
                              << "Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010): Ledger is locked";
 }

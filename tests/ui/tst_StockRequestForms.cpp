@@ -146,7 +146,7 @@ private Q_SLOTS:
     void removingRenumbersRows();
     void requestChecksThenPostsTheRows();
     void requestAnswersKeepTheFormOpen();
-    void closedRequestFormShowsNoLateAnswer();
+    void closedRequestFormStillTellsTheAnswer();
     void emptyCatalogueFetchesAndReportsFailure();
     void formsAfterAStockChangeShowTheServersFigures_data();
     void formsAfterAStockChangeShowTheServersFigures();
@@ -405,7 +405,7 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
     QCOMPARE(f.env.requestsTo(kCreateRequest), posts + 1);
 }
 
-void TestStockRequestForms::closedRequestFormShowsNoLateAnswer()
+void TestStockRequestForms::closedRequestFormStillTellsTheAnswer()
 {
     Fixture f;
     f.env.server.onMethod("POST", kCreateRequest, [](const FakeRequest &) {
@@ -423,9 +423,12 @@ void TestStockRequestForms::closedRequestFormShowsNoLateAnswer()
     QTest::mouseClick(form->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!guard);
     QTRY_COMPARE(f.env.requestsTo(kCreateRequest), 1);
-    // The pending counters still count again; nothing is shown.
+    // The pending counters still count again, and the request is still told
+    // (by what it asked for: this answer names no request).
     QTRY_COMPARE(recount.count(), 1);
-    QCOMPARE(f.messages().size(), before);
+    QTRY_COMPARE(f.messages().size(), before + 1);
+    QCOMPARE(f.messages().last(), QStringLiteral("Material request for 1 item was recorded."));
+    QVERIFY(!f.env.notifier.lastShown().options.isError);
 }
 
 void TestStockRequestForms::emptyCatalogueFetchesAndReportsFailure()

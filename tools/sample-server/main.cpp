@@ -33,11 +33,18 @@ int main(int argc, char **argv)
                        "ok, error (HTTP 500 without a text) and lost (the sale is booked, but the connection closes "
                        "before the answer)."),
         QStringLiteral("list"));
+    QCommandLineOption writeDelayOpt(QStringLiteral("write-delay"),
+                                     QStringLiteral("Answer each post to this server function (such as "
+                                                    "payment_entry.recieve_payment) this many milliseconds late, as "
+                                                    "FUNCTION=MS; may be given again for other functions (to try a "
+                                                    "close during a post)."),
+                                     QStringLiteral("function=ms"));
     parser.addOption(portOpt);
     parser.addOption(saleAnswersOpt);
     parser.addOption(itemsOpt);
     parser.addOption(descriptionOpt);
     parser.addOption(saleDelayOpt);
+    parser.addOption(writeDelayOpt);
     parser.process(app);
 
     FakeServer server;
@@ -64,6 +71,16 @@ int main(int argc, char **argv)
                 return ending == QLatin1String("lost") ? FakeResponse::drop() : booked;
             });
         }
+    }
+    for (const QString &asked : parser.values(writeDelayOpt)) {
+        const QString function = asked.section(u'=', 0, 0).trimmed();
+        const int delay = asked.section(u'=', 1).toInt();
+        const FakeHandler answer = server.route("POST", function);
+        if (!answer || delay <= 0) {
+            QTextStream(stderr) << "sample-server: no post to delay in " << asked << "\n";
+            return 1;
+        }
+        server.onMethod("POST", function, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
     }
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
         QTextStream(stderr) << "sample-server: cannot listen\n";

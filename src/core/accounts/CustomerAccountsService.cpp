@@ -194,7 +194,9 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
     const QJsonValue status = message.toObject().value(QLatin1String("status"));
     out.accepted = message.isObject() && status.isString() && status.toString() == QLatin1String("Success");
     if (out.accepted) {
-        qCInfo(lcCustomers).noquote() << LogSym::Ok << "Payment received from" << party;
+        const QJsonValue entry = message.toObject().value(QLatin1String("payment_entry"));
+        out.document = entry.isString() ? entry.toString().trimmed() : QString();
+        qCInfo(lcCustomers).noquote() << LogSym::Ok << "Payment received from" << party << out.document;
         co_return out;
     }
     // The server's own words, so that the cashier knows why.

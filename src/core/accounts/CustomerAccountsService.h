@@ -59,6 +59,7 @@ public:
     struct PaymentPost
     {
         bool accepted = false;        // message.status "Success"
+        QString document;             // accepted: the payment entry the server names (message.payment_entry), if any
         std::optional<QString> error; // shown as "Error processing payment: " + error; set whenever not accepted
         bool mayBeRecorded = false;   // timed out or lost its answer: the server may have booked it
     };

@@ -4,6 +4,7 @@
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
+#include "core/sales/PostFailure.h"
 
 namespace ExcessCashPost {
 
@@ -56,7 +57,7 @@ QString Outcome::notificationText() const
     case Kind::ServerError:
         return QStringLiteral("Server error: ") + QString::number(httpStatus);
     case Kind::Failed:
-        if (timedOut)
+        if (mayBeRecorded())
             return error;
         break;
     }
@@ -70,6 +71,12 @@ Outcome readReply(const ApiReply &reply)
     if (reply.error == ApiError::Timeout) {
         out.timedOut = true;
         out.error = QString::fromUtf8(kTimedOut);
+        return out;
+    }
+    if (reply.error == ApiError::Connection) {
+        // The post went out: the server may have booked the entry before the answer was lost.
+        out.answerLost = true;
+        out.error = PostFailure::text(reply.error, QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
         return out;
     }
     if (reply.error == ApiError::NoBaseUrl) {

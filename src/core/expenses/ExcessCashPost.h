@@ -59,8 +59,10 @@ struct Outcome
     int httpStatus = 0;
     QString error; // Refused: the server's text; Failed: the error's text
     bool timedOut = false; // Failed: no answer in time; the entry may have been booked
+    bool answerLost = false; // Failed: the connection dropped after the post went out; the same
 
     bool posted() const { return kind == Kind::Posted; }
+    bool mayBeRecorded() const { return timedOut || answerLost; }
     // The notification text of this outcome.
     QString notificationText() const;
     // Its duration in milliseconds: 5 s for a post, 4 s for a failure.

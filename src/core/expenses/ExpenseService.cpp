@@ -2,6 +2,7 @@
 
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
 
@@ -87,6 +88,12 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
     if (reply.error == ApiError::Timeout) {
         out.timedOut = true;
         out.error = QString::fromLatin1(kPostTimedOut);
+        return out;
+    }
+    if (PostFailure::mayBeRecorded(reply.error)) {
+        // The post went out: the server may have recorded the claim before the answer was lost.
+        out.answerLost = true;
+        out.error = PostFailure::text(reply.error, QStringLiteral("claim"), QStringLiteral("the posted expenses"));
         return out;
     }
     if (transportFailed(reply)) {

@@ -39,7 +39,9 @@ public:
         QString expenseNumber; // Posted: message.name, "N/A" when none
         QString error;         // Refused: the server's text; Failed: a description
         bool timedOut = false; // Failed: no answer in time; the claim may have been recorded
+        bool answerLost = false; // Failed: the connection dropped after the post went out; the same
         bool posted() const { return kind == Kind::Posted; }
+        bool mayBeRecorded() const { return timedOut || answerLost; }
     };
     QCoro::Task<PostResult> postExpenses(QList<ExpenseItem> items, QString postingDate, QString referenceNo);
     static PostResult readPostReply(const ApiReply &reply);

@@ -155,6 +155,9 @@ PostResult readReply(const ApiReply &reply)
     case ApiError::Timeout:
         out.message = QString::fromLatin1(kTimedOut);
         return out;
+    case ApiError::Connection:
+        out.message = QString::fromLatin1(kAnswerLost);
+        return out;
     default:
         out.message = QStringLiteral("Error: ") + (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
         return out;
@@ -188,16 +191,23 @@ PostResult readReply(const ApiReply &reply)
     if ((status.isDouble() && status.toDouble() == 200) || (hasMessage && text.contains(QLatin1String("success")))) {
         out.ok = true;
         out.message = QString::fromLatin1(kCreated);
+        const QJsonObject made = message.toObject();
+        for (const char *key : {"purchase_invoice", "name"}) {
+            const QJsonValue name = made.value(QLatin1String(key));
+            if (name.isString() && !name.toString().trimmed().isEmpty()) {
+                out.document = name.toString().trimmed();
+                break;
+            }
+        }
         return out;
     }
     out.message = hasMessage ? text : QString::fromLatin1(kUnknownError);
     return out;
 }
 
-QString lateOutcomeText(const QString &supplier, double total, const QString &failure)
+QString purchaseWhat(const QString &supplier, double total)
 {
-    return QStringLiteral("Purchase from ") + supplier + QStringLiteral(" for ") + Cents::ugx(total) + QStringLiteral(": ")
-           + failure;
+    return QStringLiteral("Purchase from ") + supplier + QStringLiteral(" for ") + Cents::ugx(total);
 }
 
 } // namespace NewPurchase

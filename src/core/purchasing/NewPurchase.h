@@ -54,6 +54,8 @@ inline constexpr const char *kStatusFailed = "Failed to create purchase order";
 inline constexpr const char *kUnknownError = "Unknown error occurred";
 inline constexpr const char *kTimedOut =
     "The server did not answer in time. The purchase may have been recorded: check the purchase invoices before retrying.";
+inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. The purchase may have "
+                                           "been recorded: check the purchase invoices before retrying.";
 
 bool canProceedToStep2(const QList<EditablePurchaseItem> &lines);
 double subtotal(const QList<EditablePurchaseItem> &lines);
@@ -75,6 +77,7 @@ struct PostResult
 {
     bool ok = false;
     QString message; // the notification's text
+    QString document; // ok: the purchase invoice the server names (message.purchase_invoice or .name), if any
 };
 PostResult readReply(const ApiReply &reply);
 // Posts a purchase built by buildRequest and reads the answer. A purchase the
@@ -83,8 +86,8 @@ PostResult readReply(const ApiReply &reply);
 // told (either may be null), also when the screen has closed meanwhile.
 QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchService *catalogue,
                                PurchaseEvents *purchases);
-// A failure that settles after the dialog closed, naming what was posted:
-// "Purchase from Acme for UGX 250,000: " and the failure.
-QString lateOutcomeText(const QString &supplier, double total, const QString &failure);
+// The purchase in the cashier's words, for an outcome told after the screen
+// closed: "Purchase from Acme for UGX 250,000".
+QString purchaseWhat(const QString &supplier, double total);
 
 } // namespace NewPurchase

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace SupplierPayment {
@@ -91,9 +92,9 @@ QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QSt
     return supplier.isEmpty() ? name : supplier + QStringLiteral(" (") + name + u')';
 }
 
-QString lateFailureText(double amount, const QString &payee, const QString &failure)
+QString paymentWhat(double amount, const QString &payee)
 {
-    return QStringLiteral("Payment of ") + Cents::ugx(amount) + QStringLiteral(" to ") + payee + QStringLiteral(": ") + failure;
+    return QStringLiteral("Payment of ") + Cents::ugx(amount) + QStringLiteral(" to ") + payee;
 }
 
 std::optional<double> readAmount(const QString &text)
@@ -180,19 +181,24 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
     if (message.isObject()) {
         const QJsonObject o = message.toObject();
         const QJsonValue status = o.value(QLatin1String("status"));
+        const QJsonValue name = o.value(QLatin1String("name"));
+        const QString document = name.isString() ? name.toString().trimmed() : QString();
         if (status.isString() && status.toString() == QLatin1String("success"))
-            return {true, {}};
+            return {true, {}, document};
         if (isDirect && status.isString() && status.toString() == QLatin1String("Success"))
-            return {true, {}};
+            return {true, {}, document};
         if (o.contains(QLatin1String("name")))
-            return {true, {}};
+            return {true, {}, document};
         return {false, objectMessage(o, QStringLiteral("Payment failed"))};
     }
     if (message.isString()) {
         const QString text = message.toString();
         if (textSaysFailure(text))
             return {false, text};
-        return {true, {}};
+        // A text of one word is the name of the entry made; a sentence names none.
+        const QString trimmed = text.trimmed();
+        const bool oneWord = !trimmed.isEmpty() && std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
+        return {true, {}, oneWord ? trimmed : QString()};
     }
     return {false, QStringLiteral("Payment failed")};
 }
@@ -201,6 +207,8 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
 {
     if (reply.error == ApiError::Timeout)
         return {false, QString::fromLatin1(kTimedOut)};
+    if (reply.error == ApiError::Connection)
+        return {false, QString::fromLatin1(kAnswerLost)};
     if (reply.error == ApiError::HttpStatus) {
         const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
         return judge(reply.httpStatus, message, isDirect);

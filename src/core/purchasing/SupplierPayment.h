@@ -72,6 +72,7 @@ struct Verdict
 {
     bool success = false;
     QString error; // shown in the dialog when not a success
+    QString document; // a success: the payment entry the server names (message.name, or a name as the whole text), if any
 };
 // Judges the `message` member of an answer with status `httpStatus`.
 Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect);
@@ -81,6 +82,8 @@ bool textSaysFailure(const QString &text);
 inline constexpr const char *kNetworkError = "Network error. Please check your connection.";
 inline constexpr const char *kTimedOut =
     "The server did not answer in time. It may have recorded the payment: check the supplier's statement before paying again.";
+inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. It may have recorded the "
+                                           "payment: check the supplier's statement before paying again.";
 
 // Reads a finished post: a verdict by the table, or the network texts.
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
@@ -97,9 +100,9 @@ QCoro::Task<Submitted> submit(ApiClient &api, ApiRequest request, bool isDirect,
 // ("Acme (ACC-PINV-0001)"), the invoice alone when the record names no
 // supplier, or the party of a direct payment.
 QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QString> &supplierName);
-// A failure that settles after the dialog closed: "Payment of UGX 250,000 to
-// Acme (ACC-PINV-0001): " and the failure.
-QString lateFailureText(double amount, const QString &payee, const QString &failure);
+// The payment in the cashier's words, for an outcome told after the dialog
+// closed: "Payment of UGX 250,000 to Acme (ACC-PINV-0001)".
+QString paymentWhat(double amount, const QString &payee);
 
 ApiRequest modesRequest(const QString &baseUrl, const ApiCredentials &credentials);
 ApiRequest paymentRequest(const QString &baseUrl, const ApiCredentials &credentials, bool isDirect, const QJsonObject &body);

@@ -4,6 +4,7 @@
 #include "core/documents/ServerText.h"
 #include "core/format/Cents.h"
 #include "core/format/Json.h"
+#include "core/platform/LateOutcome.h"
 #include "core/sales/PostFailure.h"
 #include "core/sales/SalesEvents.h"
 #include "core/platform/Logging.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr int kShortMs = 2000;
 constexpr int kErrorMs = 3000;
 constexpr int kSuccessMs = 3000;
-constexpr int kLateMs = 6000; // an outcome told after its sheet closed names the payment: longer to read
 
 // What the user reads of a failed call: a status the program refuses, or the
 // transport's own description.
@@ -166,6 +166,8 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
         answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
                                                                        : QStringLiteral("Payment processed successfully!");
+        const QJsonValue entry = message.toObject().value(QLatin1String("payment_entry"));
+        answer.document = entry.isString() ? entry.toString().trimmed() : QString();
         return answer;
     }
     answer.error = QStringLiteral("Exception: Unexpected response format: ") + bodyText(reply);
@@ -351,12 +353,12 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         const QString payment = QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party);
         if (late.recorded) {
             qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed after its sheet closed:" << late.message;
-            notifier.success(payment + QStringLiteral(": ") + late.message, kLateMs);
+            LateOutcome::recorded(notifier, payment, late.document);
             result.outcome = PaymentOutcome::Posted;
         } else {
             qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment after its sheet closed:"
                                                   << late.error;
-            notifier.error(payment + QStringLiteral(" failed: ") + late.error, kLateMs);
+            LateOutcome::notRecorded(notifier, payment, late.error);
             result.outcome = PaymentOutcome::Failed;
         }
         co_return result;

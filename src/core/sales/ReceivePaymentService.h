@@ -57,6 +57,7 @@ public:
     {
         bool recorded = false;
         QString message; // the server's text for the user (recorded)
+        QString document; // the payment entry the server names (recorded), if any
         QString error;   // the failure (not recorded)
     };
     enum class PaymentOutcome { Posted, Invalid, Failed, Busy };

@@ -4,7 +4,9 @@
 #include "core/customers/CustomerDataService.h"
 #include "core/documents/FiscalCode.h"
 #include "core/documents/ServerText.h"
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
+#include "core/platform/LateOutcome.h"
 #include "core/sales/InvoiceFigures.h"
 #include "core/sales/PostFailure.h"
 #include "core/platform/Clock.h"
@@ -22,6 +24,15 @@
 namespace {
 
 constexpr int kNoticeMs = 4000;
+
+// The document a change made, as its answer names it in `message.<key>`; empty
+// when the answer names none or cannot be read (success never depends on it).
+QString documentNamed(const ApiReply &reply, const char *key)
+{
+    const QJsonDocument answer = reply.json.isObject() ? reply.json : QJsonDocument::fromJson(reply.body);
+    const QJsonValue name = answer.object().value(QLatin1String("message")).toObject().value(QLatin1String(key));
+    return name.isString() ? name.toString().trimmed() : QString();
+}
 
 // A whole number with the fraction dropped (toward zero); unreadable gives 0.
 qint64 whole(const QJsonValue &v)
@@ -178,30 +189,53 @@ QString SalesRecordActions::namingItems(const QString &text, const QHash<QString
     return out;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString invoiceName, QString refusal,
-                                                  QString successText, QString failureLead, QString what,
-                                                  bool movesStock, QHash<QString, QString> itemNames)
+QString SalesRecordActions::returnWhat(const QString &invoiceName, const QJsonArray &lines)
+{
+    qint64 cents = 0;
+    for (const QJsonValue &v : lines) {
+        const QJsonObject line = returnLine(v.toObject());
+        cents = Cents::plus(cents, Cents::of(Json::number(line.value(QLatin1String("qty")))
+                                             * Json::number(line.value(QLatin1String("rate")))));
+    }
+    return QStringLiteral("Return of UGX %1 on invoice %2").arg(Cents::text(cents), invoiceName);
+}
+
+QString SalesRecordActions::paymentWhat(const QString &invoiceName, double amount)
+{
+    return QStringLiteral("Payment of %1 for invoice %2").arg(Cents::ugx(amount), invoiceName);
+}
+
+QString SalesRecordActions::voidWhat(const QJsonObject &invoice)
+{
+    const QString name = Json::anyText(invoice.value(QLatin1String("name")));
+    const QJsonValue total = invoice.value(QLatin1String("grand_total"));
+    if (total.isUndefined() || total.isNull())
+        return QStringLiteral("Void of invoice %1").arg(name);
+    return QStringLiteral("Void of invoice %1 of %2").arg(name, Cents::ugx(SalesRecords::toDouble(total)));
+}
+
+QCoro::Task<ActionError> SalesRecordActions::post(Change change)
 {
     QPointer<SalesRecordActions> self(this);
     // The application's notifier, catalogue and customer balances outlive the
     // sheet: an outcome that arrives after the sheet closed is still told and
     // still applied.
     Notifier *notifier = &m_notifier;
-    const QPointer<ItemFetchService> catalogue = movesStock ? m_catalogue : nullptr;
+    const QPointer<ItemFetchService> catalogue = change.movesStock ? m_catalogue : nullptr;
     const QPointer<CustomerDataService> customers = m_customers;
     const QPointer<SalesEvents> sales = m_sales;
     const QPointer<SalesWorkspace> origin = m_workspace;
-    const QString customer = customerOf(invoiceName);
-    const QString function = request.function;
-    request.timeout = m_postTimeout;
+    const QString customer = customerOf(change.invoiceName);
+    const QString function = change.request.function;
+    change.request.timeout = m_postTimeout;
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
-    ApiReply reply = co_await m_api.send(std::move(request));
-    ActionError failure = failureOf(reply, refusal);
+    ApiReply reply = co_await m_api.send(std::move(change.request));
+    ActionError failure = failureOf(reply, change.refusal);
     const bool mayBeRecorded = failure && PostFailure::mayBeRecorded(reply.error);
     if (mayBeRecorded)
-        failure = PostFailure::text(reply.error, what, QStringLiteral("the sales records"));
+        failure = PostFailure::text(reply.error, change.what, QStringLiteral("the sales records"));
     else if (failure)
-        failure = namingItems(*failure, itemNames); // the server names items by code
+        failure = namingItems(*failure, change.itemNames); // the server names items by code
     if (catalogue && (!failure || mayBeRecorded))
         catalogue->markStockChanged(); // the goods went back on the server (or may have)
     if (customers && (!failure || mayBeRecorded))
@@ -210,70 +244,105 @@ QCoro::Task<ActionError> SalesRecordActions::post(ApiRequest request, QString in
     // done: every workspace reloads now, this one too.
     if (sales && (!failure || mayBeRecorded))
         sales->notifyChanged(failure ? nullptr : origin.data());
+    // The dialog that started it has closed: the cashier learns here what
+    // became of the change, by its name.
+    const bool dialogGone = change.from.stillOpen && !change.from.stillOpen();
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
-        if (!failureLead.isEmpty())
-            notifier->error(failureLead + *failure, kNoticeMs);
+        if (dialogGone)
+            LateOutcome::notRecorded(*notifier, change.from.what, *failure);
+        else if (!change.failureLead.isEmpty())
+            notifier->error(change.failureLead + *failure, kNoticeMs);
         co_return failure;
     }
     qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";
-    notifier->success(successText, kNoticeMs);
+    if (dialogGone) {
+        LateOutcome::recorded(*notifier, change.from.what,
+                              change.documentKey ? documentNamed(reply, change.documentKey) : QString());
+    } else {
+        notifier->success(change.successText, kNoticeMs);
+    }
     if (self && m_workspace)
         co_await m_workspace->fetchCombinedData();
     co_return std::nullopt;
 }
 
 QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceName, QJsonArray lines,
-                                                               QHash<QString, QString> itemNames)
+                                                               QHash<QString, QString> itemNames, StartedFrom from)
 {
-    ApiRequest req = salesReturnRequest(invoiceName, lines, m_clock.now().date());
-    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create sales return"),
-                                    QStringLiteral("Return processed successfully!"),
-                                    QStringLiteral("Error creating return: "), QStringLiteral("return"), true,
-                                    std::move(itemNames));
+    Change change;
+    change.request = salesReturnRequest(invoiceName, lines, m_clock.now().date());
+    change.invoiceName = invoiceName;
+    change.refusal = QStringLiteral("Failed to create sales return");
+    change.successText = QStringLiteral("Return processed successfully!");
+    change.failureLead = QStringLiteral("Error creating return: ");
+    change.what = QStringLiteral("return");
+    change.movesStock = true;
+    change.itemNames = std::move(itemNames);
+    change.documentKey = "return_invoice";
+    change.from = std::move(from);
+    ActionError out = co_await post(std::move(change));
     co_return out;
 }
 
 QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, QString mode, QString remarks,
                                                            double amount)
 {
-    ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
-    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create payment"),
-                                    QStringLiteral("Payment successful!"),
-                                    QStringLiteral("Error creating payment: "), QStringLiteral("payment"), false);
+    Change change;
+    change.request = paymentRequest(invoiceName, mode, amount, remarks);
+    change.invoiceName = invoiceName;
+    change.refusal = QStringLiteral("Failed to create payment");
+    change.successText = QStringLiteral("Payment successful!");
+    change.failureLead = QStringLiteral("Error creating payment: ");
+    change.what = QStringLiteral("payment");
+    change.documentKey = "payment_entry";
+    ActionError out = co_await post(std::move(change));
     co_return out;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames)
+QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames,
+                                                           StartedFrom from)
 {
-    ApiRequest req = cancelRequest(invoiceName);
-    ActionError out = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to cancel invoice"),
-                                    QStringLiteral("Invoice cancelled successfully!"),
-                                    QStringLiteral("Error cancelling invoice: "), QStringLiteral("cancellation"), true,
-                                    std::move(itemNames));
+    Change change;
+    change.request = cancelRequest(invoiceName);
+    change.invoiceName = invoiceName;
+    change.refusal = QStringLiteral("Failed to cancel invoice");
+    change.successText = QStringLiteral("Invoice cancelled successfully!");
+    change.failureLead = QStringLiteral("Error cancelling invoice: ");
+    change.what = QStringLiteral("cancellation");
+    change.movesStock = true;
+    change.itemNames = std::move(itemNames);
+    change.from = std::move(from);
+    ActionError out = co_await post(std::move(change));
     co_return out;
 }
 
 QCoro::Task<ActionError> SalesRecordActions::returnFromDialog(QString invoiceName, QJsonArray lines,
-                                                              QHash<QString, QString> itemNames)
+                                                              QHash<QString, QString> itemNames, StartedFrom from)
 {
-    ActionError failure = co_await createSalesReturn(std::move(invoiceName), std::move(lines), std::move(itemNames));
+    ActionError failure = co_await createSalesReturn(std::move(invoiceName), std::move(lines), std::move(itemNames),
+                                                     std::move(from));
     if (failure)
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in return:" << *failure;
     co_return failure;
 }
 
 QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, QString mode, double amount,
-                                                           QString remarks)
+                                                           QString remarks, StartedFrom from)
 {
     QPointer<SalesRecordActions> self(this);
-    ApiRequest req = paymentRequest(invoiceName, mode, amount, remarks);
-    const ActionError failure = co_await post(std::move(req), invoiceName, QStringLiteral("Failed to create payment"),
-                                              QStringLiteral("Payment successful!"), QString(),
-                                              QStringLiteral("payment"), false);
+    Change change;
+    change.request = paymentRequest(invoiceName, mode, amount, remarks);
+    change.invoiceName = invoiceName;
+    change.refusal = QStringLiteral("Failed to create payment");
+    change.successText = QStringLiteral("Payment successful!");
+    change.what = QStringLiteral("payment");
+    change.documentKey = "payment_entry";
+    change.from = std::move(from);
+    const ActionError failure = co_await post(std::move(change));
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in payment:" << *failure;
-        co_return failure; // the dialog, or its opener once it has closed, shows it
+        co_return failure; // the dialog shows it, or, once it has closed, it was told above
     }
     if (self && m_workspace)
         co_await m_workspace->fetchCombinedData();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <qcorotask.h>
 
@@ -75,23 +76,44 @@ public:
     static QString namingItems(const QString &text, const QHash<QString, QString> &itemNames);
 
     // --- the changes -------------------------------------------------------
+    // The dialog a change was started from, and the change in the cashier's
+    // words ("Return of UGX 3,000 on invoice ACC-SINV-2026-00012"). Once that
+    // dialog has closed, the outcome is told naming the change (and the
+    // document the server made), a failure staying until it is closed; while
+    // it is open, in the dialog's own words. Without `stillOpen`: always the
+    // dialog's words.
+    struct StartedFrom
+    {
+        std::function<bool()> stillOpen;
+        QString what;
+    };
+    // "Return of UGX 3,000 on invoice X": the lines' quantities times their
+    // rates, as they are sent.
+    static QString returnWhat(const QString &invoiceName, const QJsonArray &lines);
+    // "Payment of UGX 5,000 for invoice X".
+    static QString paymentWhat(const QString &invoiceName, double amount);
+    // "Void of invoice X of UGX 12,000" (the invoice's grand total, when it has one).
+    static QString voidWhat(const QJsonObject &invoice);
+
     // Each shows its outcome (4 s) and, when done, waits for the reload.
     // A refused return names the items by `itemNames` (itemNamesOf).
     QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines,
-                                               QHash<QString, QString> itemNames = {});
+                                               QHash<QString, QString> itemNames = {}, StartedFrom from = {});
     QCoro::Task<ActionError> createPayment(QString invoiceName, QString mode, QString remarks, double amount);
     // A refused void names the items by `itemNames` too.
-    QCoro::Task<ActionError> cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames = {});
+    QCoro::Task<ActionError> cancelInvoice(QString invoiceName, QHash<QString, QString> itemNames = {},
+                                           StartedFrom from = {});
 
     // The return dialog's callback: a failure is logged and handed back.
     QCoro::Task<ActionError> returnFromDialog(QString invoiceName, QJsonArray lines,
-                                              QHash<QString, QString> itemNames = {});
+                                              QHash<QString, QString> itemNames = {}, StartedFrom from = {});
     // The pay-now dialog's callback: pays and reloads once more. A failure is
-    // not shown here but answered, so that the dialog stays open with the
-    // reason and the cashier's entries (or, once the dialog has closed, its
-    // opener tells it). An answer that arrives after the sheet closed is still
-    // the payment's own outcome.
-    QCoro::Task<ActionError> payFromDialog(QString invoiceName, QString mode, double amount, QString remarks);
+    // not shown here while the dialog is open but answered, so that the dialog
+    // stays open with the reason and the cashier's entries; once it has
+    // closed, the outcome is told here, naming the payment. An answer that
+    // arrives after the sheet closed is still the payment's own outcome.
+    QCoro::Task<ActionError> payFromDialog(QString invoiceName, QString mode, double amount, QString remarks,
+                                           StartedFrom from = {});
 
     static constexpr std::chrono::milliseconds kPostTimeout{120000};
     void setPostTimeout(std::chrono::milliseconds timeout) { m_postTimeout = timeout; }
@@ -117,14 +139,23 @@ public:
                                                          QString *error = nullptr);
 
 private:
-    // An empty `failureLead` leaves the failure to the caller to show.
-    // `movesStock`: the change moves goods, so the catalogue's stock is marked
-    // out of date when it is done or may have been. The failure names items by
-    // `itemNames`.
-    // `invoiceName`: the invoice whose customer's account the change touches.
-    QCoro::Task<ActionError> post(ApiRequest request, QString invoiceName, QString refusal, QString successText,
-                                  QString failureLead, QString what, bool movesStock,
-                                  QHash<QString, QString> itemNames = {});
+    // One change as posted.
+    struct Change
+    {
+        ApiRequest request;
+        QString invoiceName; // the invoice whose customer's account the change touches
+        QString refusal;     // the error of another status
+        QString successText;
+        QString failureLead; // empty: the failure is left to the caller to show
+        QString what;        // "return": what may have been recorded when no answer came
+        // The change moves goods, so the catalogue's stock is marked out of
+        // date when it is done or may have been.
+        bool movesStock = false;
+        QHash<QString, QString> itemNames; // a refusal names the items by these
+        const char *documentKey = nullptr; // the member of the answer's `message` naming what was made
+        StartedFrom from;
+    };
+    QCoro::Task<ActionError> post(Change change);
     // The customer of an invoice of the workspace; empty when it is not there.
     QString customerOf(const QString &invoiceName) const;
 

@@ -21,11 +21,18 @@ QString failureText(const ApiReply &reply, const QString &statusMessage)
 }
 
 // An action's answer: status 200 and message.status exactly "success".
-MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const char *timedOut)
+// `what` names the action where the server may have recorded it ("approval").
+MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const char *timedOut,
+                                     const QString &what)
 {
     MaterialRequestOutcome out;
+    out.mayBeRecorded = PostFailure::mayBeRecorded(reply.error);
     if (reply.error == ApiError::Timeout) {
         out.errorText = QString::fromLatin1(timedOut);
+        return out;
+    }
+    if (reply.error == ApiError::Connection) {
+        out.errorText = PostFailure::text(reply.error, what, QStringLiteral("the material requests"));
         return out;
     }
     if (!reply.ok()) {
@@ -139,7 +146,8 @@ QCoro::Task<MaterialRequestOutcome> MaterialRequestService::approveRequest(QJson
     ApiClient *api = m_api;
     const QPointer<ItemFetchService> catalogue = m_catalogue;
     const ApiReply reply = co_await api->send(std::move(req));
-    MaterialRequestOutcome outcome = actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut);
+    MaterialRequestOutcome outcome = actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut,
+                                                   QStringLiteral("approval"));
     if (catalogue && (outcome.ok || PostFailure::mayBeRecorded(reply.error)))
         catalogue->markStockChanged(); // the approved quantities moved (or may have)
     co_return outcome;
@@ -152,5 +160,5 @@ QCoro::Task<MaterialRequestOutcome> MaterialRequestService::stopRequest(QString 
     ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kStopFunction), std::move(body)), m_timeouts.post);
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
-    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"), kStopTimedOut);
+    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"), kStopTimedOut, QStringLiteral("stop"));
 }

@@ -46,6 +46,7 @@ struct MaterialRequestOutcome
 {
     bool ok = false;
     QString errorText;
+    bool mayBeRecorded = false; // no answer came (a time-out, a lost connection) after the post went out
 };
 
 // The material-request calls of the server at the address the opener gave,

@@ -27,6 +27,19 @@ StockPostOutcome failure(const QString &text, int durationMs)
     return StockPostOutcome{false, text, durationMs};
 }
 
+// A failure after which the server may still have recorded the post.
+StockPostOutcome lost(StockPostOutcome outcome, const ApiReply &reply)
+{
+    outcome.mayBeRecorded = PostFailure::mayBeRecorded(reply.error);
+    return outcome;
+}
+
+QString documentOf(const QJsonObject &message)
+{
+    const QJsonValue name = message.value(QLatin1String("name"));
+    return name.isString() ? name.toString().trimmed() : QString();
+}
+
 } // namespace
 
 QJsonObject materialRequestBody(const QList<MaterialRequestItem> &rows, const QString &costCenter)
@@ -122,10 +135,11 @@ StockPostOutcome request(const ApiReply &reply)
     if (reply.error == ApiError::HttpStatus)
         return failure(QStringLiteral("Exception: Server error: ") + QString::number(reply.httpStatus), 4000);
     if (!reply.ok())
-        return failure(transportFailure(reply), 4000);
+        return lost(failure(transportFailure(reply), 4000), reply);
     const QJsonValue message = reply.message();
     if (message.isObject() && message.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
-        return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000};
+        return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
+                                documentOf(message.toObject())};
     const QJsonValue text = message.toObject().value(QLatin1String("message"));
     return failure(QStringLiteral("Exception: ") + Json::anyText(text, QStringLiteral("Failed to create request")),
                    4000);
@@ -184,7 +198,7 @@ StockPostOutcome transfer(const ApiReply &reply)
         return failure(text, 8000);
     }
     if (!reply.ok())
-        return exception(transportFailure(reply));
+        return lost(exception(transportFailure(reply)), reply);
     if (!reply.json.isObject())
         return exception(QStringLiteral("FormatException: the answer is not a JSON object"));
     const QJsonObject answer = reply.json.object();
@@ -196,7 +210,7 @@ StockPostOutcome transfer(const ApiReply &reply)
     if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
         return StockPostOutcome{
             true,
-            Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000};
+            Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000, documentOf(m)};
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));

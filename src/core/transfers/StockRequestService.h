@@ -17,6 +17,8 @@ struct StockPostOutcome
     bool ok = false;
     QString text;
     int durationMs = 4000;
+    QString document;           // ok: the request or transfer the server names (message.name), if any
+    bool mayBeRecorded = false; // no answer came (a time-out, a lost connection) after the post went out
 };
 
 // The request form's body: the valid rows and the user's cost centre (null

@@ -1,11 +1,13 @@
 #include "ui/customers/ReceivePaymentDialog.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
+#include "core/platform/LateOutcome.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/StillOpen.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -30,28 +32,29 @@ const QString kCaption = Palette::sheet(QStringLiteral("font-family: Inter; font
 const QString kError = Palette::sheet(QStringLiteral("font-family: Inter; font-size: 11px; color: @red;"));
 
 // The post outlives the dialog: a dismissed dialog still lets an accepted
-// payment reach the balances and the statement.
-QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePaymentDialog> dialog, Notifier *notifier,
-                          QString mode, double amount, QString party, QString remarks,
+// payment reach the balances and the statement, and the cashier still learns
+// what became of the payment, so that the money is not taken twice.
+QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePaymentDialog> dialog, StillOpen open,
+                          Notifier *notifier, QString mode, double amount, QString party, QString remarks,
                           ReceivePaymentDialog::DoneAction onDone, ReceivePaymentDialog::DoneAction onUncertain)
 {
     CustomerAccountsService::PaymentPost post = co_await service.postPayment(mode, amount, party, remarks);
+    const QString payment = QStringLiteral("Payment of %1 from %2")
+                                .arg(Cents::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party);
     if (post.accepted) {
         if (onDone)
             onDone(party);
-        if (dialog)
+        if (open())
             dialog->accept();
+        else
+            LateOutcome::recorded(*notifier, payment, post.document);
         co_return;
     }
     if (post.mayBeRecorded && onUncertain)
         onUncertain(party);
     const QString error = post.error.value_or(QStringLiteral("The server did not confirm the payment"));
-    if (!dialog) {
-        // The dialog is gone, but the cashier must still learn that this
-        // payment was not booked (or may not have been).
-        notifier->error(QStringLiteral("Payment of %1 from %2 failed: %3")
-                            .arg(Money::ugx(amount), party.isEmpty() ? QStringLiteral("the customer") : party, error),
-                        6000);
+    if (!open()) {
+        LateOutcome::notRecorded(*notifier, payment, error);
         co_return;
     }
     notifier->error(QStringLiteral("Error processing payment: ") + error, post.mayBeRecorded ? 6000 : 3000);
@@ -95,6 +98,8 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     form->addWidget(plain(QStringLiteral("Payment Mode"), kCaption, panel));
     m_mode = new QComboBox(panel);
     m_mode->setObjectName(QStringLiteral("PaymentModeBox"));
+    // The program's own form fields, as on every other form: never the system's bevelled controls.
+    m_mode->setProperty("variant", QStringLiteral("field"));
     form->addWidget(m_mode);
     m_modeError = plain({}, kError, panel);
     m_modeError->setObjectName(QStringLiteral("PaymentModeError"));
@@ -106,6 +111,7 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     amountRow->addWidget(plain(QStringLiteral("UGX"), kCaption, panel));
     m_amount = new QLineEdit(panel);
     m_amount->setObjectName(QStringLiteral("PaymentAmountField"));
+    m_amount->setProperty("variant", QStringLiteral("field"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     amountRow->addWidget(m_amount, 1);
     form->addLayout(amountRow);
@@ -118,6 +124,10 @@ ReceivePaymentDialog::ReceivePaymentDialog(QWidget *anchor, CustomerAccountsServ
     m_remarks = new QPlainTextEdit(panel);
     m_remarks->setObjectName(QStringLiteral("PaymentRemarksField"));
     m_remarks->setPlaceholderText(QStringLiteral("Enter payment remarks..."));
+    m_remarks->setStyleSheet(Palette::sheet(QStringLiteral(
+        "QPlainTextEdit#PaymentRemarksField { background: white; color: @slate900; border: 1px solid @slate300;"
+        " border-radius: 10px; padding: 4px 6px; }"
+        "QPlainTextEdit#PaymentRemarksField:focus { border-color: @navy; }")));
     m_remarks->setFixedHeight(QFontMetrics(m_remarks->font()).lineSpacing() * 3 + 14);
     form->addWidget(m_remarks);
     body()->addWidget(panel);
@@ -196,5 +206,6 @@ void ReceivePaymentDialog::postPayment()
         co_await std::move(post);
         if (dialog)
             dialog->setProcessing(false);
-    }(self, sendPayment(m_service, self, &m_notifier, mode, amount, party, remarks, m_onDone, m_onUncertain));
+    }(self, sendPayment(m_service, self, StillOpen(this), &m_notifier, mode, amount, party, remarks, m_onDone,
+                        m_onUncertain));
 }

@@ -4,6 +4,7 @@
 #include "core/AppContext.h"
 #include "core/expenses/ExcessCashPost.h"
 #include "core/format/Cents.h"
+#include "core/platform/LateOutcome.h"
 #include "ui/expenses/ExpenseKit.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
@@ -255,15 +256,22 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
     const bool open = self && self->m_open;
 
-    Notifier::Options options;
-    options.durationMs = outcome.notificationMs();
-    options.isError = !outcome.posted();
-    // Told without the dialog, a failure names the entry it is about.
-    const QString lead = open || outcome.posted()
-        ? QString()
-        : QStringLiteral("Excess cash of %1 for %2: ")
-              .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates).toString(postingDate, QStringLiteral("dd MMM yyyy")));
-    notifier.show(lead + outcome.notificationText(), options);
+    if (open) {
+        Notifier::Options options;
+        options.durationMs = outcome.notificationMs();
+        options.isError = !outcome.posted();
+        notifier.show(outcome.notificationText(), options);
+    } else {
+        // Told without the dialog, the outcome names the entry it is about.
+        const QString entry = QStringLiteral("Excess cash of %1 for %2")
+                                  .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates)
+                                                               .toString(postingDate, QStringLiteral("dd MMM yyyy")));
+        if (outcome.posted())
+            LateOutcome::recorded(notifier, entry,
+                                  outcome.journalEntry == QLatin1String("N/A") ? QString() : outcome.journalEntry);
+        else
+            LateOutcome::notRecorded(notifier, entry, outcome.notificationText());
+    }
     if (outcome.posted()) {
         if (onPosted)
             onPosted();

@@ -19,6 +19,7 @@
 #include "ui/style/ShellStyle.h"
 #include "core/format/Cents.h"
 #include "core/format/Counted.h"
+#include "core/platform/LateOutcome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -319,26 +320,23 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     const QString referenceNo = ExpenseClaims::referenceNumber(m_app.clock.now());
     const QString postingDate = m_addTab->postingDate();
     const QString fullName = m_app.auth.fullName();
-    // The application's notifier outlives the sheet: a claim whose answer
-    // comes after the sheet closed is still told.
+    // The post belongs to the program, not to the sheet: it runs on a copy of
+    // the service kept with it and tells the application's notifier, so a
+    // claim whose answer comes after the sheet closed is still told.
     Notifier &notifier = m_app.notifier;
-    const ExpenseService::PostResult result = co_await m_service.postExpenses(items, postingDate, referenceNo);
+    ExpenseService service = m_service;
+    const ExpenseService::PostResult result = co_await service.postExpenses(items, postingDate, referenceNo);
     const QString failure = result.posted() ? QString()
-        : result.timedOut                    ? result.error
+        : result.mayBeRecorded()             ? result.error
         : result.kind == ExpenseService::PostResult::Kind::Refused
         ? QStringLiteral("Failed to submit expenses: ") + result.error
         : QStringLiteral("Error posting expenses: ") + result.error;
     if (!self || self->m_closed) {
         const QString claim = QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total));
-        Notifier::Options o;
-        if (result.posted()) {
-            o.durationMs = 4000;
-            o.isError = false;
-            notifier.show(claim + QStringLiteral(" was posted as ") + result.expenseNumber + u'.', o);
-        } else {
-            o.sticky = true;
-            notifier.show(claim + QStringLiteral(": ") + failure, o);
-        }
+        if (result.posted())
+            LateOutcome::recorded(notifier, claim, result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
+        else
+            LateOutcome::notRecorded(notifier, claim, failure);
         co_return;
     }
 

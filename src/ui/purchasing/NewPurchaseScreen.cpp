@@ -1,4 +1,5 @@
 #include "ui/purchasing/NewPurchaseScreen.h"
+#include "core/platform/LateOutcome.h"
 #include "core/format/Counted.h"
 
 #include "core/AppContext.h"
@@ -520,18 +521,20 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
     const bool open = self && !self->m_closed;
     if (result.ok) {
         qCInfo(lcPurchasing).noquote() << LogSym::Ok << "Purchase invoice created for" << supplier;
-        notifier.success(result.message, 4000);
-        if (open)
+        if (open) {
+            notifier.success(result.message, 4000);
             accept();
+        } else {
+            // The screen has gone: the notice names the purchase and the invoice made.
+            LateOutcome::recorded(notifier, NewPurchase::purchaseWhat(supplier, total), result.document);
+        }
         if (onCreated)
             onCreated();
         co_return;
     }
     qCWarning(lcPurchasing).noquote() << LogSym::Error << "Purchase invoice not created:" << result.message;
     if (!open) {
-        Notifier::Options sticky;
-        sticky.sticky = true;
-        notifier.show(NewPurchase::lateOutcomeText(supplier, total, result.message), sticky);
+        LateOutcome::notRecorded(notifier, NewPurchase::purchaseWhat(supplier, total), result.message);
         co_return;
     }
     m_isSubmitting = false;

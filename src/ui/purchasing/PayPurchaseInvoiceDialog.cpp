@@ -1,5 +1,6 @@
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 
+#include "core/platform/LateOutcome.h"
 #include "core/AppContext.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
@@ -549,9 +550,7 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
             m_isProcessing = false;
             showError(verdict.error);
         } else {
-            Notifier::Options sticky;
-            sticky.sticky = true;
-            notifier.show(SupplierPayment::lateFailureText(amount, payee, verdict.error), sticky);
+            LateOutcome::notRecorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.error);
         }
         co_return;
     }
@@ -562,6 +561,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     }
     if (onSuccess)
         onSuccess(amount);
+    if (!open) {
+        // The dialog has gone: the notice names the payee and the entry made.
+        LateOutcome::recorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.document);
+        co_return;
+    }
     notifier.success(QStringLiteral("Payment of ") + Cents::ugx(amount) +
                          (direct ? QStringLiteral(" to supplier processed successfully!") : QStringLiteral(" processed successfully!")),
                      3000);

@@ -3,7 +3,6 @@
 #include "core/AppContext.h"
 #include "core/company/CompanyHolder.h"
 #include "core/documents/PrintInvoice.h"
-#include "core/format/Money.h"
 #include "ui/expenses/ExcessCashJournalDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/widgets/Labels.h"
@@ -134,19 +133,16 @@ std::optional<QJsonObject> invoiceNamed(const SalesWorkspace &ws, const QString 
 }
 
 // The pay-now dialog's payment. The dialog tells a failure while it is open;
-// once it has been closed the cashier still learns which payment was not
-// booked (or may have been), from here.
-QCoro::Task<ActionError> payFromPayNow(QPointer<SalesRecordActions> actions, Notifier *notifier,
-                                       std::shared_ptr<bool> dialogOpen, QString invoiceName, QString mode,
-                                       double amount, QString remarks)
+// once it has been closed, the payment tells its own outcome, naming it.
+QCoro::Task<ActionError> payFromPayNow(QPointer<SalesRecordActions> actions, std::shared_ptr<bool> dialogOpen,
+                                       QString invoiceName, QString mode, double amount, QString remarks)
 {
-    ActionError failure = kClosed;
-    if (actions)
-        failure = co_await actions->payFromDialog(invoiceName, std::move(mode), amount, std::move(remarks));
-    if (failure && !*dialogOpen)
-        notifier->error(QStringLiteral("Payment of %1 for invoice %2 failed: %3")
-                            .arg(Money::ugx(amount), invoiceName, *failure),
-                        6000);
+    if (!actions)
+        co_return kClosed;
+    SalesRecordActions::StartedFrom from{[dialogOpen] { return *dialogOpen; },
+                                         SalesRecordActions::paymentWhat(invoiceName, amount)};
+    const ActionError failure = co_await actions->payFromDialog(invoiceName, std::move(mode), amount,
+                                                                std::move(remarks), std::move(from));
     co_return failure;
 }
 
@@ -412,9 +408,15 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
     QPointer<InvoicesBottomSheet> self(this);
     QPointer<SalesRecordActions> actions(m_actions);
     InvoiceDetailCallbacks callbacks;
+    // While the popup is open a void is told in the workspace's usual words;
+    // once the popup has closed, naming the invoice and its amount.
+    auto popupOpen = std::make_shared<bool>(true);
     // A refused void names the items as the cashier knows them, as a refused return does.
-    callbacks.onCancel = [actions, itemNames = SalesRecordActions::itemNamesOf(invoice)](QString name) {
-        return actions ? outcomeOf(actions->cancelInvoice(std::move(name), itemNames)) : outcomeOf(settled(kClosed));
+    callbacks.onCancel = [actions, popupOpen, itemNames = SalesRecordActions::itemNamesOf(invoice),
+                          what = SalesRecordActions::voidWhat(invoice)](QString name) {
+        SalesRecordActions::StartedFrom from{[popupOpen] { return *popupOpen; }, what};
+        return actions ? outcomeOf(actions->cancelInvoice(std::move(name), itemNames, std::move(from)))
+                       : outcomeOf(settled(kClosed));
     };
     callbacks.onRefresh = [self] {
         if (self && !self->m_closed)
@@ -444,6 +446,7 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
     QString email = m_ws->userEmail();
     co_await showInvoiceDetailPopup(this, m_app, std::move(email), std::move(invoice), std::move(callbacks),
                                     std::move(returns));
+    *popupOpen = false;
 }
 
 QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObject invoice)
@@ -459,8 +462,12 @@ QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObj
     // A refusal names the items as the cashier knows them, not by their codes.
     const QHash<QString, QString> itemNames = SalesRecordActions::itemNamesOf(invoice);
     auto attempts = std::make_shared<ReturnAttempts>();
-    SalesReturnDialog::OnReturn onReturn = [actions, name, itemNames, attempts](QJsonArray lines) {
-        return actions ? noting(actions->returnFromDialog(name, std::move(lines), itemNames), attempts)
+    // Once the dialog has closed, a return still on its way tells its own outcome, naming it.
+    auto dialogOpen = std::make_shared<bool>(true);
+    SalesReturnDialog::OnReturn onReturn = [actions, name, itemNames, attempts, dialogOpen](QJsonArray lines) {
+        SalesRecordActions::StartedFrom from{[dialogOpen] { return *dialogOpen; },
+                                             SalesRecordActions::returnWhat(name, lines)};
+        return actions ? noting(actions->returnFromDialog(name, std::move(lines), itemNames, std::move(from)), attempts)
                        : settled(kClosed);
     };
     SalesReturnDialog::OnSuccess onSuccess = [self] {
@@ -468,6 +475,7 @@ QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObj
             detach(self->m_ws->fetchCombinedData());
     };
     co_await showSalesReturnDialog(this, m_app, std::move(invoice), std::move(onReturn), std::move(onSuccess));
+    *dialogOpen = false;
     // A return still on its way when the dialog was closed counts once answered.
     if (attempts->pending.isStarted() && !attempts->pending.isFinished())
         co_await attempts->pending;
@@ -505,11 +513,10 @@ void InvoicesBottomSheet::payNow(QString invoiceName, double outstanding)
 QCoro::Task<> InvoicesBottomSheet::openPayNowDialog(QString invoiceName, double outstanding, QStringList modes)
 {
     QPointer<SalesRecordActions> actions(m_actions);
-    Notifier *notifier = &m_app.notifier;
     auto dialogOpen = std::make_shared<bool>(true);
-    PayNowDialog::OnPay onPay = [actions, notifier, dialogOpen, invoiceName](QString mode, double amount,
-                                                                             QString remarks, QDate) {
-        return payFromPayNow(actions, notifier, dialogOpen, invoiceName, std::move(mode), amount, std::move(remarks));
+    PayNowDialog::OnPay onPay = [actions, dialogOpen, invoiceName](QString mode, double amount, QString remarks,
+                                                                   QDate) {
+        return payFromPayNow(actions, dialogOpen, invoiceName, std::move(mode), amount, std::move(remarks));
     };
     std::function<void()> onClosed = [dialogOpen] { *dialogOpen = false; };
     co_await showPayNowDialog(this, m_app, outstanding, std::move(modes), std::move(onPay), std::move(invoiceName),

@@ -1,6 +1,7 @@
 #include "ui/transfers/MaterialRequestApproveDialog.h"
 #include "ui/style/Icons.h"
 
+#include "core/platform/LateOutcome.h"
 #include "core/AppContext.h"
 #include "core/format/Decimal.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -9,6 +10,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
+#include "ui/widgets/StillOpen.h"
 #include "ui/widgets/ConfirmationDialog.h"
 #include "core/transfers/MaterialRequestApproval.h"
 #include "core/transfers/MaterialRequestEvents.h"
@@ -259,15 +261,30 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     const MaterialRequestService service = m_ctx.service;
     const QString name = m_request.name;
     MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
+    const StillOpen open(this);
+    const MaterialRequestActionDone whenDone = m_done;
     // The service marks the catalogue's stock once the quantities moved.
     const MaterialRequestOutcome outcome = co_await service.approveRequest(std::move(body));
-    if (!outcome.ok) {
+    if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
-    } else if (events) {
+    if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
-    }
-    if (!self)
+    if (!open()) {
+        // Closed meanwhile: the approval is still told, and what it changed
+        // is still shown (the details close, the viewer reloads).
+        const QString approval = QStringLiteral("Approval of material request ") + name;
+        if (outcome.ok) {
+            if (whenDone.closeDetails)
+                whenDone.closeDetails();
+            if (notifier)
+                LateOutcome::recorded(*notifier, approval);
+        } else if (notifier) {
+            LateOutcome::notRecorded(*notifier, approval, outcome.errorText);
+        }
+        if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
+            whenDone.reload();
         co_return;
+    }
     if (outcome.ok) {
         qCInfo(lcMaterialRequests).noquote() << LogSym::Ok << "Material request approved:" << name;
         const MaterialRequestActionDone done = self->m_done;

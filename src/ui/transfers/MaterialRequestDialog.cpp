@@ -1,9 +1,12 @@
 #include "ui/transfers/MaterialRequestDialog.h"
 
 #include "core/AppContext.h"
+#include "core/format/Counted.h"
+#include "core/platform/LateOutcome.h"
 #include "core/platform/Notifier.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/StillOpen.h"
 
 #include <QPointer>
 
@@ -39,17 +42,28 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
         co_return;
     }
     QPointer<MaterialRequestDialog> self(this);
+    const StillOpen open(this);
     MaterialRequestEvents &events = app().materialRequests;
+    const QString request = QStringLiteral("Material request for ") + Counted::of(valid.size(), QStringLiteral("item"),
+                                                                                  QStringLiteral("items"));
     setSubmitting(true);
     QJsonObject body = materialRequestBody(valid, loader().userCostCenter());
     const StockRequestService service = this->service();
     const StockPostOutcome outcome = co_await service.createMaterialRequest(std::move(body));
     // The counters count again, also when the form has closed meanwhile.
-    if (outcome.ok)
+    if (outcome.ok || outcome.mayBeRecorded)
         events.notifyChanged();
-    // Closed meanwhile: the answer changes nothing on screen.
-    if (!self)
+    // Closed meanwhile: nothing changes on screen, but the request is still
+    // told, by what it asked for.
+    if (!open()) {
+        if (!notifier)
+            co_return;
+        if (outcome.ok)
+            LateOutcome::recorded(*notifier, request, outcome.document);
+        else
+            LateOutcome::notRecorded(*notifier, request, outcome.text);
         co_return;
+    }
     if (outcome.ok) {
         if (notifier)
             notifier->success(outcome.text, outcome.durationMs);

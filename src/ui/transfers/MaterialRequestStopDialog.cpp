@@ -1,4 +1,5 @@
 #include "ui/transfers/MaterialRequestStopDialog.h"
+#include "core/platform/LateOutcome.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -141,13 +142,28 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
     Notifier *notifier = m_ctx.app ? &m_ctx.app->notifier : nullptr;
     const QString name = m_request.name;
     MaterialRequestEvents *events = m_ctx.app ? &m_ctx.app->materialRequests : nullptr;
+    const MaterialRequestActionDone whenDone = m_done;
     const MaterialRequestOutcome outcome = co_await service.stopRequest(name);
     if (!outcome.ok)
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error stopping request:" << outcome.errorText;
-    else if (events)
+    if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
-    if (!self || self->m_closed)
+    if (!self || self->m_closed) {
+        // Closed meanwhile: the stop is still told, and what it changed is
+        // still shown (the details close, the viewer reloads).
+        const QString stop = QStringLiteral("Stop of material request ") + name;
+        if (outcome.ok) {
+            if (whenDone.closeDetails)
+                whenDone.closeDetails();
+            if (notifier)
+                LateOutcome::recorded(*notifier, stop);
+        } else if (notifier) {
+            LateOutcome::notRecorded(*notifier, stop, outcome.errorText);
+        }
+        if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
+            whenDone.reload();
         co_return;
+    }
     if (outcome.ok) {
         qCInfo(lcMaterialRequests).noquote() << LogSym::Ok << "Material request stopped:" << name;
         const MaterialRequestActionDone done = self->m_done;

@@ -5,8 +5,11 @@
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
+#include "core/format/Counted.h"
+#include "core/platform/LateOutcome.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/StillOpen.h"
 #include "ui/transfers/MaterialRequestStyle.h"
 #include "ui/style/Palette.h"
 
@@ -315,6 +318,10 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
         co_return;
     }
     QPointer<MaterialTransferDialog> self(this);
+    const StillOpen open(this);
+    const QString transfer = QStringLiteral("Transfer of %1 from %2 to %3")
+                                 .arg(Counted::of(rows().validCount(), QStringLiteral("item"), QStringLiteral("items")),
+                                      *m_sourceWarehouse, *m_targetWarehouse);
     setSubmitting(true);
     const QString costCenter = getCostCenterFromWarehouse(*m_sourceWarehouse);
     qCInfo(lcMaterialRequests).noquote() << "Transfer from" << *m_sourceWarehouse << "charged to" << costCenter;
@@ -325,8 +332,17 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     // The service marks the catalogue's stock, also when the form has closed meanwhile.
     const StockRequestService service = this->service();
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
-    if (!self)
+    // Closed meanwhile: nothing changes on screen, but the transfer is still
+    // told, by what it moved.
+    if (!open()) {
+        if (!notifier)
+            co_return;
+        if (outcome.ok)
+            LateOutcome::recorded(*notifier, transfer, outcome.document);
+        else
+            LateOutcome::notRecorded(*notifier, transfer, outcome.text);
         co_return;
+    }
     if (notifier) {
         Notifier::Options o;
         o.durationMs = outcome.durationMs;

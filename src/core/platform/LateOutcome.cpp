@@ -1,0 +1,32 @@
+#include "core/platform/LateOutcome.h"
+
+#include "core/platform/Notifier.h"
+
+namespace LateOutcome {
+
+QString recordedText(const QString &what, const QString &document)
+{
+    const QString doc = document.trimmed();
+    return doc.isEmpty() ? QStringLiteral("%1 was recorded.").arg(what)
+                         : QStringLiteral("%1 was recorded as %2.").arg(what, doc);
+}
+
+QString notRecordedText(const QString &what, const QString &reason)
+{
+    return QStringLiteral("%1: %2").arg(what, reason);
+}
+
+void recorded(Notifier &notifier, const QString &what, const QString &document)
+{
+    notifier.success(recordedText(what, document), kRecordedMs);
+}
+
+void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
+{
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    notifier.show(notRecordedText(what, reason), o);
+}
+
+} // namespace LateOutcome

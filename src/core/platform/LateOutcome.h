@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class Notifier;
+
+// What became of a write to the server (a payment, a return, a claim, a
+// transfer) whose screen closed before the answer came. The write belongs to
+// the program, not to its screen: its outcome is still told, naming what was
+// written, so that nobody takes the money again or books the same thing twice.
+namespace LateOutcome {
+
+// Long enough to read a document's name and an amount.
+inline constexpr int kRecordedMs = 8000;
+
+// "<what> was recorded as <document>.", or "<what> was recorded." when the
+// server named no document.
+QString recordedText(const QString &what, const QString &document = {});
+// "<what>: <reason>".
+QString notRecordedText(const QString &what, const QString &reason);
+
+// Told as a success.
+void recorded(Notifier &notifier, const QString &what, const QString &document = {});
+// Refused, or perhaps recorded (no answer came): a failure that stays until
+// it is closed, whatever the reason says.
+void notRecorded(Notifier &notifier, const QString &what, const QString &reason);
+
+} // namespace LateOutcome
