@@ -29,6 +29,7 @@ private Q_SLOTS:
     void heldSaleKeepsItsIdThroughEveryRetry();
     void postInProgressIsStoredUntilItSettles();
     void loadGivesTheCartsStockBack();
+    void loadWhenTheStoreRefusesKeepsTheSaleHeld();
     void clearAllGivesStockBack();
     void clearingASaleThatMayBeOnTheServer_data();
     void clearingASaleThatMayBeOnTheServer();
@@ -266,6 +267,39 @@ void TestHeldSales::loadGivesTheCartsStockBack()
     QCOMPARE(env.state->cartItems().first().item.stock, 496);
     QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Transaction loaded successfully"));
     QVERIFY(!env.held->loadHeldTransaction(0)); // nothing left there
+}
+
+// The store refuses the write that takes a held sale off its list: the sale
+// stays held in memory and in the store (it never reaches the cart, so it
+// cannot be sold from there while the next start brings it back as held), the
+// cart and the stock stay as they were, and the cashier is told so.
+void TestHeldSales::loadWhenTheStoreRefusesKeepsTheSaleHeld()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 1)); // a sale under way in the cart
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), kKey);
+    QVERIFY(breaker.breakIt());
+    env.notifier.clear();
+
+    QVERIFY(!env.held->loadHeldTransaction(0));
+    QCOMPARE(env.notifier.messages(), QStringList{QString::fromLatin1(HeldSales::kLoadFailed)});
+    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    QCOMPARE(storedList(env).size(), 1);
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SODA-1"));
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 479);
+
+    // Once the store takes writes again, the sale loads, and a restart finds it gone.
+    QVERIFY(breaker.mend());
+    QVERIFY(env.held->loadHeldTransaction(0));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Transaction loaded successfully"));
+    QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SUG-1"));
+    env.restart();
+    QVERIFY(env.state->heldTransactions().isEmpty());
 }
 
 void TestHeldSales::clearAllGivesStockBack()
