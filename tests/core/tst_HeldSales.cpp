@@ -37,6 +37,7 @@ private Q_SLOTS:
     void unreadableEntryHidesNothingAndSurvivesSaves();
     void unparsableTextIsSetAsideBeforeAnySave();
     void savingBeforeTheStartUpLoadKeepsStoredSales();
+    void loadingBeforeTheStartUpLoadTakesTheChosenSale();
 };
 
 void TestHeldSales::savedFormRoundTrip()
@@ -481,6 +482,38 @@ void TestHeldSales::savingBeforeTheStartUpLoadKeepsStoredSales()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("Stored"));
     QCOMPARE(stored.at(1).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("New"));
+}
+
+// A sale loaded before the start-up load has read the store is the one
+// chosen, and the stored sales stay held and stored.
+void TestHeldSales::loadingBeforeTheStartUpLoadTakesTheChosenSale()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("Stored")), false));
+
+    PosState state;
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    const ItemRecord rice = state.items().at(state.indexOfItem(QStringLiteral("RICE-1")));
+    QVERIFY(state.addToCart(rice, rice.uomDetails.first(), 1));
+    HeldTransaction chosen;
+    chosen.customer = customer(QStringLiteral("Chosen"));
+    chosen.total = 4000;
+    chosen.timestamp = env.clock.nowMs();
+    chosen.items = state.takeCartAfterSale();
+    state.appendHeldTransaction(chosen);
+
+    const std::optional<HeldTransaction> back = held.loadHeldTransaction(0);
+    QVERIFY(back);
+    QCOMPARE(back->customerName(), QStringLiteral("Chosen"));
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().item.itemCode, QStringLiteral("RICE-1"));
+    QCOMPARE(state.heldTransactions().size(), 1);
+    QCOMPARE(state.heldTransactions().first().customerName(), QStringLiteral("Stored"));
+    const QJsonArray stored = storedList(env);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("Stored"));
 }
 
 QTEST_GUILESS_MAIN(TestHeldSales)

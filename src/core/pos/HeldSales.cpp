@@ -323,7 +323,10 @@ std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
         return std::nullopt;
     // Stored first: a sale taken into the cart while the store still holds it
     // would come back as held at the next start, and could be sold twice.
+    // Stored sales not read yet come in ahead of the ones in the list.
+    const qsizetype before = m_state.heldTransactions().size();
     ensureLoaded();
+    position += static_cast<int>(m_state.heldTransactions().size() - before);
     QList<HeldTransaction> rest = m_state.heldTransactions();
     rest.removeAt(position);
     if (!write(savedList(rest))) {
