@@ -43,6 +43,9 @@ private Q_SLOTS:
     void oversizedAnswerIsRefused();
     void answerReadInPiecesIsWhole();
     void silentServerTimesOut();
+    void postAfterTheLineDroppedIsAnswered();
+    void readsAfterAFailedCallOpenNewConnections_data();
+    void readsAfterAFailedCallOpenNewConnections();
     void slowAnswerThatKeepsArrivingIsRead_data();
     void slowAnswerThatKeepsArrivingIsRead();
     void answerTricklingOnEndsAtTheCeiling();
@@ -341,6 +344,53 @@ void TestApiClient::silentServerTimesOut()
     const ApiReply r = call(ApiRequest::get("t.silent").withTimeout(std::chrono::milliseconds(300)));
     QCOMPARE(r.error, ApiError::Timeout);
     QVERIFY(t.elapsed() < 5000);
+}
+
+// An ordinary read left its connection open; the line dropped and the
+// server forgot that connection without either end hearing of it. A post
+// never rides a connection kept from an earlier call: it opens its own, is
+// answered, and reaches the server once.
+void TestApiClient::postAfterTheLineDroppedIsAnswered()
+{
+    m_env->server.onMethod("POST", "t.save", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("saved")); });
+    QVERIFY(call(ApiRequest::get("t.echo")).ok());
+    m_env->server.loseOpenConnections();
+    const ApiReply r = call(ApiRequest::post("t.save", QJsonObject{{"pendingId", "INV-1"}}).withTimeout(std::chrono::milliseconds(3000)));
+    QVERIFY2(r.ok(), qPrintable(r.errorMessage));
+    QCOMPARE(r.message().toString(), QStringLiteral("saved"));
+    QCOMPARE(m_env->server.requestsTo("t.save").size(), 1);
+}
+
+void TestApiClient::readsAfterAFailedCallOpenNewConnections_data()
+{
+    QTest::addColumn<QByteArray>("failing");
+    QTest::newRow("a read") << QByteArray("GET");
+    QTest::newRow("a post") << QByteArray("POST");
+}
+
+// Two reads at once left two connections open before the line dropped. The
+// first call after the drop gets no answer: a read has no way to know and
+// waits on one of the dead connections for its time-out, a post waits on its
+// own for a server that stays silent. The reads after that failure open new
+// connections instead of waiting on a dead one.
+void TestApiClient::readsAfterAFailedCallOpenNewConnections()
+{
+    QFETCH(QByteArray, failing);
+    m_env->server.onMethod("GET", "t.late", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("ok")).after(100); });
+    m_env->server.onMethod("POST", "t.silent", [](const FakeRequest &) { return FakeResponse::silence(); });
+    QCoro::Task<ApiReply> a = m_env->api.send(ApiRequest::get("t.late"));
+    QCoro::Task<ApiReply> b = m_env->api.send(ApiRequest::get("t.late"));
+    QVERIFY(QCoro::waitFor(std::move(a)).ok());
+    QVERIFY(QCoro::waitFor(std::move(b)).ok());
+    QCOMPARE(m_env->server.maxInFlight(), 2);
+    m_env->server.loseOpenConnections();
+
+    ApiRequest first = failing == "GET" ? ApiRequest::get("t.echo") : ApiRequest::post("t.silent", QJsonObject{{"n", 1}});
+    QCOMPARE(call(first.withTimeout(std::chrono::milliseconds(300))).error, ApiError::Timeout);
+    for (int i = 0; i < 2; ++i) {
+        const ApiReply r = call(ApiRequest::get("t.echo").withTimeout(std::chrono::milliseconds(3000)));
+        QVERIFY2(r.ok(), qPrintable(r.errorMessage));
+    }
 }
 
 void TestApiClient::slowAnswerThatKeepsArrivingIsRead_data()

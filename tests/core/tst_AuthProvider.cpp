@@ -138,6 +138,7 @@ private Q_SLOTS:
     void secretsOnlyInCredentialStore();
     void secretsNeverLogged();
     void connectivityEvents();
+    void readsAfterTheConnectionChangedOpenNewConnections();
     void systemMonitorWithoutBackendIsOnline();
 };
 
@@ -572,6 +573,25 @@ void TestAuthProvider::connectivityEvents()
     QVERIFY(env.auth->isOnline());
     QVERIFY(env.auth->checkInternetConnection());
     QCOMPARE(changed.count(), 2);
+}
+
+// An ordinary read left its connection open; the computer lost its
+// connection and got it back, and the server forgot the connection without
+// either end hearing of it. The next read opens a connection of its own and
+// is answered instead of waiting on the dead one for its whole time-out.
+void TestAuthProvider::readsAfterTheConnectionChangedOpenNewConnections()
+{
+    Env env;
+    ApiRequest ping = ApiRequest::get(QString(), CredentialStyle::None);
+    ping.rawPath = QStringLiteral("/api/method/ping");
+    ping.baseUrl = env.server.baseUrl();
+    ping.timeout = 3s;
+    QVERIFY(QCoro::waitFor(env.api.send(ping)).ok());
+    env.server.loseOpenConnections();
+    env.connectivity.setConnected(false);
+    env.connectivity.setConnected(true);
+    const ApiReply read = QCoro::waitFor(env.api.send(ping));
+    QVERIFY2(read.ok(), qPrintable(read.errorMessage));
 }
 
 void TestAuthProvider::systemMonitorWithoutBackendIsOnline()

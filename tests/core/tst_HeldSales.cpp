@@ -29,6 +29,7 @@ private Q_SLOTS:
     void heldSaleKeepsItsIdThroughEveryRetry();
     void postInProgressIsStoredUntilItSettles();
     void loadGivesTheCartsStockBack();
+    void loadWhenTheStoreRefusesKeepsTheSaleHeld();
     void clearAllGivesStockBack();
     void clearingASaleThatMayBeOnTheServer_data();
     void clearingASaleThatMayBeOnTheServer();
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void unreadableEntryHidesNothingAndSurvivesSaves();
     void unparsableTextIsSetAsideBeforeAnySave();
     void savingBeforeTheStartUpLoadKeepsStoredSales();
+    void loadingBeforeTheStartUpLoadTakesTheChosenSale();
 };
 
 void TestHeldSales::savedFormRoundTrip()
@@ -268,6 +270,39 @@ void TestHeldSales::loadGivesTheCartsStockBack()
     QVERIFY(!env.held->loadHeldTransaction(0)); // nothing left there
 }
 
+// The store refuses the write that takes a held sale off its list: the sale
+// stays held in memory and in the store (it never reaches the cart, so it
+// cannot be sold from there while the next start brings it back as held), the
+// cart and the stock stay as they were, and the cashier is told so.
+void TestHeldSales::loadWhenTheStoreRefusesKeepsTheSaleHeld()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    QVERIFY(env.add(QStringLiteral("SODA-1"), 1)); // a sale under way in the cart
+    StoreBreaker breaker(env.profile.paths.preferencesFile(), kKey);
+    QVERIFY(breaker.breakIt());
+    env.notifier.clear();
+
+    QVERIFY(!env.held->loadHeldTransaction(0));
+    QCOMPARE(env.notifier.messages(), QStringList{QString::fromLatin1(HeldSales::kLoadFailed)});
+    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    QCOMPARE(storedList(env).size(), 1);
+    QCOMPARE(env.state->cartItems().size(), 1);
+    QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SODA-1"));
+    QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 498);
+    QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 479);
+
+    // Once the store takes writes again, the sale loads, and a restart finds it gone.
+    QVERIFY(breaker.mend());
+    QVERIFY(env.held->loadHeldTransaction(0));
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Transaction loaded successfully"));
+    QCOMPARE(env.state->cartItems().first().item.itemCode, QStringLiteral("SUG-1"));
+    env.restart();
+    QVERIFY(env.state->heldTransactions().isEmpty());
+}
+
 void TestHeldSales::clearAllGivesStockBack()
 {
     Env env;
@@ -447,6 +482,38 @@ void TestHeldSales::savingBeforeTheStartUpLoadKeepsStoredSales()
     QCOMPARE(stored.size(), 2);
     QCOMPARE(stored.at(0).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("Stored"));
     QCOMPARE(stored.at(1).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("New"));
+}
+
+// A sale loaded before the start-up load has read the store is the one
+// chosen, and the stored sales stay held and stored.
+void TestHeldSales::loadingBeforeTheStartUpLoadTakesTheChosenSale()
+{
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("Stored")), false));
+
+    PosState state;
+    state.setItems(catalogue());
+    HeldSales held(state, *env.profile.prefs, env.clock, nullptr, [] { return QString(); });
+    const ItemRecord rice = state.items().at(state.indexOfItem(QStringLiteral("RICE-1")));
+    QVERIFY(state.addToCart(rice, rice.uomDetails.first(), 1));
+    HeldTransaction chosen;
+    chosen.customer = customer(QStringLiteral("Chosen"));
+    chosen.total = 4000;
+    chosen.timestamp = env.clock.nowMs();
+    chosen.items = state.takeCartAfterSale();
+    state.appendHeldTransaction(chosen);
+
+    const std::optional<HeldTransaction> back = held.loadHeldTransaction(0);
+    QVERIFY(back);
+    QCOMPARE(back->customerName(), QStringLiteral("Chosen"));
+    QCOMPARE(state.cartItems().size(), 1);
+    QCOMPARE(state.cartItems().first().item.itemCode, QStringLiteral("RICE-1"));
+    QCOMPARE(state.heldTransactions().size(), 1);
+    QCOMPARE(state.heldTransactions().first().customerName(), QStringLiteral("Stored"));
+    const QJsonArray stored = storedList(env);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.at(0).toObject().value(QLatin1String("customer")).toString(), QStringLiteral("Stored"));
 }
 
 QTEST_GUILESS_MAIN(TestHeldSales)

@@ -14,6 +14,8 @@ class TestInternetProbe : public QObject
 private Q_SLOTS:
     void serverPing_data();
     void serverPing();
+    void readsAfterACheckOpenNewConnections_data();
+    void readsAfterACheckOpenNewConnections();
 };
 
 void TestInternetProbe::serverPing_data()
@@ -48,6 +50,35 @@ void TestInternetProbe::serverPing()
     const QList<FakeRequest> pings = env.server.requestsTo(QString::fromLatin1(ServerPingProbe::kPath));
     QVERIFY(!pings.isEmpty()); // a dropped GET may be tried again by the network stack
     QVERIFY(!pings.first().hasHeader("authorization")); // unauthenticated
+}
+
+void TestInternetProbe::readsAfterACheckOpenNewConnections_data()
+{
+    QTest::addColumn<bool>("lineDownAtTheCheck");
+    QTest::newRow("the check answers") << false;
+    QTest::newRow("the check fails, then the line returns") << true;
+}
+
+// An ordinary read left its connection open; the line dropped and the server
+// forgot the connection without either end hearing of it. After the next check
+// of the server, a read opens a connection of its own and is answered instead
+// of waiting on the dead one for its whole time-out.
+void TestInternetProbe::readsAfterACheckOpenNewConnections()
+{
+    QFETCH(bool, lineDownAtTheCheck);
+    ApiTestEnv env(ApiTestEnv::Setup{.sampleBackend = false});
+    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath),
+                  [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
+    env.server.onMethod("GET", QStringLiteral("t.read"), [](const FakeRequest &) { return FakeResponse::message(1); });
+    ServerPingProbe probe(env.api, 300ms);
+    QVERIFY(QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read")))).ok());
+    env.server.loseOpenConnections();
+    env.server.setLineDown(lineDownAtTheCheck);
+    QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), !lineDownAtTheCheck);
+    env.server.setLineDown(false);
+    const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read")).withTimeout(3s)));
+    QVERIFY2(read.ok(), qPrintable(read.errorMessage));
+    QCOMPARE(env.server.requestsTo(QStringLiteral("t.read")).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestInternetProbe)

@@ -227,12 +227,19 @@ void TestPosCustomers::sampleBackendAnswersBoth()
     QVERIFY(first.contains("customer_name"));
     QVERIFY(first.contains("mobile_no"));
     QVERIFY(QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session)));
-    QVERIFY(names(m_modes->paymentModes(), "name").contains("Cash"));
+    const QStringList served = names(m_modes->paymentModes(), "name");
+    QVERIFY(served.contains("Cash"));
+    QVERIFY(m_modes->isServerList());
 
-    // Wrong credentials: the sample server refuses, the checkout still has modes.
+    // Wrong credentials: the sample server refuses. The server's modes in use
+    // stay; without them the checkout still has the built-in ones.
     m_env->session.creds.apiSecret = QStringLiteral("wrong");
     QVERIFY(!QCoro::waitFor(m_modes->fetchPaymentModes(m_env->session)));
-    QCOMPARE(names(m_modes->paymentModes(), "name"), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
+    QCOMPARE(names(m_modes->paymentModes(), "name"), served);
+    PaymentModeService fresh(&m_env->api);
+    QVERIFY(!QCoro::waitFor(fresh.fetchPaymentModes(m_env->session)));
+    QCOMPARE(names(fresh.paymentModes(), "name"), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
+    QVERIFY(!fresh.isServerList());
 }
 
 void TestPosCustomers::paymentModeAnswers_data()

@@ -204,6 +204,11 @@ QList<FakeRequest> FakeServer::requestsTo(const QString &pathOrFunction) const
 void FakeServer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_lineDown) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         m_buffers.insert(socket, {});
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -224,6 +229,10 @@ void FakeServer::loseOpenConnections()
 
 void FakeServer::onReadyRead(QTcpSocket *socket)
 {
+    if (m_lineDown) {
+        socket->abort();
+        return;
+    }
     if (m_lost.contains(socket)) {
         socket->readAll();
         return;

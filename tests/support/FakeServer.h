@@ -142,6 +142,9 @@ public:
     // either side hearing of it: they stay open, but nothing more sent on them
     // is answered. New connections are answered as usual.
     void loseOpenConnections();
+    // The line between client and server is down (or up again): while it is,
+    // every connection is cut as it comes and nothing is answered.
+    void setLineDown(bool down) { m_lineDown = down; }
     int inFlight() const { return m_inFlight; }
     int maxInFlight() const { return m_maxInFlight; }
     void resetMaxInFlight() { m_maxInFlight = m_inFlight; }
@@ -166,6 +169,7 @@ private:
     QList<FakeRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QSet<QTcpSocket *> m_lost; // connections nothing more is answered on
+    bool m_lineDown = false;
     int m_inFlight = 0;
     int m_maxInFlight = 0;
 };

@@ -10,6 +10,7 @@
 #include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SaleDialogs.h"
+#include "ui/print/PrintDialogSeam.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "core/pos/PendingTransactionListModel.h"
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void cardsOfSalesMadeCloseTogetherReadApart();
     void syncReportsWhatTheRunDid_data();
     void syncReportsWhatTheRunDid();
-    void syncAllAsksTheServerAnewAfterTheLineDropped();
+    void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
     void cardParts_data();
     void cardParts();
@@ -329,19 +330,25 @@ void TestPendingTransactionsDialog::syncReportsWhatTheRunDid()
     }
 }
 
-// The line dropped while a connection to the server stood open, and came
-// back with the server having forgotten it: "Sync All" asks the server anew
-// and posts the queued sale instead of saying there is no connection.
-void TestPendingTransactionsDialog::syncAllAsksTheServerAnewAfterTheLineDropped()
+// The line dropped while connections to the server stood open (an ordinary
+// read before it, as a till always makes), and came back with the server
+// having forgotten them without either end hearing of it. "Sync All" checks
+// the server and posts the queued sale, and a checkout after the next such
+// drop posts its sale: each post is answered, not left waiting on a
+// connection the line left dead.
+void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDropped()
 {
     Env env;
     AppTestEnv app;
     env.server.on("GET", QStringLiteral("/api/method/ping"),
                   [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
     ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
-    // The last probe before the line dropped left its connection open.
-    QVERIFY(QCoro::waitFor(ping.checkInternetConnection()));
-    env.server.loseOpenConnections();
+    const auto readThenLineDrops = [&env] {
+        const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment"))));
+        QVERIFY2(read.ok(), qPrintable(read.errorMessage));
+        env.server.loseOpenConnections();
+    };
+    readThenLineDrops();
 
     env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
                                      {text(queuedSale("1797387912345"))});
@@ -369,6 +376,29 @@ void TestPendingTransactionsDialog::syncAllAsksTheServerAnewAfterTheLineDropped(
         QCOMPARE(queue.count(), 0);
         QCOMPARE(env.server.requestsTo(function()).size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
+
+        // The next drop, then a sale at the counter.
+        readThenLineDrops();
+        struct DeclinedPrint final : PrintDialogSeam
+        {
+            QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
+        } declinedPrint;
+        completion.setPrintDialog(&declinedPrint);
+        completion.setSelectedCustomer(customer(QStringLiteral("Nakato Grace")));
+        const ItemRecord sugar = env.state->items().at(env.state->indexOfItem(QStringLiteral("SUG-1")));
+        QVERIFY(env.state->addToCart(sugar, sugar.uomDetails.first(), 2));
+        completion.setOpenPanel([](CheckoutRequest request) -> QCoro::Task<std::optional<CheckoutResult>> {
+            PaymentEntry cash;
+            cash.mode = QStringLiteral("Cash");
+            cash.amount = request.totalAmount;
+            co_return Env::paying({cash}, request.totalAmount, customer(QStringLiteral("Nakato Grace")));
+        });
+        QCoro::Task<CheckoutOutcome> checkout = completion.checkout();
+        QVERIFY(QTest::qWaitFor([&] { return checkout.isReady(); }, 15000));
+        const CheckoutOutcome outcome = QCoro::waitFor(std::move(checkout));
+        QCOMPARE(int(outcome.kind), int(CheckoutOutcome::Kind::Posted));
+        QCOMPARE(env.server.requestsTo(function()).size(), 2);
+        QVERIFY(env.state->isCartEmpty());
     }
 }
 

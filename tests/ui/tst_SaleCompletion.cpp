@@ -5,10 +5,16 @@
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
+#include "SampleCatalogue.h"
 #include "SampleShop.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
+#include "core/api/ServerPingProbe.h"
+#include "core/pos/PaymentModeService.h"
+#include "ui/pos/CheckoutPopup.h"
+#include "ui/pos/CheckoutSections.h"
+#include "ui/pos/PaymentLineRow.h"
 #include "core/format/Money.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "ui/app/MainWindow.h"
@@ -44,6 +50,7 @@
 #include "core/storage/ServerAddressFile.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -409,6 +416,8 @@ class TestSaleCompletion : public QObject
 private Q_SLOTS:
     void startUpRestoresAndSyncs();
     void reconnectionSyncsFiveSecondsLater();
+    void paymentModesComeWhenTheLineReturns_data();
+    void paymentModesComeWhenTheLineReturns();
     void holdLoadAndCheckoutButtons();
     void cartControlsLookInertWhileASalePosts();
     void loadingASaleThatMayBeOnTheServerAsksFirst_data();
@@ -479,6 +488,77 @@ void TestSaleCompletion::reconnectionSyncsFiveSecondsLater()
     env.clock.advance(std::chrono::milliseconds(100));
     QTRY_COMPARE(env.postedIds(), QStringList{QStringLiteral("1001")});
     QTRY_COMPARE(button->total(), 0);
+}
+
+void TestSaleCompletion::paymentModesComeWhenTheLineReturns_data()
+{
+    QTest::addColumn<bool>("byTheCheck");
+    QTest::newRow("the check finds the server again") << true;
+    QTest::newRow("the computer's connection returns") << false;
+}
+
+// A start without a line: the checkout offers the three built-in modes. The
+// line returns, and 5 seconds later (as the queued sales go) the server's
+// modes come: the next checkout offers Cheque and Credit Card, no restart.
+void TestSaleCompletion::paymentModesComeWhenTheLineReturns()
+{
+    QFETCH(bool, byTheCheck);
+    Env env;
+    // The catalogue of an earlier day, kept on this computer.
+    QList<ItemRecord> kept;
+    for (const QJsonValue &item : SampleCatalogue::served(*env.backend))
+        kept.append(ItemRecord::fromJson(item.toObject()));
+    QVERIFY(QCoro::waitFor(env.items->cache().store(kUser, kept, true)));
+    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    AppContext ctx = env.contextWith({.probe = &ping});
+    env.server.setLineDown(true);
+    env.connectivity.setConnected(false);
+    env.probe.setOnline(false);
+    auto screen = std::make_unique<SupermarketPOS>(ctx);
+    screen->sales()->setPrintDialog(&env.declinedPrint);
+    screen->resize(1400, 900);
+    screen->show();
+    QVERIFY(settled(*screen));
+    QTRY_VERIFY(!screen->paymentModes().paymentModes().isEmpty());
+    // The screen starts online and follows changes: it learns of the missing
+    // line from the program's periodic check, or from the connection monitor.
+    if (byTheCheck)
+        QVERIFY(!QCoro::waitFor(ping.checkInternetConnection()));
+    else
+        env.connectivity.setConnected(false);
+
+    const int at = sellable(screen->state());
+    QVERIFY(at >= 0);
+    const ItemRecord item = screen->state().items().at(at);
+    QVERIFY(screen->state().addToCart(item, item.uomDetails.first(), 1));
+    screen->sales()->setSelectedCustomer(SaleTest::customer(QStringLiteral("Nakato Grace")));
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    // The modes the checkout panel offers; the panel is closed again.
+    const auto offered = [&] {
+        QStringList modes;
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        CheckoutPopup *popup = nullptr;
+        if (!QTest::qWaitFor([&] { return (popup = screen->window()->findChild<CheckoutPopup *>()) && popup->isVisible(); }, 5000))
+            return modes;
+        QComboBox *combo = popup->paymentPart()->rows().first()->modeCombo();
+        for (int i = 0; i < combo->count(); ++i)
+            modes << combo->itemText(i);
+        QTest::mouseClick(popup->closeButton(), Qt::LeftButton);
+        (void)QTest::qWaitFor([&] { return !screen->window()->findChild<CheckoutPopup *>() && !screen->sales()->isProcessingCheckout(); },
+                              5000);
+        return modes;
+    };
+    QCOMPARE(offered(), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
+
+    env.server.setLineDown(false);
+    env.probe.setOnline(true);
+    env.connectivity.setConnected(true);
+    if (byTheCheck)
+        QVERIFY(QCoro::waitFor(ping.checkInternetConnection()));
+    QCOMPARE(offered(), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
+    env.clock.advance(std::chrono::seconds(5));
+    QTRY_COMPARE(screen->paymentModes().paymentModes().size(), 5);
+    QCOMPARE(offered(), (QStringList{"Cash", "Mobile Money", "Bank Transfer", "Cheque", "Credit Card"}));
 }
 
 void TestSaleCompletion::holdLoadAndCheckoutButtons()

@@ -52,23 +52,63 @@ QString apiErrorText(ApiError e)
     return {};
 }
 
+// One set of kept-open connections: the manager handed in, or one made when
+// the set was renewed, which goes once no read uses it any more.
+struct ApiClient::KeptConnections
+{
+    QNetworkAccessManager *manager = nullptr;
+    std::unique_ptr<QNetworkAccessManager> owned;
+    bool used = false;   // a read went out on it
+    bool failed = false; // a read on it failed in transport: the next read renews the set
+    ~KeptConnections()
+    {
+        // The last read ends inside a signal of its reply, which the manager owns.
+        if (owned)
+            owned.release()->deleteLater();
+    }
+};
+
 ApiClient::ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSession *session)
     : m_nam(nam)
     , m_clock(clock)
     , m_session(session)
+    , m_kept(std::make_shared<KeptConnections>())
 {
+    m_kept->manager = &m_nam;
 }
 
-ApiClient::~ApiClient() = default;
+ApiClient::~ApiClient()
+{
+    // A set no read uses goes now; one still in use goes after its last read.
+    if (m_kept && m_kept.use_count() == 1)
+        m_kept->owned.reset();
+}
+
+std::unique_ptr<QNetworkAccessManager> ApiClient::makeManager() const
+{
+    auto nam = std::make_unique<QNetworkAccessManager>();
+    nam->setProxy(m_nam.proxy());
+    nam->setRedirectPolicy(m_nam.redirectPolicy());
+    nam->setStrictTransportSecurityEnabled(m_nam.isStrictTransportSecurityEnabled());
+    return nam;
+}
 
 QNetworkAccessManager &ApiClient::ownConnectionManager()
 {
-    if (!m_ownConnections) {
-        m_ownConnections = std::make_unique<QNetworkAccessManager>();
-        m_ownConnections->setProxy(m_nam.proxy());
-        m_ownConnections->setRedirectPolicy(m_nam.redirectPolicy());
-    }
+    if (!m_ownConnections)
+        m_ownConnections = makeManager();
     return *m_ownConnections;
+}
+
+void ApiClient::renewKeptConnections()
+{
+    // Nothing was opened since the last renewal: nothing can be dead.
+    if (!m_kept->used)
+        return;
+    auto fresh = std::make_shared<KeptConnections>();
+    fresh->owned = makeManager();
+    fresh->manager = fresh->owned.get();
+    m_kept = std::move(fresh);
 }
 
 QList<QPair<QByteArray, QByteArray>> ApiClient::credentialHeaders(CredentialStyle style, const ApiCredentials &c)
@@ -241,9 +281,25 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         nr.setRawHeader("Pragma", "no-cache");
     for (const auto &[name, value] : request.headers)
         nr.setRawHeader(name, value);
-    if (request.ownConnection)
+    // Only a read rides a connection kept open from an earlier call: anything
+    // that may change data on the server (and a check of the server) goes on
+    // a connection opened for it, so that it never waits on one the line
+    // left dead, and the network layer never has a reason to send it again.
+    const bool read = request.verb == "GET" || request.verb == "HEAD";
+    const bool ownConnection = request.ownConnection || !read;
+    if (!ownConnection && m_kept->failed)
+        renewKeptConnections();
+    // The kept connections of this moment: a read goes on them, and a call
+    // that fails in transport has them renewed before the next read.
+    const std::shared_ptr<KeptConnections> kept = m_kept;
+    if (!ownConnection)
+        kept->used = true;
+    if (ownConnection) {
         nr.setRawHeader("Connection", "close");
-    QNetworkAccessManager &nam = request.ownConnection ? ownConnectionManager() : m_nam;
+        // HTTP/2 would keep the connection for the next call whatever this says.
+        nr.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    }
+    QNetworkAccessManager &nam = ownConnection ? ownConnectionManager() : *kept->manager;
     // Qt gives up once no byte has moved either way for the time-out (and
     // then aborts the reply, as a cancel would).
     if (request.timeout.count() > 0)
@@ -361,6 +417,11 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
                                    << kMaxAnswerBytes << "bytes; refused";
         co_return out;
     }
+    // A call that got no answer says the line may have dropped (a read may
+    // even have met a connection it left dead): the reads after it open new
+    // connections.
+    if (timedOut || (out.httpStatus == 0 && netError != QNetworkReply::NoError && !cancelled))
+        kept->failed = true;
     if (timedOut) {
         out.error = ApiError::Timeout;
         out.errorMessage = apiErrorText(ApiError::Timeout);

@@ -77,7 +77,8 @@ struct ApiRequest
     bool expectJson = true;     // false: a 200 answer of any kind is the answer (pictures)
     // Asked on a connection of its own, opened for it and closed after the
     // answer: a probe must never wait on a kept-open connection that the line
-    // dropping has left dead while the server answers new ones.
+    // dropping has left dead while the server answers new ones. Every call
+    // that is not a read (GET, HEAD) goes so, whatever this says.
     bool ownConnection = false;
     QList<QPair<QByteArray, QByteArray>> headers;
     // The longest silence (no byte either way) before the call gives up, and a
@@ -152,17 +153,31 @@ public:
 
     QCoro::Task<ApiReply> send(ApiRequest request);
 
+    // Reads from now on open new connections instead of the ones kept open:
+    // after the line dropped, a kept connection may be dead without either
+    // end hearing of it, and a read sent on it would wait for its whole
+    // time-out while the server answers new connections at once. Calls under
+    // way finish on the connections they have. Done after every check of
+    // the server, after a call failed in transport, and when the computer's
+    // connection changes.
+    void renewKeptConnections();
+
     // Header values of a credential style (exposed for the few callers that
     // must build a request themselves, and for tests).
     static QList<QPair<QByteArray, QByteArray>> credentialHeaders(CredentialStyle style, const ApiCredentials &c);
     static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
 
 private:
+    struct KeptConnections;
+
     QNetworkAccessManager &ownConnectionManager();
+    std::unique_ptr<QNetworkAccessManager> makeManager() const;
 
     QNetworkAccessManager &m_nam;
     const Clock &m_clock;
     const ApiSession *m_session;
     std::unique_ptr<QNetworkAccessManager> m_ownConnections; // keeps no connection open
-
+    // The connections reads use now; held by every read under way, so that an
+    // older set lives until its last read has ended.
+    std::shared_ptr<KeptConnections> m_kept;
 };

@@ -25,6 +25,10 @@ QCoro::Task<bool> ServerPingProbe::checkInternetConnection()
     if (!online)
         qCInfo(lcInvoice).noquote() << LogSym::Warn << "Server probe: no answer from the server ("
                                     << reply.errorMessage << ")";
+    // The line may have dropped since the kept connections were opened,
+    // whether or not the server answers now: the reads after a check open
+    // new ones.
+    api.renewKeptConnections();
     m_reachability.report(online);
     co_return online;
 }

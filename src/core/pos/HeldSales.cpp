@@ -322,19 +322,35 @@ bool HeldSales::settle(const QString &pendingId, std::optional<HeldTransaction> 
 
 std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
 {
+    if (m_closed || m_state.isCartLocked() || position < 0 || position >= m_state.heldTransactions().size())
+        return std::nullopt;
+    // Stored first: a sale taken into the cart while the store still holds it
+    // would come back as held at the next start, and could be sold twice.
+    // Stored sales not read yet come in ahead of the ones in the list.
+    const qsizetype before = m_state.heldTransactions().size();
+    ensureLoaded();
+    position += static_cast<int>(m_state.heldTransactions().size() - before);
+    QList<HeldTransaction> rest = m_state.heldTransactions();
+    rest.removeAt(position);
+    if (!write(savedList(rest))) {
+        notifyError(QString::fromLatin1(kLoadFailed), 4000);
+        return std::nullopt;
+    }
     std::optional<HeldTransaction> held = m_state.takeHeldTransactionIntoCart(position);
     if (!held)
         return std::nullopt;
-    saveHeldTransactionsToPrefs();
     notifySuccess(QStringLiteral("Transaction loaded successfully"), 2000);
     return held;
 }
 
 bool HeldSales::removeRecordedSale(int position)
 {
-    if (position < 0 || position >= m_state.heldTransactions().size())
+    if (m_closed || position < 0 || position >= m_state.heldTransactions().size())
         return false;
+    // Stored sales not read yet come in ahead of the ones in the list.
+    const qsizetype before = m_state.heldTransactions().size();
     ensureLoaded();
+    position += static_cast<int>(m_state.heldTransactions().size() - before);
     // Stored first: a sale announced as gone must not come back at the next start.
     QList<HeldTransaction> rest = m_state.heldTransactions();
     rest.removeAt(position);

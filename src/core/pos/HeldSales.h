@@ -58,6 +58,8 @@ public:
     static constexpr const char *kHoldFailed = "The sale could not be held: it could not be saved on this computer.";
     static constexpr const char *kRemoveFailed =
         "The sale could not be removed from Held sales: it could not be saved on this computer.";
+    static constexpr const char *kLoadFailed =
+        "The sale could not be loaded: the held sales could not be saved on this computer. It is still held.";
 
     // "Hold": the cart becomes a held sale, keeping its stock and its pending
     // id. False, with "Your cart is empty!", when there is nothing to hold;
@@ -96,7 +98,9 @@ public:
     void close();
     bool isOpen() const { return !m_closed; }
     // Loads the held sale at `position` into the cart and answers it (its
-    // customer, credit flag and discount are the screen's to take over).
+    // customer, credit flag and discount are the screen's to take over). The
+    // store is written first: when it refuses, the sale stays held, the cart
+    // stays as it was, kLoadFailed is told and nothing comes back.
     std::optional<HeldTransaction> loadHeldTransaction(int position);
     // A held sale that may be on the server, found there by the cashier,
     // leaves the held sales without loading it into the cart: no stock comes

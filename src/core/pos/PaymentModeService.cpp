@@ -37,8 +37,10 @@ QCoro::Task<bool> PaymentModeService::fetchPaymentModes(const SessionInfo &sessi
 {
     QPointer<PaymentModeService> self(this);
     if (!m_api) {
-        m_paymentModes = fallbackPaymentModes();
-        Q_EMIT paymentModesChanged();
+        if (m_paymentModes.isEmpty()) {
+            m_paymentModes = fallbackPaymentModes();
+            Q_EMIT paymentModesChanged();
+        }
         co_return false;
     }
     ApiRequest request = paymentModesRequest(session);
@@ -54,6 +56,7 @@ QCoro::Task<bool> PaymentModeService::fetchPaymentModes(const SessionInfo &sessi
             if (row.isObject())
                 modes.append(row.toObject());
         m_paymentModes = modes;
+        m_fromServer = true;
         loaded = true;
         qCInfo(lcPos).noquote() << LogSym::Ok << "Loaded" << modes.size() << "payment modes";
     } else if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
@@ -64,8 +67,13 @@ QCoro::Task<bool> PaymentModeService::fetchPaymentModes(const SessionInfo &sessi
                                                                   : reply.errorMessage;
         qCWarning(lcPos).noquote() << LogSym::Warn << "Error fetching payment modes:" << error;
     }
-    if (!loaded)
+    if (!loaded) {
+        // The modes in use (the server's from an earlier answer, or the
+        // built-in ones) stay until a good answer replaces them.
+        if (!m_paymentModes.isEmpty())
+            co_return false;
         m_paymentModes = fallbackPaymentModes();
+    }
     Q_EMIT paymentModesChanged();
     co_return loaded;
 }

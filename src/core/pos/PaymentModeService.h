@@ -11,7 +11,9 @@
 class SessionInfo;
 
 // The modes of payment the checkout offers (`payment_entry.mode_of_payment`).
-// Every failure falls back, silently, to Cash, Bank Transfer and Mobile Money.
+// A failure falls back, silently, to Cash, Bank Transfer and Mobile Money
+// while there is no list yet; a list in use stays until a good answer
+// replaces it.
 class PaymentModeService : public QObject
 {
     Q_OBJECT
@@ -25,8 +27,11 @@ public:
 
     // Empty until the first load has ended.
     const QList<QJsonObject> &paymentModes() const { return m_paymentModes; }
+    // The server's list is in use (not the built-in one).
+    bool isServerList() const { return m_fromServer; }
 
-    // True when the server's list is in use, false when the fallback is.
+    // True when the server answered with its list; after a failure the
+    // modes in use stay (the built-in ones when there were none).
     QCoro::Task<bool> fetchPaymentModes(const SessionInfo &session);
 
 Q_SIGNALS:
@@ -35,4 +40,5 @@ Q_SIGNALS:
 private:
     ApiClient *m_api; // none: nothing to load from
     QList<QJsonObject> m_paymentModes;
+    bool m_fromServer = false;
 };

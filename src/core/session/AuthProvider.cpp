@@ -475,6 +475,8 @@ void AuthProvider::initConnectivityListener()
         m_isOnline = connected;
         qCInfo(lcAuth).noquote() << (connected ? LogSym::Ok : LogSym::Warn)
                                  << (connected ? "Connection restored" : "Connection lost");
+        // Connections opened before the change may have died with it.
+        m_api.renewKeptConnections();
         Q_EMIT changed();
     });
 }

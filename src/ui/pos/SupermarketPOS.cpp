@@ -309,6 +309,10 @@ QCoro::Task<> SupermarketPOS::runReconnectSync(quint64 generation)
     // A later return of the connection restarted the wait.
     if (!self || generation != self->m_reconnectGeneration)
         co_return;
+    // Fetched while the line was down, the modes are the built-in ones: the
+    // checkout offers the server's from now on.
+    if (!self->m_paymentModes->isServerList())
+        self->fetchPaymentModes();
     self->syncPendingTransactions();
 }
 
