@@ -1,6 +1,8 @@
 #include "SaleTestEnv.h"
 #include "StoreFaults.h"
 
+#include <QDir>
+
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -55,6 +57,37 @@ QStringList messages(const RecordingNotifier &n)
     return n.messages();
 }
 
+// How often the sample shop booked each sale, by pendingId.
+QHash<QString, int> bookings(Env &env)
+{
+    QHash<QString, int> out;
+    for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+        ++out[Json::text(p.body.value(QLatin1String("pendingId")))];
+    return out;
+}
+
+QStringList queuedIds(const PendingQueue &queue)
+{
+    QStringList out;
+    for (const QJsonObject &r : queue.records())
+        out.append(PendingTransaction::pendingIdOf(r));
+    return out;
+}
+
+// The sample shop's sale route, with something done once right after it
+// booked a sale (before its answer leaves).
+void afterTheFirstBooking(Env &env, std::function<void()> then)
+{
+    const FakeHandler shop = env.server.route("POST", function());
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    env.server.onMethod("POST", function(), [shop, pending](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (*pending)
+            std::exchange(*pending, {})();
+        return answer;
+    });
+}
+
 } // namespace
 
 class TestPendingQueue : public QObject
@@ -78,6 +111,9 @@ private Q_SLOTS:
     void everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten();
     void nothingIsSentWhereItsSendingCannotBeRecorded_data();
     void nothingIsSentWhereItsSendingCannotBeRecorded();
+    void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data();
+    void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain();
+    void aSaleSentWhereNothingCanRecordItStopsTheRun();
     void queuingFailsCleanlyWhenTheStoreRefuses();
     void storeSignalFiringAgainDoesNotDisturbAWait();
     void saleIsPostedOnlyOnceStored_data();
@@ -537,6 +573,101 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     f.close();
     env.start();
     QVERIFY(env.profile.prefs->recovery());
+    QCOMPARE(env.queue->count(), 0);
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data()
+{
+    QTest::addColumn<bool>("byRetry"); // sent by the cashier's retry, else by a sync run
+
+    QTest::newRow("a sync run") << false;
+    QTest::newRow("a manual retry") << true;
+}
+
+// The folder of the kept copies turns read-only while the server books a
+// queued sale: its sending cannot be noted there, so the store records it,
+// and no later start brings it back or sends it again, also once the folder
+// can be written again.
+void TestPendingQueue::aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain()
+{
+    QFETCH(bool, byRetry);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString kept = env.profile.paths.preferencesFile() + QStringLiteral(".kept");
+    Unwritable locked{{kept, kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)}, {}};
+    afterTheFirstBooking(env, [&locked] { QVERIFY(locked.lock()); });
+
+    if (byRetry) {
+        const PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+        QCOMPARE(int(retried.outcome), int(RetryOutcome::Accepted));
+        QVERIFY(retried.recorded);
+    } else {
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.succeeded, 1);
+        // The second is not sent while its sending could not be noted.
+        QCOMPARE(int(s.outcome), int(Outcome::NotRecorded));
+        QVERIFY2(!env.notifier.lastShown().message.contains(QStringLiteral("could not record it")),
+                 qPrintable(env.notifier.lastShown().message));
+    }
+    QCOMPARE(queuedIds(*env.queue), QStringList{ids.at(1)});
+
+    // Three starts while the folder stays read-only, then one where it can be written again.
+    for (int start = 1; start <= 4; ++start) {
+        if (start == 4)
+            locked.unlock();
+        env.reopen();
+        QCOMPARE(queuedIds(*env.queue), QStringList{ids.at(1)});
+        QCoro::waitFor(env.queue->syncPendingTransactions());
+    }
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Empty));
+    // Each sale was booked once.
+    const QHash<QString, int> booked = bookings(env);
+    QCOMPARE(booked.value(ids.at(0)), 1);
+    QCOMPARE(booked.value(ids.at(1)), 1);
+    // Nothing can bring the first back now: the store has forgotten it, and its copy is gone.
+    QVERIFY(!env.profile.prefs->contains(QString::fromLatin1(PreferenceStore::kSentSalesKey)));
+    QCOMPARE(QDir(kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)).entryList(QDir::Files).size(), 0);
+}
+
+// Neither the folder of the copies nor the store can record that the server
+// booked a sale: the run says so, naming it, and sends nothing more.
+void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
+{
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString file = env.profile.paths.preferencesFile();
+    StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    QVERIFY(breaker.breakIt());
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    afterTheFirstBooking(env, [&locked] { QVERIFY(locked.lock()); });
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
+    QCOMPARE(s.succeeded, 1);
+    const QString told = env.notifier.lastShown().message;
+    QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not record it")
+                               .arg(ids.first())),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Check the sales records before syncing again")), qPrintable(told));
+    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(env.postedIds(), QStringList{ids.first()});
+
+    // Once the sending can be recorded, the next run sends the second; the first never again.
+    locked.unlock();
+    QVERIFY(breaker.mend());
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    env.reopen();
     QCOMPARE(env.queue->count(), 0);
     QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(env.postedIds(), ids);

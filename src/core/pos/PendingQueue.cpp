@@ -362,19 +362,26 @@ void PendingQueue::acceptPosted(const QString &pendingId)
 {
     if (pendingId.isEmpty())
         return;
-    recordSent(pendingId);
-    acceptById(pendingId);
+    settleAccepted(pendingId);
 }
 
 bool PendingQueue::recordSent(const QString &pendingId)
 {
-    const int i = indexOf(pendingId);
-    if (i < 0)
+    if (indexOf(pendingId) < 0)
         return true;
-    if (m_prefs.recordSent(kStoreKey, m_entries.at(i).text))
+    if (m_prefs.recordSent(kStoreKey, pendingId))
         return true;
     qCWarning(lcPending).noquote() << LogSym::Error << "The sending of" << pendingId << "could not be recorded";
     return false;
+}
+
+bool PendingQueue::settleAccepted(const QString &pendingId)
+{
+    const bool recorded = recordSent(pendingId);
+    // Out of the queue all the same: the next write that the store takes
+    // notes its leaving, which a start reads.
+    acceptById(pendingId);
+    return recorded;
 }
 
 void PendingQueue::markFailedById(const QString &pendingId, const QString &error)
@@ -556,10 +563,9 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                 m_inFlight.remove(id);
                 if (result.ok) {
                     ++summary.succeeded;
-                    const bool recorded = recordSent(id);
-                    acceptById(id);
-                    if (!recorded) {
+                    if (!settleAccepted(id)) {
                         summary.outcome = SyncSummary::Outcome::StoreFailed;
+                        summary.unrecorded = QStringLiteral("%1 (%2)").arg(id, PendingTransaction::customerName(*current));
                         break;
                     }
                 } else {
@@ -603,9 +609,14 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     } else if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
-        presenter.error(QStringLiteral("Sync error: a sale was sent but this computer could not record it. Check the "
-                                       "sales records before syncing again."),
-                        8000);
+        // Told wherever the screen is: nothing else says why the run stopped.
+        if (presenter.notifier)
+            presenter.notifier->error(
+                QStringLiteral("Sync error: the sale %1 was sent, but this computer could not record it, so nothing "
+                               "more was sent. If it shows in Pending Transactions again, it is on the server already: "
+                               "delete it there. Check the sales records before syncing again.")
+                    .arg(summary.unrecorded),
+                8000, QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Stopped && summary.failed > 0 && presenter.notifier) {
         // The screen that asked has gone, but what failed meanwhile is still told.
         presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
@@ -684,8 +695,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     m_inFlight.remove(id);
 
     if (posted.ok) {
-        recordSent(id);
-        acceptById(id);
+        result.recorded = settleAccepted(id);
         co_await flush(); // a refused write is retried with the next change; the sale stays accepted
         if (!self)
             co_return result;

@@ -46,7 +46,7 @@ struct PendingSyncSummary
         Empty,          // nothing to post
         Completed,      // every entry of the run was posted or marked failed
         Stopped,        // the screen went away during the walk
-        StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped
+        StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped (`unrecorded`)
         NotRecorded,    // the sending of a sale cannot be recorded on this computer: no (further) sale was posted
     };
     Outcome outcome = Outcome::Completed;
@@ -54,6 +54,7 @@ struct PendingSyncSummary
     int failed = 0;
     int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
     QString reason;  // why sendings cannot be recorded (NotRecorded)
+    QString unrecorded; // the sale accepted whose sending could not be recorded (StoreFailed)
 
     // The run posted everything it tried and nothing failed.
     bool isCleanSuccess() const
@@ -76,6 +77,9 @@ struct PendingRetryResult
     QJsonObject record; // the record as attempted (state, error, counts)
     QString error;
     qint64 attempt = 0; // retry_count of this attempt
+    // Accepted, but its sending could not be recorded on this computer: it
+    // left the queue, and only a later write the store takes notes that.
+    bool recorded = true;
 };
 
 // The offline queue of sales that still have to reach the server, and the one
@@ -98,7 +102,8 @@ struct PendingRetryResult
 //   store nor the kept copies ever bring it back, and the run goes on;
 // - a sale is posted only while its sending can be recorded: where it cannot
 //   (the folder of the kept copies cannot be written), the sales stay queued
-//   and the run says why;
+//   and the run says why; where the sending of an accepted sale cannot be
+//   recorded after all, the run says so, naming it, and sends nothing more;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
 // - a sale is posted (by a run or a retry) only once the store holds it.
@@ -218,6 +223,9 @@ private:
     void acceptById(const QString &pendingId);
     // Records that a queued sale was sent, before it leaves the queue.
     bool recordSent(const QString &pendingId);
+    // An accepted post: the sale's sending is recorded and it leaves the
+    // queue. False when its sending could not be recorded.
+    bool settleAccepted(const QString &pendingId);
     // After a failed post of a run: marks the entry as it is now.
     void markFailedById(const QString &pendingId, const QString &error);
     void enterBusy();

@@ -445,6 +445,12 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         break;
     case PendingRetryResult::Outcome::Accepted:
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
+        if (!result.recorded)
+            notifyError(QStringLiteral("The server accepted %1, but this computer could not record that it was sent. "
+                                       "If it shows in Pending Transactions again, it is on the server already: "
+                                       "delete it there.")
+                            .arg(PendingTransaction::title(result.record)),
+                        8000);
         queue->updatePendingTransactions();
         if (m_printing && screenShown())
             m_printing->showPrintConfirmationDialog(result.record);
