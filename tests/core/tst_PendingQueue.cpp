@@ -76,14 +76,17 @@ QStringList queuedIds(const PendingQueue &queue)
 
 // The sample shop's sale route, with something done once right after it
 // booked a sale (before its answer leaves).
-void afterTheFirstBooking(Env &env, std::function<void()> then)
+void afterTheFirstBooking(Env &env, std::function<void()> then, bool dropTheAnswer = false)
 {
     const FakeHandler shop = env.server.route("POST", function());
     auto pending = std::make_shared<std::function<void()>>(std::move(then));
-    env.server.onMethod("POST", function(), [shop, pending](const FakeRequest &req) {
+    env.server.onMethod("POST", function(), [shop, pending, dropTheAnswer](const FakeRequest &req) {
         FakeResponse answer = shop(req);
-        if (*pending)
+        if (*pending) {
             std::exchange(*pending, {})();
+            if (dropTheAnswer)
+                return FakeResponse::drop();
+        }
         return answer;
     });
 }
@@ -114,6 +117,8 @@ private Q_SLOTS:
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data();
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain();
     void aSaleSentWhereNothingCanRecordItStopsTheRun();
+    void aSaleWhoseAnswerWasLostWaitsForTheCashier_data();
+    void aSaleWhoseAnswerWasLostWaitsForTheCashier();
     void queuingFailsCleanlyWhenTheStoreRefuses();
     void storeSignalFiringAgainDoesNotDisturbAWait();
     void saleIsPostedOnlyOnceStored_data();
@@ -671,6 +676,70 @@ void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
     QCOMPARE(env.queue->count(), 0);
     QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier_data()
+{
+    QTest::addColumn<bool>("byRetry"); // the answer of the cashier's retry was lost, else that of a sync run
+
+    QTest::newRow("lost by a sync run") << false;
+    QTest::newRow("lost by a manual retry") << true;
+}
+
+// The server booked a queued sale and its answer never came: the entry says
+// it may be on the server, so no automatic run sends it again, at any later
+// start either; the runs say how many wait for a check, and only a retry the
+// cashier confirmed sends it.
+void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
+{
+    QFETCH(bool, byRetry);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    afterTheFirstBooking(env, [] {}, true);
+    if (byRetry) {
+        const PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+        QCOMPARE(int(retried.outcome), int(RetryOutcome::Failed));
+        // A run right after it sends the other sale only.
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(s.succeeded, 1);
+        QCOMPARE(s.awaitingCheck, 1);
+    } else {
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(s.failed, 1);
+        QCOMPARE(s.succeeded, 1);
+    }
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const std::optional<QJsonObject> stored = env.storedRecord(ids.first());
+    QVERIFY(stored);
+    QVERIFY(PendingTransaction::mayBeRecorded(*stored));
+    QCOMPARE(stored->value(QLatin1String("error")).toString(), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+
+    // Starts and runs leave it alone, and say so.
+    for (int start = 1; start <= 2; ++start) {
+        env.reopen();
+        env.notifier.clear();
+        QCOMPARE(queuedIds(*env.queue), QStringList{ids.first()});
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.awaitingCheck, 1);
+        QCOMPARE(s.succeeded + s.failed, 0);
+        QVERIFY2(env.notifier.lastShown().message.contains(
+                     QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.")),
+                 qPrintable(env.notifier.lastShown().message));
+        QVERIFY(env.notifier.lastShown().options.isError);
+    }
+    QCOMPARE(bookings(env).value(ids.first()), 1);
+
+    // A retry the cashier has not confirmed sends nothing; a confirmed one does.
+    PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+    QCOMPARE(int(retried.outcome), int(RetryOutcome::MayBeRecorded));
+    QCOMPARE(bookings(env).value(ids.first()), 1);
+    retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()), {}, true));
+    QCOMPARE(int(retried.outcome), int(RetryOutcome::Accepted));
+    QCOMPARE(bookings(env).value(ids.first()), 2);
+    QCOMPARE(env.queue->count(), 0);
 }
 
 void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()

@@ -2,6 +2,7 @@
 
 #include "core/format/Counted.h"
 #include "core/format/Json.h"
+#include "core/format/Sentences.h"
 #include "core/platform/Clock.h"
 #include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
@@ -23,6 +24,7 @@ const QString kError = QStringLiteral("error");
 const QString kRetryCount = QStringLiteral("retry_count");
 const QString kLastSyncAttempt = QStringLiteral("last_sync_attempt");
 const QString kPrintCount = QStringLiteral("print_count");
+const QString kMayBeRecorded = QString::fromLatin1(PendingTransaction::kMayBeRecorded);
 constexpr quint64 kMaxUnstoredChanges = 16;
 
 // What a failed post leaves in the entry: a refusal reads as the error the
@@ -32,6 +34,16 @@ QString failureText(const InvoicePostResult &result)
 {
     const QString text = result.refused ? QStringLiteral("Exception: ") + result.error : result.error;
     return extractPlainErrorMessage(text);
+}
+
+// What a run left for the cashier: the sales that may already be on the server.
+QString awaitingCheck(int count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 may already be on the server and %2 for a check: see Pending Transactions.")
+        .arg(Counted::of(count, QStringLiteral("sale"), QStringLiteral("sales")),
+             Counted::noun(count, QStringLiteral("waits"), QStringLiteral("wait")));
 }
 } // namespace
 
@@ -384,7 +396,7 @@ bool PendingQueue::settleAccepted(const QString &pendingId)
     return recorded;
 }
 
-void PendingQueue::markFailedById(const QString &pendingId, const QString &error)
+void PendingQueue::markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded)
 {
     const int i = indexOf(pendingId);
     if (i < 0)
@@ -394,6 +406,8 @@ void PendingQueue::markFailedById(const QString &pendingId, const QString &error
     record.insert(kError, error);
     record.insert(kLastSyncAttempt, m_clock.nowMs());
     record.insert(kRetryCount, PendingTransaction::retryCount(record) + 1);
+    if (mayBeRecorded)
+        record.insert(kMayBeRecorded, true);
     replaceEntry(i, record);
     changed();
     publish();
@@ -446,7 +460,7 @@ QCoro::Task<bool> PendingQueue::updateTransactionInPrefs(QJsonObject record)
     QPointer<PendingQueue> self(this);
     BusyGuard busy(this);
     QJsonObject stored = *m_entries.at(i).record;
-    for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount})
+    for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount, kMayBeRecorded})
         if (record.contains(key))
             stored.insert(key, record.value(key));
     replaceEntry(i, stored);
@@ -549,6 +563,12 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     ++summary.skipped;
                     continue;
                 }
+                // It may be on the server already: only the cashier, having
+                // checked the records, posts it again.
+                if (PendingTransaction::mayBeRecorded(*current)) {
+                    ++summary.awaitingCheck;
+                    continue;
+                }
                 // Sent only where the sending can be recorded: else a later
                 // start would bring the sale back and post it again.
                 if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
@@ -570,7 +590,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     }
                 } else {
                     ++summary.failed;
-                    markFailedById(id, failureText(result));
+                    markFailedById(id, failureText(result), result.mayHaveBeenRecorded);
                 }
                 // A fast server may answer quicker than the store writes: the
                 // run waits when too many answers are not stored yet.
@@ -597,14 +617,15 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     if (summary.outcome == SyncSummary::Outcome::NotRecorded) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync stopped after" << summary.succeeded + summary.failed
                                        << "posts: sendings cannot be recorded:" << summary.reason;
-        presenter.error(QStringLiteral("%1The pending transactions stay queued: this computer cannot record which of "
-                                       "them were sent (%2).")
-                            .arg(summary.succeeded + summary.failed > 0
-                                     ? QStringLiteral("Sync stopped after %1 succeeded, %2 failed. ")
-                                           .arg(summary.succeeded)
-                                           .arg(summary.failed)
-                                     : QStringLiteral("Sync stopped. "),
-                                 summary.reason),
+        presenter.error(Sentences::join(QStringLiteral("%1The pending transactions stay queued: this computer cannot "
+                                                       "record which of them were sent (%2).")
+                                            .arg(summary.succeeded + summary.failed > 0
+                                                     ? QStringLiteral("Sync stopped after %1 succeeded, %2 failed. ")
+                                                           .arg(summary.succeeded)
+                                                           .arg(summary.failed)
+                                                     : QStringLiteral("Sync stopped. "),
+                                                 summary.reason),
+                                        awaitingCheck(summary.awaitingCheck)),
                         8000);
     } else if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
@@ -626,15 +647,22 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
-        if (summary.failed == 0)
+        const QString waiting = awaitingCheck(summary.awaitingCheck);
+        if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
+            presenter.error(Sentences::join(QStringLiteral("Nothing was synced"), waiting), 8000);
+        else if (summary.failed == 0 && summary.awaitingCheck == 0)
             presenter.success(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), 5000);
+        else if (summary.failed == 0)
+            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), waiting),
+                            8000);
         else if (summary.succeeded == 0)
-            presenter.error(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), 5000);
+            presenter.error(Sentences::join(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), waiting), waiting.isEmpty() ? 5000 : 8000);
         else
-            presenter.error(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
-                                .arg(summary.succeeded)
-                                .arg(summary.failed),
-                            5000);
+            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
+                                                .arg(summary.succeeded)
+                                                .arg(summary.failed),
+                                            waiting),
+                            waiting.isEmpty() ? 5000 : 8000);
     }
     m_isSyncing = false;
     Q_EMIT syncingChanged(false);
@@ -642,7 +670,8 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
 }
 
 QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJsonObject given,
-                                                                            std::function<void(qint64)> onAttempt)
+                                                                            std::function<void(qint64)> onAttempt,
+                                                                            bool confirmed)
 {
     RetryResult result;
     result.record = given;
@@ -668,6 +697,11 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     }
     if (m_inFlight.contains(id) || m_unstored.contains(id)) {
         result.outcome = RetryResult::Outcome::Busy;
+        co_return result;
+    }
+    if (PendingTransaction::mayBeRecorded(*stored) && !confirmed) {
+        result.outcome = RetryResult::Outcome::MayBeRecorded;
+        result.record = *stored;
         co_return result;
     }
 
@@ -709,6 +743,9 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
     attempt.insert(kError, result.error);
     attempt.insert(kLastSyncAttempt, m_clock.nowMs());
+    // Once it may be on the server, it stays so: a refusal of a later post does not say it is not.
+    if (posted.mayHaveBeenRecorded || PendingTransaction::mayBeRecorded(*stored))
+        attempt.insert(kMayBeRecorded, true);
     result.record = attempt;
     co_await updateTransactionInPrefs(attempt);
     if (!self)

@@ -53,6 +53,9 @@ struct PendingSyncSummary
     int succeeded = 0;
     int failed = 0;
     int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
+    // Left alone: they may already be on the server (PendingTransaction::mayBeRecorded),
+    // and wait for the cashier to check.
+    int awaitingCheck = 0;
     QString reason;  // why sendings cannot be recorded (NotRecorded)
     QString unrecorded; // the sale accepted whose sending could not be recorded (StoreFailed)
 
@@ -72,6 +75,7 @@ struct PendingRetryResult
         Accepted,  // posted; `record` carries the fiscal data
         Failed,    // marked failed with `error`
         NotRecorded, // not posted: its sending could not be recorded on this computer (`error` says why)
+        MayBeRecorded, // not posted: it may already be on the server, and the retry was not confirmed
     };
     Outcome outcome = Outcome::Offline;
     QJsonObject record; // the record as attempted (state, error, counts)
@@ -104,6 +108,9 @@ struct PendingRetryResult
 //   (the folder of the kept copies cannot be written), the sales stay queued
 //   and the run says why; where the sending of an accepted sale cannot be
 //   recorded after all, the run says so, naming it, and sends nothing more;
+// - a sale that may already be on the server (a post of it got no answer)
+//   is marked so in its stored entry: runs leave it alone and count it, and
+//   only a retry the cashier confirmed posts it again;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
 // - a sale is posted (by a run or a retry) only once the store holds it.
@@ -163,8 +170,11 @@ public:
     QCoro::Task<SyncSummary> syncPendingTransactions(Presenter presenter = {});
     // Posts one queued sale again by hand. The attempt starts from the stored
     // entry, raises its retry_count and stamps last_sync_attempt;
-    // `onAttempt(retryCount)` runs just before the post.
-    QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {});
+    // `onAttempt(retryCount)` runs just before the post. A sale that may
+    // already be on the server is posted only when `confirmed` (the cashier
+    // has checked the records), else MayBeRecorded comes back.
+    QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {},
+                                                     bool confirmed = false);
     // Drops every entry with this id. False, and nothing dropped, when the
     // store refuses.
     QCoro::Task<bool> removePendingTransaction(QString pendingId);
@@ -227,7 +237,7 @@ private:
     // queue. False when its sending could not be recorded.
     bool settleAccepted(const QString &pendingId);
     // After a failed post of a run: marks the entry as it is now.
-    void markFailedById(const QString &pendingId, const QString &error);
+    void markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded);
     void enterBusy();
     void leaveBusy();
 

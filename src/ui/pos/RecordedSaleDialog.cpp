@@ -10,15 +10,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale)
+RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, const QString &action)
     : BarrierDialog(context, true)
     , m_question(new QLabel(QString::fromLatin1(kQuestion), card()))
     , m_check(new QPushButton(QStringLiteral("Check the records"), card()))
-    , m_load(new QPushButton(QStringLiteral("Load it anyway"), card()))
+    , m_load(new QPushButton(action + QStringLiteral(" it anyway"), card()))
 {
     setObjectName(QStringLiteral("RecordedSaleDialog"));
     setCardWidth(540);
-    body()->addWidget(Kit::dialogTitle(QStringLiteral("Load ") + sale + u'?', card()));
+    body()->addWidget(Kit::dialogTitle(action + u' ' + sale + u'?', card()));
     m_question->setObjectName(QStringLiteral("RecordedSaleQuestion"));
     m_question->setTextFormat(Qt::PlainText);
     m_question->setWordWrap(true);
@@ -49,9 +49,9 @@ RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale)
     connect(m_load, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QCoro::Task<bool> RecordedSaleDialog::ask(QWidget *context, QString sale)
+QCoro::Task<bool> RecordedSaleDialog::ask(QWidget *context, QString sale, QString action)
 {
-    QPointer<RecordedSaleDialog> guard(new RecordedSaleDialog(context, sale));
+    QPointer<RecordedSaleDialog> guard(new RecordedSaleDialog(context, sale, action));
     guard->open();
     const int result = co_await awaitDialog(guard);
     if (guard)

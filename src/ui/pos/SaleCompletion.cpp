@@ -414,7 +414,19 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         progress = new RetryProgressDialog(screenWidget, attempt);
         progress->open();
     };
-    const PendingRetryResult result = co_await queue->retryPendingTransaction(std::move(record), onAttempt);
+    PendingRetryResult result;
+    for (bool confirmed = false;;) {
+        result = co_await queue->retryPendingTransaction(record, onAttempt, confirmed);
+        if (result.outcome != PendingRetryResult::Outcome::MayBeRecorded || confirmed)
+            break;
+        // It may be on the server already: posted again only once the cashier says so.
+        if (!self || !screenWidget)
+            co_return;
+        confirmed = co_await RecordedSaleDialog::ask(screenWidget, PendingTransaction::title(result.record),
+                                                     QStringLiteral("Retry"));
+        if (!self || !confirmed || !queue)
+            co_return;
+    }
     if (progress) {
         progress->accept();
         progress->deleteLater();
@@ -442,6 +454,8 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         break;
     case PendingRetryResult::Outcome::NotRecorded:
         notifyError(result.error, 8000);
+        break;
+    case PendingRetryResult::Outcome::MayBeRecorded:
         break;
     case PendingRetryResult::Outcome::Accepted:
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
