@@ -1,6 +1,8 @@
 #include "SaleTestEnv.h"
 #include "StoreFaults.h"
 
+#include <QDir>
+
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -55,6 +57,40 @@ QStringList messages(const RecordingNotifier &n)
     return n.messages();
 }
 
+// How often the sample shop booked each sale, by pendingId.
+QHash<QString, int> bookings(Env &env)
+{
+    QHash<QString, int> out;
+    for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+        ++out[Json::text(p.body.value(QLatin1String("pendingId")))];
+    return out;
+}
+
+QStringList queuedIds(const PendingQueue &queue)
+{
+    QStringList out;
+    for (const QJsonObject &r : queue.records())
+        out.append(PendingTransaction::pendingIdOf(r));
+    return out;
+}
+
+// The sample shop's sale route, with something done once right after it
+// booked a sale (before its answer leaves).
+void afterTheFirstBooking(Env &env, std::function<void()> then, bool dropTheAnswer = false)
+{
+    const FakeHandler shop = env.server.route("POST", function());
+    auto pending = std::make_shared<std::function<void()>>(std::move(then));
+    env.server.onMethod("POST", function(), [shop, pending, dropTheAnswer](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (*pending) {
+            std::exchange(*pending, {})();
+            if (dropTheAnswer)
+                return FakeResponse::drop();
+        }
+        return answer;
+    });
+}
+
 } // namespace
 
 class TestPendingQueue : public QObject
@@ -78,6 +114,11 @@ private Q_SLOTS:
     void everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten();
     void nothingIsSentWhereItsSendingCannotBeRecorded_data();
     void nothingIsSentWhereItsSendingCannotBeRecorded();
+    void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data();
+    void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain();
+    void aSaleSentWhereNothingCanRecordItStopsTheRun();
+    void aSaleWhoseAnswerWasLostWaitsForTheCashier_data();
+    void aSaleWhoseAnswerWasLostWaitsForTheCashier();
     void queuingFailsCleanlyWhenTheStoreRefuses();
     void storeSignalFiringAgainDoesNotDisturbAWait();
     void saleIsPostedOnlyOnceStored_data();
@@ -540,6 +581,165 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     QCOMPARE(env.queue->count(), 0);
     QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data()
+{
+    QTest::addColumn<bool>("byRetry"); // sent by the cashier's retry, else by a sync run
+
+    QTest::newRow("a sync run") << false;
+    QTest::newRow("a manual retry") << true;
+}
+
+// The folder of the kept copies turns read-only while the server books a
+// queued sale: its sending cannot be noted there, so the store records it,
+// and no later start brings it back or sends it again, also once the folder
+// can be written again.
+void TestPendingQueue::aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain()
+{
+    QFETCH(bool, byRetry);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString kept = env.profile.paths.preferencesFile() + QStringLiteral(".kept");
+    Unwritable locked{{kept, kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)}, {}};
+    afterTheFirstBooking(env, [&locked] { QVERIFY(locked.lock()); });
+
+    if (byRetry) {
+        const PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+        QCOMPARE(int(retried.outcome), int(RetryOutcome::Accepted));
+        QVERIFY(retried.recorded);
+    } else {
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.succeeded, 1);
+        // The second is not sent while its sending could not be noted.
+        QCOMPARE(int(s.outcome), int(Outcome::NotRecorded));
+        QVERIFY2(!env.notifier.lastShown().message.contains(QStringLiteral("could not record it")),
+                 qPrintable(env.notifier.lastShown().message));
+    }
+    QCOMPARE(queuedIds(*env.queue), QStringList{ids.at(1)});
+
+    // Three starts while the folder stays read-only, then one where it can be written again.
+    for (int start = 1; start <= 4; ++start) {
+        if (start == 4)
+            locked.unlock();
+        env.reopen();
+        QCOMPARE(queuedIds(*env.queue), QStringList{ids.at(1)});
+        QCoro::waitFor(env.queue->syncPendingTransactions());
+    }
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(Outcome::Empty));
+    // Each sale was booked once.
+    const QHash<QString, int> booked = bookings(env);
+    QCOMPARE(booked.value(ids.at(0)), 1);
+    QCOMPARE(booked.value(ids.at(1)), 1);
+    // Nothing can bring the first back now: the store has forgotten it, and its copy is gone.
+    QVERIFY(!env.profile.prefs->contains(QString::fromLatin1(PreferenceStore::kSentSalesKey)));
+    QCOMPARE(QDir(kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)).entryList(QDir::Files).size(), 0);
+}
+
+// Neither the folder of the copies nor the store can record that the server
+// booked a sale: the run says so, naming it, and sends nothing more.
+void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
+{
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString file = env.profile.paths.preferencesFile();
+    StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    QVERIFY(breaker.breakIt());
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    afterTheFirstBooking(env, [&locked] { QVERIFY(locked.lock()); });
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
+    QCOMPARE(s.succeeded, 1);
+    const QString told = env.notifier.lastShown().message;
+    QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not record it")
+                               .arg(ids.first())),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Check the sales records before syncing again")), qPrintable(told));
+    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(env.postedIds(), QStringList{ids.first()});
+
+    // Once the sending can be recorded, the next run sends the second; the first never again.
+    locked.unlock();
+    QVERIFY(breaker.mend());
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier_data()
+{
+    QTest::addColumn<bool>("byRetry"); // the answer of the cashier's retry was lost, else that of a sync run
+
+    QTest::newRow("lost by a sync run") << false;
+    QTest::newRow("lost by a manual retry") << true;
+}
+
+// The server booked a queued sale and its answer never came: the entry says
+// it may be on the server, so no automatic run sends it again, at any later
+// start either; the runs say how many wait for a check, and only a retry the
+// cashier confirmed sends it.
+void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
+{
+    QFETCH(bool, byRetry);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    afterTheFirstBooking(env, [] {}, true);
+    if (byRetry) {
+        const PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+        QCOMPARE(int(retried.outcome), int(RetryOutcome::Failed));
+        // A run right after it sends the other sale only.
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(s.succeeded, 1);
+        QCOMPARE(s.awaitingCheck, 1);
+    } else {
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(s.failed, 1);
+        QCOMPARE(s.succeeded, 1);
+    }
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const std::optional<QJsonObject> stored = env.storedRecord(ids.first());
+    QVERIFY(stored);
+    QVERIFY(PendingTransaction::mayBeRecorded(*stored));
+    QCOMPARE(stored->value(QLatin1String("error")).toString(), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+
+    // Starts and runs leave it alone, and say so.
+    for (int start = 1; start <= 2; ++start) {
+        env.reopen();
+        env.notifier.clear();
+        QCOMPARE(queuedIds(*env.queue), QStringList{ids.first()});
+        const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.awaitingCheck, 1);
+        QCOMPARE(s.succeeded + s.failed, 0);
+        QVERIFY2(env.notifier.lastShown().message.contains(
+                     QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.")),
+                 qPrintable(env.notifier.lastShown().message));
+        QVERIFY(env.notifier.lastShown().options.isError);
+    }
+    QCOMPARE(bookings(env).value(ids.first()), 1);
+
+    // A retry the cashier has not confirmed sends nothing; a confirmed one does.
+    PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
+    QCOMPARE(int(retried.outcome), int(RetryOutcome::MayBeRecorded));
+    QCOMPARE(bookings(env).value(ids.first()), 1);
+    retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()), {}, true));
+    QCOMPARE(int(retried.outcome), int(RetryOutcome::Accepted));
+    QCOMPARE(bookings(env).value(ids.first()), 2);
+    QCOMPARE(env.queue->count(), 0);
 }
 
 void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()

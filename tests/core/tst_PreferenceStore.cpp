@@ -53,6 +53,10 @@ private Q_SLOTS:
     void aLostOrCutLogKeepsTheNewestSale();
     void aChangedCopyIsNotTrusted_data();
     void aChangedCopyIsNotTrusted();
+    void aHeldSaleThatLeftStaysGoneAfterALostLog_data();
+    void aHeldSaleThatLeftStaysGoneAfterALostLog();
+    void aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack();
+    void theLeavingNotesStaySmall();
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
     void anOldStoreGivesItsSpaceBackAfterTheStart();
     void aGiveBackWithoutRoomWaitsForRoom();
@@ -1202,8 +1206,10 @@ void TestPreferenceStore::aChangedCopyIsNotTrusted_data()
 
     QTest::newRow("queued copy's amount raised") << "queued" << false;
     QTest::newRow("held copy emptied") << "held" << false;
+    QTest::newRow("held copy's total raised") << "held total" << false;
     QTest::newRow("queued copy's amount raised, the store lost") << "queued" << true;
     QTest::newRow("held copy emptied, the store lost") << "held" << true;
+    QTest::newRow("held copy's total raised, the store lost") << "held total" << true;
 }
 
 void TestPreferenceStore::aChangedCopyIsNotTrusted()
@@ -1216,12 +1222,16 @@ void TestPreferenceStore::aChangedCopyIsNotTrusted()
     TillStore till;
     QVERIFY(till.make(env, 0, 3, 4));
     const QString file = env.profile.paths.preferencesFile();
-    const bool isHeld = value == QLatin1String("held");
+    const bool isHeld = value.startsWith(QLatin1String("held"));
     const QDir folder(file + QStringLiteral(".kept/") + (isHeld ? kHeldKey : kQueueKey));
     // The second sale's copy, as its order (that of keeping) says.
-    const QString copy = folder.filePath(folder.entryList(QDir::Files, QDir::Name).at(1));
+    const QString name = folder.entryList(QDir::Files, QDir::Name).at(1);
+    const QString copy = folder.filePath(name);
     QByteArray bytes = readFile(copy);
-    if (isHeld) {
+    if (value == QLatin1String("held total")) {
+        QCOMPARE(bytes.count("\"total\":10000"), 1);
+        bytes.replace("\"total\":10000", "\"total\":9300600");
+    } else if (isHeld) {
         bytes.clear();
     } else {
         QVERIFY(bytes.contains("\"paid_amount\":10000,"));
@@ -1250,30 +1260,184 @@ void TestPreferenceStore::aChangedCopyIsNotTrusted()
         told = start.notice;
         QVERIFY(!start.prefs->recovery());
     }
+    // The changed copy was moved aside, never deleted, and is read no more.
+    const QString aside = folder.path() + QStringLiteral(".untrusted/") + name;
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(readFile(aside), bytes);
     if (storeLost) {
-        // The sale nothing trusted holds any more is told by name.
+        // The sale nothing trusted holds any more is told, by where its copy
+        // lies now and not by what the changed copy says.
         QVERIFY(told);
         QVERIFY2(told->contains(QStringLiteral("could not be brought back")), qPrintable(*told));
-        if (!isHeld)
-            QVERIFY2(told->contains(QStringLiteral("the queued sale of Nakato Grace")) &&
-                         told->contains(QStringLiteral("for UGX 10,000 (%1)").arg(till.queued.at(1))),
-                     qPrintable(*told));
+        QVERIFY2(told->contains(QStringLiteral("a %1 sale whose kept copy was changed (set aside at %2)")
+                                    .arg(isHeld ? QStringLiteral("held") : QStringLiteral("queued"),
+                                         QDir::toNativeSeparators(aside))),
+                 qPrintable(*told));
+        QVERIFY2(!told->contains(QStringLiteral("9,300,600")) && !told->contains(QStringLiteral("910,000")),
+                 qPrintable(*told));
     } else {
         QVERIFY2(!told, qPrintable(told.value_or(QString())));
     }
     // Done once: the next start finds the store whole, tells nothing and moves nothing aside.
-    const QStringList aside = damagedCopies(file);
+    const QStringList damaged = damagedCopies(file);
     const QString wrongBefore = QString::fromUtf8(bytes);
     TillStart again(env, file);
     QVERIFY2(!again.notice, qPrintable(again.notice.value_or(QString())));
     QVERIFY(!again.prefs->recovery());
-    QCOMPARE(damagedCopies(file), aside);
+    QCOMPARE(damagedCopies(file), damaged);
     QCOMPARE(again.heldStamps(), held);
     QCOMPARE(again.queuedIds(), queued);
     // The changed copy is no longer among the copies, and every sale has a sound one.
     for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
         QVERIFY(readFile(folder.filePath(name)) != bytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), isHeld ? held.size() : queued.size());
+}
+
+// What the next start finds after the program ended without closing its
+// store and the store's log was lost: the file and the kept copies as they
+// are now, without the log.
+QString imageWithoutTheLog(const QString &file, const QTemporaryDir &into)
+{
+    const QString image = AppPaths(into.path()).preferencesFile();
+    if (!QDir().mkpath(QFileInfo(image).absolutePath()) || !QFile::copy(file, image)
+        || !copyTree(file + QStringLiteral(".kept"), image + QStringLiteral(".kept")))
+        return {};
+    return image;
+}
+
+void TestPreferenceStore::aHeldSaleThatLeftStaysGoneAfterALostLog_data()
+{
+    QTest::addColumn<bool>("posted"); // loaded and posted, else only loaded into the cart
+
+    QTest::newRow("posted") << true;
+    QTest::newRow("loaded into the cart") << false;
+}
+
+// Two held sales reach the store's file; one leaves (posted, or loaded into
+// the cart), and the program ends without closing its store, which loses its
+// log: the store's file still holds both, and the note of that leaving is
+// all that keeps the one that left from coming back.
+void TestPreferenceStore::aHeldSaleThatLeftStaysGoneAfterALostLog()
+{
+    QFETCH(bool, posted);
+
+    SaleTest::Env env;
+    QList<qint64> held;
+    for (const QString &name : {QStringLiteral("Nakato Grace"), QStringLiteral("Okello John")}) {
+        QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+        held.append(env.clock.nowMs());
+        QVERIFY(env.held->holdTransaction(SaleTest::customer(name), false));
+        env.clock.advance(std::chrono::minutes(1));
+    }
+    env.reopen();
+    QCOMPARE(env.state->heldTransactions().size(), 2);
+
+    const std::optional<HeldTransaction> back = env.held->loadHeldTransaction(0);
+    QVERIFY(back);
+    if (posted) {
+        env.selectedCustomer = back->customer;
+        env.answerPanelWithCash(env.state->calculateTotal());
+        QCOMPARE(int(QCoro::waitFor(env.flow->checkout()).kind), int(CheckoutOutcome::Kind::Posted));
+    }
+    const QString file = env.profile.paths.preferencesFile();
+    QVERIFY(QFileInfo(file + QStringLiteral("-wal")).size() > 0);
+    QTemporaryDir crashed;
+    const QString image = imageWithoutTheLog(file, crashed);
+    QVERIFY(!image.isEmpty());
+
+    TillStart next(env, image);
+    QCOMPARE(next.heldStamps(), QList<qint64>{held.last()});
+    QVERIFY2(!next.notice, qPrintable(next.notice.value_or(QString())));
+}
+
+// The folder of the kept copies cannot be written while the checkout's post
+// of a sale is answered: the sale's leaving cannot be noted there, so the
+// store records it, and no start brings the sale back among the held sales.
+void TestPreferenceStore::aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack()
+{
+    SaleTest::Env env;
+    const QString file = env.profile.paths.preferencesFile();
+    const QString kept = file + QStringLiteral(".kept");
+    QVERIFY(env.add(QStringLiteral("RICE-1"), 2));
+    const qint64 heldAt = env.clock.nowMs();
+    QVERIFY(env.held->holdTransaction(SaleTest::customer(QStringLiteral("Okello John")), false));
+    env.clock.advance(std::chrono::minutes(1));
+
+    Unwritable locked{{kept}, {}};
+    const FakeHandler shop = env.server.route("POST", SaleTest::function());
+    bool lockedInTime = false;
+    env.server.onMethod("POST", SaleTest::function(), [shop, &locked, &lockedInTime](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (!locked.locked)
+            lockedInTime = locked.lock();
+        return answer;
+    });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 1));
+    env.answerPanelWithCash(5000);
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(int(out.kind), int(CheckoutOutcome::Kind::Posted));
+    QVERIFY(lockedInTime);
+    // It was recorded, so nothing says otherwise.
+    for (const QString &message : env.notifier.messages())
+        QVERIFY2(!message.contains(QStringLiteral("could not record")), qPrintable(message));
+
+    // Starts while the folder stays read-only, then one where it can be written again.
+    for (int start = 1; start <= 3; ++start) {
+        if (start == 3)
+            locked.unlock();
+        env.reopen();
+        QList<qint64> stamps;
+        for (const HeldTransaction &h : env.state->heldTransactions())
+            stamps.append(h.timestamp);
+        QCOMPARE(stamps, QList<qint64>{heldAt});
+        QVERIFY2(!env.profile.prefs->takeStartupNotice(), "nothing to tell");
+    }
+    QCOMPARE(env.server.requestsTo(SaleTest::function()).size(), 1);
+    // Nothing can bring it back now: the store has forgotten it, and its copy is gone.
+    QVERIFY(!env.profile.prefs->contains(QString::fromLatin1(PreferenceStore::kSentSalesKey)));
+    QCOMPARE(QDir(kept + u'/' + kHeldKey).entryList(QDir::Files).size(), 1);
+}
+
+// A till that sells all day: every sale passes through the held sales while
+// it is posted, some are queued and sent later. The notes of the sales that
+// left stay a few kilobytes, and a start over the store without its log
+// still brings none of those sales back.
+void TestPreferenceStore::theLeavingNotesStaySmall()
+{
+    SaleTest::Env env;
+    const QString file = env.profile.paths.preferencesFile();
+    constexpr int kSales = 300;
+    int queued = 0;
+    for (int n = 0; n < kSales; ++n) {
+        env.clock.advance(std::chrono::seconds(30));
+        QVERIFY(env.add(QStringLiteral("BAG-1"), 1 + n % 3));
+        env.answerPanelWithCash(env.state->calculateTotal());
+        env.probe.setOnline(n % 4 != 3);
+        const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+        QVERIFY2(out.kind == CheckoutOutcome::Kind::Posted || out.kind == CheckoutOutcome::Kind::Queued,
+                 qPrintable(out.message));
+        queued += out.kind == CheckoutOutcome::Kind::Queued ? 1 : 0;
+        if (n % 20 == 19) {
+            env.probe.setOnline(true);
+            QCOMPARE(int(QCoro::waitFor(env.queue->syncPendingTransactions()).outcome), int(PendingSyncSummary::Outcome::Completed));
+        }
+    }
+    QVERIFY(queued > 50);
+    QVERIFY(QTest::qWaitFor([&env] { return env.queue->isIdle(); }));
+    QCOMPARE(env.queue->count(), 0);
+    QVERIFY(env.state->heldTransactions().isEmpty());
+    qint64 notes = 0;
+    for (const QFileInfo &note : QDir(file + QStringLiteral(".kept")).entryInfoList({QStringLiteral("*.left")}, QDir::Files))
+        notes += note.size();
+    QVERIFY2(notes <= 4096, qPrintable(QStringLiteral("%1 bytes of notes after %2 sales").arg(notes).arg(kSales)));
+
+    // Whatever the notes let go, the store's file no longer holds: nothing comes back.
+    QTemporaryDir crashed;
+    const QString image = imageWithoutTheLog(file, crashed);
+    QVERIFY(!image.isEmpty());
+    TillStart next(env, image);
+    QVERIFY(next.heldStamps().isEmpty());
+    QVERIFY(next.queuedIds().isEmpty());
 }
 
 void TestPreferenceStore::aHealthyStoreOnAFullDiskIsNotCalledDamaged()

@@ -181,7 +181,9 @@ void TestSaleReliability::everySaleIsAccountedFor()
             const QList<QJsonObject> queued = chance(0.3) && !openCards.isEmpty() ? openCards : env.queue->records();
             env.probe.setOnline(!chance(0.2));
             const int at = chance(0.5) ? 0 : pick(static_cast<int>(queued.size()));
-            retries.push_back(env.queue->retryPendingTransaction(queued.at(at)));
+            // A sale that may be on the server already is posted again only
+            // when the cashier says so: some do, some do not.
+            retries.push_back(env.queue->retryPendingTransaction(queued.at(at), {}, chance(0.5)));
         }
         if (n % 10 == 0)
             openCards = env.queue->records();
@@ -223,11 +225,32 @@ void TestSaleReliability::everySaleIsAccountedFor()
         memoryIds.append(PendingTransaction::pendingIdOf(r));
     QCOMPARE(env.storedIds(), memoryIds);
 
-    // ---- the connection comes back for good: the queue drains
+    // ---- the connection comes back for good: the queue drains, but for the
+    // sales that may be on the server already, which no run posts
     faults = false;
     env.probe.setOnline(true);
+    QStringList waiting;
+    for (const QJsonObject &r : env.queue->records())
+        if (PendingTransaction::mayBeRecorded(r))
+            waiting.append(PendingTransaction::pendingIdOf(r));
+    const int requestsBefore = env.requestsTo(function());
     const PendingSyncSummary last = QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(last.failed, 0);
+    QCOMPARE(last.awaitingCheck, waiting.size());
+    QCOMPARE(env.requestsTo(function()) - requestsBefore, last.succeeded);
+    QCOMPARE(env.queue->count(), int(waiting.size()));
+    // The cashier checks the records: one found there is deleted, one not is posted again.
+    for (const QString &id : std::as_const(waiting)) {
+        const bool onServer = std::any_of(server.value(id).cbegin(), server.value(id).cend(),
+                                          [](const Attempt &a) { return a.recorded; });
+        if (onServer) {
+            QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(id)));
+        } else {
+            const PendingRetryResult retried = QCoro::waitFor(
+                env.queue->retryPendingTransaction(*env.queue->record(id), {}, true));
+            QCOMPARE(int(retried.outcome), int(PendingRetryResult::Outcome::Accepted));
+        }
+    }
     QCOMPARE(env.queue->count(), 0);
     QVERIFY(env.storedIds().isEmpty());
 
@@ -264,7 +287,8 @@ void TestSaleReliability::everySaleIsAccountedFor()
                              "final drain %6 on the server, %7 queued, %8 held; %9 sync runs, %10 manual retries; "
                              "%11 connections dropped after the server recorded the sale; %12 program stops during "
                              "a post; %13 held sales checked out again; %14 sales reached the server twice (each "
-                             "after an attempt whose answer never arrived, under the same pendingId)")
+                             "after an attempt whose answer never arrived, under the same pendingId); %15 queued "
+                             "sales left by the last run for the cashier's check")
                              .arg(kSeed)
                              .arg(kSales)
                              .arg(outcomes.value(int(CheckoutOutcome::Kind::Posted)))
@@ -278,7 +302,8 @@ void TestSaleReliability::everySaleIsAccountedFor()
                              .arg(dropsAfterRecording)
                              .arg(stopsDuringPost)
                              .arg(heldRetries)
-                             .arg(twice);
+                             .arg(twice)
+                             .arg(waiting.size());
 }
 
 QTEST_GUILESS_MAIN(TestSaleReliability)

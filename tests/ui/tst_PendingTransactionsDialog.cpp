@@ -8,9 +8,12 @@
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
+#include "ui/pos/RecordedSaleDialog.h"
 #include "ui/pos/SaleCompletion.h"
 #include "ui/pos/SaleDialogs.h"
 #include "ui/print/PrintDialogSeam.h"
+#include "ui/sales/InvoicesBottomSheet.h"
+#include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "core/pos/PendingTransactionListModel.h"
 
@@ -41,6 +44,14 @@ QJsonObject failedSale(const QString &id, qint64 retries, const QString &error =
     r.insert(QStringLiteral("state"), QStringLiteral("failed"));
     r.insert(QStringLiteral("retry_count"), retries);
     r.insert(QStringLiteral("error"), error);
+    return r;
+}
+
+// A queued sale whose post got no answer: it may be on the server already.
+QJsonObject mayBeOnTheServer(const QString &id, qint64 retries = 1)
+{
+    QJsonObject r = failedSale(id, retries, QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+    r.insert(QString::fromLatin1(PendingTransaction::kMayBeRecorded), true);
     return r;
 }
 
@@ -133,6 +144,7 @@ private Q_SLOTS:
     void syncReportsWhatTheRunDid();
     void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
+    void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
     void cardParts_data();
     void cardParts();
     void ageTexts_data();
@@ -434,6 +446,77 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QTRY_COMPARE(s.env.notifier.shown().size(), 2);
 }
 
+// The card of a queued sale that may be on the server already says so, its
+// deletion says what it removes, and its retry asks first: "Check the
+// records" sends nothing, "Retry it anyway" sends it once.
+void TestPendingTransactionsDialog::aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain()
+{
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({mayBeOnTheServer(id)});
+    PendingTransactionsDialog *d = s.open();
+    QListView *list = d->list();
+    const QModelIndex index = list->model()->index(0, 0);
+    const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
+    const ExpandableTransactionCard::Layout card = d->cards()->layout(list->visualRect(index), list->font(), record);
+    QVERIFY(!card.checkChip.isEmpty());
+    QVERIFY(card.checkChip.right() <= card.card.right());
+    clickCard(d, 0, QPoint(30, 20));
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Delete)));
+    auto *del = s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation"));
+    QVERIFY(del);
+    const QString warning = del->findChild<QLabel *>(QStringLiteral("DeleteWarning"))->text();
+    QVERIFY2(warning.startsWith(QStringLiteral("This sale may already be on the server")), qPrintable(warning));
+    QTest::mouseClick(del->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("DeletePendingConfirmation")));
+
+    const auto retry = [&s](PendingTransactionsDialog *dialog) -> RecordedSaleDialog * {
+        QTest::mouseClick(dialog->list()->viewport(), Qt::LeftButton, {},
+                          centreOf(buttonOf(dialog, 0, ExpandableTransactionCard::Button::Retry)));
+        RecordedSaleDialog *ask = nullptr;
+        (void)QTest::qWaitFor([&] { return (ask = s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog"))) && ask->isVisible(); });
+        return ask;
+    };
+    RecordedSaleDialog *ask = retry(d);
+    QVERIFY(ask);
+    // The list closed first; nothing is sent while it asks.
+    auto *open = s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog"));
+    QVERIFY(!open || !open->isVisible());
+    QVERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    bool titled = false;
+    for (const QLabel *label : ask->findChildren<QLabel *>())
+        titled = titled || label->text() == QStringLiteral("Retry TXN-%1?").arg(id);
+    QVERIFY(titled);
+    QVERIFY(ask->questionLabel()->text().startsWith(QStringLiteral("This sale may already be on the server")));
+    QCOMPARE(ask->checkButton()->text(), QStringLiteral("Check the records"));
+    QCOMPARE(ask->loadButton()->text(), QStringLiteral("Retry it anyway"));
+    QVERIFY(ask->detailsLabel());
+    QVERIFY2(ask->detailsLabel()->text().contains(PendingTransaction::customerName(record)),
+             qPrintable(ask->detailsLabel()->text()));
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog")));
+    // The records open where the sale would stand: its day, its customer.
+    InvoicesBottomSheet *sheet = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (sheet = s.window.findChild<InvoicesBottomSheet *>()) && sheet->isVisible(); }, 3000));
+    const QDate queuedOn =
+        QDateTime::fromMSecsSinceEpoch(record.value(QLatin1String("timestamp")).toInteger()).date();
+    QCOMPARE(sheet->workspace().fromDate().date(), queuedOn);
+    QCOMPARE(sheet->workspace().searchQuery(), PendingTransaction::customerName(record).toLower());
+    sheet->close();
+    QTRY_VERIFY(!s.window.findChild<InvoicesBottomSheet *>() || !sheet->isVisible());
+    QVERIFY(s.env.postedIds().isEmpty());
+    QCOMPARE(s.env.queue->count(), 1);
+
+    d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    ask = retry(d);
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(s.env.postedIds(), QStringList{id});
+    QTRY_COMPARE(s.env.queue->count(), 0);
+    QTRY_VERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+}
+
 // ---------------------------------------------------------------- the card
 
 void TestPendingTransactionsDialog::cardParts_data()
@@ -444,6 +527,7 @@ void TestPendingTransactionsDialog::cardParts_data()
     QTest::addColumn<bool>("errorBox");
     QTest::addColumn<bool>("age");
     QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("checkChip"); // it may be on the server already
 
     QJsonObject noItems = queuedSale("1001");
     noItems.remove(QStringLiteral("items"));
@@ -456,13 +540,19 @@ void TestPendingTransactionsDialog::cardParts_data()
     QJsonObject otherState = queuedSale("1005");
     otherState.insert(QStringLiteral("state"), QStringLiteral("FAILED"));
 
-    QTest::newRow("failed, retry_count 0") << failedSale("1000", 0) << false << true << true << true << 1;
-    QTest::newRow("failed, retried twice") << failedSale("1000", 2) << true << true << true << true << 1;
-    QTest::newRow("failed without error") << failedNoError << true << true << false << true << 1;
-    QTest::newRow("pending, retry_count 2") << pendingRetried << false << false << false << true << 1;
-    QTest::newRow("another state is pending") << otherState << false << false << false << true << 1;
-    QTest::newRow("no items") << noItems << false << false << false << true << 0;
-    QTest::newRow("no timestamp") << noTimestamp << false << false << false << false << 1;
+    QTest::newRow("failed, retry_count 0") << failedSale("1000", 0) << false << true << true << true << 1 << false;
+    QTest::newRow("failed, retried twice") << failedSale("1000", 2) << true << true << true << true << 1 << false;
+    QTest::newRow("failed without error") << failedNoError << true << true << false << true << 1 << false;
+    QTest::newRow("pending, retry_count 2") << pendingRetried << false << false << false << true << 1 << false;
+    QTest::newRow("another state is pending") << otherState << false << false << false << true << 1 << false;
+    QTest::newRow("no items") << noItems << false << false << false << true << 0 << false;
+    QTest::newRow("no timestamp") << noTimestamp << false << false << false << false << 1 << false;
+    QTest::newRow("may be on the server") << mayBeOnTheServer("1006", 2) << true << true << true << true << 1 << true;
+    QTest::newRow("may be on the server, never retried") << mayBeOnTheServer("1007", 0) << false << true << true << true
+                                                         << 1 << true;
+    // Stored before the mark was kept: its reason says so.
+    QTest::newRow("answer lost, stored without the mark")
+        << failedSale("1008", 1, QString::fromLatin1(InvoiceAnswer::kTimedOut)) << true << true << true << true << 1 << true;
 }
 
 void TestPendingTransactionsDialog::cardParts()
@@ -473,11 +563,19 @@ void TestPendingTransactionsDialog::cardParts()
     QFETCH(bool, errorBox);
     QFETCH(bool, age);
     QFETCH(int, lines);
+    QFETCH(bool, checkChip);
     ExpandableTransactionCard card([] { return QDateTime(QDate(2026, 1, 15), QTime(10, 0)); });
     const QRect item(0, 0, 600, 0);
     const QFont font = QApplication::font();
     ExpandableTransactionCard::Layout collapsed = card.layout(item, font, record);
     QCOMPARE(!collapsed.retryChip.isEmpty(), retryChip);
+    QCOMPARE(!collapsed.checkChip.isEmpty(), checkChip);
+    if (checkChip) {
+        // In the collapsed part, whole, beside the retry chip or below it, above the strip.
+        QVERIFY(collapsed.tapArea.contains(collapsed.checkChip));
+        QVERIFY(!collapsed.checkChip.intersects(collapsed.retryChip));
+        QVERIFY(collapsed.checkChip.bottom() < collapsed.strip.top());
+    }
     QCOMPARE(!collapsed.age.isEmpty(), age);
     QVERIFY(collapsed.deleteButton.isEmpty()); // actions only when open
     card.setExpanded(record, true);

@@ -418,6 +418,7 @@ private Q_SLOTS:
     void reconnectionSyncsFiveSecondsLater();
     void paymentModesComeWhenTheLineReturns_data();
     void paymentModesComeWhenTheLineReturns();
+    void startUpLeavesASaleThatMayBeOnTheServer();
     void holdLoadAndCheckoutButtons();
     void cartControlsLookInertWhileASalePosts();
     void loadingASaleThatMayBeOnTheServerAsksFirst_data();
@@ -464,6 +465,31 @@ void TestSaleCompletion::startUpRestoresAndSyncs()
     QVERIFY(button);
     QCOMPARE(button->badgeText(), QString());
     QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Sync completed: 2 succeeded")));
+}
+
+// A queued sale whose earlier post got no answer is not sent by the start's
+// synchronisation: the others are, and the summary says how many wait for a
+// check; the queued-sales button still counts it.
+void TestSaleCompletion::startUpLeavesASaleThatMayBeOnTheServer()
+{
+    Env env;
+    env.shareQueue();
+    QJsonObject lost = SaleTest::queuedSale(QStringLiteral("1001"));
+    lost.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    lost.insert(QStringLiteral("error"), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+    lost.insert(QString::fromLatin1(PendingTransaction::kMayBeRecorded), true);
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(lost), SaleTest::text(SaleTest::queuedSale(QStringLiteral("1002")))});
+    env.queue->loadPendingTransactions();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    const QString summary = QStringLiteral("Sync completed: 1 succeeded. 1 sale may already be on the server and waits for "
+                                           "a check: see Pending Transactions.");
+    QTRY_VERIFY2(env.notifier.messages().contains(summary), qPrintable(env.notifier.messages().join(u'|')));
+    QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1002")});
+    QCOMPARE(env.queue->count(), 1);
+    auto *button = screen->findChild<PendingSalesButton *>(QStringLiteral("PendingTransactionsButton"));
+    QVERIFY(button);
+    QCOMPARE(button->badgeText(), QStringLiteral("1"));
 }
 
 void TestSaleCompletion::reconnectionSyncsFiveSecondsLater()

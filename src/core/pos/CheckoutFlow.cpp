@@ -263,7 +263,16 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             co_return outcome;
         }
         if (posted.ok) {
-            m_held.recordPostSettled(pendingId);
+            // Recorded as sent before its held record goes, so that it never comes back.
+            if (!m_held.recordPostSettled(pendingId, true)) {
+                qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId
+                                           << "posted, but this computer could not record it";
+                notifyError(QStringLiteral("The sale %1 (%2) was posted, but this computer could not record that: if "
+                                           "it shows in Held sales again, it is on the server already; do not post "
+                                           "it again.")
+                                .arg(pendingId, customerName),
+                            8000);
+            }
             record = posted.record;
             outcome.record = record;
             // The same sale may wait in the queue (never in practice): it is posted now.

@@ -289,11 +289,12 @@ bool HeldSales::recordPostStarting(HeldTransaction sale)
     return true;
 }
 
-bool HeldSales::recordPostSettled(const QString &pendingId)
+bool HeldSales::recordPostSettled(const QString &pendingId, bool posted)
 {
+    const bool noted = posted && m_prefs.recordSent(kStoreKey, pendingId);
     if (!m_posting || !m_posting->take(pendingId))
-        return true;
-    return saveHeldTransactionsToPrefs();
+        return !posted || noted;
+    return saveHeldTransactionsToPrefs() || noted;
 }
 
 bool HeldSales::isPosting(const QString &pendingId) const

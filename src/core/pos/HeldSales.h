@@ -83,8 +83,11 @@ public:
     // False when the store refuses (the sale must not be posted then).
     bool recordPostStarting(HeldTransaction sale);
     // The post settled and the sale went elsewhere (posted or queued): its
-    // record leaves the store. False when the store refused.
-    bool recordPostSettled(const QString &pendingId);
+    // record leaves the store. A `posted` sale is first recorded as sent, so
+    // that it never comes back whatever becomes of that write. False when
+    // nothing recorded that it left (the store refused, and a posted sale's
+    // sending could not be recorded either).
+    bool recordPostSettled(const QString &pendingId, bool posted = false);
     bool isPosting(const QString &pendingId) const;
     SalesBeingPosted *salesBeingPosted() const { return m_posting.data(); }
     // A post settled elsewhere (its screen closed or its cashier signed out):

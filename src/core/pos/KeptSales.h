@@ -15,7 +15,8 @@
 // A sale is named through every rewrite of its entry: a queued one by its
 // pendingId (a failed attempt, a printed receipt rewrite it), a held one by
 // when it was held, its id, total and lines (the item records its lines
-// carry are rewritten with the stock of the day).
+// carry are rewritten with the stock of the day). Either is posted under its
+// pendingId: once posted, no entry of that id comes back.
 inline QList<KeptValue> keptSales()
 {
     KeptValue held{QString::fromLatin1(HeldSales::kStoreKey), KeptValue::Form::JsonListText, {}, {}};
@@ -45,6 +46,8 @@ inline QList<KeptValue> keptSales()
                  Money::ugx(sale.value(QLatin1String("total")).toDouble()),
                  QDateTime::fromMSecsSinceEpoch(at).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     };
+    held.saleId = [](const QJsonObject &sale) { return Json::text(sale.value(QLatin1String("pendingId"))); };
+    held.noun = QStringLiteral("held sale");
     KeptValue queued{QString::fromLatin1(PendingTransaction::kStoreKey), KeptValue::Form::StringList, {}, {}};
     queued.identity = [](const QJsonObject &sale) { return PendingTransaction::pendingIdOf(sale); };
     queued.describe = [](const QJsonObject &sale) {
@@ -52,5 +55,7 @@ inline QList<KeptValue> keptSales()
             .arg(PendingTransaction::customerName(sale), Money::ugx(sale.value(QLatin1String("invoiceAmount")).toDouble()),
                  PendingTransaction::pendingIdOf(sale));
     };
+    queued.saleId = [](const QJsonObject &sale) { return PendingTransaction::pendingIdOf(sale); };
+    queued.noun = QStringLiteral("queued sale");
     return {held, queued};
 }

@@ -2,6 +2,7 @@
 
 #include "core/format/Counted.h"
 #include "core/format/Json.h"
+#include "core/format/Sentences.h"
 #include "core/platform/Clock.h"
 #include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
@@ -23,6 +24,7 @@ const QString kError = QStringLiteral("error");
 const QString kRetryCount = QStringLiteral("retry_count");
 const QString kLastSyncAttempt = QStringLiteral("last_sync_attempt");
 const QString kPrintCount = QStringLiteral("print_count");
+const QString kMayBeRecorded = QString::fromLatin1(PendingTransaction::kMayBeRecorded);
 constexpr quint64 kMaxUnstoredChanges = 16;
 
 // What a failed post leaves in the entry: a refusal reads as the error the
@@ -32,6 +34,16 @@ QString failureText(const InvoicePostResult &result)
 {
     const QString text = result.refused ? QStringLiteral("Exception: ") + result.error : result.error;
     return extractPlainErrorMessage(text);
+}
+
+// What a run left for the cashier: the sales that may already be on the server.
+QString awaitingCheck(int count)
+{
+    if (count == 0)
+        return {};
+    return QStringLiteral("%1 may already be on the server and %2 for a check: see Pending Transactions.")
+        .arg(Counted::of(count, QStringLiteral("sale"), QStringLiteral("sales")),
+             Counted::noun(count, QStringLiteral("waits"), QStringLiteral("wait")));
 }
 } // namespace
 
@@ -362,22 +374,29 @@ void PendingQueue::acceptPosted(const QString &pendingId)
 {
     if (pendingId.isEmpty())
         return;
-    recordSent(pendingId);
-    acceptById(pendingId);
+    settleAccepted(pendingId);
 }
 
 bool PendingQueue::recordSent(const QString &pendingId)
 {
-    const int i = indexOf(pendingId);
-    if (i < 0)
+    if (indexOf(pendingId) < 0)
         return true;
-    if (m_prefs.recordSent(kStoreKey, m_entries.at(i).text))
+    if (m_prefs.recordSent(kStoreKey, pendingId))
         return true;
     qCWarning(lcPending).noquote() << LogSym::Error << "The sending of" << pendingId << "could not be recorded";
     return false;
 }
 
-void PendingQueue::markFailedById(const QString &pendingId, const QString &error)
+bool PendingQueue::settleAccepted(const QString &pendingId)
+{
+    const bool recorded = recordSent(pendingId);
+    // Out of the queue all the same: the next write that the store takes
+    // notes its leaving, which a start reads.
+    acceptById(pendingId);
+    return recorded;
+}
+
+void PendingQueue::markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded)
 {
     const int i = indexOf(pendingId);
     if (i < 0)
@@ -387,6 +406,8 @@ void PendingQueue::markFailedById(const QString &pendingId, const QString &error
     record.insert(kError, error);
     record.insert(kLastSyncAttempt, m_clock.nowMs());
     record.insert(kRetryCount, PendingTransaction::retryCount(record) + 1);
+    if (mayBeRecorded)
+        record.insert(kMayBeRecorded, true);
     replaceEntry(i, record);
     changed();
     publish();
@@ -439,7 +460,7 @@ QCoro::Task<bool> PendingQueue::updateTransactionInPrefs(QJsonObject record)
     QPointer<PendingQueue> self(this);
     BusyGuard busy(this);
     QJsonObject stored = *m_entries.at(i).record;
-    for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount})
+    for (const QString &key : {kState, kError, kRetryCount, kLastSyncAttempt, kPrintCount, kMayBeRecorded})
         if (record.contains(key))
             stored.insert(key, record.value(key));
     replaceEntry(i, stored);
@@ -542,6 +563,12 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     ++summary.skipped;
                     continue;
                 }
+                // It may be on the server already: only the cashier, having
+                // checked the records, posts it again.
+                if (PendingTransaction::mayBeRecorded(*current)) {
+                    ++summary.awaitingCheck;
+                    continue;
+                }
                 // Sent only where the sending can be recorded: else a later
                 // start would bring the sale back and post it again.
                 if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
@@ -556,15 +583,14 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                 m_inFlight.remove(id);
                 if (result.ok) {
                     ++summary.succeeded;
-                    const bool recorded = recordSent(id);
-                    acceptById(id);
-                    if (!recorded) {
+                    if (!settleAccepted(id)) {
                         summary.outcome = SyncSummary::Outcome::StoreFailed;
+                        summary.unrecorded = QStringLiteral("%1 (%2)").arg(id, PendingTransaction::customerName(*current));
                         break;
                     }
                 } else {
                     ++summary.failed;
-                    markFailedById(id, failureText(result));
+                    markFailedById(id, failureText(result), result.mayHaveBeenRecorded);
                 }
                 // A fast server may answer quicker than the store writes: the
                 // run waits when too many answers are not stored yet.
@@ -591,21 +617,27 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     if (summary.outcome == SyncSummary::Outcome::NotRecorded) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync stopped after" << summary.succeeded + summary.failed
                                        << "posts: sendings cannot be recorded:" << summary.reason;
-        presenter.error(QStringLiteral("%1The pending transactions stay queued: this computer cannot record which of "
-                                       "them were sent (%2).")
-                            .arg(summary.succeeded + summary.failed > 0
-                                     ? QStringLiteral("Sync stopped after %1 succeeded, %2 failed. ")
-                                           .arg(summary.succeeded)
-                                           .arg(summary.failed)
-                                     : QStringLiteral("Sync stopped. "),
-                                 summary.reason),
+        presenter.error(Sentences::join(QStringLiteral("%1The pending transactions stay queued: this computer cannot "
+                                                       "record which of them were sent (%2).")
+                                            .arg(summary.succeeded + summary.failed > 0
+                                                     ? QStringLiteral("Sync stopped after %1 succeeded, %2 failed. ")
+                                                           .arg(summary.succeeded)
+                                                           .arg(summary.failed)
+                                                     : QStringLiteral("Sync stopped. "),
+                                                 summary.reason),
+                                        awaitingCheck(summary.awaitingCheck)),
                         8000);
     } else if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
-        presenter.error(QStringLiteral("Sync error: a sale was sent but this computer could not record it. Check the "
-                                       "sales records before syncing again."),
-                        8000);
+        // Told wherever the screen is: nothing else says why the run stopped.
+        if (presenter.notifier)
+            presenter.notifier->error(
+                QStringLiteral("Sync error: the sale %1 was sent, but this computer could not record it, so nothing "
+                               "more was sent. If it shows in Pending Transactions again, it is on the server already: "
+                               "delete it there. Check the sales records before syncing again.")
+                    .arg(summary.unrecorded),
+                8000, QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Stopped && summary.failed > 0 && presenter.notifier) {
         // The screen that asked has gone, but what failed meanwhile is still told.
         presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
@@ -615,15 +647,22 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
-        if (summary.failed == 0)
+        const QString waiting = awaitingCheck(summary.awaitingCheck);
+        if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
+            presenter.error(Sentences::join(QStringLiteral("Nothing was synced"), waiting), 8000);
+        else if (summary.failed == 0 && summary.awaitingCheck == 0)
             presenter.success(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), 5000);
+        else if (summary.failed == 0)
+            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), waiting),
+                            8000);
         else if (summary.succeeded == 0)
-            presenter.error(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), 5000);
+            presenter.error(Sentences::join(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), waiting), waiting.isEmpty() ? 5000 : 8000);
         else
-            presenter.error(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
-                                .arg(summary.succeeded)
-                                .arg(summary.failed),
-                            5000);
+            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
+                                                .arg(summary.succeeded)
+                                                .arg(summary.failed),
+                                            waiting),
+                            waiting.isEmpty() ? 5000 : 8000);
     }
     m_isSyncing = false;
     Q_EMIT syncingChanged(false);
@@ -631,7 +670,8 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
 }
 
 QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJsonObject given,
-                                                                            std::function<void(qint64)> onAttempt)
+                                                                            std::function<void(qint64)> onAttempt,
+                                                                            bool confirmed)
 {
     RetryResult result;
     result.record = given;
@@ -659,6 +699,11 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         result.outcome = RetryResult::Outcome::Busy;
         co_return result;
     }
+    if (PendingTransaction::mayBeRecorded(*stored) && !confirmed) {
+        result.outcome = RetryResult::Outcome::MayBeRecorded;
+        result.record = *stored;
+        co_return result;
+    }
 
     if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
         result.outcome = RetryResult::Outcome::NotRecorded;
@@ -684,8 +729,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     m_inFlight.remove(id);
 
     if (posted.ok) {
-        recordSent(id);
-        acceptById(id);
+        result.recorded = settleAccepted(id);
         co_await flush(); // a refused write is retried with the next change; the sale stays accepted
         if (!self)
             co_return result;
@@ -699,6 +743,9 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
     attempt.insert(kError, result.error);
     attempt.insert(kLastSyncAttempt, m_clock.nowMs());
+    // Once it may be on the server, it stays so: a refusal of a later post does not say it is not.
+    if (posted.mayHaveBeenRecorded || PendingTransaction::mayBeRecorded(*stored))
+        attempt.insert(kMayBeRecorded, true);
     result.record = attempt;
     co_await updateTransactionInPrefs(attempt);
     if (!self)

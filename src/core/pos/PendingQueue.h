@@ -46,14 +46,18 @@ struct PendingSyncSummary
         Empty,          // nothing to post
         Completed,      // every entry of the run was posted or marked failed
         Stopped,        // the screen went away during the walk
-        StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped
+        StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped (`unrecorded`)
         NotRecorded,    // the sending of a sale cannot be recorded on this computer: no (further) sale was posted
     };
     Outcome outcome = Outcome::Completed;
     int succeeded = 0;
     int failed = 0;
     int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
+    // Left alone: they may already be on the server (PendingTransaction::mayBeRecorded),
+    // and wait for the cashier to check.
+    int awaitingCheck = 0;
     QString reason;  // why sendings cannot be recorded (NotRecorded)
+    QString unrecorded; // the sale accepted whose sending could not be recorded (StoreFailed)
 
     // The run posted everything it tried and nothing failed.
     bool isCleanSuccess() const
@@ -71,11 +75,15 @@ struct PendingRetryResult
         Accepted,  // posted; `record` carries the fiscal data
         Failed,    // marked failed with `error`
         NotRecorded, // not posted: its sending could not be recorded on this computer (`error` says why)
+        MayBeRecorded, // not posted: it may already be on the server, and the retry was not confirmed
     };
     Outcome outcome = Outcome::Offline;
     QJsonObject record; // the record as attempted (state, error, counts)
     QString error;
     qint64 attempt = 0; // retry_count of this attempt
+    // Accepted, but its sending could not be recorded on this computer: it
+    // left the queue, and only a later write the store takes notes that.
+    bool recorded = true;
 };
 
 // The offline queue of sales that still have to reach the server, and the one
@@ -98,7 +106,11 @@ struct PendingRetryResult
 //   store nor the kept copies ever bring it back, and the run goes on;
 // - a sale is posted only while its sending can be recorded: where it cannot
 //   (the folder of the kept copies cannot be written), the sales stay queued
-//   and the run says why;
+//   and the run says why; where the sending of an accepted sale cannot be
+//   recorded after all, the run says so, naming it, and sends nothing more;
+// - a sale that may already be on the server (a post of it got no answer)
+//   is marked so in its stored entry: runs leave it alone and count it, and
+//   only a retry the cashier confirmed posts it again;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
 // - a sale is posted (by a run or a retry) only once the store holds it.
@@ -158,8 +170,11 @@ public:
     QCoro::Task<SyncSummary> syncPendingTransactions(Presenter presenter = {});
     // Posts one queued sale again by hand. The attempt starts from the stored
     // entry, raises its retry_count and stamps last_sync_attempt;
-    // `onAttempt(retryCount)` runs just before the post.
-    QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {});
+    // `onAttempt(retryCount)` runs just before the post. A sale that may
+    // already be on the server is posted only when `confirmed` (the cashier
+    // has checked the records), else MayBeRecorded comes back.
+    QCoro::Task<RetryResult> retryPendingTransaction(QJsonObject record, std::function<void(qint64)> onAttempt = {},
+                                                     bool confirmed = false);
     // Drops every entry with this id. False, and nothing dropped, when the
     // store refuses.
     QCoro::Task<bool> removePendingTransaction(QString pendingId);
@@ -218,8 +233,11 @@ private:
     void acceptById(const QString &pendingId);
     // Records that a queued sale was sent, before it leaves the queue.
     bool recordSent(const QString &pendingId);
+    // An accepted post: the sale's sending is recorded and it leaves the
+    // queue. False when its sending could not be recorded.
+    bool settleAccepted(const QString &pendingId);
     // After a failed post of a run: marks the entry as it is now.
-    void markFailedById(const QString &pendingId, const QString &error);
+    void markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded);
     void enterBusy();
     void leaveBusy();
 

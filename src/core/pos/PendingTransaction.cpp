@@ -1,6 +1,7 @@
 #include "core/pos/PendingTransaction.h"
 
 #include "core/format/Json.h"
+#include "core/pos/InvoiceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,6 +69,14 @@ bool isFailed(const QString &text)
 qint64 retryCount(const QJsonObject &record)
 {
     return Json::integer(record.value(kRetryCount));
+}
+
+bool mayBeRecorded(const QJsonObject &record)
+{
+    if (Json::boolean(record.value(QLatin1String(kMayBeRecorded))))
+        return true;
+    const QString error = Json::text(record.value(kError));
+    return error == QLatin1String(InvoiceAnswer::kLostAnswer) || error == QLatin1String(InvoiceAnswer::kTimedOut);
 }
 
 qint64 printCount(const QJsonObject &record)

@@ -16,6 +16,10 @@ namespace PendingTransaction {
 inline constexpr const char *kStoreKey = "pendingTransactions";
 inline constexpr const char *kPending = "pending";
 inline constexpr const char *kFailed = "failed";
+// The queue's mark of a sale that may already be on the server: a post of it
+// got no answer, or the server accepted it and this computer could not record
+// that. Automatic runs leave such a sale alone; the cashier's retry asks first.
+inline constexpr const char *kMayBeRecorded = "may_be_recorded";
 
 // The record of a stored text; nothing when the text is not a JSON object.
 std::optional<QJsonObject> decode(const QString &text);
@@ -27,6 +31,9 @@ bool isFailed(const QJsonObject &record);
 // A text that does not decode counts as not failed.
 bool isFailed(const QString &text);
 qint64 retryCount(const QJsonObject &record);
+// Marked (kMayBeRecorded), or stored before the mark was kept with the reason
+// that says so.
+bool mayBeRecorded(const QJsonObject &record);
 qint64 printCount(const QJsonObject &record);
 
 // The form shown after a restart: `state` "pending" when missing or null,

@@ -3,6 +3,7 @@
 #include "core/platform/Clock.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/PosState.h"
+#include "core/storage/PreferenceStore.h"
 
 SalesBeingPosted::SalesBeingPosted(PreferenceStore &prefs, Clock &clock, QObject *parent)
     : QObject(parent)
@@ -49,9 +50,12 @@ void SalesBeingPosted::close(HeldSales *held)
 bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal,
                                               bool mayBeRecorded)
 {
+    // A posted sale is recorded as sent first: it never comes back, whatever
+    // becomes of the write of the held sales.
+    const bool noted = !refusal && m_prefs.recordSent(QString::fromLatin1(HeldSales::kStoreKey), pendingId);
     std::optional<HeldTransaction> sale = take(pendingId);
     if (!sale)
-        return true;
+        return !refusal ? noted : true;
     std::optional<HeldTransaction> parked;
     if (refusal) {
         parked = std::move(sale);
@@ -83,5 +87,5 @@ bool SalesBeingPosted::settleWithoutItsScreen(const QString &pendingId, const st
     // are told, so that they fetch the server's figures.
     if (stockLeft)
         Q_EMIT stockLeftWithoutItsScreen();
-    return stored;
+    return stored || noted;
 }

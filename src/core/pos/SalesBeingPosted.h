@@ -43,7 +43,9 @@ public:
     // The post of a sale answered after its screen closed or its cashier
     // signed out: `refusal` is the cleaned reason of a failed post, nothing
     // for a posted sale; `mayBeRecorded` says the failure was no answer at all.
-    // False when the store refused the write.
+    // A posted sale is recorded as sent before its copy goes. False when
+    // nothing recorded the outcome (the store refused the write, and a posted
+    // sale's sending could not be recorded either).
     bool settleWithoutItsScreen(const QString &pendingId, const std::optional<QString> &refusal,
                                 bool mayBeRecorded);
 

@@ -122,6 +122,23 @@ bool readsInForm(const KeptValue &value, const QByteArray &bytes)
     return error.error == QJsonParseError::NoError && !bytes.trimmed().isEmpty();
 }
 
+// Notes this large are looked through for leavings nothing can bring back.
+constexpr qint64 kLeavingsForgetAt = 2048;
+
+// The leaving of a sale posted under its id, among the leavings.
+QString sentKey(const QString &saleId)
+{
+    return u'$' + saleId;
+}
+
+QString saleIdOf(const KeptValue &value, const QString &entry)
+{
+    if (!value.saleId)
+        return {};
+    const std::optional<QJsonObject> object = objectOf(entry);
+    return object ? value.saleId(*object) : QString();
+}
+
 QString leavingLine(const QString &identity, qint64 order)
 {
     return identity + u'\t' + (order == KeptCopies::kForever ? QStringLiteral("*") : QString::number(order));
@@ -137,6 +154,7 @@ struct KeptCopies::Copy
     QString text;
     bool trusted = false;
     QString identity;
+    QString saleId; // as read, also from a changed copy
 };
 
 KeptCopies::KeptCopies(const QString &storeFile, QList<KeptValue> values)
@@ -251,6 +269,7 @@ std::optional<QStringList> KeptCopies::recordLeaving(const KeptValue &value, con
     QSet<QString> staying;
     for (const QString &stem : stemsOf(entries))
         staying.insert(stem);
+    const QHash<QString, qint64> recorded = leavings(value);
     QSet<QString> leaving;
     for (const CopyFile &c : listCopies(folder)) {
         if (staying.contains(c.stem) || gone.contains(c.name))
@@ -258,7 +277,12 @@ std::optional<QStringList> KeptCopies::recordLeaving(const KeptValue &value, con
         QFile file(folder + u'/' + c.name);
         const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         // A changed copy names no sale but its digest.
-        leaving.insert(digestOf(bytes) == c.digest() ? identityOf(value, QString::fromUtf8(bytes)) : u'#' + c.digest());
+        const bool trusted = digestOf(bytes) == c.digest();
+        // A sale noted as posted has left for good already.
+        const QString sale = trusted ? saleIdOf(value, QString::fromUtf8(bytes)) : QString();
+        if (!sale.isEmpty() && recorded.value(sentKey(sale), -1) == kForever)
+            continue;
+        leaving.insert(trusted ? identityOf(value, QString::fromUtf8(bytes)) : u'#' + c.digest());
     }
     if (leaving.isEmpty())
         return QStringList();
@@ -269,7 +293,6 @@ std::optional<QStringList> KeptCopies::recordLeaving(const KeptValue &value, con
     if (leaving.isEmpty())
         return QStringList();
     const qint64 order = lastOrder(value);
-    const QHash<QString, qint64> recorded = leavings(value);
     QStringList lines;
     for (const QString &identity : std::as_const(leaving))
         if (recorded.value(identity, -1) < order)
@@ -282,16 +305,11 @@ std::optional<QStringList> KeptCopies::recordLeaving(const KeptValue &value, con
     return lines;
 }
 
-bool KeptCopies::recordGone(const KeptValue &value, const QStringList &entries) const
+bool KeptCopies::recordSent(const KeptValue &value, const QString &saleId) const
 {
-    const QHash<QString, qint64> recorded = leavings(value);
-    QStringList lines;
-    for (const QString &entry : entries) {
-        const QString identity = identityOf(value, entry);
-        if (recorded.value(identity, -1) != kForever)
-            lines.append(leavingLine(identity, kForever));
-    }
-    return lines.isEmpty() || appendLeavings(value, lines);
+    if (saleId.isEmpty() || leavings(value).value(sentKey(saleId), -1) == kForever)
+        return true;
+    return appendLeavings(value, {leavingLine(sentKey(saleId), kForever)});
 }
 
 bool KeptCopies::appendLeavings(const KeptValue &value, const QStringList &lines) const
@@ -354,23 +372,46 @@ void KeptCopies::forgetSettledLeavings(const KeptValue &value) const
     const QStringList lines = linesOf(leftFileOf(value));
     if (lines.isEmpty())
         return;
-    // What a leaving still stands for: a copy of its sale that could not be removed.
+    // What a leaving still stands for: a copy of its sale that could not be
+    // removed (or is still to be, for a sale noted as posted before its write).
     QHash<QString, qint64> oldestLeft;
+    QSet<QString> sales;
     for (const Copy &c : copies(value)) {
         qint64 &oldest = oldestLeft[c.trusted ? c.identity : u'#' + c.digest];
         oldest = oldest == 0 ? c.order : std::min(oldest, c.order);
+        if (!c.saleId.isEmpty())
+            sales.insert(sentKey(c.saleId));
     }
     QStringList still;
     for (const QString &line : lines) {
         const qsizetype tab = line.lastIndexOf(u'\t');
         const QString at = line.mid(tab + 1);
+        const QString identity = tab > 0 ? line.left(tab) : QString();
+        if (identity.startsWith(u'$')) {
+            if (sales.contains(identity))
+                still.append(line);
+            continue;
+        }
         const qint64 order = at == QLatin1String("*") ? kForever : at.toLongLong();
-        const qint64 copy = tab > 0 ? oldestLeft.value(line.left(tab), 0) : 0;
+        const qint64 copy = tab > 0 ? oldestLeft.value(identity, 0) : 0;
         if (copy > 0 && copy <= order)
             still.append(line);
     }
     if (still.size() != lines.size())
         writeLines(leftFileOf(value), still);
+}
+
+bool KeptCopies::leavingsWantForgetting(const KeptValue &value) const
+{
+    return QFileInfo(leftFileOf(value)).size() > kLeavingsForgetAt;
+}
+
+bool KeptCopies::holdsSale(const KeptValue &value, const QString &saleId) const
+{
+    if (saleId.isEmpty())
+        return false;
+    const QList<Copy> all = copies(value);
+    return std::any_of(all.cbegin(), all.cend(), [&saleId](const Copy &c) { return c.saleId == saleId; });
 }
 
 bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) const
@@ -436,6 +477,7 @@ QList<KeptCopies::Copy> KeptCopies::copies(const KeptValue &value) const
         // Trusted only as it was written: a changed or emptied copy is not a sale.
         c.trusted = digestOf(bytes) == c.digest && readsInForm(value, bytes);
         c.identity = c.trusted ? identityOf(value, c.text) : u'#' + c.digest;
+        c.saleId = saleIdOf(value, c.text);
         out.append(std::move(c));
     }
     return out;
@@ -451,12 +493,12 @@ bool KeptCopies::keepsCopies(const KeptValue &value) const
     return QFileInfo(folderOf(value)).isDir();
 }
 
-KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &row) const
+KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &row, const QSet<QString> &sent) const
 {
     Settled s;
     const QList<Copy> all = copies(value);
     const QHash<QString, qint64> left = leavings(value);
-    if (all.isEmpty() && left.isEmpty() && row.readable) {
+    if (all.isEmpty() && left.isEmpty() && sent.isEmpty() && row.readable) {
         // A store written before copies were kept: nothing to tell it by, nor to bring back.
         s.asStored = true;
         s.whole = row.found;
@@ -471,6 +513,10 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
         const std::optional<QJsonObject> object = objectOf(text);
         return object && value.describe ? value.describe(*object) : QString();
     };
+    // A sale posted under its id, as noted beside the copies or in the store.
+    const auto posted = [&left, &sent](const QString &saleId) {
+        return !saleId.isEmpty() && (sent.contains(saleId) || left.value(sentKey(saleId), -1) == kForever);
+    };
 
     // The trusted copies whose sale has not left; for a sale with an identity,
     // its newest copy stands for it.
@@ -484,7 +530,7 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
             continue;
         }
         trustedByDigest.insert(c.digest, &c);
-        if (c.order <= leftAt(c.identity, c.digest))
+        if (c.order <= leftAt(c.identity, c.digest) || posted(c.saleId))
             continue;
         alive.append(&c);
         aliveByDigest.insert(c.digest, &c);
@@ -510,10 +556,12 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
         const QStringList &rows = *stored;
         QStringList digests;
         QStringList ids;
+        QList<bool> sentRows;
         QHash<QString, int> idCount;
         for (const QString &entry : rows) {
             digests.append(digestOf(entry));
             ids.append(identityOf(value, entry));
+            sentRows.append(posted(saleIdOf(value, entry)));
             ++idCount[ids.last()];
         }
         const QSet<QString> rowDigests(digests.cbegin(), digests.cend());
@@ -527,7 +575,8 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
         };
         bool unvouched = false;
         for (qsizetype i = 0; i < rows.size() && !unvouched; ++i)
-            unvouched = !trustedByDigest.contains(digests.at(i)) && !versionOf(i) && leftAt(ids.at(i), digests.at(i)) < 0;
+            unvouched = !trustedByDigest.contains(digests.at(i)) && !versionOf(i) && leftAt(ids.at(i), digests.at(i)) < 0
+                && !sentRows.at(i);
         const bool unmatched = std::any_of(alive.cbegin(), alive.cend(), [&](const Copy *c) {
             return !rowDigests.contains(c->digest) && !rowIds.contains(c->identity);
         });
@@ -537,7 +586,7 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
             for (qsizetype i = 0; i < rows.size(); ++i) {
                 const bool leftSince = leftAt(ids.at(i), digests.at(i)) >= 0;
                 const bool keptAgain = aliveByDigest.contains(digests.at(i)) || newest.contains(ids.at(i));
-                if (leftSince && !keptAgain) {
+                if ((leftSince && !keptAgain) || sentRows.at(i)) {
                     ++s.leftDropped;
                     continue;
                 }
@@ -575,28 +624,40 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
         const QString asRead = value.identity ? identityOf(value, c.text) : QString();
         if (asRead.startsWith(u'=') && (inIds.contains(asRead) || left.contains(asRead)))
             continue;
-        QString name = describe(c.text);
-        if (name.isEmpty())
-            name = QStringLiteral("a kept copy that cannot be read (%1)")
-                       .arg(QDir::toNativeSeparators(folderOf(value) + u'/' + c.name));
-        s.lost.append(name);
+        if (posted(c.saleId))
+            continue;
+        // What it holds cannot be trusted, its figures least of all: it is
+        // named by where it lies.
+        s.lost.append(c.name);
     }
     return s;
 }
 
-void KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
+QStringList KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
 {
     if (names.isEmpty())
-        return;
+        return {};
     const QString aside = folderOf(value) + QStringLiteral(".untrusted");
     QDir().mkpath(aside);
+    QStringList moved;
     for (const QString &name : names) {
-        if (!QFile::rename(folderOf(value) + u'/' + name, aside + u'/' + name))
+        if (QFile::rename(folderOf(value) + u'/' + name, aside + u'/' + name))
+            moved.append(name);
+        else
             qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot move the changed copy" << name << "of" << value.key
                                          << "aside";
     }
-    qCWarning(lcPrefs).noquote() << LogSym::Warn << names.size() << "changed copies of" << value.key << "moved to"
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << moved.size() << "changed copies of" << value.key << "moved to"
                                  << aside;
+    return moved;
+}
+
+QString KeptCopies::lostSale(const KeptValue &value, const QString &name, bool setAside) const
+{
+    const QString where = setAside ? folderOf(value) + QStringLiteral(".untrusted/") + name : folderOf(value) + u'/' + name;
+    return QStringLiteral("a %1 whose kept copy was changed (%2 %3)")
+        .arg(value.noun, setAside ? QStringLiteral("set aside at") : QStringLiteral("left at"),
+             QDir::toNativeSeparators(where));
 }
 
 // ---------------------------------------------------------------- side files

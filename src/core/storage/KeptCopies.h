@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -27,6 +28,11 @@ struct KeptValue
     std::function<QString(const QJsonObject &)> identity;
     // How the user is told of an entry's sale ("the queued sale of …").
     std::function<QString(const QJsonObject &)> describe;
+    // The id an entry's sale is posted under (its pendingId); empty when it
+    // has none. A sale posted under it never comes back.
+    std::function<QString(const QJsonObject &)> saleId;
+    // What an entry is, for a sale no trusted source names ("held sale").
+    QString noun = QStringLiteral("sale");
 };
 
 // A kept value's row as the store holds it.
@@ -48,6 +54,13 @@ struct KeptRow
 // identity and the last order its copies had then), which every start reads:
 // a copy or a row entry of a sale that left is never brought back, even when
 // the store loses its last writes or the copy could not be removed.
+// A sale posted under its id is noted there too, once, as `$<id>` (the
+// checkout's sales pass through the held sales while they are posted): none of
+// its entries or copies ever comes back, whatever its other writes did. A
+// note is dropped once nothing can bring its sale back: no copy of it is left
+// and the store's removal of it is in the store's file, not only in its log;
+// that is checked whenever the notes pass a few kilobytes, so that they stay
+// small whatever the till's uptime.
 // A copy that could not be removed is also named in `<store>.kept/<key>.gone`
 // (never read back; its removal is tried again). `<store>.kept/<key>.order`
 // keeps the order in which the value last held its entries. Copies found
@@ -82,14 +95,19 @@ public:
     // when the write that removes the sales is refused). Nothing written and
     // nullopt when they could not be recorded.
     std::optional<QStringList> recordLeaving(const KeptValue &value, const QStringList &entries) const;
-    // Records that the sales of these entries left for good (they were posted).
-    bool recordGone(const KeptValue &value, const QStringList &entries) const;
+    // Records that the sale posted under this id left for good.
+    bool recordSent(const KeptValue &value, const QString &saleId) const;
     void undoLeaving(const KeptValue &value, const QStringList &lines) const;
     // Whether a leaving can be recorded now (the folder can be written).
     bool canRecordLeaving(const KeptValue &value) const;
     // Forgets the leavings recorded for sales of which no copy is left: the
     // store holds their leaving on its own once its log is in its file.
     void forgetSettledLeavings(const KeptValue &value) const;
+    // Whether the notes of leavings have grown enough to be worth forgetting
+    // the settled ones.
+    bool leavingsWantForgetting(const KeptValue &value) const;
+    // Whether a copy (trusted or not) of the sale posted under this id is left.
+    bool holdsSale(const KeptValue &value, const QString &saleId) const;
 
     // Removes every copy of an entry that is not among these (and tries again
     // those whose removal failed before). False when one could not be removed
@@ -101,7 +119,9 @@ public:
     // a store written before copies were kept has none.
     bool keepsCopies(const KeptValue &value) const;
 
-    // What a kept value holds, from its row, its copies and the recorded leavings.
+    // What a kept value holds, from its row, its copies and the recorded
+    // leavings; `sent` names sales posted that the store itself recorded
+    // (where their leaving could not be noted in the folder).
     //
     // A row that reads whole keeps every sale it holds: an entry whose copy is
     // missing keeps its sale (its copy is written again), an entry whose copy
@@ -121,13 +141,19 @@ public:
         int fromCopies = 0;        // entries taken from copies rather than the row
         QStringList broughtBack;   // the sales a whole row lacked, brought back from their copies
         QStringList replaced;      // the sales a whole row held in another version than their copies
-        QStringList lost;          // the sales of changed copies that no trusted source holds
+        // The changed copies whose sale no trusted source holds (their file
+        // names): nothing trusted says what they held, so they are named by
+        // where they lie.
+        QStringList lost;
         int leftDropped = 0;       // entries of the row whose sale had left
         QStringList untrusted;     // the names of the changed copies
     };
-    Settled settle(const KeptValue &value, const KeptRow &row) const;
-    // Moves changed copies out of the way, so that they are neither read nor told again.
-    void setAside(const KeptValue &value, const QStringList &names) const;
+    Settled settle(const KeptValue &value, const KeptRow &row, const QSet<QString> &sent = {}) const;
+    // Moves changed copies out of the way, so that they are neither read nor
+    // told again; the names of those moved.
+    QStringList setAside(const KeptValue &value, const QStringList &names) const;
+    // How the sale of a lost copy is told: by the place its file lies now.
+    QString lostSale(const KeptValue &value, const QString &name, bool setAside) const;
 
 private:
     struct Copy;

@@ -29,15 +29,24 @@ QString sales(qsizetype count)
     return Counted::of(count, QStringLiteral("held or queued sale"), QStringLiteral("held or queued sales"));
 }
 
-// The sales no trusted source holds any more, by name.
-QString lostSentence(const QStringList &lost, const QString &keptFolder)
+// The sales no trusted source holds any more, by where their changed copies lie.
+QString lostSentence(const QStringList &lost)
 {
     if (lost.isEmpty())
         return {};
-    return QStringLiteral(" %1 could not be brought back: no trusted copy of %2 was left (the changed copies were "
-                          "set aside in %3): %4.")
+    return QStringLiteral(" %1 could not be brought back: no trusted copy of %2 was left, and a changed copy cannot "
+                          "say what it held: %3.")
         .arg(sales(lost.size()), Counted::noun(lost.size(), QStringLiteral("it"), QStringLiteral("them")),
-             QDir::toNativeSeparators(keptFolder), lost.join(QStringLiteral("; ")));
+             lost.join(QStringLiteral("; ")));
+}
+
+// The sales posted that the store itself recorded, from a salvaged row.
+QSet<QString> sentInRows(const QList<SalvagedRow> &rows)
+{
+    for (const SalvagedRow &r : rows)
+        if (r.key == QLatin1String(PreferenceStore::kSentSalesKey))
+            return sentSalesOf(typeLetter(r.type), r.value);
+    return {};
 }
 
 struct KeptOutcome
@@ -54,6 +63,7 @@ struct KeptOutcome
 KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bool copiesWin = false)
 {
     KeptOutcome out;
+    const QSet<QString> sent = sentInRows(rows);
     for (const KeptValue &value : copies.values()) {
         auto row = std::find_if(rows.begin(), rows.end(), [&value](const SalvagedRow &r) { return r.key == value.key; });
         const bool fromCopies = copiesWin && copies.keepsCopies(value);
@@ -62,8 +72,10 @@ KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bo
             stored.type = typeLetter(row->type);
             stored.text = row->value;
         }
-        const KeptCopies::Settled s = copies.settle(value, stored);
-        out.lost += s.lost;
+        const KeptCopies::Settled s = copies.settle(value, stored, sent);
+        // Set aside once the salvage is in place.
+        for (const QString &name : s.lost)
+            out.lost.append(copies.lostSale(value, name, true));
         if (!s.untrusted.isEmpty())
             out.untrusted.append({value, s.untrusted});
         if (s.asStored) {
@@ -89,8 +101,8 @@ KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bo
 
 // The rows salvaged from a damaged file, with the notice that tells of them
 // and the name of that file; the keys that came back.
-QList<SalvagedRow> salvageRecord(QList<SalvagedRow> rows, const KeptOutcome &kept, const QString &keptFolder,
-                                 const QString &damagedCopy, QStringList *recoveredKeys)
+QList<SalvagedRow> salvageRecord(QList<SalvagedRow> rows, const KeptOutcome &kept, const QString &damagedCopy,
+                                 QStringList *recoveredKeys)
 {
     rows.removeIf([](const SalvagedRow &r) { return r.key == kRecoveryNoticeKey || r.key == kSalvagedFromKey; });
     for (const SalvagedRow &r : std::as_const(rows))
@@ -103,7 +115,7 @@ QList<SalvagedRow> salvageRecord(QList<SalvagedRow> rows, const KeptOutcome &kep
             .arg(rows.size())
             .arg(kept.entries)
             .arg(QDir::toNativeSeparators(damagedCopy)) +
-        lostSentence(kept.lost, keptFolder);
+        lostSentence(kept.lost);
     rows.append({kRecoveryNoticeKey, QString(kString), notice});
     rows.append({kSalvagedFromKey, QString(kString), QFileInfo(damagedCopy).fileName()});
     return rows;
@@ -163,7 +175,7 @@ void PreferenceStore::recoverDamagedFile()
     const QString aside = asideNameOf(m_filePath);
     const QString fresh = freshFileOf(m_filePath);
     Recovery recovery{aside, {}};
-    rows = salvageRecord(std::move(rows), kept, m_kept.folder(), aside, &recovery.recoveredKeys);
+    rows = salvageRecord(std::move(rows), kept, aside, &recovery.recoveredKeys);
     QString refusal;
     if (!buildStore(fresh, rows, &refusal)) {
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot make fresh preferences; the damaged file stays in place";
@@ -215,7 +227,7 @@ bool PreferenceStore::salvageLeftDamagedCopy()
     QList<SalvagedRow> rows = salvageRows(copy);
     const KeptOutcome kept = addKeptValues(rows, m_kept, true);
     Recovery recovery{copy, {}};
-    rows = salvageRecord(std::move(rows), kept, m_kept.folder(), copy, &recovery.recoveredKeys);
+    rows = salvageRecord(std::move(rows), kept, copy, &recovery.recoveredKeys);
     QString refusal;
     if (!writeRows(QSqlDatabase::database(m_connection, false), rows, &refusal)) {
         qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot salvage the damaged copy into the preferences";
@@ -245,9 +257,10 @@ void PreferenceStore::settleKeptValues()
     qsizetype restored = 0;
     KeptOutcome untrusted;
     QList<std::pair<KeptValue, std::optional<QStringList>>> settled;
+    const QSet<QString> sent = readSentSales(db);
     for (const KeptValue &value : m_kept.values()) {
         const KeptRow row = readKeptRow(db, value.key);
-        const KeptCopies::Settled s = m_kept.settle(value, row);
+        const KeptCopies::Settled s = m_kept.settle(value, row, sent);
         if (s.asStored) {
             settled.append({value, row.found ? KeptCopies::entriesOf(value, row.type, row.text) : QStringList()});
             continue;
@@ -257,7 +270,8 @@ void PreferenceStore::settleKeptValues()
             untrusted.untrusted.append({value, s.untrusted});
         broughtBack += s.broughtBack;
         replaced += s.replaced;
-        lost += s.lost;
+        for (const QString &name : s.lost)
+            lost.append(m_kept.lostSale(value, name, true));
         if (s.leftDropped > 0)
             qCWarning(lcPrefs).noquote() << LogSym::Warn << value.key << "held" << s.leftDropped
                                          << "entries whose sale had left; they stay gone";
@@ -285,7 +299,7 @@ void PreferenceStore::settleKeptValues()
                                  "them (a damaged file or lost last writes); the copies were taken: %2.")
                       .arg(sales(replaced.size()), replaced.join(QStringLiteral("; ")));
     if (!lost.isEmpty())
-        notice << lostSentence(lost, m_kept.folder()).trimmed();
+        notice << lostSentence(lost).trimmed();
     if (!notice.isEmpty()) {
         qCWarning(lcPrefs).noquote() << LogSym::Warn << notice.join(u' ');
         // Kept in the store until told, after any notice not told yet.
@@ -308,9 +322,31 @@ void PreferenceStore::settleKeptValues()
             m_kept.keepOnly(value, *entries);
     }
     // Once the log is in the file, the store holds those leavings on its own.
-    if (checkpoint(db))
+    if (checkpoint(db)) {
         for (const KeptValue &value : m_kept.values())
             m_kept.forgetSettledLeavings(value);
+        forgetSettledSentSales(sent);
+    }
+}
+
+// The sales posted that the store recorded itself are forgotten once no copy
+// of them is left: the rows, settled above and in the file now, no longer
+// hold them.
+void PreferenceStore::forgetSettledSentSales(const QSet<QString> &sent)
+{
+    if (sent.isEmpty())
+        return;
+    QStringList still;
+    for (const QString &id : sent) {
+        const QList<KeptValue> &values = m_kept.values();
+        if (std::any_of(values.cbegin(), values.cend(), [&](const KeptValue &v) { return m_kept.holdsSale(v, id); }))
+            still.append(id);
+    }
+    if (still.size() == sent.size())
+        return;
+    still.sort();
+    if (!writeSentSales(QSqlDatabase::database(m_connection, false), still))
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot forget the posted sales whose copies are gone";
 }
 
 // The store cannot be written (read-only, closed, or not open for writing):
@@ -322,10 +358,13 @@ void PreferenceStore::settleInMemory()
     m_fromCopiesEntries = 0;
     m_lost.clear();
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QSet<QString> sent = m_open ? readSentSales(db) : QSet<QString>();
     for (const KeptValue &value : m_kept.values()) {
         const KeptRow row = m_open ? readKeptRow(db, value.key) : KeptRow{false, false, {}, {}};
-        const KeptCopies::Settled s = m_kept.settle(value, row);
-        m_lost += s.lost;
+        const KeptCopies::Settled s = m_kept.settle(value, row, sent);
+        // Nothing is moved where the store cannot be written.
+        for (const QString &name : s.lost)
+            m_lost.append(m_kept.lostSale(value, name, false));
         if (s.asStored)
             continue;
         const std::optional<QStringList> stored =
@@ -347,7 +386,7 @@ std::optional<QString> PreferenceStore::takeStartupNotice()
              ? QStringLiteral(" The held and queued sales were read from the copies kept beside it: %1.")
                    .arg(sales(m_fromCopiesEntries))
              : QString()) +
-        lostSentence(m_lost, m_kept.folder());
+        lostSentence(m_lost);
     const QString where = QDir::toNativeSeparators(m_filePath);
     if (!m_unsalvaged.isEmpty())
         return QStringLiteral("This computer cannot keep offline sales for now: the settings store at %1 %2 (%3). "

@@ -5,6 +5,8 @@
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -124,6 +126,16 @@ bool checkpoint(QSqlDatabase db)
     return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() && q.value(0).toInt() == 0;
 }
 
+bool checkpointWhatItCan(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")) || !q.next())
+        return false;
+    // Not in write-ahead mode (-1): every write is in the file already.
+    const qint64 log = q.value(1).toLongLong();
+    return q.value(0).toInt() == 0 && (log < 0 || log == q.value(2).toLongLong());
+}
+
 bool giveBackFreeSpace(QSqlDatabase db)
 {
     bool ok = true;
@@ -221,6 +233,37 @@ bool isEmpty(QSqlDatabase db)
 QChar typeLetter(const QString &type)
 {
     return type.size() == 1 ? type.at(0) : QChar();
+}
+
+QSet<QString> sentSalesOf(QChar type, const QString &text)
+{
+    QSet<QString> out;
+    if (type != kList)
+        return out;
+    const QJsonArray ids = QJsonDocument::fromJson(text.toUtf8()).array();
+    for (const QJsonValue &id : ids)
+        if (id.isString() && !id.toString().isEmpty())
+            out.insert(id.toString());
+    return out;
+}
+
+QSet<QString> readSentSales(QSqlDatabase db)
+{
+    const KeptRow row = readKeptRow(db, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    return row.found ? sentSalesOf(row.type, row.text) : QSet<QString>();
+}
+
+bool writeSentSales(QSqlDatabase db, const QStringList &ids)
+{
+    const QString key = QString::fromLatin1(PreferenceStore::kSentSalesKey);
+    if (ids.isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        q.addBindValue(key);
+        return q.exec();
+    }
+    return upsertRow(db, key, kList,
+                     QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact)));
 }
 
 KeptRow readKeptRow(QSqlDatabase db, const QString &key)

@@ -56,11 +56,19 @@ bool isEmpty(QSqlDatabase db);
 std::optional<qint64> pragmaNumber(QSqlDatabase db, const QString &name);
 // Cuts the write-ahead log back into the file; true when nothing is left in it.
 bool checkpoint(QSqlDatabase db);
+// Copies what the write-ahead log holds into the file without waiting for
+// readers; true when the file then holds every write made so far.
+bool checkpointWhatItCan(QSqlDatabase db);
 // Gives free pages back in short steps and cuts the log back; false when
 // something was left for later.
 bool giveBackFreeSpace(QSqlDatabase db);
 
 QChar typeLetter(const QString &type);
+// The sales posted that the store recorded itself (PreferenceStore::kSentSalesKey).
+QSet<QString> sentSalesOf(QChar type, const QString &text);
+QSet<QString> readSentSales(QSqlDatabase db);
+// Writes them (removes the key when there are none).
+bool writeSentSales(QSqlDatabase db, const QStringList &ids);
 KeptRow readKeptRow(QSqlDatabase db, const QString &key);
 bool upsertRow(QSqlDatabase db, const QString &key, QChar type, const QString &value);
 bool applyRows(QSqlDatabase db, const PreferenceStore::Batch &batch);

@@ -56,10 +56,20 @@ bool writeWithCopies(const KeptCopies &copies, QSqlDatabase db, const QList<Kept
     ok = ok && write();
     ++activity.writes;
     activity.touch(keys);
+    // Whether the store's file holds every write made so far (asked once).
+    std::optional<bool> inFile;
     for (qsizetype i = 0; i < changes.size(); ++i) {
         const KeptChange &c = changes.at(i);
         if (ok) {
             copies.keepOnly(c.value, c.entries);
+            // The notes of leavings stay small: once the removals they stand
+            // for are in the store's file, those of sales with no copy left go.
+            if (copies.leavingsWantForgetting(c.value)) {
+                if (!inFile)
+                    inFile = checkpointWhatItCan(db);
+                if (*inFile)
+                    copies.forgetSettledLeavings(c.value);
+            }
             continue;
         }
         if (i < recorded.size())
@@ -194,8 +204,9 @@ void PreferenceStore::closeUnsalvaged(const QString &source, const QString &caus
 bool PreferenceStore::keptValuesReadWhole() const
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const QSet<QString> sent = readSentSales(db);
     for (const KeptValue &value : m_kept.values()) {
-        if (m_kept.settle(value, readKeptRow(db, value.key)).damaged) {
+        if (m_kept.settle(value, readKeptRow(db, value.key), sent).damaged) {
             qCWarning(lcPrefs).noquote() << LogSym::Error << "Preferences value" << value.key
                                          << "does not read whole";
             return false;
@@ -211,16 +222,40 @@ PreferenceStore::~PreferenceStore()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool PreferenceStore::recordSent(const QString &key, const QString &entry)
+bool PreferenceStore::recordSent(const QString &key, const QString &saleId)
 {
     const KeptValue *value = m_kept.find(key);
-    if (!value)
+    if (!value || saleId.isEmpty())
         return true;
-    if (!m_kept.recordGone(*value, {entry}))
-        return false;
-    // Where the store cannot take the change, what it gives follows the record at once.
+    if (m_kept.recordSent(*value, saleId)) {
+        // Where the store cannot take the change, what it gives follows the record at once.
+        if (!canWrite())
+            settleInMemory();
+        return true;
+    }
+    // The folder of the copies cannot be written now: the store records it,
+    // where every start reads it with the copies.
     if (!canWrite())
-        settleInMemory();
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSet<QString> sent = readSentSales(db);
+    if (sent.contains(saleId))
+        return true;
+    sent.insert(saleId);
+    QStringList ids(sent.cbegin(), sent.cend());
+    ids.sort();
+    const bool ok = writeSentSales(db, ids);
+    ++m_activity->writes;
+    m_activity->touch({QString::fromLatin1(kSentSalesKey)});
+    if (!ok) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot record that sale" << saleId << "was sent";
+        return false;
+    }
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << "Sale" << saleId
+                                 << "was sent; its leaving is recorded in the store, as the folder of the copies "
+                                    "cannot be written";
+    // Into the file at once where it can be: a lost log must not take it along.
+    checkpointWhatItCan(db);
     return true;
 }
 

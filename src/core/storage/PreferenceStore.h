@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -64,11 +65,16 @@ public:
     // not be brought back yet.
     std::optional<QString> takeStartupNotice();
 
-    // A sale of a kept value (a queued sale) was sent and accepted: it is
-    // recorded where every later start reads it, so that neither the store
-    // nor the copies ever bring it back, also when the store cannot be
-    // written. False when it could not be recorded.
-    bool recordSent(const QString &key, const QString &entry);
+    // A sale of a kept value (held while it was posted, or queued), posted
+    // under `saleId`, was sent and accepted: it is recorded where every later
+    // start reads it, so that neither the store nor the copies ever bring it
+    // back: beside the copies, also when the store cannot be written, else
+    // (that folder cannot be written) in the store. False when neither could
+    // record it.
+    bool recordSent(const QString &key, const QString &saleId);
+    // Where the store records the sales posted whose leaving could not be
+    // noted beside the copies: a list of their ids.
+    static constexpr const char *kSentSalesKey = "prefs_sent_sales";
     // Why a sale of this kept value could not be recorded as sent now (the
     // folder of the copies cannot be written); nothing when it can. A sale
     // must not be sent while this says something.
@@ -134,6 +140,7 @@ private:
     bool salvageLeftDamagedCopy();
     void settleKeptValues();
     void settleInMemory();
+    void forgetSettledSentSales(const QSet<QString> &sent);
     void closeUnsalvaged(const QString &source, const QString &cause);
     bool keptValuesReadWhole() const;
     bool canWrite() const { return m_open && !m_readOnly && m_unavailable.isEmpty(); }

@@ -131,11 +131,24 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
     const int headerBottom = std::max(l.tile.bottom(), hasAge ? l.age.bottom() : l.customer.bottom());
     y = headerBottom + 1 + kGap;
 
+    const QFontMetrics chipFm(bold(smaller(font)));
+    int chipLeft = left;
     if (failed && PendingTransaction::retryCount(record) > 0) {
         const QString chip = QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record));
-        l.retryChip = QRect(left, y, QFontMetrics(bold(smaller(font))).horizontalAdvance(chip) + 20, kChip);
-        y = l.retryChip.bottom() + 1 + kGap;
+        l.retryChip = QRect(left, y, chipFm.horizontalAdvance(chip) + 20, kChip);
+        chipLeft = l.retryChip.right() + 1 + kGap;
     }
+    if (PendingTransaction::mayBeRecorded(record)) {
+        // Beside the retry chip where it fits whole, else on a row of its own.
+        const int wanted = chipFm.horizontalAdvance(QString::fromLatin1(kMayBeRecorded)) + 20;
+        if (chipLeft > left && chipLeft + wanted > right) {
+            chipLeft = left;
+            y = l.retryChip.bottom() + 1 + kGap;
+        }
+        l.checkChip = QRect(chipLeft, y, std::min(wanted, right - chipLeft), kChip);
+    }
+    if (!l.retryChip.isEmpty() || !l.checkChip.isEmpty())
+        y = std::max(l.retryChip.bottom(), l.checkChip.bottom()) + 1 + kGap;
     l.strip = QRect(left, y, width, kStrip);
     y = l.strip.bottom() + 1;
     l.tapArea = QRect(itemRect.left() + kMargin, itemRect.top() + kMargin, itemRect.width() - 2 * kMargin,
@@ -299,6 +312,18 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
         p->setFont(bold(smaller(font)));
         p->drawText(l.retryChip, Qt::AlignCenter,
                     QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record)));
+    }
+
+    // It may already be on the server.
+    if (!l.checkChip.isEmpty()) {
+        QPainterPath chip;
+        chip.addRoundedRect(QRectF(l.checkChip), 11, 11);
+        p->fillPath(chip, withAlpha(c.error, 0.12));
+        p->setPen(c.error);
+        p->setFont(bold(smaller(font)));
+        p->drawText(l.checkChip, Qt::AlignCenter,
+                    QFontMetrics(bold(smaller(font))).elidedText(QString::fromLatin1(kMayBeRecorded), Qt::ElideRight,
+                                                                 l.checkChip.width() - 16));
     }
 
     // Summary strip.

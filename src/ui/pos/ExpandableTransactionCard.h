@@ -12,7 +12,8 @@
 
 // The card of one queued sale in the pending-transactions list, painted.
 // Collapsed: which sale, FAILED or PENDING, the customer, its age, the retry
-// count of a failed sale, the number of lines and the total. Expanded (a tap
+// count of a failed sale, whether it may already be on the server (then a
+// retry asks first), the number of lines and the total. Expanded (a tap
 // on the collapsed part toggles it): the error, the lines, a payment summary
 // and the actions "Retry Transaction" (failed sales) and "Delete Transaction".
 //
@@ -36,6 +37,7 @@ public:
         QRect age;            // empty without a time stamp
         QRect chevron;
         QRect retryChip;      // empty unless failed with retry_count > 0
+        QRect checkChip;      // empty unless it may already be on the server
         QRect strip;
         // expanded only
         QRect errorBox;       // empty unless failed with an error
@@ -60,6 +62,8 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    static constexpr const char *kMayBeRecorded = "May already be on the server: check the records";
 
     static constexpr int kMargin = 6;
     static constexpr int kPadding = 14;

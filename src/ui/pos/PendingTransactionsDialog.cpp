@@ -222,10 +222,16 @@ QCoro::Task<bool> PendingTransactionsDialog::confirmDelete(QWidget *context, QJs
         context, QStringLiteral("DeletePendingConfirmation"), QStringLiteral("Delete Transaction"),
         QStringLiteral("Delete %1 for %2 (%3)?")
             .arg(PendingTransaction::title(record), PendingTransaction::customerName(record), amount),
-        QStringLiteral("This sale has not reached the server. Once deleted it is not synced "
-                       "and cannot be recovered."),
+        PendingTransaction::mayBeRecorded(record)
+            ? QStringLiteral("This sale may already be on the server: deleting it removes only this computer's copy. "
+                             "Delete it once the sales records show it; if they do not, it is not synced and cannot "
+                             "be recovered.")
+            : QStringLiteral("This sale has not reached the server. Once deleted it is not synced "
+                             "and cannot be recovered."),
         QStringLiteral("Delete"));
     ask.question->setObjectName(QStringLiteral("DeleteQuestion"));
+    if (ask.warning)
+        ask.warning->setObjectName(QStringLiteral("DeleteWarning"));
     const bool confirmed = co_await runDestructiveConfirmation(ask.dialog);
     co_return confirmed;
 }

@@ -10,22 +10,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, const QString &details, bool offerRemove)
+RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, const Options &options)
     : BarrierDialog(context, true)
     , m_question(new QLabel(QString::fromLatin1(kQuestion), card()))
     , m_check(new QPushButton(QStringLiteral("Check the records"), card()))
-    , m_load(new QPushButton(QStringLiteral("Load it anyway"), card()))
+    , m_load(new QPushButton(options.action + QStringLiteral(" it anyway"), card()))
 {
     setObjectName(QStringLiteral("RecordedSaleDialog"));
-    setCardWidth(offerRemove ? 660 : 540);
-    body()->addWidget(Kit::dialogTitle(QStringLiteral("Load ") + sale + u'?', card()));
+    setCardWidth(options.offerRemove ? 660 : 540);
+    body()->addWidget(Kit::dialogTitle(options.action + u' ' + sale + u'?', card()));
     m_question->setObjectName(QStringLiteral("RecordedSaleQuestion"));
     m_question->setTextFormat(Qt::PlainText);
     m_question->setWordWrap(true);
     body()->addWidget(m_question);
-    if (!details.isEmpty()) {
+    if (!options.details.isEmpty()) {
         // What to look for in the records.
-        m_details = new QLabel(details, card());
+        m_details = new QLabel(options.details, card());
         m_details->setObjectName(QStringLiteral("RecordedSaleDetails"));
         m_details->setTextFormat(Qt::PlainText);
         m_details->setWordWrap(true);
@@ -47,7 +47,7 @@ RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, co
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_load);
     buttons->addStretch(1);
-    if (offerRemove) {
+    if (options.offerRemove) {
         m_remove = new QPushButton(QStringLiteral("It is on the server: remove from Held"), card());
         m_remove->setObjectName(QStringLiteral("RemoveFromHeldButton"));
         m_remove->setStyleSheet(Palette::sheet(QStringLiteral("QPushButton { color: @navy; background: transparent;"
@@ -66,34 +66,42 @@ RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, co
     }
     body()->addLayout(buttons);
 
-    if (offerRemove)
+    if (options.checkOpensRecords)
         connect(m_check, &QPushButton::clicked, this, [this] { done(kCheckRecords); });
     else
         connect(m_check, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_load, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QCoro::Task<bool> RecordedSaleDialog::ask(QWidget *context, QString sale)
+QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::answerOf(RecordedSaleDialog *dialog)
 {
-    QPointer<RecordedSaleDialog> guard(new RecordedSaleDialog(context, sale));
-    guard->open();
-    const int result = co_await awaitDialog(guard);
-    if (guard)
-        guard->deleteLater();
-    co_return result == QDialog::Accepted;
-}
-
-QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutHeld(QWidget *context, QString sale, QString details)
-{
-    QPointer<RecordedSaleDialog> guard(new RecordedSaleDialog(context, sale, details, true));
+    QPointer<RecordedSaleDialog> guard(dialog);
     guard->open();
     const int result = co_await awaitDialog(guard);
     if (guard)
         guard->deleteLater();
     switch (result) {
-    case QDialog::Accepted: co_return Answer::LoadAnyway;
+    case QDialog::Accepted: co_return Answer::GoOn;
     case kCheckRecords: co_return Answer::CheckRecords;
     case kOnServer: co_return Answer::OnServer;
     default: co_return Answer::Keep;
     }
+}
+
+QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutHeld(QWidget *context, QString sale, QString details)
+{
+    Options options;
+    options.details = std::move(details);
+    options.checkOpensRecords = true;
+    options.offerRemove = true;
+    co_return co_await answerOf(new RecordedSaleDialog(context, sale, options));
+}
+
+QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutQueued(QWidget *context, QString sale, QString details)
+{
+    Options options;
+    options.details = std::move(details);
+    options.action = QStringLiteral("Retry");
+    options.checkOpensRecords = true;
+    co_return co_await answerOf(new RecordedSaleDialog(context, sale, options));
 }

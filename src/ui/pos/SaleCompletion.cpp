@@ -41,6 +41,31 @@ QString namedHeldSale(const HeldTransaction &held)
     return name;
 }
 
+// A queued sale as its card names it: customer, total and when it was queued.
+QString namedQueuedSale(const QJsonObject &record)
+{
+    QString name = PendingTransaction::customerName(record);
+    name += QStringLiteral(", UGX ") + Money::formatCurrency(PendingTransaction::saleTotal(record));
+    const qint64 queuedAt = record.value(QLatin1String("timestamp")).toInteger();
+    if (queuedAt > 0)
+        name += QStringLiteral(", queued ")
+            + QDateTime::fromMSecsSinceEpoch(queuedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return name;
+}
+
+// Where a sale would stand in the sales records: from its posting date, when
+// that was earlier, to the day it was rung up, found by its customer.
+SalesLookup lookupOf(const QDate &rungUp, const QJsonObject &checkoutData, const QString &customer)
+{
+    const QDate postedOn =
+        QDateTime::fromString(checkoutData.value(QLatin1String("date")).toString(), Qt::ISODateWithMs).date();
+    SalesLookup lookup;
+    lookup.from = postedOn.isValid() && postedOn < rungUp ? postedOn : rungUp;
+    lookup.to = rungUp;
+    lookup.search = customer;
+    return lookup;
+}
+
 } // namespace
 
 SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen)
@@ -316,7 +341,7 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
         if (!self)
             co_return false;
         switch (answer) {
-        case RecordedSaleDialog::Answer::LoadAnyway:
+        case RecordedSaleDialog::Answer::GoOn:
             break;
         case RecordedSaleDialog::Answer::CheckRecords:
             showRecordsOf(chosen);
@@ -362,13 +387,17 @@ void SaleCompletion::showRecordsOf(const HeldTransaction &held)
         return;
     // The day it was held, and back to its posting date when that was earlier.
     const QDate heldOn = held.timestamp > 0 ? QDateTime::fromMSecsSinceEpoch(held.timestamp).date() : m_ctx.clock.now().date();
-    const QDate postedOn =
-        QDateTime::fromString(held.checkoutData.value(QLatin1String("date")).toString(), Qt::ISODateWithMs).date();
-    SalesLookup lookup;
-    lookup.from = postedOn.isValid() && postedOn < heldOn ? postedOn : heldOn;
-    lookup.to = heldOn;
-    lookup.search = held.customerName();
-    showInvoicesBottomSheet(m_screenWidget, m_ctx, std::move(lookup));
+    showInvoicesBottomSheet(m_screenWidget, m_ctx, lookupOf(heldOn, held.checkoutData, held.customerName()));
+}
+
+void SaleCompletion::showRecordsOf(const QJsonObject &queued)
+{
+    if (!m_screenWidget)
+        return;
+    const qint64 queuedAt = queued.value(QLatin1String("timestamp")).toInteger();
+    const QDate queuedOn = queuedAt > 0 ? QDateTime::fromMSecsSinceEpoch(queuedAt).date() : m_ctx.clock.now().date();
+    showInvoicesBottomSheet(m_screenWidget, m_ctx,
+                            lookupOf(queuedOn, queued, PendingTransaction::customerName(queued)));
 }
 
 void SaleCompletion::signOut()
@@ -469,7 +498,25 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         progress = new RetryProgressDialog(screenWidget, attempt);
         progress->open();
     };
-    const PendingRetryResult result = co_await queue->retryPendingTransaction(std::move(record), onAttempt);
+    PendingRetryResult result;
+    for (bool confirmed = false;;) {
+        result = co_await queue->retryPendingTransaction(record, onAttempt, confirmed);
+        if (result.outcome != PendingRetryResult::Outcome::MayBeRecorded || confirmed)
+            break;
+        // It may be on the server already: posted again only once the cashier says so.
+        if (!self || !screenWidget)
+            co_return;
+        const QJsonObject asked = result.record;
+        const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutQueued(
+            screenWidget, PendingTransaction::title(asked), QStringLiteral("The sale: ") + namedQueuedSale(asked) + u'.');
+        if (!self || !queue)
+            co_return;
+        if (answer == RecordedSaleDialog::Answer::CheckRecords)
+            showRecordsOf(asked);
+        if (answer != RecordedSaleDialog::Answer::GoOn)
+            co_return;
+        confirmed = true;
+    }
     if (progress) {
         progress->accept();
         progress->deleteLater();
@@ -498,8 +545,16 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     case PendingRetryResult::Outcome::NotRecorded:
         notifyError(result.error, 8000);
         break;
+    case PendingRetryResult::Outcome::MayBeRecorded:
+        break;
     case PendingRetryResult::Outcome::Accepted:
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
+        if (!result.recorded)
+            notifyError(QStringLiteral("The server accepted %1, but this computer could not record that it was sent. "
+                                       "If it shows in Pending Transactions again, it is on the server already: "
+                                       "delete it there.")
+                            .arg(PendingTransaction::title(result.record)),
+                        8000);
         queue->updatePendingTransactions();
         if (m_printing && screenShown())
             m_printing->showPrintConfirmationDialog(result.record);

@@ -99,6 +99,7 @@ public:
     QCoro::Task<bool> loadHeldTransaction(int position);
     // Opens the sales records on the days of a held sale, searching for its customer.
     void showRecordsOf(const HeldTransaction &held);
+    void showRecordsOf(const QJsonObject &queued);
     bool clearAllHeldTransactions();
     // The cashier signs out: this screen's held sales write no more; a sale
     // still being posted is settled without it.
