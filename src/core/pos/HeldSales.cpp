@@ -321,19 +321,29 @@ bool HeldSales::settle(const QString &pendingId, std::optional<HeldTransaction> 
     return saveHeldTransactionsToPrefs();
 }
 
+int HeldSales::loadedPosition(int position)
+{
+    // Stored sales not read yet come in ahead of the ones in the list.
+    const qsizetype before = m_state.heldTransactions().size();
+    ensureLoaded();
+    return position + static_cast<int>(m_state.heldTransactions().size() - before);
+}
+
+QList<HeldTransaction> HeldSales::without(int position) const
+{
+    QList<HeldTransaction> rest = m_state.heldTransactions();
+    rest.removeAt(position);
+    return rest;
+}
+
 std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
 {
     if (m_closed || m_state.isCartLocked() || position < 0 || position >= m_state.heldTransactions().size())
         return std::nullopt;
     // Stored first: a sale taken into the cart while the store still holds it
     // would come back as held at the next start, and could be sold twice.
-    // Stored sales not read yet come in ahead of the ones in the list.
-    const qsizetype before = m_state.heldTransactions().size();
-    ensureLoaded();
-    position += static_cast<int>(m_state.heldTransactions().size() - before);
-    QList<HeldTransaction> rest = m_state.heldTransactions();
-    rest.removeAt(position);
-    if (!write(savedList(rest))) {
+    position = loadedPosition(position);
+    if (!write(savedList(without(position)))) {
         notifyError(QString::fromLatin1(kLoadFailed), 4000);
         return std::nullopt;
     }
@@ -348,14 +358,9 @@ bool HeldSales::removeRecordedSale(int position)
 {
     if (m_closed || position < 0 || position >= m_state.heldTransactions().size())
         return false;
-    // Stored sales not read yet come in ahead of the ones in the list.
-    const qsizetype before = m_state.heldTransactions().size();
-    ensureLoaded();
-    position += static_cast<int>(m_state.heldTransactions().size() - before);
+    position = loadedPosition(position);
     // Stored first: a sale announced as gone must not come back at the next start.
-    QList<HeldTransaction> rest = m_state.heldTransactions();
-    rest.removeAt(position);
-    if (!write(savedList(rest))) {
+    if (!write(savedList(without(position)))) {
         notifyError(QString::fromLatin1(kRemoveFailed), 4000);
         return false;
     }

@@ -132,6 +132,10 @@ Q_SIGNALS:
 
 private:
     void ensureLoaded();
+    // `position` in the list shown, as it stands once the stored sales are read.
+    int loadedPosition(int position);
+    // The held sales without the one at `position`.
+    QList<HeldTransaction> without(int position) const;
     QJsonArray savedList(const QList<HeldTransaction> &held) const;
     bool write(const QJsonArray &list);
     void notifySuccess(const QString &message, int durationMs);

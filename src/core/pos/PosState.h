@@ -169,6 +169,9 @@ private:
     // Moves the stock of a held sale's lines (stock items of the catalogue):
     // `sign` -1 takes them off the shelf (never below 0), +1 gives them back.
     void moveHeldStock(const HeldTransaction &held, int sign);
+    // Calls visit(index, line) for each line of a catalogue stock item.
+    template <typename Visit>
+    void forEachStockLine(const HeldTransaction &held, Visit visit);
     void rebuildCartQuantities();
     void rebuildHeldQuantities();
     void notifyError(const QString &message, int durationMs);

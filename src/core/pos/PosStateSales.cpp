@@ -26,33 +26,35 @@ bool PosState::isInServerFigures(const HeldTransaction &held) const
     return since > 0 && m_figuresAskedAt > since;
 }
 
-void PosState::moveHeldStock(const HeldTransaction &held, int sign)
+template <typename Visit>
+void PosState::forEachStockLine(const HeldTransaction &held, Visit visit)
 {
     for (const CartItem &line : held.items) {
         if (!line.hasItem || !line.hasUom || line.quantity <= 0)
             continue;
         const int index = indexOfItem(line.item.itemCode);
-        if (index < 0 || !m_items.at(index).isStockItem)
-            continue;
+        if (index >= 0 && m_items.at(index).isStockItem)
+            visit(index, line);
+    }
+}
+
+void PosState::moveHeldStock(const HeldTransaction &held, int sign)
+{
+    forEachStockLine(held, [this, sign](int index, const CartItem &line) {
         const qint64 stock = m_items.at(index).stock;
         setStock(index, line.item.itemCode,
                  sign > 0 ? Whole::plus(stock, line.stockUnits()) : std::max<qint64>(0, stock - line.stockUnits()));
-    }
+    });
 }
 
 void PosState::recordedSaleLeaves(const HeldTransaction &held)
 {
     if (isInServerFigures(held))
         return;
-    for (const CartItem &line : held.items) {
-        if (!line.hasItem || !line.hasUom || line.quantity <= 0)
-            continue;
-        const int index = indexOfItem(line.item.itemCode);
-        if (index < 0 || !m_items.at(index).isStockItem)
-            continue;
+    forEachStockLine(held, [this](int index, const CartItem &line) {
         qint64 &server = m_serverStock[static_cast<size_t>(index)];
         server = std::max<qint64>(0, server - line.stockUnits());
-    }
+    });
 }
 
 void PosState::appendHeldTransaction(HeldTransaction held)
