@@ -4,6 +4,7 @@
 #include "ui/reports/BackdatedInvoicesList.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "core/reports/BackdatedInvoicesReport.h"
+#include "ui/style/AppStyle.h"
 
 #include <QJsonArray>
 #include <QListView>
@@ -218,10 +219,19 @@ void TestBackdatedInvoicesReport::errorsAndRetry()
     m_env->server.onMethod("GET", function, [](const FakeRequest &) {
         return FakeResponse::json(QJsonObject{{QStringLiteral("exc"), QStringLiteral("boom")}}, 500);
     });
+    // In the program's look, as the application installs it.
+    AppStyle::install(*qApp);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     CreatedOnReportDialog *d = open();
     waitLoaded(d);
     QCOMPARE(d->bodyState(), CreatedOnReportDialog::Body::Error);
     QCOMPARE(d->errorText(), QStringLiteral("Failed to fetch backdated invoices"));
+    // Retry stands as tall as the program's other buttons, well taller than its text, not as a thin strip.
+    QPushButton *retry = d->retryButton();
+    QTRY_VERIFY(retry->isVisible());
+    QVERIFY2(retry->height() >= 36 && retry->height() >= retry->fontMetrics().height() + 16,
+             qPrintable(QString::number(retry->height())));
+    QVERIFY(retry->width() >= retry->fontMetrics().horizontalAdvance(retry->text()) + 32);
 
     m_env->server.onMethod("GET", function, [](const FakeRequest &) {
         return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},

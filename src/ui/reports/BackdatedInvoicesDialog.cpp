@@ -167,6 +167,10 @@ void CreatedOnReportDialog::buildBody()
     m_retry = new QPushButton(QStringLiteral("Retry"), error);
     m_retry->setObjectName(QStringLiteral("BackdatedRetry"));
     m_retry->setProperty("variant", QStringLiteral("primary"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    // A filled variant has no padding above and below: as tall and as wide as
+    // the program's other buttons, not a strip as high as its text.
+    m_retry->setMinimumSize(120, 40);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_report->fetchBackdatedInvoices(); });
     errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();
