@@ -121,7 +121,8 @@ void CreatedOnReportDialog::buildHeader()
 
     m_refreshSpinner = new BusySpinner(20, ShellStyle::kAccent, header);
     row->addWidget(m_refreshSpinner, 0, Qt::AlignTop);
-    m_refresh = new QPushButton(header);
+    // The program's round button, as the other screens' refresh and close.
+    m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("BackdatedRefresh"));
     m_refresh->setIcon(Icons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
     m_refresh->setIconSize(QSize(20, 20));
