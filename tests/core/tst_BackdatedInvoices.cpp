@@ -266,6 +266,9 @@ void TestBackdatedInvoices::cards_data()
         << true << qint64(25) << "Deliver Friday" << 2;
     QTest::newRow("overpaid") << obj(R"({"grand_total":"1000","paid_amount":1500,"remarks":"No Remarks"})") << true << qint64(150)
                               << "" << 0;
+    // Tendered 1,500 for 1,000 and given 500 back: the sale took 1,000.
+    QTest::newRow("paid with change") << obj(R"({"grand_total":1000,"paid_amount":1500,"change_amount":500})") << true
+                                      << qint64(100) << "" << 0;
     QTest::newRow("zero total") << obj(R"({"grand_total":0,"paid_amount":0})") << false << qint64(0) << "" << 0;
     QTest::newRow("100 UGX left") << obj(R"({"grand_total":250000,"paid_amount":249900,"status":"Partly Paid"})") << true
                                   << qint64(99) << "" << 0;

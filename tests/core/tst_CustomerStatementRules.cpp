@@ -239,6 +239,25 @@ void TestCustomerStatementRules::groupsPaymentsByNumber()
     QCOMPARE(model.rowCount(), 0);
     model.setRows(rows, {});
     QCOMPARE(model.data(model.index(0), StatementCardModel::AmountRole).toString(), QStringLiteral("UGX 1,500"));
+
+    // Numbers sent as numbers: each payment keeps its card and figure, its
+    // number and remarks shown as missing, never "-1".
+    QJsonObject odd = payment(QString(), 250.5, QStringLiteral("2026-01-13"));
+    odd.insert(QStringLiteral("payment_entry_name"), -1);
+    odd.insert(QStringLiteral("particulars"), 7);
+    QJsonObject other = payment(QString(), 40, QStringLiteral("2026-01-12"));
+    other.insert(QStringLiteral("payment_entry_name"), -2);
+    model.setRows({odd, other, odd}, {});
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(0), StatementCardModel::TitleRole).toString(), QString());
+    QCOMPARE(model.data(model.index(0), StatementCardModel::NoteRole).toString(), QString());
+    QCOMPARE(model.data(model.index(0), StatementCardModel::AmountRole).toString(), QStringLiteral("UGX 501"));
+    QCOMPARE(model.data(model.index(1), StatementCardModel::AmountRole).toString(), QStringLiteral("UGX 40"));
+    StatementCardModel invoices(StatementCardModel::Kind::Invoices);
+    QJsonObject oddInvoice = invoice(QString(), 10, QStringLiteral("2026-01-13"));
+    oddInvoice.insert(QStringLiteral("invoice_name"), -1);
+    invoices.setRows({oddInvoice}, {});
+    QCOMPARE(invoices.data(invoices.index(0), StatementCardModel::TitleRole).toString(), QStringLiteral("No Invoice Number"));
 }
 
 void TestCustomerStatementRules::time12Hour_data()

@@ -114,10 +114,11 @@ void TestExcessCashPost::formatCurrency_data()
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0";
     QTest::newRow("null") << QJsonValue() << "0";
     QTest::newRow("flag") << QJsonValue(true) << "0";
-    QTest::newRow("numeric text, half up") << QJsonValue(QStringLiteral("15000.5")) << "15,001";
+    QTest::newRow("numeric text with cents") << QJsonValue(QStringLiteral("15000.5")) << "15,000.50";
     QTest::newRow("other text") << QJsonValue(QStringLiteral("abc")) << "0";
     QTest::newRow("million") << QJsonValue(1234567.0) << "1,234,567";
-    QTest::newRow("negative half away from zero") << QJsonValue(-2.5) << "-3";
+    QTest::newRow("cents") << QJsonValue(20000.75) << "20,000.75";
+    QTest::newRow("negative with cents") << QJsonValue(-2.5) << "-2.50";
 }
 
 void TestExcessCashPost::formatCurrency()
@@ -133,7 +134,7 @@ void TestExcessCashPost::postsToTheSampleServer()
     const ExcessCashPost::Outcome outcome = post(1000.5, day);
     QVERIFY(outcome.posted());
     QCOMPARE(outcome.notificationText(),
-             QStringLiteral("Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,001"));
+             QStringLiteral("Excess cash posted successfully!\nJV: ACC-JV-2026-00101\nAmount: UGX 1,000.50"));
     QCOMPARE(outcome.notificationMs(), 5000);
 
     const QList<FakeRequest> requests = m_env->server.requests();

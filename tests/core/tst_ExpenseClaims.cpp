@@ -1,4 +1,5 @@
 #include "core/expenses/ExpenseClaims.h"
+#include "core/format/Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -150,6 +151,10 @@ void TestExpenseClaims::postBodyAndReference()
     QCOMPARE(lines.at(0).toObject(), (QJsonObject{{"amount", 1500}, {"description", "Team"}, {"claim_type", "Lunch"}}));
     QCOMPARE(lines.at(1).toObject().value(QStringLiteral("amount")).toDouble(), 2250.5);
     QCOMPARE(totalOf({}), 0.0);
+    // Added to the cent, as the lines read: the posted total is never a binary near miss.
+    const QList<ExpenseItem> small{{QStringLiteral("Lunch"), 0.1, QString()}, {QStringLiteral("Airtime"), 0.2, QString()}};
+    QVERIFY(totalOf(small) == 0.3);
+    QVERIFY(Json::compact(postBody(small, QStringLiteral("2025-01-21"), ref)).contains("\"grand_total\":0.3,"));
 }
 
 void TestExpenseClaims::postErrorText_data()

@@ -55,10 +55,10 @@ void TestExpenseReceipt::afterPost()
         "text 10 center: Employee: Unknown",
         "}",
         "table Item | Desc | Amount",
-        "row Lunch | Team | UGX 1,235",
+        "row Lunch | Team | UGX 1,234.50",
         "row Airtime |  | UGX 1,000",
         "box {",
-        "pair Total Amount: | UGX 2,235",
+        "pair Total Amount: | UGX 2,234.50",
         "text 12b right: Reference: EXP-20250131143005",
         "}",
         "text 10 center: Thank you for your submission!",
@@ -107,10 +107,11 @@ void TestExpenseReceipt::amounts_data()
 {
     QTest::addColumn<QJsonValue>("amount");
     QTest::addColumn<QString>("text");
-    QTest::newRow("half away from zero") << QJsonValue(1234567.5) << "1,234,568";
+    QTest::newRow("with its cents") << QJsonValue(1234567.5) << "1,234,567.50";
+    QTest::newRow("cents") << QJsonValue(250.75) << "250.75";
     QTest::newRow("small") << QJsonValue(999) << "999";
     QTest::newRow("negative") << QJsonValue(-1500) << "-1,500";
-    QTest::newRow("numeric text") << QJsonValue(QStringLiteral("2500.4")) << "2,500";
+    QTest::newRow("numeric text") << QJsonValue(QStringLiteral("2500.4")) << "2,500.40";
     QTest::newRow("text not a number") << QJsonValue(QStringLiteral("abc")) << "0";
     QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "0";
 }

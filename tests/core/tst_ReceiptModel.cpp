@@ -691,7 +691,14 @@ void TestReceiptModel::paymentReceipt_data()
 
     PaymentReceipt balance = payment();
     balance.outstandingBalance = 2500.6;
-    QTest::newRow("positive balance") << balance << lakeside() << QStringList{"text 11b center: UGX 2,501"} << QStringList{};
+    QTest::newRow("positive balance") << balance << lakeside() << QStringList{"text 11b center: UGX 2,500.60"} << QStringList{};
+    PaymentReceipt cents = payment();
+    cents.amount = 1500.5;
+    cents.particulars = QStringLiteral("Amount UGX 1500 received from Walk-in");
+    QTest::newRow("amount with cents")
+        << cents << lakeside()
+        << QStringList{"text 14b center: UGX 1,500.50", "text 10 left: Amount UGX 1,500.50 received from Lakeside Stores"}
+        << QStringList{};
     PaymentReceipt zero = payment();
     zero.outstandingBalance = 0;
     QTest::newRow("zero balance") << zero << lakeside() << QStringList{}

@@ -3,6 +3,7 @@
 #include "RecordingNotifier.h"
 #include "SampleSalesRecords.h"
 #include "core/reports/SalesSummary.h"
+#include "core/sales/InvoiceFigures.h"
 #include "core/sales/SalesRecordActions.h"
 #include "core/sales/SalesWorkspace.h"
 #include "core/sales/TeamRules.h"
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void adminTeamView();
     void managerTeamView();
     void voidedSaleCreditedElsewhereCountsForNobody();
+    void saleWithChangeCountsWhatItKept_data();
+    void saleWithChangeCountsWhatItKept();
     void teamMemberCannotSwitch();
     void reportFailures_data();
     void reportFailures();
@@ -175,7 +178,7 @@ void TestSalesWorkspace::adminTeamView()
     const UserSummary *amina = ws.userSummaryByEmail(kAmina);
     QVERIFY(amina);
     QCOMPARE(amina->totalSales, 165000.0 + 30000.0);
-    QCOMPARE(amina->overpayment, 10000.0);
+    QCOMPARE(amina->overpayment, 0.0); // change handed back is no overpayment
     const UserSummary *okello = ws.userSummaryByEmail(kOkello);
     QCOMPARE(okello->totalExpenses, 15000.0);
     QCOMPARE(okello->netBalance, 250000.0 - 15000.0 + 5000.0);
@@ -276,6 +279,67 @@ void TestSalesWorkspace::voidedSaleCreditedElsewhereCountsForNobody()
         SalesSummary::calculateUserTotals(SalesSummary::ownViewUser(kAmina, QStringLiteral("Amina Nakato")), listed);
     QCOMPARE(summary.total, 165000.0);
     QCOMPARE(summary.invoiceCount, 2);
+}
+
+void TestSalesWorkspace::saleWithChangeCountsWhatItKept_data()
+{
+    QTest::addColumn<QString>("creditedTo"); // the sale with change, else its seller keeps it
+    QTest::addColumn<double>("aminaSales");
+    QTest::addColumn<double>("aminaCash");
+    QTest::addColumn<double>("demoSales");
+    QTest::addColumn<double>("demoCash");
+    // Amina's day: 75,000 and 90,000 of her own, and 30,000 credited to her.
+    QTest::newRow("its seller's") << QString() << 195000.0 << 195000.0 << 165000.0 << 95000.0;
+    QTest::newRow("credited to another user") << kDemo << 105000.0 << 105000.0 << 255000.0 << 185000.0;
+}
+
+// Amina's sale of 90,000, paid with 100,000 and 10,000 given back: the server
+// books it paid 100,000 with 10,000 change. Whoever it counts for, Cash Sales
+// take the 90,000 that came in, the sale is paid, not overpaid, and its
+// figures owe no refund.
+void TestSalesWorkspace::saleWithChangeCountsWhatItKept()
+{
+    QFETCH(QString, creditedTo);
+    QFETCH(double, aminaSales);
+    QFETCH(double, aminaCash);
+    QFETCH(double, demoSales);
+    QFETCH(double, demoCash);
+    Env env;
+    for (QJsonObject &sale : sampleSalesRecords(*env.backend).users[kAmina].sales)
+        if (sale.value("name").toString() == QLatin1String("ACC-SINV-2026-10102") && !creditedTo.isEmpty())
+            sale.insert(QStringLiteral("custom_user"), creditedTo);
+    env.open(Env::identity(QStringLiteral("boss@nuvex.test"), QStringLiteral("Admin")));
+    SalesWorkspace &ws = *env.ws;
+
+    const UserSummary *amina = ws.userSummaryByEmail(kAmina);
+    const UserSummary *demo = ws.userSummaryByEmail(kDemo);
+    QVERIFY(amina && demo);
+    QCOMPARE(amina->totalSales, aminaSales);
+    QCOMPARE(amina->totalPaidSales, aminaCash);
+    QCOMPARE(demo->totalSales, demoSales);
+    QCOMPARE(demo->totalPaidSales, demoCash);
+    QCOMPARE(amina->overpayment, 0.0);
+    QCOMPARE(demo->overpayment, 0.0);
+
+    const QString receiver = creditedTo.isEmpty() ? kAmina : creditedTo;
+    const QJsonObject sale = byName(ws.invoicesByUser().value(receiver), "ACC-SINV-2026-10102");
+    QCOMPARE(sale.value("status").toString(), QStringLiteral("Paid"));
+    QCOMPARE(sale.value("paid_amount").toDouble(), 90000.0);
+    QCOMPARE(sale.value("outstanding_amount").toDouble(), 0.0);
+    QVERIFY(!sale.value("overpaid").toBool());
+    // The invoice's figures, from the workspace's copy and from the server's row alike.
+    QJsonObject served;
+    for (const QJsonObject &row : sampleSalesRecords(*env.backend).users.value(kAmina).sales)
+        if (row.value("name").toString() == QLatin1String("ACC-SINV-2026-10102"))
+            served = row;
+    QCOMPARE(served.value("paid_amount").toDouble(), 100000.0);
+    QCOMPARE(served.value("change_amount").toDouble(), 10000.0);
+    for (const QJsonObject &invoice : {sale, served}) {
+        const InvoiceFigures::Amounts a = InvoiceFigures::amounts(invoice, {});
+        QCOMPARE(a.paid, 90000.0);
+        QCOMPARE(a.refundDue, 0.0);
+        QCOMPARE(a.outstanding, 0.0);
+    }
 }
 
 void TestSalesWorkspace::teamMemberCannotSwitch()

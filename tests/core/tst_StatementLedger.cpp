@@ -80,6 +80,19 @@ void TestStatementLedger::grouping_data()
         << QByteArray(R"({"gl_entries":[{"voucher_no":"P","credit":2500},{"voucher_no":"Q","debit":"1,500"},
                                           5, {"voucher_no":7,"debit":true,"credit":null}]})")
         << QStringList{QStringLiteral("P|0|2500|-2500||||")};
+    // A voucher number sent as a number is shown as missing, yet stays its
+    // own voucher's: it merges neither with the entries that have none nor
+    // with another voucher, and each row keeps its own figures. Other texts
+    // of another kind read as missing too.
+    QTest::newRow("voucher numbers of another kind")
+        << QByteArray(R"({"gl_entries":[{"voucher_no":-1,"voucher_type":7,"debit":100,"remarks":5,"cost_center":3},
+                                          {"debit":10},
+                                          {"voucher_no":-2,"debit":20,"posting_date":20250101},
+                                          {"voucher_no":-1,"credit":40},
+                                          {"voucher_no":["V9"],"debit":1},
+                                          {"voucher_no":"-1","debit":2}]})")
+        << QStringList{QStringLiteral("|100|40|60||||"), QStringLiteral("|10|0|70||||"), QStringLiteral("|20|0|90||||"),
+                       QStringLiteral("|1|0|91||||"), QStringLiteral("-1|2|0|93||||")};
     QTest::newRow("gl_entries not a list") << QByteArray(R"({"gl_entries":{"voucher_no":"A","debit":1}})")
                                            << QStringList{};
 }

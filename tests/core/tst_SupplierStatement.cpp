@@ -63,6 +63,7 @@ private Q_SLOTS:
     void paymentOrder();
     void search();
     void invoiceCards();
+    void namesOfAnotherKindAreNotShown();
     void ledger_data();
     void ledger();
     void ledgerOrderAndNotes();
@@ -238,6 +239,37 @@ void TestSupplierStatement::invoiceCards()
     QVERIFY(a.data(SupplierInvoiceListModel::ExpandedRole).toBool());
     m.setRows(&s, {1}, QDate(2026, 1, 15));
     QVERIFY(!m.index(0).data(SupplierInvoiceListModel::ExpandedRole).toBool());
+}
+
+// Invoice and payment numbers, notes and item codes sent as numbers are shown
+// as missing on the cards and in the ledger, never "-1"; each row keeps its
+// own figures.
+void TestSupplierStatement::namesOfAnotherKindAreNotShown()
+{
+    const SupplierStatement s = readOk(R"({"purchase_invoice_data":[
+        {"invoice_name":-1,"remarks":7,"status":"Unpaid","total_amount":500,"posting_date":"2026-01-03",
+         "items":[{"item_code":-1,"uom":2,"qty":1,"rate":500,"amount":500}]},
+        {"invoice_name":-2,"status":"Unpaid","total_amount":300,"posting_date":"2026-01-04"}],
+        "payments":[{"payment_entry_name":-1,"voucher_no":-5,"particulars":9,"paid_amount":200,"posting_date":"2026-01-05"}]})");
+    SupplierInvoiceListModel invoices;
+    invoices.setRows(&s, {0, 1}, QDate(2026, 1, 15));
+    for (int row : {0, 1})
+        QCOMPARE(invoices.index(row).data(SupplierInvoiceListModel::TitleRole).toString(), QStringLiteral("No Invoice Number"));
+    QJsonObject first;
+    for (const QJsonObject &inv : s.invoices)
+        if (inv.value("total_amount").toDouble() == 500)
+            first = inv;
+    QCOMPARE(SupplierInvoiceListModel::itemRows(first).value(0), (QStringList{"No Item", "1", "EA", "500", "500"}));
+    SupplierPaymentListModel payments;
+    payments.setRows(&s, {0}, QDate(2026, 1, 15));
+    QCOMPARE(payments.index(0).data(SupplierPaymentListModel::TitleRole).toString(), QStringLiteral("No Payment Number"));
+    QCOMPARE(payments.index(0).data(SupplierPaymentListModel::ParticularsRole).toString(), QString());
+
+    const SupplierLedger l = SupplierLedger::process(std::nullopt, s.invoices, s.payments);
+    QStringList rows;
+    for (const SupplierLedgerRow &r : l.transactions)
+        rows << QStringLiteral("%1|%2|%3").arg(r.reference).arg(r.credit).arg(r.debit);
+    QCOMPARE(rows, (QStringList{"|500|0", "|300|0", "|0|200"}));
 }
 
 void TestSupplierStatement::ledger_data()

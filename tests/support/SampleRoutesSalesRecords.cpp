@@ -41,7 +41,11 @@ QJsonObject sale(const QString &name, const QString &customer, const QString &ow
     s.insert(QStringLiteral("posting_date"), posted.toString(Qt::ISODate));
     s.insert(QStringLiteral("creation"), posted.toString(Qt::ISODate) + QStringLiteral(" 09:30:00.000000"));
     s.insert(QStringLiteral("grand_total"), total);
+    // Paid above the total is change handed back: booked beside what was
+    // tendered, as a server books it.
+    const double change = total > 0 ? std::max(paid - total, 0.0) : 0.0;
     s.insert(QStringLiteral("paid_amount"), paid);
+    s.insert(QStringLiteral("change_amount"), change);
     s.insert(QStringLiteral("outstanding_amount"), std::max(total - paid, 0.0));
     s.insert(QStringLiteral("is_return"), 0);
     s.insert(QStringLiteral("status"), paid >= total ? QStringLiteral("Paid")
@@ -140,7 +144,8 @@ QJsonObject reportEntry(const SampleSalesRecordsState::UserEntry &u, const QDate
             returns += std::abs(total);
         } else {
             totalSales += total;
-            paidSales += num(s.value(QLatin1String("paid_amount")));
+            // The money the sale kept: the change handed back is not a sale's.
+            paidSales += num(s.value(QLatin1String("paid_amount"))) - num(s.value(QLatin1String("change_amount")));
             creditSales += num(s.value(QLatin1String("outstanding_amount")));
         }
     }
@@ -227,8 +232,14 @@ void SampleSalesRecordsState::seedDemo(const QDate &today)
     a.fullName = QStringLiteral("Amina Nakato");
     a.sales.append(sale(QStringLiteral("ACC-SINV-2026-10101"), QStringLiteral("Mukasa Stores"), amina, today, 75000, 75000,
                         lines({{"SUGAR-1KG", "Sugar 1kg", 15, 5000}})));
-    a.sales.append(sale(QStringLiteral("ACC-SINV-2026-10102"), QStringLiteral("Apio Grocery"), amina, today, 90000, 100000,
-                        lines({{"RICE-5KG", "Rice 5kg", 3, 30000}})));
+    // Paid with a note of 100,000 and given 10,000 back.
+    QJsonObject withChange = sale(QStringLiteral("ACC-SINV-2026-10102"), QStringLiteral("Apio Grocery"), amina, today, 90000,
+                                  100000, lines({{"RICE-5KG", "Rice 5kg", 3, 30000}}));
+    withChange.insert(QStringLiteral("is_pos"), 1);
+    withChange.insert(QStringLiteral("payments"),
+                      QJsonArray{QJsonObject{{QStringLiteral("mode_of_payment"), QStringLiteral("Cash")},
+                                             {QStringLiteral("amount"), 100000}}});
+    a.sales.append(withChange);
 
     UserEntry &o = users[okello];
     o.fullName = QStringLiteral("Okello Peter");

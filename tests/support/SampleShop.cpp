@@ -591,7 +591,7 @@ bool settleSale(SampleBackend &backend, const QString &name, double settled)
     if (!sale)
         return false;
     const double total = num(sale->value(QLatin1String("grand_total")));
-    const double paid = num(sale->value(QLatin1String("paid_amount")));
+    const double paid = num(sale->value(QLatin1String("paid_amount"))) - num(sale->value(QLatin1String("change_amount")));
     const double outstanding = std::max(cents(num(sale->value(QLatin1String("outstanding_amount"))) - settled), 0.0);
     sale->insert(QStringLiteral("outstanding_amount"), outstanding);
     const QString status = sale->value(QLatin1String("status")).toString();
@@ -728,8 +728,13 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
     total = cents(total);
     const double discount = num(body.value(QLatin1String("discount_amount")));
     const double grandTotal = std::max(cents(total - discount), 0.0);
-    const double paid = std::clamp(num(body.value(QLatin1String("paid_amount"))), 0.0, grandTotal);
-    const double outstanding = cents(grandTotal - paid);
+    // As a server books a sale: what was tendered is its paid amount, and
+    // what it came to above the total is the change handed back beside it;
+    // the sale kept the difference.
+    const double paid = std::max(cents(num(body.value(QLatin1String("paid_amount")))), 0.0);
+    const double change = std::max(cents(paid - grandTotal), 0.0);
+    const double kept = cents(paid - change);
+    const double outstanding = cents(grandTotal - kept);
 
     QJsonArray payments;
     QStringList modes;
@@ -761,11 +766,12 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
     sale.insert(QStringLiteral("grand_total"), grandTotal);
     sale.insert(QStringLiteral("rounded_total"), grandTotal);
     sale.insert(QStringLiteral("paid_amount"), paid);
+    sale.insert(QStringLiteral("change_amount"), change);
     sale.insert(QStringLiteral("outstanding_amount"), outstanding);
     sale.insert(QStringLiteral("is_pos"), num(body.value(QLatin1String("is_pos"))) == 1.0 ? 1 : 0);
     sale.insert(QStringLiteral("is_return"), 0);
     sale.insert(QStringLiteral("docstatus"), 1);
-    sale.insert(QStringLiteral("status"), statusOf(grandTotal, paid, outstanding));
+    sale.insert(QStringLiteral("status"), statusOf(grandTotal, kept, outstanding));
     sale.insert(QStringLiteral("remarks"), body.value(QLatin1String("remarks")).toString());
     sale.insert(QStringLiteral("items"), items);
     sale.insert(QStringLiteral("payments"), payments);
@@ -799,7 +805,7 @@ QJsonObject bookSale(SampleBackend &backend, const QString &name, const QString 
         inv.postingDate = postingDate;
         inv.postingTime = postingTime;
         inv.grandTotal = grandTotal;
-        inv.paidAtSale = paid;
+        inv.paidAtSale = kept;
         inv.modeAtSale = modes.join(QStringLiteral(", "));
         inv.remarks = sale.value(QLatin1String("remarks")).toString();
         inv.costCenter = QLatin1String(kCostCenter);
@@ -940,7 +946,7 @@ void openDemoShop(SampleBackend &backend)
             inv.postingDate = QDate::fromString(sale.value(QLatin1String("posting_date")).toString().left(10), Qt::ISODate);
             inv.postingTime = sale.value(QLatin1String("creation")).toString().mid(11, 8);
             inv.grandTotal = num(sale.value(QLatin1String("grand_total")));
-            inv.paidAtSale = num(sale.value(QLatin1String("paid_amount")));
+            inv.paidAtSale = num(sale.value(QLatin1String("paid_amount"))) - num(sale.value(QLatin1String("change_amount")));
             inv.modeAtSale = QStringLiteral("Cash");
             inv.settled = inv.grandTotal - inv.paidAtSale - num(sale.value(QLatin1String("outstanding_amount")));
             if (sale.value(QLatin1String("is_return")).toInt() == 1)

@@ -4,7 +4,10 @@
 #include "ui/reports/BackdatedInvoicesList.h"
 #include "ui/invoices/InvoiceDetailPopup.h"
 #include "core/reports/BackdatedInvoicesReport.h"
+#include "ui/style/AppStyle.h"
 
+#include <QAbstractButton>
+#include <QToolButton>
 #include <QJsonArray>
 #include <QListView>
 #include <QPushButton>
@@ -218,10 +221,26 @@ void TestBackdatedInvoicesReport::errorsAndRetry()
     m_env->server.onMethod("GET", function, [](const FakeRequest &) {
         return FakeResponse::json(QJsonObject{{QStringLiteral("exc"), QStringLiteral("boom")}}, 500);
     });
+    // In the program's look, as the application installs it.
+    AppStyle::install(*qApp);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
     CreatedOnReportDialog *d = open();
     waitLoaded(d);
     QCOMPARE(d->bodyState(), CreatedOnReportDialog::Body::Error);
     QCOMPARE(d->errorText(), QStringLiteral("Failed to fetch backdated invoices"));
+    // Retry stands as tall as the program's other buttons, well taller than its text, not as a thin strip.
+    QPushButton *retry = d->retryButton();
+    QTRY_VERIFY(retry->isVisible());
+    QVERIFY2(retry->height() >= 36 && retry->height() >= retry->fontMetrics().height() + 16,
+             qPrintable(QString::number(retry->height())));
+    QVERIFY(retry->width() >= retry->fontMetrics().horizontalAdvance(retry->text()) + 32);
+    // The refresh beside the title is the program's round button: its corners
+    // show the header behind it, not a square system button's frame.
+    QAbstractButton *refresh = d->refreshButton();
+    QWidget *header = refresh->parentWidget();
+    const QColor corner = header->grab(QRect(refresh->pos() + QPoint(1, 1), QSize(1, 1))).toImage().pixelColor(0, 0);
+    const QColor behind = header->grab(QRect(refresh->x() + refresh->width() / 2, refresh->y() - 3, 1, 1)).toImage().pixelColor(0, 0);
+    QVERIFY2(corner == behind || corner.alpha() == 0, qPrintable(corner.name() + u' ' + behind.name()));
 
     m_env->server.onMethod("GET", function, [](const FakeRequest &) {
         return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},

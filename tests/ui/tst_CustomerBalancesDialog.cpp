@@ -136,6 +136,7 @@ private Q_SLOTS:
     void paymentReachesTheBalancesAnyway();
     void unconfirmedPaymentsAreTold();
     void reprintsAPaymentReceipt();
+    void reprintWritesThePaymentsCents();
     void statementShowsWholeCards_data();
     void statementShowsWholeCards();
     void paymentTextsOfAnotherKindAreNotPrinted_data();
@@ -795,6 +796,45 @@ void TestCustomerBalancesDialog::reprintsAPaymentReceipt()
         QCOMPARE(undated.count(QStringLiteral("15/01/2026")), 1);
         QVERIFY(undated.contains(QStringLiteral("Printed: 15/01/2026")));
     }
+}
+
+// A payment of 1,500.50 reads so on its card, in the reprint's confirmation and
+// on the receipt, whose outstanding balance is the statement's to the cent.
+void TestCustomerBalancesDialog::reprintWritesThePaymentsCents()
+{
+    Env env;
+    sampleCustomers(*env.backend).addPayment(QStringLiteral("Abbey Stores"), 1500.5, QDate(2026, 1, 14), QStringLiteral("Cash"),
+                                             QStringLiteral("second"));
+    env.preload();
+    QWidget window;
+    window.resize(1200, 900);
+    auto *dialog = new CustomerBalancesDialog(env.ctx, &window);
+    auto printer = std::make_shared<RecordingPrinter>();
+    dialog->setPrinter(printer);
+    window.show();
+    QCoro::waitFor(dialog->onCustomerTap(env.customers->customers().first()));
+    QJsonObject payment;
+    for (const QJsonObject &p : dialog->visiblePayments())
+        if (p.value(QStringLiteral("paid_amount")).toDouble() == 1500.5)
+            payment = p;
+    QVERIFY(!payment.isEmpty());
+    // 50,000 brought forward and 12,000 invoiced, less 1,000 and 1,500.50 paid.
+    const QString outstanding = QStringLiteral("UGX 59,499.50");
+    QTRY_COMPARE(dialog->findChild<QLabel *>(QStringLiteral("SummaryOutstanding"))->text(), outstanding);
+
+    QCoro::Task<> flow = dialog->showPrintPaymentConfirmation(payment, QStringLiteral("Abbey Stores"));
+    auto *confirm = waitForChild<PrintPaymentConfirmation>(&window);
+    QVERIFY(confirm);
+    QStringList shown;
+    for (QLabel *l : confirm->findChildren<QLabel *>(QStringLiteral("ReceiptRowValue")))
+        shown << l->text();
+    QVERIFY2(shown.contains(QStringLiteral("UGX 1,500.50")), qPrintable(shown.join(u'|')));
+    confirm->findChild<QPushButton *>(QStringLiteral("PrintReceiptButton"))->click();
+    QCoro::waitFor(std::move(flow));
+    QCOMPARE(printer->printed.size(), 1);
+    const QString text = printer->printed.first().join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("UGX 1,500.50")), qPrintable(text));
+    QVERIFY2(text.contains(outstanding), qPrintable(text));
 }
 
 void TestCustomerBalancesDialog::statementShowsWholeCards_data()

@@ -93,6 +93,7 @@ class TestCustomerStatementPreview : public QObject
 private Q_SLOTS:
     void statementForm();
     void amountsWithAFractionAddUp();
+    void voucherNumbersOfAnotherKindAreNotPrinted();
     void openingBalanceOnlyAndEmpty();
     void downloadSavesAndReports();
     void downloadFailureAndClosing();
@@ -182,6 +183,38 @@ void TestCustomerStatementPreview::amountsWithAFractionAddUp()
           QStringLiteral("05/01/25 Payment Entry PAY-1 1,500.50 -4,928.55"), QStringLiteral("TOTALS 5,428.80 1,500.50"),
           QStringLiteral("CLOSING BALANCE -4,928.55")})
         QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n---\n") + all));
+}
+
+// Two vouchers whose numbers came as numbers: each its own row with its own
+// figures, its number left blank on screen and in the PDF, never "-1".
+void TestCustomerStatementPreview::voucherNumbersOfAnotherKindAreNotPrinted()
+{
+    Env env;
+    auto page = env.page(parse(R"({"balance_brought_forward":0,"grand_total_amount":3000,"total_paid_amount":0,
+        "gl_entries":[
+        {"voucher_no":-1,"voucher_type":"Sales Invoice","posting_date":"2025-01-03","debit":1000},
+        {"voucher_no":-2,"voucher_type":"Sales Invoice","posting_date":"2025-01-04","debit":2000},
+        {"voucher_no":-1,"voucher_type":"Sales Invoice","posting_date":"2025-01-03","debit":0.5}]})"));
+    const StatementLedgerModel *m = page->model();
+    QCOMPARE(column(m, StatementLedgerModel::VoucherColumn), (QStringList{"", "", "", "", ""}));
+    QCOMPARE(column(m, StatementLedgerModel::DebitColumn),
+             (QStringList{"", "1,000.50 UGX", "2,000 UGX", "3,000.50 UGX", ""}));
+    QCOMPARE(column(m, StatementLedgerModel::BalanceColumn),
+             (QStringList{"0 UGX", "-1,000.50 UGX", "-3,000.50 UGX", "", "-3,000 UGX"}));
+
+    if (!PdfTools::available())
+        QSKIP("poppler-utils is not installed (scripts/install-deps installs it)");
+    QCoro::Task<> run = page->downloadStatement();
+    env.clock.advance(1s);
+    QCoro::waitFor(std::move(run));
+    QCOMPARE(env.share->files.size(), 1);
+    QTemporaryDir dir;
+    const QStringList lines = PdfTools::writeAndRead(dir.filePath(QStringLiteral("numbers.pdf")), env.share->files.at(0).second);
+    const QString all = lines.join(u'\n');
+    for (const QString &expected : {QStringLiteral("03/01/25 Sales Invoice 1,000.50 -1,000.50"),
+                                    QStringLiteral("04/01/25 Sales Invoice 2,000 -3,000.50")})
+        QVERIFY2(lines.contains(expected), qPrintable(expected + QStringLiteral("\n--- not in:\n") + all));
+    QVERIFY2(!all.contains(QStringLiteral("Invoice -1")) && !all.contains(QStringLiteral("Invoice -2")), qPrintable(all));
 }
 
 void TestCustomerStatementPreview::openingBalanceOnlyAndEmpty()

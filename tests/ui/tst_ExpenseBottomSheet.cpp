@@ -88,6 +88,7 @@ private Q_SLOTS:
     void sheetWidthAndLayout();
     void builtInClaimTypesWithoutServer();
     void addEditDeletePostAndPrint();
+    void centsReadTheSameOnSheetReceiptAndViewTab();
     void refusedPostKeepsTheLines_data();
     void refusedPostKeepsTheLines();
     void replyAfterCloseIsStillTold_data();
@@ -291,7 +292,7 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     QCOMPARE(add->expenseItems().size(), 3);
     QCOMPARE(sheet->subtitle(), QStringLiteral("3 items added"));
     QTRY_VERIFY(child<QLabel>(add, QStringLiteral("ExpenseTotal")));
-    QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 4,451"));
+    QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 4,451.25"));
 
     // Opening the first line shows its amount as typed; "Save" keeps it so.
     QTRY_VERIFY(child<QWidget>(add, QStringLiteral("ExpenseLine0")));
@@ -340,11 +341,83 @@ void TestExpenseBottomSheet::addEditDeletePostAndPrint()
     const QString text = PdfTools::text(m_print.outputFile).simplified();
     for (const QString &expected :
          {QStringLiteral("EXPENSE RECEIPT"), QStringLiteral("Ref: HR-EXP-2026-00004"), QStringLiteral("Date: 2026-01-15 14:30"),
-          QStringLiteral("Employee: Demo Cashier"), QStringLiteral("UGX 1,501"), QStringLiteral("Total Amount: UGX 2,201"),
+          QStringLiteral("Employee: Demo Cashier"), QStringLiteral("UGX 1,500.75"), QStringLiteral("Total Amount: UGX 2,200.75"),
           QStringLiteral("Reference: EXP-20260115143005"), QStringLiteral("Thank you for your submission!")})
         QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
     QVERIFY(!text.contains(QStringLiteral("Company:")));
     QVERIFY(!text.contains(QStringLiteral("Payment Mode:")));
+}
+
+// Lines of 1,500.50 and 250.75 are posted and printed with their cents: the
+// sheet's rows and total, the receipt of the post, the View tab's claim and
+// its own receipt read the same figures, whose total is their sum.
+void TestExpenseBottomSheet::centsReadTheSameOnSheetReceiptAndViewTab()
+{
+    ExpenseBottomSheet *sheet = openSheet();
+    ExpenseAddTab *add = sheet->addTab();
+    const auto addLine = [&](const QString &search, const QString &amount, const QString &description) {
+        add->searchField()->setText(search);
+        clickRow(add->claimTypeList(), 0);
+        add->amountField()->setText(amount);
+        add->descriptionField()->setPlainText(description);
+        QTest::mouseClick(add->addButton(), Qt::LeftButton);
+    };
+    addLine(QStringLiteral("water"), QStringLiteral("1500.50"), QStringLiteral("Tank refill"));
+    addLine(QStringLiteral("lunch"), QStringLiteral("250.75"), QStringLiteral("Team"));
+    QCOMPARE(add->expenseItems().size(), 2);
+    const auto lineAmount = [&](int index) {
+        QWidget *row = child<QWidget>(add, QStringLiteral("ExpenseLine%1").arg(index));
+        return row ? row->findChild<QLabel *>(QStringLiteral("ExpenseLineAmount"))->text() : QString();
+    };
+    QTRY_COMPARE(lineAmount(0), QStringLiteral("UGX 1,500.50"));
+    QCOMPARE(lineAmount(1), QStringLiteral("UGX 250.75"));
+    QCOMPARE(child<QLabel>(add, QStringLiteral("ExpenseTotal"))->text(), QStringLiteral("UGX 1,751.25"));
+
+    QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isSubmitting());
+    const QJsonObject sent = SampleExpenses::of(*m_env->backend).posted.last().toObject();
+    QCOMPARE(sent.value(QStringLiteral("grand_total")).toDouble(), 1751.25);
+    QTRY_VERIFY(child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")));
+    QSignalSpy printed(sheet, &ExpenseBottomSheet::printFinished);
+    QTest::mouseClick(child<QPushButton>(child<QDialog>(m_window.get(), QStringLiteral("ExpensePrintPrompt")),
+                                         QStringLiteral("PrintPromptPrint")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(printed.size(), 1);
+    const QStringList receiptFigures{QStringLiteral("UGX 1,500.50"), QStringLiteral("UGX 250.75"),
+                                     QStringLiteral("Total Amount: UGX 1,751.25")};
+    if (PdfTools::available()) {
+        const QString text = PdfTools::text(m_print.outputFile).simplified();
+        for (const QString &expected : receiptFigures)
+            QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
+    }
+
+    // The claim as the View tab lists it, chosen, and its receipt.
+    QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
+    QTRY_VERIFY(!sheet->isLoadingPosted());
+    QListView *list = sheet->viewTab()->list();
+    int row = -1;
+    for (int i = 0; i < sheet->postedExpenses().size(); ++i)
+        if (sheet->postedExpenses().at(i).grandTotal == 1751.25)
+            row = i;
+    QVERIFY(row >= 0);
+    list->scrollTo(list->model()->index(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).topLeft() + QPoint(60, 20));
+    QTRY_COMPARE(sheet->selectedExpense()->grandTotal, 1751.25);
+    ExpenseDetailsView *pane = sheet->viewTab()->detailsPane();
+    QTRY_COMPARE(pane->findChild<QLabel *>(QStringLiteral("DetailTotal"))->text(), QStringLiteral("UGX 1,751.25"));
+    QStringList cardAmounts;
+    for (QWidget *card : pane->findChildren<QWidget *>(QStringLiteral("ExpenseItemCard")))
+        for (QLabel *l : card->findChildren<QLabel *>())
+            if (l->text().startsWith(QStringLiteral("UGX ")))
+                cardAmounts << l->text();
+    QCOMPARE(cardAmounts, (QStringList{QStringLiteral("UGX 1,500.50"), QStringLiteral("UGX 250.75")}));
+    QTest::mouseClick(child<QPushButton>(pane, QStringLiteral("PrintExpense")), Qt::LeftButton);
+    QTRY_COMPARE(printed.size(), 2);
+    if (!PdfTools::available())
+        QSKIP("poppler-utils is not installed");
+    const QString text = PdfTools::text(m_print.outputFile).simplified();
+    for (const QString &expected : receiptFigures)
+        QVERIFY2(hasText(text, expected), qPrintable(expected + QStringLiteral(" not in: ") + text));
 }
 
 void TestExpenseBottomSheet::refusedPostKeepsTheLines_data()

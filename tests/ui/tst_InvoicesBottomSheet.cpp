@@ -46,6 +46,7 @@ class TestInvoicesBottomSheet : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void opensAndListsOwnRecords();
+    void saleWithChangeCountsWhatItKept();
     void narrowCardsStillTellInvoicesApart_data();
     void narrowCardsStillTellInvoicesApart();
     void teamBadgesStayInSight_data();
@@ -229,6 +230,29 @@ void TestInvoicesBottomSheet::opensAndListsOwnRecords()
     QVERIFY(!view->grab().isNull());
     const QRect first = view->visualRect(view->model()->index(0, 0));
     QCOMPARE(first.height(), 104);
+}
+
+// Amina sold rice for 90,000 against a note of 100,000: the server books the
+// sale as paid 100,000 with 10,000 change. What came in is 90,000, so her
+// Cash Sales are no more than her sales and the sale owes no refund.
+void TestInvoicesBottomSheet::saleWithChangeCountsWhatItKept()
+{
+    Env env(QStringLiteral("User"), 1600, 0, QStringLiteral("amina@nuvex.test"));
+    QVERIFY(env.settle());
+    QCOMPARE(env.storedSale(QStringLiteral("ACC-SINV-2026-10102")).value("change_amount").toDouble(), 10000.0);
+    QCOMPARE(env.wide()->statText(QStringLiteral("Total Sales")), QStringLiteral("UGX 195,000"));
+    QCOMPARE(env.wide()->statText(QStringLiteral("Cash Sales")), QStringLiteral("UGX 195,000"));
+
+    InvoiceDetailPopup *popup = env.openDetail(QStringLiteral("ACC-SINV-2026-10102"));
+    QVERIFY(popup);
+    const auto figure = [popup](const QString &title) {
+        const QWidget *box = popup->findChild<QWidget *>(QStringLiteral("Figure:") + title);
+        return box ? box->findChild<FigureLabel *>(QStringLiteral("FigureValue"))->text() : QStringLiteral("<none>");
+    };
+    QTRY_COMPARE(figure(QStringLiteral("Paid")), QStringLiteral("UGX 90,000"));
+    QCOMPARE(figure(QStringLiteral("Refund Due")), QStringLiteral("<none>"));
+    // Paid in full, and its goods may come back.
+    QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("ReturnButton")));
 }
 
 void TestInvoicesBottomSheet::recordTextsOfAnotherKindAreNotShown_data()

@@ -230,7 +230,7 @@ void TestReceiptPdf::paymentReceiptPdf()
          {QStringLiteral("Received By:"), QStringLiteral("SALES RECEIPT"), QStringLiteral("Receipt No: 00012"),
           QStringLiteral("Payment Entry: ACC-PAY-2026-00012"), QStringLiteral("AMOUNT PAID:"), QStringLiteral("UGX 150,000"),
           QStringLiteral("Payment Mode: MOBILE MONEY"), QStringLiteral("Reference: MM-7781"),
-          QStringLiteral("Outstanding Balance: UGX 2,501"), QStringLiteral("THANK YOU FOR YOUR PAYMENT")})
+          QStringLiteral("Outstanding Balance: UGX 2,500.60"), QStringLiteral("THANK YOU FOR YOUR PAYMENT")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral("\n--- not in:\n") + text));
 }
 

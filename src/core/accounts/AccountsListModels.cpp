@@ -1,6 +1,7 @@
 #include "core/accounts/AccountsListModels.h"
 
 #include "core/accounts/CustomerStatement.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Cents.h"
 
 #include <cmath>
@@ -79,11 +80,13 @@ QVariant StatementCardModel::data(const QModelIndex &index, int role) const
         status = QStringLiteral("unpaid");
     switch (role) {
     case TitleRole: {
-        const QString name = textOf(r, invoice ? "invoice_name" : "payment_entry_name");
+        // A number of another kind (the number -1) is shown as a missing one;
+        // the card is still its own payment's, grouped by that value.
+        const QString name = ServerText::shown(r, invoice ? "invoice_name" : "payment_entry_name", QString());
         return invoice && name.isEmpty() ? QStringLiteral("No Invoice Number") : name;
     }
     case NoteRole:
-        return textOf(r, invoice ? "remarks" : "particulars");
+        return ServerText::shown(r, invoice ? "remarks" : "particulars", QString());
     case DateRole:
         return formatDateTime(textOf(r, "posting_date"), textOf(r, "posting_time"));
     case AmountRole:

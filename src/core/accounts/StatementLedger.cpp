@@ -1,5 +1,6 @@
 #include "core/accounts/StatementLedger.h"
 
+#include "core/documents/ServerText.h"
 #include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
@@ -14,6 +15,27 @@ namespace {
 QString textOf(const QJsonObject &o, const char *key)
 {
     return Json::anyText(o.value(QLatin1String(key)));
+}
+
+// A text the ledger shows or prints: a value of another kind (the number -1)
+// is no such text and reads as a missing one.
+QString shownText(const QJsonObject &o, const char *key)
+{
+    return ServerText::shown(o, key, QString());
+}
+
+// The voucher an entry belongs to. Entries are summed per voucher number, and
+// a number of another kind is still its own voucher's, though it is shown as
+// missing: it keys its own group by its kind and value, so it never merges
+// with entries that have no voucher number or with another voucher.
+QString voucherKey(const QJsonObject &entry)
+{
+    const QJsonValue v = entry.value(QLatin1String("voucher_no"));
+    if (v.isUndefined() || v.isNull() || (v.isString() && v.toString().isEmpty()))
+        return QString();
+    if (v.isString())
+        return QStringLiteral("t") + v.toString();
+    return QStringLiteral("o") + Json::anyText(v);
 }
 
 // The statement writes amounts to the cent, so its running balances and
@@ -85,7 +107,7 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
         const QJsonObject inv = v.toObject();
         const QString name = textOf(inv, "invoice_name");
         if (!name.isEmpty())
-            costCenters.insert(name, textOf(inv, "cost_center"));
+            costCenters.insert(name, shownText(inv, "cost_center"));
     }
 
     struct Group
@@ -102,22 +124,23 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
         const double credit = toDouble(e.value(QStringLiteral("credit")));
         if (debit == 0.0 && credit == 0.0)
             continue;
-        const QString voucherNo = textOf(e, "voucher_no");
-        const QString remarks = textOf(e, "remarks");
-        QString costCenter = textOf(e, "cost_center");
-        if (costCenter.isEmpty() && costCenters.contains(voucherNo))
+        const QString key = voucherKey(e);
+        const QString voucherNo = shownText(e, "voucher_no");
+        const QString remarks = shownText(e, "remarks");
+        QString costCenter = shownText(e, "cost_center");
+        if (costCenter.isEmpty() && !voucherNo.isEmpty() && costCenters.contains(voucherNo))
             costCenter = costCenters.value(voucherNo);
 
-        auto it = groups.find(voucherNo);
+        auto it = groups.find(key);
         if (it == groups.end()) {
             Group g;
-            g.row.date = textOf(e, "posting_date");
-            g.row.voucherType = textOf(e, "voucher_type");
+            g.row.date = shownText(e, "posting_date");
+            g.row.voucherType = shownText(e, "voucher_type");
             g.row.voucherNo = voucherNo;
             g.row.remarks = remarks;
             g.row.costCenter = costCenter;
-            it = groups.insert(voucherNo, g);
-            order.append(voucherNo);
+            it = groups.insert(key, g);
+            order.append(key);
         }
         it->debit = Cents::plus(it->debit, cents(debit));
         it->credit = Cents::plus(it->credit, cents(credit));
@@ -131,8 +154,8 @@ StatementLedger StatementLedger::process(const std::optional<QJsonObject> &messa
     }
 
     qint64 running = opening;
-    for (const QString &voucherNo : order) {
-        const Group &g = groups[voucherNo];
+    for (const QString &key : order) {
+        const Group &g = groups[key];
         StatementLedgerRow row = g.row;
         row.debit = Cents::amount(g.debit);
         row.credit = Cents::amount(g.credit);

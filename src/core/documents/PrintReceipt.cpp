@@ -1,7 +1,7 @@
 #include "core/documents/PrintReceipt.h"
 
 #include "core/documents/PrintInvoice.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Logging.h"
 
 #include <QLocale>
@@ -37,7 +37,7 @@ QString PrintReceipt::getDocumentTitle(const CompanyInfo &company)
 QString PrintReceipt::formatRemarksWithAmount(const QString &particulars, const QString &customerName, double amount)
 {
     if (particulars.contains(QLatin1String("Amount UGX")) && particulars.contains(QLatin1String("received from")))
-        return QStringLiteral("Amount UGX ") + Money::formatCurrency(amount) + QStringLiteral(" received from ")
+        return QStringLiteral("Amount UGX ") + Cents::format(amount) + QStringLiteral(" received from ")
             + customerName;
     return particulars;
 }
@@ -78,7 +78,8 @@ Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo 
     Box payment;
     payment.padding = 12.0;
     payment.children.push_back(Text{QStringLiteral("AMOUNT PAID:"), Style::strong(12), Align::Center});
-    payment.children.push_back(Text{Money::ugx(r.amount), Style::strong(14), Align::Center});
+    // To the cent when it has a fraction, as the statement it is printed from writes it.
+    payment.children.push_back(Text{Cents::ugx(r.amount), Style::strong(14), Align::Center});
     payment.children.push_back(Space{8.0});
     payment.children.push_back(
         Pair{QStringLiteral("Payment Mode:"), r.modeOfPayment.toUpper(), Style::strong(11), Style::strong(11)});
@@ -101,7 +102,7 @@ Document PrintReceipt::buildDocument(const PaymentReceipt &r, const CompanyInfo 
     if (r.outstandingBalance && *r.outstandingBalance > 0) {
         Box balance;
         balance.children.push_back(Text{QStringLiteral("Outstanding Balance:"), Style::strong(11), Align::Center});
-        balance.children.push_back(Text{Money::ugx(*r.outstandingBalance), Style::strong(11), Align::Center});
+        balance.children.push_back(Text{Cents::ugx(*r.outstandingBalance), Style::strong(11), Align::Center});
         doc.add(std::move(balance));
     }
     doc.space(14);

@@ -2,7 +2,7 @@
 
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Logging.h"
 #include "core/sales/PostFailure.h"
 
@@ -43,7 +43,7 @@ QJsonObject body(double amount, const QDate &postingDate)
 
 QString formatCurrency(const QJsonValue &value)
 {
-    return Money::formatCurrency(Json::number(value));
+    return Cents::format(Json::number(value));
 }
 
 QString Outcome::notificationText() const

@@ -41,8 +41,9 @@ AmountCheck checkAmount(const QString &typed);
 // {"excess_cash": amount, "posting_date": "yyyy-MM-dd"}.
 QJsonObject body(double amount, const QDate &postingDate);
 
-// Whole amount with thousands commas, no currency word; texts are read as
-// numbers, anything unreadable is 0, halves round away from zero.
+// The amount with thousands commas, to the cent when it has a fraction, as
+// it was typed and as a late notice names it; no currency word; texts are
+// read as numbers, anything unreadable is 0.
 QString formatCurrency(const QJsonValue &value);
 
 struct Outcome

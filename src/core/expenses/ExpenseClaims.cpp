@@ -1,5 +1,6 @@
 #include "core/expenses/ExpenseClaims.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
 
@@ -197,10 +198,11 @@ std::optional<int> firstInvalidLine(const QList<ExpenseItem> &items)
 
 double totalOf(const QList<ExpenseItem> &items)
 {
-    double total = 0.0;
+    // In cents, as each line is shown: the total is the sum of the lines' figures.
+    qint64 total = 0;
     for (const ExpenseItem &i : items)
-        total += i.amount;
-    return total;
+        total = Cents::plus(total, Cents::of(i.amount));
+    return Cents::amount(total);
 }
 
 QString referenceNumber(const QDateTime &at)

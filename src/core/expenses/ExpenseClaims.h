@@ -103,7 +103,7 @@ std::optional<double> editedAmount(const QString &text);
 std::optional<int> firstInvalidLine(const QList<ExpenseItem> &items);
 inline constexpr const char *kInvalidAmount = "Please enter a valid amount";
 
-// Sum of the amounts in list order, from 0.
+// Sum of the amounts to the cent, in list order, from 0.
 double totalOf(const QList<ExpenseItem> &items);
 
 // "EXP-" and the moment as "yyyyMMddHHmmss".

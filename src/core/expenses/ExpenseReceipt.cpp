@@ -1,7 +1,7 @@
 #include "core/expenses/ExpenseReceipt.h"
 
 #include "core/documents/PrintInvoice.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "core/platform/Logging.h"
 
 #include <QLocale>
@@ -82,11 +82,11 @@ Cell cell(const QString &text, bool isHeader = false, bool alignLeft = false)
 QString formatAmount(const QJsonValue &amount)
 {
     if (amount.isDouble())
-        return Money::formatCurrency(amount.toDouble());
+        return Cents::format(amount.toDouble());
     if (amount.isString()) {
         bool ok = false;
         const double v = amount.toString().trimmed().toDouble(&ok);
-        return Money::formatCurrency(ok ? v : 0.0);
+        return Cents::format(ok ? v : 0.0);
     }
     return QStringLiteral("0");
 }

@@ -47,7 +47,8 @@ struct ExpenseReceiptData
 
 namespace ExpenseReceipt {
 
-// "1,235" for 1234.5: numbers as they are, numeric texts read, other texts 0.
+// "1,234.50" for 1234.5, "1,000" for 1000: to the cent when the amount has a
+// fraction; numbers as they are, numeric texts read, other texts 0.
 QString formatAmount(const QJsonValue &amount);
 // The receipt on the 70 mm roll; fails when the date text is not ISO-8601.
 std::optional<Roll::Document> buildDocument(const ExpenseReceiptData &data, const QDateTime &printedAt,

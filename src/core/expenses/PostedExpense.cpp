@@ -1,5 +1,6 @@
 #include "core/expenses/PostedExpense.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
 
 namespace {
@@ -52,7 +53,8 @@ std::optional<PostedExpense> PostedExpense::fromJson(const QJsonObject &json, QS
         }
         e.items = items.toArray();
         if (e.grandTotal == 0.0) {
-            double sum = 0.0;
+            // In cents, as the lines are shown: the total is their sum.
+            qint64 sum = 0;
             for (const QJsonValue &item : e.items) {
                 if (!item.isObject()) {
                     if (error)
@@ -62,9 +64,9 @@ std::optional<PostedExpense> PostedExpense::fromJson(const QJsonObject &json, QS
                 double amount = 0.0;
                 if (!readNumber(item.toObject().value(QLatin1String("amount")), QStringLiteral("amount"), amount, error))
                     return std::nullopt;
-                sum += amount;
+                sum = Cents::plus(sum, Cents::of(amount));
             }
-            e.grandTotal = sum;
+            e.grandTotal = Cents::amount(sum);
         }
     }
 

@@ -1,6 +1,7 @@
 #include "core/purchasing/SupplierLedger.h"
 
 #include "core/accounts/StatementLedger.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/purchasing/SupplierStatement.h"
@@ -60,7 +61,8 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
         const double amount = Cents::amount(cents(number(inv, "total_amount")) + cents(number(inv, "invoice_total")));
         if (amount == 0.0)
             continue;
-        const QString name = text(inv, "invoice_name");
+        // A number of another kind reads as a missing one, never printed as the invoice's.
+        const QString name = ServerText::shown(inv, "invoice_name", QString());
         SupplierLedgerRow row;
         row.date = text(inv, "posting_date");
         row.type = QStringLiteral("PURCHASE INVOICE");
@@ -87,7 +89,7 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
         row.date = text(p, "posting_date");
         row.type = QStringLiteral("PAYMENT ENTRY (") +
                    (mode.isUndefined() || mode.isNull() ? QStringLiteral("Cash") : Json::anyText(mode)) + u')';
-        row.reference = text(p, "payment_entry_name");
+        row.reference = ServerText::shown(p, "payment_entry_name", QString());
         row.debit = amount;
         work.append(row);
     }

@@ -1,6 +1,7 @@
 #include "core/purchasing/SupplierStatementModels.h"
 
 #include "core/accounts/StatementLedger.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
@@ -15,6 +16,13 @@ QString member(const QJsonObject &o, const char *key)
 {
     const QJsonValue v = o.value(QLatin1String(key));
     return v.isUndefined() || v.isNull() ? QString() : Json::anyText(v);
+}
+
+// A name or note a card shows: a value of another kind (the number -1) is no
+// such text and reads as a missing one.
+QString shownMember(const QJsonObject &o, const char *key)
+{
+    return ServerText::shown(o, key, QString());
 }
 
 QString cardDate(const QJsonObject &o, const QDate &today)
@@ -86,8 +94,8 @@ QList<QStringList> SupplierInvoiceListModel::itemRows(const QJsonObject &invoice
     const QJsonArray items = invoice.value(QLatin1String("items")).toArray();
     for (const QJsonValue &v : items) {
         const QJsonObject line = v.toObject();
-        const QString code = member(line, "item_code");
-        const QString uom = member(line, "uom");
+        const QString code = shownMember(line, "item_code");
+        const QString uom = shownMember(line, "uom");
         const double qty = Json::number(line.value(QLatin1String("qty")));
         out.append({code.isEmpty() ? QStringLiteral("No Item") : code, Decimal::text(qty),
                     uom.isEmpty() ? QStringLiteral("EA") : uom, Cents::format(Json::number(line.value(QLatin1String("rate")))),
@@ -108,13 +116,13 @@ QVariant SupplierInvoiceListModel::data(const QModelIndex &index, int role) cons
         return inv;
     case Qt::DisplayRole:
     case TitleRole: {
-        const QString name = member(inv, "invoice_name");
+        const QString name = shownMember(inv, "invoice_name");
         return name.isEmpty() ? QStringLiteral("No Invoice Number") : name;
     }
     case StatusChipRole:
         return statusChip(status);
     case RemarksRole:
-        return member(inv, "remarks");
+        return shownMember(inv, "remarks");
     case DateTextRole:
         return cardDate(inv, m_today);
     case TotalTextRole:
@@ -162,13 +170,13 @@ QVariant SupplierPaymentListModel::data(const QModelIndex &index, int role) cons
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: {
-        QString title = member(p, "payment_entry_name");
+        QString title = shownMember(p, "payment_entry_name");
         if (title.isEmpty())
-            title = member(p, "voucher_no");
+            title = shownMember(p, "voucher_no");
         return title.isEmpty() ? QStringLiteral("No Payment Number") : title;
     }
     case ParticularsRole:
-        return member(p, "particulars");
+        return shownMember(p, "particulars");
     case DateTextRole:
         return cardDate(p, m_today);
     case ModeRole: {

@@ -413,7 +413,7 @@ BackdatedCard card(const QJsonObject &row)
         c.remarks = remarks;
 
     c.amount = toDouble(row.value(QLatin1String("grand_total")));
-    c.paid = toDouble(row.value(QLatin1String("paid_amount")));
+    c.paid = SalesRecords::keptPaid(row);
     if (c.amount > 0.0 && row.value(QLatin1String("status")).toString() != QLatin1String("Returned")) {
         c.showPaidBar = true;
         const double share = c.paid / c.amount;

@@ -117,7 +117,8 @@ Amounts amounts(const QJsonObject &invoice, const QList<QJsonObject> &returns)
 {
     Amounts a;
     a.total = field(invoice, "grand_total");
-    a.paid = field(invoice, "paid_amount");
+    // What the sale kept: change handed back is not paid towards it.
+    a.paid = SalesRecords::keptPaid(invoice);
     a.returned = totalReturnedAmount(returns);
     a.adjusted = a.total - a.returned;
     if (SalesRecords::isCancelled(invoice))

@@ -41,7 +41,7 @@ double totalReturnedAmount(const QList<QJsonObject> &returns);
 struct Amounts
 {
     double total = 0.0;     // grand_total
-    double paid = 0.0;      // paid_amount
+    double paid = 0.0;      // paid_amount less change_amount
     double returned = 0.0;  // 0 or more
     double adjusted = 0.0;  // total less returned
     double refundDue = 0.0; // paid beyond adjusted, else 0

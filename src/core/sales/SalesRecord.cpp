@@ -12,6 +12,7 @@ constexpr QLatin1StringView kNames[SalesRecord::kFieldCount] = {
     QLatin1StringView("status"),
     QLatin1StringView("_type"),
     QLatin1StringView("paid_amount"),
+    QLatin1StringView("change_amount"),
     QLatin1StringView("outstanding_amount"),
     QLatin1StringView("display_amount"),
     QLatin1StringView("overpayment"),

@@ -33,6 +33,7 @@ public:
         Type,
         // numbers
         PaidAmount,
+        ChangeAmount,
         OutstandingAmount,
         DisplayAmount,
         Overpayment,

@@ -98,7 +98,7 @@ void addSale(MovedTotals &t, const QJsonObject &sale)
         t.returns += std::abs(SalesRecords::amount(sale, QStringLiteral("grand_total")));
     } else {
         t.sales += SalesRecords::amount(sale, QStringLiteral("grand_total"));
-        t.paid += SalesRecords::amount(sale, QStringLiteral("paid_amount"));
+        t.paid += SalesRecords::keptPaid(sale);
         t.credit += SalesRecords::amount(sale, QStringLiteral("outstanding_amount"));
     }
 }
@@ -181,6 +181,28 @@ double amount(const SalesRecord &record, QLatin1StringView key)
 double amount(const QJsonObject &record, const QString &key)
 {
     return Json::number(record.value(key));
+}
+
+namespace {
+
+template <typename Record>
+double keptPaidOf(const Record &invoice)
+{
+    const double paid = Json::number(invoice.value(QLatin1String("paid_amount")));
+    const double change = Json::number(invoice.value(QLatin1String("change_amount")));
+    return change > 0.0 ? paid - change : paid;
+}
+
+} // namespace
+
+double keptPaid(const SalesRecord &invoice)
+{
+    return keptPaidOf(invoice);
+}
+
+double keptPaid(const QJsonObject &invoice)
+{
+    return keptPaidOf(invoice);
 }
 
 namespace {

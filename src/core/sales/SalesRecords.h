@@ -117,6 +117,12 @@ double toDouble(const QJsonValue &v);
 double amount(const SalesRecord &record, const QString &key);
 double amount(const SalesRecord &record, QLatin1StringView key);
 double amount(const QJsonObject &record, const QString &key);
+// What a sale kept of the money paid with it: `paid_amount` less the change
+// handed back (`change_amount`, when above 0). A server books a sale with
+// change at what was tendered and the change beside it; the till kept only
+// the difference.
+double keptPaid(const SalesRecord &invoice);
+double keptPaid(const QJsonObject &invoice);
 
 // A return document: `is_return` equals 1, or `grand_total` is a number below 0.
 bool isReturn(const SalesRecord &invoice);

@@ -116,12 +116,16 @@ QHash<QString, SalesRecordList> processInvoiceStatuses(SalesRecordsByUser &invoi
         for (SalesRecord &invoice : list) {
             const QString name = Json::text(invoice.value(QLatin1String("name")));
             const double total = SalesRecords::amount(invoice, QStringLiteral("grand_total"));
-            const double paid = SalesRecords::amount(invoice, QStringLiteral("paid_amount")) + allocated.value(name, 0.0);
+            // The change handed back is no payment: only what the sale kept counts.
+            const double paid = SalesRecords::keptPaid(invoice) + allocated.value(name, 0.0);
             const double outstanding = std::max(total - paid, 0.0);
             // A voided invoice owes nothing and is owed nothing, whatever its
             // amounts say, and keeps the status the server gave it.
             const bool cancelled = SalesRecords::isCancelled(invoice);
             put(invoice, F::PaidAmount, paid);
+            // The change is taken off the paid amount above, once.
+            if (SalesRecords::amount(invoice, QStringLiteral("change_amount")) > 0.0)
+                put(invoice, F::ChangeAmount, 0.0);
             put(invoice, F::OutstandingAmount, cancelled ? 0.0 : outstanding);
 
             if (cancelled || SalesRecords::isReturn(invoice)) {

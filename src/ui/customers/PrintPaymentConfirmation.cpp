@@ -2,7 +2,7 @@
 
 #include "core/accounts/CustomerStatement.h"
 #include "core/documents/ServerText.h"
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -17,8 +17,8 @@ QList<QPair<QString, QString>> PrintPaymentConfirmation::receiptRows(const QJson
     using CustomerStatement::textOf;
     QList<QPair<QString, QString>> rows;
     rows.append({QStringLiteral("Payment No:"), ServerText::read(payment, "payment_entry_name", QStringLiteral("N/A"))});
-    rows.append({QStringLiteral("Amount:"),
-                 QStringLiteral("UGX ") + Money::formatCurrency(CustomerStatement::amountOf(payment, "paid_amount"))});
+    // Written as the statement writes it: to the cent when it has a fraction.
+    rows.append({QStringLiteral("Amount:"), Cents::ugx(CustomerStatement::amountOf(payment, "paid_amount"))});
     const QString date = textOf(payment, "posting_date");
     rows.append({QStringLiteral("Date:"), date.isEmpty() ? QStringLiteral("N/A") : date});
     // A mode that is not text names none: shown as "N/A" (and no receipt is printed with it).

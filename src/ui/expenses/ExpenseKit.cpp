@@ -1,6 +1,6 @@
 #include "ui/expenses/ExpenseKit.h"
 
-#include "core/format/Money.h"
+#include "core/format/Cents.h"
 #include "ui/style/ShellStyle.h"
 
 #include <QLabel>
@@ -53,7 +53,7 @@ QPushButton *outlinedButton(const QString &text, Icons::Glyph icon, QWidget *par
 
 QString money(double amount)
 {
-    return Money::ugx(amount);
+    return Cents::ugx(amount);
 }
 
 } // namespace ExpenseUi

@@ -32,7 +32,8 @@ QLabel *controlIcon(Icons::Glyph control, int size, const QColor &colour, QWidge
 // A filled button with an icon.
 QPushButton *filledButton(const QString &text, Icons::Glyph icon, const QColor &fill, QWidget *parent);
 QPushButton *outlinedButton(const QString &text, Icons::Glyph icon, QWidget *parent);
-// "UGX " and the whole amount with thousands commas.
+// "UGX " and the amount with thousands commas, to the cent when it has a
+// fraction: as the claim is posted, printed and told.
 QString money(double amount);
 
 } // namespace ExpenseUi

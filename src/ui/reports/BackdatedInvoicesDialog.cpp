@@ -121,7 +121,8 @@ void CreatedOnReportDialog::buildHeader()
 
     m_refreshSpinner = new BusySpinner(20, ShellStyle::kAccent, header);
     row->addWidget(m_refreshSpinner, 0, Qt::AlignTop);
-    m_refresh = new QPushButton(header);
+    // The program's round button, as the other screens' refresh and close.
+    m_refresh = new QToolButton(header);
     m_refresh->setObjectName(QStringLiteral("BackdatedRefresh"));
     m_refresh->setIcon(Icons::icon(Glyph::Refresh, 20, ShellStyle::kAccent));
     m_refresh->setIconSize(QSize(20, 20));
@@ -167,6 +168,10 @@ void CreatedOnReportDialog::buildBody()
     m_retry = new QPushButton(QStringLiteral("Retry"), error);
     m_retry->setObjectName(QStringLiteral("BackdatedRetry"));
     m_retry->setProperty("variant", QStringLiteral("primary"));
+    m_retry->setCursor(Qt::PointingHandCursor);
+    // A filled variant has no padding above and below: as tall and as wide as
+    // the program's other buttons, not a strip as high as its text.
+    m_retry->setMinimumSize(120, 40);
     connect(m_retry, &QPushButton::clicked, this, [this] { m_report->fetchBackdatedInvoices(); });
     errorLayout->addWidget(m_retry, 0, Qt::AlignCenter);
     errorLayout->addStretch();

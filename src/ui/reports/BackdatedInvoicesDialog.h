@@ -16,6 +16,7 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 
 // The backdated-invoices report as a modal dialog over the window: a header
 // with the period and a refresh, a summary card, then cost-centre tiles, user
@@ -41,7 +42,7 @@ public:
     QString titleBadgeText() const;
     QString subtitleText() const;
     QString costCentersLineText() const; // "" when hidden
-    QPushButton *refreshButton() const { return m_refresh; }
+    QToolButton *refreshButton() const { return m_refresh; }
     QPushButton *retryButton() const { return m_retry; }
     QPushButton *closeButton() const { return m_closeFooter; }
     QListView *listView() const { return m_list; }
@@ -70,7 +71,7 @@ private:
     QLabel *m_countBadge = nullptr;
     QLabel *m_subtitle = nullptr;
     QLabel *m_costCentersLine = nullptr;
-    QPushButton *m_refresh = nullptr;
+    QToolButton *m_refresh = nullptr;
     QWidget *m_refreshSpinner = nullptr;
     QWidget *m_footerLoading = nullptr;
     QPushButton *m_closeFooter = nullptr;
