@@ -1,6 +1,7 @@
 #include "AppTestEnv.h"
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
+#include "TestDisplays.h"
 
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
@@ -105,6 +106,15 @@ struct Screen
     }
 };
 
+void grabTo(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+}
+
 QPoint centreOf(const QRect &r)
 {
     return r.center();
@@ -152,6 +162,8 @@ private Q_SLOTS:
     void heldDialogCountsAndClearAll();
     void heldCardShowsItsButtonWhole_data();
     void heldCardShowsItsButtonWhole();
+    void cardListsFitTheirWidth_data();
+    void cardListsFitTheirWidth();
     void refusedSaleCardReadsTheSameAfterARestart();
     void changeDialog();
 };
@@ -688,6 +700,92 @@ void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole()
     // The button sits at the card's bottom, above its padding and margin.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 30));
     QTRY_COMPARE(s.env.state->cartItems().size(), 4);
+}
+
+void TestPendingTransactionsDialog::cardListsFitTheirWidth_data()
+{
+    addDisplayRows();
+}
+
+// A card list that comes to need its scroll bar while open (a queued sale's
+// card opened, held sales read after the dialog opened) scrolls up and down
+// only: every card is as wide as what the list shows beside the scroll bar,
+// and nothing the cashier reads or presses (a chip, a button) lies under it.
+void TestPendingTransactionsDialog::cardListsFitTheirWidth()
+{
+    QFETCH(QSize, display);
+    const auto fitsItsWidth = [](QListView *list, const std::function<QList<QRect>(int row, const QRect &item)> &parts) {
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const int width = list->viewport()->width();
+        for (int top : {0, list->verticalScrollBar()->maximum()}) {
+            list->verticalScrollBar()->setValue(top);
+            QCoreApplication::processEvents();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QRect item = list->visualRect(list->model()->index(row, 0));
+                QVERIFY2(item.left() == 0 && item.right() == width - 1,
+                         qPrintable(QStringLiteral("card %1: %2..%3 in %4").arg(row).arg(item.left()).arg(item.right()).arg(width)));
+                for (const QRect &part : parts(row, item))
+                    QVERIFY2(part.isEmpty() || part.right() < width,
+                             qPrintable(QStringLiteral("card %1: a part ends at %2 in %3").arg(row).arg(part.right()).arg(width)));
+            }
+        }
+    };
+
+    {
+        const QString longError = QStringLiteral("Exception: Insufficient stock for item Sugar 1kg in warehouse Stores - NS: "
+                                                 "needed 2, available 0. The sale stays queued until it is posted.");
+        Screen s({mayBeOnTheServer(QStringLiteral("1768467600101"), 2), failedSale(QStringLiteral("1768467600102"), 1, longError)});
+        s.window.resize(MainWindow::windowPixelsFor(display));
+        PendingTransactionsDialog *d = s.open();
+        QVERIFY(d);
+        QListView *list = d->list();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        // Opening a card brings the list's scroll bar.
+        for (int row : {0, 1}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const int collapsed = list->visualRect(index).height();
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).topLeft() + QPoint(30, 20));
+            QTRY_VERIFY(list->visualRect(index).height() > collapsed);
+            fitsItsWidth(list, [&](int at, const QRect &item) {
+                const QJsonObject record = list->model()->index(at, 0).data(PendingTransactionListModel::RecordRole).toJsonObject();
+                const ExpandableTransactionCard::Layout l = d->cards()->layout(item, list->font(), record);
+                return QList<QRect>{l.card, l.badge, l.chevron, l.retryChip, l.checkChip, l.strip, l.retryButton, l.deleteButton};
+            });
+            if (QTest::currentTestFailed())
+                return;
+        }
+        list->verticalScrollBar()->setValue(0);
+        grabTo(d, QStringLiteral("pending-opened-%1x%2").arg(display.width()).arg(display.height()));
+    }
+    {
+        Screen s;
+        s.window.resize(MainWindow::windowPixelsFor(display));
+        for (int sale = 0; sale < 3; ++sale) {
+            for (const char *code : {"SUG-1", "SODA-1", "BAG-1", "RICE-1"})
+                QVERIFY(s.env.add(QString::fromLatin1(code), 1 + sale));
+            QVERIFY(s.completion->holdTransaction());
+        }
+        QList<HeldTransaction> held = s.env.state->heldTransactions();
+        held[0].error = QStringLiteral("Server error: 500 Insufficient stock for item Sugar 1kg in warehouse Stores - NS.");
+        // Open over one held sale; the others come while it is open (the
+        // stored held sales read after it opened).
+        s.env.state->setHeldTransactions({held.first()});
+        HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+        QVERIFY(d);
+        QTRY_VERIFY(d->list()->isVisible());
+        QVERIFY(!d->list()->verticalScrollBar()->isVisible());
+        s.env.state->setHeldTransactions(held);
+        QCOMPARE(d->list()->model()->rowCount(), 3);
+        fitsItsWidth(d->list(), [](int, const QRect &item) { return QList<QRect>{item.adjusted(6, 6, -6, -6)}; });
+        if (QTest::currentTestFailed())
+            return;
+        d->list()->verticalScrollBar()->setValue(0);
+        grabTo(d, QStringLiteral("held-%1x%2").arg(display.width()).arg(display.height()));
+    }
 }
 
 // A sale the server refused is parked with its reason; a restart reads it from

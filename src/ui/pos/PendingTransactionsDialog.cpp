@@ -8,6 +8,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -99,6 +100,10 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
+    // Cards are as wide as the list and scroll up and down only; an opened
+    // card that brings the scroll bar lays them out again beside it.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     const int windowHeight = context && context->window() ? context->window()->height() : 700;
     m_list->setMinimumHeight(std::clamp(windowHeight * 6 / 10, 280, 560));
