@@ -155,6 +155,7 @@ private Q_SLOTS:
     void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
+    void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
     void ageTexts_data();
@@ -527,6 +528,70 @@ void TestPendingTransactionsDialog::aSaleThatMayBeOnTheServerAsksBeforeItIsSentA
     QTRY_COMPARE(s.env.postedIds(), QStringList{id});
     QTRY_COMPARE(s.env.queue->count(), 0);
     QTRY_VERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+}
+
+// Once a retry has posted a queued sale, the question whether to print its
+// receipt is the program's own, drawn over its window as every other
+// question of the till: "No" and a tap outside close it without printing,
+// "Print" prints.
+void TestPendingTransactionsDialog::printQuestionAfterARetryIsTheProgramsOwn()
+{
+    struct CountingPrint final : PrintDialogSeam
+    {
+        int asked = 0;
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override
+        {
+            ++asked;
+            co_return false;
+        }
+    } print;
+    Screen s({failedSale(QStringLiteral("1768467600201"), 1), failedSale(QStringLiteral("1768467600202"), 1),
+              failedSale(QStringLiteral("1768467600203"), 1)});
+    s.completion->setPrintDialog(&print);
+    const auto retried = [&s]() -> QDialog * {
+        PendingTransactionsDialog *d = s.open();
+        clickCard(d, 0, QPoint(30, 20));
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+        QDialog *ask = nullptr;
+        (void)QTest::qWaitFor([&] { return (ask = s.find<QDialog>(QStringLiteral("printConfirmationDialog"))) && ask->isVisible(); });
+        return ask;
+    };
+
+    QPointer<QDialog> ask = retried();
+    QVERIFY(ask);
+    QVERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+    QVERIFY(qobject_cast<BarrierDialog *>(ask.data()));
+    QVERIFY(!ask->isWindow());
+    QCOMPARE(ask->window(), &s.window);
+    QStringList texts;
+    for (const QLabel *label : ask->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Print Receipt")));
+    QVERIFY(texts.contains(QStringLiteral("Transaction completed successfully. Would you like to print the receipt?")));
+    auto *no = ask->findChild<QPushButton *>(QStringLiteral("noButton"));
+    auto *yes = ask->findChild<QPushButton *>(QStringLiteral("printButton"));
+    QVERIFY(no && yes);
+    QCOMPARE(no->text(), QStringLiteral("No"));
+    QCOMPARE(yes->text(), QStringLiteral("Print"));
+    QVERIFY(hasProgramLook(no));
+    QVERIFY(hasProgramLook(yes));
+    grabTo(ask, QStringLiteral("print-question-after-retry"));
+    QTest::mouseClick(no, Qt::LeftButton);
+    QTRY_VERIFY(!ask);
+
+    ask = retried();
+    QVERIFY(ask);
+    QTest::mouseClick(ask, Qt::LeftButton, {}, QPoint(5, 5)); // outside its card
+    QTRY_VERIFY(!ask);
+    QCOMPARE(print.asked, 0);
+
+    ask = retried();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("printButton")), Qt::LeftButton);
+    QTRY_VERIFY(!ask);
+    QTRY_COMPARE(print.asked, 1);
+    QCOMPARE(s.env.postedIds(), (QStringList{QStringLiteral("1768467600201"), QStringLiteral("1768467600202"),
+                                             QStringLiteral("1768467600203")}));
 }
 
 // ---------------------------------------------------------------- the card
