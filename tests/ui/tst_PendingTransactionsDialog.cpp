@@ -179,16 +179,37 @@ void TestPendingTransactionsDialog::countsAndLabels_data()
     QTest::addColumn<bool>("failedShown");
     QTest::addColumn<QString>("failed");
     QTest::addColumn<QString>("syncLabel"); // empty: no sync button
+    QTest::addColumn<QString>("check");     // empty: no " To Check" chip
+    QTest::addColumn<QString>("note");      // empty: no note above the buttons
 
-    QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString();
+    QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString()
+                           << QString() << QString();
     QTest::newRow("two pending") << QList<QJsonObject>{queuedSale("1001"), queuedSale("1002")} << QStringList{}
-                                 << "2 Total" << true << "0 Failed" << "Sync All";
+                                 << "2 Total" << true << "0 Failed" << "Sync All" << QString() << QString();
     QTest::newRow("one failed of three")
         << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), queuedSale("1003")} << QStringList{}
-        << "3 Total" << true << "1 Failed" << "Sync Failed (1)";
+        << "3 Total" << true << "1 Failed" << "Sync Failed (1)" << QString() << QString();
     QTest::newRow("unreadable entries are not counted")
         << QList<QJsonObject>{failedSale("1001", 0)} << QStringList{QStringLiteral("not json"), QStringLiteral("[\"failed\"]")}
-        << "1 Total" << true << "1 Failed" << "Sync Failed (1)";
+        << "1 Total" << true << "1 Failed" << "Sync Failed (1)" << QString() << QString();
+    // A sale that may already be on the server is not posted by a sync: the
+    // button counts only what a press posts, and says what it leaves alone.
+    QTest::newRow("one to check among failed and pending")
+        << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), mayBeOnTheServer("1003")} << QStringList{}
+        << "3 Total" << true << "2 Failed" << "Sync Failed (1)" << "1 To Check"
+        << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
+    QTest::newRow("one to check beside a pending one")
+        << QList<QJsonObject>{mayBeOnTheServer("1001"), queuedSale("1002")} << QStringList{} << "2 Total" << true
+        << "1 Failed" << "Sync All" << "1 To Check"
+        << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
+    QTest::newRow("all to check") << QList<QJsonObject>{mayBeOnTheServer("1001"), mayBeOnTheServer("1002", 0)}
+                                  << QStringList{} << "2 Total" << true << "2 Failed" << QString() << "2 To Check"
+                                  << "Nothing to sync: 2 sales may already be on the server and wait for a check. "
+                                     "Open their cards to check the records or retry them.";
+    QTest::newRow("the only one to check") << QList<QJsonObject>{mayBeOnTheServer("1001")} << QStringList{} << "1 Total"
+                                           << true << "1 Failed" << QString() << "1 To Check"
+                                           << "Nothing to sync: 1 sale may already be on the server and waits for a "
+                                              "check. Open its card to check the records or retry it.";
 }
 
 void TestPendingTransactionsDialog::countsAndLabels()
@@ -199,6 +220,8 @@ void TestPendingTransactionsDialog::countsAndLabels()
     QFETCH(bool, failedShown);
     QFETCH(QString, failed);
     QFETCH(QString, syncLabel);
+    QFETCH(QString, check);
+    QFETCH(QString, note);
 
     Screen s(queued, unreadable);
     PendingTransactionsDialog *d = s.open();
@@ -210,6 +233,14 @@ void TestPendingTransactionsDialog::countsAndLabels()
     QCOMPARE(d->syncButton()->isVisible(), !syncLabel.isEmpty());
     if (!syncLabel.isEmpty())
         QCOMPARE(d->syncButton()->text(), syncLabel);
+    auto *checkChip = d->findChild<QLabel *>(QStringLiteral("CheckChip"));
+    QCOMPARE(checkChip && checkChip->isVisible(), !check.isEmpty());
+    if (!check.isEmpty())
+        QCOMPARE(checkChip->text(), check);
+    auto *syncNote = d->findChild<QLabel *>(QStringLiteral("SyncNote"));
+    QCOMPARE(syncNote && syncNote->isVisible(), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(syncNote->text(), note);
     QVERIFY(d->closeButton()->isVisible());
     QCOMPARE(d->emptyState()->isVisible(), queued.isEmpty());
     QCOMPARE(d->list()->isVisible(), !queued.isEmpty());
