@@ -1,6 +1,7 @@
 #include "AppTestEnv.h"
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
+#include "TestDisplays.h"
 
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
@@ -105,6 +106,15 @@ struct Screen
     }
 };
 
+void grabTo(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(w->window()->grab().save(dir + u'/' + name + QStringLiteral(".png")));
+}
+
 QPoint centreOf(const QRect &r)
 {
     return r.center();
@@ -145,6 +155,7 @@ private Q_SLOTS:
     void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
     void retryClosesTheDialogAndOffersRetryAgain();
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
+    void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
     void ageTexts_data();
@@ -152,6 +163,8 @@ private Q_SLOTS:
     void heldDialogCountsAndClearAll();
     void heldCardShowsItsButtonWhole_data();
     void heldCardShowsItsButtonWhole();
+    void cardListsFitTheirWidth_data();
+    void cardListsFitTheirWidth();
     void refusedSaleCardReadsTheSameAfterARestart();
     void changeDialog();
 };
@@ -166,16 +179,37 @@ void TestPendingTransactionsDialog::countsAndLabels_data()
     QTest::addColumn<bool>("failedShown");
     QTest::addColumn<QString>("failed");
     QTest::addColumn<QString>("syncLabel"); // empty: no sync button
+    QTest::addColumn<QString>("check");     // empty: no " To Check" chip
+    QTest::addColumn<QString>("note");      // empty: no note above the buttons
 
-    QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString();
+    QTest::newRow("empty") << QList<QJsonObject>{} << QStringList{} << "0 Total" << false << QString() << QString()
+                           << QString() << QString();
     QTest::newRow("two pending") << QList<QJsonObject>{queuedSale("1001"), queuedSale("1002")} << QStringList{}
-                                 << "2 Total" << true << "0 Failed" << "Sync All";
+                                 << "2 Total" << true << "0 Failed" << "Sync All" << QString() << QString();
     QTest::newRow("one failed of three")
         << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), queuedSale("1003")} << QStringList{}
-        << "3 Total" << true << "1 Failed" << "Sync Failed (1)";
+        << "3 Total" << true << "1 Failed" << "Sync Failed (1)" << QString() << QString();
     QTest::newRow("unreadable entries are not counted")
         << QList<QJsonObject>{failedSale("1001", 0)} << QStringList{QStringLiteral("not json"), QStringLiteral("[\"failed\"]")}
-        << "1 Total" << true << "1 Failed" << "Sync Failed (1)";
+        << "1 Total" << true << "1 Failed" << "Sync Failed (1)" << QString() << QString();
+    // A sale that may already be on the server is not posted by a sync: the
+    // button counts only what a press posts, and says what it leaves alone.
+    QTest::newRow("one to check among failed and pending")
+        << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), mayBeOnTheServer("1003")} << QStringList{}
+        << "3 Total" << true << "2 Failed" << "Sync Failed (1)" << "1 To Check"
+        << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
+    QTest::newRow("one to check beside a pending one")
+        << QList<QJsonObject>{mayBeOnTheServer("1001"), queuedSale("1002")} << QStringList{} << "2 Total" << true
+        << "1 Failed" << "Sync All" << "1 To Check"
+        << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
+    QTest::newRow("all to check") << QList<QJsonObject>{mayBeOnTheServer("1001"), mayBeOnTheServer("1002", 0)}
+                                  << QStringList{} << "2 Total" << true << "2 Failed" << QString() << "2 To Check"
+                                  << "Nothing to sync: 2 sales may already be on the server and wait for a check. "
+                                     "Open their cards to check the records or retry them.";
+    QTest::newRow("the only one to check") << QList<QJsonObject>{mayBeOnTheServer("1001")} << QStringList{} << "1 Total"
+                                           << true << "1 Failed" << QString() << "1 To Check"
+                                           << "Nothing to sync: 1 sale may already be on the server and waits for a "
+                                              "check. Open its card to check the records or retry it.";
 }
 
 void TestPendingTransactionsDialog::countsAndLabels()
@@ -186,6 +220,8 @@ void TestPendingTransactionsDialog::countsAndLabels()
     QFETCH(bool, failedShown);
     QFETCH(QString, failed);
     QFETCH(QString, syncLabel);
+    QFETCH(QString, check);
+    QFETCH(QString, note);
 
     Screen s(queued, unreadable);
     PendingTransactionsDialog *d = s.open();
@@ -197,6 +233,14 @@ void TestPendingTransactionsDialog::countsAndLabels()
     QCOMPARE(d->syncButton()->isVisible(), !syncLabel.isEmpty());
     if (!syncLabel.isEmpty())
         QCOMPARE(d->syncButton()->text(), syncLabel);
+    auto *checkChip = d->findChild<QLabel *>(QStringLiteral("CheckChip"));
+    QCOMPARE(checkChip && checkChip->isVisible(), !check.isEmpty());
+    if (!check.isEmpty())
+        QCOMPARE(checkChip->text(), check);
+    auto *syncNote = d->findChild<QLabel *>(QStringLiteral("SyncNote"));
+    QCOMPARE(syncNote && syncNote->isVisible(), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(syncNote->text(), note);
     QVERIFY(d->closeButton()->isVisible());
     QCOMPARE(d->emptyState()->isVisible(), queued.isEmpty());
     QCOMPARE(d->list()->isVisible(), !queued.isEmpty());
@@ -517,6 +561,70 @@ void TestPendingTransactionsDialog::aSaleThatMayBeOnTheServerAsksBeforeItIsSentA
     QTRY_VERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
 }
 
+// Once a retry has posted a queued sale, the question whether to print its
+// receipt is the program's own, drawn over its window as every other
+// question of the till: "No" and a tap outside close it without printing,
+// "Print" prints.
+void TestPendingTransactionsDialog::printQuestionAfterARetryIsTheProgramsOwn()
+{
+    struct CountingPrint final : PrintDialogSeam
+    {
+        int asked = 0;
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override
+        {
+            ++asked;
+            co_return false;
+        }
+    } print;
+    Screen s({failedSale(QStringLiteral("1768467600201"), 1), failedSale(QStringLiteral("1768467600202"), 1),
+              failedSale(QStringLiteral("1768467600203"), 1)});
+    s.completion->setPrintDialog(&print);
+    const auto retried = [&s]() -> QDialog * {
+        PendingTransactionsDialog *d = s.open();
+        clickCard(d, 0, QPoint(30, 20));
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+        QDialog *ask = nullptr;
+        (void)QTest::qWaitFor([&] { return (ask = s.find<QDialog>(QStringLiteral("printConfirmationDialog"))) && ask->isVisible(); });
+        return ask;
+    };
+
+    QPointer<QDialog> ask = retried();
+    QVERIFY(ask);
+    QVERIFY(s.env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+    QVERIFY(qobject_cast<BarrierDialog *>(ask.data()));
+    QVERIFY(!ask->isWindow());
+    QCOMPARE(ask->window(), &s.window);
+    QStringList texts;
+    for (const QLabel *label : ask->findChildren<QLabel *>())
+        texts << label->text();
+    QVERIFY(texts.contains(QStringLiteral("Print Receipt")));
+    QVERIFY(texts.contains(QStringLiteral("Transaction completed successfully. Would you like to print the receipt?")));
+    auto *no = ask->findChild<QPushButton *>(QStringLiteral("noButton"));
+    auto *yes = ask->findChild<QPushButton *>(QStringLiteral("printButton"));
+    QVERIFY(no && yes);
+    QCOMPARE(no->text(), QStringLiteral("No"));
+    QCOMPARE(yes->text(), QStringLiteral("Print"));
+    QVERIFY(hasProgramLook(no));
+    QVERIFY(hasProgramLook(yes));
+    grabTo(ask, QStringLiteral("print-question-after-retry"));
+    QTest::mouseClick(no, Qt::LeftButton);
+    QTRY_VERIFY(!ask);
+
+    ask = retried();
+    QVERIFY(ask);
+    QTest::mouseClick(ask, Qt::LeftButton, {}, QPoint(5, 5)); // outside its card
+    QTRY_VERIFY(!ask);
+    QCOMPARE(print.asked, 0);
+
+    ask = retried();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("printButton")), Qt::LeftButton);
+    QTRY_VERIFY(!ask);
+    QTRY_COMPARE(print.asked, 1);
+    QCOMPARE(s.env.postedIds(), (QStringList{QStringLiteral("1768467600201"), QStringLiteral("1768467600202"),
+                                             QStringLiteral("1768467600203")}));
+}
+
 // ---------------------------------------------------------------- the card
 
 void TestPendingTransactionsDialog::cardParts_data()
@@ -688,6 +796,92 @@ void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole()
     // The button sits at the card's bottom, above its padding and margin.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(card.center().x(), card.bottom() - 30));
     QTRY_COMPARE(s.env.state->cartItems().size(), 4);
+}
+
+void TestPendingTransactionsDialog::cardListsFitTheirWidth_data()
+{
+    addDisplayRows();
+}
+
+// A card list that comes to need its scroll bar while open (a queued sale's
+// card opened, held sales read after the dialog opened) scrolls up and down
+// only: every card is as wide as what the list shows beside the scroll bar,
+// and nothing the cashier reads or presses (a chip, a button) lies under it.
+void TestPendingTransactionsDialog::cardListsFitTheirWidth()
+{
+    QFETCH(QSize, display);
+    const auto fitsItsWidth = [](QListView *list, const std::function<QList<QRect>(int row, const QRect &item)> &parts) {
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+        const int width = list->viewport()->width();
+        for (int top : {0, list->verticalScrollBar()->maximum()}) {
+            list->verticalScrollBar()->setValue(top);
+            QCoreApplication::processEvents();
+            for (int row = 0; row < list->model()->rowCount(); ++row) {
+                const QRect item = list->visualRect(list->model()->index(row, 0));
+                QVERIFY2(item.left() == 0 && item.right() == width - 1,
+                         qPrintable(QStringLiteral("card %1: %2..%3 in %4").arg(row).arg(item.left()).arg(item.right()).arg(width)));
+                for (const QRect &part : parts(row, item))
+                    QVERIFY2(part.isEmpty() || part.right() < width,
+                             qPrintable(QStringLiteral("card %1: a part ends at %2 in %3").arg(row).arg(part.right()).arg(width)));
+            }
+        }
+    };
+
+    {
+        const QString longError = QStringLiteral("Exception: Insufficient stock for item Sugar 1kg in warehouse Stores - NS: "
+                                                 "needed 2, available 0. The sale stays queued until it is posted.");
+        Screen s({mayBeOnTheServer(QStringLiteral("1768467600101"), 2), failedSale(QStringLiteral("1768467600102"), 1, longError)});
+        s.window.resize(MainWindow::windowPixelsFor(display));
+        PendingTransactionsDialog *d = s.open();
+        QVERIFY(d);
+        QListView *list = d->list();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        // Opening a card brings the list's scroll bar.
+        for (int row : {0, 1}) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const int collapsed = list->visualRect(index).height();
+            list->scrollTo(index);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).topLeft() + QPoint(30, 20));
+            QTRY_VERIFY(list->visualRect(index).height() > collapsed);
+            fitsItsWidth(list, [&](int at, const QRect &item) {
+                const QJsonObject record = list->model()->index(at, 0).data(PendingTransactionListModel::RecordRole).toJsonObject();
+                const ExpandableTransactionCard::Layout l = d->cards()->layout(item, list->font(), record);
+                return QList<QRect>{l.card, l.badge, l.chevron, l.retryChip, l.checkChip, l.strip, l.retryButton, l.deleteButton};
+            });
+            if (QTest::currentTestFailed())
+                return;
+        }
+        list->verticalScrollBar()->setValue(0);
+        grabTo(d, QStringLiteral("pending-opened-%1x%2").arg(display.width()).arg(display.height()));
+    }
+    {
+        Screen s;
+        s.window.resize(MainWindow::windowPixelsFor(display));
+        for (int sale = 0; sale < 3; ++sale) {
+            for (const char *code : {"SUG-1", "SODA-1", "BAG-1", "RICE-1"})
+                QVERIFY(s.env.add(QString::fromLatin1(code), 1 + sale));
+            QVERIFY(s.completion->holdTransaction());
+        }
+        QList<HeldTransaction> held = s.env.state->heldTransactions();
+        held[0].error = QStringLiteral("Server error: 500 Insufficient stock for item Sugar 1kg in warehouse Stores - NS.");
+        // Open over one held sale; the others come while it is open (the
+        // stored held sales read after it opened).
+        s.env.state->setHeldTransactions({held.first()});
+        HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+        QVERIFY(d);
+        QTRY_VERIFY(d->list()->isVisible());
+        QVERIFY(!d->list()->verticalScrollBar()->isVisible());
+        s.env.state->setHeldTransactions(held);
+        QCOMPARE(d->list()->model()->rowCount(), 3);
+        fitsItsWidth(d->list(), [](int, const QRect &item) { return QList<QRect>{item.adjusted(6, 6, -6, -6)}; });
+        if (QTest::currentTestFailed())
+            return;
+        d->list()->verticalScrollBar()->setValue(0);
+        grabTo(d, QStringLiteral("held-%1x%2").arg(display.width()).arg(display.height()));
+    }
 }
 
 // A sale the server refused is parked with its reason; a restart reads it from

@@ -7,6 +7,7 @@
 #include "core/company/CompanyHolder.h"
 #include "core/documents/PrintInvoice.h"
 #include "core/documents/PrintReceipt.h"
+#include "ui/pos/PrintConfirmationDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/print/RollPrinters.h"
 #include "core/storage/DatabaseHelper.h"
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -386,17 +388,19 @@ void TestReceiptPdf::printQuestion()
     ReceiptPrinting printing(printer, notifier, company, session, clock, &screen);
     const QJsonObject record{{"pendingId", "1768"}, {"invoiceAmount", 100}, {"paid_amount", 100}};
 
-    QPointer<QDialog> no = printing.showPrintConfirmationDialog(record);
+    QPointer<PrintConfirmationDialog> no = printing.showPrintConfirmationDialog(record);
     QVERIFY(no);
     QVERIFY(no->isVisible());
-    QCOMPARE(no->windowTitle(), QStringLiteral("Print Receipt"));
-    QTest::mouseClick(no->findChild<QPushButton *>(QStringLiteral("noButton")), Qt::LeftButton);
+    QCOMPARE(no->titleLabel()->text(), QStringLiteral("Print Receipt"));
+    QCOMPARE(no->questionLabel()->text(),
+             QStringLiteral("Transaction completed successfully. Would you like to print the receipt?"));
+    QTest::mouseClick(no->noButton(), Qt::LeftButton);
     QTRY_VERIFY(!no);
     QCOMPARE(printer.printed.size(), 0);
 
     QSignalSpy printedSpy(&printing, &ReceiptPrinting::transactionPrinted);
-    QPointer<QDialog> yes = printing.showPrintConfirmationDialog(record);
-    QTest::mouseClick(yes->findChild<QPushButton *>(QStringLiteral("printButton")), Qt::LeftButton);
+    QPointer<PrintConfirmationDialog> yes = printing.showPrintConfirmationDialog(record);
+    QTest::mouseClick(yes->printButton(), Qt::LeftButton);
     QTRY_COMPARE(printedSpy.size(), 1);
     QCOMPARE(printer.printed.size(), 1);
     QCOMPARE(printedSpy.first().first().toJsonObject().value("print_count").toInt(), 1);

@@ -205,7 +205,9 @@ QSize ExpandableTransactionCard::sizeHint(const QStyleOptionViewItem &option, co
     if (width <= 0)
         width = 480;
     const Layout l = layout(QRect(0, 0, width, 0), option.font, record);
-    return {width, l.height};
+    // No width of its own: the card takes the list's width, whatever it is
+    // now (a scroll bar coming after a card opened makes it narrower).
+    return {0, l.height};
 }
 
 void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

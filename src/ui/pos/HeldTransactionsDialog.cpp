@@ -7,6 +7,7 @@
 #include "core/pos/HeldTransactionListModel.h"
 #include "core/pos/PosState.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/widgets/MoreBelowHint.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -116,12 +117,14 @@ int HeldTransactionCard::heightFor(const HeldTransaction &held, const QFont &fon
 
 QSize HeldTransactionCard::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const int width = option.rect.width() > 0 ? option.rect.width()
-        : m_viewport && m_viewport->width() > 0 ? m_viewport->width()
-                                                : 480;
+    const int width = m_viewport && m_viewport->width() > 0 ? m_viewport->width()
+        : option.rect.width() > 0                            ? option.rect.width()
+                                                             : 480;
+    // No width of its own: the card takes the list's width, whatever it is
+    // now (a scroll bar coming when more sales arrive makes it narrower).
     if (index.row() >= m_state.heldTransactions().size())
-        return {width, 0};
-    return {width, heightFor(m_state.heldTransactions().at(index.row()), option.font, width)};
+        return {0, 0};
+    return {0, heightFor(m_state.heldTransactions().at(index.row()), option.font, width)};
 }
 
 void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -331,6 +334,10 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
+    // Cards are as wide as the list and scroll up and down only; when the
+    // scroll bar comes they are laid out again beside it.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     // As tall as its cards, up to the window's height; beyond that it scrolls
     // and says so.

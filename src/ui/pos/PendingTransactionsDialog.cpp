@@ -1,5 +1,6 @@
 #include "ui/pos/PendingTransactionsDialog.h"
 
+#include "core/format/Counted.h"
 #include "core/format/Money.h"
 #include "ui/widgets/DestructiveConfirmation.h"
 #include "ui/pos/ExpandableTransactionCard.h"
@@ -8,6 +9,7 @@
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PendingTransactionListModel.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/LayoutTools.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 
@@ -75,8 +77,12 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_failed = plainLabel({}, card());
     m_failed->setObjectName(QStringLiteral("FailedChip"));
     m_failed->setStyleSheet(chipStyle(colors.error));
+    m_check = plainLabel({}, card());
+    m_check->setObjectName(QStringLiteral("CheckChip"));
+    m_check->setStyleSheet(chipStyle(QColor(Palette::orange600)));
     chips->addWidget(m_total);
     chips->addWidget(m_failed);
+    chips->addWidget(m_check);
     chips->addStretch(1);
     titleColumn->addWidget(title);
     titleColumn->addLayout(chips);
@@ -99,6 +105,10 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setResizeMode(QListView::Adjust);
+    // Cards are as wide as the list and scroll up and down only; an opened
+    // card that brings the scroll bar lays them out again beside it.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     const int windowHeight = context && context->window() ? context->window()->height() : 700;
     m_list->setMinimumHeight(std::clamp(windowHeight * 6 / 10, 280, 560));
@@ -128,6 +138,18 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_body->addWidget(m_list);
     m_body->addWidget(m_empty);
     body()->addWidget(m_body, 1);
+
+    // What a sync leaves alone, above the buttons.
+    m_syncNote = plainLabel({}, card());
+    m_syncNote->setObjectName(QStringLiteral("SyncNote"));
+    m_syncNote->setWordWrap(true);
+    m_syncNote->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 20);"
+                                             " border: 1px solid rgba(%2, %3, %4, 70); border-radius: 8px; padding: 8px 12px; }")
+                                  .arg(colors.error.name())
+                                  .arg(colors.error.red())
+                                  .arg(colors.error.green())
+                                  .arg(colors.error.blue()));
+    body()->addWidget(m_syncNote);
 
     // Footer: the sync button while there is something to sync, and Close.
     auto *footer = new QHBoxLayout;
@@ -173,12 +195,41 @@ void PendingTransactionsDialog::refresh()
 {
     const int total = m_model->rowCount();
     const int failed = m_model->failedCount();
+    // A sale that may already be on the server is left alone by a sync (only
+    // the cashier's retry, after asking, posts it): the button counts only
+    // the failed sales a press posts, and is not offered when it would post none.
+    int awaiting = 0;
+    int failedToPost = 0;
+    for (int row = 0; row < total; ++row) {
+        const QJsonObject record = m_model->record(row);
+        if (PendingTransaction::mayBeRecorded(record))
+            ++awaiting;
+        else if (PendingTransaction::isFailed(record))
+            ++failedToPost;
+    }
+    const int toPost = total - awaiting;
     m_total->setText(QStringLiteral("%1 Total").arg(total));
     m_failed->setText(QStringLiteral("%1 Failed").arg(failed));
     m_failed->setVisible(total > 0);
+    m_check->setText(QStringLiteral("%1 To Check").arg(awaiting));
+    m_check->setVisible(awaiting > 0);
     m_body->setCurrentWidget(total > 0 ? static_cast<QWidget *>(m_list) : m_empty);
-    m_sync->setVisible(total > 0);
-    m_sync->setText(failed == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failed));
+    m_sync->setVisible(toPost > 0);
+    m_sync->setText(failedToPost == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failedToPost));
+
+    const QString waiting = QStringLiteral("%1 may already be on the server and %2 for a check")
+                                .arg(Counted::of(awaiting, QStringLiteral("sale"), QStringLiteral("sales")),
+                                     Counted::noun(awaiting, QStringLiteral("waits"), QStringLiteral("wait")));
+    if (awaiting == 0)
+        m_syncNote->clear();
+    else if (toPost == 0)
+        m_syncNote->setText(QStringLiteral("Nothing to sync: %1. %2")
+                                .arg(waiting, Counted::noun(awaiting, QStringLiteral("Open its card to check the records or retry it."),
+                                                            QStringLiteral("Open their cards to check the records or retry them."))));
+    else
+        m_syncNote->setText(QStringLiteral("%1: a sync leaves %2 alone.")
+                                .arg(waiting, Counted::noun(awaiting, QStringLiteral("it"), QStringLiteral("them"))));
+    m_syncNote->setVisible(awaiting > 0);
 }
 
 void PendingTransactionsDialog::onSync()

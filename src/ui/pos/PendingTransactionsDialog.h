@@ -26,7 +26,8 @@ class PendingTransactionsDialog : public BarrierDialog
 public:
     struct Actions
     {
-        // "Sync All" / "Sync Failed (n)": runs after the dialog has closed.
+        // "Sync All" / "Sync Failed (n)", counting only sales a sync posts:
+        // runs after the dialog has closed.
         std::function<void()> sync;
         // A card's "Retry Transaction": runs after the dialog has closed.
         std::function<void(QJsonObject record)> retry;
@@ -42,6 +43,11 @@ public:
 
     QLabel *totalChip() const { return m_total; }
     QLabel *failedChip() const { return m_failed; }
+    // Sales that may already be on the server: a sync leaves them alone.
+    QLabel *checkChip() const { return m_check; }
+    // What a sync leaves alone, or that there is nothing to sync; hidden
+    // when a sync posts every queued sale.
+    QLabel *syncNote() const { return m_syncNote; }
     QPushButton *syncButton() const { return m_sync; }
     QPushButton *closeButton() const { return m_close; }
     QPushButton *headerCloseButton() const { return m_headerClose; }
@@ -68,6 +74,8 @@ private:
     ExpandableTransactionCard *m_cards;
     QLabel *m_total = nullptr;
     QLabel *m_failed = nullptr;
+    QLabel *m_check = nullptr;
+    QLabel *m_syncNote = nullptr;
     QPushButton *m_sync = nullptr;
     QPushButton *m_close = nullptr;
     QPushButton *m_headerClose = nullptr;

@@ -7,16 +7,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/session/SessionInfo.h"
-#include "ui/style/Icons.h"
-#include "ui/style/Palette.h"
-
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QIcon>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
+#include "ui/pos/PrintConfirmationDialog.h"
 
 ReceiptPrinting::ReceiptPrinting(DocumentPrinter &printer, Notifier &notifier, const CompanyHolder &company,
                                  const SessionInfo &session, const Clock &clock, QWidget *screen)
@@ -85,49 +76,12 @@ QCoro::Task<bool> ReceiptPrinting::printPendingTransaction(QJsonObject pendingTr
     co_return true;
 }
 
-QDialog *ReceiptPrinting::showPrintConfirmationDialog(QJsonObject pendingTransaction)
+PrintConfirmationDialog *ReceiptPrinting::showPrintConfirmationDialog(QJsonObject pendingTransaction)
 {
-    auto *dialog = new QDialog(m_screen.data());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setObjectName(QStringLiteral("printConfirmationDialog"));
-    dialog->setWindowTitle(QStringLiteral("Print Receipt"));
-    dialog->setModal(true);
-
-    auto *layout = new QVBoxLayout(dialog);
-    auto *titleRow = new QHBoxLayout;
-    auto *icon = new QLabel(dialog);
-    icon->setPixmap(Icons::pixmap(Icons::Glyph::Printer, 24, QColor(Palette::navy)));
-    auto *title = new QLabel(QStringLiteral("Print Receipt"), dialog);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    titleRow->addWidget(icon);
-    titleRow->addWidget(title, 1);
-    layout->addLayout(titleRow);
-
-    auto *text = new QLabel(QStringLiteral("Transaction completed successfully. Would you like to print the receipt?"),
-                            dialog);
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
-    layout->addWidget(text);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *no = new QPushButton(QStringLiteral("No"), dialog);
-    no->setObjectName(QStringLiteral("noButton"));
-    auto *print = new QPushButton(QStringLiteral("Print"), dialog);
-    print->setObjectName(QStringLiteral("printButton"));
-    print->setDefault(true);
-    buttons->addWidget(no);
-    buttons->addWidget(print);
-    layout->addLayout(buttons);
-
-    QObject::connect(no, &QPushButton::clicked, dialog, &QDialog::reject);
-    QPointer<ReceiptPrinting> self(this);
-    QObject::connect(print, &QPushButton::clicked, dialog, [self, dialog, pendingTransaction] {
-        dialog->accept();
-        if (self)
-            self->printPendingTransaction(pendingTransaction); // not awaited: the question is closed
+    auto *dialog = new PrintConfirmationDialog(m_screen.data());
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    connect(dialog, &QDialog::accepted, this, [this, pendingTransaction] {
+        printPendingTransaction(pendingTransaction); // not awaited: the question is closed
     });
     dialog->open();
     return dialog;

@@ -15,7 +15,7 @@ class Clock;
 class CompanyHolder;
 class DocumentPrinter;
 class Notifier;
-class QDialog;
+class PrintConfirmationDialog;
 class QWidget;
 class SessionInfo;
 
@@ -46,9 +46,10 @@ public:
     // Any print data; true when the receipt was printed.
     QCoro::Task<bool> printInvoice(QJsonObject printData);
 
-    // After a successful manual retry: asks "Print Receipt" and returns at once;
-    // "Print" starts printPendingTransaction without waiting for it.
-    QDialog *showPrintConfirmationDialog(QJsonObject pendingTransaction);
+    // After a successful manual retry: asks "Print Receipt" over the screen's
+    // window and returns at once; "Print" starts printPendingTransaction
+    // without waiting for it. The question deletes itself once answered.
+    PrintConfirmationDialog *showPrintConfirmationDialog(QJsonObject pendingTransaction);
     // Reprints a queued sale; when printed, raises its print_count and hands it
     // to the write-back. True when printed.
     QCoro::Task<bool> printPendingTransaction(QJsonObject pendingTransaction);
