@@ -427,6 +427,7 @@ private Q_SLOTS:
     void clearingASaleThatMayBeOnTheServerKeepsItsStock();
     void saleThatMayBeOnTheServerIsCountedOnce_data();
     void saleThatMayBeOnTheServerIsCountedOnce();
+    void queuedSaleThatMayBeOnTheServerIsCountedOnce();
     void checkingTheRecordsOpensThemWhereTheSaleStands();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
@@ -1112,6 +1113,57 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     // The room it took goes with it: the page is back at its place.
     QTRY_COMPARE(NoticeRoom::height(screen), 0);
     QTRY_COMPARE(search->mapTo(&shell.window, QPoint(0, 0)).y(), searchAt);
+}
+
+// A sale queued while the line was down whose post from the queue got no
+// answer: the server booked it. Once the catalogue was loaded after that post,
+// the server's figure holds it, and the queued sale does not take its unit a
+// second time; nor after it is deleted as found in the records.
+void TestSaleCompletion::queuedSaleThatMayBeOnTheServerIsCountedOnce()
+{
+    Env env;
+    env.shareQueue();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    const QString code = item.itemCode;
+    const qint64 before = item.stock;
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before);
+
+    // Sold while the line is down: queued, its unit off the shelf.
+    env.probe.setOnline(false);
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 1));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.queue->count(), 1);
+    QTRY_VERIFY(state.isCartEmpty() && !state.isCartLocked());
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // The line is back; the queue's post is booked, its answer lost.
+    answerSalesWith(env, QStringLiteral("no answer"));
+    env.probe.setOnline(true);
+    env.clock.advance(std::chrono::seconds(30));
+    (void)QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(env.queue->count(), 1);
+    QVERIFY(PendingTransaction::mayBeRecorded(env.queue->records().first()));
+    QCOMPARE(qint64(SampleShop::stockOf(*env.backend, code)), before - 1);
+
+    // The catalogue is loaded again: the server's figure holds the sale.
+    env.clock.advance(std::chrono::minutes(1));
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
+
+    // Found in the records and deleted: once, also after the next load.
+    const QString id = PendingTransaction::pendingIdOf(env.queue->records().first());
+    QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(id)));
+    QCOMPARE(shelfOf(state, code), before - 1);
+    env.clock.advance(std::chrono::minutes(1));
+    refreshCatalogue(env, *screen);
+    QCOMPARE(shelfOf(state, code), before - 1);
 }
 
 // Alt+F4 or the system closing the window while a sale is being posted asks

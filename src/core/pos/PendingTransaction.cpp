@@ -79,6 +79,11 @@ bool mayBeRecorded(const QJsonObject &record)
     return error == QLatin1String(InvoiceAnswer::kLostAnswer) || error == QLatin1String(InvoiceAnswer::kTimedOut);
 }
 
+qint64 mayBeRecordedSince(const QJsonObject &record)
+{
+    return mayBeRecorded(record) ? std::max<qint64>(0, Json::integer(record.value(kLastSyncAttempt))) : 0;
+}
+
 qint64 printCount(const QJsonObject &record)
 {
     return Json::integer(record.value(kPrintCount));

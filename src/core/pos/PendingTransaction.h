@@ -34,6 +34,9 @@ qint64 retryCount(const QJsonObject &record);
 // Marked (kMayBeRecorded), or stored before the mark was kept with the reason
 // that says so.
 bool mayBeRecorded(const QJsonObject &record);
+// For a sale that may be on the server: when its last post was given up
+// (`last_sync_attempt`), else 0 (not marked, or not known).
+qint64 mayBeRecordedSince(const QJsonObject &record);
 qint64 printCount(const QJsonObject &record);
 
 // The form shown after a restart: `state` "pending" when missing or null,

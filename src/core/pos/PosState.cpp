@@ -115,6 +115,8 @@ void PosState::adjustStockForCartAndHeld()
     }
     // A queued line names its unit; the factor is the catalogue's for it.
     for (const QJsonObject &record : std::as_const(m_queuedSales)) {
+        if (isInServerFigures(record))
+            continue;
         const QJsonArray lines = record.value(QLatin1String("items")).toArray();
         for (const QJsonValue &v : lines) {
             const QJsonObject o = v.toObject();

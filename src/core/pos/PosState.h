@@ -93,7 +93,8 @@ public:
     qint64 cartUnansweredPostAt() const { return m_cartUnansweredPostAt; }
     // The lines of queued sales (`items` of their records: item_code, uom,
     // qty): the recount after a load subtracts them from the server's stock
-    // like the held sales, for the server has not seen them yet.
+    // like the held sales, for the server has not seen them yet; but not those
+    // the server's figures already hold (isInServerFigures).
     void setQueuedSaleLines(QList<QJsonObject> records);
 
     // Sum of the cart quantities of an item (any unit), and the held quantity
@@ -111,6 +112,8 @@ public:
     // after its post got no answer. Its lines are then not taken off them
     // again: each unit is counted once.
     bool isInServerFigures(const HeldTransaction &held) const;
+    // The same for a queued sale whose post from the queue got no answer.
+    bool isInServerFigures(const QJsonObject &queued) const;
     // The held sales as read from the store: their lines count against the
     // stock at once (recounted from the last load's server stock).
     void setHeldTransactions(QList<HeldTransaction> held);

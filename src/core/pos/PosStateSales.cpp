@@ -1,6 +1,7 @@
 // PosState: the moves of a whole cart that finishing, holding and loading a
 // sale make. Kept apart from the line-by-line cart operations.
 #include "core/pos/PosState.h"
+#include "core/pos/PendingTransaction.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +24,12 @@ bool PosState::isInServerFigures(const HeldTransaction &held) const
     if (!held.mayBeRecorded || m_figuresAskedAt <= 0)
         return false;
     const qint64 since = held.mayBeRecordedSince();
+    return since > 0 && m_figuresAskedAt > since;
+}
+
+bool PosState::isInServerFigures(const QJsonObject &queued) const
+{
+    const qint64 since = PendingTransaction::mayBeRecordedSince(queued);
     return since > 0 && m_figuresAskedAt > since;
 }
 
