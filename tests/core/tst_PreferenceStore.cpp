@@ -1610,7 +1610,10 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
     QVERIFY(QCoro::waitFor(p.prefs->applyAsync(onWorker)));
     QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
     till.stop();
-    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    // The till was not held up: its writes went on while the room was given
+    // back, among them a removal (tick 5) and a queue write (tick 7). How many
+    // more fit in depends on the machine's load, not on the store.
+    QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
     QCOMPARE(autoVacuumOf(file), 2);
 
     p.reopenPrefs();

@@ -300,6 +300,10 @@ void TestStartUp::startPage()
     else if (userList == QLatin1String("silent"))
         env.server.onMethod("GET", QStringLiteral("user.get_enabled_users"),
                             [](const FakeRequest &) { return FakeResponse::silence(); });
+    // Only a list that never answers should meet the short wait; one that
+    // answers must not miss it on a slow (sanitizer, loaded) machine.
+    if (userList != QLatin1String("silent"))
+        env.auth->setUserListTimeout(20s);
 
     env.start();
     QCOMPARE(env.app->currentRoute(), QStringLiteral("/"));
