@@ -49,6 +49,8 @@ private Q_SLOTS:
     void slowAnswerThatKeepsArrivingIsRead_data();
     void slowAnswerThatKeepsArrivingIsRead();
     void answerTricklingOnEndsAtTheCeiling();
+    void aClientThatGoesTakesItsCallsWithIt_data();
+    void aClientThatGoesTakesItsCallsWithIt();
     void refusedConnectionIsTyped();
     void missingBaseUrl();
     void cancelAborts();
@@ -431,6 +433,40 @@ void TestApiClient::answerTricklingOnEndsAtTheCeiling()
     const ApiReply r = call(ApiRequest::get("t.endless").withTimeout(std::chrono::milliseconds(200)));
     QCOMPARE(r.error, ApiError::Timeout);
     QVERIFY(t.elapsed() < 30000);
+}
+
+void TestApiClient::aClientThatGoesTakesItsCallsWithIt_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("a read on the connections handed in") << QByteArray("GET") << false;
+    QTest::newRow("a read on renewed connections") << QByteArray("GET") << true;
+    QTest::newRow("a post on its own connection") << QByteArray("POST") << false;
+}
+
+// The services that await a call are gone with the client that makes it: an
+// answer that arrives afterwards must not wake the call, or its caller would
+// go on inside objects already destroyed.
+void TestApiClient::aClientThatGoesTakesItsCallsWithIt()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(bool, renewed);
+    m_env->server.onMethod(verb, "t.late", [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("late")).after(300); });
+    auto client = std::make_unique<ApiClient>(m_env->nam, m_env->clock, &m_session);
+    if (renewed) {
+        QVERIFY(QCoro::waitFor(client->send(ApiRequest::get("t.echo"))).ok());
+        client->renewKeptConnections();
+    }
+    auto woken = std::make_shared<bool>(false);
+    const auto await = [](ApiClient *api, ApiRequest request, std::shared_ptr<bool> woken) -> QCoro::Task<> {
+        co_await api->send(std::move(request));
+        *woken = true;
+    };
+    await(client.get(), verb == "GET" ? ApiRequest::get("t.late") : ApiRequest::post("t.late", QJsonObject{{"n", 1}}), woken);
+    QTRY_COMPARE(m_env->server.requestsTo("t.late").size(), 1);
+    client.reset();
+    QTest::qWait(800);
+    QVERIFY(!*woken);
 }
 
 void TestApiClient::refusedConnectionIsTyped()

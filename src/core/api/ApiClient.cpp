@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cstring>
+#include <utility>
 #include <qcoronetworkreply.h>
 
 ApiRequest ApiRequest::get(QString function, CredentialStyle style)
@@ -79,6 +80,9 @@ ApiClient::ApiClient(QNetworkAccessManager &nam, const Clock &clock, const ApiSe
 
 ApiClient::~ApiClient()
 {
+    // A reply deleted before it finished never wakes the call awaiting it.
+    for (QNetworkReply *reply : std::exchange(m_underWay, {}))
+        delete reply;
     // A set no read uses goes now; one still in use goes after its last read.
     if (m_kept && m_kept.use_count() == 1)
         m_kept->owned.reset();
@@ -389,7 +393,9 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
         }
     }
 
+    m_underWay.insert(reply);
     co_await reply;
+    m_underWay.remove(reply);
     timer.stop();
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <qcorotask.h>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class Clock;
 
 // Every server method lives under this prefix: <baseUrl>/api/method/<prefix>.<module>.<function>.
@@ -180,4 +182,7 @@ private:
     // The connections reads use now; held by every read under way, so that an
     // older set lives until its last read has ended.
     std::shared_ptr<KeptConnections> m_kept;
+    // The answers awaited now. A client that goes takes them with it, so that
+    // no caller resumes after the client (and whatever owns it) has gone.
+    QSet<QNetworkReply *> m_underWay;
 };
