@@ -114,10 +114,12 @@ void TestSalesWorkspaceRecords::formatCurrency_data()
     QTest::newRow("nothing") << "null" << "0";
     QTest::newRow("numeric text") << "\"2500\"" << "2,500";
     QTest::newRow("text that is not a number") << "\"n/a\"" << "0";
-    QTest::newRow("half rounds away from zero") << "1234567.5" << "1,234,568";
+    QTest::newRow("a fraction is kept") << "1234567.5" << "1,234,567.50";
+    QTest::newRow("a half cent rounds away from zero") << "60750.505" << "60,750.51";
     QTest::newRow("negative shows its magnitude") << "-1500" << "1,500";
     QTest::newRow("small") << "999" << "999";
-    QTest::newRow("below a half") << "0.4" << "0";
+    QTest::newRow("below a shilling") << "0.4" << "0.40";
+    QTest::newRow("below a cent") << "0.004" << "0";
 }
 
 void TestSalesWorkspaceRecords::formatCurrency()

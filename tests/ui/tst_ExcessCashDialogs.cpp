@@ -298,7 +298,7 @@ void TestExcessCashDialogs::detailsPopup()
     QCoro::Task<> task = showExcessCashDetailsPopup(m_window.get(), m_env->ctx, entry, formatter);
     auto *popup = m_window->findChild<ExcessCashDetailsPopup *>();
     QVERIFY(popup && popup->isVisible());
-    QCOMPARE(popup->amountLabel()->text(), QStringLiteral("UGX 15,001"));
+    QCOMPARE(popup->amountLabel()->text(), QStringLiteral("UGX 15,000.50"));
     QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("excessDetailsTitle"))->text(),
              QStringLiteral("ACC-JV-2026-00011"));
     QCOMPARE(popup->infoValue(QStringLiteral("Journal Entry"))->text(), QStringLiteral("ACC-JV-2026-00011"));
@@ -312,9 +312,9 @@ void TestExcessCashDialogs::detailsPopup()
         auto *l = card->findChild<QLabel *>(QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("<none>");
     };
-    QCOMPARE(text(cards[0], "amount"), QStringLiteral("UGX 15,001"));
+    QCOMPARE(text(cards[0], "amount"), QStringLiteral("UGX 15,000.50"));
     QCOMPARE(text(cards[0], "currency"), QStringLiteral("Currency: UGX"));
-    QCOMPARE(text(cards[1], "amount"), QStringLiteral("UGX 15,001")); // the credit leg, in red
+    QCOMPARE(text(cards[1], "amount"), QStringLiteral("UGX 15,000.50")); // the credit leg, in red
     QCOMPARE(text(cards[1], "against"), QStringLiteral("N/A"));
     QCOMPARE(text(cards[1], "currency"), QStringLiteral("<none>"));
     QCOMPARE(cards[0]->findChild<QLabel *>(QStringLiteral("amount"))->palette().color(QPalette::WindowText),

@@ -97,7 +97,7 @@ void TestPaymentDetailsPopup::kindDecidesHeaderAndAmount_data()
     QTest::newRow("refund paid out") << QJsonObject{{"is_refund", true}, {"payment_type", "Pay"}, {"paid_amount", 1500}}
                                      << "Refund Details" << "Refund Amount" << "Payment Sent" << "UGX 1,500";
     QTest::newRow("no type") << QJsonObject{{"paid_amount", "2500.5"}} << "Payment Received Details"
-                             << "Amount Received" << "Payment Received" << "UGX 2,501";
+                             << "Amount Received" << "Payment Received" << "UGX 2,500.50";
     QTest::newRow("pay any case") << QJsonObject{{"payment_type", "PAY"}, {"paid_amount", "abc"}}
                                   << "Payment Out Details" << "Amount Paid Out" << "Payment Sent" << "UGX 0";
     QTest::newRow("other type") << QJsonObject{{"payment_type", "Internal Transfer"}, {"paid_amount", 10}}

@@ -1,6 +1,7 @@
 #include "core/sales/SalesRecords.h"
 
 #include "core/documents/ServerText.h"
+#include "core/format/Cents.h"
 #include "core/format/Json.h"
 #include "core/format/Money.h"
 #include "core/platform/Logging.h"
@@ -260,7 +261,9 @@ QString formatCurrency(const QJsonValue &amount)
 
 QString formatCurrency(double amount)
 {
-    return Money::formatCurrency(std::abs(amount));
+    // With its cents when it has them: an expense or payment of 1,500.50
+    // reads here as on the sheet it was typed in.
+    return Cents::format(std::abs(amount));
 }
 
 QString namePart(const QString &key)

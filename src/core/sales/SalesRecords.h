@@ -134,8 +134,8 @@ bool isCancelledStatus(const QString &status);
 bool isCancelled(const SalesRecord &invoice);
 bool isCancelled(const QJsonObject &invoice);
 
-// Money text of the workspace without the currency: the magnitude rounded to
-// a whole number with thousands commas (a minus sign is never shown; figures
+// Money text of the workspace without the currency: the magnitude with
+// thousands commas, to the cent when it has a fraction (a minus sign is never shown; figures
 // that can be negative show their sign by colour). Text amounts are read as
 // numbers; anything unreadable or missing gives "0".
 QString formatCurrency(const QJsonValue &amount);
