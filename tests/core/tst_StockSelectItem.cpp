@@ -384,6 +384,8 @@ void TestStockSelectItem::requestAnswer_data()
                                      << "Exception: Failed to create request";
     QTest::newRow("no message object") << 200 << QByteArray(R"({"ok":1})") << none << false
                                        << "Exception: Failed to create request";
+    QTest::newRow("a number in place of the text") << 200 << QByteArray(R"({"message":{"status":"error","message":-1}})")
+                                                   << none << false << "Exception: Failed to create request";
     QTest::newRow("500") << 500 << QByteArray() << none << false << "Exception: Server error: 500";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << none << false << apiErrorText(ApiError::NotJson);
     QTest::newRow("timed out") << 0 << QByteArray() << int(ApiError::Timeout) << false
@@ -451,6 +453,9 @@ void TestStockSelectItem::transferAnswer_data()
                                        << none << true << "Made STE-1" << 3000;
     QTest::newRow("success without text") << 200 << QByteArray(R"({"message":{"status":"success"}})") << none << true
                                           << "Material Transfer created successfully!" << 3000;
+    QTest::newRow("success with a number in place of the text")
+        << 200 << QByteArray(R"({"message":{"status":"success","message":-1}})") << none << true
+        << "Material Transfer created successfully!" << 3000;
     QTest::newRow("refused, server messages first")
         << 200
         << QByteArray(R"({"message":{"status":"error","message":"Could not","error_detail":"detail"},)"

@@ -205,9 +205,8 @@ QString SalesRecordActions::paymentWhat(const QString &invoiceName, double amoun
     return QStringLiteral("Payment of %1 for invoice %2").arg(Cents::ugx(amount), invoiceName);
 }
 
-QString SalesRecordActions::voidWhat(const QJsonObject &invoice)
+QString SalesRecordActions::voidWhat(const QString &name, const QJsonObject &invoice)
 {
-    const QString name = Json::anyText(invoice.value(QLatin1String("name")));
     const QJsonValue total = invoice.value(QLatin1String("grand_total"));
     if (total.isUndefined() || total.isNull())
         return QStringLiteral("Void of invoice %1").arg(name);

@@ -93,7 +93,7 @@ public:
     // "Payment of UGX 5,000 for invoice X".
     static QString paymentWhat(const QString &invoiceName, double amount);
     // "Void of invoice X of UGX 12,000" (the invoice's grand total, when it has one).
-    static QString voidWhat(const QJsonObject &invoice);
+    static QString voidWhat(const QString &invoiceName, const QJsonObject &invoice);
 
     // Each shows its outcome (4 s) and, when done, waits for the reload.
     // A refused return names the items by `itemNames` (itemNamesOf).

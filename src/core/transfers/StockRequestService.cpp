@@ -1,6 +1,7 @@
 #include "core/transfers/StockRequestService.h"
 
 #include "core/catalogue/ItemFetchService.h"
+#include "core/documents/ServerText.h"
 #include "core/format/Json.h"
 #include "core/format/Sentences.h"
 #include "core/inventory/StockLedgerService.h"
@@ -141,7 +142,7 @@ StockPostOutcome request(const ApiReply &reply)
         return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
                                 documentOf(message.toObject())};
     const QJsonValue text = message.toObject().value(QLatin1String("message"));
-    return failure(QStringLiteral("Exception: ") + Json::anyText(text, QStringLiteral("Failed to create request")),
+    return failure(QStringLiteral("Exception: ") + ServerText::shown(text, "message", QStringLiteral("Failed to create request")),
                    4000);
 }
 
@@ -210,7 +211,8 @@ StockPostOutcome transfer(const ApiReply &reply)
     if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
         return StockPostOutcome{
             true,
-            Json::anyText(text, QStringLiteral("Material Transfer created successfully!")), 3000, documentOf(m)};
+            ServerText::shown(text, "message", QStringLiteral("Material Transfer created successfully!")), 3000,
+            documentOf(m)};
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));

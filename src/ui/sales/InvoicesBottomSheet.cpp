@@ -413,8 +413,9 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
     auto popupOpen = std::make_shared<bool>(true);
     // A refused void names the items as the cashier knows them, as a refused return does.
     callbacks.onCancel = [actions, popupOpen, itemNames = SalesRecordActions::itemNamesOf(invoice),
-                          what = SalesRecordActions::voidWhat(invoice)](QString name) {
-        SalesRecordActions::StartedFrom from{[popupOpen] { return *popupOpen; }, what};
+                          invoice](QString name) {
+        SalesRecordActions::StartedFrom from{[popupOpen] { return *popupOpen; },
+                                             SalesRecordActions::voidWhat(name, invoice)};
         return actions ? outcomeOf(actions->cancelInvoice(std::move(name), itemNames, std::move(from)))
                        : outcomeOf(settled(kClosed));
     };
