@@ -1,5 +1,8 @@
 #include "SampleBackend.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 
 namespace {
@@ -104,4 +107,18 @@ FakeResponse SampleBackend::unauthorised()
     return FakeResponse::json(QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("AuthenticationError")},
                                           {QStringLiteral("message"), QStringLiteral("Not permitted")}},
                               401);
+}
+
+FakeResponse SampleBackend::refused(const QString &type, const QString &message, int status)
+{
+    QJsonObject err;
+    err.insert(QStringLiteral("exc_type"), type);
+    err.insert(QStringLiteral("exception"), QStringLiteral("frappe.exceptions.%1: %2").arg(type, message));
+    const QJsonObject shown{{QStringLiteral("message"), message},
+                            {QStringLiteral("title"), QStringLiteral("Message")},
+                            {QStringLiteral("indicator"), QStringLiteral("red")},
+                            {QStringLiteral("raise_exception"), 1}};
+    const QJsonArray messages{QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact))};
+    err.insert(QStringLiteral("_server_messages"), QString::fromUtf8(QJsonDocument(messages).toJson(QJsonDocument::Compact)));
+    return FakeResponse::json(err, status);
 }

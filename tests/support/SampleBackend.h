@@ -61,6 +61,9 @@ public:
     // That account's user, the demo user when none: who the server records as a document's owner.
     static QString userOf(const FakeRequest &req);
     static FakeResponse unauthorised();
+    // A refusal as the server throws it: the exception, and the message it
+    // shows the user among its server messages (a JSON text of a list of JSON texts).
+    static FakeResponse refused(const QString &type, const QString &message, int status = 417);
 
     // Per-area state, created on first use.
     template <typename T>

@@ -10,31 +10,15 @@
 
 namespace {
 
-// A refusal as the server throws it: the exception, and the message it shows
-// the user among its server messages (a JSON text of a list of JSON texts).
-FakeResponse refused(const QString &type, const QString &message, int status = 417)
-{
-    QJsonObject err;
-    err.insert(QStringLiteral("exc_type"), type);
-    err.insert(QStringLiteral("exception"), QStringLiteral("frappe.exceptions.%1: %2").arg(type, message));
-    const QJsonObject shown{{QStringLiteral("message"), message},
-                            {QStringLiteral("title"), QStringLiteral("Message")},
-                            {QStringLiteral("indicator"), QStringLiteral("red")},
-                            {QStringLiteral("raise_exception"), 1}};
-    const QJsonArray messages{QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact))};
-    err.insert(QStringLiteral("_server_messages"), QString::fromUtf8(QJsonDocument(messages).toJson(QJsonDocument::Compact)));
-    return FakeResponse::json(err, status);
-}
-
 FakeResponse notFound(const QString &name)
 {
-    return refused(QStringLiteral("DoesNotExistError"), QStringLiteral("Sales Invoice %1 not found").arg(name), 404);
+    return SampleBackend::refused(QStringLiteral("DoesNotExistError"), QStringLiteral("Sales Invoice %1 not found").arg(name), 404);
 }
 
 // A voided sale takes no payment and no return.
 FakeResponse cancelledRefusal(const QString &name)
 {
-    return refused(QStringLiteral("ValidationError"), QStringLiteral("Sales Invoice %1 is Cancelled").arg(name));
+    return SampleBackend::refused(QStringLiteral("ValidationError"), QStringLiteral("Sales Invoice %1 is Cancelled").arg(name));
 }
 
 struct Found
@@ -70,7 +54,7 @@ SAMPLE_BACKEND_ROUTES(recordActions)
         // The shop puts the goods back and drops the sale from the reports and the customer's account.
         const QString refusal = SampleShop::cancelSale(*b, name);
         if (!refusal.isEmpty())
-            return refused(QStringLiteral("ValidationError"), refusal);
+            return SampleBackend::refused(QStringLiteral("ValidationError"), refusal);
         QJsonObject m;
         m.insert(QStringLiteral("status"), QStringLiteral("success"));
         m.insert(QStringLiteral("message"), QStringLiteral("Invoice %1 cancelled").arg(name));
@@ -91,7 +75,7 @@ SAMPLE_BACKEND_ROUTES(recordActions)
             return cancelledRefusal(name);
         const double outstanding = Json::number(f.sale->value(QLatin1String("outstanding_amount")));
         if (amount <= 0.0 || amount > outstanding)
-            return refused(QStringLiteral("ValidationError"),
+            return SampleBackend::refused(QStringLiteral("ValidationError"),
                            QStringLiteral("Paid amount %1 is not within the outstanding %2").arg(amount).arg(outstanding));
         // Booked by the shop: the invoice's figures, the customer's account and the payments list.
         const QString paymentName = SampleShop::bookCustomerPayment(
@@ -136,12 +120,12 @@ SAMPLE_BACKEND_ROUTES(recordActions)
                                       - Json::number(item.value(QLatin1String("returned_qty")));
                     // What is left of the line, named by the item's code, as the server words it.
                     if (qty <= 0.0)
-                        return refused(QStringLiteral("ValidationError"),
+                        return SampleBackend::refused(QStringLiteral("ValidationError"),
                                        QStringLiteral("Row # %1: Quantity to return must be greater than zero for Item %2")
                                            .arg(row)
                                            .arg(code));
                     if (qty > left)
-                        return refused(QStringLiteral("StockOverReturnError"),
+                        return SampleBackend::refused(QStringLiteral("StockOverReturnError"),
                                        QStringLiteral("Row # %1: Cannot return more than %2 for Item %3")
                                            .arg(row)
                                            .arg(left)
@@ -159,10 +143,10 @@ SAMPLE_BACKEND_ROUTES(recordActions)
                     break;
                 }
                 if (!matched)
-                    return refused(QStringLiteral("ValidationError"), QStringLiteral("Item %1 is not on %2").arg(code, name));
+                    return SampleBackend::refused(QStringLiteral("ValidationError"), QStringLiteral("Item %1 is not on %2").arg(code, name));
             }
             if (returned.isEmpty())
-                return refused(QStringLiteral("ValidationError"), QStringLiteral("No items to return"));
+                return SampleBackend::refused(QStringLiteral("ValidationError"), QStringLiteral("No items to return"));
             f.sale->insert(QStringLiteral("items"), items);
             bool everything = true;
             for (const QJsonValue &v : items) {

@@ -27,22 +27,35 @@ SAMPLE_BACKEND_ROUTES(statement)
             r.delayMs = state.delayMs;
             return r;
         }
+        const auto late = [&state](FakeResponse r) {
+            r.delayMs = state.delayMs;
+            return r;
+        };
         const QString party = body.value(QStringLiteral("party")).toString();
         const double amount = body.value(QStringLiteral("paid_amount")).toDouble();
+        // What the server's payment entry refuses: no party, no amount, a party it does not know.
+        if (party.isEmpty())
+            return late(SampleBackend::refused(QStringLiteral("MandatoryError"),
+                                               QStringLiteral("Error: Value missing for Payment Entry: Party")));
+        if (!(amount > 0))
+            return late(SampleBackend::refused(QStringLiteral("ValidationError"),
+                                               QStringLiteral("Paid Amount must be greater than zero")));
         const QDate date = state.paymentDate.isValid() ? state.paymentDate : QDate::currentDate();
         QString name;
-        if (state.replyStatus == QLatin1String("Success"))
+        if (state.replyStatus == QLatin1String("Success")) {
             name = SampleShop::bookCustomerPayment(*b, party, amount, date,
                                                    body.value(QStringLiteral("mode_of_payment")).toString(),
                                                    body.value(QStringLiteral("remarks")).toString(),
                                                    SampleBackend::userOf(req));
+            if (name.isEmpty())
+                return late(SampleBackend::refused(QStringLiteral("LinkValidationError"),
+                                                   QStringLiteral("Could not find Party: %1").arg(party)));
+        }
         QJsonObject message;
         message.insert(QStringLiteral("status"), state.replyStatus);
         message.insert(QStringLiteral("payment_entry"), name);
         if (!state.replyMessage.isEmpty())
             message.insert(QStringLiteral("message"), state.replyMessage);
-        FakeResponse r = FakeResponse::message(message);
-        r.delayMs = state.delayMs;
-        return r;
+        return late(FakeResponse::message(message));
     });
 }

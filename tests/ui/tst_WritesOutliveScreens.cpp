@@ -80,7 +80,9 @@ enum class Write {
     Stop,
     Transfer,
 };
-enum class Answer { Booked, Refused, Lost };
+// Refused: as a server throws a refusal. Unfit: the sample shop's own route
+// given a body without the members it needs, refusing it as a server would.
+enum class Answer { Booked, Refused, Unfit, Lost };
 
 const QString kKato = QStringLiteral("Kato Traders");
 const QString kSale = QStringLiteral("ACC-SINV-2026-10002"); // Kato Traders, 120,000 of which 50,000 paid
@@ -588,6 +590,7 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed_data()
     for (const auto &[name, write] : writes) {
         QTest::addRow("%s, booked", name) << write << Answer::Booked;
         QTest::addRow("%s, refused", name) << write << Answer::Refused;
+        QTest::addRow("%s, refused by the shop", name) << write << Answer::Unfit;
         QTest::addRow("%s, answer lost", name) << write << Answer::Lost;
     }
 }
@@ -617,6 +620,13 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
     env.server.onMethod("POST", function, [&](const FakeRequest &req) {
         if (answer == Answer::Refused)
             return refusal().heldBy(gate);
+        if (answer == Answer::Unfit) {
+            FakeRequest unfit = req;
+            unfit.body = "{}";
+            unfit.query.clear();
+            unfit.rawQuery.clear();
+            return shop(unfit).heldBy(gate);
+        }
         FakeResponse booked = shop(req);
         return answer == Answer::Lost ? FakeResponse::drop().heldBy(gate) : booked.heldBy(gate);
     });
