@@ -1,7 +1,6 @@
 #include "ui/transfers/MaterialRequestApproveDialog.h"
 #include "ui/style/Icons.h"
 
-#include "core/platform/LateOutcome.h"
 #include "core/AppContext.h"
 #include "core/format/Decimal.h"
 #include "core/catalogue/ItemFetchService.h"
@@ -270,19 +269,8 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
     if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
     if (!open()) {
-        // Closed meanwhile: the approval is still told, and what it changed
-        // is still shown (the details close, the viewer reloads).
-        const QString approval = QStringLiteral("Approval of material request ") + name;
-        if (outcome.ok) {
-            if (whenDone.closeDetails)
-                whenDone.closeDetails();
-            if (notifier)
-                LateOutcome::recorded(*notifier, approval);
-        } else if (notifier) {
-            LateOutcome::notRecorded(*notifier, approval, outcome.errorText);
-        }
-        if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
-            whenDone.reload();
+        // Closed meanwhile: still told, and what it changed still shown.
+        MaterialRequestScreens::toldAfterClosing(QStringLiteral("Approval of material request ") + name, outcome, whenDone, notifier);
         co_return;
     }
     if (outcome.ok) {

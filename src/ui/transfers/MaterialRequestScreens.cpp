@@ -3,6 +3,7 @@
 #include "ui/style/Palette.h"
 
 #include "core/AppContext.h"
+#include "core/platform/LateOutcome.h"
 #include "core/session/AuthProvider.h"
 
 #include <QLocale>
@@ -60,6 +61,21 @@ void styleCard(QWidget *card, const MaterialRequestColors &colors)
 const ApiSession &sessionOf(AppContext &app)
 {
     return app.auth;
+}
+
+void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
+                      const MaterialRequestActionDone &whenDone, Notifier *notifier)
+{
+    if (outcome.ok) {
+        if (whenDone.closeDetails)
+            whenDone.closeDetails();
+        if (notifier)
+            LateOutcome::recorded(*notifier, what);
+    } else if (notifier) {
+        LateOutcome::notRecorded(*notifier, what, outcome.errorText);
+    }
+    if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
+        whenDone.reload();
 }
 
 } // namespace MaterialRequestScreens

@@ -1,5 +1,4 @@
 #include "ui/transfers/MaterialRequestStopDialog.h"
-#include "core/platform/LateOutcome.h"
 #include "core/format/Counted.h"
 #include "ui/style/Icons.h"
 
@@ -149,19 +148,8 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
     if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
     if (!self || self->m_closed) {
-        // Closed meanwhile: the stop is still told, and what it changed is
-        // still shown (the details close, the viewer reloads).
-        const QString stop = QStringLiteral("Stop of material request ") + name;
-        if (outcome.ok) {
-            if (whenDone.closeDetails)
-                whenDone.closeDetails();
-            if (notifier)
-                LateOutcome::recorded(*notifier, stop);
-        } else if (notifier) {
-            LateOutcome::notRecorded(*notifier, stop, outcome.errorText);
-        }
-        if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
-            whenDone.reload();
+        // Closed meanwhile: still told, and what it changed still shown.
+        MaterialRequestScreens::toldAfterClosing(QStringLiteral("Stop of material request ") + name, outcome, whenDone, notifier);
         co_return;
     }
     if (outcome.ok) {
