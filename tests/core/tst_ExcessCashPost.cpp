@@ -161,6 +161,11 @@ void TestExcessCashPost::answers_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("posted without name and amount") << 200 << QByteArray(R"({"message": {"success": true}})") << true
                                                     << "Excess cash posted successfully!\nJV: N/A\nAmount: UGX 0";
+    QTest::newRow("numbers in place of texts")
+        << 200 << QByteArray(R"({"message": {"success": true, "journal_entry": -1, "amount": 50}})") << true
+        << "Excess cash posted successfully!\nJV: N/A\nAmount: UGX 50";
+    QTest::newRow("refused, a number in place of the text")
+        << 200 << QByteArray(R"({"message": {"success": false, "message": -1}})") << false << "Failed to post excess cash";
     QTest::newRow("success as text") << 200 << QByteArray(R"({"message": {"success": "true", "journal_entry": "JV-1"}})")
                                      << false << "Failed to post excess cash";
     QTest::newRow("refused with text") << 200 << QByteArray(R"({"message": {"success": false, "message": "Closed period"}})")

@@ -135,6 +135,8 @@ void TestExpenseService::postReplies_data()
     QTest::newRow("200 not JSON") << 200 << QByteArray("<html>") << int(K::Posted) << "N/A";
     QTest::newRow("200 empty body") << 200 << QByteArray() << int(K::Posted) << "N/A";
     QTest::newRow("200 JSON list") << 200 << QByteArray("[1]") << int(K::Posted) << "N/A";
+    QTest::newRow("200 number in place of the name") << 200 << QByteArray(R"({"message":{"name":-1}})") << int(K::Posted)
+                                                     << "N/A";
 }
 
 void TestExpenseService::postReplies()

@@ -297,6 +297,9 @@ void TestSupplierStatement::ledger_data()
                               << QByteArray(R"([{"payment_entry_name":"P1","paid_amount":200,"mode_of_payment":"Bank"},
                                    {"payment_entry_name":"P2","paid_amount":0},{"payment_entry_name":"P3","paid_amount":"50"}])")
                               << QStringList{"PAYMENT ENTRY (Bank)", "PAYMENT ENTRY (Cash)"} << QList<double>{200, 250};
+    QTest::newRow("a number in place of the mode")
+        << QByteArray("[]") << QByteArray(R"([{"payment_entry_name":"P1","paid_amount":200,"mode_of_payment":-1}])")
+        << QStringList{"PAYMENT ENTRY (Cash)"} << QList<double>{200};
 }
 
 void TestSupplierStatement::ledger()

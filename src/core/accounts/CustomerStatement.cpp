@@ -174,7 +174,8 @@ std::optional<Split> separateInvoicesAndPayments(const QJsonObject &message, con
             QJsonObject p = row;
             p.insert(QStringLiteral("payment_entry_name"), name);
             p.insert(QStringLiteral("paid_amount"), *amount);
-            p.insert(QStringLiteral("particulars"), textOf(row, "remarks"));
+            // As it came: the cards read it, a number in its place shown as missing.
+            p.insert(QStringLiteral("particulars"), row.value(QLatin1String("remarks")));
             p.insert(QStringLiteral("mode_of_payment"), QStringLiteral("Unknown"));
             p.insert(QStringLiteral("posting_date"), date);
             payments.append(p);
@@ -213,7 +214,7 @@ std::optional<Split> separateInvoicesAndPayments(const QJsonObject &message, con
             inv.insert(QStringLiteral("invoice_total"), *amount);
             inv.insert(QStringLiteral("posting_date"), date);
             inv.insert(QStringLiteral("status"), QStringLiteral("paid"));
-            inv.insert(QStringLiteral("remarks"), textOf(row, "particulars"));
+            inv.insert(QStringLiteral("remarks"), row.value(QLatin1String("particulars")));
             invoices.append(inv);
             qCDebug(lcCustomers).noquote() << "Added invoice from payment:" << name << "-" << date;
         }

@@ -1,3 +1,4 @@
+#include "core/documents/ServerText.h"
 #include "core/expenses/ExcessCashPost.h"
 
 #include "core/format/Decimal.h"
@@ -101,12 +102,12 @@ Outcome readReply(const ApiReply &reply)
     const QJsonObject m = message.toObject();
     if (message.isObject() && m.value(QLatin1String("success")) == QJsonValue(true)) {
         out.kind = Outcome::Kind::Posted;
-        out.journalEntry = Json::anyText(m.value(QLatin1String("journal_entry")), QStringLiteral("N/A"));
+        out.journalEntry = ServerText::read(m, "journal_entry", QStringLiteral("N/A"));
         out.amount = m.value(QLatin1String("amount"));
         return out;
     }
     out.kind = Outcome::Kind::Refused;
-    out.error = Json::anyText(m.value(QLatin1String("message")), QStringLiteral("Failed to post excess cash"));
+    out.error = ServerText::read(m, "message", QStringLiteral("Failed to post excess cash"));
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include "core/documents/ServerText.h"
 #include "core/expenses/ExpenseService.h"
 
 #include "core/format/Json.h"
@@ -104,8 +105,7 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
     // it as a failure would invite posting the same claim twice.
     if (reply.httpStatus == 200) {
         out.kind = PostResult::Kind::Posted;
-        const QJsonValue name = reply.messageObject().value(QLatin1String("name"));
-        out.expenseNumber = name.isUndefined() || name.isNull() ? QStringLiteral("N/A") : Json::anyText(name);
+        out.expenseNumber = ServerText::read(reply.messageObject(), "name", QStringLiteral("N/A"));
         return out;
     }
     if (!reply.isJson || !reply.json.isObject()) {

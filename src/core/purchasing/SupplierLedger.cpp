@@ -84,11 +84,10 @@ SupplierLedger SupplierLedger::process(const std::optional<QJsonObject> &stateme
         const double amount = number(p, "paid_amount");
         if (amount == 0.0)
             continue;
-        const QJsonValue mode = p.value(QLatin1String("mode_of_payment"));
         SupplierLedgerRow row;
         row.date = text(p, "posting_date");
         row.type = QStringLiteral("PAYMENT ENTRY (") +
-                   (mode.isUndefined() || mode.isNull() ? QStringLiteral("Cash") : Json::anyText(mode)) + u')';
+                   ServerText::shown(p, "mode_of_payment", QStringLiteral("Cash")) + u')';
         row.reference = ServerText::shown(p, "payment_entry_name", QString());
         row.debit = amount;
         work.append(row);

@@ -1,3 +1,4 @@
+#include "core/documents/ServerText.h"
 #include "core/purchasing/SupplierPayment.h"
 
 #include "core/format/Decimal.h"
@@ -85,7 +86,7 @@ QString payee(const std::optional<QJsonObject> &invoice, const std::optional<QSt
 {
     if (!invoice)
         return partyName(supplierName);
-    QString supplier = Json::anyText(invoice->value(QLatin1String("supplier_name")));
+    QString supplier = ServerText::read(*invoice, "supplier_name", QString());
     if (supplier.isEmpty() && supplierName)
         supplier = *supplierName;
     const QString name = invoiceName(*invoice);
@@ -181,8 +182,7 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
     if (message.isObject()) {
         const QJsonObject o = message.toObject();
         const QJsonValue status = o.value(QLatin1String("status"));
-        const QJsonValue name = o.value(QLatin1String("name"));
-        const QString document = name.isString() ? name.toString().trimmed() : QString();
+        const QString document = ServerText::read(o, "name", QString()).trimmed();
         if (status.isString() && status.toString() == QLatin1String("success"))
             return {true, {}, document};
         if (isDirect && status.isString() && status.toString() == QLatin1String("Success"))

@@ -12,12 +12,6 @@
 
 namespace {
 
-QString member(const QJsonObject &o, const char *key)
-{
-    const QJsonValue v = o.value(QLatin1String(key));
-    return v.isUndefined() || v.isNull() ? QString() : Json::anyText(v);
-}
-
 // A name or note a card shows: a value of another kind (the number -1) is no
 // such text and reads as a missing one.
 QString shownMember(const QJsonObject &o, const char *key)
@@ -28,7 +22,7 @@ QString shownMember(const QJsonObject &o, const char *key)
 QString cardDate(const QJsonObject &o, const QDate &today)
 {
     const QLocale en(QLocale::English, QLocale::UnitedStates);
-    const QString text = member(o, "posting_date");
+    const QString text = shownMember(o, "posting_date");
     if (text.isEmpty())
         return en.toString(today, QStringLiteral("dd MMM yyyy"));
     const std::optional<qint64> key = SupplierStatement::dateKey(text);
@@ -180,7 +174,7 @@ QVariant SupplierPaymentListModel::data(const QModelIndex &index, int role) cons
     case DateTextRole:
         return cardDate(p, m_today);
     case ModeRole: {
-        const QString mode = member(p, "mode_of_payment");
+        const QString mode = shownMember(p, "mode_of_payment");
         return mode.isEmpty() ? QStringLiteral("Cash") : mode;
     }
     case AmountTextRole:

@@ -166,8 +166,7 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
         answer.message = text.isString() && !text.toString().isEmpty() ? text.toString()
                                                                        : QStringLiteral("Payment processed successfully!");
-        const QJsonValue entry = message.toObject().value(QLatin1String("payment_entry"));
-        answer.document = entry.isString() ? entry.toString().trimmed() : QString();
+        answer.document = ServerText::read(message.toObject(), "payment_entry", QString()).trimmed();
         return answer;
     }
     answer.error = QStringLiteral("Exception: Unexpected response format: ") + bodyText(reply);

@@ -30,8 +30,7 @@ constexpr int kNoticeMs = 4000;
 QString documentNamed(const ApiReply &reply, const char *key)
 {
     const QJsonDocument answer = reply.json.isObject() ? reply.json : QJsonDocument::fromJson(reply.body);
-    const QJsonValue name = answer.object().value(QLatin1String("message")).toObject().value(QLatin1String(key));
-    return name.isString() ? name.toString().trimmed() : QString();
+    return ServerText::read(answer.object().value(QLatin1String("message")).toObject(), key, QString()).trimmed();
 }
 
 // A whole number with the fraction dropped (toward zero); unreadable gives 0.

@@ -1,3 +1,4 @@
+#include "core/documents/ServerText.h"
 #include "core/transfers/MaterialRequestService.h"
 
 #include "core/catalogue/ItemFetchService.h"
@@ -50,7 +51,7 @@ MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallb
     }
     const QJsonObject m = message.toObject();
     if (m.value(QLatin1String("status")) != QJsonValue(QStringLiteral("success"))) {
-        out.errorText = exceptionText(Json::anyText(m.value(QLatin1String("message")), fallback));
+        out.errorText = exceptionText(ServerText::read(m, "message", fallback));
         return out;
     }
     out.ok = true;

@@ -37,8 +37,7 @@ StockPostOutcome lost(StockPostOutcome outcome, const ApiReply &reply)
 
 QString documentOf(const QJsonObject &message)
 {
-    const QJsonValue name = message.value(QLatin1String("name"));
-    return name.isString() ? name.toString().trimmed() : QString();
+    return ServerText::read(message, "name", QString()).trimmed();
 }
 
 } // namespace
@@ -158,8 +157,8 @@ QString firstServerMessage(const QJsonValue &serverMessages)
         if (!one.isObject())
             continue;
         const QJsonValue m = one.object().value(QLatin1String("message"));
-        if (present(m))
-            return Json::anyText(m);
+        if (m.isString())
+            return m.toString();
     }
     return {};
 }
@@ -190,7 +189,7 @@ StockPostOutcome transfer(const ApiReply &reply)
                         text += u'\n' + detail.toString();
                 }
             } else {
-                text = Json::anyText(message);
+                text = ServerText::shown(message, "message", text);
             }
         }
         if (useRaw && !reply.text.isEmpty())
