@@ -69,14 +69,10 @@ Outcome readReply(const ApiReply &reply)
 {
     Outcome out;
     out.httpStatus = reply.httpStatus;
-    if (reply.error == ApiError::Timeout) {
-        out.timedOut = true;
-        out.error = QString::fromUtf8(kTimedOut);
-        return out;
-    }
-    if (reply.error == ApiError::Connection) {
-        // The post went out: the server may have booked the entry before the answer was lost.
-        out.answerLost = true;
+    if (PostFailure::mayBeRecorded(reply.error)) {
+        // The post went out: the server may have booked the entry before the answer came.
+        out.timedOut = reply.error == ApiError::Timeout;
+        out.answerLost = !out.timedOut;
         out.error = PostFailure::text(reply.error, QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
         return out;
     }

@@ -19,8 +19,6 @@ inline constexpr const char *kFunction = "journal_entry.post_excess_cash";
 inline constexpr const char *kAmountMissing = "Please enter the excess cash amount";
 inline constexpr const char *kAmountInvalid = "Please enter a valid positive amount";
 inline constexpr const char *kFutureDate = "Future dates are not allowed. Posting date must be today or earlier.";
-inline constexpr const char *kTimedOut = "The server did not answer in time. The excess cash may have been recorded: "
-                                         "check the excess-cash entries before retrying.";
 
 // The posting date a dialog starts on: the opener's date, or `now` when it
 // gives none or a day after today (a future date is never posted).

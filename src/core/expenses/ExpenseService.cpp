@@ -86,14 +86,10 @@ QCoro::Task<ExpenseService::PostResult> ExpenseService::postExpenses(QList<Expen
 ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
 {
     PostResult out;
-    if (reply.error == ApiError::Timeout) {
-        out.timedOut = true;
-        out.error = QString::fromLatin1(kPostTimedOut);
-        return out;
-    }
     if (PostFailure::mayBeRecorded(reply.error)) {
-        // The post went out: the server may have recorded the claim before the answer was lost.
-        out.answerLost = true;
+        // The post went out: the server may have recorded the claim before the answer came.
+        out.timedOut = reply.error == ApiError::Timeout;
+        out.answerLost = !out.timedOut;
         out.error = PostFailure::text(reply.error, QStringLiteral("claim"), QStringLiteral("the posted expenses"));
         return out;
     }

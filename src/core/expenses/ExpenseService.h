@@ -20,8 +20,6 @@ public:
     static constexpr const char *kCreateFunction = "post_expenses.create_self_expense";
     static constexpr const char *kBranchExpensesFunction = "reports.branch_expenses.get_branch_expenses";
 
-    static constexpr const char *kPostTimedOut =
-        "The server did not answer in time. The claim may have been recorded: check the posted expenses before retrying.";
 
     explicit ExpenseService(ApiClient &api);
 

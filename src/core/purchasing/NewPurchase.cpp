@@ -153,10 +153,8 @@ PostResult readReply(const ApiReply &reply)
         out.message = QString::fromLatin1(kStatusFailed);
         return out;
     case ApiError::Timeout:
-        out.message = QString::fromLatin1(kTimedOut);
-        return out;
     case ApiError::Connection:
-        out.message = QString::fromLatin1(kAnswerLost);
+        out.message = PostFailure::text(reply.error, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
         return out;
     default:
         out.message = QStringLiteral("Error: ") + (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);

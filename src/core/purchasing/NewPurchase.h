@@ -52,10 +52,6 @@ inline constexpr const char *kFunction = "stock.purchase_order.create_purchase_i
 inline constexpr const char *kCreated = "Purchase order created successfully!";
 inline constexpr const char *kStatusFailed = "Failed to create purchase order";
 inline constexpr const char *kUnknownError = "Unknown error occurred";
-inline constexpr const char *kTimedOut =
-    "The server did not answer in time. The purchase may have been recorded: check the purchase invoices before retrying.";
-inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. The purchase may have "
-                                           "been recorded: check the purchase invoices before retrying.";
 
 bool canProceedToStep2(const QList<EditablePurchaseItem> &lines);
 double subtotal(const QList<EditablePurchaseItem> &lines);

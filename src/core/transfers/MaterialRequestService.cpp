@@ -23,16 +23,11 @@ QString failureText(const ApiReply &reply, const QString &statusMessage)
 
 // An action's answer: status 200 and message.status exactly "success".
 // `what` names the action where the server may have recorded it ("approval").
-MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const char *timedOut,
-                                     const QString &what)
+MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const QString &what)
 {
     MaterialRequestOutcome out;
     out.mayBeRecorded = PostFailure::mayBeRecorded(reply.error);
-    if (reply.error == ApiError::Timeout) {
-        out.errorText = QString::fromLatin1(timedOut);
-        return out;
-    }
-    if (reply.error == ApiError::Connection) {
+    if (out.mayBeRecorded) {
         out.errorText = PostFailure::text(reply.error, what, QStringLiteral("the material requests"));
         return out;
     }
@@ -147,9 +142,8 @@ QCoro::Task<MaterialRequestOutcome> MaterialRequestService::approveRequest(QJson
     ApiClient *api = m_api;
     const QPointer<ItemFetchService> catalogue = m_catalogue;
     const ApiReply reply = co_await api->send(std::move(req));
-    MaterialRequestOutcome outcome = actionOutcome(reply, QStringLiteral("Failed to approve request"), kApproveTimedOut,
-                                                   QStringLiteral("approval"));
-    if (catalogue && (outcome.ok || PostFailure::mayBeRecorded(reply.error)))
+    MaterialRequestOutcome outcome = actionOutcome(reply, QStringLiteral("Failed to approve request"), QStringLiteral("approval"));
+    if (catalogue && (outcome.ok || outcome.mayBeRecorded))
         catalogue->markStockChanged(); // the approved quantities moved (or may have)
     co_return outcome;
 }
@@ -161,5 +155,5 @@ QCoro::Task<MaterialRequestOutcome> MaterialRequestService::stopRequest(QString 
     ApiRequest req = prepared(ApiRequest::post(QString::fromLatin1(kStopFunction), std::move(body)), m_timeouts.post);
     ApiClient *api = m_api;
     const ApiReply reply = co_await api->send(std::move(req));
-    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"), kStopTimedOut, QStringLiteral("stop"));
+    co_return actionOutcome(reply, QStringLiteral("Failed to stop request"), QStringLiteral("stop"));
 }

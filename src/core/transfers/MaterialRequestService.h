@@ -63,10 +63,6 @@ public:
         "stock_transfers.material_transfer.create_material_transfer_from_request";
     static constexpr const char *kStopFunction = "stock.material_transfer.stop_material_request";
 
-    static constexpr const char *kApproveTimedOut = "The server did not answer in time. The approval may have been "
-                                                    "recorded: check the material requests before retrying.";
-    static constexpr const char *kStopTimedOut = "The server did not answer in time. The stop may have been "
-                                                 "recorded: check the material requests before retrying.";
 
     MaterialRequestService(ApiClient &api, const ApiSession &session, QString baseUrl,
                            ItemFetchService *catalogue = nullptr);

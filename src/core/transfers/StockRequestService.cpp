@@ -276,7 +276,7 @@ QCoro::Task<StockPostOutcome> StockRequestService::createMaterialTransfer(QJsonO
                                          << (reply.json.isObject() ? jsonText(reply.json.object(), QJsonDocument::Indented)
                                                                    : reply.text);
     StockPostOutcome outcome = StockPostAnswer::transfer(reply);
-    if (catalogue && (outcome.ok || PostFailure::mayBeRecorded(reply.error)))
+    if (catalogue && (outcome.ok || outcome.mayBeRecorded))
         catalogue->markStockChanged(); // the stock moved (or may have)
     co_return outcome;
 }
