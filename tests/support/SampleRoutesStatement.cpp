@@ -22,24 +22,19 @@ SAMPLE_BACKEND_ROUTES(statement)
         SampleStatementState &state = sampleStatement(*b);
         const QJsonObject body = req.json();
         state.receivedBodies.append(body);
-        if (state.failStatus > 0) {
-            FakeResponse r = FakeResponse::raw("Payment could not be booked", "text/plain", state.failStatus);
-            r.delayMs = state.delayMs;
-            return r;
-        }
-        const auto late = [&state](FakeResponse r) {
-            r.delayMs = state.delayMs;
-            return r;
-        };
+        if (state.failStatus > 0)
+            return FakeResponse::raw("Payment could not be booked", "text/plain", state.failStatus).after(state.delayMs);
         const QString party = body.value(QStringLiteral("party")).toString();
         const double amount = body.value(QStringLiteral("paid_amount")).toDouble();
         // What the server's payment entry refuses: no party, no amount, a party it does not know.
         if (party.isEmpty())
-            return late(SampleBackend::refused(QStringLiteral("MandatoryError"),
-                                               QStringLiteral("Error: Value missing for Payment Entry: Party")));
+            return SampleBackend::refused(QStringLiteral("MandatoryError"),
+                                          QStringLiteral("Error: Value missing for Payment Entry: Party"))
+                .after(state.delayMs);
         if (!(amount > 0))
-            return late(SampleBackend::refused(QStringLiteral("ValidationError"),
-                                               QStringLiteral("Paid Amount must be greater than zero")));
+            return SampleBackend::refused(QStringLiteral("ValidationError"),
+                                          QStringLiteral("Paid Amount must be greater than zero"))
+                .after(state.delayMs);
         const QDate date = state.paymentDate.isValid() ? state.paymentDate : QDate::currentDate();
         QString name;
         if (state.replyStatus == QLatin1String("Success")) {
@@ -48,14 +43,15 @@ SAMPLE_BACKEND_ROUTES(statement)
                                                    body.value(QStringLiteral("remarks")).toString(),
                                                    SampleBackend::userOf(req));
             if (name.isEmpty())
-                return late(SampleBackend::refused(QStringLiteral("LinkValidationError"),
-                                                   QStringLiteral("Could not find Party: %1").arg(party)));
+                return SampleBackend::refused(QStringLiteral("LinkValidationError"),
+                                              QStringLiteral("Could not find Party: %1").arg(party))
+                    .after(state.delayMs);
         }
         QJsonObject message;
         message.insert(QStringLiteral("status"), state.replyStatus);
         message.insert(QStringLiteral("payment_entry"), name);
         if (!state.replyMessage.isEmpty())
             message.insert(QStringLiteral("message"), state.replyMessage);
-        return late(FakeResponse::message(message));
+        return FakeResponse::message(message).after(state.delayMs);
     });
 }

@@ -54,11 +54,16 @@ int main(int argc, char **argv)
         options.extra.insert(QStringLiteral("item_description_length"), length);
     SampleBackend backend(server, options);
     SampleShop::openDemoShop(backend);
-    if (const int delay = parser.value(saleDelayOpt).toInt(); delay > 0) {
-        const QString sale = QString::fromLatin1(InvoiceService::kFunction);
-        if (const FakeHandler answer = server.route("POST", sale))
-            server.onMethod("POST", sale, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
-    }
+    // Answers the posts to `function` late; false when nothing posts there.
+    const auto delayPosts = [&server](const QString &function, int delay) {
+        const FakeHandler answer = server.route("POST", function);
+        if (!answer)
+            return false;
+        server.onMethod("POST", function, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
+        return true;
+    };
+    if (const int delay = parser.value(saleDelayOpt).toInt(); delay > 0)
+        delayPosts(QString::fromLatin1(InvoiceService::kFunction), delay);
     if (const QStringList endings = parser.value(saleAnswersOpt).split(u',', Qt::SkipEmptyParts); !endings.isEmpty()) {
         const QString sale = QString::fromLatin1(InvoiceService::kFunction);
         if (const FakeHandler answer = server.route("POST", sale)) {
@@ -75,12 +80,10 @@ int main(int argc, char **argv)
     for (const QString &asked : parser.values(writeDelayOpt)) {
         const QString function = asked.section(u'=', 0, 0).trimmed();
         const int delay = asked.section(u'=', 1).toInt();
-        const FakeHandler answer = server.route("POST", function);
-        if (!answer || delay <= 0) {
+        if (delay <= 0 || !delayPosts(function, delay)) {
             QTextStream(stderr) << "sample-server: no post to delay in " << asked << "\n";
             return 1;
         }
-        server.onMethod("POST", function, [answer, delay](const FakeRequest &req) { return answer(req).after(delay); });
     }
     if (!server.listen(FakeServer::Tls::Off, static_cast<quint16>(parser.value(portOpt).toUInt()))) {
         QTextStream(stderr) << "sample-server: cannot listen\n";

@@ -283,17 +283,24 @@ QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceNa
     co_return out;
 }
 
-QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, QString mode, QString remarks,
-                                                           double amount)
+SalesRecordActions::Change SalesRecordActions::paymentChange(const QString &invoiceName, const QString &mode,
+                                                             double amount, const QString &remarks)
 {
     Change change;
     change.request = paymentRequest(invoiceName, mode, amount, remarks);
     change.invoiceName = invoiceName;
     change.refusal = QStringLiteral("Failed to create payment");
     change.successText = QStringLiteral("Payment successful!");
-    change.failureLead = QStringLiteral("Error creating payment: ");
     change.what = QStringLiteral("payment");
     change.documentKey = "payment_entry";
+    return change;
+}
+
+QCoro::Task<ActionError> SalesRecordActions::createPayment(QString invoiceName, QString mode, QString remarks,
+                                                           double amount)
+{
+    Change change = paymentChange(invoiceName, mode, amount, remarks);
+    change.failureLead = QStringLiteral("Error creating payment: ");
     ActionError out = co_await post(std::move(change));
     co_return out;
 }
@@ -329,13 +336,7 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
                                                            QString remarks, StartedFrom from)
 {
     QPointer<SalesRecordActions> self(this);
-    Change change;
-    change.request = paymentRequest(invoiceName, mode, amount, remarks);
-    change.invoiceName = invoiceName;
-    change.refusal = QStringLiteral("Failed to create payment");
-    change.successText = QStringLiteral("Payment successful!");
-    change.what = QStringLiteral("payment");
-    change.documentKey = "payment_entry";
+    Change change = paymentChange(invoiceName, mode, amount, remarks);
     change.from = std::move(from);
     const ActionError failure = co_await post(std::move(change));
     if (failure) {

@@ -156,6 +156,8 @@ private:
         StartedFrom from;
     };
     QCoro::Task<ActionError> post(Change change);
+    // A payment against an invoice, as both ways of paying send it.
+    static Change paymentChange(const QString &invoiceName, const QString &mode, double amount, const QString &remarks);
     // The customer of an invoice of the workspace; empty when it is not there.
     QString customerOf(const QString &invoiceName) const;
 
