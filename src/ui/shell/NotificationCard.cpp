@@ -111,7 +111,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override { forward(event); }
     void mouseReleaseEvent(QMouseEvent *event) override { forward(event); }
     void mouseDoubleClickEvent(QMouseEvent *event) override { forward(event); }
-    void mouseMoveEvent(QMouseEvent *event) override { forward(event); }
 
 private:
     void forward(QMouseEvent *event)
@@ -300,8 +299,13 @@ void NotificationCard::applyPosition()
     const double eased = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
     const int offset = int((1.0 - eased) * m_target.width());
     const QPoint before = pos();
+    const QSize sizeBefore = size();
     setGeometry(m_target.adjusted(-kShadow, -kShadow, kShadow, kShadow).translated(offset, 0));
-    placeButtonArea();
+    // A slide only moves the card: its buttons' shape stays as it is.
+    if (size() == sizeBefore && m_buttons)
+        m_buttons->setGeometry(geometry());
+    else
+        placeButtonArea();
     // The toolkit sends no leave event to a widget that moves away from under
     // a still pointer (a card sliding in across it, or moving along the stack):
     // left hovered, the card would stay paused.
@@ -314,10 +318,11 @@ void NotificationCard::placeButtonArea()
     if (!m_buttons)
         return;
     m_buttons->setGeometry(geometry());
+    const Geometry g = layout(m_target.width());
     QRegion region;
-    for (const QRect &r : {pinButtonRect(), closeButtonRect(), retryButtonRect()})
+    for (const QRect &r : {g.pin, g.close, g.retry})
         if (!r.isNull())
-            region += r;
+            region += r.translated(kShadow, kShadow);
     m_buttons->setMask(region);
 }
 
@@ -325,8 +330,12 @@ void NotificationCard::pointerAt(const QPoint &pos)
 {
     const QRect card = geometry().adjusted(kShadow, kShadow, -kShadow, -kShadow);
     setHovered(isVisible() && card.contains(pos));
-    if (m_hovered)
-        update(); // the button under the pointer lights up
+    // The button under the pointer lights up: drawn again only when another one is under it.
+    const QRect under = m_hovered ? buttonAt(pos - this->pos()) : QRect();
+    if (under != m_litButton) {
+        m_litButton = under;
+        update();
+    }
 }
 
 void NotificationCard::pointerLeft()
@@ -378,9 +387,10 @@ QRect NotificationCard::retryButtonRect() const
 
 QRect NotificationCard::buttonAt(const QPoint &pos) const
 {
-    for (const QRect &r : {pinButtonRect(), closeButtonRect(), retryButtonRect()})
-        if (!r.isNull() && r.contains(pos))
-            return r;
+    const Geometry g = layout(m_target.width());
+    for (const QRect &r : {g.pin, g.close, g.retry})
+        if (!r.isNull() && r.translated(kShadow, kShadow).contains(pos))
+            return r.translated(kShadow, kShadow);
     return {};
 }
 
@@ -410,11 +420,6 @@ void NotificationCard::setHovered(bool hovered)
         m_queue.resume(m_id);
     Q_EMIT heightChanged();
     placeButtonArea(); // the retry pill comes and goes with the pointer
-    update();
-}
-
-void NotificationCard::mouseMoveEvent(QMouseEvent *)
-{
     update();
 }
 

@@ -72,7 +72,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -100,6 +99,7 @@ private:
     QPointer<QWidget> m_buttons;
     QRect m_target;
     QRect m_pressed;
+    QRect m_litButton; // the button under the pointer when last drawn
     QVariantAnimation m_enter;
     QVariantAnimation m_hover;
 };

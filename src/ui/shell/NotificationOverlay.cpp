@@ -456,15 +456,19 @@ bool NotificationOverlay::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseMove:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease: {
+            if (m_cards.isEmpty())
+                break; // the usual case: every move over the window, no card to tell
             const auto *pointer = static_cast<QSinglePointEvent *>(event);
             const QPoint pos = m_host->mapFromGlobal(pointer->globalPosition().toPoint());
-            for (NotificationCard *c : cards())
-                c->pointerAt(pos);
+            for (NotificationCard *c : std::as_const(m_cards))
+                if (c)
+                    c->pointerAt(pos);
             break;
         }
         case QEvent::Leave:
-            for (NotificationCard *c : cards())
-                c->pointerLeft();
+            for (NotificationCard *c : std::as_const(m_cards))
+                if (c)
+                    c->pointerLeft();
             break;
         default:
             break;
