@@ -7,7 +7,7 @@
 #include "core/company/CompanyHolder.h"
 #include "core/documents/PrintInvoice.h"
 #include "core/documents/PrintReceipt.h"
-#include "ui/pos/PrintConfirmationDialog.h"
+#include "ui/widgets/PrintConfirmationDialog.h"
 #include "ui/pos/ReceiptPrinting.h"
 #include "ui/print/RollPrinters.h"
 #include "core/storage/DatabaseHelper.h"

@@ -1,3 +1,4 @@
+#include "ui/widgets/PrintConfirmationDialog.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/style/Icons.h"
 
@@ -12,7 +13,6 @@
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
 #include "core/session/AuthProvider.h"
-#include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/PostingDatePicker.h"
@@ -438,33 +438,10 @@ void ExpenseBottomSheet::hideDetailView()
 
 QDialog *ExpenseBottomSheet::showPrintOptionDialog(ExpenseReceiptData data)
 {
-    auto *prompt = new BarrierDialog(this);
+    auto *prompt = new PrintConfirmationDialog(this, QStringLiteral("Would you like to print the expense receipt?"));
     prompt->setObjectName(QStringLiteral("ExpensePrintPrompt"));
-    prompt->setCardWidth(380);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->addWidget(controlIcon(Control::Printer, 22, kNavy, prompt->card()));
-    titleRow->addWidget(label(QStringLiteral("Print Receipt"), 17, QFont::Bold, kText, prompt->card()), 1);
-    prompt->body()->addLayout(titleRow);
-    QLabel *text = label(QStringLiteral("Would you like to print the expense receipt?"), 14, QFont::Normal, kMuted,
-                         prompt->card());
-    text->setWordWrap(true);
-    prompt->body()->addWidget(text);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *no = new QPushButton(QStringLiteral("No"), prompt->card());
-    no->setObjectName(QStringLiteral("PrintPromptNo"));
-    no->setMinimumHeight(36);
-    no->setProperty("variant", QStringLiteral("outlined"));
-    auto *print = new QPushButton(QStringLiteral("Print"), prompt->card());
-    print->setObjectName(QStringLiteral("PrintPromptPrint"));
-    print->setMinimumHeight(36);
-    print->setDefault(true);
-    print->setProperty("variant", QStringLiteral("primary"));
-    buttons->addWidget(no);
-    buttons->addWidget(print);
-    prompt->body()->addLayout(buttons);
-    connect(no, &QPushButton::clicked, prompt, &QDialog::reject);
-    connect(print, &QPushButton::clicked, prompt, &QDialog::accept);
+    prompt->noButton()->setObjectName(QStringLiteral("PrintPromptNo"));
+    prompt->printButton()->setObjectName(QStringLiteral("PrintPromptPrint"));
 
     QPointer<ExpenseBottomSheet> self(this);
     connect(prompt, &QDialog::finished, prompt, [self, prompt, data](int result) {

@@ -7,7 +7,7 @@
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/session/SessionInfo.h"
-#include "ui/pos/PrintConfirmationDialog.h"
+#include "ui/widgets/PrintConfirmationDialog.h"
 
 ReceiptPrinting::ReceiptPrinting(DocumentPrinter &printer, Notifier &notifier, const CompanyHolder &company,
                                  const SessionInfo &session, const Clock &clock, QWidget *screen)

@@ -1,4 +1,4 @@
-#include "ui/pos/PrintConfirmationDialog.h"
+#include "ui/widgets/PrintConfirmationDialog.h"
 
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-PrintConfirmationDialog::PrintConfirmationDialog(QWidget *context)
+PrintConfirmationDialog::PrintConfirmationDialog(QWidget *context, const QString &question)
     : BarrierDialog(context, true)
     , m_title(Kit::dialogTitle(QString::fromLatin1(kTitle), card()))
-    , m_question(new QLabel(QString::fromLatin1(kQuestion), card()))
+    , m_question(new QLabel(question, card()))
     , m_no(new QPushButton(QStringLiteral("No"), card()))
     , m_print(new QPushButton(Icons::icon(Icons::Glyph::Printer, 16, Qt::white), QStringLiteral("Print"), card()))
 {
