@@ -29,4 +29,14 @@ void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
     notifier.show(notRecordedText(what, reason), o);
 }
 
+void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason)
+{
+    if (!notifier)
+        return;
+    if (recorded)
+        LateOutcome::recorded(*notifier, what, document);
+    else
+        notRecorded(*notifier, what, reason);
+}
+
 } // namespace LateOutcome

@@ -24,5 +24,7 @@ void recorded(Notifier &notifier, const QString &what, const QString &document =
 // Refused, or perhaps recorded (no answer came): a failure that stays until
 // it is closed, whatever the reason says.
 void notRecorded(Notifier &notifier, const QString &what, const QString &reason);
+// One or the other as `recorded` says; nothing without a notifier.
+void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason);
 
 } // namespace LateOutcome

@@ -66,10 +66,7 @@ RecordedSaleDialog::RecordedSaleDialog(QWidget *context, const QString &sale, co
     }
     body()->addLayout(buttons);
 
-    if (options.checkOpensRecords)
-        connect(m_check, &QPushButton::clicked, this, [this] { done(kCheckRecords); });
-    else
-        connect(m_check, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_check, &QPushButton::clicked, this, [this] { done(kCheckRecords); });
     connect(m_load, &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -92,7 +89,6 @@ QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutHeld(QWidget
 {
     Options options;
     options.details = std::move(details);
-    options.checkOpensRecords = true;
     options.offerRemove = true;
     co_return co_await answerOf(new RecordedSaleDialog(context, sale, options));
 }
@@ -102,6 +98,5 @@ QCoro::Task<RecordedSaleDialog::Answer> RecordedSaleDialog::askAboutQueued(QWidg
     Options options;
     options.details = std::move(details);
     options.action = QStringLiteral("Retry");
-    options.checkOpensRecords = true;
     co_return co_await answerOf(new RecordedSaleDialog(context, sale, options));
 }

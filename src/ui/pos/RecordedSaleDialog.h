@@ -37,7 +37,6 @@ public:
     {
         QString details;                 // shown under the question: what to look for
         QString action = QStringLiteral("Load"); // what goes on ("Load", "Retry")
-        bool checkOpensRecords = false;  // else "Check the records" only leaves it
         bool offerRemove = false;        // the third answer, for a held sale
     };
 

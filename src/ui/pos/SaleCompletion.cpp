@@ -30,27 +30,37 @@
 
 namespace {
 
-// A held sale as its card names it: customer, total and when it was held.
-QString namedHeldSale(const HeldTransaction &held)
+// A held or queued sale as its card names it: customer, total and, when
+// known, when it was held or queued (`how`).
+QString namedSale(const QString &customer, double total, const QString &how, qint64 atMs)
 {
-    QString name = held.customerName().isEmpty() ? QStringLiteral("Unknown Customer") : held.customerName();
-    name += QStringLiteral(", UGX ") + Money::formatCurrency(held.total);
-    if (held.timestamp > 0)
-        name += QStringLiteral(", held ")
-            + QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QString name = (customer.isEmpty() ? QStringLiteral("Unknown Customer") : customer) + QStringLiteral(", ")
+        + Money::ugx(total);
+    if (atMs > 0)
+        name += QStringLiteral(", ") + how + u' ' + QDateTime::fromMSecsSinceEpoch(atMs).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     return name;
 }
 
-// A queued sale as its card names it: customer, total and when it was queued.
+QString namedHeldSale(const HeldTransaction &held)
+{
+    return namedSale(held.customerName(), held.total, QStringLiteral("held"), held.timestamp);
+}
+
+qint64 queuedAt(const QJsonObject &record)
+{
+    return record.value(QLatin1String("timestamp")).toInteger();
+}
+
 QString namedQueuedSale(const QJsonObject &record)
 {
-    QString name = PendingTransaction::customerName(record);
-    name += QStringLiteral(", UGX ") + Money::formatCurrency(PendingTransaction::saleTotal(record));
-    const qint64 queuedAt = record.value(QLatin1String("timestamp")).toInteger();
-    if (queuedAt > 0)
-        name += QStringLiteral(", queued ")
-            + QDateTime::fromMSecsSinceEpoch(queuedAt).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    return name;
+    return namedSale(PendingTransaction::customerName(record), PendingTransaction::saleTotal(record),
+                     QStringLiteral("queued"), queuedAt(record));
+}
+
+// The day of a moment kept in milliseconds, or `otherwise` when none was kept.
+QDate dayOf(qint64 atMs, const QDate &otherwise)
+{
+    return atMs > 0 ? QDateTime::fromMSecsSinceEpoch(atMs).date() : otherwise;
 }
 
 // Where a sale would stand in the sales records: from its posting date, when
@@ -386,18 +396,18 @@ void SaleCompletion::showRecordsOf(const HeldTransaction &held)
     if (!m_screenWidget)
         return;
     // The day it was held, and back to its posting date when that was earlier.
-    const QDate heldOn = held.timestamp > 0 ? QDateTime::fromMSecsSinceEpoch(held.timestamp).date() : m_ctx.clock.now().date();
-    showInvoicesBottomSheet(m_screenWidget, m_ctx, lookupOf(heldOn, held.checkoutData, held.customerName()));
+    showInvoicesBottomSheet(m_screenWidget, m_ctx,
+                            lookupOf(dayOf(held.timestamp, m_ctx.clock.now().date()), held.checkoutData,
+                                     held.customerName()));
 }
 
 void SaleCompletion::showRecordsOf(const QJsonObject &queued)
 {
     if (!m_screenWidget)
         return;
-    const qint64 queuedAt = queued.value(QLatin1String("timestamp")).toInteger();
-    const QDate queuedOn = queuedAt > 0 ? QDateTime::fromMSecsSinceEpoch(queuedAt).date() : m_ctx.clock.now().date();
     showInvoicesBottomSheet(m_screenWidget, m_ctx,
-                            lookupOf(queuedOn, queued, PendingTransaction::customerName(queued)));
+                            lookupOf(dayOf(queuedAt(queued), m_ctx.clock.now().date()), queued,
+                                     PendingTransaction::customerName(queued)));
 }
 
 void SaleCompletion::signOut()

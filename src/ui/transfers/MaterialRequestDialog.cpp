@@ -56,12 +56,7 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     // Closed meanwhile: nothing changes on screen, but the request is still
     // told, by what it asked for.
     if (!open()) {
-        if (!notifier)
-            co_return;
-        if (outcome.ok)
-            LateOutcome::recorded(*notifier, request, outcome.document);
-        else
-            LateOutcome::notRecorded(*notifier, request, outcome.text);
+        LateOutcome::told(notifier, request, outcome.ok, outcome.document, outcome.text);
         co_return;
     }
     if (outcome.ok) {

@@ -66,14 +66,9 @@ const ApiSession &sessionOf(AppContext &app)
 void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
                       const MaterialRequestActionDone &whenDone, Notifier *notifier)
 {
-    if (outcome.ok) {
-        if (whenDone.closeDetails)
-            whenDone.closeDetails();
-        if (notifier)
-            LateOutcome::recorded(*notifier, what);
-    } else if (notifier) {
-        LateOutcome::notRecorded(*notifier, what, outcome.errorText);
-    }
+    if (outcome.ok && whenDone.closeDetails)
+        whenDone.closeDetails();
+    LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
         whenDone.reload();
 }

@@ -335,12 +335,7 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     // Closed meanwhile: nothing changes on screen, but the transfer is still
     // told, by what it moved.
     if (!open()) {
-        if (!notifier)
-            co_return;
-        if (outcome.ok)
-            LateOutcome::recorded(*notifier, transfer, outcome.document);
-        else
-            LateOutcome::notRecorded(*notifier, transfer, outcome.text);
+        LateOutcome::told(notifier, transfer, outcome.ok, outcome.document, outcome.text);
         co_return;
     }
     if (notifier) {
