@@ -313,7 +313,7 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     qCDebug(lcApi).noquote() << "->" << request.verb << url.toString(QUrl::RemoveQuery);
 
     QNetworkReply *reply = nullptr;
-    if (request.verb == "GET" || request.verb == "HEAD") {
+    if (read) {
         reply = nam.sendCustomRequest(nr, request.verb, payload);
     } else {
         // Anything that may change data on the server goes out once per call:

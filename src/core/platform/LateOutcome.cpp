@@ -2,7 +2,7 @@
 
 #include "core/platform/Notifier.h"
 
-namespace LateOutcome {
+namespace {
 
 QString recordedText(const QString &what, const QString &document)
 {
@@ -15,6 +15,10 @@ QString notRecordedText(const QString &what, const QString &reason)
 {
     return QStringLiteral("%1: %2").arg(what, reason);
 }
+
+} // namespace
+
+namespace LateOutcome {
 
 void recorded(Notifier &notifier, const QString &what, const QString &document)
 {

@@ -13,16 +13,11 @@ namespace LateOutcome {
 // Long enough to read a document's name and an amount.
 inline constexpr int kRecordedMs = 8000;
 
-// "<what> was recorded as <document>.", or "<what> was recorded." when the
-// server named no document.
-QString recordedText(const QString &what, const QString &document = {});
-// "<what>: <reason>".
-QString notRecordedText(const QString &what, const QString &reason);
-
-// Told as a success.
+// Told as a success: "<what> was recorded as <document>.", or "<what> was
+// recorded." when the server named no document.
 void recorded(Notifier &notifier, const QString &what, const QString &document = {});
-// Refused, or perhaps recorded (no answer came): a failure that stays until
-// it is closed, whatever the reason says.
+// Refused, or perhaps recorded (no answer came): "<what>: <reason>", a failure
+// that stays until it is closed, whatever the reason says.
 void notRecorded(Notifier &notifier, const QString &what, const QString &reason);
 // One or the other as `recorded` says; nothing without a notifier.
 void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason);

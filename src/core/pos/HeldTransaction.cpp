@@ -20,8 +20,7 @@ const QString kUnansweredPostAt = QStringLiteral("unansweredPostAt");
 // Sales stored before the mark was kept say so by their reason alone.
 bool reasonSaysMayBeRecorded(const QString &error)
 {
-    return error == QLatin1String(HeldSales::kClosedDuringPost) || error == QLatin1String(InvoiceAnswer::kTimedOut)
-        || error == QLatin1String(InvoiceAnswer::kLostAnswer);
+    return error == QLatin1String(HeldSales::kClosedDuringPost) || InvoiceAnswer::saysMayBeRecorded(error);
 }
 } // namespace
 

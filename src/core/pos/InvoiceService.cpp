@@ -181,6 +181,11 @@ InvoicePostResult parse(const ApiReply &reply)
     return out;
 }
 
+bool saysMayBeRecorded(const QString &error)
+{
+    return error == QLatin1String(kLostAnswer) || error == QLatin1String(kTimedOut);
+}
+
 } // namespace InvoiceAnswer
 
 InvoiceService::InvoiceService(ApiClient &api, QObject *parent)

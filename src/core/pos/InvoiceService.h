@@ -56,6 +56,9 @@ inline constexpr const char *kTimedOut =
     "The server did not answer in time. The invoice may have been recorded: check the sales records before retrying.";
 
 InvoicePostResult parse(const ApiReply &reply);
+// Whether a kept failure reason is one of the two above: the post went out
+// and its answer never came.
+bool saysMayBeRecorded(const QString &error);
 // The message of a failed answer (any status but 200).
 QString errorFromFailedAnswer(const ApiReply &reply);
 // Fiscal data of a successful `message`; a malformed part is logged and left out.

@@ -55,7 +55,7 @@ inline QList<KeptValue> keptSales()
             .arg(PendingTransaction::customerName(sale), Money::ugx(sale.value(QLatin1String("invoiceAmount")).toDouble()),
                  PendingTransaction::pendingIdOf(sale));
     };
-    queued.saleId = [](const QJsonObject &sale) { return PendingTransaction::pendingIdOf(sale); };
+    queued.saleId = queued.identity; // a queued sale is kept under its pending id
     queued.noun = QStringLiteral("queued sale");
     return {held, queued};
 }

@@ -648,21 +648,21 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
         const QString waiting = awaitingCheck(summary.awaitingCheck);
+        QString head;
         if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
-            presenter.error(Sentences::join(QStringLiteral("Nothing was synced"), waiting), 8000);
-        else if (summary.failed == 0 && summary.awaitingCheck == 0)
-            presenter.success(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), 5000);
+            head = QStringLiteral("Nothing was synced");
         else if (summary.failed == 0)
-            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded), waiting),
-                            8000);
+            head = QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded);
         else if (summary.succeeded == 0)
-            presenter.error(Sentences::join(QStringLiteral("Sync failed: %1 failed").arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions"))), waiting), waiting.isEmpty() ? 5000 : 8000);
+            head = QStringLiteral("Sync failed: %1 failed")
+                       .arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions")));
         else
-            presenter.error(Sentences::join(QStringLiteral("Sync completed: %1 succeeded, %2 failed")
-                                                .arg(summary.succeeded)
-                                                .arg(summary.failed),
-                                            waiting),
-                            waiting.isEmpty() ? 5000 : 8000);
+            head = QStringLiteral("Sync completed: %1 succeeded, %2 failed").arg(summary.succeeded).arg(summary.failed);
+        // Told as a success only when every sale went and none waits for a check.
+        if (summary.failed == 0 && waiting.isEmpty())
+            presenter.success(head, 5000);
+        else
+            presenter.error(Sentences::join(head, waiting), waiting.isEmpty() ? 5000 : 8000);
     }
     m_isSyncing = false;
     Q_EMIT syncingChanged(false);

@@ -75,8 +75,7 @@ bool mayBeRecorded(const QJsonObject &record)
 {
     if (Json::boolean(record.value(QLatin1String(kMayBeRecorded))))
         return true;
-    const QString error = Json::text(record.value(kError));
-    return error == QLatin1String(InvoiceAnswer::kLostAnswer) || error == QLatin1String(InvoiceAnswer::kTimedOut);
+    return InvoiceAnswer::saysMayBeRecorded(Json::text(record.value(kError)));
 }
 
 qint64 mayBeRecordedSince(const QJsonObject &record)

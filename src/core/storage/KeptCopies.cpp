@@ -28,6 +28,15 @@ QMutex &leavingsLock()
     return lock;
 }
 
+// The size of each notes file after the last pass that forgot what it could
+// (under leavingsLock): a file still that size has nothing new to forget, so
+// notes pinned by copies that are left do not cost a pass at every write.
+QHash<QString, qint64> &sizesAfterForgetting()
+{
+    static QHash<QString, qint64> sizes;
+    return sizes;
+}
+
 QString digestOf(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(32));
@@ -399,19 +408,26 @@ void KeptCopies::forgetSettledLeavings(const KeptValue &value) const
     }
     if (still.size() != lines.size())
         writeLines(leftFileOf(value), still);
+    sizesAfterForgetting().insert(leftFileOf(value), QFileInfo(leftFileOf(value)).size());
 }
 
 bool KeptCopies::leavingsWantForgetting(const KeptValue &value) const
 {
-    return QFileInfo(leftFileOf(value)).size() > kLeavingsForgetAt;
+    const QString file = leftFileOf(value);
+    const qint64 size = QFileInfo(file).size();
+    if (size <= kLeavingsForgetAt)
+        return false;
+    QMutexLocker locker(&leavingsLock());
+    return sizesAfterForgetting().value(file, -1) != size;
 }
 
-bool KeptCopies::holdsSale(const KeptValue &value, const QString &saleId) const
+QSet<QString> KeptCopies::salesHeld(const KeptValue &value) const
 {
-    if (saleId.isEmpty())
-        return false;
-    const QList<Copy> all = copies(value);
-    return std::any_of(all.cbegin(), all.cend(), [&saleId](const Copy &c) { return c.saleId == saleId; });
+    QSet<QString> out;
+    for (const Copy &c : copies(value))
+        if (!c.saleId.isEmpty())
+            out.insert(c.saleId);
+    return out;
 }
 
 bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) const
@@ -633,10 +649,10 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
     return s;
 }
 
-QStringList KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
+void KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
 {
     if (names.isEmpty())
-        return {};
+        return;
     const QString aside = folderOf(value) + QStringLiteral(".untrusted");
     QDir().mkpath(aside);
     QStringList moved;
@@ -649,7 +665,6 @@ QStringList KeptCopies::setAside(const KeptValue &value, const QStringList &name
     }
     qCWarning(lcPrefs).noquote() << LogSym::Warn << moved.size() << "changed copies of" << value.key << "moved to"
                                  << aside;
-    return moved;
 }
 
 QString KeptCopies::lostSale(const KeptValue &value, const QString &name, bool setAside) const

@@ -106,8 +106,8 @@ public:
     // Whether the notes of leavings have grown enough to be worth forgetting
     // the settled ones.
     bool leavingsWantForgetting(const KeptValue &value) const;
-    // Whether a copy (trusted or not) of the sale posted under this id is left.
-    bool holdsSale(const KeptValue &value, const QString &saleId) const;
+    // The ids of the sales of which a copy (trusted or not) is left.
+    QSet<QString> salesHeld(const KeptValue &value) const;
 
     // Removes every copy of an entry that is not among these (and tries again
     // those whose removal failed before). False when one could not be removed
@@ -150,8 +150,8 @@ public:
     };
     Settled settle(const KeptValue &value, const KeptRow &row, const QSet<QString> &sent = {}) const;
     // Moves changed copies out of the way, so that they are neither read nor
-    // told again; the names of those moved.
-    QStringList setAside(const KeptValue &value, const QStringList &names) const;
+    // told again.
+    void setAside(const KeptValue &value, const QStringList &names) const;
     // How the sale of a lost copy is told: by the place its file lies now.
     QString lostSale(const KeptValue &value, const QString &name, bool setAside) const;
 

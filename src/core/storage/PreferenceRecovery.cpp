@@ -336,12 +336,14 @@ void PreferenceStore::forgetSettledSentSales(const QSet<QString> &sent)
 {
     if (sent.isEmpty())
         return;
+    // Each value's copies are read once, whatever the number of posted sales.
+    QSet<QString> held;
+    for (const KeptValue &value : m_kept.values())
+        held.unite(m_kept.salesHeld(value));
     QStringList still;
-    for (const QString &id : sent) {
-        const QList<KeptValue> &values = m_kept.values();
-        if (std::any_of(values.cbegin(), values.cend(), [&](const KeptValue &v) { return m_kept.holdsSale(v, id); }))
+    for (const QString &id : sent)
+        if (held.contains(id))
             still.append(id);
-    }
     if (still.size() == sent.size())
         return;
     still.sort();

@@ -23,7 +23,6 @@ public:
     // program has the profile; the start ends with exitCode().
     bool claim(std::chrono::milliseconds answerWithin = ProfileClaim::kAnswerWithin);
     int exitCode() const { return m_exitCode; }
-    ProfileClaim &profileClaim() { return m_claim; }
 
     static QString alreadyOpenText();
     static QString openElsewhereText(const QString &computer);
