@@ -305,28 +305,21 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
         p->drawPath(arrow);
     }
 
-    // Retry chip.
-    if (!l.retryChip.isEmpty()) {
+    // A rounded chip of a tint of its colour, its text cut to fit.
+    const auto drawChip = [&](const QRect &r, const QColor &colour, double tint, const QString &text) {
+        if (r.isEmpty())
+            return;
         QPainterPath chip;
-        chip.addRoundedRect(QRectF(l.retryChip), 11, 11);
-        p->fillPath(chip, withAlpha(kOrange, 0.14));
-        p->setPen(kOrange);
-        p->setFont(bold(smaller(font)));
-        p->drawText(l.retryChip, Qt::AlignCenter,
-                    QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record)));
-    }
-
+        chip.addRoundedRect(QRectF(r), 11, 11);
+        p->fillPath(chip, withAlpha(colour, tint));
+        p->setPen(colour);
+        const QFont chipFont = bold(smaller(font));
+        p->setFont(chipFont);
+        p->drawText(r, Qt::AlignCenter, QFontMetrics(chipFont).elidedText(text, Qt::ElideRight, r.width() - 16));
+    };
+    drawChip(l.retryChip, kOrange, 0.14, QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record)));
     // It may already be on the server.
-    if (!l.checkChip.isEmpty()) {
-        QPainterPath chip;
-        chip.addRoundedRect(QRectF(l.checkChip), 11, 11);
-        p->fillPath(chip, withAlpha(c.error, 0.12));
-        p->setPen(c.error);
-        p->setFont(bold(smaller(font)));
-        p->drawText(l.checkChip, Qt::AlignCenter,
-                    QFontMetrics(bold(smaller(font))).elidedText(QString::fromLatin1(kMayBeRecorded), Qt::ElideRight,
-                                                                 l.checkChip.width() - 16));
-    }
+    drawChip(l.checkChip, c.error, 0.12, QString::fromLatin1(kMayBeRecorded));
 
     // Summary strip.
     const QList<QJsonObject> lines = PendingTransaction::lines(record);

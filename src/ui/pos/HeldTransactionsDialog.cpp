@@ -333,10 +333,8 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_cards->setViewport(m_list->viewport());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
     // Cards are as wide as the list and scroll up and down only; when the
     // scroll bar comes they are laid out again beside it.
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     // As tall as its cards, up to the window's height; beyond that it scrolls

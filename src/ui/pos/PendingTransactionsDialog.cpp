@@ -104,10 +104,8 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_list->setItemDelegate(m_cards);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
     // Cards are as wide as the list and scroll up and down only; an opened
     // card that brings the scroll bar lays them out again beside it.
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
     const int windowHeight = context && context->window() ? context->window()->height() : 700;

@@ -129,7 +129,7 @@ void CreatedOnReportDialog::buildHeader()
     m_refresh->setFixedSize(36, 36);
     m_refresh->setToolTip(QStringLiteral("Refresh"));
     m_refresh->setProperty("variant", QStringLiteral("round"));
-    connect(m_refresh, &QPushButton::clicked, this, [this] { m_report->refresh(); });
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_report->refresh(); });
     row->addWidget(m_refresh, 0, Qt::AlignTop);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("BackdatedClose"));

@@ -78,8 +78,6 @@ SalesTeamView::SalesTeamView(SalesWorkspace &ws, QWidget *parent)
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setResizeMode(QListView::Adjust);
     // Cards wrap their badges to the width: a scroll bar coming makes them taller.
     Kit::relayoutOnWidthChange(m_list);
     m_list->setMouseTracking(true);

@@ -60,8 +60,11 @@ void clearLayout(QLayout *layout)
 
 void relayoutOnWidthChange(QListView *view)
 {
-    if (view)
-        new WidthWatch(view);
+    if (!view)
+        return;
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setResizeMode(QListView::Adjust);
+    new WidthWatch(view);
 }
 
 } // namespace Kit

@@ -9,10 +9,11 @@ namespace Kit {
 // (the press that asked for this may come from one of them).
 void clearLayout(QLayout *layout);
 
-// Lays a list's rows out again whenever its width changes, as when its scroll
-// bar comes or goes. A list whose rows grow taller when narrower needs this:
-// by itself a top-to-bottom list lays out again only when its height changes,
-// and its rows would then overlap or leave gaps.
+// Makes a list's rows as wide as the list, scrolling up and down only, and
+// lays them out again whenever its width changes, as when its scroll bar
+// comes or goes. A list whose rows grow taller when narrower needs this: by
+// itself a top-to-bottom list lays out again only when its height changes, and
+// its rows would then overlap or leave gaps.
 void relayoutOnWidthChange(QListView *view);
 
 } // namespace Kit

@@ -5,11 +5,9 @@ WholeListView::WholeListView(QWidget *parent)
     : QListView(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Rows are laid out again when the width changes, as when the page's
     // scroll bar comes or goes.
-    setResizeMode(QListView::Adjust);
     Kit::relayoutOnWidthChange(this);
     setFrameShape(QFrame::NoFrame);
 }
