@@ -767,7 +767,8 @@ void TestPendingQueue::storeSignalFiringAgainDoesNotDisturbAWait()
     std::optional<std::optional<QJsonObject>> queued;
     auto save = [&]() -> QCoro::Task<> {
         PendingQueue &q = *env.queue;
-        queued = co_await q.saveToPendingTransactions(queuedSale(QStringLiteral("1001")));
+        std::optional<QJsonObject> stored = co_await q.saveToPendingTransactions(queuedSale(QStringLiteral("1001")));
+        queued = std::move(stored);
     };
     QCoro::Task<> task = save();
     Q_EMIT env.queue->storeWritten(99, false);

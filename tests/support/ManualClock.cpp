@@ -14,7 +14,8 @@ QCoro::Task<> ManualClock::delay(std::chrono::milliseconds ms)
         m_now = m_now.addMSecs(ms.count());
         co_return;
     }
-    co_await Awaiter{this, m_now.addMSecs(ms.count())};
+    Awaiter until{this, m_now.addMSecs(ms.count())};
+    co_await until;
 }
 
 void ManualClock::advance(std::chrono::milliseconds ms)

@@ -47,7 +47,9 @@ struct Opened
 
     QCoro::Task<> run(AppContext &ctx)
     {
-        result = co_await showOTPVerificationPage(&window, ctx, kReason, kEmail, [this] { ++verifiedCalls; });
+        std::function<void()> onVerified = [this] { ++verifiedCalls; };
+        const bool verified = co_await showOTPVerificationPage(&window, ctx, kReason, kEmail, std::move(onVerified));
+        result = verified;
     }
 };
 

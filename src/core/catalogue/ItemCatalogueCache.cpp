@@ -395,11 +395,14 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     QByteArray text;
     bool binary = count > kJsonUpTo;
     if (!binary) {
-        text = co_await encodeUtf8InWorkers(items);
-        binary = ItemCatalogueJson::utf16Length(text) > kSingleValueLimit;
+        QByteArray json = co_await encodeUtf8InWorkers(items);
+        binary = ItemCatalogueJson::utf16Length(json) > kSingleValueLimit;
+        text = std::move(json);
     }
-    if (binary)
-        text = co_await encodeBinaryInWorkers(std::move(items));
+    if (binary) {
+        QByteArray compact = co_await encodeBinaryInWorkers(std::move(items));
+        text = std::move(compact);
+    }
     auto work = [user, text = std::move(text), binary, existing, finishDownload]() mutable {
         return prepareStore(user, std::move(text), binary, existing, finishDownload);
     };
@@ -464,7 +467,8 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         QStringList keys;
         for (int i = 0; i < count; ++i)
             keys << chunkKey(user, i);
-        json = co_await m_prefs.getJoinedUtf8Async(std::move(keys));
+        QByteArray joined = co_await m_prefs.getJoinedUtf8Async(std::move(keys));
+        json = std::move(joined);
     } else {
         std::optional<QByteArray> single = co_await m_prefs.getUtf8Async(itemsKey(user));
         if (single)
@@ -477,7 +481,8 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         QStringList keys;
         for (qint64 offset : readRecord(user).offsets)
             keys << pageKey(user, offset);
-        pages = co_await m_prefs.getUtf8ListAsync(std::move(keys));
+        QList<QByteArray> read = co_await m_prefs.getUtf8ListAsync(std::move(keys));
+        pages = std::move(read);
         pages.removeIf([](const QByteArray &page) { return page.isEmpty(); });
     }
     release();
@@ -585,8 +590,10 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
     };
     PreferenceStore::Batch batch = co_await runInWorker(std::move(work));
     bool ok = true;
-    if (!batch.utf8.isEmpty())
-        ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (!batch.utf8.isEmpty()) {
+        const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        ok = applied;
+    }
     // Offsets are recorded only once their items are stored, and only while
     // this download is still the current one.
     if (ok && (!wanted || wanted())) {
@@ -650,8 +657,10 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
     batch.removals = userKeys(user);
     const bool removing = !batch.removals.isEmpty();
     bool ok = true;
-    if (removing)
-        ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (removing) {
+        const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        ok = applied;
+    }
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing cache for user " + user + ": the preference store refused the removal";
     else if (removing)
@@ -669,8 +678,10 @@ QCoro::Task<> ItemCatalogueCache::clearAll()
             batch.removals << key;
     const bool removing = !batch.removals.isEmpty();
     bool ok = true;
-    if (removing)
-        ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (removing) {
+        const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        ok = applied;
+    }
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing all caches: the preference store refused the removal";
     else if (removing)

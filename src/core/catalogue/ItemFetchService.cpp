@@ -516,8 +516,10 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPair(std::shar
         secondTask.emplace(fetchPage(run, second, reportProgress));
     PageOutcome a = co_await std::move(firstTask);
     PageOutcome b;
-    if (secondTask)
-        b = co_await std::move(*secondTask);
+    if (secondTask) {
+        PageOutcome got = co_await std::move(*secondTask);
+        b = std::move(got);
+    }
 
     PageOutcome out;
     if (run->cancelled() || a.state == PageOutcome::Cancelled || b.state == PageOutcome::Cancelled) {
@@ -695,7 +697,8 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
             break;
     }
 
-    d.items = co_await assembleInWorker(std::move(received));
+    QList<ItemRecord> assembled = co_await assembleInWorker(std::move(received));
+    d.items = std::move(assembled);
     d.complete = true;
     co_return d;
 }

@@ -9,6 +9,7 @@
 // g++ 12 destroys twice a lambda or a brace-initialised temporary written inside
 // a co_await expression. In coroutines, build such values into named locals
 // first and co_await with those: `auto work = [..]{..}; co_await runInWorker(std::move(work));`
+// (scripts/check-coroutines fails the build's tests on such shapes).
 //
 // Runs fn on a short-lived worker (the global thread pool) and resumes the
 // caller on its own thread with the result. fn must own everything it uses.

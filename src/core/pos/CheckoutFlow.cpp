@@ -282,7 +282,8 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             if (m_print) {
                 CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
                 PrintReceipt printer = m_print;
-                outcome.printed = co_await printer(std::move(print));
+                const bool printed = co_await printer(std::move(print));
+                outcome.printed = printed;
                 if (!self)
                     co_return outcome;
             }
@@ -332,7 +333,8 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         if (m_print) {
             CheckoutPrintRequest print = printRequest(record, pendingId, payments, total, result.paidAmount, lines);
             PrintReceipt printer = m_print;
-            outcome.printed = co_await printer(std::move(print));
+            const bool printed = co_await printer(std::move(print));
+            outcome.printed = printed;
             if (!self)
                 co_return outcome;
         }

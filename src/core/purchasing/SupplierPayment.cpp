@@ -222,7 +222,8 @@ QCoro::Task<Submitted> submit(ApiClient &api, ApiRequest request, bool isDirect,
 {
     const QPointer<PurchaseEvents> books(purchases);
     Submitted out;
-    out.reply = co_await api.send(std::move(request));
+    ApiReply reply = co_await api.send(std::move(request));
+    out.reply = std::move(reply);
     out.verdict = readPaymentReply(out.reply, isDirect);
     if (books && (out.verdict.success || PostFailure::mayBeRecorded(out.reply.error)))
         books->notifyChanged();

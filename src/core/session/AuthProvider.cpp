@@ -302,13 +302,13 @@ QCoro::Task<bool> AuthProvider::saveTokensToStorage()
     bool secretsStored = co_await m_credentials.write(kSidToken, sid);
     if (!self)
         co_return false;
-    secretsStored = co_await m_credentials.write(kApiKey, key) && secretsStored;
+    const bool keyStored = co_await m_credentials.write(kApiKey, key);
     if (!self)
         co_return false;
-    secretsStored = co_await m_credentials.write(kApiSecret, secret) && secretsStored;
+    const bool secretStored = co_await m_credentials.write(kApiSecret, secret);
     if (!self)
         co_return false;
-    if (!secretsStored) {
+    if (!secretsStored || !keyStored || !secretStored) {
         // Without its secrets the stored session could not be used after a
         // restart; leave the flag unset so that start-up asks to sign in.
         qCWarning(lcCredentials).noquote() << LogSym::Error << "Credential store refused the session's secrets";

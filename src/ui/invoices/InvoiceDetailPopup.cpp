@@ -276,7 +276,8 @@ QCoro::Task<> InvoiceDetailPopup::handlePrint()
     const auto print = m_callbacks.onPrint;
     if (print) {
         QJsonObject copy = m_invoice;
-        outcome = co_await print(std::move(copy));
+        InvoiceActionOutcome printed = co_await print(std::move(copy));
+        outcome = std::move(printed);
     }
     if (!self)
         co_return;
@@ -296,7 +297,8 @@ QCoro::Task<> InvoiceDetailPopup::handleCancel()
     const auto cancel = m_callbacks.onCancel;
     if (cancel) {
         QString name = nameOf(m_invoice);
-        outcome = co_await cancel(std::move(name));
+        InvoiceActionOutcome cancelled = co_await cancel(std::move(name));
+        outcome = std::move(cancelled);
     }
     if (!self)
         co_return;

@@ -499,34 +499,45 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         co_return;
     QPointer<SaleCompletion> self(this);
     QPointer<PendingQueue> queue = m_queue;
-    QPointer<RetryProgressDialog> progress;
     QPointer<QWidget> screenWidget = m_screenWidget;
-    Notifier *notifier = &m_ctx.notifier;
-    std::function<void(qint64)> onAttempt = [&progress, screenWidget](qint64 attempt) {
+    Notifier &notifier = m_ctx.notifier; // outlives this screen
+    // The attempt's progress, opened by the queue just before it posts. Held
+    // by the callback itself, not by a reference into this coroutine.
+    const auto progress = std::make_shared<QPointer<RetryProgressDialog>>();
+    const std::function<void(qint64)> onAttempt = [progress, screenWidget](qint64 attempt) {
         if (!screenWidget)
             return;
-        progress = new RetryProgressDialog(screenWidget, attempt);
-        progress->open();
+        *progress = new RetryProgressDialog(screenWidget, attempt);
+        (*progress)->open();
     };
-    PendingRetryResult result;
-    for (bool confirmed = false;;) {
-        result = co_await queue->retryPendingTransaction(record, onAttempt, confirmed);
-        if (result.outcome != PendingRetryResult::Outcome::MayBeRecorded || confirmed)
-            break;
-        // It may be on the server already: posted again only once the cashier says so.
-        if (!self || !screenWidget)
-            co_return;
-        const QJsonObject asked = result.record;
-        const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutQueued(
-            screenWidget, PendingTransaction::title(asked), QStringLiteral("The sale: ") + namedQueuedSale(asked) + u'.');
-        if (!self || !queue)
-            co_return;
-        if (answer == RecordedSaleDialog::Answer::CheckRecords)
-            showRecordsOf(asked);
-        if (answer != RecordedSaleDialog::Answer::GoOn)
-            co_return;
-        confirmed = true;
+    // Each answer is awaited into a variable of its own: GCC 12 at -O2 leaves
+    // an object assigned from a `co_await` (`result = co_await …`) partly
+    // unwritten, so a retry's outcome is never assigned that way.
+    const PendingRetryResult first = co_await queue->retryPendingTransaction(record, onAttempt, false);
+    if (first.outcome != PendingRetryResult::Outcome::MayBeRecorded) {
+        tellRetryOutcome(self, notifier, *progress, first);
+        co_return;
     }
+    // It may be on the server already: posted again only once the cashier says so.
+    if (!self || !screenWidget)
+        co_return;
+    const QJsonObject asked = first.record;
+    const QString title = PendingTransaction::title(asked);
+    const QString sale = QStringLiteral("The sale: ") + namedQueuedSale(asked) + u'.';
+    const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutQueued(screenWidget, title, sale);
+    if (!self || !queue)
+        co_return;
+    if (answer == RecordedSaleDialog::Answer::CheckRecords)
+        showRecordsOf(asked);
+    if (answer != RecordedSaleDialog::Answer::GoOn)
+        co_return;
+    const PendingRetryResult confirmed = co_await queue->retryPendingTransaction(record, onAttempt, true);
+    tellRetryOutcome(self, notifier, *progress, confirmed);
+}
+
+void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
+                                      const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result)
+{
     if (progress) {
         progress->accept();
         progress->deleteLater();
@@ -535,13 +546,17 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         // The screen went away during the post: the queue holds the outcome,
         // and a failure is still told.
         if (result.outcome == PendingRetryResult::Outcome::Failed)
-            notifier->error(Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
-                                                .arg(PendingTransaction::pendingIdOf(result.record), result.error),
-                                            QStringLiteral("It stays in the pending transactions.")),
-                            8000);
-        co_return;
+            notifier.error(Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
+                                               .arg(PendingTransaction::pendingIdOf(result.record), result.error),
+                                           QStringLiteral("It stays in the pending transactions.")),
+                           8000);
+        return;
     }
+    self->showRetryOutcome(result);
+}
 
+void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
+{
     switch (result.outcome) {
     case PendingRetryResult::Outcome::Offline:
         notifyError(QStringLiteral("No internet connection. Please connect and try again."), 5000);
@@ -565,7 +580,8 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
                                        "delete it there.")
                             .arg(PendingTransaction::title(result.record)),
                         8000);
-        queue->updatePendingTransactions();
+        if (m_queue)
+            m_queue->updatePendingTransactions();
         if (m_printing && screenShown())
             m_printing->showPrintConfirmationDialog(result.record);
         break;
@@ -577,6 +593,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         o.isError = true;
         o.sticky = true;
         const QJsonObject again = result.record;
+        QPointer<SaleCompletion> self(this);
         o.onRetry = [self, again] {
             if (self)
                 self->retryPendingTransaction(again);

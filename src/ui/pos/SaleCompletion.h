@@ -24,6 +24,7 @@ class PendingTransactionsDialog;
 class PosState;
 class PrintDialogSeam;
 class ReceiptPrinting;
+class RetryProgressDialog;
 class QWidget;
 
 // The selling screen's completion of sales, in one place the screen calls
@@ -124,6 +125,11 @@ private:
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);
     void notifyError(const QString &message, int durationMs);
+    // The outcome of a retry of a queued sale: its progress closes, and the
+    // cashier is told, also when the screen has gone meanwhile.
+    static void tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
+                                 const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result);
+    void showRetryOutcome(const PendingRetryResult &result);
 
     AppContext &m_ctx;
     PosState &m_state;

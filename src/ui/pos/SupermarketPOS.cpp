@@ -440,11 +440,11 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
         self->updateLoadingDisplay();
     };
     const bool partial = !forceRefresh && service.isFetchPartiallyComplete(auth);
-    FetchResult result;
-    if (partial)
-        result = co_await service.resumeFetch(auth, context, onProgress);
-    else
-        result = co_await service.fetchAllItems(auth, context, forceRefresh, true, onProgress);
+    // Awaited into a variable of its own (never `result = co_await …`, which
+    // GCC 12 at -O2 leaves partly unwritten).
+    QCoro::Task<FetchResult> fetching = partial ? service.resumeFetch(auth, context, onProgress)
+                                                : service.fetchAllItems(auth, context, forceRefresh, true, onProgress);
+    FetchResult result = co_await std::move(fetching);
     if (!self)
         co_return;
     m_lastItemsFetchOk = result.success;

@@ -458,10 +458,12 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectPostingDate()
     if (m_isProcessing)
         co_return;
     QPointer<PayPurchaseInvoiceDialog> self(this);
-    co_await showPostingDatePicker(this, m_ctx.clock, QDateTime(m_postingDate, QTime(12, 0)), [self](const QDateTime &d) {
+    PostingDatePicker::DateAction onDate = [self](const QDateTime &d) {
         if (self)
             self->setPostingDate(d.date());
-    });
+    };
+    const QDateTime initial(m_postingDate, QTime(12, 0));
+    co_await showPostingDatePicker(this, m_ctx.clock, initial, std::move(onDate));
 }
 
 QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
@@ -469,10 +471,12 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
     if (m_isProcessing)
         co_return;
     QPointer<PayPurchaseInvoiceDialog> self(this);
-    co_await showPostingDatePicker(this, m_ctx.clock, QDateTime(m_referenceDate, QTime(12, 0)), [self](const QDateTime &d) {
+    PostingDatePicker::DateAction onDate = [self](const QDateTime &d) {
         if (self)
             self->setReferenceDate(d.date());
-    });
+    };
+    const QDateTime initial(m_referenceDate, QTime(12, 0));
+    co_await showPostingDatePicker(this, m_ctx.clock, initial, std::move(onDate));
 }
 
 void PayPurchaseInvoiceDialog::showError(const QString &message)

@@ -422,8 +422,10 @@ QCoro::Task<> SupplierStatementDialog::selectDateRange()
 {
     QPointer<SupplierStatementDialog> self(this);
     std::optional<std::pair<QDateTime, QDateTime>> chosen;
-    co_await showCustomDateRangePicker(this, m_ctx.clock, m_rangeStart, m_rangeEnd,
-                                       [&chosen](const QDateTime &start, const QDateTime &end) { chosen = {start, end}; });
+    CustomDateRangePicker::ApplyAction onApply = [&chosen](const QDateTime &start, const QDateTime &end) {
+        chosen = {start, end};
+    };
+    co_await showCustomDateRangePicker(this, m_ctx.clock, m_rangeStart, m_rangeEnd, std::move(onApply));
     if (!self || m_closed || !chosen)
         co_return;
     co_await applyDateRange(chosen->first, chosen->second);
