@@ -176,8 +176,10 @@ QCoro::Task<QList<QByteArray>> encodeRangesInWorkers(QList<ItemRecord> items, qs
         jobs.push_back(runInWorker(std::move(work)));
     }
     QList<QByteArray> runs;
-    for (auto &job : jobs)
-        runs << co_await std::move(job);
+    for (auto &job : jobs) {
+        QByteArray run = co_await std::move(job);
+        runs << std::move(run);
+    }
     co_return runs;
 }
 

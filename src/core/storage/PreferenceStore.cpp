@@ -501,8 +501,10 @@ QCoro::Task<QByteArray> PreferenceStore::getJoinedUtf8Async(QStringList keys) co
         jobs.push_back(runInWorker(std::move(work)));
     }
     QList<QList<QByteArray>> values;
-    for (auto &job : jobs)
-        values << co_await std::move(job);
+    for (auto &job : jobs) {
+        QList<QByteArray> run = co_await std::move(job);
+        values << std::move(run);
+    }
     auto join = [values = std::move(values)]() mutable {
         qsizetype total = 0;
         for (const QList<QByteArray> &run : std::as_const(values))
