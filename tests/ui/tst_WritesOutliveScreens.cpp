@@ -386,7 +386,12 @@ std::optional<Started> start(Write write, Env &env)
             return std::nullopt;
         const QString reference = env.server.lastRequestTo(function).json().value(QStringLiteral("reference_no")).toString();
         QPointer<ExpenseBottomSheet> sheet = env.expenses;
-        return Started{sheet.data(), [sheet] { QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10)); }, // outside the panel
+        // A tap outside the panel closes the sheet, and it goes with its page
+        // (a sign-out): nothing the sheet owns may carry the post any more.
+        return Started{sheet.data(), [sheet] {
+                           QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+                           delete sheet.data();
+                       },
                        QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference), QStringLiteral("HR-EXP-"), {}};
     }
     case Write::ExcessCash: {
@@ -642,9 +647,17 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
     env.notifier.clear();
     gate.open();
 
-    // One notice, naming the write.
-    QTRY_COMPARE_WITH_TIMEOUT(env.notifier.shown().size(), 1, 15000);
-    const RecordingNotifier::Shown told = env.notifier.firstShown();
+    // One notice, naming the write. A screen that follows the write (the
+    // requests viewer reloading) may tell its own news before or after it.
+    const auto aboutTheWrite = [&env, &started] {
+        QList<RecordingNotifier::Shown> out;
+        for (const RecordingNotifier::Shown &s : env.notifier.shown())
+            if (s.message.contains(started->what))
+                out.append(s);
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!aboutTheWrite().isEmpty(), 15000);
+    const RecordingNotifier::Shown told = aboutTheWrite().constFirst();
     if (answer == Answer::Booked) {
         const QString recorded = started->what + QStringLiteral(" was recorded");
         if (started->document.isEmpty())
@@ -672,7 +685,7 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
     // Nothing else claims or denies it (what follows may report a reload),
     // and a write the server refused is followed by nothing.
     QTest::qWait(50);
-    QCOMPARE(env.notifier.messages().filter(started->what).size(), 1);
+    QCOMPARE(aboutTheWrite().size(), 1);
     for (const RecordingNotifier::Shown &other : env.notifier.shown())
         QVERIFY2(other.message == told.message || !other.options.isError, qPrintable(other.message));
     if (started->applied && !follows)
