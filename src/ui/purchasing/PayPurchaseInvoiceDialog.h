@@ -95,7 +95,8 @@ private:
     void updateAmount(const QString &text);
     QCoro::Task<> selectPostingDate();
     QCoro::Task<> selectReferenceDate();
-    void showError(const QString &message);
+    // Shown in the error box; cleared after 5 s unless it `stays`.
+    void showError(const QString &message, bool stays = false);
     QCoro::Task<> expireError(quint64 serial);
     void clearError();
     void refresh();
