@@ -31,6 +31,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -579,6 +580,10 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
     QTest::mouseClick(pay->payButton(), Qt::LeftButton);
 
     QTRY_COMPARE(pay->errorMessage(), QString::fromLatin1(SupplierPayment::kAnswerLost));
+    // It is read where it stands: the form scrolls to the box at its end.
+    const QWidget *viewport = pay->findChild<QScrollArea *>()->viewport();
+    const QLabel *box = pay->errorLabel();
+    QTRY_VERIFY(viewport->rect().contains(QRect(box->mapTo(viewport, QPoint(0, 0)), box->size())));
     QTRY_VERIFY(!sd->isLoading() && sd->statement()->amountDueToSupplier() < dueBefore);
     QCOMPARE(sd->statement()->amountDueToSupplier(), dueBefore - paid);
     QCOMPARE(sd->filteredPaymentCount(), 1);

@@ -319,7 +319,7 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     outer->setSpacing(0);
     outer->addWidget(buildHeader());
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -484,6 +484,12 @@ void PayPurchaseInvoiceDialog::showError(const QString &message, bool stays)
     if (!stays)
         expireError(m_errorSerial);
     refresh();
+    // The box ends the form: once laid out, the form scrolls to it, so that
+    // it is read even when the fields above fill the dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (m_scroll && m_errorLabel->isVisible())
+            m_scroll->ensureWidgetVisible(m_errorLabel);
+    });
 }
 
 QCoro::Task<> PayPurchaseInvoiceDialog::expireError(quint64 serial)

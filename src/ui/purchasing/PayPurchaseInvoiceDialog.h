@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 
@@ -117,6 +118,7 @@ private:
     QDate m_postingDate;
 
     QWidget *m_paidView = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLineEdit *m_amountField = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_paymentLine = nullptr;
