@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "RecordingNotifier.h"
 #include "SampleCustomers.h"
+#include "core/accounts/CustomerAccountsService.h"
 #include "core/sales/ReceivePaymentForm.h"
 #include "core/sales/ReceivePaymentService.h"
 
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void answerAfterTheSheetClosed_data();
     void answerAfterTheSheetClosed();
     void invalidPaymentSendsNothing();
+    void theShopsRefusalsAreTold_data();
+    void theShopsRefusalsAreTold();
 
 private:
     void loadCustomers(const QJsonArray &rows)
@@ -572,6 +575,64 @@ void TestReceivePayment::invalidPaymentSendsNothing()
     QCOMPARE(m_env->server.requestsTo("payment_entry.recieve_payment").size(), 0);
     QVERIFY(m_notifier.shown().isEmpty());
     QVERIFY(!m_service->isProcessingPayment());
+}
+
+void TestReceivePayment::theShopsRefusalsAreTold_data()
+{
+    QTest::addColumn<bool>("bySheet"); // the sheet's service, else the one the statement's payment uses
+    QTest::addColumn<QString>("party"); // empty: a customer the sheet listed that the shop has since removed
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("reason");
+    const QString known = QStringLiteral("Kato Traders");
+    QTest::newRow("nothing paid") << false << known << 0.0 << "Paid Amount must be greater than zero";
+    QTest::newRow("a negative amount") << false << known << -2500.0 << "Paid Amount must be greater than zero";
+    QTest::newRow("a customer the shop does not know") << false << "Nobody Ltd" << 2500.0 << "Could not find Party: Nobody Ltd";
+    QTest::newRow("a listed customer since removed") << true << QString() << 2500.0 << "Could not find Party: %1";
+}
+
+// What the shop refuses reaches the cashier in its own words, as a failure:
+// nothing is booked and nothing says it may have been.
+void TestReceivePayment::theShopsRefusalsAreTold()
+{
+    QFETCH(bool, bySheet);
+    QFETCH(QString, party);
+    QFETCH(double, amount);
+    QFETCH(QString, reason);
+    const QString function = QStringLiteral("payment_entry.recieve_payment");
+    if (bySheet) {
+        SampleBackend backend(m_env->server);
+        SampleCustomersState &state = sampleCustomers(backend);
+        QCoro::waitFor(m_service->fetchCustomers());
+        QCoro::waitFor(m_service->fetchPaymentOptions());
+        m_service->filterCustomers(state.customers.at(3).customerName);
+        m_service->selectCustomer(0);
+        const QString id = m_service->selectedCustomer()->name;
+        state.customers.removeIf([&id](const SampleCustomer &c) { return c.name == id; });
+        const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QString::number(amount), {}, {}, {}}));
+        QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Failed);
+        QCOMPARE(m_env->server.requestsTo(function).size(), 1);
+        QCOMPARE(m_notifier.shown().size(), 1);
+        const QString told = m_notifier.firstMessage();
+        QVERIFY2(told.startsWith(QStringLiteral("Error processing payment: Exception: Failed to process payment: ")), qPrintable(told));
+        QVERIFY2(told.contains(reason.arg(id)), qPrintable(told));
+        QVERIFY(m_notifier.firstShown().options.isError);
+        QVERIFY(!told.contains(QStringLiteral("may have been recorded")));
+        return;
+    }
+    ApiTestEnv env;
+    SampleCustomersState &state = sampleCustomers(*env.backend);
+    state.customers.clear();
+    state.add(QStringLiteral("Kato Traders"), 50000.0);
+    CustomerAccountsService accounts(env.api, env.clock);
+    const CustomerAccountsService::PaymentPost post =
+        QCoro::waitFor(accounts.postPayment(QStringLiteral("Cash"), amount, party, QString()));
+    QCOMPARE(env.requestsTo(function), 1);
+    QVERIFY(!post.accepted);
+    QVERIFY(!post.mayBeRecorded);
+    QVERIFY(post.error);
+    QVERIFY2(post.error->startsWith(QStringLiteral("Exception: Failed to process payment: ")), qPrintable(*post.error));
+    QVERIFY2(post.error->contains(reason), qPrintable(*post.error));
+    QCOMPARE(state.find(QStringLiteral("Kato Traders"))->payments.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestReceivePayment)

@@ -143,6 +143,8 @@ struct Opener
     Gate *returnGate = nullptr;
     // nothing: the opener takes the payment over; else the popup waits for it
     std::optional<InvoiceActionOutcome> payOutcome;
+    // What the opener calls after each load of its records, once the popup follows them.
+    std::function<void(InvoiceRecordCopy)> follow;
 
     InvoiceDetailCallbacks callbacks()
     {
@@ -167,6 +169,7 @@ struct Opener
             return returnGate ? returnAtGate(returnGate) : noReturn();
         };
         c.onViewPayment = [this](QJsonObject payment) { viewed << payment; };
+        c.onFollow = [this](QObject *, std::function<void(InvoiceRecordCopy)> show) { follow = std::move(show); };
         return c;
     }
 };
@@ -195,6 +198,8 @@ private Q_SLOTS:
     void afterAReturnShowsWhatCameBack();
     void payNowClosesAndReports_data();
     void payNowClosesAndReports();
+    void followsTheOpenersRecords_data();
+    void followsTheOpenersRecords();
     void tappingAPaymentOpensIt();
     void itemCellsShowWhole_data();
     void itemCellsShowWhole();
@@ -663,6 +668,80 @@ void TestInvoiceDetailPopup::payNowClosesAndReports()
     if (answer == 2)
         QVERIFY(m_notifier.firstShown().options.isError);
     QCOMPARE(opener.refreshes, refreshes);
+}
+
+void TestInvoiceDetailPopup::followsTheOpenersRecords_data()
+{
+    QTest::addColumn<bool>("voiding");  // a void of it is on its way meanwhile
+    QTest::addColumn<QString>("status"); // of the fresh copy; empty: the records no longer list it
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<QStringList>("actions");
+    const QStringList all{QStringLiteral("VoidButton"), QStringLiteral("ReturnButton"), QStringLiteral("PayNowButton")};
+    QTest::newRow("unchanged") << false << QStringLiteral("Partly Paid") << true << all;
+    QTest::newRow("voided elsewhere") << false << QStringLiteral("Cancelled") << true << QStringList();
+    QTest::newRow("paid elsewhere") << false << QStringLiteral("Paid") << true
+                                    << QStringList{QStringLiteral("VoidButton"), QStringLiteral("ReturnButton")};
+    QTest::newRow("gone from the records") << false << QString() << false << QStringList();
+    QTest::newRow("its void's answer lost") << true << QStringLiteral("Cancelled") << true << QStringList();
+}
+
+// After each load of the opener's records the popup shows the invoice as
+// they hold it: its status, figures and the actions those allow; and it
+// closes when they no longer list it. A void whose answer was lost leaves it
+// as the reload found it.
+void TestInvoiceDetailPopup::followsTheOpenersRecords()
+{
+    QFETCH(bool, voiding);
+    QFETCH(QString, status);
+    QFETCH(bool, stillOpen);
+    QFETCH(QStringList, actions);
+    Gate gate;
+    Opener opener;
+    InvoiceDetailCallbacks callbacks = opener.callbacks();
+    callbacks.onCancel = [&opener, &gate](QString name) {
+        opener.cancelled << name;
+        return waitAtGate(&gate);
+    };
+    settle();
+    m_running.emplace(showInvoiceDetailPopup(m_window.get(), m_ctx, kMe, sampleInvoice(), callbacks, {}));
+    QPointer<InvoiceDetailPopup> popup = m_window->findChild<InvoiceDetailPopup *>();
+    QVERIFY(popup && opener.follow);
+    QPointer<QWidget> footer = popup->findChild<QWidget *>(QStringLiteral("InvoiceFooter"));
+    if (voiding) {
+        button(popup, "VoidButton")->click();
+        QDialog *ask = nullptr;
+        QTRY_VERIFY((ask = m_window->findChild<QDialog *>(QStringLiteral("VoidConfirmation"))));
+        button(ask, "ConfirmButton")->click();
+        QTRY_COMPARE(opener.cancelled.size(), 1);
+    }
+
+    InvoiceRecordCopy copy;
+    if (!status.isEmpty()) {
+        QJsonObject fresh = sampleInvoice();
+        fresh.insert(QStringLiteral("status"), status);
+        if (status == QLatin1String("Paid")) {
+            fresh.insert(QStringLiteral("paid_amount"), 100000);
+            fresh.insert(QStringLiteral("outstanding_amount"), 0);
+        }
+        copy.invoice = fresh;
+    }
+    opener.follow(copy);
+    if (voiding)
+        Q_EMIT gate.opened(InvoiceActionOutcome::failure(QStringLiteral("The connection was lost before the server "
+                                                                        "answered. The cancellation may have been recorded.")));
+    settle();
+
+    QCOMPARE(bool(popup) && popup->isVisible(), stillOpen);
+    if (!stillOpen)
+        return;
+    QCOMPARE(popup->invoice().value(QStringLiteral("status")).toString(), status);
+    QCOMPARE(info(popup, QStringLiteral("Status")), status);
+    for (const QString &action : {QStringLiteral("VoidButton"), QStringLiteral("ReturnButton"), QStringLiteral("PayNowButton")})
+        QVERIFY2(bool(popup->findChild<QPushButton *>(action)) == actions.contains(action), qPrintable(action));
+    // Built again only when something changed.
+    QCOMPARE(bool(footer), status == QLatin1String("Partly Paid"));
+    QVERIFY(!popup->isProcessing());
+    QVERIFY(button(popup, "CloseButton")->isEnabled());
 }
 
 void TestInvoiceDetailPopup::tappingAPaymentOpensIt()

@@ -376,18 +376,24 @@ void TestPayPurchaseInvoiceDialog::closedWhileProcessing_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("notice");
+    QTest::addColumn<bool>("byCancel"); // else by the header's close control
     // Named by its payee and the payment entry the server made.
-    QTest::newRow("recorded") << int(Answer::Recorded)
-                              << "Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010) was recorded as "
-                                 "ACC-PAY-2026-00004.";
-    QTest::newRow("refused") << int(Answer::ServerObject)
-                             << "Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010): Ledger is locked";
+    const QString recorded = QStringLiteral("Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010) was "
+                                            "recorded as ACC-PAY-2026-00004.");
+    const QString refused = QStringLiteral("Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010): Ledger is locked");
+    QTest::newRow("recorded, closed") << int(Answer::Recorded) << recorded << false;
+    QTest::newRow("recorded, cancelled") << int(Answer::Recorded) << recorded << true;
+    QTest::newRow("refused, closed") << int(Answer::ServerObject) << refused << false;
+    QTest::newRow("refused, cancelled") << int(Answer::ServerObject) << refused << true;
 }
 
+// Cancel and the close control do the same while the payment posts: the
+// dialog goes, the payment does not.
 void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
 {
     QFETCH(int, answer);
     QFETCH(QString, notice);
+    QFETCH(bool, byCancel);
     Fixture f;
     f.sample().nextAnswer = Answer(answer);
     f.sample().answerDelayMs = 400;
@@ -395,9 +401,9 @@ void TestPayPurchaseInvoiceDialog::closedWhileProcessing()
     d->selectMethod(0);
     QTest::mouseClick(d->payButton(), Qt::LeftButton);
     QVERIFY(d->isProcessing());
-    QVERIFY(!d->cancelButton()->isEnabled());
+    QVERIFY(d->cancelButton()->isEnabled());
     QVERIFY(d->closeButton()->isEnabled());
-    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(byCancel ? d->cancelButton() : d->closeButton(), Qt::LeftButton);
     QTRY_VERIFY(!d);
     QTRY_COMPARE(f.env.server.requestsTo(kInvoice).size(), 1);
     // The closed dialog still calls the opener back when the server recorded

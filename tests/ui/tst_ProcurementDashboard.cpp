@@ -10,6 +10,8 @@
 #include "ui/purchasing/NewPurchaseScreen.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
+#include "core/purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierStatementModels.h"
 #include "ui/purchasing/PurchaseInvoiceDetail.h"
 #include "ui/purchasing/ProcurementDelegates.h"
 #include "ui/app/MainWindow.h"
@@ -29,6 +31,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -96,6 +99,8 @@ private Q_SLOTS:
     void reloadAfterPayment();
     void statementPaymentReachesTheDashboard_data();
     void statementPaymentReachesTheDashboard();
+    void statementFollowsAPaymentWhoseAnswerWasLost_data();
+    void statementFollowsAPaymentWhoseAnswerWasLost();
     void purchaseFromTheMenu();
 };
 
@@ -241,6 +246,23 @@ struct Fixture
         return c;
     }
 };
+
+// The statement of `supplier`, opened from the dashboard's supplier list and
+// loaded; null when it did not open.
+SupplierStatementDialog *openStatement(Fixture &f, ManagementDashboardContent *c, const QString &supplier)
+{
+    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
+    for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
+        if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == supplier)
+            clickRow(c->supplierList(), r);
+    SupplierStatementDialog *sd = nullptr;
+    if (!QTest::qWaitFor([&] {
+            sd = static_cast<SupplierStatementDialog *>(visibleDialog(f.window, "SupplierStatementDialog"));
+            return sd && !sd->isLoading() && sd->statement();
+        }, 5000))
+        return nullptr;
+    return sd;
+}
 
 void TestProcurementDashboard::opensOnCurrentMonthAndSelectsFirst()
 {
@@ -472,17 +494,9 @@ void TestProcurementDashboard::statementPaymentReachesTheDashboard()
     });
     failing = balancesFailOnce;
 
-    QTest::mouseClick(child<QPushButton>(c, "SuppliersTab"), Qt::LeftButton);
-    int row = -1;
-    for (int r = 0; r < c->supplierModel()->rowCount(); ++r)
-        if (c->supplierModel()->index(r).data(SupplierRankModel::NameRole).toString() == nile)
-            row = r;
-    QVERIFY(row >= 0);
-    clickRow(c->supplierList(), row);
-    QDialog *statement = nullptr;
-    QTRY_VERIFY((statement = visibleDialog(f.window, "SupplierStatementDialog")));
-    auto *sd = static_cast<SupplierStatementDialog *>(statement);
-    QTRY_VERIFY(!sd->isLoading() && sd->statement());
+    SupplierStatementDialog *sd = openStatement(f, c, nile);
+    QVERIFY(sd);
+    QDialog *statement = sd;
     QVERIFY2(sd->payButton()->text().startsWith(QStringLiteral("Pay Supplier")), qPrintable(sd->payButton()->text()));
     QTest::mouseClick(sd->payButton(), Qt::LeftButton);
     PayPurchaseInvoiceDialog *pay = nullptr;
@@ -511,6 +525,77 @@ void TestProcurementDashboard::statementPaymentReachesTheDashboard()
     }
     QCOMPARE(c->state().supplierBalances().value(nile), 264000.0 - paid);
     QCOMPARE(shown(), 264000.0 - paid);
+}
+
+void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<bool>("oneInvoice"); // the card's "Pay Now", else the amount due
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("status");  // the invoice's chip once the statement has followed
+    QTest::newRow("part of one invoice") << true << 1000.0 << QStringLiteral("PARTIAL");
+    QTest::newRow("the amount due") << false << 264000.0 << QStringLiteral("UNPAID"); // a payment on account
+}
+
+// The server books a payment made from the open statement but its answer is
+// lost: the statement and the dashboard behind it both show the books as the
+// server now holds them, so that neither invites paying the same money again;
+// the payment dialog's warning stays, and the payment went out once.
+void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
+{
+    QFETCH(bool, oneInvoice);
+    QFETCH(double, paid);
+    QFETCH(QString, status);
+    Fixture f;
+    ManagementDashboardContent *c = f.open();
+    QTRY_VERIFY(!c->state().isLoading());
+    const QString nile = QStringLiteral("Nile Breweries");
+    SupplierStatementDialog *sd = openStatement(f, c, nile);
+    QVERIFY(sd);
+    const double dueBefore = sd->statement()->amountDueToSupplier();
+    QCOMPARE(dueBefore, 264000.0);
+    QCOMPARE(sd->filteredPaymentCount(), 0);
+
+    const QString function = QString::fromLatin1(oneInvoice ? SupplierPayment::kInvoiceFunction : SupplierPayment::kDirectFunction);
+    const FakeHandler shop = f.env.server.route("POST", function);
+    QVERIFY(shop);
+    f.env.server.onMethod("POST", function, [shop](const FakeRequest &req) {
+        shop(req); // booked
+        return FakeResponse::drop();
+    });
+    if (oneInvoice) {
+        QCOMPARE(sd->invoiceModel()->rowCount(), 1);
+        QCoro::Task<> paying = sd->showPayInvoiceDialog(sd->invoiceModel()->invoiceAt(0));
+        Q_UNUSED(paying);
+    } else {
+        QTest::mouseClick(sd->payButton(), Qt::LeftButton);
+    }
+    PayPurchaseInvoiceDialog *pay = nullptr;
+    QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
+    pay->selectMethod(0);
+    if (oneInvoice) {
+        pay->amountField()->selectAll();
+        QTest::keyClicks(pay->amountField(), QStringLiteral("1000"));
+    }
+    QCOMPARE(pay->amount().value_or(0), paid);
+    QTest::mouseClick(pay->payButton(), Qt::LeftButton);
+
+    QTRY_COMPARE(pay->errorMessage(), QString::fromLatin1(SupplierPayment::kAnswerLost));
+    // It is read where it stands: the form scrolls to the box at its end.
+    const QWidget *viewport = pay->findChild<QScrollArea *>()->viewport();
+    const QLabel *box = pay->errorLabel();
+    QTRY_VERIFY(viewport->rect().contains(QRect(box->mapTo(viewport, QPoint(0, 0)), box->size())));
+    QTRY_VERIFY(!sd->isLoading() && sd->statement()->amountDueToSupplier() < dueBefore);
+    QCOMPARE(sd->statement()->amountDueToSupplier(), dueBefore - paid);
+    QCOMPARE(sd->filteredPaymentCount(), 1);
+    QCOMPARE(sd->invoiceModel()->index(0).data(SupplierInvoiceListModel::StatusChipRole).toString(), status);
+    QTRY_COMPARE(c->state().supplierBalances().value(nile), 264000.0 - paid);
+    QTRY_VERIFY(!c->state().isLoading());
+    // The warning is no slip that passes: it stands while the dialog is open.
+    QTest::qWait(50);
+    QCOMPARE(pay->errorMessage(), QString::fromLatin1(SupplierPayment::kAnswerLost));
+    QVERIFY(pay->errorLabel()->isVisible());
+    QCOMPARE(f.env.server.requestsTo(function).size(), 1);
+    pay->reject();
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()

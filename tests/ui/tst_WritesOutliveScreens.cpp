@@ -50,6 +50,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -386,7 +387,12 @@ std::optional<Started> start(Write write, Env &env)
             return std::nullopt;
         const QString reference = env.server.lastRequestTo(function).json().value(QStringLiteral("reference_no")).toString();
         QPointer<ExpenseBottomSheet> sheet = env.expenses;
-        return Started{sheet.data(), [sheet] { QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10)); }, // outside the panel
+        // A tap outside the panel closes the sheet, and it goes with its page
+        // (a sign-out): nothing the sheet owns may carry the post any more.
+        return Started{sheet.data(), [sheet] {
+                           QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+                           delete sheet.data();
+                       },
                        QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference), QStringLiteral("HR-EXP-"), {}};
     }
     case Write::ExcessCash: {
@@ -566,6 +572,8 @@ class TestWritesOutliveScreens : public QObject
 private Q_SLOTS:
     void toldAfterTheScreenClosed_data();
     void toldAfterTheScreenClosed();
+    void openInvoiceFollowsAnAnswerLost_data();
+    void openInvoiceFollowsAnAnswerLost();
 };
 
 void TestWritesOutliveScreens::toldAfterTheScreenClosed_data()
@@ -642,9 +650,17 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
     env.notifier.clear();
     gate.open();
 
-    // One notice, naming the write.
-    QTRY_COMPARE_WITH_TIMEOUT(env.notifier.shown().size(), 1, 15000);
-    const RecordingNotifier::Shown told = env.notifier.firstShown();
+    // One notice, naming the write. A screen that follows the write (the
+    // requests viewer reloading) may tell its own news before or after it.
+    const auto aboutTheWrite = [&env, &started] {
+        QList<RecordingNotifier::Shown> out;
+        for (const RecordingNotifier::Shown &s : env.notifier.shown())
+            if (s.message.contains(started->what))
+                out.append(s);
+        return out;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!aboutTheWrite().isEmpty(), 15000);
+    const RecordingNotifier::Shown told = aboutTheWrite().constFirst();
     if (answer == Answer::Booked) {
         const QString recorded = started->what + QStringLiteral(" was recorded");
         if (started->document.isEmpty())
@@ -672,11 +688,76 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
     // Nothing else claims or denies it (what follows may report a reload),
     // and a write the server refused is followed by nothing.
     QTest::qWait(50);
-    QCOMPARE(env.notifier.messages().filter(started->what).size(), 1);
+    QCOMPARE(aboutTheWrite().size(), 1);
     for (const RecordingNotifier::Shown &other : env.notifier.shown())
         QVERIFY2(other.message == told.message || !other.options.isError, qPrintable(other.message));
     if (started->applied && !follows)
         QVERIFY(!started->applied());
+}
+
+void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<QString>("status"); // the invoice's status on the server afterwards
+    QTest::newRow("void") << Write::Void << QStringLiteral("Cancelled");
+    QTest::newRow("return of every item") << Write::Return << QStringLiteral("Returned");
+}
+
+// The server books a void or return of the open invoice, but its answer is
+// lost: the invoice on screen shows what the server now holds and offers no
+// action it no longer allows, and the warning that it may have been done
+// stays until it is closed.
+void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost()
+{
+    QFETCH(Write, write);
+    QFETCH(QString, status);
+    Env env(QStringLiteral("User"));
+    sampleSalesRecords(*env.backend).seedDemo(env.clock.today());
+    const QString function = functionOf(write);
+    const FakeHandler shop = env.server.route("POST", function);
+    QVERIFY(shop);
+    env.server.onMethod("POST", function, [shop](const FakeRequest &req) {
+        shop(req); // booked
+        return FakeResponse::drop();
+    });
+
+    QPointer<InvoiceDetailPopup> popup = env.openSale();
+    QVERIFY(popup);
+    QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("VoidButton")));
+    QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("PayNowButton")));
+    env.notifier.clear();
+    QPointer<SalesReturnDialog> returning;
+    if (write == Write::Void) {
+        popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
+        env.confirm("VoidConfirmation");
+    } else {
+        popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+        env.confirm("ReturnConfirmation");
+        QTRY_VERIFY((returning = shown<SalesReturnDialog>(&env.window)));
+        QTest::mouseClick(returning->returnAllButton(), Qt::LeftButton);
+        QTest::mouseClick(returning->processButton(), Qt::LeftButton);
+    }
+    const QString what = write == Write::Void ? QStringLiteral("Void of invoice %1 of UGX 120,000").arg(kSale)
+                                              : QStringLiteral("Return of UGX 120,000 on invoice ") + kSale;
+    const auto warning = [&env, &what]() -> std::optional<RecordingNotifier::Shown> {
+        for (const RecordingNotifier::Shown &s : env.notifier.shown())
+            if (s.message.startsWith(what + QStringLiteral(": ")))
+                return s;
+        return std::nullopt;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(warning().has_value(), 15000);
+    QVERIFY2(warning()->message.contains(QStringLiteral("may have been recorded")), qPrintable(warning()->message));
+    QVERIFY(warning()->options.isError && warning()->options.sticky);
+    if (returning)
+        returning->reject(); // the cashier leaves the return dialog
+
+    // The invoice still open reads as the server holds it, with nothing more to do.
+    QTRY_COMPARE_WITH_TIMEOUT(popup->invoice().value(QStringLiteral("status")).toString(), status, 15000);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->findChild<QLabel *>(QStringLiteral("Info:Status"))->text(), status);
+    for (const char *action : {"VoidButton", "ReturnButton", "PayNowButton"})
+        QVERIFY2(!popup->findChild<QPushButton *>(QLatin1String(action)), action);
+    QCOMPARE(env.server.requestsTo(function).size(), 1);
 }
 
 QTEST_MAIN(TestWritesOutliveScreens)

@@ -5,7 +5,6 @@
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
 #include "core/purchasing/PurchaseEvents.h"
-#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -206,9 +205,9 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
 {
     if (reply.error == ApiError::Timeout)
-        return {false, QString::fromLatin1(kTimedOut)};
+        return {false, QString::fromLatin1(kTimedOut), {}, true};
     if (reply.error == ApiError::Connection)
-        return {false, QString::fromLatin1(kAnswerLost)};
+        return {false, QString::fromLatin1(kAnswerLost), {}, true};
     if (reply.error == ApiError::HttpStatus) {
         const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
         return judge(reply.httpStatus, message, isDirect);
@@ -225,7 +224,7 @@ QCoro::Task<Submitted> submit(ApiClient &api, ApiRequest request, bool isDirect,
     ApiReply reply = co_await api.send(std::move(request));
     out.reply = std::move(reply);
     out.verdict = readPaymentReply(out.reply, isDirect);
-    if (books && (out.verdict.success || PostFailure::mayBeRecorded(out.reply.error)))
+    if (books && (out.verdict.success || out.verdict.mayBeRecorded))
         books->notifyChanged();
     co_return out;
 }

@@ -73,6 +73,7 @@ struct Verdict
     bool success = false;
     QString error; // shown in the dialog when not a success
     QString document; // a success: the payment entry the server names (message.name, or a name as the whole text), if any
+    bool mayBeRecorded = false; // no answer came (a time-out, a lost connection): the server may have booked it
 };
 // Judges the `message` member of an answer with status `httpStatus`.
 Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect);

@@ -247,10 +247,21 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     const bool dialogGone = change.from.stillOpen && !change.from.stillOpen();
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
-        if (dialogGone)
+        if (dialogGone) {
             LateOutcome::notRecorded(*notifier, change.from.what, *failure);
-        else if (!change.failureLead.isEmpty())
+        } else if (mayBeRecorded) {
+            // Perhaps done: it stays until it is closed, naming the change
+            // where it is known, so that nobody does it again unseen.
+            if (!change.from.what.isEmpty()) {
+                LateOutcome::notRecorded(*notifier, change.from.what, *failure);
+            } else {
+                Notifier::Options stays;
+                stays.sticky = true;
+                notifier->show(change.failureLead + *failure, stays);
+            }
+        } else if (!change.failureLead.isEmpty()) {
             notifier->error(change.failureLead + *failure, kNoticeMs);
+        }
         co_return failure;
     }
     qCInfo(lcInvoices).noquote() << LogSym::Ok << function << "done";

@@ -95,7 +95,8 @@ public:
     // "Void of invoice X of UGX 12,000" (the invoice's grand total, when it has one).
     static QString voidWhat(const QString &invoiceName, const QJsonObject &invoice);
 
-    // Each shows its outcome (4 s) and, when done, waits for the reload.
+    // Each shows its outcome (4 s; one that may have been recorded stays until
+    // it is closed) and, when done, waits for the reload.
     // A refused return names the items by `itemNames` (itemNamesOf).
     QCoro::Task<ActionError> createSalesReturn(QString invoiceName, QJsonArray lines,
                                                QHash<QString, QString> itemNames = {}, StartedFrom from = {});

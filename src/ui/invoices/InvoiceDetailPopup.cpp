@@ -75,6 +75,14 @@ InvoiceDetailPopup::InvoiceDetailPopup(QWidget *context, AppContext &app, QStrin
     body()->setSpacing(0);
     buildContent();
 
+    if (const auto follow = m_callbacks.onFollow) {
+        QPointer<InvoiceDetailPopup> self(this);
+        follow(this, [self](InvoiceRecordCopy copy) {
+            if (self)
+                self->followRecord(std::move(copy));
+        });
+    }
+
     // The card grows from 95 % to full size as it opens.
     fitCard();
     animateOpening(0.95, 300, QEasingCurve::OutCubic, [this](double scale) {
@@ -105,6 +113,20 @@ void InvoiceDetailPopup::showRecord(QJsonObject invoice, QList<QJsonObject> retu
     m_efrisData = InvoiceFigures::parseEfrisData(m_invoice);
     buildContent();
     setProcessing(m_isProcessing);
+}
+
+void InvoiceDetailPopup::followRecord(InvoiceRecordCopy copy)
+{
+    if (!isVisible())
+        return;
+    // Gone from the records: nothing it offered can be trusted any more.
+    if (!copy.invoice) {
+        closePopup();
+        return;
+    }
+    if (*copy.invoice == m_invoice && copy.returns == m_returns)
+        return;
+    showRecord(std::move(*copy.invoice), std::move(copy.returns));
 }
 
 void InvoiceDetailPopup::resizeEvent(QResizeEvent *event)

@@ -37,6 +37,14 @@ struct InvoiceReturnOutcome
     QList<QJsonObject> returns;
 };
 
+// The invoice and the returns against it as the opener's records hold them
+// now; no invoice when the records no longer list it.
+struct InvoiceRecordCopy
+{
+    std::optional<QJsonObject> invoice;
+    QList<QJsonObject> returns;
+};
+
 // The operations the opener hands to the popup. The popup posts nothing
 // itself: each action goes back to the opener through one of these.
 struct InvoiceDetailCallbacks
@@ -59,6 +67,12 @@ struct InvoiceDetailCallbacks
     std::function<QCoro::Task<InvoiceReturnOutcome>(QJsonObject invoice)> onReturn;
     // Shows one payment record of the invoice; not awaited.
     std::function<void(QJsonObject payment)> onViewPayment;
+    // Lets the popup follow the opener's records: called once as the popup
+    // opens, with the popup and what to call with the invoice's fresh copy
+    // each time the opener has loaded its records again (after a change that
+    // was booked, or may have been), for as long as the popup lives. None:
+    // the popup keeps what it was opened with.
+    std::function<void(QObject *popup, std::function<void(InvoiceRecordCopy)> show)> onFollow;
 };
 
 // One sales invoice in full (header with badges, money summary, fiscal data,
@@ -85,6 +99,9 @@ private:
     void buildContent();
     // Shows the invoice afresh, as the server now holds it.
     void showRecord(QJsonObject invoice, QList<QJsonObject> returns);
+    // The opener's records were loaded again: what they now say of the
+    // invoice is shown, and the popup closes when they no longer list it.
+    void followRecord(InvoiceRecordCopy copy);
     QWidget *buildBody();
     QWidget *buildActions(QWidget *parent);
     QWidget *buildFooter();

@@ -293,6 +293,8 @@ QWidget *PayPurchaseInvoiceDialog::buildActionBar()
     m_cancel->setObjectName(QStringLiteral("PayCancelButton"));
     m_cancel->setMinimumHeight(46);
     m_cancel->setProperty("variant", QStringLiteral("outlined"));
+    // Like the header's close control, also while the payment posts: the
+    // payment goes on without the dialog and its outcome is still told.
     connect(m_cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     m_pay = new QPushButton;
     m_pay->setObjectName(QStringLiteral("PayButton"));
@@ -317,7 +319,7 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     outer->setSpacing(0);
     outer->addWidget(buildHeader());
 
-    auto *scroll = new QScrollArea;
+    auto *scroll = m_scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -479,11 +481,19 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
     co_await showPostingDatePicker(this, m_ctx.clock, initial, std::move(onDate));
 }
 
-void PayPurchaseInvoiceDialog::showError(const QString &message)
+void PayPurchaseInvoiceDialog::showError(const QString &message, bool stays)
 {
     m_errorMessage = message;
-    expireError(++m_errorSerial);
+    ++m_errorSerial;
+    if (!stays)
+        expireError(m_errorSerial);
     refresh();
+    // The box ends the form: once laid out, the form scrolls to it, so that
+    // it is read even when the fields above fill the dialog.
+    QTimer::singleShot(0, this, [this] {
+        if (m_scroll && m_errorLabel->isVisible())
+            m_scroll->ensureWidgetVisible(m_errorLabel);
+    });
 }
 
 QCoro::Task<> PayPurchaseInvoiceDialog::expireError(quint64 serial)
@@ -552,7 +562,9 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     if (!verdict.success) {
         if (open) {
             m_isProcessing = false;
-            showError(verdict.error);
+            // A payment that may have been booked is not a slip to retype:
+            // its warning stays until the cashier acts on the form again.
+            showError(verdict.error, verdict.mayBeRecorded);
         } else {
             LateOutcome::notRecorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.error);
         }
@@ -641,7 +653,6 @@ void PayPurchaseInvoiceDialog::refresh()
     m_errorLabel->setText(m_errorMessage);
     m_errorLabel->setVisible(!m_errorMessage.isEmpty());
 
-    m_cancel->setEnabled(!m_isProcessing);
     m_pay->setText(m_isProcessing ? QString() : QStringLiteral("Pay ") + Cents::ugx(amount));
     m_paySpinner->setVisible(m_isProcessing);
     m_pay->setEnabled(!m_isProcessing && m_selectedMethod.has_value() && amount > 0);

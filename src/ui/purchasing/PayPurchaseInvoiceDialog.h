@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QWidget;
 
@@ -95,7 +96,8 @@ private:
     void updateAmount(const QString &text);
     QCoro::Task<> selectPostingDate();
     QCoro::Task<> selectReferenceDate();
-    void showError(const QString &message);
+    // Shown in the error box; cleared after 5 s unless it `stays`.
+    void showError(const QString &message, bool stays = false);
     QCoro::Task<> expireError(quint64 serial);
     void clearError();
     void refresh();
@@ -116,6 +118,7 @@ private:
     QDate m_postingDate;
 
     QWidget *m_paidView = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QLineEdit *m_amountField = nullptr;
     QLabel *m_badge = nullptr;
     QLabel *m_paymentLine = nullptr;

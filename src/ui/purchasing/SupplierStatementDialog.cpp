@@ -9,6 +9,7 @@
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/StatementPreviewPage.h"
 #include "ui/purchasing/SupplierStatementDelegates.h"
+#include "core/purchasing/PurchaseEvents.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
@@ -149,6 +150,13 @@ SupplierStatementDialog::SupplierStatementDialog(QWidget *context, AppContext &c
     animateOpening(0.5, 300, QEasingCurve::InOutCubic, [this](double scale) { setCardWidth(int(850 * scale)); });
     redraw();
     fetchStatement();
+    // A purchase or supplier payment this program booked, or may have booked
+    // (its answer was lost), from this statement or elsewhere: the statement
+    // shows the books as they now stand, as the dashboard does.
+    connect(&m_ctx.purchases, &PurchaseEvents::booksChanged, this, [this] {
+        if (!m_closed)
+            fetchStatement();
+    });
 }
 
 void SupplierStatementDialog::done(int result)
@@ -454,14 +462,14 @@ QCoro::Task<> SupplierStatementDialog::showPaySupplierDialog()
     co_await openPaymentDialog(0.0);
 }
 
+// The payment dialog tells the payment, with its amount: one notice per
+// payment. The statement reloads through the purchase events, as for any
+// payment booked or perhaps booked; the opener hears of a booked one.
 QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 {
-    QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self, onPaid = m_onPaid](double) {
+    auto onSuccess = [onPaid = m_onPaid](double) {
         if (onPaid)
             onPaid();
-        if (self)
-            self->afterPayment();
     };
     co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::nullopt, onSuccess, m_paymentModes, m_supplierName,
                                             amount > 0 ? std::optional<double>(amount) : std::nullopt);
@@ -469,21 +477,11 @@ QCoro::Task<> SupplierStatementDialog::openPaymentDialog(double amount)
 
 QCoro::Task<> SupplierStatementDialog::showPayInvoiceDialog(QJsonObject invoice)
 {
-    QPointer<SupplierStatementDialog> self(this);
-    auto onSuccess = [self, onPaid = m_onPaid](double) {
+    auto onSuccess = [onPaid = m_onPaid](double) {
         if (onPaid)
             onPaid();
-        if (self)
-            self->afterPayment();
     };
     co_await PayPurchaseInvoiceDialog::show(m_baseUrl, this, m_ctx, std::move(invoice), onSuccess, m_paymentModes);
-}
-
-QCoro::Task<> SupplierStatementDialog::afterPayment()
-{
-    // The payment dialog has told the payment, with its amount: one notice
-    // per payment. The reload tells only its own failure.
-    co_await fetchStatement();
 }
 
 QCoro::Task<> SupplierStatementDialog::downloadStatement()

@@ -26,7 +26,8 @@ class SupplierPaymentListModel;
 // invoices and payments totals and the amount due, the invoices (with their
 // items) and the payments in two searchable tabs; pays an invoice, the amount
 // due or an advance, and opens the ledger preview. Loads on opening, on
-// refresh, after a new period and after each payment; the latest load stands.
+// refresh, after a new period and after each purchase or supplier payment
+// booked (or perhaps booked) while it is open; the latest load stands.
 class SupplierStatementDialog : public BarrierDialog
 {
     Q_OBJECT
@@ -75,7 +76,6 @@ private:
     QWidget *buildFooter();
     QCoro::Task<> selectDateRange();
     QCoro::Task<> openPaymentDialog(double amount);
-    QCoro::Task<> afterPayment();
     void filterStatementItems();
     void redraw();
 

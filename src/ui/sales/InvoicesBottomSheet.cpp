@@ -132,6 +132,16 @@ std::optional<QJsonObject> invoiceNamed(const SalesWorkspace &ws, const QString 
     return std::nullopt;
 }
 
+// The invoice of that name and its returns as the loaded records hold them.
+InvoiceRecordCopy recordCopy(const SalesWorkspace &ws, const QString &name)
+{
+    InvoiceRecordCopy copy;
+    copy.invoice = invoiceNamed(ws, name);
+    if (copy.invoice)
+        copy.returns = recordMaps(ws.returnsByInvoice().value(name));
+    return copy;
+}
+
 // The pay-now dialog's payment. The dialog tells a failure while it is open;
 // once it has been closed, the payment tells its own outcome, naming it.
 QCoro::Task<ActionError> payFromPayNow(QPointer<SalesRecordActions> actions, std::shared_ptr<bool> dialogOpen,
@@ -443,6 +453,21 @@ QCoro::Task<> InvoicesBottomSheet::showDetailView(QJsonObject invoice)
         detach(showPaymentDetailsPopup(self, self->m_app, std::move(format), std::move(payment)));
     };
     const QString name = Json::anyText(invoice.value(QLatin1String("name")));
+    // The open invoice follows every load of the records that completes: a
+    // void, return or payment whose answer was lost leaves it as the server
+    // holds it, not as it was before.
+    callbacks.onFollow = [ws = QPointer<SalesWorkspace>(m_ws.get()), name](QObject *popup,
+                                                                           std::function<void(InvoiceRecordCopy)> show) {
+        if (!ws)
+            return;
+        auto wasLoading = std::make_shared<bool>(ws->isLoading());
+        QObject::connect(ws, &SalesWorkspace::changed, popup, [ws, name, show, wasLoading] {
+            const bool finished = *wasLoading && !ws->isLoading();
+            *wasLoading = ws->isLoading();
+            if (finished && ws->lastLoadSucceeded())
+                show(recordCopy(*ws, name));
+        });
+    };
     QList<QJsonObject> returns = recordMaps(m_ws->returnsByInvoice().value(name));
     QString email = m_ws->userEmail();
     co_await showInvoiceDetailPopup(this, m_app, std::move(email), std::move(invoice), std::move(callbacks),
@@ -491,9 +516,9 @@ QCoro::Task<InvoiceReturnOutcome> InvoicesBottomSheet::showReturnDialog(QJsonObj
         co_await nextEmission(ws.data(), &SalesWorkspace::changed);
     if (!self || self->m_closed || !ws || !ws->lastLoadSucceeded())
         co_return outcome;
-    outcome.invoice = invoiceNamed(*ws, name);
-    if (outcome.invoice)
-        outcome.returns = recordMaps(ws->returnsByInvoice().value(name));
+    InvoiceRecordCopy copy = recordCopy(*ws, name);
+    outcome.invoice = std::move(copy.invoice);
+    outcome.returns = std::move(copy.returns);
     co_return outcome;
 }
 
