@@ -89,7 +89,8 @@ int main(int argc, char **argv)
     ApiClient api(nam, clock);
     SystemConnectivity connectivity;
     ServerAddressFile addressFile(paths, clock);
-    ServerPingProbe probe(api);
+    ServerPingProbe probe(api, clock);
+    probe.followConnectivity(connectivity);
     PendingQueue pendingQueue(prefs, api, probe, clock);
     DesktopUrlLauncher urls;
     DesktopHaptics haptics;

@@ -398,7 +398,7 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
     AppTestEnv app;
     env.server.on("GET", QStringLiteral("/api/method/ping"),
                   [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
-    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    ServerPingProbe ping(env.api, env.clock, std::chrono::milliseconds(1500));
     const auto readThenLineDrops = [&env] {
         const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment"))));
         QVERIFY2(read.ok(), qPrintable(read.errorMessage));
