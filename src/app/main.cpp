@@ -146,6 +146,7 @@ int main(int argc, char **argv)
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
+    items.setProbe(&probe);
     SalesEvents sales;
     PurchaseEvents purchases;
     AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);

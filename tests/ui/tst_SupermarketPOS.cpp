@@ -1,6 +1,7 @@
 #include "PosTestEnv.h"
 #include "SampleShop.h"
 #include "ProgramLook.h"
+#include "core/api/ServerPingProbe.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
@@ -161,6 +162,7 @@ private Q_SLOTS:
     void everyLoadEndsTheLoadingState_data();
     void everyLoadEndsTheLoadingState();
     void reconnectSyncRunsOnceAfterTheLastReturn();
+    void searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsReturn();
     void addingByClicks();
     void clearItemsCacheAsksFirst();
     void signOut();
@@ -443,6 +445,64 @@ void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()
     env.clock.advance(30s);
     QCOMPARE(due.size(), 1);
     QVERIFY(screen->isOnline());
+}
+
+// A start with a stored catalogue while the line is failing: the items are on
+// screen and the search finds in them while the refresh waits; the refresh
+// gives up once the server proves unreachable, without trying its calls
+// again; when the server answers its check again, the queued sales are sent
+// and the catalogue is fetched after all.
+void TestSupermarketPOS::searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsReturn()
+{
+    Env env;
+    env.storeCatalogue({item(QStringLiteral("RICE"), QStringLiteral("Rice"), 40),
+                        item(QStringLiteral("BEANS"), QStringLiteral("Beans"), 25),
+                        item(QStringLiteral("SUGAR"), QStringLiteral("Sugar"), 12)});
+    const FakeHandler count = env.server.route("GET", QStringLiteral("item.get_item_count"));
+    // The count's answer never comes: the line drops it when the test says.
+    FakeGate lineDrops;
+    env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                        [&lineDrops](const FakeRequest &) { return FakeResponse::drop().heldBy(lineDrops); });
+    ServerPingProbe ping(env.api, env.clock);
+    env.items->setProbe(&ping);
+    AppContext ctx = env.contextWith({.probe = &ping});
+    SupermarketPOS screen(ctx);
+    screen.resize(1200, 800);
+    screen.show();
+    QSignalSpy due(&screen, &SupermarketPOS::syncPendingTransactionsDue);
+
+    QTRY_COMPARE(screen.itemModel().rowCount(), 3);
+    QTRY_COMPARE(env.server.requestsTo(QStringLiteral("item.get_item_count")).size(), 1);
+    QVERIFY(env.items->isFetching());
+    QVERIFY(screen.searchField()->isEnabled());
+    QVERIFY(screen.searchField()->placeholderText().startsWith(QStringLiteral("Search Products")));
+    QTest::keyClicks(screen.searchField(), QStringLiteral("bea"));
+    QCOMPARE(screen.itemModel().rowCount(), 1);
+    QCOMPARE(screen.itemModel().itemAt(0).itemCode, QStringLiteral("BEANS"));
+
+    // The line goes down: the refresh ends at once, the stored catalogue stays.
+    env.server.setLineDown(true);
+    lineDrops.open();
+    QTRY_VERIFY(!env.items->isFetching());
+    QVERIFY(env.server.requestsTo(QStringLiteral("item.get_item_details")).isEmpty());
+    QVERIFY(!ping.reachability().isOnline());
+    QVERIFY(screen.searchField()->isEnabled());
+    QCOMPARE(screen.itemModel().rowCount(), 1);
+    screen.searchField()->clear();
+    QCOMPARE(screen.itemModel().rowCount(), 3);
+    const int syncsBefore = due.size();
+
+    // The line returns; the server's next check finds it, and 5 seconds later
+    // the queued sales go and the server's catalogue comes.
+    env.server.setLineDown(false);
+    env.server.onMethod("GET", QStringLiteral("item.get_item_count"), count);
+    env.clock.advance(ServerPingProbe::kWatchInterval);
+    QTRY_VERIFY(ping.reachability().isOnline());
+    QCOMPARE(due.size(), syncsBefore);
+    env.clock.advance(SupermarketPOS::kReconnectSyncDelay);
+    QCOMPARE(due.size(), syncsBefore + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.itemModel().rowCount(), env.backend->options().catalogueSize, 10000);
+    QTRY_VERIFY(!env.items->isFetching());
 }
 
 void TestSupermarketPOS::addingByClicks()
