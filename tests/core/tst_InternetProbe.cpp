@@ -70,9 +70,13 @@ void TestInternetProbe::serverPing()
 
 void TestInternetProbe::readsAfterACheckOpenNewConnections_data()
 {
-    QTest::addColumn<bool>("lineDownAtTheCheck");
-    QTest::newRow("the check answers") << false;
-    QTest::newRow("the check fails, then the line returns") << true;
+    // How the check is answered: 200, a gateway's refusal while the server
+    // behind it cannot be reached (the check itself is answered), or nothing
+    // at all (the line is down).
+    QTest::addColumn<int>("check");
+    QTest::newRow("the check answers") << 200;
+    QTest::newRow("the check fails, then the line returns") << 502;
+    QTest::newRow("the check gets no answer, then the line returns") << 0;
 }
 
 // An ordinary read left its connection open; the line dropped and the server
@@ -81,16 +85,17 @@ void TestInternetProbe::readsAfterACheckOpenNewConnections_data()
 // of waiting on the dead one for its whole time-out.
 void TestInternetProbe::readsAfterACheckOpenNewConnections()
 {
-    QFETCH(bool, lineDownAtTheCheck);
+    QFETCH(int, check);
     ApiTestEnv env(ApiTestEnv::Setup{.sampleBackend = false});
-    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath),
-                  [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
+    env.server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [check](const FakeRequest &) {
+        return FakeResponse::message(QStringLiteral("pong"), check == 0 ? 200 : check);
+    });
     env.server.onMethod("GET", QStringLiteral("t.read"), [](const FakeRequest &) { return FakeResponse::message(1); });
     ServerPingProbe probe(env.api, env.clock, 300ms);
     QVERIFY(QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read")))).ok());
     env.server.loseOpenConnections();
-    env.server.setLineDown(lineDownAtTheCheck);
-    QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), !lineDownAtTheCheck);
+    env.server.setLineDown(check == 0);
+    QCOMPARE(QCoro::waitFor(probe.checkInternetConnection()), check == 200);
     env.server.setLineDown(false);
     const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("t.read")).withTimeout(3s)));
     QVERIFY2(read.ok(), qPrintable(read.errorMessage));
