@@ -1,4 +1,6 @@
 #include "PosTestEnv.h"
+#include "SaleTestEnv.h"
+#include "SampleCatalogue.h"
 #include "SampleShop.h"
 #include "ProgramLook.h"
 #include "core/api/ServerPingProbe.h"
@@ -97,6 +99,25 @@ struct Env : PosTestEnv
     }
 };
 
+// The selling page over the program's own check of the server, which the
+// catalogue service asks as well.
+struct ScreenOverTheServerCheck
+{
+    ServerPingProbe ping;
+    AppContext ctx;
+    SupermarketPOS screen;
+
+    explicit ScreenOverTheServerCheck(Env &env)
+        : ping(env.api, env.clock)
+        , ctx(env.contextWith({.probe = &ping}))
+        , screen(ctx)
+    {
+        env.items->setProbe(&ping);
+        screen.resize(1200, 800);
+        screen.show();
+    }
+};
+
 // Waits until the screen's foreground load has applied a catalogue of `rows` items.
 bool settled(const SupermarketPOS &screen, int rows)
 {
@@ -163,6 +184,7 @@ private Q_SLOTS:
     void everyLoadEndsTheLoadingState();
     void reconnectSyncRunsOnceAfterTheLastReturn();
     void searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsReturn();
+    void catalogueAfterTheLineReturnsHoldsTheSalesQueuedMeanwhile();
     void addingByClicks();
     void clearItemsCacheAsksFirst();
     void signOut();
@@ -463,12 +485,9 @@ void TestSupermarketPOS::searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsR
     FakeGate lineDrops;
     env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
                         [&lineDrops](const FakeRequest &) { return FakeResponse::drop().heldBy(lineDrops); });
-    ServerPingProbe ping(env.api, env.clock);
-    env.items->setProbe(&ping);
-    AppContext ctx = env.contextWith({.probe = &ping});
-    SupermarketPOS screen(ctx);
-    screen.resize(1200, 800);
-    screen.show();
+    ScreenOverTheServerCheck watched(env);
+    ServerPingProbe &ping = watched.ping;
+    SupermarketPOS &screen = watched.screen;
     QSignalSpy due(&screen, &SupermarketPOS::syncPendingTransactionsDue);
 
     QTRY_COMPARE(screen.itemModel().rowCount(), 3);
@@ -503,6 +522,70 @@ void TestSupermarketPOS::searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsR
     QCOMPARE(due.size(), syncsBefore + 1);
     QTRY_COMPARE_WITH_TIMEOUT(screen.itemModel().rowCount(), env.backend->options().catalogueSize, 10000);
     QTRY_VERIFY(!env.items->isFetching());
+}
+
+// A sale queued while the line was down goes when the line returns, and the
+// catalogue fetched then is asked only after it was answered: the shelf
+// shows the server's figure with the sale taken off, once, not the figure of
+// before the sale beside a queue that no longer holds it.
+void TestSupermarketPOS::catalogueAfterTheLineReturnsHoldsTheSalesQueuedMeanwhile()
+{
+    Env env;
+    QList<ItemRecord> kept;
+    for (const QJsonValue &v : SampleCatalogue::served(*env.backend))
+        kept.append(ItemRecord::fromJson(v.toObject()));
+    env.storeCatalogue(kept);
+    const auto sold = std::find_if(kept.cbegin(), kept.cend(), [](const ItemRecord &r) {
+        return r.isStockItem && r.stock >= 10 && !r.uomDetails.isEmpty() && r.uomDetails.first().factor() == 1;
+    });
+    QVERIFY(sold != kept.cend());
+    const QString code = sold->itemCode;
+    const qint64 before = qint64(SampleShop::stockOf(*env.backend, code));
+    QJsonObject sale = SaleTest::queuedSale(QStringLiteral("1768467600999"));
+    QJsonObject line = sale.value(QLatin1String("items")).toArray().first().toObject();
+    line.insert(QStringLiteral("item_code"), code);
+    line.insert(QStringLiteral("uom"), sold->uomDetails.first().uom);
+    sale.insert(QStringLiteral("items"), QJsonArray{line});
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), {SaleTest::text(sale)});
+    env.pendingQueue->loadPendingTransactions();
+    env.probe.setOnline(false); // the queue's own check at start
+    env.server.setLineDown(true);
+
+    ScreenOverTheServerCheck watched(env);
+    ServerPingProbe &ping = watched.ping;
+    SupermarketPOS &screen = watched.screen;
+    const auto shelf = [&] {
+        for (const ItemRecord &r : screen.state().items())
+            if (r.itemCode == code)
+                return r.stock;
+        return qint64(-1);
+    };
+    QTRY_COMPARE(screen.itemModel().rowCount(), int(kept.size()));
+    QTRY_VERIFY(!env.items->isFetching());
+    QCOMPARE(shelf(), before - 2); // the queued sale is off the shelf already
+
+    // The line returns with the sale's answer held back.
+    const QString post = QString::fromLatin1(InvoiceService::kFunction);
+    const FakeHandler answer = env.server.route("POST", post);
+    FakeGate answered;
+    env.server.onMethod("POST", post, [&answer, &answered](const FakeRequest &req) { return answer(req).heldBy(answered); });
+    env.server.setLineDown(false);
+    env.probe.setOnline(true);
+    env.server.clearRequests();
+    env.clock.advance(ServerPingProbe::kWatchInterval);
+    QTRY_VERIFY(ping.reachability().isOnline());
+    env.clock.advance(SupermarketPOS::kReconnectSyncDelay);
+    QVERIFY(env.pendingQueue->isSyncing());
+    QVERIFY(!env.items->isFetching()); // the catalogue waits for the queued sales
+    QTRY_COMPARE(env.server.requestsTo(post).size(), 1);
+    QCOMPARE(env.catalogueRequests(), 0);
+
+    answered.open();
+    QTRY_COMPARE(env.pendingQueue->count(), 0);
+    QTRY_VERIFY(env.catalogueRequests() > 0);
+    QTRY_VERIFY(!env.items->isFetching());
+    QTRY_COMPARE(shelf(), qint64(SampleShop::stockOf(*env.backend, code)));
+    QCOMPARE(shelf(), before - 2);
 }
 
 void TestSupermarketPOS::addingByClicks()

@@ -16,6 +16,7 @@
 #include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "core/platform/SignalWait.h"
 #include "core/platform/Worker.h"
 #include <qcorofuture.h>
 #include "ui/pos/CartLineUomDialog.h"
@@ -333,6 +334,14 @@ QCoro::Task<> SupermarketPOS::catchUpCatalogue()
         co_return;
     m_catchUpDue = false;
     m_catchingUp = true;
+    // The queued sales go first: figures asked while they are being posted
+    // would miss the ones posted meanwhile, which the queue no longer holds.
+    QPointer<PendingQueue> queue(&m_ctx.pendingQueue);
+    while (queue && queue->isSyncing()) {
+        co_await nextEmission(queue.data(), &PendingQueue::syncingChanged, std::chrono::seconds(1));
+        if (!self)
+            co_return;
+    }
     // A download under way (another screen's) ends first: this one is not refused beside it.
     ItemFetchService &service = m_ctx.items;
     co_await service.untilIdle();
