@@ -89,7 +89,8 @@ int main(int argc, char **argv)
     ApiClient api(nam, clock);
     SystemConnectivity connectivity;
     ServerAddressFile addressFile(paths, clock);
-    ServerPingProbe probe(api);
+    ServerPingProbe probe(api, clock);
+    probe.followConnectivity(connectivity);
     PendingQueue pendingQueue(prefs, api, probe, clock);
     DesktopUrlLauncher urls;
     DesktopHaptics haptics;
@@ -145,6 +146,7 @@ int main(int argc, char **argv)
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
     ItemFetchService items(api, prefs, clock, &notifier);
+    items.setProbe(&probe);
     SalesEvents sales;
     PurchaseEvents purchases;
     AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);

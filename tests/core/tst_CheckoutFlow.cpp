@@ -1,6 +1,8 @@
 #include "SaleTestEnv.h"
 #include "SampleSalesRecords.h"
 
+#include "core/api/ServerPingProbe.h"
+
 #include "core/format/Sentences.h"
 #include "core/pos/ItemListModel.h"
 #include "core/pos/BarcodeScanHandler.h"
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void stoppedDuringThePostIsFoundInHeldSales();
     void saleNotPostedWhenItCannotBeStoredFirst();
     void queuedSalesLowerTheStockAfterAReload();
+    void offlineSalesDoNotWaitForTheLineToBeCheckedAgain();
     void printFailureDoesNotUndoTheSale();
     void splitPaymentIsBookedPerMode_data();
     void splitPaymentIsBookedPerMode();
@@ -592,6 +595,47 @@ void TestCheckoutFlow::queuedSalesLowerTheStockAfterAReload()
     env.state->setQueuedSaleLines(env.queue->records());
     env.state->setItems(catalogue());
     QCOMPARE(env.stockOf(QStringLiteral("SODA-1")), 480);
+}
+
+// The line is down: the first sale waits for the server check and is queued;
+// the next ones are queued without asking again. Once the server answers its
+// check again, the next sale is posted.
+void TestCheckoutFlow::offlineSalesDoNotWaitForTheLineToBeCheckedAgain()
+{
+    Env env;
+    const QString pingPath = QString::fromLatin1(ServerPingProbe::kPath);
+    const FakeHandler answers = env.server.route("GET", pingPath);
+    QVERIFY(answers);
+    // The line drops what is sent: the check never gets its answer.
+    env.server.on("GET", pingPath, [](const FakeRequest &) { return FakeResponse::drop(); });
+    ServerPingProbe ping(env.api, env.clock);
+    env.checkoutProbe = &ping;
+    env.makeScreen();
+    const auto pings = [&] { return env.server.requestsTo(pingPath).size(); };
+    const auto sell = [&env] {
+        if (!env.add(QStringLiteral("SUG-1"), 1))
+            return Kind::Refused;
+        env.answerPanelWithCash(5000);
+        return QCoro::waitFor(env.flow->checkout()).kind;
+    };
+
+    QCOMPARE(sell(), Kind::Queued);
+    const int checked = pings();
+    QVERIFY(checked > 0);
+    // Moments later: queued without a check of its own.
+    env.clock.advance(std::chrono::seconds(4));
+    QCOMPARE(sell(), Kind::Queued);
+    QCOMPARE(pings(), checked);
+    QCOMPARE(env.queue->count(), 2);
+    QVERIFY(env.server.requestsTo(function()).isEmpty());
+
+    // The line returns; the watch finds the server at its next look.
+    env.server.on("GET", pingPath, answers);
+    env.clock.advance(ServerPingProbe::kWatchInterval);
+    QTRY_VERIFY(ping.reachability().isOnline());
+    QCOMPARE(sell(), Kind::Posted);
+    QCOMPARE(env.server.requestsTo(function()).size(), 1);
+    QCOMPARE(env.queue->count(), 2); // the queued ones go with the next sync
 }
 
 void TestCheckoutFlow::printFailureDoesNotUndoTheSale()

@@ -2,6 +2,7 @@
 #include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
+#include "core/api/ServerPingProbe.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 
@@ -74,6 +75,22 @@ struct Env : ApiTestEnv
         if (FakeGate *gate = gates.value(offset))
             r.heldBy(*gate);
         return r;
+    }
+
+    // The server's check, answered or dropped, given to the service. Its
+    // clock is its own: its watch never moves the service's waits.
+    ManualClock probeClock;
+    std::unique_ptr<ServerPingProbe> probe;
+    bool serverAnswersItsCheck = true;
+    void useProbe(bool answers)
+    {
+        serverAnswersItsCheck = answers;
+        api.setSession(&session);
+        server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [this](const FakeRequest &) {
+            return serverAnswersItsCheck ? FakeResponse::message(QStringLiteral("pong")) : FakeResponse::drop();
+        });
+        probe = std::make_unique<ServerPingProbe>(api, probeClock);
+        service->setProbe(probe.get());
     }
 
     FetchResult fetch(bool force = true, bool notifications = true, ItemFetchService::ProgressCallback cb = {})
@@ -197,6 +214,8 @@ private Q_SLOTS:
     void pagesGoInPairsOf500();
     void retryPolicy_data();
     void retryPolicy();
+    void unreachableServerEndsTheDownloadAtOnce_data();
+    void unreachableServerEndsTheDownloadAtOnce();
     void pagesAreValidatedAndDeduplicated();
     void stockIsReadAsWholeNumber_data();
     void stockIsReadAsWholeNumber();
@@ -290,29 +309,43 @@ void TestItemFetchService::retryPolicy_data()
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("message");
     QTest::addColumn<qint64>("waitedMs");
+    // The service's check of the server: none, answered, or not answered.
+    QTest::addColumn<QString>("check");
 
     const FakeResponse busy = FakeResponse::json(QJsonObject(), 429);
     QTest::newRow("429 once, then the page") << QList<FakeResponse>{busy} << true
-                                             << QStringLiteral("Successfully loaded 1000 items") << qint64(1000);
+                                             << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
     QTest::newRow("429 three times") << QList<FakeResponse>{busy, busy, busy} << false
-                                     << QStringLiteral("Server is busy. Please try again in a few minutes.") << qint64(3000);
+                                     << QStringLiteral("Server is busy. Please try again in a few minutes.") << qint64(3000) << QString();
     QTest::newRow("time-out three times")
         << QList<FakeResponse>{FakeResponse::silence(), FakeResponse::silence(), FakeResponse::silence()} << false
-        << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(3000);
+        << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(3000) << QString();
     QTest::newRow("time-out once") << QList<FakeResponse>{FakeResponse::silence()} << true
-                                   << QStringLiteral("Successfully loaded 1000 items") << qint64(1000);
+                                   << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
     QTest::newRow("socket error three times")
         << QList<FakeResponse>{FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(),
                                FakeResponse::drop(), FakeResponse::drop()}
-        << false << QStringLiteral("Network error. Please check your internet connection.") << qint64(6000);
+        << false << QStringLiteral("Network error. Please check your internet connection.") << qint64(6000) << QString();
     QTest::newRow("401") << QList<FakeResponse>{SampleBackend::unauthorised()} << false
-                         << QStringLiteral("Session expired. Please login again.") << qint64(0);
+                         << QStringLiteral("Session expired. Please login again.") << qint64(0) << QString();
     QTest::newRow("500") << QList<FakeResponse>{FakeResponse::json(QJsonObject(), 500)} << false
-                         << QStringLiteral("Server error. Please try again later.") << qint64(0);
+                         << QStringLiteral("Server error. Please try again later.") << qint64(0) << QString();
     QTest::newRow("404") << QList<FakeResponse>{FakeResponse::json(QJsonObject(), 404)} << false
-                         << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0);
+                         << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0) << QString();
     QTest::newRow("body not JSON") << QList<FakeResponse>{FakeResponse::raw("<html>", "text/html")} << false
-                                   << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0);
+                                   << QStringLiteral("Failed to load items. Please check your connection.") << qint64(0) << QString();
+    // A call without an answer is tried again only while the server answers its check.
+    QTest::newRow("time-out, the server unreachable")
+        << QList<FakeResponse>{FakeResponse::silence()} << false
+        << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(0)
+        << QStringLiteral("unanswered");
+    QTest::newRow("socket error, the server unreachable")
+        << QList<FakeResponse>{FakeResponse::drop(), FakeResponse::drop()} << false
+        << QStringLiteral("Network error. Please check your internet connection.") << qint64(0)
+        << QStringLiteral("unanswered");
+    QTest::newRow("time-out once, the server answers its check")
+        << QList<FakeResponse>{FakeResponse::silence()} << true << QStringLiteral("Successfully loaded 1000 items")
+        << qint64(1000) << QStringLiteral("answered");
 }
 
 void TestItemFetchService::retryPolicy()
@@ -321,12 +354,15 @@ void TestItemFetchService::retryPolicy()
     QFETCH(bool, success);
     QFETCH(QString, message);
     QFETCH(qint64, waitedMs);
+    QFETCH(QString, check);
 
     Env env(1000);
     if (std::any_of(answers.cbegin(), answers.cend(), [](const FakeResponse &a) { return a.silent; })) {
         env.pageTimeout = 1000ms;
         env.makeService();
     }
+    if (!check.isEmpty())
+        env.useProbe(check == QLatin1String("answered"));
     env.script[500] = std::deque<FakeResponse>(answers.begin(), answers.end());
     const FetchResult r = env.fetch();
     QCOMPARE(r.success, success);
@@ -341,6 +377,61 @@ void TestItemFetchService::retryPolicy()
         // The failed pair is not recorded: a resume asks for both pages again.
         QVERIFY(env.recordedOffsets().isEmpty());
     }
+}
+
+void TestItemFetchService::unreachableServerEndsTheDownloadAtOnce_data()
+{
+    // silent count: the count gets no answer; known: a check moments ago
+    // found the server unreachable. Then whether the server answers its check.
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("serverAnswersItsCheck");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("itemsAsked"); // a request for items was made
+
+    QTest::newRow("count without answer, server unreachable")
+        << QStringLiteral("silent count") << false << false
+        << QStringLiteral("Connection timeout. Please check your internet and try again.") << false;
+    QTest::newRow("count without answer, server answers its check")
+        << QStringLiteral("silent count") << true << true << QStringLiteral("Successfully loaded 700 items") << true;
+    QTest::newRow("found unreachable moments ago")
+        << QStringLiteral("known") << false << true << QStringLiteral("Offline mode") << false;
+}
+
+// A download while the line is down gives up at once instead of trying each
+// of its calls for its whole time-out, and leaves the stored catalogue as it
+// was.
+void TestItemFetchService::unreachableServerEndsTheDownloadAtOnce()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, serverAnswersItsCheck);
+    QFETCH(bool, success);
+    QFETCH(QString, message);
+    QFETCH(bool, itemsAsked);
+
+    Env env(700);
+    QVERIFY(env.fetch().success);
+    env.makeService(); // a later start: the stored catalogue, nothing in memory
+    env.useProbe(serverAnswersItsCheck);
+    if (situation == QLatin1String("silent count")) {
+        env.service->setTimeouts(1000ms, env.pageTimeout);
+        env.server.onMethod("GET", kCount, [](const FakeRequest &) { return FakeResponse::silence(); });
+    } else {
+        QVERIFY(!QCoro::waitFor(env.probe->checkInternetConnection()));
+    }
+    env.server.clearRequests();
+    env.notifier.clear();
+    const auto waitedBefore = env.clock.totalDelayed();
+
+    const FetchResult r = env.fetch();
+    QCOMPARE(r.success, success);
+    QCOMPARE(r.message, message);
+    QCOMPARE(r.offline, situation == QLatin1String("known"));
+    QCOMPARE(r.items.size(), 700); // the stored catalogue, or the server's
+    QCOMPARE(!env.server.requestsTo(kDetails).isEmpty(), itemsAsked);
+    QCOMPARE(env.server.requestsTo(kCount).size(), situation == QLatin1String("known") ? 0 : 1);
+    QCOMPARE(qint64(env.clock.totalDelayed().count()), qint64(waitedBefore.count())); // no waits between attempts
+    QCOMPARE(env.stored().size(), 700);
 }
 
 void TestItemFetchService::pagesAreValidatedAndDeduplicated()

@@ -164,6 +164,8 @@ struct Env : ApiTestEnv
 {
     TestProfile profile;
     FakeInternetProbe probe;
+    // The checkout's probe when a test sets one (before makeScreen()); else `probe`.
+    InternetProbe *checkoutProbe = nullptr;
     RecordingNotifier notifier;
     std::unique_ptr<PendingQueue> queue;
     std::unique_ptr<SalesBeingPosted> posting; // the program's record of the sales being posted
@@ -194,7 +196,8 @@ struct Env : ApiTestEnv
         held = std::make_unique<HeldSales>(*state, *profile.prefs, clock, &notifier, [this] { return defaultCustomer; },
                                            posting.get());
         held->loadHeldTransactionsFromPrefs({});
-        flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, probe, clock, &notifier);
+        flow = std::make_unique<CheckoutFlow>(*state, *queue, *held, checkoutProbe ? *checkoutProbe : probe, clock,
+                                              &notifier);
         CheckoutFlow::Screen screen;
         screen.selectedCustomer = [this]() -> std::optional<CustomerRecord> {
             if (selectedCustomer.isEmpty())

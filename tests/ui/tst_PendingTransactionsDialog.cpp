@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -398,7 +399,7 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
     AppTestEnv app;
     env.server.on("GET", QStringLiteral("/api/method/ping"),
                   [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
-    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    ServerPingProbe ping(env.api, env.clock, std::chrono::milliseconds(1500));
     const auto readThenLineDrops = [&env] {
         const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment"))));
         QVERIFY2(read.ok(), qPrintable(read.errorMessage));
@@ -409,6 +410,10 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
     env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
                                      {text(queuedSale("1797387912345"))});
     PendingQueue queue(*env.profile.prefs, env.api, ping, env.clock);
+    // A post sent on a connection the line left dead is never read by the
+    // server: it ends at this time-out, unanswered, instead of being answered
+    // at once on a new connection.
+    queue.invoices().setPostTimeout(std::chrono::seconds(5));
     queue.loadPendingTransactions();
     const AppContext ctx = app.contextWith({.clock = &env.clock,
                                             .prefs = env.profile.prefs.get(),
@@ -424,13 +429,15 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
         PendingTransactionsDialog *d = completion.showPendingTransactions();
         QVERIFY(d);
         QCOMPARE(d->syncButton()->text(), QStringLiteral("Sync All"));
+        QSignalSpy syncing(&queue, &PendingQueue::syncingChanged);
         QTest::mouseClick(d->syncButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(queue.count() == 0
-                                     || env.notifier.messages().contains(QStringLiteral("No internet connection. Cannot sync.")),
-                                 15000);
+        // The run ends, its post answered or not.
+        QTRY_VERIFY_WITH_TIMEOUT(!syncing.isEmpty() && !syncing.last().first().toBool(), 15000);
         QCOMPARE(env.notifier.messages().count(QStringLiteral("No internet connection. Cannot sync.")), 0);
+        // Read and answered by the server: the post went on a live connection.
+        QVERIFY2(env.server.requestsTo(function()).size() == 1,
+                 "the queued sale's post never reached the server: it went out on a connection the line left dead");
         QCOMPARE(queue.count(), 0);
-        QCOMPARE(env.server.requestsTo(function()).size(), 1);
         QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
 
         // The next drop, then a sale at the counter.
@@ -452,8 +459,9 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
         QCoro::Task<CheckoutOutcome> checkout = completion.checkout();
         QVERIFY(QTest::qWaitFor([&] { return checkout.isReady(); }, 15000));
         const CheckoutOutcome outcome = QCoro::waitFor(std::move(checkout));
+        QVERIFY2(env.server.requestsTo(function()).size() == 2,
+                 "the sale's post never reached the server: it went out on a connection the line left dead");
         QCOMPARE(int(outcome.kind), int(CheckoutOutcome::Kind::Posted));
-        QCOMPARE(env.server.requestsTo(function()).size(), 2);
         QVERIFY(env.state->isCartEmpty());
     }
 }

@@ -536,7 +536,7 @@ void TestSaleCompletion::paymentModesComeWhenTheLineReturns()
     for (const QJsonValue &item : SampleCatalogue::served(*env.backend))
         kept.append(ItemRecord::fromJson(item.toObject()));
     QVERIFY(QCoro::waitFor(env.items->cache().store(kUser, kept, true)));
-    ServerPingProbe ping(env.api, std::chrono::milliseconds(1500));
+    ServerPingProbe ping(env.api, env.clock, std::chrono::milliseconds(1500));
     AppContext ctx = env.contextWith({.probe = &ping});
     env.server.setLineDown(true);
     env.connectivity.setConnected(false);

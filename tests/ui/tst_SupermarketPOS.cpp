@@ -1,6 +1,9 @@
 #include "PosTestEnv.h"
+#include "SaleTestEnv.h"
+#include "SampleCatalogue.h"
 #include "SampleShop.h"
 #include "ProgramLook.h"
+#include "core/api/ServerPingProbe.h"
 #include "core/catalogue/ItemCatalogueCache.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
@@ -96,6 +99,25 @@ struct Env : PosTestEnv
     }
 };
 
+// The selling page over the program's own check of the server, which the
+// catalogue service asks as well.
+struct ScreenOverTheServerCheck
+{
+    ServerPingProbe ping;
+    AppContext ctx;
+    SupermarketPOS screen;
+
+    explicit ScreenOverTheServerCheck(Env &env)
+        : ping(env.api, env.clock)
+        , ctx(env.contextWith({.probe = &ping}))
+        , screen(ctx)
+    {
+        env.items->setProbe(&ping);
+        screen.resize(1200, 800);
+        screen.show();
+    }
+};
+
 // Waits until the screen's foreground load has applied a catalogue of `rows` items.
 bool settled(const SupermarketPOS &screen, int rows)
 {
@@ -161,6 +183,8 @@ private Q_SLOTS:
     void everyLoadEndsTheLoadingState_data();
     void everyLoadEndsTheLoadingState();
     void reconnectSyncRunsOnceAfterTheLastReturn();
+    void searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsReturn();
+    void catalogueAfterTheLineReturnsHoldsTheSalesQueuedMeanwhile();
     void addingByClicks();
     void clearItemsCacheAsksFirst();
     void signOut();
@@ -443,6 +467,125 @@ void TestSupermarketPOS::reconnectSyncRunsOnceAfterTheLastReturn()
     env.clock.advance(30s);
     QCOMPARE(due.size(), 1);
     QVERIFY(screen->isOnline());
+}
+
+// A start with a stored catalogue while the line is failing: the items are on
+// screen and the search finds in them while the refresh waits; the refresh
+// gives up once the server proves unreachable, without trying its calls
+// again; when the server answers its check again, the queued sales are sent
+// and the catalogue is fetched after all.
+void TestSupermarketPOS::searchWorksWhileTheLineIsDownAndTheCatalogueFollowsItsReturn()
+{
+    Env env;
+    env.storeCatalogue({item(QStringLiteral("RICE"), QStringLiteral("Rice"), 40),
+                        item(QStringLiteral("BEANS"), QStringLiteral("Beans"), 25),
+                        item(QStringLiteral("SUGAR"), QStringLiteral("Sugar"), 12)});
+    const FakeHandler count = env.server.route("GET", QStringLiteral("item.get_item_count"));
+    // The count's answer never comes: the line drops it when the test says.
+    FakeGate lineDrops;
+    env.server.onMethod("GET", QStringLiteral("item.get_item_count"),
+                        [&lineDrops](const FakeRequest &) { return FakeResponse::drop().heldBy(lineDrops); });
+    ScreenOverTheServerCheck watched(env);
+    ServerPingProbe &ping = watched.ping;
+    SupermarketPOS &screen = watched.screen;
+    QSignalSpy due(&screen, &SupermarketPOS::syncPendingTransactionsDue);
+
+    QTRY_COMPARE(screen.itemModel().rowCount(), 3);
+    QTRY_COMPARE(env.server.requestsTo(QStringLiteral("item.get_item_count")).size(), 1);
+    QVERIFY(env.items->isFetching());
+    QVERIFY(screen.searchField()->isEnabled());
+    QVERIFY(screen.searchField()->placeholderText().startsWith(QStringLiteral("Search Products")));
+    QTest::keyClicks(screen.searchField(), QStringLiteral("bea"));
+    QCOMPARE(screen.itemModel().rowCount(), 1);
+    QCOMPARE(screen.itemModel().itemAt(0).itemCode, QStringLiteral("BEANS"));
+
+    // The line goes down: the refresh ends at once, the stored catalogue stays.
+    env.server.setLineDown(true);
+    lineDrops.open();
+    QTRY_VERIFY(!env.items->isFetching());
+    QVERIFY(env.server.requestsTo(QStringLiteral("item.get_item_details")).isEmpty());
+    QVERIFY(!ping.reachability().isOnline());
+    QVERIFY(screen.searchField()->isEnabled());
+    QCOMPARE(screen.itemModel().rowCount(), 1);
+    screen.searchField()->clear();
+    QCOMPARE(screen.itemModel().rowCount(), 3);
+    const int syncsBefore = due.size();
+
+    // The line returns; the server's next check finds it, and 5 seconds later
+    // the queued sales go and the server's catalogue comes.
+    env.server.setLineDown(false);
+    env.server.onMethod("GET", QStringLiteral("item.get_item_count"), count);
+    env.clock.advance(ServerPingProbe::kWatchInterval);
+    QTRY_VERIFY(ping.reachability().isOnline());
+    QCOMPARE(due.size(), syncsBefore);
+    env.clock.advance(SupermarketPOS::kReconnectSyncDelay);
+    QCOMPARE(due.size(), syncsBefore + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(screen.itemModel().rowCount(), env.backend->options().catalogueSize, 10000);
+    QTRY_VERIFY(!env.items->isFetching());
+}
+
+// A sale queued while the line was down goes when the line returns, and the
+// catalogue fetched then is asked only after it was answered: the shelf
+// shows the server's figure with the sale taken off, once, not the figure of
+// before the sale beside a queue that no longer holds it.
+void TestSupermarketPOS::catalogueAfterTheLineReturnsHoldsTheSalesQueuedMeanwhile()
+{
+    Env env;
+    QList<ItemRecord> kept;
+    for (const QJsonValue &v : SampleCatalogue::served(*env.backend))
+        kept.append(ItemRecord::fromJson(v.toObject()));
+    env.storeCatalogue(kept);
+    const auto sold = std::find_if(kept.cbegin(), kept.cend(), [](const ItemRecord &r) {
+        return r.isStockItem && r.stock >= 10 && !r.uomDetails.isEmpty() && r.uomDetails.first().factor() == 1;
+    });
+    QVERIFY(sold != kept.cend());
+    const QString code = sold->itemCode;
+    const qint64 before = qint64(SampleShop::stockOf(*env.backend, code));
+    QJsonObject sale = SaleTest::queuedSale(QStringLiteral("1768467600999"));
+    QJsonObject line = sale.value(QLatin1String("items")).toArray().first().toObject();
+    line.insert(QStringLiteral("item_code"), code);
+    line.insert(QStringLiteral("uom"), sold->uomDetails.first().uom);
+    sale.insert(QStringLiteral("items"), QJsonArray{line});
+    env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey), {SaleTest::text(sale)});
+    env.pendingQueue->loadPendingTransactions();
+    env.probe.setOnline(false); // the queue's own check at start
+    env.server.setLineDown(true);
+
+    ScreenOverTheServerCheck watched(env);
+    ServerPingProbe &ping = watched.ping;
+    SupermarketPOS &screen = watched.screen;
+    const auto shelf = [&] {
+        for (const ItemRecord &r : screen.state().items())
+            if (r.itemCode == code)
+                return r.stock;
+        return qint64(-1);
+    };
+    QTRY_COMPARE(screen.itemModel().rowCount(), int(kept.size()));
+    QTRY_VERIFY(!env.items->isFetching());
+    QCOMPARE(shelf(), before - 2); // the queued sale is off the shelf already
+
+    // The line returns with the sale's answer held back.
+    const QString post = QString::fromLatin1(InvoiceService::kFunction);
+    const FakeHandler answer = env.server.route("POST", post);
+    FakeGate answered;
+    env.server.onMethod("POST", post, [&answer, &answered](const FakeRequest &req) { return answer(req).heldBy(answered); });
+    env.server.setLineDown(false);
+    env.probe.setOnline(true);
+    env.server.clearRequests();
+    env.clock.advance(ServerPingProbe::kWatchInterval);
+    QTRY_VERIFY(ping.reachability().isOnline());
+    env.clock.advance(SupermarketPOS::kReconnectSyncDelay);
+    QVERIFY(env.pendingQueue->isSyncing());
+    QVERIFY(!env.items->isFetching()); // the catalogue waits for the queued sales
+    QTRY_COMPARE(env.server.requestsTo(post).size(), 1);
+    QCOMPARE(env.catalogueRequests(), 0);
+
+    answered.open();
+    QTRY_COMPARE(env.pendingQueue->count(), 0);
+    QTRY_VERIFY(env.catalogueRequests() > 0);
+    QTRY_VERIFY(!env.items->isFetching());
+    QTRY_COMPARE(shelf(), qint64(SampleShop::stockOf(*env.backend, code)));
+    QCOMPARE(shelf(), before - 2);
 }
 
 void TestSupermarketPOS::addingByClicks()

@@ -399,6 +399,8 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
     timer.stop();
 
     out.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (out.httpStatus == 200)
+        ++m_answersReceived;
     if (!tooLarge && takeArrived())
         out.body = std::move(body);
     body = QByteArray();

@@ -164,6 +164,10 @@ public:
     // connection changes.
     void renewKeptConnections();
 
+    // Calls the server has answered with status 200 so far: a count that moved
+    // says the server could be reached since it was read.
+    quint64 answersReceived() const { return m_answersReceived; }
+
     // Header values of a credential style (exposed for the few callers that
     // must build a request themselves, and for tests).
     static QList<QPair<QByteArray, QByteArray>> credentialHeaders(CredentialStyle style, const ApiCredentials &c);
@@ -185,4 +189,5 @@ private:
     // The answers awaited now. A client that goes takes them with it, so that
     // no caller resumes after the client (and whatever owns it) has gone.
     QSet<QNetworkReply *> m_underWay;
+    quint64 m_answersReceived = 0;
 };

@@ -3,24 +3,49 @@
 #include "core/platform/InternetProbe.h"
 
 #include <chrono>
+#include <optional>
 
 class ApiClient;
+class Clock;
+class Connectivity;
 
 // "Online" means the shop's server answers: the configured server's
 // unauthenticated `ping`, answered with status 200 within the time limit. A
 // server on the shop's network counts without any public name service; a
 // server that does not answer in time counts as offline.
+//
+// A check that finds the server unreachable is remembered for kKnownFor,
+// unless something says the line is back first: a call the server answered,
+// the computer's connection coming back, or a check that succeeds. While the
+// server is believed unreachable it is checked again every kWatchInterval,
+// so that its return is told (reachability() turns online) without waiting
+// for anyone to ask.
 class ServerPingProbe final : public InternetProbe
 {
 public:
     static constexpr std::chrono::milliseconds kTimeout{5000};
+    static constexpr std::chrono::seconds kKnownFor{30};
+    static constexpr std::chrono::seconds kWatchInterval{10};
     static constexpr const char *kPath = "/api/method/ping";
 
-    explicit ServerPingProbe(ApiClient &api, std::chrono::milliseconds timeout = kTimeout);
+    ServerPingProbe(ApiClient &api, Clock &clock, std::chrono::milliseconds timeout = kTimeout);
 
     QCoro::Task<bool> checkInternetConnection() override;
+    bool isKnownUnreachable() const override;
+    // The computer's connection coming back says the line may be back too.
+    void followConnectivity(Connectivity &connectivity);
 
 private:
+    QCoro::Task<> watch();
+    bool hasServerAddress() const;
+
     ApiClient &m_api;
+    Clock &m_clock;
     std::chrono::milliseconds m_timeout;
+    // When the last check found the server unreachable, and the answers the
+    // client had received when that check began; nothing once the line is
+    // known to be back.
+    std::optional<qint64> m_unreachableAtMs;
+    quint64 m_answersBeforeFailure = 0;
+    bool m_watching = false;
 };

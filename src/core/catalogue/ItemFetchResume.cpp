@@ -48,6 +48,11 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
 
 QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
 {
+    // The pages stay staged for a resume once the server answers again.
+    if (serverKnownUnreachable()) {
+        FetchResult offline = co_await answerOffline(run);
+        co_return offline;
+    }
     const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
     const ItemCatalogueCache::DownloadRecord record = m_cache->readRecord(run->user);
     notify(*run, QStringLiteral("Resuming fetch from %1 completed batches...").arg(record.offsets.size()), 5000,

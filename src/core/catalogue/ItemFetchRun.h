@@ -25,6 +25,13 @@ struct ItemFetchService::PageOutcome
     Failure failure;
 };
 
+struct ItemFetchService::Count
+{
+    qint64 total = 0; // 0: not known
+    // The call got no answer and the server cannot be reached: the download gives up.
+    std::optional<Failure> unreachable;
+};
+
 struct ItemFetchService::Download
 {
     std::optional<Failure> failure;

@@ -7,6 +7,7 @@
 #include "core/catalogue/SharedStrings.h"
 #include "core/platform/Clock.h"
 #include "core/platform/FreedMemory.h"
+#include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/platform/SignalWait.h"
@@ -133,6 +134,35 @@ void ItemFetchService::setTimeouts(std::chrono::milliseconds count, std::chrono:
 {
     m_countTimeout = count;
     m_pageTimeout = page;
+}
+
+void ItemFetchService::setProbe(InternetProbe *probe)
+{
+    m_probe = probe;
+    m_probeAlive = probe ? &probe->reachability() : nullptr;
+}
+
+bool ItemFetchService::serverKnownUnreachable() const
+{
+    return m_probeAlive && m_probe->isKnownUnreachable();
+}
+
+QCoro::Task<bool> ItemFetchService::serverReachable()
+{
+    if (!m_probeAlive)
+        co_return true;
+    InternetProbe *probe = m_probe;
+    const bool reachable = co_await probe->checkUnlessKnownUnreachable();
+    co_return reachable;
+}
+
+std::optional<ItemFetchService::Failure> ItemFetchService::unanswered(const ApiReply &reply)
+{
+    if (reply.error == ApiError::Timeout)
+        return Failure{Failure::Timeout, QStringLiteral("TimeoutException: no answer in time")};
+    if (isSocketError(reply.error))
+        return Failure{Failure::Socket, QStringLiteral("SocketException: ") + reply.errorMessage};
+    return std::nullopt;
 }
 
 // ---- helpers -------------------------------------------------------------
@@ -359,8 +389,9 @@ void ItemFetchService::cancelFetch()
 
 // ---- server calls ---------------------------------------------------------
 
-QCoro::Task<qint64> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run)
+QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run)
 {
+    Count out;
     ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_count"));
     req.contentTypeJson = false;
     req.timeout = m_countTimeout;
@@ -370,22 +401,30 @@ QCoro::Task<qint64> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run
     const ApiReply reply = co_await m_api.send(std::move(req));
     if (reply.error == ApiError::HttpStatus) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
-        co_return 0;
+        co_return out;
     }
     if (!reply.ok()) {
         if (reply.error != ApiError::Cancelled)
             qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Could not get total count: " + reply.errorMessage;
-        co_return 0;
+        // No answer at all: the rest of the download would wait as long for
+        // each of its calls, unless the server still answers a check.
+        if (const std::optional<Failure> failure = unanswered(reply)) {
+            const bool reachable = co_await serverReachable();
+            if (!reachable)
+                out.unreachable = failure;
+        }
+        co_return out;
     }
     const QJsonValue message = reply.message();
     if (message.isUndefined() || message.isNull())
-        co_return 0;
+        co_return out;
     const double value = message.toDouble(-1);
     if (!message.isDouble() || value < 0 || std::trunc(value) != value || value > 1e12) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Could not get total count: the answer is not a whole number";
-        co_return 0;
+        co_return out;
     }
-    co_return static_cast<qint64>(value);
+    out.total = static_cast<qint64>(value);
+    co_return out;
 }
 
 QCoro::Task<std::optional<qint64>> ItemFetchService::estimateTotalItems(std::shared_ptr<Run> run)
@@ -475,18 +514,20 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
         } else if (reply.error == ApiError::HttpStatus) {
             out.failure = {Failure::Http, QStringLiteral("Server error: %1").arg(reply.httpStatus)};
             co_return out;
-        } else if (reply.error == ApiError::Timeout) {
-            if (attempt == kAttempts) {
-                out.failure = {Failure::Timeout, QStringLiteral("TimeoutException: no answer in time")};
+        } else if (const std::optional<Failure> failure = unanswered(reply)) {
+            out.failure = *failure;
+            if (attempt == kAttempts)
+                co_return out;
+            // Tried again only while the server answers a check: with the
+            // line down, each attempt would wait out its whole time-out.
+            const bool reachable = co_await serverReachable();
+            if (!reachable) {
+                qCInfo(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset
+                                              << "got no answer and the server cannot be reached; giving up";
                 co_return out;
             }
-            wait = std::chrono::milliseconds(1000 * attempt);
-        } else if (isSocketError(reply.error)) {
-            if (attempt == kAttempts) {
-                out.failure = {Failure::Socket, QStringLiteral("SocketException: ") + reply.errorMessage};
-                co_return out;
-            }
-            wait = std::chrono::milliseconds(2000 * attempt);
+            const int step = failure->kind == Failure::Timeout ? 1000 : 2000;
+            wait = std::chrono::milliseconds(step * attempt);
         } else if (reply.error == ApiError::NotJson) {
             out.failure = {Failure::Format, QStringLiteral("FormatException: ") + reply.errorMessage};
             co_return out;
@@ -562,13 +603,9 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
     std::optional<Failure> failure;
     if (!provider.isLoggedIn()) {
         failure = Failure{Failure::Auth, QStringLiteral("User not logged in. Please login again.")};
-    } else if (!provider.checkInternetConnection()) {
-        const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
-        Q_UNUSED(loaded);
-        if (run->showNotifications)
-            notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
-                   Notice::Success);
-        co_return makeResult(true, QStringLiteral("Offline mode"), m_cachedItems);
+    } else if (!provider.checkInternetConnection() || serverKnownUnreachable()) {
+        FetchResult offline = co_await answerOffline(run);
+        co_return offline;
     } else if (!forceRefresh && isCacheValid(provider)) {
         if (run->showNotifications)
             notify(*run, QStringLiteral("Using cached data (%1 items)").arg(m_cachedItems.size()), 5000, Notice::Success);
@@ -624,11 +661,28 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
     co_return makeResult(false, QStringLiteral("Fetch cancelled"), m_cachedItems);
 }
 
+QCoro::Task<FetchResult> ItemFetchService::answerOffline(std::shared_ptr<Run> run)
+{
+    const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
+    Q_UNUSED(loaded);
+    if (run->showNotifications)
+        notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
+               Notice::Success);
+    FetchResult offline = makeResult(true, QStringLiteral("Offline mode"), m_cachedItems);
+    offline.offline = true;
+    co_return offline;
+}
+
 QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(std::shared_ptr<Run> run)
 {
     Download d;
     const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
-    qint64 total = co_await getTotalItemCount(run);
+    const Count count = co_await getTotalItemCount(run);
+    if (count.unreachable) {
+        d.failure = count.unreachable;
+        co_return d;
+    }
+    qint64 total = count.total;
     bool openEnded = false;
     if (total <= 0) {
         const std::optional<qint64> estimate = co_await estimateTotalItems(run);

@@ -17,7 +17,9 @@
 
 class ApiCancel;
 class ApiClient;
+struct ApiReply;
 class Clock;
+class InternetProbe;
 class ItemCatalogueCache;
 class Notifier;
 class PreferenceStore;
@@ -28,6 +30,8 @@ struct FetchResult
     bool success = false;
     QString message;
     QList<ItemRecord> items;
+    // The server could not be reached: `items` is the stored catalogue.
+    bool offline = false;
 };
 
 // One report of a download: one after each pair of pages while it runs,
@@ -130,6 +134,12 @@ public:
 
     // Time-outs of the two server functions (15 s and 45 s); tests shorten them.
     void setTimeouts(std::chrono::milliseconds count, std::chrono::milliseconds page);
+    // The check of the shop's server. Where it found the server unreachable
+    // moments ago, a download answers from the stored catalogue at once; where
+    // a call of a download gets no answer, it decides whether the call is
+    // tried again or the download gives up now. Without one, calls are tried
+    // again as their rules say.
+    void setProbe(InternetProbe *probe);
 
     static QString formatNumber(qint64 n);
     // One page as the server sent it, checked and typed: elements without an
@@ -150,6 +160,7 @@ private:
     struct PageOutcome;
     struct Failure;
     struct Download;
+    struct Count;
 
     QCoro::Task<FetchResult> runFetch(std::shared_ptr<Run> run, bool forceRefresh);
     QCoro::Task<FetchResult> runResume(std::shared_ptr<Run> run);
@@ -157,7 +168,15 @@ private:
     QCoro::Task<PageOutcome> fetchPage(std::shared_ptr<Run> run, qint64 offset, bool reportProgress);
     QCoro::Task<PageOutcome> fetchPair(std::shared_ptr<Run> run, qint64 first, qint64 second, bool reportProgress,
                                        QList<QPair<qint64, QList<ItemRecord>>> *pages);
-    QCoro::Task<qint64> getTotalItemCount(std::shared_ptr<Run> run);
+    QCoro::Task<Count> getTotalItemCount(std::shared_ptr<Run> run);
+    // After a call that got no answer: whether the server can be reached now
+    // (true without a probe, so that the call's own rules decide).
+    QCoro::Task<bool> serverReachable();
+    bool serverKnownUnreachable() const;
+    // The failure of a call that got no answer (a time-out or a socket error), or nothing.
+    static std::optional<Failure> unanswered(const ApiReply &reply);
+    // The stored catalogue, answered as the download's outcome while offline.
+    QCoro::Task<FetchResult> answerOffline(std::shared_ptr<Run> run);
     QCoro::Task<std::optional<qint64>> estimateTotalItems(std::shared_ptr<Run> run);
     void mergeIntoMemory(Run &run, const QList<ItemRecord> &items);
     // What a notice of the download says of it: all of them share one toast
@@ -184,6 +203,8 @@ private:
     ItemCatalogueCache *m_cache;
     std::chrono::milliseconds m_countTimeout{15000};
     std::chrono::milliseconds m_pageTimeout{45000};
+    InternetProbe *m_probe = nullptr;
+    QPointer<QObject> m_probeAlive; // the probe's own object: gone with the probe
 
     bool m_isFetching = false;
     std::shared_ptr<ApiCancel> m_cancelToken;

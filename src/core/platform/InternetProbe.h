@@ -32,6 +32,18 @@ class InternetProbe
 public:
     virtual ~InternetProbe() = default;
     virtual QCoro::Task<bool> checkInternetConnection() = 0;
+    // A check moments ago found the server unreachable and nothing since says
+    // the line is back: work that must not keep the cashier waiting (a sale
+    // at the counter, a catalogue refresh) takes the answer as it stands.
+    virtual bool isKnownUnreachable() const { return false; }
+    // Offline at once where the server is known to be unreachable; a check otherwise.
+    QCoro::Task<bool> checkUnlessKnownUnreachable()
+    {
+        if (isKnownUnreachable())
+            co_return false;
+        const bool online = co_await checkInternetConnection();
+        co_return online;
+    }
     Reachability &reachability() { return m_reachability; }
 
 protected:

@@ -236,7 +236,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     sale.mayBeRecorded = m_state.cartMayBeRecorded();
     sale.unansweredPostAt = m_state.cartUnansweredPostAt();
 
-    const bool online = co_await m_probe.checkInternetConnection();
+    // With the server found unreachable moments ago, the sale is queued at
+    // once instead of waiting for another check to time out.
+    const bool online = co_await m_probe.checkUnlessKnownUnreachable();
     if (!self)
         co_return outcome;
 

@@ -16,6 +16,7 @@
 #include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "core/platform/SignalWait.h"
 #include "core/platform/Worker.h"
 #include <qcorofuture.h>
 #include "ui/pos/CartLineUomDialog.h"
@@ -97,6 +98,8 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     connect(m_state, &PosState::cartChanged, this, [this] {
         if (m_stockOutOfDate)
             followStockChange();
+        if (m_catchUpDue)
+            catchUpCatalogue();
     });
     runRefreshTimer();
 }
@@ -207,10 +210,13 @@ void SupermarketPOS::buildLayout()
 
 void SupermarketPOS::updateLoadingDisplay()
 {
-    // A catalogue already on screen stays usable while a newer one loads.
-    m_itemArea->setCurrentIndex(m_isLoading && m_state->items().isEmpty() ? kLoadingPage : kGridPage);
-    m_search->setEnabled(PosLayout::searchEnabled(m_barcodeMode, m_isFetchingItems));
-    m_search->setPlaceholderText(PosLayout::searchHint(m_barcodeMode, m_isFetchingItems, m_wideLayout));
+    // A catalogue already on screen stays usable while a newer one loads:
+    // the grid shows it and the search finds in it, however long the load takes.
+    const bool nothingToSearch = m_state->items().isEmpty();
+    m_itemArea->setCurrentIndex(m_isLoading && nothingToSearch ? kLoadingPage : kGridPage);
+    const bool loadingFirstCatalogue = m_isFetchingItems && nothingToSearch;
+    m_search->setEnabled(PosLayout::searchEnabled(m_barcodeMode, loadingFirstCatalogue));
+    m_search->setPlaceholderText(PosLayout::searchHint(m_barcodeMode, loadingFirstCatalogue, m_wideLayout));
     m_progressLabel->setVisible(m_isFetchingItems);
     m_availableLabel->setVisible(!m_isFetchingItems);
     m_outOfStockLabel->setVisible(!m_isFetchingItems);
@@ -314,6 +320,37 @@ QCoro::Task<> SupermarketPOS::runReconnectSync(quint64 generation)
     if (!self->m_paymentModes->isServerList())
         self->fetchPaymentModes();
     self->syncPendingTransactions();
+    // So is the catalogue, if its last load could not reach the server.
+    self->m_catchUpDue = true;
+    self->catchUpCatalogue();
+}
+
+QCoro::Task<> SupermarketPOS::catchUpCatalogue()
+{
+    QPointer<SupermarketPOS> self(this);
+    // As the timed refresh: never while a sale is in the cart (the cart's
+    // next emptying does it then).
+    if (!m_catchUpDue || !m_catalogueOwed || m_catchingUp || !m_state->isCartEmpty())
+        co_return;
+    m_catchUpDue = false;
+    m_catchingUp = true;
+    // The queued sales go first: figures asked while they are being posted
+    // would miss the ones posted meanwhile, which the queue no longer holds.
+    QPointer<PendingQueue> queue(&m_ctx.pendingQueue);
+    while (queue && queue->isSyncing()) {
+        co_await nextEmission(queue.data(), &PendingQueue::syncingChanged, std::chrono::seconds(1));
+        if (!self)
+            co_return;
+    }
+    // A download under way (another screen's) ends first: this one is not refused beside it.
+    ItemFetchService &service = m_ctx.items;
+    co_await service.untilIdle();
+    if (!self)
+        co_return;
+    co_await refreshItemsInBackground();
+    if (!self)
+        co_return;
+    m_catchingUp = false;
 }
 
 void SupermarketPOS::syncPendingTransactions()
@@ -448,6 +485,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     if (!self)
         co_return;
     m_lastItemsFetchOk = result.success;
+    m_catalogueOwed = !result.success || result.offline;
     qCInfo(lcPos).noquote() << (result.success ? LogSym::Ok : LogSym::Warn) << "Catalogue load:" << result.message << "|"
                             << result.items.size() << "items";
 
@@ -498,6 +536,7 @@ QCoro::Task<> SupermarketPOS::refreshItemsInBackground()
     FetchResult result = co_await service.fetchAllItems(auth, context, true, false, onProgress);
     if (!self)
         co_return;
+    self->m_catalogueOwed = !result.success || result.offline;
     if (result.success && !result.items.isEmpty()) {
         if (!service.isMemoryStale())
             self->m_stockOutOfDate = false;

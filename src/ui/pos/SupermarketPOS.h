@@ -118,6 +118,9 @@ private:
     QCoro::Task<> followStockChange();
     QCoro::Task<> runRefreshTimer();
     QCoro::Task<> runReconnectSync(quint64 generation);
+    // The catalogue load that could not reach the server, made again once
+    // the line is back and the cart is empty.
+    QCoro::Task<> catchUpCatalogue();
     QCoro::Task<> clearStatusMessageLater();
     QCoro::Task<> clearItemsCache();
     // The question a sign-out asks while the cart has lines; carries out the
@@ -195,6 +198,9 @@ private:
     quint64 m_reconnectGeneration = 0;
     bool m_stockOutOfDate = false; // stock moved here since the shelf's figures were read
     bool m_followingStock = false;
+    bool m_catalogueOwed = false; // the last load did not get the server's catalogue
+    bool m_catchUpDue = false;    // the line came back since
+    bool m_catchingUp = false;
     quint64 m_serviceTicket = 0; // service answers with a catalogue, counted
     quint64 m_appliedTicket = 0;
 
