@@ -1,4 +1,5 @@
 #include "SaleTestEnv.h"
+#include "SampleInvoices.h"
 #include "StoreFaults.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
@@ -58,6 +59,9 @@ private Q_SLOTS:
     void aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack();
     void theLeavingNotesStaySmall();
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
+    void aSaleWhoseCopyFindsNoRoomIsNotStored();
+    void aSaleBookedAsTheDiskFillsIsSentOnce_data();
+    void aSaleBookedAsTheDiskFillsIsSentOnce();
     void anOldStoreGivesItsSpaceBackAfterTheStart();
     void aGiveBackWithoutRoomWaitsForRoom();
     void theRoomGoesBackWhileTheTillKeepsWriting();
@@ -1467,6 +1471,132 @@ void TestPreferenceStore::aHealthyStoreOnAFullDiskIsNotCalledDamaged()
     QVERIFY(!p.prefs->recovery());
     QVERIFY(!p.prefs->takeStartupNotice());
     QVERIFY(filled.cameBack(*p.prefs));
+}
+
+// The folder of the copies has no room for a new sale's copy: the store
+// does not take the sale either (without a sound copy it could not come back
+// should the store be lost), says so, and leaves no empty copy behind.
+void TestPreferenceStore::aSaleWhoseCopyFindsNoRoomIsNotStored()
+{
+    TestProfile p;
+    const QString folder = p.paths.preferencesFile() + QStringLiteral(".kept/") + kQueueKey;
+    const QStringList first{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600001")))};
+    const QStringList both = first + QStringList{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600002")))};
+    QVERIFY(p.prefs->setStringList(kQueueKey, first));
+    {
+        NoRoomLeft full(folder);
+        QVERIFY(!p.prefs->setStringList(kQueueKey, both));
+    }
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), first);
+    const QStringList copies = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(QDir(folder).filePath(copies.first())), first.first().toUtf8());
+
+    // With room again, the next start finds nothing to tell, and the sale is taken.
+    p.reopenPrefs();
+    QVERIFY2(!p.prefs->takeStartupNotice(), "nothing to tell");
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), first);
+    QVERIFY(p.prefs->setStringList(kQueueKey, both));
+}
+
+void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce_data()
+{
+    QTest::addColumn<bool>("byRetry");   // sent by the cashier's retry, else by a sync run
+    QTest::addColumn<bool>("wholeDisk"); // the store has no room either, else only the folder of the copies
+
+    QTest::newRow("a sync run, no room for the copies' notes") << false << false;
+    QTest::newRow("a manual retry, no room for the copies' notes") << true << false;
+    QTest::newRow("a sync run, no room anywhere") << false << true;
+    QTest::newRow("a manual retry, no room anywhere") << true << true;
+}
+
+// The disk fills up while the server books a queued sale. Its sending cannot
+// be noted beside the copies: the store records it, or, where the store has
+// no room either, the run stops and says so. The notes already written are
+// never cut short by the write that failed, and the sale is booked once.
+void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
+{
+    QFETCH(bool, byRetry);
+    QFETCH(bool, wholeDisk);
+
+    SaleTest::Env env;
+    const QString kept = env.profile.paths.preferencesFile() + QStringLiteral(".kept");
+    const QString left = kept + u'/' + kQueueKey + QStringLiteral(".left");
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002"),
+                          QStringLiteral("1768467600003")};
+    // A first sale sent while there was room: its notes are written.
+    QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(ids.at(0)))));
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    const QByteArray notes = readFile(left);
+    QVERIFY(notes.contains(ids.at(0).toLatin1()));
+    for (const QString &id : ids.mid(1))
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+
+    // No room left from the moment the server books the second.
+    std::optional<NoRoomLeft> full;
+    const FakeHandler shop = env.server.route("POST", SaleTest::function());
+    const QString noRoomIn = wholeDisk ? env.profile.dir.path() : kept;
+    bool filled = false;
+    env.server.onMethod("POST", SaleTest::function(), [shop, &full, &filled, noRoomIn](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (!std::exchange(filled, true))
+            full.emplace(noRoomIn);
+        return answer;
+    });
+    if (byRetry) {
+        const PendingRetryResult retried =
+            QCoro::waitFor(env.queue->retryPendingTransaction(SaleTest::queuedSale(ids.at(1))));
+        QCOMPARE(int(retried.outcome), int(PendingRetryResult::Outcome::Accepted));
+        QCOMPARE(retried.recorded, !wholeDisk);
+    } else {
+        const PendingSyncSummary s =
+            QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.succeeded, 1);
+        const QString told = env.notifier.lastShown().message;
+        if (wholeDisk) {
+            // Nothing could record it: the run stops there, and says so.
+            QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::StoreFailed));
+            QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not "
+                                                  "record it").arg(ids.at(1))),
+                     qPrintable(told));
+        } else {
+            // The third is not sent while no sending can be noted; the second was.
+            QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::NotRecorded));
+            QVERIFY2(!told.contains(QStringLiteral("could not record")), qPrintable(told));
+        }
+    }
+    QVERIFY(full);
+    QCOMPARE(readFile(left), notes);
+    QCOMPARE(env.profile.prefs->getStringList(QString::fromLatin1(PreferenceStore::kSentSalesKey))
+                 .value_or(QStringList())
+                 .contains(ids.at(1)),
+             !wholeDisk);
+    if (wholeDisk) {
+        // Room comes back while the program runs: its next run sends the
+        // third, and the store's write notes the second's leaving.
+        full.reset();
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+        QVERIFY(QCoro::waitFor(env.queue->flush()));
+    } else {
+        // The program ends while the disk is still full, and starts again with room.
+        env.stop();
+        QCOMPARE(readFile(left), notes);
+        full.reset();
+        env.start();
+        QCOMPARE(env.storedIds(), QStringList{ids.at(2)});
+        QCOMPARE(env.queue->count(), 1);
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    }
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+
+    // Each sale is booked once.
+    QStringList booked;
+    for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+        booked << Json::text(p.body.value(QLatin1String("pendingId")));
+    QCOMPARE(booked, ids);
 }
 
 namespace {

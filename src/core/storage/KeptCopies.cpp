@@ -1,6 +1,7 @@
 #include "core/storage/KeptCopies.h"
 
 #include "core/platform/Logging.h"
+#include "core/storage/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -103,13 +103,17 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Writes the lines whole, or removes the file when there are none.
+// Writes the lines whole, or removes the file when there are none. A write
+// that does not reach the disk whole leaves the file as it was.
 bool writeLines(const QString &path, const QStringList &lines)
 {
     if (lines.isEmpty())
         return !QFileInfo::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(lines.join(u'\n').toUtf8()) >= 0 && file.commit();
+    QString error;
+    if (writeWholeFile(path, lines.join(u'\n').toUtf8(), &error))
+        return true;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot write" << QFileInfo(path).fileName() << ":" << error;
+    return false;
 }
 
 std::optional<QJsonObject> objectOf(const QString &entry)
@@ -249,10 +253,9 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
         if (kept.contains(stems.at(i)))
             continue;
         const QString name = QStringLiteral("%1-%2").arg(++last, 10, 10, QLatin1Char('0')).arg(stems.at(i)) + kSuffix;
-        QSaveFile file(folder + u'/' + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(entries.at(i).toUtf8()) < 0 || !file.commit()) {
-            qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot keep a copy of" << value.key << "entry:"
-                                         << file.errorString();
+        QString error;
+        if (!writeWholeFile(folder + u'/' + name, entries.at(i).toUtf8(), &error)) {
+            qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot keep a copy of" << value.key << "entry:" << error;
             return false;
         }
         kept.insert(stems.at(i));
