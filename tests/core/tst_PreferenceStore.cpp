@@ -54,6 +54,8 @@ private Q_SLOTS:
     void aLostOrCutLogKeepsTheNewestSale();
     void aChangedCopyIsNotTrusted_data();
     void aChangedCopyIsNotTrusted();
+    void aChangedCopyThatCannotBeMovedIsToldWhereItLies_data();
+    void aChangedCopyThatCannotBeMovedIsToldWhereItLies();
     void aHeldSaleThatLeftStaysGoneAfterALostLog_data();
     void aHeldSaleThatLeftStaysGoneAfterALostLog();
     void aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack();
@@ -1295,6 +1297,68 @@ void TestPreferenceStore::aChangedCopyIsNotTrusted()
     for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
         QVERIFY(readFile(folder.filePath(name)) != bytes);
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), isHeld ? held.size() : queued.size());
+}
+
+void TestPreferenceStore::aChangedCopyThatCannotBeMovedIsToldWhereItLies_data()
+{
+    QTest::addColumn<bool>("damaged");      // the store's file damaged, else emptied
+    QTest::addColumn<bool>("folderLocked"); // the copies' folder cannot be written, else only the place aside is taken
+
+    QTest::newRow("the store emptied, the place aside taken") << false << false;
+    QTest::newRow("the store damaged, the place aside taken") << true << false;
+    QTest::newRow("the store emptied, the copies' folder read-only") << false << true;
+    QTest::newRow("the store damaged, the copies' folder read-only") << true << true;
+}
+
+// A changed copy whose sale nothing trusted holds cannot be moved to the
+// folder aside: the notice names the place where it really lies, which is
+// beside it under a name no copy has, or, where its folder cannot be
+// written, its own place. It is never removed.
+void TestPreferenceStore::aChangedCopyThatCannotBeMovedIsToldWhereItLies()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, folderLocked);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 0, 3));
+    const QString file = env.profile.paths.preferencesFile();
+    const QDir folder(file + QStringLiteral(".kept/") + kQueueKey);
+    const QString copy = folder.filePath(folder.entryList(QDir::Files, QDir::Name).at(1));
+    QByteArray bytes = readFile(copy);
+    QVERIFY(bytes.contains("\"paid_amount\":10000,"));
+    bytes.replace("\"paid_amount\":10000,", "\"paid_amount\":910000,");
+    QVERIFY(writeFile(copy, bytes));
+    QVERIFY(writeFile(file, damaged ? noise(8192, 7) : QByteArray()));
+    QVERIFY(writeFile(folder.path() + QStringLiteral(".untrusted"), "in the way"));
+    Unwritable locked{{folder.path()}, {}};
+    if (folderLocked)
+        QVERIFY(locked.lock());
+    const QString lies = folderLocked ? copy : copy + QStringLiteral(".untrusted");
+
+    std::optional<QString> told;
+    {
+        TillStart start(env, file);
+        QCOMPARE(bool(start.prefs->recovery()), damaged);
+        QCOMPARE(start.queuedIds().size(), 2);
+        told = start.notice;
+    }
+    QVERIFY(told);
+    QVERIFY2(told->contains(QStringLiteral("a queued sale whose kept copy was changed (%1 %2)")
+                                .arg(folderLocked ? QStringLiteral("left at") : QStringLiteral("set aside at"),
+                                     QDir::toNativeSeparators(lies))),
+             qPrintable(*told));
+    QCOMPARE(told->count(QStringLiteral("could not be brought back")), 1);
+    QCOMPARE(readFile(lies), bytes);
+    locked.unlock();
+    // Once beside it under its own name, it is neither read nor told again, nor removed.
+    if (!folderLocked) {
+        TillStart again(env, file);
+        QVERIFY2(!again.notice, qPrintable(again.notice.value_or(QString())));
+        QCOMPARE(again.queuedIds().size(), 2);
+        QCOMPARE(readFile(lies), bytes);
+    }
 }
 
 // What the next start finds after the program ended without closing its
