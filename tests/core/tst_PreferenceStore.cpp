@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -1786,8 +1787,12 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
     int ticks = 0;
     QStringList queued;
     QTimer till;
-    till.setInterval(3);
+    till.setInterval(10);
+    // The longest the till waited for its next write while the room went back.
+    QElapsedTimer since;
+    qint64 longestGap = 0;
     connect(&till, &QTimer::timeout, &till, [&] {
+        longestGap = std::max(longestGap, since.restart());
         ++ticks;
         QVERIFY(p.prefs->setInt(QStringLiteral("tick"), ticks));
         if (ticks % 7 == 0) {
@@ -1797,17 +1802,22 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
         if (ticks == 5)
             QVERIFY(p.prefs->remove(QStringLiteral("gone")));
     });
+    since.start();
     till.start();
     QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
     PreferenceStore::Batch onWorker;
     onWorker.strings.append({QStringLiteral("fullName"), QStringLiteral("Ann Namata")});
     QVERIFY(QCoro::waitFor(p.prefs->applyAsync(onWorker)));
     QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
+    longestGap = std::max(longestGap, since.elapsed());
     till.stop();
     // The till was not held up: its writes went on while the room was given
-    // back, among them a removal (tick 5) and a queue write (tick 7). How many
-    // more fit in depends on the machine's load, not on the store.
+    // back, among them a removal (tick 5) and a queue write (tick 7), and it
+    // never waited long for one. A write waits for one short step of the
+    // rewrite at most, however busy the machine; a rewrite that held the
+    // store for seconds would keep the till waiting as long.
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the till waited %1 ms for a write").arg(longestGap)));
     QCOMPARE(autoVacuumOf(file), 2);
 
     p.reopenPrefs();
