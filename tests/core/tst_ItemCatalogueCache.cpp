@@ -70,7 +70,6 @@ private Q_SLOTS:
     void damagedCompactFormIsRefused_data();
     void damagedCompactFormIsRefused();
     void readsTheCompactFormOfWholeStock();
-    void readsTheCompactFormWithoutChecks();
     void aChangeInsideARecordIsRefused_data();
     void aChangeInsideARecordIsRefused();
     void aChangedCatalogueIsDroppedAndToldOnce_data();
@@ -723,45 +722,29 @@ void TestItemCatalogueCache::readsTheCompactFormOfWholeStock()
             compareRecords(read->at(i), items.at(i));
     }
 
-    // As the store holds it: read as it is, written back in today's version.
-    TestProfile p;
-    PreferenceStore::Batch batch;
-    batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
-    batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), old});
-    QVERIFY(p.prefs->apply(batch));
-    ManualClock clock;
-    ItemCatalogueCache cache(*p.prefs, clock);
-    const auto loaded = QCoro::waitFor(cache.load(kUser));
-    QVERIFY(loaded);
-    QCOMPARE(canonical(*loaded), canonical(items));
-    QCOMPARE(loaded->at(1).stockWithFraction(), -3.0);
-}
+    // As the store holds them: read as they are, nothing told, and written
+    // back in today's version at the next store.
+    for (const QByteArray &value : {old, second}) {
+        TestProfile p;
+        PreferenceStore::Batch batch;
+        batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
+        batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), value});
+        QVERIFY(p.prefs->apply(batch));
+        ManualClock clock;
+        RecordingNotifier notifier;
+        ItemCatalogueCache cache(*p.prefs, clock, &notifier);
+        const auto loaded = QCoro::waitFor(cache.load(kUser));
+        QVERIFY(loaded);
+        QCOMPARE(canonical(*loaded), canonical(items));
+        QCOMPARE(loaded->at(1).stockWithFraction(), -3.0);
+        QVERIFY(notifier.shown().isEmpty());
 
-// What earlier builds stored in the compact form, without checks, is read as
-// it is, and the next store writes it with them.
-void TestItemCatalogueCache::readsTheCompactFormWithoutChecks()
-{
-    const QList<ItemRecord> items = sampleItems(int(ItemCatalogueCache::kJsonUpTo) + 1);
-    const QByteArray second = withoutChecks(ItemCatalogueBinary::encode(items));
-    QCOMPARE(second.mid(4, 4), QByteArray("\2\0\0\0", 4));
-    TestProfile p;
-    PreferenceStore::Batch batch;
-    batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
-    batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), second});
-    QVERIFY(p.prefs->apply(batch));
-    ManualClock clock;
-    RecordingNotifier notifier;
-    ItemCatalogueCache cache(*p.prefs, clock, &notifier);
-    const auto loaded = QCoro::waitFor(cache.load(kUser));
-    QVERIFY(loaded);
-    QCOMPARE(canonical(*loaded), canonical(items));
-    QVERIFY(notifier.shown().isEmpty());
-
-    QVERIFY(QCoro::waitFor(cache.store(kUser, *loaded, false)));
-    const QByteArray rewritten =
-        QCoro::waitFor(p.prefs->getUtf8Async(ItemCatalogueCache::chunkKey(kUser, 0))).value_or(QByteArray());
-    QCOMPARE(rewritten.mid(4, 4), QByteArray("\3\0\0\0", 4));
-    QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(items));
+        QVERIFY(QCoro::waitFor(cache.store(kUser, *loaded, false)));
+        // Two items: one JSON value, with its check beside it.
+        QVERIFY(p.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+        QVERIFY(p.prefs->contains(ItemCatalogueCache::checkKey(kUser)));
+        QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(items));
+    }
 }
 
 void TestItemCatalogueCache::aChangeInsideARecordIsRefused_data()
