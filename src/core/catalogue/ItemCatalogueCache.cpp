@@ -480,6 +480,28 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString u
     co_return items;
 }
 
+namespace {
+
+// A stored catalogue as it was written, or nothing: the compact form checks
+// itself part by part; the JSON text of a small catalogue is held to its
+// digest (an earlier build's text, which has none, is read as it is; the next
+// store writes the compact form when it is large).
+QCoro::Task<std::optional<QList<ItemRecord>>> decodeAsWritten(QByteArray value, std::optional<QString> check)
+{
+    if (ItemCatalogueBinary::isBinary(value)) {
+        std::optional<QList<ItemRecord>> items = co_await ItemCatalogueCache::decodeBinaryInWorkers(std::move(value));
+        co_return items;
+    }
+    auto checked = [value, check]() { return !check || checkOf(value) == *check; };
+    const bool same = co_await runInWorker(std::move(checked));
+    if (!same)
+        co_return std::nullopt;
+    std::optional<QList<ItemRecord>> items = co_await ItemCatalogueCache::decodeUtf8InWorkers(std::move(value));
+    co_return items;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QString user)
 {
     co_await acquire();
@@ -519,16 +541,7 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         co_return std::nullopt;
 
     if (!staged) {
-        std::optional<QList<ItemRecord>> items;
-        if (ItemCatalogueBinary::isBinary(json)) {
-            items = co_await decodeBinaryInWorkers(std::move(json));
-        } else {
-            // The JSON text of a small catalogue (or of an earlier build, read
-            // as it is; the next store writes the compact form when it is large).
-            auto checked = [json, check]() { return !check || checkOf(json) == *check; };
-            if (co_await runInWorker(std::move(checked)))
-                items = co_await decodeUtf8InWorkers(std::move(json));
-        }
+        std::optional<QList<ItemRecord>> items = co_await decodeAsWritten(std::move(json), std::move(check));
         if (!items) {
             qCWarning(lcItemFetch).noquote() << LogSym::Error
                                              << "Error loading cached items: the stored catalogue does not read back as "
