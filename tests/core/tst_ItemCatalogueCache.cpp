@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
 #include "core/catalogue/ItemCatalogueBinary.h"
@@ -6,6 +7,7 @@
 #include "core/catalogue/ItemCatalogueJson.h"
 #include "core/catalogue/ItemFetchService.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QtTest>
 #include <cstring>
@@ -68,6 +70,10 @@ private Q_SLOTS:
     void damagedCompactFormIsRefused_data();
     void damagedCompactFormIsRefused();
     void readsTheCompactFormOfWholeStock();
+    void aChangeInsideARecordIsRefused_data();
+    void aChangeInsideARecordIsRefused();
+    void aChangedCatalogueIsDroppedAndToldOnce_data();
+    void aChangedCatalogueIsDroppedAndToldOnce();
     void loadsUnderWayShareOneRead();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
@@ -521,7 +527,8 @@ void TestItemCatalogueCache::damagedCompactFormIsRefused_data()
     QTest::newRow("item count") << 8 << 7 << false;
     QTest::newRow("part count") << 12 << 9 << false;
     QTest::newRow("part length") << 16 << 0xff << false;
-    QTest::newRow("text count of the part") << 28 << 0xff << false;
+    QTest::newRow("check of the part") << 24 << 0x5a << false;
+    QTest::newRow("text count of the part") << 36 << 0xff << false;
 }
 
 void TestItemCatalogueCache::damagedCompactFormIsRefused()
@@ -675,18 +682,39 @@ QList<ItemRecord> wholeStockItems()
     return {sugar, coffee};
 }
 
+// A value of today's version as the second version wrote it: each part
+// without the check that begins it now.
+QByteArray withoutChecks(const QByteArray &value)
+{
+    QByteArray out = value.left(16);
+    const quint32 second = 2;
+    std::memcpy(out.data() + 4, &second, sizeof second);
+    for (qsizetype at = 16; at + 8 <= value.size();) {
+        quint64 length = 0;
+        std::memcpy(&length, value.constData() + at, sizeof length);
+        const quint64 shorter = length - 8;
+        out.append(reinterpret_cast<const char *>(&shorter), sizeof shorter);
+        out.append(value.mid(at + 16, qsizetype(shorter)));
+        at += 8 + qsizetype(length);
+    }
+    return out;
+}
+
 } // namespace
 
 void TestItemCatalogueCache::readsTheCompactFormOfWholeStock()
 {
-    // Its twin in today's version holds the same items, each with a fraction of 0.
+    // Its twins in the second version and today's hold the same items, each
+    // with a fraction of 0; today's parts begin with their check.
     const QList<ItemRecord> items = wholeStockItems();
     const QByteArray twin = ItemCatalogueBinary::encode(items);
+    const QByteArray second = withoutChecks(twin);
     const QByteArray old = wholeStockValue();
-    QCOMPARE(twin.mid(4, 4), QByteArray("\2\0\0\0", 4));
-    QCOMPARE(old.size(), twin.size() - 2 * 2); // two bytes of fraction a record
+    QCOMPARE(twin.mid(4, 4), QByteArray("\3\0\0\0", 4));
+    QCOMPARE(second.size(), twin.size() - 8);
+    QCOMPARE(old.size(), second.size() - 2 * 2); // two bytes of fraction a record
 
-    for (const QByteArray &value : {old, twin}) {
+    for (const QByteArray &value : {old, second, twin}) {
         const auto read = ItemCatalogueBinary::decode(value);
         QVERIFY(read);
         QCOMPARE(read->size(), items.size());
@@ -694,18 +722,124 @@ void TestItemCatalogueCache::readsTheCompactFormOfWholeStock()
             compareRecords(read->at(i), items.at(i));
     }
 
-    // As the store holds it: read as it is, written back in today's version.
+    // As the store holds them: read as they are, nothing told, and written
+    // back in today's version at the next store.
+    for (const QByteArray &value : {old, second}) {
+        TestProfile p;
+        PreferenceStore::Batch batch;
+        batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
+        batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), value});
+        QVERIFY(p.prefs->apply(batch));
+        ManualClock clock;
+        RecordingNotifier notifier;
+        ItemCatalogueCache cache(*p.prefs, clock, &notifier);
+        const auto loaded = QCoro::waitFor(cache.load(kUser));
+        QVERIFY(loaded);
+        QCOMPARE(canonical(*loaded), canonical(items));
+        QCOMPARE(loaded->at(1).stockWithFraction(), -3.0);
+        QVERIFY(notifier.shown().isEmpty());
+
+        QVERIFY(QCoro::waitFor(cache.store(kUser, *loaded, false)));
+        // Two items: one JSON value, with its check beside it.
+        QVERIFY(p.prefs->contains(ItemCatalogueCache::itemsKey(kUser)));
+        QVERIFY(p.prefs->contains(ItemCatalogueCache::checkKey(kUser)));
+        QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(items));
+    }
+}
+
+void TestItemCatalogueCache::aChangeInsideARecordIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("was");
+    QTest::addColumn<QByteArray>("is");
+
+    QTest::newRow("a letter of a name") << QByteArray("Kakira Sugar") << QByteArray("Kakira Sxgar");
+    QTest::newRow("a digit of a barcode") << QByteArray("6161000000017") << QByteArray("6161000000018");
+    QTest::newRow("a picture's path") << QByteArray("/files/caf") << QByteArray("/files/cof");
+}
+
+// Bytes changed inside a record, where what is left still reads as records:
+// the value no longer reads back as it was written, so none of it is taken.
+void TestItemCatalogueCache::aChangeInsideARecordIsRefused()
+{
+    QFETCH(QByteArray, was);
+    QFETCH(QByteArray, is);
+    QByteArray value = ItemCatalogueBinary::encode(wholeStockItems());
+    const qsizetype at = value.indexOf(was);
+    QVERIFY(at > 0);
+    value.replace(at, was.size(), is);
+    QVERIFY(!ItemCatalogueBinary::decode(value));
+}
+
+void TestItemCatalogueCache::aChangedCatalogueIsDroppedAndToldOnce_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QString>("change"); // what is changed in the store's file: "name", "stock", "member"
+
+    // Letters and digits for letters and digits: the value still reads as a catalogue.
+    QTest::newRow("one JSON value, a name") << 40 << "name";
+    QTest::newRow("one JSON value, a stock") << 40 << "stock";
+    QTest::newRow("one JSON value, a member's name") << 40 << "member";
+    QTest::newRow("compact pieces, a name") << int(ItemCatalogueCache::kJsonUpTo) + 1 << "name";
+}
+
+// A catalogue changed inside the store's file, the file itself whole: it is
+// not taken, it is dropped (so that it is fetched again) and the cashier is
+// told once; a catalogue stored afterwards reads as usual.
+void TestItemCatalogueCache::aChangedCatalogueIsDroppedAndToldOnce()
+{
+    QFETCH(int, items);
+    QFETCH(QString, change);
+
     TestProfile p;
-    PreferenceStore::Batch batch;
-    batch.strings.append({ItemCatalogueCache::chunksCountKey(kUser), QStringLiteral("1")});
-    batch.utf8.append({ItemCatalogueCache::chunkKey(kUser, 0), old});
-    QVERIFY(p.prefs->apply(batch));
     ManualClock clock;
-    ItemCatalogueCache cache(*p.prefs, clock);
-    const auto loaded = QCoro::waitFor(cache.load(kUser));
-    QVERIFY(loaded);
-    QCOMPARE(canonical(*loaded), canonical(items));
-    QCOMPARE(loaded->at(1).stockWithFraction(), -3.0);
+    const QList<ItemRecord> catalogue = sampleItems(items);
+    {
+        ItemCatalogueCache cache(*p.prefs, clock);
+        QVERIFY(QCoro::waitFor(cache.store(kUser, catalogue, true)));
+    }
+    const QString key = items > ItemCatalogueCache::kJsonUpTo ? ItemCatalogueCache::chunkKey(kUser, 0)
+                                                              : ItemCatalogueCache::itemsKey(kUser);
+    const QByteArray stored = QCoro::waitFor(p.prefs->getUtf8Async(key)).value_or(QByteArray());
+    QByteArray was;
+    if (change == QLatin1String("name"))
+        was = catalogue.at(3).itemName.toUtf8();
+    else if (change == QLatin1String("stock"))
+        was = "\"stock\":" + QByteArray::number(catalogue.at(3).stock);
+    else
+        was = "\"item_code\"";
+    QByteArray is = was;
+    is[is.size() - 2] = is.at(is.size() - 2) == '7' ? '8' : '7';
+
+    // Closed, so that the whole value is in the file; one place of it changed.
+    const QString file = p.paths.preferencesFile();
+    p.prefs.reset();
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qsizetype at = f.readAll().indexOf(was);
+    QVERIFY(at > 0);
+    QVERIFY(f.seek(at) && f.write(is) == is.size());
+    f.close();
+    p.reopenPrefs();
+    QVERIFY(QCoro::waitFor(p.prefs->getUtf8Async(key)).value_or(QByteArray()) != stored);
+
+    RecordingNotifier notifier;
+    ItemCatalogueCache cache(*p.prefs, clock, &notifier);
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+    QCOMPARE(notifier.shown().size(), 1);
+    QVERIFY2(notifier.lastMessage().contains(QStringLiteral("damaged")), qPrintable(notifier.lastMessage()));
+    QVERIFY(notifier.lastShown().options.isError);
+    // Dropped: nothing of it is left to be read or taken as fresh.
+    QTRY_VERIFY(!cache.isBusy());
+    for (const QString &k : p.prefs->keys())
+        QVERIFY2(!ItemCatalogueCache::isUserCatalogueKey(k, kUser), qPrintable(k));
+    QVERIFY(!cache.isFresh(kUser));
+    QVERIFY(!QCoro::waitFor(cache.load(kUser)));
+    QCOMPARE(notifier.shown().size(), 1);
+
+    // Fetched again and stored: it reads back whole.
+    QVERIFY(QCoro::waitFor(cache.store(kUser, catalogue, true)));
+    QCOMPARE(canonical(QCoro::waitFor(cache.load(kUser)).value()), canonical(catalogue));
+    QCOMPARE(notifier.shown().size(), 1);
 }
 
 void TestItemCatalogueCache::loadsUnderWayShareOneRead()

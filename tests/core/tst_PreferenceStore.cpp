@@ -1,4 +1,5 @@
 #include "SaleTestEnv.h"
+#include "SampleInvoices.h"
 #include "StoreFaults.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -53,11 +55,16 @@ private Q_SLOTS:
     void aLostOrCutLogKeepsTheNewestSale();
     void aChangedCopyIsNotTrusted_data();
     void aChangedCopyIsNotTrusted();
+    void aChangedCopyThatCannotBeMovedIsToldWhereItLies_data();
+    void aChangedCopyThatCannotBeMovedIsToldWhereItLies();
     void aHeldSaleThatLeftStaysGoneAfterALostLog_data();
     void aHeldSaleThatLeftStaysGoneAfterALostLog();
     void aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack();
     void theLeavingNotesStaySmall();
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
+    void aSaleWhoseCopyFindsNoRoomIsNotStored();
+    void aSaleBookedAsTheDiskFillsIsSentOnce_data();
+    void aSaleBookedAsTheDiskFillsIsSentOnce();
     void anOldStoreGivesItsSpaceBackAfterTheStart();
     void aGiveBackWithoutRoomWaitsForRoom();
     void theRoomGoesBackWhileTheTillKeepsWriting();
@@ -1293,6 +1300,68 @@ void TestPreferenceStore::aChangedCopyIsNotTrusted()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), isHeld ? held.size() : queued.size());
 }
 
+void TestPreferenceStore::aChangedCopyThatCannotBeMovedIsToldWhereItLies_data()
+{
+    QTest::addColumn<bool>("damaged");      // the store's file damaged, else emptied
+    QTest::addColumn<bool>("folderLocked"); // the copies' folder cannot be written, else only the place aside is taken
+
+    QTest::newRow("the store emptied, the place aside taken") << false << false;
+    QTest::newRow("the store damaged, the place aside taken") << true << false;
+    QTest::newRow("the store emptied, the copies' folder read-only") << false << true;
+    QTest::newRow("the store damaged, the copies' folder read-only") << true << true;
+}
+
+// A changed copy whose sale nothing trusted holds cannot be moved to the
+// folder aside: the notice names the place where it really lies, which is
+// beside it under a name no copy has, or, where its folder cannot be
+// written, its own place. It is never removed.
+void TestPreferenceStore::aChangedCopyThatCannotBeMovedIsToldWhereItLies()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, folderLocked);
+
+    SaleTest::Env env;
+    env.probe.setOnline(false);
+    TillStore till;
+    QVERIFY(till.make(env, 0, 0, 3));
+    const QString file = env.profile.paths.preferencesFile();
+    const QDir folder(file + QStringLiteral(".kept/") + kQueueKey);
+    const QString copy = folder.filePath(folder.entryList(QDir::Files, QDir::Name).at(1));
+    QByteArray bytes = readFile(copy);
+    QVERIFY(bytes.contains("\"paid_amount\":10000,"));
+    bytes.replace("\"paid_amount\":10000,", "\"paid_amount\":910000,");
+    QVERIFY(writeFile(copy, bytes));
+    QVERIFY(writeFile(file, damaged ? noise(8192, 7) : QByteArray()));
+    QVERIFY(writeFile(folder.path() + QStringLiteral(".untrusted"), "in the way"));
+    Unwritable locked{{folder.path()}, {}};
+    if (folderLocked)
+        QVERIFY(locked.lock());
+    const QString lies = folderLocked ? copy : copy + QStringLiteral(".untrusted");
+
+    std::optional<QString> told;
+    {
+        TillStart start(env, file);
+        QCOMPARE(bool(start.prefs->recovery()), damaged);
+        QCOMPARE(start.queuedIds().size(), 2);
+        told = start.notice;
+    }
+    QVERIFY(told);
+    QVERIFY2(told->contains(QStringLiteral("a queued sale whose kept copy was changed (%1 %2)")
+                                .arg(folderLocked ? QStringLiteral("left at") : QStringLiteral("set aside at"),
+                                     QDir::toNativeSeparators(lies))),
+             qPrintable(*told));
+    QCOMPARE(told->count(QStringLiteral("could not be brought back")), 1);
+    QCOMPARE(readFile(lies), bytes);
+    locked.unlock();
+    // Once beside it under its own name, it is neither read nor told again, nor removed.
+    if (!folderLocked) {
+        TillStart again(env, file);
+        QVERIFY2(!again.notice, qPrintable(again.notice.value_or(QString())));
+        QCOMPARE(again.queuedIds().size(), 2);
+        QCOMPARE(readFile(lies), bytes);
+    }
+}
+
 // What the next start finds after the program ended without closing its
 // store and the store's log was lost: the file and the kept copies as they
 // are now, without the log.
@@ -1469,6 +1538,132 @@ void TestPreferenceStore::aHealthyStoreOnAFullDiskIsNotCalledDamaged()
     QVERIFY(filled.cameBack(*p.prefs));
 }
 
+// The folder of the copies has no room for a new sale's copy: the store
+// does not take the sale either (without a sound copy it could not come back
+// should the store be lost), says so, and leaves no empty copy behind.
+void TestPreferenceStore::aSaleWhoseCopyFindsNoRoomIsNotStored()
+{
+    TestProfile p;
+    const QString folder = p.paths.preferencesFile() + QStringLiteral(".kept/") + kQueueKey;
+    const QStringList first{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600001")))};
+    const QStringList both = first + QStringList{SaleTest::text(SaleTest::queuedSale(QStringLiteral("1768467600002")))};
+    QVERIFY(p.prefs->setStringList(kQueueKey, first));
+    {
+        NoRoomLeft full(folder);
+        QVERIFY(!p.prefs->setStringList(kQueueKey, both));
+    }
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), first);
+    const QStringList copies = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(readFile(QDir(folder).filePath(copies.first())), first.first().toUtf8());
+
+    // With room again, the next start finds nothing to tell, and the sale is taken.
+    p.reopenPrefs();
+    QVERIFY2(!p.prefs->takeStartupNotice(), "nothing to tell");
+    QCOMPARE(p.prefs->getStringList(kQueueKey).value_or(QStringList()), first);
+    QVERIFY(p.prefs->setStringList(kQueueKey, both));
+}
+
+void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce_data()
+{
+    QTest::addColumn<bool>("byRetry");   // sent by the cashier's retry, else by a sync run
+    QTest::addColumn<bool>("wholeDisk"); // the store has no room either, else only the folder of the copies
+
+    QTest::newRow("a sync run, no room for the copies' notes") << false << false;
+    QTest::newRow("a manual retry, no room for the copies' notes") << true << false;
+    QTest::newRow("a sync run, no room anywhere") << false << true;
+    QTest::newRow("a manual retry, no room anywhere") << true << true;
+}
+
+// The disk fills up while the server books a queued sale. Its sending cannot
+// be noted beside the copies: the store records it, or, where the store has
+// no room either, the run stops and says so. The notes already written are
+// never cut short by the write that failed, and the sale is booked once.
+void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
+{
+    QFETCH(bool, byRetry);
+    QFETCH(bool, wholeDisk);
+
+    SaleTest::Env env;
+    const QString kept = env.profile.paths.preferencesFile() + QStringLiteral(".kept");
+    const QString left = kept + u'/' + kQueueKey + QStringLiteral(".left");
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002"),
+                          QStringLiteral("1768467600003")};
+    // A first sale sent while there was room: its notes are written.
+    QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(ids.at(0)))));
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    const QByteArray notes = readFile(left);
+    QVERIFY(notes.contains(ids.at(0).toLatin1()));
+    for (const QString &id : ids.mid(1))
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(SaleTest::queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+
+    // No room left from the moment the server books the second.
+    std::optional<NoRoomLeft> full;
+    const FakeHandler shop = env.server.route("POST", SaleTest::function());
+    const QString noRoomIn = wholeDisk ? env.profile.dir.path() : kept;
+    bool filled = false;
+    env.server.onMethod("POST", SaleTest::function(), [shop, &full, &filled, noRoomIn](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (!std::exchange(filled, true))
+            full.emplace(noRoomIn);
+        return answer;
+    });
+    if (byRetry) {
+        const PendingRetryResult retried =
+            QCoro::waitFor(env.queue->retryPendingTransaction(SaleTest::queuedSale(ids.at(1))));
+        QCOMPARE(int(retried.outcome), int(PendingRetryResult::Outcome::Accepted));
+        QCOMPARE(retried.recorded, !wholeDisk);
+    } else {
+        const PendingSyncSummary s =
+            QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+        QCOMPARE(s.succeeded, 1);
+        const QString told = env.notifier.lastShown().message;
+        if (wholeDisk) {
+            // Nothing could record it: the run stops there, and says so.
+            QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::StoreFailed));
+            QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not "
+                                                  "record it").arg(ids.at(1))),
+                     qPrintable(told));
+        } else {
+            // The third is not sent while no sending can be noted; the second was.
+            QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::NotRecorded));
+            QVERIFY2(!told.contains(QStringLiteral("could not record")), qPrintable(told));
+        }
+    }
+    QVERIFY(full);
+    QCOMPARE(readFile(left), notes);
+    QCOMPARE(env.profile.prefs->getStringList(QString::fromLatin1(PreferenceStore::kSentSalesKey))
+                 .value_or(QStringList())
+                 .contains(ids.at(1)),
+             !wholeDisk);
+    if (wholeDisk) {
+        // Room comes back while the program runs: its next run sends the
+        // third, and the store's write notes the second's leaving.
+        full.reset();
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+        QVERIFY(QCoro::waitFor(env.queue->flush()));
+    } else {
+        // The program ends while the disk is still full, and starts again with room.
+        env.stop();
+        QCOMPARE(readFile(left), notes);
+        full.reset();
+        env.start();
+        QCOMPARE(env.storedIds(), QStringList{ids.at(2)});
+        QCOMPARE(env.queue->count(), 1);
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    }
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
+    QCoro::waitFor(env.queue->syncPendingTransactions());
+
+    // Each sale is booked once.
+    QStringList booked;
+    for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+        booked << Json::text(p.body.value(QLatin1String("pendingId")));
+    QCOMPARE(booked, ids);
+}
+
 namespace {
 
 // A store as the program made it before it gave free pages back: its file
@@ -1592,8 +1787,12 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
     int ticks = 0;
     QStringList queued;
     QTimer till;
-    till.setInterval(3);
+    till.setInterval(10);
+    // The longest the till waited for its next write while the room went back.
+    QElapsedTimer since;
+    qint64 longestGap = 0;
     connect(&till, &QTimer::timeout, &till, [&] {
+        longestGap = std::max(longestGap, since.restart());
         ++ticks;
         QVERIFY(p.prefs->setInt(QStringLiteral("tick"), ticks));
         if (ticks % 7 == 0) {
@@ -1603,17 +1802,22 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
         if (ticks == 5)
             QVERIFY(p.prefs->remove(QStringLiteral("gone")));
     });
+    since.start();
     till.start();
     QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
     PreferenceStore::Batch onWorker;
     onWorker.strings.append({QStringLiteral("fullName"), QStringLiteral("Ann Namata")});
     QVERIFY(QCoro::waitFor(p.prefs->applyAsync(onWorker)));
     QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
+    longestGap = std::max(longestGap, since.elapsed());
     till.stop();
     // The till was not held up: its writes went on while the room was given
-    // back, among them a removal (tick 5) and a queue write (tick 7). How many
-    // more fit in depends on the machine's load, not on the store.
+    // back, among them a removal (tick 5) and a queue write (tick 7), and it
+    // never waited long for one. A write waits for one short step of the
+    // rewrite at most, however busy the machine; a rewrite that held the
+    // store for seconds would keep the till waiting as long.
     QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
+    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the till waited %1 ms for a write").arg(longestGap)));
     QCOMPARE(autoVacuumOf(file), 2);
 
     p.reopenPrefs();

@@ -84,6 +84,8 @@ private Q_SLOTS:
     void ownerThatDoesNotAnswerIsAlreadyOpen();
     void ownerThatListensLateIsAsked();
     void claimTakesTheProfileWhenItsOwnerEndsMeanwhile();
+    void aRemovedLockFileLeavesTheProfileToItsOwner_data();
+    void aRemovedLockFileLeavesTheProfileToItsOwner();
     void twoProfilesHaveTheirOwnChannels();
 };
 
@@ -313,6 +315,50 @@ void TestProfileClaim::claimTakesTheProfileWhenItsOwnerEndsMeanwhile()
     QCOMPARE(QCoro::waitFor(second.claim(5s)), ProfileClaim::Outcome::Owner);
     QVERIFY(second.lock().isOwned());
     QVERIFY(second.isListening());
+}
+
+void TestProfileClaim::aRemovedLockFileLeavesTheProfileToItsOwner_data()
+{
+    QTest::addColumn<bool>("answers"); // the owner answers on its channel, else it listens and says nothing
+
+    QTest::newRow("the owner answers") << true;
+    QTest::newRow("the owner says nothing") << false;
+}
+
+// The lock file was removed while its program runs: a second claim asks the
+// channel before it takes the profile, so that program keeps the profile,
+// and the second start makes no lock and touches nothing.
+void TestProfileClaim::aRemovedLockFileLeavesTheProfileToItsOwner()
+{
+    QFETCH(bool, answers);
+    Profile p;
+    std::optional<ProfileClaim> first;
+    std::optional<ProfileLock> owner;
+    QLocalServer silent;
+    if (answers) {
+        first.emplace(p.root(), p.run.path());
+        QCOMPARE(QCoro::waitFor(first->claim(5s)), ProfileClaim::Outcome::Owner);
+    } else {
+        owner.emplace(p.root());
+        QCOMPARE(owner->tryAcquire(), ProfileLock::State::Owned);
+        QVERIFY(silent.listen(ProfileClaim(p.root(), p.run.path()).channelName()));
+    }
+    QVERIFY(QFile::remove(p.lockFile()));
+    std::optional<QSignalSpy> asked;
+    if (first)
+        asked.emplace(&*first, &ProfileClaim::comeForwardAsked);
+    const ProfileFiles::Snapshot before = ProfileFiles::snapshot(p.root());
+
+    ProfileClaim second(p.root(), p.run.path());
+    QCOMPARE(QCoro::waitFor(second.claim(answers ? 5s : 400ms)),
+             answers ? ProfileClaim::Outcome::HandedOver : ProfileClaim::Outcome::AlreadyOpen);
+    QVERIFY(!second.lock().isOwned());
+    QVERIFY(!second.isListening());
+    QCOMPARE(ProfileFiles::snapshot(p.root()), before);
+    if (first) {
+        QCOMPARE(asked->size(), 1);
+        QVERIFY(first->isListening());
+    }
 }
 
 void TestProfileClaim::twoProfilesHaveTheirOwnChannels()

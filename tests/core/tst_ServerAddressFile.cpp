@@ -1,4 +1,5 @@
 #include "ManualClock.h"
+#include "StoreFaults.h"
 #include "core/platform/AppPaths.h"
 #include "core/storage/ServerAddressFile.h"
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void damagedFileIsNoAddress_data();
     void damagedFileIsNoAddress();
     void unwritableFolderFails();
+    void aFullDiskKeepsTheSavedAddress_data();
+    void aFullDiskKeepsTheSavedAddress();
 };
 
 void TestServerAddressFile::normalise_data()
@@ -107,6 +110,49 @@ void TestServerAddressFile::unwritableFolderFails()
     QString error;
     QVERIFY(!file.save(QStringLiteral("https://new.example.com"), &error));
     QVERIFY(!error.isEmpty());
+}
+
+void TestServerAddressFile::aFullDiskKeepsTheSavedAddress_data()
+{
+    QTest::addColumn<bool>("noRoom"); // no room left in the folder, else no file of this program may grow
+
+    QTest::newRow("no room left") << true;
+    QTest::newRow("no file may grow") << false;
+}
+
+// The new address does not reach the disk: saving says so, and the address
+// saved before stays as it was instead of an empty file taking its place.
+void TestServerAddressFile::aFullDiskKeepsTheSavedAddress()
+{
+    QFETCH(bool, noRoom);
+    QTemporaryDir dir;
+    AppPaths paths(dir.path());
+    ManualClock clock;
+    ServerAddressFile file(paths, clock);
+    QVERIFY(file.save(QStringLiteral("https://old.example.com")));
+    QFile f(file.filePath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    QString error;
+    std::optional<QString> saved;
+    {
+        std::optional<NoRoomLeft> noRoomLeft;
+        std::optional<FullDisk> full;
+        if (noRoom)
+            noRoomLeft.emplace(file.directory());
+        else
+            full.emplace();
+        saved = file.save(QStringLiteral("https://new.example.com"), &error);
+    }
+    QVERIFY(!saved);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    QCOMPARE(ServerAddressFile(paths, clock).load().value_or(QString()), QStringLiteral("https://old.example.com"));
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(file.directory()).entryList(QDir::Files), QStringList{QFileInfo(file.filePath()).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestServerAddressFile)

@@ -4,6 +4,7 @@
 // cannot be written, and a disk with no room left.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <csignal>
@@ -69,4 +70,17 @@ struct FullDisk
     }
     FullDisk(const FullDisk &) = delete;
     FullDisk &operator=(const FullDisk &) = delete;
+};
+
+// A disk with no room left under one folder, for this process: what a file
+// there already holds can be written over, but no file there grows (a write
+// past its end fails with "No space left on device"), as on a full disk that
+// has no block to give. Files elsewhere are untouched. Undone when it goes.
+class NoRoomLeft
+{
+public:
+    explicit NoRoomLeft(const QString &folder);
+    ~NoRoomLeft();
+    NoRoomLeft(const NoRoomLeft &) = delete;
+    NoRoomLeft &operator=(const NoRoomLeft &) = delete;
 };

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void secondStartHandsOverAndTouchesNothing();
     void secondStartWithoutAnswerSaysAlreadyOpen();
     void lockOfAKilledProgramIsTakenOver();
+    void aRemovedLockFileStillHandsOver();
     void twoProfilesRunSideBySide();
     void twoStartsSendEachQueuedSaleOnce();
 };
@@ -187,6 +188,29 @@ void TestOneProgramPerProfile::lockOfAKilledProgramIsTakenOver()
     QCOMPARE(another.exitCode(), 0);
     QVERIFY(next.waitForLog(kBroughtForward));
     QVERIFY(next.isRunning());
+}
+
+// The lock file is removed while the program runs: a second start still
+// finds that program on the profile's channel, brings it forward and ends,
+// making no lock of its own and opening none of the stores.
+void TestOneProgramPerProfile::aRemovedLockFileStillHandsOver()
+{
+    ProgramHome home;
+    ProgramRun first(home);
+    QVERIFY(startShown(first));
+    QVERIFY(QFile::remove(lockFileOf(home)));
+
+    ProgramRun second(home);
+    QVERIFY(second.start());
+    QVERIFY(QTest::qWaitFor([&] { return !second.isRunning() || second.log().contains(kWindowShown); }, 30000));
+    QVERIFY2(!second.log().contains(kWindowShown), qPrintable(startLines(second)));
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY2(second.log().contains(QStringLiteral("came forward; this start ends")), qPrintable(startLines(second)));
+    QVERIFY(first.waitForLog(kBroughtForward));
+    QVERIFY(first.isRunning());
+    QVERIFY(!second.log().contains(QStringLiteral("SQLite ready")));
+    QVERIFY(!QFileInfo::exists(lockFileOf(home)));
 }
 
 void TestOneProgramPerProfile::twoProfilesRunSideBySide()

@@ -19,7 +19,10 @@
 #include "ui/login/SignInCard.h"
 #include "ui/widgets/GradientButton.h"
 #include "ui/widgets/WheelGuard.h"
+#include "SampleCatalogue.h"
 #include "SampleCustomers.h"
+#include "core/pos/PosState.h"
+#include "ui/pos/SupermarketPOS.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -141,6 +144,8 @@ private Q_SLOTS:
     void balanceRefreshIsNotAwaited();
     void balancesAreFetchedWhicheverWayIn_data();
     void balancesAreFetchedWhicheverWayIn();
+    void aChangedCatalogueIsNeverShown_data();
+    void aChangedCatalogueIsNeverShown();
 };
 
 void TestStartUp::windowSize_data()
@@ -422,6 +427,78 @@ void TestStartUp::balancesAreFetchedWhicheverWayIn()
     QTRY_COMPARE_WITH_TIMEOUT(env.customers->customers().size(), 2, 10000);
     QCOMPARE(env.customers->balances().value(QStringLiteral("Okello Peter")), -4900.0);
     QCOMPARE(env.customers->lastFetchTime(), std::optional<QDateTime>(env.clock.now()));
+}
+
+void TestStartUp::aChangedCatalogueIsNeverShown_data()
+{
+    QTest::addColumn<bool>("online");
+
+    QTest::newRow("online: fetched again") << true;
+    QTest::newRow("offline") << false;
+}
+
+// The catalogue an earlier session stored was changed in the store (a name
+// of it): the selling page never shows it, the cashier is told once, and
+// online the shop's catalogue is fetched again and stored in its place.
+void TestStartUp::aChangedCatalogueIsNeverShown()
+{
+    QFETCH(bool, online);
+
+    const QString user = QString::fromLatin1(SampleBackend::kDemoUser);
+    QList<ItemRecord> shop;
+    QString changed;
+    Env env([&](AppTestEnv &e) {
+        signedIn(e);
+        shop = *ItemFetchService::validateItems(SampleCatalogue::served(*e.backend));
+        QVERIFY(QCoro::waitFor(e.items->cache().store(user, shop, true)));
+        const QString key = ItemCatalogueCache::itemsKey(user);
+        QByteArray value = QCoro::waitFor(e.profile.prefs->getUtf8Async(key)).value_or(QByteArray());
+        const QByteArray name = shop.first().itemName.toUtf8();
+        QByteArray other = name;
+        other[1] = other.at(1) == 'x' ? 'y' : 'x';
+        changed = QString::fromUtf8(other);
+        const qsizetype at = value.indexOf(name);
+        QVERIFY(at > 0);
+        value.replace(at, name.size(), other);
+        PreferenceStore::Batch batch;
+        batch.utf8.append({key, value});
+        QVERIFY(e.profile.prefs->apply(batch));
+    });
+    env.connectivity.setConnected(online);
+    env.start({QStringLiteral("/login")});
+    // The names on the selling page each time its catalogue changes.
+    QList<QStringList> shown;
+    QObject::connect(env.app, &MyApp::routeChanged, env.app, [&env, &shown] {
+        auto *pos = qobject_cast<SupermarketPOS *>(env.app->currentPage());
+        if (!pos)
+            return;
+        QObject::connect(&pos->state(), &PosState::itemsReset, pos, [pos, &shown] {
+            QStringList names;
+            for (const ItemRecord &r : pos->state().items())
+                names << r.itemName;
+            shown << names;
+        });
+    });
+    const auto told = [&env] {
+        return env.notifier.messages().filter(QStringLiteral("kept on this computer were found damaged"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<SupermarketPOS *>(env.app->currentPage()), 10000);
+    auto *pos = qobject_cast<SupermarketPOS *>(env.app->currentPage());
+    QTRY_VERIFY_WITH_TIMEOUT(!told().isEmpty() && !pos->isLoading(), 20000);
+    if (online) {
+        QTRY_COMPARE_WITH_TIMEOUT(pos->state().items().size(), shop.size(), 20000);
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(pos->state().items().first().itemName, shop.first().itemName);
+        QTRY_VERIFY(!env.items->cache().isBusy());
+        const std::optional<QList<ItemRecord>> stored = QCoro::waitFor(env.items->cache().load(user));
+        QVERIFY(stored);
+        QCOMPARE(stored->first().itemName, shop.first().itemName);
+    } else {
+        QVERIFY(pos->state().items().isEmpty());
+    }
+    for (const QStringList &names : std::as_const(shown))
+        QVERIFY2(!names.contains(changed), qPrintable(changed));
+    QCOMPARE(told().size(), 1);
 }
 
 QTEST_MAIN(TestStartUp)

@@ -1,5 +1,6 @@
 #include "core/catalogue/ItemCatalogueBinary.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,10 +13,19 @@
 namespace {
 
 constexpr char kMagic[4] = {'\x7f', 'I', 'C', 'B'};
-// 2: each record's stock fraction follows its whole stock. A value of 1 is
-// still read, its stock taken as whole.
-constexpr quint32 kVersion = 2;
+// 3: each part begins with the check of its bytes. 2: each record's stock
+// fraction follows its whole stock. Values of 2 and 1 are still read, the
+// stock of a 1 taken as whole.
+constexpr quint32 kVersion = 3;
+constexpr quint32 kFractionVersion = 2;
 constexpr quint32 kWholeStockVersion = 1;
+constexpr qsizetype kCheckSize = 8;
+
+quint64 checkOf(QByteArrayView bytes)
+{
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+    return qFromLittleEndian<quint64>(digest.constData());
+}
 
 enum Tag : quint8 { Null = 0, False, True, Integer, Real, Text, Array, Object, Undefined, SharedText };
 enum Flag : quint8 { StockItem = 1, HasIsStockItem = 2, CustomRate = 4 };
@@ -341,12 +351,15 @@ QByteArray encodePart(const QList<ItemRecord> &items, qsizetype from, qsizetype 
         }
     }
     Writer w;
+    w.put(quint64(0)); // the check, once the rest is written
     w.put(static_cast<quint32>(to - from));
     w.put(static_cast<quint32>(table.texts().size()));
     for (const QString &s : table.texts())
         w.putText(s);
     w.out.reserve(w.out.size() + records.out.size());
     w.out += records.out;
+    const quint64 check = qToLittleEndian(checkOf(QByteArrayView(w.out).sliced(kCheckSize)));
+    std::memcpy(w.out.data(), &check, sizeof check);
     return w.out;
 }
 
@@ -374,20 +387,25 @@ std::optional<QList<Part>> parts(QByteArrayView value)
         return std::nullopt;
     Reader r(value.data() + 4, value.data() + value.size());
     const quint32 version = r.get<quint32>();
-    if (version != kVersion && version != kWholeStockVersion)
+    if (version != kVersion && version != kFractionVersion && version != kWholeStockVersion)
         return std::nullopt;
+    const qsizetype checkSize = version >= kVersion ? kCheckSize : 0;
     const quint32 items = r.get<quint32>();
     const quint32 n = r.getCount(12);
     QList<Part> out;
     quint64 counted = 0;
     for (quint32 i = 0; i < n && r.ok(); ++i) {
         const quint64 length = r.get<quint64>();
-        if (!r.ok() || length < 8 || length > static_cast<quint64>(r.left()))
+        if (!r.ok() || length < 8 + static_cast<quint64>(checkSize) || length > static_cast<quint64>(r.left()))
             return std::nullopt;
         Part p;
         p.version = version;
         p.from = value.size() - r.left();
         p.to = p.from + static_cast<qsizetype>(length);
+        if (checkSize > 0) {
+            p.check = qFromLittleEndian<quint64>(value.data() + p.from);
+            p.from += checkSize;
+        }
         Reader head(value.data() + p.from, value.data() + p.to);
         p.items = head.get<quint32>();
         counted += static_cast<quint64>(p.items);
@@ -402,6 +420,10 @@ std::optional<QList<Part>> parts(QByteArrayView value)
 std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
 {
     if (part.from < 0 || part.to > value.size() || part.from > part.to)
+        return std::nullopt;
+    if (part.check && checkOf(value.sliced(part.from, part.to - part.from)) != *part.check)
+        return std::nullopt;
+    if (!part.check && part.version >= kVersion)
         return std::nullopt;
     Reader r(value.data() + part.from, value.data() + part.to);
     const quint32 count = r.getCount(11);
@@ -419,7 +441,7 @@ std::optional<QList<ItemRecord>> decodePart(QByteArrayView value, Part part)
         item.itemGroup = tableText(r, texts);
         item.stock = r.getSigned();
         item.stockQuantity = static_cast<double>(item.stock);
-        if (part.version >= kVersion)
+        if (part.version >= kFractionVersion)
             item.stockQuantity += r.getNumber();
         item.stockUom = tableText(r, texts);
         const quint8 flags = r.get<quint8>();

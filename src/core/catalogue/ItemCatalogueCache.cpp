@@ -6,10 +6,12 @@
 #include "core/platform/Clock.h"
 #include "core/platform/FreedMemory.h"
 #include "core/platform/Logging.h"
+#include "core/platform/Notifier.h"
 #include "core/platform/SignalWait.h"
 #include "core/platform/Worker.h"
 #include "core/storage/PreferenceStore.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QSet>
 #include <QThread>
@@ -28,6 +30,13 @@ const QString kOffsetsPrefix = QStringLiteral("fetched_offsets_");
 const QString kTotalPrefix = QStringLiteral("fetch_total_items_");
 const QString kOpenEndedPrefix = QStringLiteral("fetch_total_open_");
 const QString kPagePrefix = QStringLiteral("fetched_page_");
+const QString kCheckPrefix = QStringLiteral("items_check_");
+
+// What the one JSON value must read back as: the digest of its UTF-8 bytes.
+QString checkOf(QByteArrayView json)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(json, QCryptographicHash::Sha1).toHex());
+}
 
 // "<prefix><user>_<digits>": a piece or a staged page of exactly this user
 // (user "a" must not match the keys of user "a_1").
@@ -59,8 +68,12 @@ PreparedStore prepareStore(const QString &user, QByteArray text, bool binary, co
     p.length = binary ? text.size() : ItemCatalogueJson::utf16Length(text);
     QSet<QString> written;
     if (!binary && p.length <= ItemCatalogueCache::kSingleValueLimit) {
+        // Its check goes with it, in the same transaction (the compact form
+        // carries its own).
+        p.batch.strings.append({ItemCatalogueCache::checkKey(user), checkOf(text)});
         p.batch.utf8.append({ItemCatalogueCache::itemsKey(user), text});
         written.insert(ItemCatalogueCache::itemsKey(user));
+        written.insert(ItemCatalogueCache::checkKey(user));
     } else {
         // The pieces are views into the one text, which the batch keeps.
         QList<qsizetype> starts;
@@ -86,7 +99,7 @@ PreparedStore prepareStore(const QString &user, QByteArray text, bool binary, co
         if (written.contains(key))
             continue;
         const bool formKey = key == ItemCatalogueCache::itemsKey(user) || key == ItemCatalogueCache::chunksCountKey(user)
-            || hasNumberedSuffix(key, kChunkPrefix, user);
+            || key == ItemCatalogueCache::checkKey(user) || hasNumberedSuffix(key, kChunkPrefix, user);
         const bool recordKey = key == ItemCatalogueCache::offsetsKey(user) || key == ItemCatalogueCache::totalKey(user)
             || key == ItemCatalogueCache::openEndedKey(user) || hasNumberedSuffix(key, kPagePrefix, user);
         if (formKey || (finishDownload && recordKey))
@@ -124,11 +137,13 @@ QString ItemCatalogueCache::pageKey(const QString &user, qint64 offset)
 {
     return kPagePrefix + user + u'_' + QString::number(offset);
 }
+QString ItemCatalogueCache::checkKey(const QString &user) { return kCheckPrefix + user; }
 
 bool ItemCatalogueCache::isCatalogueKey(const QString &key)
 {
     static const QStringList prefixes = {kItemsPrefix,  kTimestampPrefix, kCountPrefix,     kChunksCountPrefix, kChunkPrefix,
-                                         kOffsetsPrefix, kTotalPrefix,     kOpenEndedPrefix, kPagePrefix};
+                                         kOffsetsPrefix, kTotalPrefix,     kOpenEndedPrefix, kPagePrefix,
+                                         kCheckPrefix};
     return std::any_of(prefixes.cbegin(), prefixes.cend(), [&key](const QString &p) { return key.startsWith(p); });
 }
 
@@ -137,7 +152,7 @@ bool ItemCatalogueCache::isUserCatalogueKey(const QString &key, const QString &u
     if (user.isEmpty())
         return false;
     return key == itemsKey(user) || key == chunksCountKey(user) || key == countKey(user) || key == timestampKey(user)
-        || key == offsetsKey(user) || key == totalKey(user) || key == openEndedKey(user)
+        || key == offsetsKey(user) || key == totalKey(user) || key == openEndedKey(user) || key == checkKey(user)
         || hasNumberedSuffix(key, kChunkPrefix, user) || hasNumberedSuffix(key, kPagePrefix, user);
 }
 
@@ -350,10 +365,12 @@ QList<ItemRecord> ItemCatalogueCache::removeDuplicates(const QList<ItemRecord> &
     return firstOfEachCode(items);
 }
 
-ItemCatalogueCache::ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, QObject *parent)
+ItemCatalogueCache::ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, Notifier *notifier,
+                                       QObject *parent)
     : QObject(parent)
     , m_prefs(prefs)
     , m_clock(clock)
+    , m_notifier(notifier)
 {
 }
 
@@ -362,6 +379,12 @@ QCoro::Task<> ItemCatalogueCache::acquire()
     while (m_busy)
         co_await nextEmission(this, &ItemCatalogueCache::queueFree);
     m_busy = true;
+}
+
+QCoro::Task<> ItemCatalogueCache::acquireToWrite()
+{
+    co_await acquire();
+    ++m_writesDone;
 }
 
 void ItemCatalogueCache::release()
@@ -385,7 +408,7 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquire();
+    co_await acquireToWrite();
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -457,10 +480,34 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString u
     co_return items;
 }
 
+namespace {
+
+// A stored catalogue as it was written, or nothing: the compact form checks
+// itself part by part; the JSON text of a small catalogue is held to its
+// digest (an earlier build's text, which has none, is read as it is; the next
+// store writes the compact form when it is large).
+QCoro::Task<std::optional<QList<ItemRecord>>> decodeAsWritten(QByteArray value, std::optional<QString> check)
+{
+    if (ItemCatalogueBinary::isBinary(value)) {
+        std::optional<QList<ItemRecord>> items = co_await ItemCatalogueCache::decodeBinaryInWorkers(std::move(value));
+        co_return items;
+    }
+    auto checked = [value, check]() { return !check || checkOf(value) == *check; };
+    const bool same = co_await runInWorker(std::move(checked));
+    if (!same)
+        co_return std::nullopt;
+    std::optional<QList<ItemRecord>> items = co_await ItemCatalogueCache::decodeUtf8InWorkers(std::move(value));
+    co_return items;
+}
+
+} // namespace
+
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QString user)
 {
     co_await acquire();
+    const quint64 writesDone = m_writesDone;
     QByteArray json;
+    std::optional<QString> check;
     QList<QByteArray> pages;
     const std::optional<QString> countText = m_prefs.getString(chunksCountKey(user));
     if (countText) {
@@ -475,6 +522,8 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         std::optional<QByteArray> single = co_await m_prefs.getUtf8Async(itemsKey(user));
         if (single)
             json = std::move(*single);
+        // Earlier builds wrote no check: their value is read as it is.
+        check = m_prefs.getString(checkKey(user));
     }
     const bool staged = json.isEmpty();
     if (staged) {
@@ -491,20 +540,14 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
     if (json.isEmpty() && pages.isEmpty())
         co_return std::nullopt;
 
-    if (!staged && ItemCatalogueBinary::isBinary(json)) {
-        std::optional<QList<ItemRecord>> items = co_await decodeBinaryInWorkers(std::move(json));
-        if (!items)
-            qCWarning(lcItemFetch).noquote() << LogSym::Error
-                                             << "Error loading cached items: the stored catalogue is damaged";
-        co_return items;
-    }
     if (!staged) {
-        // The JSON text of an earlier build (or a small catalogue): read as it
-        // is; the next store writes the compact form when the catalogue is large.
-        std::optional<QList<ItemRecord>> items = co_await decodeUtf8InWorkers(std::move(json));
-        if (!items)
+        std::optional<QList<ItemRecord>> items = co_await decodeAsWritten(std::move(json), std::move(check));
+        if (!items) {
             qCWarning(lcItemFetch).noquote() << LogSym::Error
-                                             << "Error loading cached items: the stored text is not a JSON list";
+                                             << "Error loading cached items: the stored catalogue does not read back as "
+                                                "it was written; it is dropped";
+            co_await dropDamaged(user, writesDone);
+        }
         co_return items;
     }
     auto work = [pages = std::move(pages)]() -> std::optional<QList<ItemRecord>> {
@@ -519,6 +562,29 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         qCWarning(lcItemFetch).noquote() << LogSym::Error
                                          << "Error loading cached items: the stored text is not a JSON list";
     co_return items;
+}
+
+// A damaged catalogue goes, so that the next load finds none and the
+// catalogue is fetched again, unless a write since the read has replaced it.
+QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
+{
+    if (m_notifier && !m_toldDamaged.contains(user)) {
+        m_toldDamaged.insert(user);
+        m_notifier->error(QStringLiteral("The items kept on this computer were found damaged and have been dropped; "
+                                         "they are loaded again from the server (once it can be reached)."),
+                          8000);
+    }
+    ++m_writes;
+    co_await acquire();
+    if (m_writesDone == writesDone) {
+        ++m_writesDone;
+        PreferenceStore::Batch batch;
+        batch.removals = userKeys(user);
+        if (!batch.removals.isEmpty() && !co_await m_prefs.applyAsync(std::move(batch)))
+            qCWarning(lcItemFetch).noquote() << LogSym::Error
+                                             << "Cannot drop the damaged catalogue: the preference store refused the removal";
+    }
+    release();
 }
 
 ItemCatalogueCache::DownloadRecord ItemCatalogueCache::readRecord(const QString &user) const
@@ -546,7 +612,7 @@ QCoro::Task<bool> ItemCatalogueCache::startRecord(QString user, qint64 total, bo
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquire();
+    co_await acquireToWrite();
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -573,7 +639,7 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquire();
+    co_await acquireToWrite();
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -654,7 +720,7 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
     if (user.isEmpty())
         co_return;
     ++m_writes;
-    co_await acquire();
+    co_await acquireToWrite();
     PreferenceStore::Batch batch;
     batch.removals = userKeys(user);
     const bool removing = !batch.removals.isEmpty();
@@ -673,7 +739,7 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
 QCoro::Task<> ItemCatalogueCache::clearAll()
 {
     ++m_writes;
-    co_await acquire();
+    co_await acquireToWrite();
     PreferenceStore::Batch batch;
     for (const QString &key : m_prefs.keys())
         if (isCatalogueKey(key))

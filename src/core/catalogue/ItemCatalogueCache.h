@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <qcorotask.h>
 
 class Clock;
+class Notifier;
 class PreferenceStore;
 
 // The storage side of the item catalogue: one user's catalogue in the
@@ -46,6 +48,7 @@ public:
     static QString totalKey(const QString &user);          // fetch_total_items_<user>
     static QString openEndedKey(const QString &user);      // fetch_total_open_<user>
     static QString pageKey(const QString &user, qint64 offset); // fetched_page_<user>_<offset>
+    static QString checkKey(const QString &user);          // items_check_<user>: the digest of the one JSON value
 
     // Whether a key belongs to some user's catalogue, or to this user's.
     static bool isCatalogueKey(const QString &key);
@@ -87,7 +90,9 @@ public:
     };
     using StillWanted = std::function<bool()>;
 
-    ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, QObject *parent = nullptr);
+    // `notifier` tells the cashier of a stored catalogue that was dropped as damaged.
+    ItemCatalogueCache(PreferenceStore &prefs, const Clock &clock, Notifier *notifier = nullptr,
+                       QObject *parent = nullptr);
 
     // Stores a catalogue as the user's current one. The value or the pieces,
     // the removal of the other form and of stale pieces (and, with
@@ -98,6 +103,9 @@ public:
     // staged. Nothing when neither can be read. A load asked for while one of
     // the same user is under way, with no write asked for in between, shares
     // its answer instead of reading and decoding the catalogue a second time.
+    // A stored catalogue that does not read back as it was written (its check
+    // fails, or it cannot be read at all) is dropped, so that it is fetched
+    // again, and the cashier is told once.
     QCoro::Task<std::optional<QList<ItemRecord>>> load(QString user);
 
     DownloadRecord readRecord(const QString &user) const;
@@ -133,13 +141,18 @@ private:
     };
 
     QCoro::Task<std::optional<QList<ItemRecord>>> readStored(QString user);
+    QCoro::Task<> dropDamaged(QString user, quint64 writesDone);
     QCoro::Task<> acquire();
+    QCoro::Task<> acquireToWrite();
     void release();
     QStringList userKeys(const QString &user) const;
 
     PreferenceStore &m_prefs;
     const Clock &m_clock;
+    Notifier *m_notifier;
     bool m_busy = false;
     quint64 m_writes = 0; // writes and clearances asked for so far
+    quint64 m_writesDone = 0; // writes and clearances that have taken the queue so far
+    QSet<QString> m_toldDamaged; // the users told of a damaged catalogue
     std::shared_ptr<SharedLoad> m_load; // the load under way, if any
 };

@@ -119,7 +119,7 @@ ItemFetchService::ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock
     , m_prefs(prefs)
     , m_clock(clock)
     , m_notifier(notifier)
-    , m_cache(new ItemCatalogueCache(prefs, clock, this))
+    , m_cache(new ItemCatalogueCache(prefs, clock, notifier, this))
 {
     qRegisterMetaType<FetchProgress>();
 }

@@ -3,9 +3,9 @@
 #include "core/documents/DocumentFonts.h"
 
 #include "core/platform/Logging.h"
+#include "core/storage/WholeFile.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -496,11 +496,5 @@ bool RollLayout::writePdf(const QString &path, QString *error) const
             *error = QStringLiteral("The document could not be built");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return writeWholeFile(path, bytes, error);
 }

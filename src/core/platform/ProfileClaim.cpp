@@ -115,6 +115,29 @@ QCoro::Task<ProfileClaim::Outcome> ProfileClaim::claim(std::chrono::milliseconds
     const QDeadlineTimer deadline(answerWithin);
     bool asked = false;
     for (;;) {
+        // A lock file removed while its program runs (by hand, by a clean-up)
+        // does not free the profile: that program still answers on its channel.
+        if (!QFileInfo::exists(m_lock.filePath())) {
+            const Answer answer = co_await askToComeForward(remaining(deadline));
+            if (answer == Answer::CameForward) {
+                qCInfo(lcMain).noquote() << LogSym::Ok
+                                         << "The profile's lock file is missing, but the program that has the profile "
+                                            "came forward; this start ends";
+                co_return Outcome::HandedOver;
+            }
+            if (answer == Answer::Silent) {
+                if (deadline.hasExpired()) {
+                    qCWarning(lcMain).noquote()
+                        << LogSym::Warn
+                        << "NUVEX POS is already open on this computer (the profile's lock file is missing, but a "
+                           "program listens on its channel) and did not come forward within"
+                        << answerWithin.count() << "ms; this start ends";
+                    co_return Outcome::AlreadyOpen;
+                }
+                co_await QCoro::sleepFor(std::min<std::chrono::milliseconds>(100ms, remaining(deadline)));
+                continue;
+            }
+        }
         switch (m_lock.tryAcquire()) {
         case ProfileLock::State::Owned:
             if (m_lock.tookOver())
@@ -141,7 +164,7 @@ QCoro::Task<ProfileClaim::Outcome> ProfileClaim::claim(std::chrono::milliseconds
                                      << "- asking it to come forward";
             asked = true;
         }
-        if (co_await askToComeForward(remaining(deadline))) {
+        if (co_await askToComeForward(remaining(deadline)) == Answer::CameForward) {
             qCInfo(lcMain).noquote() << LogSym::Ok << "The program that is open came forward; this start ends";
             co_return Outcome::HandedOver;
         }
@@ -212,11 +235,11 @@ void ProfileClaim::onConnection()
     }
 }
 
-QCoro::Task<bool> ProfileClaim::askToComeForward(std::chrono::milliseconds within)
+QCoro::Task<ProfileClaim::Answer> ProfileClaim::askToComeForward(std::chrono::milliseconds within)
 {
     const QString name = channelName();
     if (name.isEmpty())
-        co_return false;
+        co_return Answer::NoOne;
     const QDeadlineTimer deadline(within);
     QLocalSocket socket;
     // No one listening fails at once (the owner is starting or ending): the
@@ -225,7 +248,7 @@ QCoro::Task<bool> ProfileClaim::askToComeForward(std::chrono::milliseconds withi
     while (socket.state() == QLocalSocket::ConnectingState && !deadline.hasExpired())
         co_await nextEmission(&socket, &QLocalSocket::stateChanged, remaining(deadline));
     if (socket.state() != QLocalSocket::ConnectedState)
-        co_return false;
+        co_return socket.state() == QLocalSocket::ConnectingState ? Answer::Silent : Answer::NoOne;
 #ifdef Q_OS_WIN
     // A program in the background may take the foreground only when the one
     // the user just started lets it.
@@ -243,5 +266,5 @@ QCoro::Task<bool> ProfileClaim::askToComeForward(std::chrono::milliseconds withi
             break;
         co_await nextEmission(&socket, &QIODevice::readyRead, remaining(deadline));
     }
-    co_return answer == kAnswer;
+    co_return answer == kAnswer ? Answer::CameForward : Answer::Silent;
 }

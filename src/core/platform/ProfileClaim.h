@@ -12,7 +12,9 @@ class QLocalSocket;
 
 // How a start takes its profile: the first program locks it and listens on a
 // local channel named after the profile; a second start asks that program to
-// come forward and ends, touching nothing of the profile.
+// come forward and ends, touching nothing of the profile. A profile without
+// its lock file (removed while its program runs) is claimed only once no
+// program answers on its channel.
 //
 // The channel lies in the user's own runtime folder (Unix: a socket that only
 // this user may open, and whose peer is checked to be this user; Windows: a
@@ -58,7 +60,12 @@ Q_SIGNALS:
 private:
     void listen();
     void onConnection();
-    QCoro::Task<bool> askToComeForward(std::chrono::milliseconds within);
+    enum class Answer {
+        NoOne,       // nobody listens on the channel
+        CameForward, // the program there came forward
+        Silent,      // a program listens but did not answer in time
+    };
+    QCoro::Task<Answer> askToComeForward(std::chrono::milliseconds within);
 
     ProfileLock m_lock;
     QString m_channelFolder;

@@ -1,6 +1,7 @@
 #include "core/storage/KeptCopies.h"
 
 #include "core/platform/Logging.h"
+#include "core/storage/WholeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
 
@@ -19,6 +19,8 @@
 namespace {
 
 const QString kSuffix = QStringLiteral(".json");
+// Where changed copies go: a folder beside the copies, or a name beside them.
+const QString kAside = QStringLiteral(".untrusted");
 
 // The records of leavings are rewritten whole: the writer of one key on a
 // worker and the recording of a posted sale on the event loop take turns.
@@ -103,13 +105,17 @@ QStringList linesOf(const QString &path)
     return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Writes the lines whole, or removes the file when there are none.
+// Writes the lines whole, or removes the file when there are none. A write
+// that does not reach the disk whole leaves the file as it was.
 bool writeLines(const QString &path, const QStringList &lines)
 {
     if (lines.isEmpty())
         return !QFileInfo::exists(path) || QFile::remove(path);
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(lines.join(u'\n').toUtf8()) >= 0 && file.commit();
+    QString error;
+    if (writeWholeFile(path, lines.join(u'\n').toUtf8(), &error))
+        return true;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot write" << QFileInfo(path).fileName() << ":" << error;
+    return false;
 }
 
 std::optional<QJsonObject> objectOf(const QString &entry)
@@ -249,10 +255,9 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
         if (kept.contains(stems.at(i)))
             continue;
         const QString name = QStringLiteral("%1-%2").arg(++last, 10, 10, QLatin1Char('0')).arg(stems.at(i)) + kSuffix;
-        QSaveFile file(folder + u'/' + name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(entries.at(i).toUtf8()) < 0 || !file.commit()) {
-            qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot keep a copy of" << value.key << "entry:"
-                                         << file.errorString();
+        QString error;
+        if (!writeWholeFile(folder + u'/' + name, entries.at(i).toUtf8(), &error)) {
+            qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot keep a copy of" << value.key << "entry:" << error;
             return false;
         }
         kept.insert(stems.at(i));
@@ -446,7 +451,8 @@ bool KeptCopies::keepOnly(const KeptValue &value, const QStringList &entries) co
     QStringList stillThere;
     const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        if (staying.contains(name) || QFile::remove(folder + u'/' + name))
+        // A changed copy set aside in place is never deleted.
+        if (staying.contains(name) || name.endsWith(kAside) || QFile::remove(folder + u'/' + name))
             continue;
         qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot remove the kept copy" << name << "of" << value.key
                                      << "; it counts as removed and is tried again";
@@ -649,30 +655,46 @@ KeptCopies::Settled KeptCopies::settle(const KeptValue &value, const KeptRow &ro
     return s;
 }
 
-void KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
+QString KeptCopies::pathOf(const KeptValue &value, const QString &name) const
 {
-    if (names.isEmpty())
-        return;
-    const QString aside = folderOf(value) + QStringLiteral(".untrusted");
-    QDir().mkpath(aside);
-    QStringList moved;
-    for (const QString &name : names) {
-        if (QFile::rename(folderOf(value) + u'/' + name, aside + u'/' + name))
-            moved.append(name);
-        else
-            qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot move the changed copy" << name << "of" << value.key
-                                         << "aside";
-    }
-    qCWarning(lcPrefs).noquote() << LogSym::Warn << moved.size() << "changed copies of" << value.key << "moved to"
-                                 << aside;
+    return folderOf(value) + u'/' + name;
 }
 
-QString KeptCopies::lostSale(const KeptValue &value, const QString &name, bool setAside) const
+QString KeptCopies::asideOf(const KeptValue &value, const QString &name) const
 {
-    const QString where = setAside ? folderOf(value) + QStringLiteral(".untrusted/") + name : folderOf(value) + u'/' + name;
+    return folderOf(value) + kAside + u'/' + name;
+}
+
+QHash<QString, QString> KeptCopies::setAside(const KeptValue &value, const QStringList &names) const
+{
+    QHash<QString, QString> at;
+    if (names.isEmpty())
+        return at;
+    QDir().mkpath(folderOf(value) + kAside);
+    int moved = 0;
+    for (const QString &name : names) {
+        const QString copy = pathOf(value, name);
+        QString aside = asideOf(value, name);
+        // A name no copy has keeps it from being read, told or removed with the copies.
+        if (!QFile::rename(copy, aside) && !QFile::rename(copy, aside = copy + kAside))
+            aside = copy;
+        at.insert(name, aside);
+        if (aside == copy)
+            qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot move the changed copy" << name << "of" << value.key
+                                         << "aside; it stays where it was";
+        else
+            ++moved;
+    }
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << moved << "changed copies of" << value.key << "moved aside to"
+                                 << folderOf(value) + kAside;
+    return at;
+}
+
+QString KeptCopies::lostSale(const KeptValue &value, const QString &name, const QString &at) const
+{
     return QStringLiteral("a %1 whose kept copy was changed (%2 %3)")
-        .arg(value.noun, setAside ? QStringLiteral("set aside at") : QStringLiteral("left at"),
-             QDir::toNativeSeparators(where));
+        .arg(value.noun, at == pathOf(value, name) ? QStringLiteral("left at") : QStringLiteral("set aside at"),
+             QDir::toNativeSeparators(at));
 }
 
 // ---------------------------------------------------------------- side files

@@ -64,7 +64,8 @@ struct KeptRow
 // A copy that could not be removed is also named in `<store>.kept/<key>.gone`
 // (never read back; its removal is tried again). `<store>.kept/<key>.order`
 // keeps the order in which the value last held its entries. Copies found
-// changed are moved to `<store>.kept/<key>.untrusted/`, never deleted.
+// changed are moved to `<store>.kept/<key>.untrusted/` (where it cannot be
+// made, renamed `<name>.untrusted` in place), never deleted.
 // One writer per key at a time; the object itself never changes, so workers
 // may use copies of it.
 class KeptCopies
@@ -149,11 +150,15 @@ public:
         QStringList untrusted;     // the names of the changed copies
     };
     Settled settle(const KeptValue &value, const KeptRow &row, const QSet<QString> &sent = {}) const;
+    // Where a changed copy lies before it is moved, and where it is moved to.
+    QString pathOf(const KeptValue &value, const QString &name) const;
+    QString asideOf(const KeptValue &value, const QString &name) const;
     // Moves changed copies out of the way, so that they are neither read nor
-    // told again.
-    void setAside(const KeptValue &value, const QStringList &names) const;
-    // How the sale of a lost copy is told: by the place its file lies now.
-    QString lostSale(const KeptValue &value, const QString &name, bool setAside) const;
+    // told again: to asideOf, or, where that folder cannot take them, beside
+    // themselves under a name that no copy has. Where each lies afterwards.
+    QHash<QString, QString> setAside(const KeptValue &value, const QStringList &names) const;
+    // How the sale of a lost copy is told: by the place its file lies (`at`).
+    QString lostSale(const KeptValue &value, const QString &name, const QString &at) const;
 
 private:
     struct Copy;

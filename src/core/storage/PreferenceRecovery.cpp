@@ -53,6 +53,7 @@ struct KeptOutcome
 {
     int entries = 0;
     QStringList lost;
+    QStringList lostCopies; // where the copies of the lost sales lay
     QList<std::pair<KeptValue, QStringList>> untrusted;
 };
 
@@ -74,8 +75,10 @@ KeptOutcome addKeptValues(QList<SalvagedRow> &rows, const KeptCopies &copies, bo
         }
         const KeptCopies::Settled s = copies.settle(value, stored, sent);
         // Set aside once the salvage is in place.
-        for (const QString &name : s.lost)
-            out.lost.append(copies.lostSale(value, name, true));
+        for (const QString &name : s.lost) {
+            out.lost.append(copies.lostSale(value, name, copies.asideOf(value, name)));
+            out.lostCopies.append(copies.pathOf(value, name));
+        }
         if (!s.untrusted.isEmpty())
             out.untrusted.append({value, s.untrusted});
         if (s.asStored) {
@@ -152,10 +155,20 @@ void markSalvaged(const QString &copy)
         qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot mark the damaged copy as salvaged:" << copy;
 }
 
-void setAside(const KeptCopies &copies, const KeptOutcome &kept)
+// Moves the changed copies aside. For a copy that did not reach the folder
+// aside, the words that named its sale by that folder, and the words that
+// name it by the place it lies now.
+QList<std::pair<QString, QString>> setAside(const KeptCopies &copies, const KeptOutcome &kept)
 {
-    for (const auto &[value, names] : kept.untrusted)
-        copies.setAside(value, names);
+    QList<std::pair<QString, QString>> elsewhere;
+    for (const auto &[value, names] : kept.untrusted) {
+        const QHash<QString, QString> at = copies.setAside(value, names);
+        for (auto it = at.cbegin(); it != at.cend(); ++it)
+            if (it.value() != copies.asideOf(value, it.key()))
+                elsewhere.append({copies.lostSale(value, it.key(), copies.asideOf(value, it.key())),
+                                  copies.lostSale(value, it.key(), it.value())});
+    }
+    return elsewhere;
 }
 
 } // namespace
@@ -202,7 +215,8 @@ void PreferenceStore::recoverDamagedFile()
                                  << "preferences; damaged copy kept at" << aside;
     markSalvaged(aside);
     // Told in the notice: set aside, so that no later start tells them again.
-    setAside(m_kept, kept);
+    retell(setAside(m_kept, kept));
+    m_lostTold = kept.lostCopies;
     m_recovery = std::move(recovery);
 }
 
@@ -237,7 +251,8 @@ bool PreferenceStore::salvageLeftDamagedCopy()
     qCWarning(lcPrefs).noquote() << LogSym::Warn << "Recovered" << recovery.recoveredKeys.size()
                                  << "preferences from" << copy;
     markSalvaged(copy);
-    setAside(m_kept, kept);
+    retell(setAside(m_kept, kept));
+    m_lostTold = kept.lostCopies;
     m_recovery = std::move(recovery);
     return true;
 }
@@ -271,7 +286,8 @@ void PreferenceStore::settleKeptValues()
         broughtBack += s.broughtBack;
         replaced += s.replaced;
         for (const QString &name : s.lost)
-            lost.append(m_kept.lostSale(value, name, true));
+            if (!m_lostTold.contains(m_kept.pathOf(value, name)))
+                lost.append(m_kept.lostSale(value, name, m_kept.asideOf(value, name)));
         if (s.leftDropped > 0)
             qCWarning(lcPrefs).noquote() << LogSym::Warn << value.key << "held" << s.leftDropped
                                          << "entries whose sale had left; they stay gone";
@@ -316,7 +332,7 @@ void PreferenceStore::settleKeptValues()
         }
         m_notice = notice.join(u' ');
     }
-    setAside(m_kept, untrusted);
+    retell(setAside(m_kept, untrusted));
     for (const auto &[value, entries] : std::as_const(settled)) {
         if (entries && m_kept.keep(value, *entries))
             m_kept.keepOnly(value, *entries);
@@ -327,6 +343,22 @@ void PreferenceStore::settleKeptValues()
             m_kept.forgetSettledLeavings(value);
         forgetSettledSentSales(sent);
     }
+}
+
+// The notice not told yet says where each sale of a changed copy lies: a
+// copy that could not be moved aside is named where it still is.
+void PreferenceStore::retell(const QList<std::pair<QString, QString>> &words)
+{
+    if (words.isEmpty())
+        return;
+    const bool inMemory = !m_notice.isEmpty();
+    QString notice = inMemory ? m_notice : getString(kRecoveryNoticeKey).value_or(QString());
+    for (const auto &[was, is] : words)
+        notice.replace(was, is);
+    if (inMemory)
+        m_notice = notice;
+    else if (!notice.isEmpty() && !setString(kRecoveryNoticeKey, notice))
+        m_notice = notice; // told from memory, this once
 }
 
 // The sales posted that the store recorded itself are forgotten once no copy
@@ -366,7 +398,7 @@ void PreferenceStore::settleInMemory()
         const KeptCopies::Settled s = m_kept.settle(value, row, sent);
         // Nothing is moved where the store cannot be written.
         for (const QString &name : s.lost)
-            m_lost.append(m_kept.lostSale(value, name, false));
+            m_lost.append(m_kept.lostSale(value, name, m_kept.pathOf(value, name)));
         if (s.asStored)
             continue;
         const std::optional<QStringList> stored =

@@ -142,6 +142,7 @@ private:
     void settleInMemory();
     void forgetSettledSentSales(const QSet<QString> &sent);
     void closeUnsalvaged(const QString &source, const QString &cause);
+    void retell(const QList<std::pair<QString, QString>> &words);
     bool keptValuesReadWhole() const;
     bool canWrite() const { return m_open && !m_readOnly && m_unavailable.isEmpty(); }
     std::optional<QString> takeRecoveryNotice();
@@ -169,5 +170,6 @@ private:
     QHash<QString, std::pair<QChar, QString>> m_fromCopies;
     int m_fromCopiesEntries = 0;
     QStringList m_lost; // the sales of changed copies that nothing trusted holds, where the store cannot say so
+    QStringList m_lostTold; // the changed copies whose sales the salvage at this opening told of
     std::optional<Recovery> m_recovery;
 };

@@ -3,6 +3,7 @@
 #include "core/platform/AppPaths.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
+#include "core/storage/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 ServerAddressFile::ServerAddressFile(const AppPaths &paths, const Clock &clock)
     : m_paths(paths)
@@ -51,9 +51,8 @@ std::optional<QString> ServerAddressFile::save(const QString &url, QString *erro
         + ",\"version\":\"1.0\""
         + ",\"machine\":" + quoted(QHostInfo::localHostName()) + "}";
 
-    QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit()) {
-        const QString message = file.errorString();
+    QString message;
+    if (!writeWholeFile(filePath(), body, &message)) {
         qCWarning(lcConfig).noquote() << LogSym::Error << "Cannot save server address:" << message;
         if (error)
             *error = message;

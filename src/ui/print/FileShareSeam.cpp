@@ -1,23 +1,13 @@
 #include "ui/print/FileShareSeam.h"
 
+#include "core/storage/WholeFile.h"
+
 #include "ui/widgets/DialogAwait.h"
 
 #include <QDir>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <stdexcept>
-
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
-}
 
 QCoro::Task<bool> SaveFileDialogShare::share(QByteArray bytes, QString fileName, QPointer<QWidget> parent)
 {
@@ -36,7 +26,7 @@ QCoro::Task<bool> SaveFileDialogShare::share(QByteArray bytes, QString fileName,
     if (result != QDialog::Accepted || chosen.isEmpty())
         co_return false;
     QString error;
-    if (!writeFileAtomically(chosen.constFirst(), bytes, &error))
+    if (!writeWholeFile(chosen.constFirst(), bytes, &error))
         throw std::runtime_error(error.toStdString());
     co_return true;
 }

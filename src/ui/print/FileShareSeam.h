@@ -25,6 +25,3 @@ class SaveFileDialogShare final : public FileShareSeam
 public:
     QCoro::Task<bool> share(QByteArray bytes, QString fileName, QPointer<QWidget> parent) override;
 };
-
-// Writes `bytes` to `path` atomically; on failure gives false and the reason.
-bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error);

@@ -1,0 +1,93 @@
+#include "StoreFaults.h"
+
+#include <QByteArray>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+// The writes of this process (the program's files, SQLite's pages) go through
+// the functions below, which stand before the C library's own: while a folder
+// has no room, a write that would make one of its files longer is refused.
+
+namespace {
+
+std::atomic<bool> g_full{false};
+char g_folder[4096]; // the folder without room, with a trailing '/'; set before g_full
+
+template <typename Fn>
+Fn next(const char *name)
+{
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+bool inFullFolder(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    path[n] = '\0';
+    return std::strncmp(path, g_folder, std::strlen(g_folder)) == 0;
+}
+
+// Whether writing `count` bytes at `at` (-1: the file's current place) would
+// make the file longer while its folder has no room.
+bool wouldGrow(int fd, off_t at, size_t count)
+{
+    if (!g_full.load(std::memory_order_acquire) || count == 0 || !inFullFolder(fd))
+        return false;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    if (at < 0) {
+        const int flags = fcntl(fd, F_GETFL);
+        at = (flags >= 0 && (flags & O_APPEND)) ? st.st_size : lseek(fd, 0, SEEK_CUR);
+    }
+    return at >= 0 && at + off_t(count) > st.st_size;
+}
+
+} // namespace
+
+extern "C" {
+
+ssize_t write(int fd, const void *buf, size_t count)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t)>("write");
+    if (wouldGrow(fd, -1, count)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buf, count);
+}
+
+ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
+{
+    static const auto real = next<ssize_t (*)(int, const void *, size_t, off64_t)>("pwrite64");
+    if (wouldGrow(fd, offset, count)) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return real(fd, buf, count, offset);
+}
+
+} // extern "C"
+
+NoRoomLeft::NoRoomLeft(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
+    std::snprintf(g_folder, sizeof g_folder, "%s", path.constData());
+    g_full.store(true, std::memory_order_release);
+}
+
+NoRoomLeft::~NoRoomLeft()
+{
+    g_full.store(false, std::memory_order_release);
+}
