@@ -9,7 +9,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+// Limits changed while the layout was being applied wait for a request that
+// never comes: the card would keep its old place, its bottom below the
+// window's. Once this turn is over, it is laid out again.
+void relayoutSoon(QWidget *dialog)
+{
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (QLayout *grid = dialog->layout()) {
+            grid->invalidate();
+            grid->activate();
+        }
+    });
+}
+
+} // namespace
 
 BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     : QDialog(anchor ? anchor->window() : nullptr)
@@ -32,6 +50,7 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     m_card->setGraphicsEffect(shadow);
     m_body->setContentsMargins(24, 22, 24, 18);
     m_body->setSpacing(12);
+    m_card->installEventFilter(this);
     setCardWidth(400);
 
     auto *grid = new QGridLayout(this);
@@ -99,6 +118,10 @@ bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
         setGeometry(m_host->rect());
+    // A card given a taller fixed height grows at once, before any layout
+    // pass: held back here, its bottom never goes past the window's.
+    if (watched == m_card && event->type() == QEvent::Resize)
+        keepCardBelowRoom();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -147,10 +170,12 @@ void BarrierDialog::keepCardBelowRoom()
             m_heldTo = area;
             m_card->setMinimumHeight(area);
             m_card->setMaximumHeight(area);
+            relayoutSoon(this);
         }
     } else if (m_heldTo != 0) {
         m_heldTo = 0;
         m_card->setMaximumHeight(m_wishMax);
         m_card->setMinimumHeight(m_wishMin);
+        relayoutSoon(this);
     }
 }
