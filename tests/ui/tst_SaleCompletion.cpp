@@ -7,6 +7,7 @@
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
+#include "TestDisplays.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
@@ -37,6 +38,7 @@
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
 #include "ui/shell/ToastNotifier.h"
@@ -431,6 +433,8 @@ private Q_SLOTS:
     void checkingTheRecordsOpensThemWhereTheSaleStands();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
+    void lostAnswersAreNamedAndShareOneRoom_data();
+    void lostAnswersAreNamedAndShareOneRoom();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
@@ -1030,7 +1034,8 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("told");
-    const QString kept = QStringLiteral(" The sale was kept in Held sales.");
+    // What follows the sale's name.
+    const QString kept = QStringLiteral(" It was kept in Held sales.");
     QTest::newRow("server error, loaded and posted")
         << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
     QTest::newRow("server error, cleared")
@@ -1064,6 +1069,12 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
 
     sellAndPark(env, *screen, item, ending);
+    // It names the sale as its card in Held sales does.
+    const HeldTransaction parked = state.heldTransactions().first();
+    told = QStringLiteral("Sale for %1, UGX %2, held %3: ")
+               .arg(parked.customerName(), Money::formatCurrency(parked.total),
+                    QDateTime::fromMSecsSinceEpoch(parked.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+        + told;
     QTRY_COMPARE(shell.standing().count(told), 1);
     QTRY_VERIFY(NoticeRoom::height(screen) > 0);
     QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
@@ -1770,6 +1781,84 @@ void TestSaleCompletion::saleTheServerRefusesReadsTheSameAfterARestart()
     QCOMPARE(after.error, before.error);
     QCOMPARE(HeldTransactionCard::statusText(after), QStringLiteral("Failed"));
     QCOMPARE(HeldTransactionCard::buttonText(after), QStringLiteral("Retry Transaction"));
+}
+
+void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom_data()
+{
+    addDisplayRows();
+}
+
+// Three sales whose answers were lost: each notice names its sale as its card
+// in Held sales does (customer, total, time), together they take the room of
+// one, so that the grid and the cart keep theirs, and they go with their sales.
+void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
+{
+    QFETCH(QSize, display);
+    Env env;
+    ToastShell shell(env);
+    shell.window.resize(MainWindow::windowPixelsFor(display));
+    SupermarketPOS *screen = shell.screen;
+    // The page makes room for pinned notices below the title bar, as the program's shell has it.
+    NoticeRoom::mark(screen);
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    auto *cart = screen->findChild<CartPanel *>();
+    QVERIFY(search && row && cart);
+    QCoreApplication::processEvents();
+    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
+    const int cartHeight = cart->height();
+
+    answerSalesWith(env, QStringLiteral("no answer"));
+    int oneRoom = 0;
+    for (int sale = 1; sale <= 3; ++sale) {
+        const ItemRecord item = state.items().at(at);
+        QVERIFY(state.addToCart(item, item.uomDetails.first(), sale));
+        answerPanelWithCash(*screen->sales(), env.clock);
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.heldTransactions().size(), sale);
+        QTRY_VERIFY(!state.isCartLocked());
+        QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+        if (sale == 1)
+            oneRoom = NoticeRoom::height(screen);
+        env.clock.advance(std::chrono::minutes(7));
+    }
+    QCoreApplication::processEvents();
+
+    // Each names its own sale.
+    QStringList told;
+    for (const HeldTransaction &held : state.heldTransactions()) {
+        const QString when = QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString total = QStringLiteral("UGX ") + Money::formatCurrency(held.total);
+        const QStringList naming = shell.standing().filter(when).filter(total).filter(held.customerName());
+        QVERIFY2(naming.size() == 1, qPrintable(shell.standing().join(u'|')));
+        QVERIFY2(naming.first().contains(QLatin1String("may have been recorded")), qPrintable(naming.first()));
+        told.append(naming.first());
+    }
+    QCOMPARE(QSet<QString>(told.cbegin(), told.cend()).size(), 3);
+
+    // Together they take the room of one (their texts differ by a figure or two).
+    const int room = NoticeRoom::height(screen);
+    QVERIFY2(room <= oneRoom + 24, qPrintable(QStringLiteral("%1 for three, %2 for one").arg(room).arg(oneRoom)));
+    QVERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() - searchAt <= oneRoom + 24);
+    QVERIFY(cartHeight - cart->height() <= oneRoom + 24);
+    QVERIFY(row->checkoutButton()->isVisible());
+    QVERIFY(shell.window.rect().contains(QRect(row->checkoutButton()->mapTo(&shell.window, QPoint(0, 0)),
+                                               row->checkoutButton()->size())));
+    int shown = 0;
+    for (NotificationCard *c : shell.overlay->cards())
+        shown += c->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+
+    // Gone from Held sales, gone from the page, with their room.
+    clearAllHeld(screen, row);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    for (const QString &notice : std::as_const(told))
+        QTRY_VERIFY(!shell.standing().contains(notice));
+    QTRY_COMPARE(NoticeRoom::height(screen), 0);
 }
 
 QTEST_MAIN(TestSaleCompletion)
