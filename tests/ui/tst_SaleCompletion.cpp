@@ -437,6 +437,8 @@ private Q_SLOTS:
     void lostAnswersAreNamedAndShareOneRoom();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void leavingQuestionGoesWhenThePostEnds_data();
+    void leavingQuestionGoesWhenThePostEnds();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
@@ -1859,6 +1861,112 @@ void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
     for (const QString &notice : std::as_const(told))
         QTRY_VERIFY(!shell.standing().contains(notice));
     QTRY_COMPARE(NoticeRoom::height(screen), 0);
+}
+
+void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds_data()
+{
+    QTest::addColumn<QString>("leaving"); // where the cashier asks to leave
+    QTest::addColumn<QString>("ending");  // how the post ends
+    for (const char *leaving : {"page", "menu", "title bar", "closing the program"})
+        for (const char *ending : {"posted", "server error"})
+            QTest::addRow("%s, %s", leaving, ending) << QString::fromLatin1(leaving) << QString::fromLatin1(ending);
+}
+
+// The question about leaving while a sale is posted stands while the sale is
+// posted: when the post ends it goes before the sale's outcome is told (the
+// receipt's question, the success, the failure), and the cashier stays.
+void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
+{
+    QFETCH(QString, leaving);
+    QFETCH(QString, ending);
+    Env env;
+    env.shareQueue();
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    FakeGate answer;
+    env.server.onMethod("POST", SaleTest::function(), [&](const FakeRequest &req) {
+        FakeResponse r = ending == QLatin1String("posted") ? book(req) : FakeResponse::raw({}, "text/plain", 500);
+        return r.heldBy(answer);
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window;
+    window.guardClosing(env.ctx);
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    QStringList navigations;
+    auto *bar = new CustomPosAppBar(env.ctx, [&navigations](const QString &route) { navigations << route; }, content);
+    auto *screen = new SupermarketPOS(env.ctx, content);
+    QObject::connect(screen, &SupermarketPOS::navigateTo, &window, [&navigations](const QString &route) { navigations << route; });
+    col->addWidget(bar);
+    col->addWidget(screen, 1);
+    window.setContent(content);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The receipt's question notes whether the question about leaving still stood.
+    struct WatchingPrint final : PrintDialogSeam
+    {
+        QWidget *window = nullptr;
+        int asked = 0;
+        bool overQuestion = false;
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override
+        {
+            ++asked;
+            for (const ConfirmationOverlay *question : window->findChildren<ConfirmationOverlay *>())
+                overQuestion = overQuestion || question->isVisible();
+            co_return false;
+        }
+    } print;
+    print.window = &window;
+    screen->sales()->setPrintDialog(&print);
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    QVERIFY(state.addToCart(state.items().at(at), state.items().at(at).uomDetails.first(), 1));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    QTest::mouseClick(screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"))->checkoutButton(),
+                      Qt::LeftButton);
+    QTRY_COMPARE(env.queue->invoices().postsInFlight().size(), 1);
+
+    if (leaving == QLatin1String("closing the program")) {
+        window.close();
+    } else if (leaving == QLatin1String("menu")) {
+        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
+        MenuDrawer *menu = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (menu = window.findChild<MenuDrawer *>()) != nullptr; }, 3000));
+        QTest::mouseClick(menu->entry(QStringLiteral("Sign Out")), Qt::LeftButton);
+    } else if (leaving == QLatin1String("page")) {
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
+    } else {
+        QWidget *avatar = bar->avatar();
+        QTest::mousePress(avatar, Qt::LeftButton, {}, avatar->rect().center());
+        QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
+        QTest::mouseRelease(avatar, Qt::LeftButton, {}, avatar->rect().center());
+    }
+    QPointer<ConfirmationOverlay> ask = overlayOver(&window);
+    QVERIFY(ask);
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+
+    answer.open();
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_VERIFY(!ask);
+    QTRY_VERIFY(state.isCartEmpty());
+    if (ending == QLatin1String("posted")) {
+        QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+        QCOMPARE(print.asked, 1);
+        QVERIFY(!print.overQuestion);
+    } else {
+        QTRY_COMPARE(state.heldTransactions().size(), 1);
+        QCOMPARE(print.asked, 0);
+    }
+    // The cashier stays, signed in, with the program open.
+    QTRY_VERIFY(!window.findChild<ConfirmationOverlay *>());
+    QVERIFY(env.auth->isLoggedIn());
+    QVERIFY(navigations.isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestSaleCompletion)
