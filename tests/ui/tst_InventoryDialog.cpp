@@ -764,7 +764,8 @@ void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
     };
     const auto roomMade = [&] {
         const QRect r = inWindow(card);
-        return r.top() > notice->target().bottom() && r.bottom() < f.window.height() && r.height() < full;
+        // Its bottom edge shows, with some of the barrier below it.
+        return r.top() > notice->target().bottom() && r.bottom() + 8 < f.window.height() && r.height() < full;
     };
     QTRY_VERIFY2(roomMade(), qPrintable(where()));
     // It stays so once the opening has run its course.

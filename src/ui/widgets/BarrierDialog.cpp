@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr int kClearOfEdges = 24;
+
 // Limits changed while the layout was being applied wait for a request that
 // never comes: the card would keep its old place, its bottom below the
 // window's. Once this turn is over, it is laid out again.
@@ -164,7 +166,10 @@ void BarrierDialog::keepCardBelowRoom()
         m_heldTo = 0;
     }
     const QMargins margins = grid->contentsMargins();
-    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom());
+    // Held, the card keeps some of the barrier around it (as the usual
+    // margins do), so that its bottom edge shows above the window's.
+    const int clear = std::max(0, kClearOfEdges - margins.bottom());
+    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom() - clear);
     if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
         if (m_heldTo != area) {
             m_heldTo = area;
