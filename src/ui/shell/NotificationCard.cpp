@@ -253,7 +253,7 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
     if (m_foldCount > 1) {
         // "‹ 2 of 3 ›" at the header's right end; the label and badge keep the rest.
         const int b = m_compact ? kCompactButton - 4 : kButton - 6;
-        const int textWidth = QFontMetrics(badgeFont()).horizontalAdvance(foldText()) + 8;
+        const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(foldText()) + 8;
         g.next = QRect(g.header.right() + 1 - b, g.header.center().y() - b / 2, b, b);
         g.fold = QRect(g.next.left() - textWidth, g.header.top(), textWidth, g.header.height());
         g.previous = QRect(g.fold.left() - b, g.next.top(), b, b);
@@ -576,8 +576,15 @@ void NotificationCard::paintEvent(QPaintEvent *)
 
     // Where it stands among the notices of its place, and the turning buttons.
     if (!g.fold.isNull()) {
+        // One pill, so that it reads as the control it is.
+        QColor pill = white;
+        pill.setAlpha(40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pill);
+        const QRectF pager = QRectF(g.previous.united(g.next));
+        p.drawRoundedRect(pager, pager.height() / 2, pager.height() / 2);
         p.setPen(white);
-        p.setFont(badgeFont());
+        p.setFont(labelFont());
         p.drawText(g.fold, Qt::AlignCenter, foldText());
         Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(g.next).adjusted(4, 4, -4, -4), white);
         p.save();
