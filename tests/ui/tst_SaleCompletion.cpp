@@ -183,23 +183,25 @@ int sellable(const PosState &state)
 // record where they send the application.
 struct Shell
 {
-    QWidget window;
+    MainWindow window;
     CustomPosAppBar *bar = nullptr;
     SupermarketPOS *screen = nullptr;
     QStringList navigations;
 
     explicit Shell(Env &env)
     {
-        auto *col = new QVBoxLayout(&window);
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        bar = new CustomPosAppBar(env.ctx, [this](const QString &route) { navigations << route; }, &window);
-        screen = new SupermarketPOS(env.ctx, &window);
+        bar = new CustomPosAppBar(env.ctx, [this](const QString &route) { navigations << route; }, content);
+        screen = new SupermarketPOS(env.ctx, content);
         screen->sales()->setPrintDialog(&env.declinedPrint);
         QObject::connect(screen, &SupermarketPOS::navigateTo, &window,
                          [this](const QString &route) { navigations << route; });
         col->addWidget(bar);
         col->addWidget(screen, 1);
+        window.setContent(content);
         window.resize(1400, 900);
         window.show();
     }
@@ -367,6 +369,13 @@ struct ToastShell
         window.layout()->addWidget(screen);
         screen->show();
     }
+    // The page makes room for pinned notices below the title bar, as the
+    // program's shell has it; true once its catalogue is loaded.
+    bool roomForNotices()
+    {
+        NoticeRoom::mark(screen);
+        return settled(*screen);
+    }
     // The messages of the toasts standing now.
     QStringList standing() const
     {
@@ -384,6 +393,14 @@ struct ToastShell
         return out;
     }
 };
+
+// How a notice names a held sale: as its card in Held sales does.
+QString namedAsHeld(const HeldTransaction &held)
+{
+    return QStringLiteral("Sale for %1, UGX %2, held %3: ")
+        .arg(held.customerName(), Money::formatCurrency(held.total),
+             QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
 
 // Marks the stored held sale at `position` as one whose post never settled.
 void markStoredHeldSaleInterrupted(Env &env, int position, const QString &pendingId)
@@ -1059,9 +1076,7 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     QVERIFY(book);
     ToastShell shell(env);
     SupermarketPOS *screen = shell.screen;
-    // The page makes room for pinned notices below the title bar, as the program's shell has it.
-    NoticeRoom::mark(screen);
-    QVERIFY(settled(*screen));
+    QVERIFY(shell.roomForNotices());
     PosState &state = screen->state();
     const int at = sellable(state);
     QVERIFY(at >= 0);
@@ -1071,12 +1086,7 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
 
     sellAndPark(env, *screen, item, ending);
-    // It names the sale as its card in Held sales does.
-    const HeldTransaction parked = state.heldTransactions().first();
-    told = QStringLiteral("Sale for %1, UGX %2, held %3: ")
-               .arg(parked.customerName(), Money::formatCurrency(parked.total),
-                    QDateTime::fromMSecsSinceEpoch(parked.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-        + told;
+    told = namedAsHeld(state.heldTransactions().first()) + told;
     QTRY_COMPARE(shell.standing().count(told), 1);
     QTRY_VERIFY(NoticeRoom::height(screen) > 0);
     QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
@@ -1800,9 +1810,7 @@ void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
     ToastShell shell(env);
     shell.window.resize(MainWindow::windowPixelsFor(display));
     SupermarketPOS *screen = shell.screen;
-    // The page makes room for pinned notices below the title bar, as the program's shell has it.
-    NoticeRoom::mark(screen);
-    QVERIFY(settled(*screen));
+    QVERIFY(shell.roomForNotices());
     PosState &state = screen->state();
     const int at = sellable(state);
     QVERIFY(at >= 0);
@@ -1833,9 +1841,7 @@ void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
     // Each names its own sale.
     QStringList told;
     for (const HeldTransaction &held : state.heldTransactions()) {
-        const QString when = QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        const QString total = QStringLiteral("UGX ") + Money::formatCurrency(held.total);
-        const QStringList naming = shell.standing().filter(when).filter(total).filter(held.customerName());
+        const QStringList naming = shell.standing().filter(namedAsHeld(held));
         QVERIFY2(naming.size() == 1, qPrintable(shell.standing().join(u'|')));
         QVERIFY2(naming.first().contains(QLatin1String("may have been recorded")), qPrintable(naming.first()));
         told.append(naming.first());
@@ -1889,21 +1895,10 @@ void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
         return r.heldBy(answer);
     });
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    MainWindow window;
-    window.guardClosing(env.ctx);
-    auto *content = new QWidget;
-    auto *col = new QVBoxLayout(content);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    QStringList navigations;
-    auto *bar = new CustomPosAppBar(env.ctx, [&navigations](const QString &route) { navigations << route; }, content);
-    auto *screen = new SupermarketPOS(env.ctx, content);
-    QObject::connect(screen, &SupermarketPOS::navigateTo, &window, [&navigations](const QString &route) { navigations << route; });
-    col->addWidget(bar);
-    col->addWidget(screen, 1);
-    window.setContent(content);
-    window.resize(1400, 900);
-    window.show();
+    Shell shell(env);
+    shell.window.guardClosing(env.ctx);
+    MainWindow &window = shell.window;
+    SupermarketPOS *screen = shell.screen;
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // The receipt's question notes whether the question about leaving still stood.
     struct WatchingPrint final : PrintDialogSeam
@@ -1931,21 +1926,10 @@ void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
                       Qt::LeftButton);
     QTRY_COMPARE(env.queue->invoices().postsInFlight().size(), 1);
 
-    if (leaving == QLatin1String("closing the program")) {
+    if (leaving == QLatin1String("closing the program"))
         window.close();
-    } else if (leaving == QLatin1String("menu")) {
-        QTest::mouseClick(screen->findChild<QToolButton *>(QStringLiteral("MenuButton")), Qt::LeftButton);
-        MenuDrawer *menu = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (menu = window.findChild<MenuDrawer *>()) != nullptr; }, 3000));
-        QTest::mouseClick(menu->entry(QStringLiteral("Sign Out")), Qt::LeftButton);
-    } else if (leaving == QLatin1String("page")) {
-        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
-    } else {
-        QWidget *avatar = bar->avatar();
-        QTest::mousePress(avatar, Qt::LeftButton, {}, avatar->rect().center());
-        QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
-        QTest::mouseRelease(avatar, Qt::LeftButton, {}, avatar->rect().center());
-    }
+    else
+        shell.signOutFrom(leaving);
     QPointer<ConfirmationOverlay> ask = overlayOver(&window);
     QVERIFY(ask);
     QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
@@ -1965,7 +1949,7 @@ void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
     // The cashier stays, signed in, with the program open.
     QTRY_VERIFY(!window.findChild<ConfirmationOverlay *>());
     QVERIFY(env.auth->isLoggedIn());
-    QVERIFY(navigations.isEmpty());
+    QVERIFY(shell.navigations.isEmpty());
     QVERIFY(window.isVisible());
 }
 
