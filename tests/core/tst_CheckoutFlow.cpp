@@ -103,12 +103,15 @@ void TestCheckoutFlow::outcomes_data()
                             << QList<double>{} << true << 0 << 0 << 1;
     QTest::newRow("refused: parked")
         << true << Server::Refuses << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
-        << QStringLiteral("Insufficient Stock: 5.0 units of \"Sugar 1kg\" are needed in warehouse \"Stores - NS\" to "
-                          "complete this transaction. The sale was kept in Held sales.")
+        << QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: Insufficient Stock: 5.0 units of "
+                          "\"Sugar 1kg\" are needed in warehouse \"Stores - NS\" to complete this transaction. It was "
+                          "kept in Held sales.")
         << true << QList<double>{} << true << 1 << 0 << 0;
     QTest::newRow("server error: parked, with its full stop")
         << true << Server::Fails << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
-        << QStringLiteral("Server error: 500. The sale was kept in Held sales.") << true << QList<double>{} << true << 1
+        << QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: Server error: 500. It was kept "
+                          "in Held sales.")
+        << true << QList<double>{} << true << 1
         << 0 << 0;
     QTest::newRow("transport error: parked")
         << true << Server::Drops << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
@@ -203,8 +206,11 @@ void TestCheckoutFlow::outcomes()
     }
     case Kind::Parked: {
         const HeldTransaction &h = env.state->heldTransactions().first();
-        // The card keeps the server's text; the cashier is told where the sale went.
-        QCOMPARE(Sentences::join(h.error, QStringLiteral("The sale was kept in Held sales.")), out.message);
+        // The card keeps the server's text; the cashier is told which sale it was and where it went.
+        QVERIFY2(out.message.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: ")),
+                 qPrintable(out.message));
+        QVERIFY2(out.message.endsWith(Sentences::join(h.error, QStringLiteral("It was kept in Held sales."))),
+                 qPrintable(out.message));
         QVERIFY(!h.error.isEmpty());
         if (server == Server::Drops) {
             // Read by the server, never answered: sent once, and said so.
@@ -444,7 +450,8 @@ void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted()
         QCOMPARE(parked.items.first().item.itemCode, QStringLiteral("SUG-1"));
         QCOMPARE(parked.items.first().quantity, 2);
         QCOMPARE(parked.pendingId, out.pendingId);
-        QCOMPARE(out.message, QStringLiteral("Stock of Sugar is not enough. The sale was kept in Held sales."));
+        QVERIFY2(out.message.endsWith(QStringLiteral(": Stock of Sugar is not enough. It was kept in Held sales.")),
+                 qPrintable(out.message));
     }
 }
 
@@ -527,7 +534,11 @@ void TestCheckoutFlow::answerAfterTheScreenWentSettlesTheStoredSale()
     const auto &last = env.notifier.shown().constLast();
     QVERIFY(last.options.isError);
     QVERIFY(last.options.sticky);
-    QCOMPARE(last.message, Sentences::join(QStringLiteral("The sale %1 (Nakato Grace) was not posted: ").arg(id) + error,
+    // Named as its card in Held sales names it.
+    QCOMPARE(last.message, Sentences::join(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held %1: ")
+                                               .arg(QDateTime::fromMSecsSinceEpoch(next.heldTransactions().first().timestamp)
+                                                        .toString(QStringLiteral("dd/MM/yyyy HH:mm")))
+                                               + error,
                                            QStringLiteral("It was kept in Held sales.")));
 }
 

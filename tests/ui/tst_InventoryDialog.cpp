@@ -1,6 +1,7 @@
 // The inventory overview on screen: role-gated header, cards, filter chip,
 // paging, the detail panel and the dialogs it opens.
 #include "TestDisplays.h"
+#include "UnderNotice.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
 #include "ShellTestEnv.h"
@@ -17,11 +18,17 @@
 #include "core/inventory/InventoryRequestCount.h"
 #include "core/inventory/InventoryState.h"
 #include "core/transfers/MaterialRequestEvents.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/FigureLabel.h"
+#include "ui/widgets/NoticeRoom.h"
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QVariantAnimation>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -185,6 +192,8 @@ private Q_SLOTS:
     void emptyCatalogueShowsEmptyStates();
     void escapeClosesLikeAClickOutside_data();
     void escapeClosesLikeAClickOutside();
+    void pinnedNoticeMakesTheDialogSmaller_data();
+    void pinnedNoticeMakesTheDialogSmaller();
 };
 
 void TestInventoryDialog::headerFollowsTheRole_data()
@@ -692,6 +701,91 @@ void TestInventoryDialog::escapeClosesLikeAClickOutside()
     QTest::keyClick(keyboard, Qt::Key_Escape);
     QTRY_VERIFY(!f.dialog->isVisible());
     QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+}
+
+void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("pinnedFirst"); // the notice stands before the dialog opens
+    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
+        QTest::addRow("%s, pinned while open", name) << size << false;
+        QTest::addRow("%s, opened under a pinned notice", name) << size << true;
+    }
+}
+
+// A notice pinned over the inventory stands above the dialog's card, and the
+// card gives it room by growing shorter, never by moving down: its bottom,
+// with the list and the close button, stays inside the window. When the
+// notice goes, the card gets its height back.
+void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
+{
+    QFETCH(QSize, display);
+    QFETCH(bool, pinnedFirst);
+    Fixture f(QStringLiteral("Admin"), numbered(30, 5));
+    NotificationOverlay *overlay = NotificationOverlay::install(&f.window, f.env.clock);
+    const QSize window = MainWindow::windowPixelsFor(display);
+    f.window.resize(window);
+    QTRY_COMPARE(f.window.size(), window);
+    QTRY_VERIFY(f.loaded());
+    const auto opened = [&] {
+        const auto *opening = f.dialog->findChild<QVariantAnimation *>();
+        return opening && opening->state() == QAbstractAnimation::Stopped;
+    };
+    QTRY_VERIFY(opened());
+    QFrame *card = f.dialog->card();
+    const int full = window.height() * 90 / 100;
+    QTRY_VERIFY(std::abs(card->height() - full) <= 1);
+    const auto inWindow = [&](const QWidget *w) { return QRect(w->mapTo(&f.window, QPoint(0, 0)), w->size()); };
+    // Centred in the window.
+    const int top = (window.height() - full) / 2;
+    QTRY_VERIFY(std::abs(inWindow(card).top() - top) <= 1);
+
+    if (pinnedFirst)
+        f.dialog->hide();
+    const quint64 id = CustomNotification::show(
+        &f.window,
+        QStringLiteral("Sale for Walk-in Customer, UGX 22,800, held 16/12/2026 04:22: The connection closed before "
+                       "the server answered. The invoice may have been recorded: check the sales records before "
+                       "retrying. It was kept in Held sales."),
+        4000, true, true);
+    NotificationCard *notice = overlay->card(id);
+    QVERIFY(notice);
+    if (pinnedFirst) {
+        QTest::qWait(50);
+        f.dialog->open();
+    }
+    QTRY_VERIFY(NoticeRoom::height(f.dialog.get()) > 0);
+    const auto where = [&] {
+        return QStringLiteral("card %1..%2 in a window %3 high, notice ends at %4")
+            .arg(inWindow(card).top())
+            .arg(inWindow(card).bottom())
+            .arg(f.window.height())
+            .arg(notice->target().bottom());
+    };
+    const auto roomMade = [&] {
+        const QRect r = inWindow(card);
+        // Its bottom edge shows, with some of the barrier below it.
+        return r.top() > notice->target().bottom() && r.bottom() + 8 < f.window.height() && r.height() < full;
+    };
+    QTRY_VERIFY2(roomMade(), qPrintable(where()));
+    // It stays so once the opening has run its course.
+    QTRY_VERIFY(opened());
+    QTRY_VERIFY2(roomMade(), qPrintable(where()));
+    // What the card holds shows inside it: the search, the list, the close button.
+    for (QWidget *w : {f.find<QWidget>(QStringLiteral("InventorySearch")), static_cast<QWidget *>(f.page()->listView())}) {
+        QVERIFY(w && w->isVisible());
+        const QRect shown = shownIn(w, &f.window);
+        QVERIFY2(!shown.isEmpty() && inWindow(card).contains(shown), qPrintable(w->objectName()));
+    }
+    for (QAbstractButton *b : f.dialog->findChildren<QAbstractButton *>()) {
+        const QRect shown = shownIn(b, &f.window);
+        if (b->isVisible() && !shown.isEmpty()) // not scrolled out of sight
+            QVERIFY2(inWindow(card).contains(shown), qPrintable(b->objectName()));
+    }
+
+    overlay->queue().remove(id);
+    QTRY_VERIFY(std::abs(card->height() - full) <= 1);
+    QTRY_VERIFY(std::abs(inWindow(card).top() - top) <= 1);
 }
 
 QTEST_MAIN(TestInventoryDialog)

@@ -1,5 +1,7 @@
 #include "ManualClock.h"
+#include "PaintedText.h"
 #include "UnderNotice.h"
+#include "core/platform/LateOutcome.h"
 #include "core/platform/NotificationQueue.h"
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
@@ -138,6 +140,10 @@ private Q_SLOTS:
     void everyLayerMakesRoomForPinnedNotices();
     void pinnedNoticeIsCompactOnAShortWindow_data();
     void pinnedNoticeIsCompactOnAShortWindow();
+    void noticesOfOneGroupShareOnePlace_data();
+    void noticesOfOneGroupShareOnePlace();
+    void lateOutcomeShowsItsDocumentWhole_data();
+    void lateOutcomeShowsItsDocumentWhole();
 
 private:
     static void hover(QWidget *w)
@@ -697,6 +703,170 @@ void TestNotificationOverlay::pinnedNoticeIsCompactOnAShortWindow()
     }
     // The notice stands in the room, above the page's first line.
     QVERIFY(notice->target().bottom() < page->findChild<QLabel *>()->mapTo(m_window.get(), QPoint(0, 0)).y());
+}
+
+void TestNotificationOverlay::noticesOfOneGroupShareOnePlace_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1024 x 700 screen") << QSize(973, 665);
+    QTest::newRow("1600 x 1000 screen") << QSize(1520, 950);
+}
+
+// Notices about held sales stay until their sales leave: however many there
+// are, they take the room of one, the newest showing, and every one of them is
+// reached by turning through them.
+void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
+{
+    QFETCH(QSize, window);
+    m_window->resize(window);
+    auto *page = new QWidget(m_window.get());
+    page->setGeometry(m_window->rect());
+    auto *column = new QVBoxLayout(page);
+    auto *firstLine = new QLabel(QStringLiteral("Search items"), page);
+    column->addWidget(firstLine);
+    column->addStretch(1);
+    NoticeRoom::mark(page);
+    page->show();
+    const QStringList messages{
+        QStringLiteral("Sale for Nakato Grace, UGX 22,800, held 16/12/2026 04:22: The connection closed before the "
+                       "server answered. The invoice may have been recorded: check the sales records before "
+                       "retrying. It was kept in Held sales (the Load button), where it waits to be checked."),
+        QStringLiteral("Sale for Walk-in Customer, UGX 4,500, held 16/12/2026 04:25: Server error: 500. It was kept "
+                       "in Held sales."),
+        QStringLiteral("Sale for Okello James, UGX 180,000, held 16/12/2026 04:31: The server did not answer in "
+                       "time. The invoice may have been recorded: check the sales records before retrying. It was "
+                       "kept in Held sales.")};
+    Notifier::Options o;
+    o.sticky = true;
+    o.group = QStringLiteral("held-sales");
+    QList<quint64> ids;
+    int oneRoom = 0; // the room of the first, the longest, alone
+    for (int i = 0; i < messages.size(); ++i) {
+        o.work = QStringLiteral("held-sale:%1").arg(i);
+        ids.append(CustomNotification::show(m_window.get(), messages.at(i), o));
+        QTRY_VERIFY(NoticeRoom::height(page) > 0);
+        if (i == 0)
+            oneRoom = NoticeRoom::height(page);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(NoticeRoom::height(page), oneRoom);
+    const auto shown = [this] {
+        QList<NotificationCard *> out;
+        for (NotificationCard *c : m_overlay->cards())
+            if (c->isVisible())
+                out.append(c);
+        return out;
+    };
+    QCOMPARE(shown().size(), 1);
+    NotificationCard *front = shown().first();
+    QCOMPARE(front->id(), ids.last()); // the newest
+    QCOMPARE(front->foldText(), QStringLiteral("1 of 3"));
+    QVERIFY(front->target().bottom() < firstLine->mapTo(m_window.get(), QPoint(0, 0)).y());
+
+    // Turning reaches every one, where the first stood, and moves nothing below.
+    const int lineAt = firstLine->mapTo(m_window.get(), QPoint(0, 0)).y();
+    QStringList read{front->accessibleName()};
+    QWindow *handle = m_window->windowHandle();
+    for (int turn = 1; turn < messages.size(); ++turn) {
+        NotificationCard *now = shown().first();
+        QTRY_COMPARE(now->geometry().left(), now->target().left() - NotificationCard::kShadow); // slid in
+        const QPoint next = now->mapTo(m_window.get(), now->nextButtonRect().center());
+        QTest::mouseMove(handle, next);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, next);
+        QTRY_VERIFY(shown().size() == 1 && shown().first() != now);
+        QCOMPARE(shown().first()->foldText(), QStringLiteral("%1 of 3").arg(turn + 1));
+        QCOMPARE(shown().first()->target().top(), front->target().top());
+        read.append(shown().first()->accessibleName());
+        QCOMPARE(firstLine->mapTo(m_window.get(), QPoint(0, 0)).y(), lineAt);
+    }
+    QCOMPARE(QSet<QString>(read.cbegin(), read.cend()), QSet<QString>(messages.cbegin(), messages.cend()));
+    NotificationCard *now = shown().first();
+    const QPoint back = now->mapTo(m_window.get(), now->previousButtonRect().center());
+    QTest::mouseMove(handle, back);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, back);
+    QTRY_COMPARE(shown().first()->foldText(), QStringLiteral("2 of 3"));
+
+    // One sale left Held sales: its notice goes from the place; the one shown is closed: the other shows alone.
+    m_overlay->queue().withdraw(QStringLiteral("held-sale:0"));
+    QTRY_COMPARE(m_overlay->cards().size(), 2);
+    QTRY_VERIFY(shown().size() == 1 && shown().first()->foldText().endsWith(QStringLiteral(" of 2")));
+    NotificationCard *closing = shown().first();
+    const QPoint close = closing->mapTo(m_window.get(), closing->closeButtonRect().center());
+    QTest::mouseMove(handle, close);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, close);
+    QTRY_COMPARE(m_overlay->cards().size(), 1);
+    QTRY_VERIFY(m_overlay->cards().first()->isVisible());
+    QCOMPARE(m_overlay->cards().first()->foldText(), QString());
+    QVERIFY(m_overlay->cards().first()->previousButtonRect().isNull());
+
+    // A pinned notice of no group has a place of its own.
+    NotificationCard *left = m_overlay->cards().first();
+    const quint64 own = CustomNotification::show(m_window.get(), QStringLiteral("The settings store was replaced."),
+                                                 4000, true, true);
+    QTRY_VERIFY(m_overlay->card(own)->isVisible());
+    QVERIFY(left->isVisible());
+    QTRY_VERIFY(!m_overlay->card(own)->target().intersects(left->target()));
+}
+
+void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("recorded");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("document");
+    const QString purchase = QStringLiteral("The purchase from Brookside Dairies Uganda Limited of UGX 1,254,300.50");
+    const QString payment = QStringLiteral("The payment of UGX 176,699.60 to Brookside Dairies Uganda Limited for "
+                                           "ACC-PINV-2026-00012");
+    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(973, 665)}, std::pair{"1600 x 1000", QSize(1520, 950)}}) {
+        QTest::addRow("%s, purchase recorded", name) << size << true << purchase << QStringLiteral("ACC-PINV-2026-00012");
+        QTest::addRow("%s, payment recorded", name) << size << true << payment << QStringLiteral("ACC-PAY-2026-00034");
+        QTest::addRow("%s, payment not recorded", name)
+            << size << false << payment
+            << QStringLiteral("The server did not answer in time. The payment may have been recorded: check the "
+                              "supplier statement before paying again.");
+    }
+}
+
+// What became of a write whose screen closed is told naming its document: the
+// name is painted whole, on one line, inside the card, on a page with a room
+// for pinned notices as the program's, at either size.
+void TestNotificationOverlay::lateOutcomeShowsItsDocumentWhole()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, recorded);
+    QFETCH(QString, what);
+    QFETCH(QString, document);
+    m_window->resize(window);
+    auto *page = new QWidget(m_window.get());
+    page->setGeometry(m_window->rect());
+    (new QVBoxLayout(page))->addWidget(new QLabel(QStringLiteral("Search items"), page));
+    NoticeRoom::mark(page);
+    page->show();
+    ToastNotifier notifier(m_window.get());
+    LateOutcome::told(&notifier, what, recorded, recorded ? document : QString(), document);
+    QCOMPARE(m_overlay->cards().size(), 1);
+    NotificationCard *card = m_overlay->cards().first();
+    QTRY_COMPARE(card->geometry().left(), card->target().left() - NotificationCard::kShadow); // slid in
+    QVERIFY(!card->isHovered());
+
+    PaintedTexts painted(card->size());
+    card->render(&painted);
+    const QRectF inside = QRectF(card->rect()).adjusted(NotificationCard::kShadow, NotificationCard::kShadow,
+                                                        -NotificationCard::kShadow, -NotificationCard::kShadow);
+    // Every line painted stands inside the card, and together they say it all.
+    QStringList lines;
+    for (const PaintedItem &run : std::as_const(painted.runs)) {
+        QVERIFY2(inside.contains(run.rect), qPrintable(run.text));
+        lines.append(run.text);
+    }
+    const QString said = lines.join(u' ').simplified();
+    QVERIFY2(said.contains(what.simplified()), qPrintable(said));
+    QVERIFY2(!said.contains(QChar(0x2026)), qPrintable(said));
+    // The names stand whole on a line of their own making.
+    const QString name = recorded ? document : QStringLiteral("ACC-PINV-2026-00012");
+    QVERIFY2(!painted.runsWith(name).isEmpty(), qPrintable(lines.join(u'|')));
+    if (recorded)
+        QVERIFY2(said.endsWith(QStringLiteral(" was recorded as ") + document + u'.'), qPrintable(said));
 }
 
 QTEST_MAIN(TestNotificationOverlay)

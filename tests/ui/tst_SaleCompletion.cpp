@@ -7,6 +7,7 @@
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
+#include "TestDisplays.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
@@ -37,6 +38,7 @@
 #include "ui/pos/SignOutCartDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
+#include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
 #include "ui/shell/TitleBarParts.h"
 #include "ui/shell/ToastNotifier.h"
@@ -181,23 +183,25 @@ int sellable(const PosState &state)
 // record where they send the application.
 struct Shell
 {
-    QWidget window;
+    MainWindow window;
     CustomPosAppBar *bar = nullptr;
     SupermarketPOS *screen = nullptr;
     QStringList navigations;
 
     explicit Shell(Env &env)
     {
-        auto *col = new QVBoxLayout(&window);
+        auto *content = new QWidget;
+        auto *col = new QVBoxLayout(content);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        bar = new CustomPosAppBar(env.ctx, [this](const QString &route) { navigations << route; }, &window);
-        screen = new SupermarketPOS(env.ctx, &window);
+        bar = new CustomPosAppBar(env.ctx, [this](const QString &route) { navigations << route; }, content);
+        screen = new SupermarketPOS(env.ctx, content);
         screen->sales()->setPrintDialog(&env.declinedPrint);
         QObject::connect(screen, &SupermarketPOS::navigateTo, &window,
                          [this](const QString &route) { navigations << route; });
         col->addWidget(bar);
         col->addWidget(screen, 1);
+        window.setContent(content);
         window.resize(1400, 900);
         window.show();
     }
@@ -365,6 +369,13 @@ struct ToastShell
         window.layout()->addWidget(screen);
         screen->show();
     }
+    // The page makes room for pinned notices below the title bar, as the
+    // program's shell has it; true once its catalogue is loaded.
+    bool roomForNotices()
+    {
+        NoticeRoom::mark(screen);
+        return settled(*screen);
+    }
     // The messages of the toasts standing now.
     QStringList standing() const
     {
@@ -382,6 +393,14 @@ struct ToastShell
         return out;
     }
 };
+
+// How a notice names a held sale: as its card in Held sales does.
+QString namedAsHeld(const HeldTransaction &held)
+{
+    return QStringLiteral("Sale for %1, UGX %2, held %3: ")
+        .arg(held.customerName(), Money::formatCurrency(held.total),
+             QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+}
 
 // Marks the stored held sale at `position` as one whose post never settled.
 void markStoredHeldSaleInterrupted(Env &env, int position, const QString &pendingId)
@@ -431,8 +450,12 @@ private Q_SLOTS:
     void checkingTheRecordsOpensThemWhereTheSaleStands();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data();
     void failedPostNoticeStandsOnlyWhileItsSaleIsHeld();
+    void lostAnswersAreNamedAndShareOneRoom_data();
+    void lostAnswersAreNamedAndShareOneRoom();
     void closingTheWindowDuringAPostAsksFirst();
     void signingOutWhileASaleIsPostedSettlesItAfterwards();
+    void leavingQuestionGoesWhenThePostEnds_data();
+    void leavingQuestionGoesWhenThePostEnds();
     void nextCashiersShelfFollowsASaleSettledAfterSignOut();
     void loadingAHeldSaleOverACartAsksFirst_data();
     void loadingAHeldSaleOverACartAsksFirst();
@@ -1030,7 +1053,8 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
     QTest::addColumn<QString>("ending");
     QTest::addColumn<QString>("way");
     QTest::addColumn<QString>("told");
-    const QString kept = QStringLiteral(" The sale was kept in Held sales.");
+    // What follows the sale's name.
+    const QString kept = QStringLiteral(" It was kept in Held sales.");
     QTest::newRow("server error, loaded and posted")
         << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
     QTest::newRow("server error, cleared")
@@ -1052,9 +1076,7 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     QVERIFY(book);
     ToastShell shell(env);
     SupermarketPOS *screen = shell.screen;
-    // The page makes room for pinned notices below the title bar, as the program's shell has it.
-    NoticeRoom::mark(screen);
-    QVERIFY(settled(*screen));
+    QVERIFY(shell.roomForNotices());
     PosState &state = screen->state();
     const int at = sellable(state);
     QVERIFY(at >= 0);
@@ -1064,6 +1086,7 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
     auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
 
     sellAndPark(env, *screen, item, ending);
+    told = namedAsHeld(state.heldTransactions().first()) + told;
     QTRY_COMPARE(shell.standing().count(told), 1);
     QTRY_VERIFY(NoticeRoom::height(screen) > 0);
     QTRY_VERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() > searchAt);
@@ -1770,6 +1793,164 @@ void TestSaleCompletion::saleTheServerRefusesReadsTheSameAfterARestart()
     QCOMPARE(after.error, before.error);
     QCOMPARE(HeldTransactionCard::statusText(after), QStringLiteral("Failed"));
     QCOMPARE(HeldTransactionCard::buttonText(after), QStringLiteral("Retry Transaction"));
+}
+
+void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom_data()
+{
+    addDisplayRows();
+}
+
+// Three sales whose answers were lost: each notice names its sale as its card
+// in Held sales does (customer, total, time), together they take the room of
+// one, so that the grid and the cart keep theirs, and they go with their sales.
+void TestSaleCompletion::lostAnswersAreNamedAndShareOneRoom()
+{
+    QFETCH(QSize, display);
+    Env env;
+    ToastShell shell(env);
+    shell.window.resize(MainWindow::windowPixelsFor(display));
+    SupermarketPOS *screen = shell.screen;
+    QVERIFY(shell.roomForNotices());
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    auto *search = screen->findChild<QWidget *>(QStringLiteral("ItemSearch"));
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    auto *cart = screen->findChild<CartPanel *>();
+    QVERIFY(search && row && cart);
+    QCoreApplication::processEvents();
+    const int searchAt = search->mapTo(&shell.window, QPoint(0, 0)).y();
+    const int cartHeight = cart->height();
+
+    answerSalesWith(env, QStringLiteral("no answer"));
+    int oneRoom = 0;
+    for (int sale = 1; sale <= 3; ++sale) {
+        const ItemRecord item = state.items().at(at);
+        QVERIFY(state.addToCart(item, item.uomDetails.first(), sale));
+        answerPanelWithCash(*screen->sales(), env.clock);
+        QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        QTRY_COMPARE(state.heldTransactions().size(), sale);
+        QTRY_VERIFY(!state.isCartLocked());
+        QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+        if (sale == 1)
+            oneRoom = NoticeRoom::height(screen);
+        env.clock.advance(std::chrono::minutes(7));
+    }
+    QCoreApplication::processEvents();
+
+    // Each names its own sale.
+    QStringList told;
+    for (const HeldTransaction &held : state.heldTransactions()) {
+        const QStringList naming = shell.standing().filter(namedAsHeld(held));
+        QVERIFY2(naming.size() == 1, qPrintable(shell.standing().join(u'|')));
+        QVERIFY2(naming.first().contains(QLatin1String("may have been recorded")), qPrintable(naming.first()));
+        told.append(naming.first());
+    }
+    QCOMPARE(QSet<QString>(told.cbegin(), told.cend()).size(), 3);
+
+    // Together they take the room of one (their texts differ by a figure or two).
+    const int room = NoticeRoom::height(screen);
+    QVERIFY2(room <= oneRoom + 24, qPrintable(QStringLiteral("%1 for three, %2 for one").arg(room).arg(oneRoom)));
+    QVERIFY(search->mapTo(&shell.window, QPoint(0, 0)).y() - searchAt <= oneRoom + 24);
+    QVERIFY(cartHeight - cart->height() <= oneRoom + 24);
+    QVERIFY(row->checkoutButton()->isVisible());
+    QVERIFY(shell.window.rect().contains(QRect(row->checkoutButton()->mapTo(&shell.window, QPoint(0, 0)),
+                                               row->checkoutButton()->size())));
+    int shown = 0;
+    for (NotificationCard *c : shell.overlay->cards())
+        shown += c->isVisible() ? 1 : 0;
+    QCOMPARE(shown, 1);
+
+    // Gone from Held sales, gone from the page, with their room.
+    clearAllHeld(screen, row);
+    QTRY_VERIFY(state.heldTransactions().isEmpty());
+    for (const QString &notice : std::as_const(told))
+        QTRY_VERIFY(!shell.standing().contains(notice));
+    QTRY_COMPARE(NoticeRoom::height(screen), 0);
+}
+
+void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds_data()
+{
+    QTest::addColumn<QString>("leaving"); // where the cashier asks to leave
+    QTest::addColumn<QString>("ending");  // how the post ends
+    for (const char *leaving : {"page", "menu", "title bar", "closing the program"})
+        for (const char *ending : {"posted", "server error"})
+            QTest::addRow("%s, %s", leaving, ending) << QString::fromLatin1(leaving) << QString::fromLatin1(ending);
+}
+
+// The question about leaving while a sale is posted stands while the sale is
+// posted: when the post ends it goes before the sale's outcome is told (the
+// receipt's question, the success, the failure), and the cashier stays.
+void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
+{
+    QFETCH(QString, leaving);
+    QFETCH(QString, ending);
+    Env env;
+    env.shareQueue();
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    QVERIFY(book);
+    FakeGate answer;
+    env.server.onMethod("POST", SaleTest::function(), [&](const FakeRequest &req) {
+        FakeResponse r = ending == QLatin1String("posted") ? book(req) : FakeResponse::raw({}, "text/plain", 500);
+        return r.heldBy(answer);
+    });
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    Shell shell(env);
+    shell.window.guardClosing(env.ctx);
+    MainWindow &window = shell.window;
+    SupermarketPOS *screen = shell.screen;
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // The receipt's question notes whether the question about leaving still stood.
+    struct WatchingPrint final : PrintDialogSeam
+    {
+        QWidget *window = nullptr;
+        int asked = 0;
+        bool overQuestion = false;
+        QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override
+        {
+            ++asked;
+            for (const ConfirmationOverlay *question : window->findChildren<ConfirmationOverlay *>())
+                overQuestion = overQuestion || question->isVisible();
+            co_return false;
+        }
+    } print;
+    print.window = &window;
+    screen->sales()->setPrintDialog(&print);
+    QVERIFY(settled(*screen));
+    PosState &state = screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    QVERIFY(state.addToCart(state.items().at(at), state.items().at(at).uomDetails.first(), 1));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    QTest::mouseClick(screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"))->checkoutButton(),
+                      Qt::LeftButton);
+    QTRY_COMPARE(env.queue->invoices().postsInFlight().size(), 1);
+
+    if (leaving == QLatin1String("closing the program"))
+        window.close();
+    else
+        shell.signOutFrom(leaving);
+    QPointer<ConfirmationOverlay> ask = overlayOver(&window);
+    QVERIFY(ask);
+    QCOMPARE(ask->titleLabel()->text(), QStringLiteral("Sale being posted"));
+
+    answer.open();
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_VERIFY(!ask);
+    QTRY_VERIFY(state.isCartEmpty());
+    if (ending == QLatin1String("posted")) {
+        QTRY_VERIFY(env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+        QCOMPARE(print.asked, 1);
+        QVERIFY(!print.overQuestion);
+    } else {
+        QTRY_COMPARE(state.heldTransactions().size(), 1);
+        QCOMPARE(print.asked, 0);
+    }
+    // The cashier stays, signed in, with the program open.
+    QTRY_VERIFY(!window.findChild<ConfirmationOverlay *>());
+    QVERIFY(env.auth->isLoggedIn());
+    QVERIFY(shell.navigations.isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestSaleCompletion)

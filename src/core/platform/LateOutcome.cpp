@@ -22,7 +22,12 @@ namespace LateOutcome {
 
 void recorded(Notifier &notifier, const QString &what, const QString &document)
 {
-    notifier.success(recordedText(what, document), kRecordedMs);
+    Notifier::Options o;
+    o.durationMs = kRecordedMs;
+    o.isError = false;
+    // The document's name is what it is for: never cut off.
+    o.whole = true;
+    notifier.show(recordedText(what, document), o);
 }
 
 void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
@@ -30,6 +35,7 @@ void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
     Notifier::Options o;
     o.isError = true;
     o.sticky = true;
+    o.whole = true;
     notifier.show(notRecordedText(what, reason), o);
 }
 

@@ -14,7 +14,7 @@ namespace LateOutcome {
 inline constexpr int kRecordedMs = 8000;
 
 // Told as a success: "<what> was recorded as <document>.", or "<what> was
-// recorded." when the server named no document.
+// recorded." when the server named no document. Both are shown whole.
 void recorded(Notifier &notifier, const QString &what, const QString &document = {});
 // Refused, or perhaps recorded (no answer came): "<what>: <reason>", a failure
 // that stays until it is closed, whatever the reason says.

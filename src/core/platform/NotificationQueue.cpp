@@ -48,6 +48,8 @@ void describe(NotificationItem &n, const QString &message, const Notifier::Optio
     n.isSticky = options.sticky;
     n.onRetry = options.onRetry;
     n.work = options.work;
+    n.group = options.group;
+    n.whole = options.whole;
 }
 
 } // namespace

@@ -20,6 +20,8 @@ struct NotificationItem
     bool inProgress = false; // work still going on: neither success nor failure
     bool isSticky = false; // pinned: never expires by itself
     QString work;          // the piece of work whose steps update this toast
+    QString group;         // pinned notices of one group share one place
+    bool whole = false;    // its whole text is always shown
     int durationMs = 4000;
     std::function<void()> onRetry;
 

@@ -21,6 +21,13 @@ public:
         // take the place of its earlier one instead of stacking up, unless
         // that one is a failure or was pinned, which stay.
         QString work;
+        // Pinned notices of one group (the sales kept in Held sales) stand in
+        // one place, one at a time, with a way to turn to the others, so that
+        // together they take no more room than one.
+        QString group;
+        // The whole text is always shown, never cut to two lines: it names
+        // what it is for (the document a write was recorded as).
+        bool whole = false;
     };
 
     virtual ~Notifier() = default;

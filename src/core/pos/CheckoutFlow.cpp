@@ -30,13 +30,23 @@ QString cleanedPostError(QString text)
     return extractPlainErrorMessage(text);
 }
 
+// The sale as it is kept (with the time its card in Held sales shows), else as given.
+HeldTransaction asKept(const QList<HeldTransaction> &kept, const HeldTransaction &sale)
+{
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        if (it->pendingId == sale.pendingId)
+            return *it;
+    return sale;
+}
+
 // The answer of a post whose screen closed, or whose cashier signed out, while
 // it was under way: the sale's stored copy is settled all the same (removed
 // once posted, kept with the reason when refused), and a refusal is told.
 void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifier *notifier,
-                         const QString &pendingId, const QString &customer, const InvoicePostResult &posted,
-                         bool mayBeRecorded)
+                         const HeldTransaction &held, const QString &customer, const InvoicePostResult &posted)
 {
+    const QString &pendingId = held.pendingId;
+    const bool mayBeRecorded = held.mayBeRecorded;
     if (!posting)
         return; // the program is closing: the stored copy stays, marked as interrupted
     const QString sale = QStringLiteral("The sale %1 (%2)").arg(pendingId, customer);
@@ -55,19 +65,13 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
         return;
     }
     const QString error = cleanedPostError(posted.error);
-    if (!posting->settleWithoutItsScreen(pendingId, error, mayBeRecorded || posted.mayHaveBeenRecorded))
+    const HeldTransaction kept = asKept(posting->sales(), held);
+    const bool saved = posting->settleWithoutItsScreen(pendingId, error, mayBeRecorded || posted.mayHaveBeenRecorded);
+    if (!saved)
         qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
     qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
-    if (!notifier)
-        return;
-    Notifier::Options o;
-    o.isError = true;
-    o.sticky = true;
-    // It stands while the sale is held, whoever signs in next.
-    o.work = ParkedSaleNotices::workOf(pendingId);
-    notifier->show(Sentences::join(sale + QStringLiteral(" was not posted: ") + error,
-                                   QStringLiteral("It was kept in Held sales.")),
-                   o);
+    if (notifier)
+        notifier->show(ParkedSaleNotices::parkedText(kept, error, saved), ParkedSaleNotices::parkedOptions(pendingId));
 }
 
 } // namespace
@@ -94,17 +98,6 @@ void CheckoutFlow::notifyError(const QString &message, int durationMs)
 {
     if (m_notifier && shown())
         m_notifier->error(message, durationMs);
-}
-
-void CheckoutFlow::notifySticky(const QString &message, const QString &work)
-{
-    if (!m_notifier || !shown())
-        return;
-    Notifier::Options o;
-    o.isError = true;
-    o.sticky = true;
-    o.work = work;
-    m_notifier->show(message, o);
 }
 
 void CheckoutFlow::setProcessing(bool on)
@@ -259,7 +252,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
         const QString customerName = Json::text(record.value(QLatin1String("customer_name")));
         InvoicePostResult posted = co_await m_queue.invoices().postInvoiceToAPI(record);
         if (!self || !m_held.isOpen()) {
-            settleWithoutScreen(queue, posting, notifier, pendingId, customerName, posted, sale.mayBeRecorded);
+            settleWithoutScreen(queue, posting, notifier, sale, customerName, posted);
             if (self)
                 setProcessing(false);
             co_return outcome;
@@ -308,12 +301,10 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             m_paymentEntries.clear();
             if (m_screen.cartCleared)
                 m_screen.cartCleared();
-            const QString message = Sentences::join(
-                error, stored ? QStringLiteral("The sale was kept in Held sales.")
-                              : QStringLiteral("The sale was kept in Held sales until the program closes: it could not "
-                                               "be saved on this computer."));
+            const QString message = ParkedSaleNotices::parkedText(asKept(m_state.heldTransactions(), sale), error, stored);
             // It stands while the sale is held: it goes when the sale leaves.
-            notifySticky(message, ParkedSaleNotices::workOf(pendingId));
+            if (m_notifier && shown())
+                m_notifier->show(message, ParkedSaleNotices::parkedOptions(pendingId));
             outcome.message = message;
             outcome.record = record;
             outcome.kind = CheckoutOutcome::Kind::Parked;

@@ -111,7 +111,6 @@ private:
     bool shown() const { return !m_screen.shown || m_screen.shown(); }
     void notifySuccess(const QString &message, int durationMs);
     void notifyError(const QString &message, int durationMs);
-    void notifySticky(const QString &message, const QString &work = {});
     void setProcessing(bool on);
     void clearCartAfterCheckout();
     // What the receipt printer is handed for a sale just posted or queued.

@@ -1,11 +1,10 @@
 #include "core/pos/InterruptedSaleNotice.h"
 
-#include "core/format/Money.h"
 #include "core/platform/Notifier.h"
 #include "core/pos/HeldSales.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PosState.h"
-
-#include <QDateTime>
+#include "core/pos/SaleName.h"
 
 InterruptedSaleNotice::InterruptedSaleNotice(PosState &state, Notifier &notifier, QObject *parent)
     : QObject(parent)
@@ -46,15 +45,8 @@ QList<HeldTransaction> InterruptedSaleNotice::interruptedHeld() const
 QString InterruptedSaleNotice::text(const QList<HeldTransaction> &sales)
 {
     QStringList named;
-    for (const HeldTransaction &held : sales) {
-        // As the held sale's card shows it: customer, total and when.
-        QString name = held.customerName().isEmpty() ? QStringLiteral("Unknown Customer") : held.customerName();
-        name += QStringLiteral(", UGX ") + Money::formatCurrency(held.total);
-        if (held.timestamp > 0)
-            name += QStringLiteral(", held ")
-                + QDateTime::fromMSecsSinceEpoch(held.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-        named.append(name);
-    }
+    for (const HeldTransaction &held : sales)
+        named.append(SaleName::ofHeld(held));
     if (named.size() == 1)
         return QStringLiteral("A sale was interrupted while it was being posted: ") + named.first()
             + QStringLiteral(". It is in Held sales (the Load button) and may have been recorded: check the sales "
@@ -105,6 +97,8 @@ void InterruptedSaleNotice::say(const QList<HeldTransaction> &sales)
     o.isError = true;
     o.sticky = true;
     o.work = QString::fromLatin1(kWork);
+    // It shares the place of the other notices about held sales.
+    o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
     m_notifier.show(text(sales), o);
     m_told = keys;
 }

@@ -203,10 +203,14 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     request.timeout = m_timeout;
     const QPair<QString, QString> entry{pendingId, Json::text(record.value(QLatin1String("customer_name")))};
     m_inFlight.append(entry);
+    Q_EMIT postsInFlightChanged();
     QPointer<InvoiceService> self(this);
     ApiReply reply = co_await m_api.send(std::move(request));
-    if (self)
+    if (self) {
         self->m_inFlight.removeOne(entry);
+        // Before anything is done with the answer: a question that waits for it goes first.
+        Q_EMIT self->postsInFlightChanged();
+    }
 
     InvoicePostResult result = InvoiceAnswer::parse(reply);
     result.record = record;

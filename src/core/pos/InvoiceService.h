@@ -93,6 +93,8 @@ public:
     QStringList postsInFlight() const;
 
 Q_SIGNALS:
+    // A post went out or settled: postsInFlight() changed.
+    void postsInFlightChanged();
     // A sale reached the server (or may have, when no answer came): its stock
     // left the server's shelves.
     void saleBooked();

@@ -1,12 +1,33 @@
 #include "core/pos/ParkedSaleNotices.h"
 
-#include "core/platform/Notifier.h"
+#include "core/format/Sentences.h"
 #include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/PosState.h"
+#include "core/pos/SaleName.h"
 
 QString ParkedSaleNotices::workOf(const QString &pendingId)
 {
     return QStringLiteral("held-sale:") + pendingId;
+}
+
+QString ParkedSaleNotices::parkedText(const HeldTransaction &sale, const QString &reason, bool saved)
+{
+    // The sale first: on a short window a notice shows its first two lines.
+    return Sentences::join(QStringLiteral("Sale for ") + SaleName::ofHeld(sale) + QStringLiteral(": ") + reason,
+                           saved ? QStringLiteral("It was kept in Held sales.")
+                                 : QStringLiteral("It was kept in Held sales until the program closes: it could "
+                                                  "not be saved on this computer."));
+}
+
+Notifier::Options ParkedSaleNotices::parkedOptions(const QString &pendingId)
+{
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    // It stands while the sale is held, whoever signs in next.
+    o.work = workOf(pendingId);
+    o.group = QString::fromLatin1(kGroup);
+    return o;
 }
 
 ParkedSaleNotices::ParkedSaleNotices(PosState &state, Notifier &notifier, QObject *parent)

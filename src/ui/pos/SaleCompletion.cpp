@@ -19,6 +19,7 @@
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/ParkedSaleNotices.h"
+#include "core/pos/SaleName.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
@@ -30,22 +31,6 @@
 
 namespace {
 
-// A held or queued sale as its card names it: customer, total and, when
-// known, when it was held or queued (`how`).
-QString namedSale(const QString &customer, double total, const QString &how, qint64 atMs)
-{
-    QString name = (customer.isEmpty() ? QStringLiteral("Unknown Customer") : customer) + QStringLiteral(", ")
-        + Money::ugx(total);
-    if (atMs > 0)
-        name += QStringLiteral(", ") + how + u' ' + QDateTime::fromMSecsSinceEpoch(atMs).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    return name;
-}
-
-QString namedHeldSale(const HeldTransaction &held)
-{
-    return namedSale(held.customerName(), held.total, QStringLiteral("held"), held.timestamp);
-}
-
 qint64 queuedAt(const QJsonObject &record)
 {
     return record.value(QLatin1String("timestamp")).toInteger();
@@ -53,8 +38,8 @@ qint64 queuedAt(const QJsonObject &record)
 
 QString namedQueuedSale(const QJsonObject &record)
 {
-    return namedSale(PendingTransaction::customerName(record), PendingTransaction::saleTotal(record),
-                     QStringLiteral("queued"), queuedAt(record));
+    return SaleName::of(PendingTransaction::customerName(record), PendingTransaction::saleTotal(record),
+                        QStringLiteral("queued"), queuedAt(record));
 }
 
 // The day of a moment kept in milliseconds, or `otherwise` when none was kept.
@@ -347,7 +332,7 @@ QCoro::Task<bool> SaleCompletion::loadHeldTransaction(int position)
             co_return false;
         const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutHeld(
             m_screenWidget, QStringLiteral("Transaction %1").arg(position + 1),
-            QStringLiteral("The sale: ") + namedHeldSale(chosen) + u'.');
+            QStringLiteral("The sale: ") + SaleName::ofHeld(chosen) + u'.');
         if (!self)
             co_return false;
         switch (answer) {

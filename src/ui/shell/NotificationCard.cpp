@@ -53,6 +53,12 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
 {
     QString t = text;
     t.replace(u'\n', QChar::LineSeparator);
+    // A name with hyphens ("ACC-PAY-2026-00034") stays on one line: a word
+    // joiner, which takes no room, follows each hyphen inside a word.
+    constexpr QChar kJoiner(0x2060);
+    for (qsizetype i = t.size() - 2; i > 0; --i)
+        if (t.at(i) == u'-' && !t.at(i - 1).isSpace() && !t.at(i + 1).isSpace())
+            t.insert(i + 1, kJoiner);
     QTextLayout layout(t, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -67,6 +73,7 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
         line.setLineWidth(width);
         QString s = t.mid(line.textStart(), line.textLength());
         s.remove(QChar::LineSeparator);
+        s.remove(kJoiner);
         lines << s.trimmed();
         starts << line.textStart();
     }
@@ -76,6 +83,7 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
     if (maxLines > 0 && lines.size() > maxLines) {
         QString rest = t.mid(starts.at(maxLines - 1));
         rest.replace(QChar::LineSeparator, u' ');
+        rest.remove(kJoiner);
         lines = lines.mid(0, maxLines - 1);
         lines << QFontMetrics(font).elidedText(rest.trimmed(), Qt::ElideRight, width);
     }
@@ -224,9 +232,9 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
         x0 = p + kCompactIcon + kCompactGap;
         cw = std::max(40, g.pin.left() - 6 - x0);
         g.header = QRect(x0, p, cw, 16);
-        // The whole text while pointed at; two lines otherwise, a failure too,
-        // so that the page keeps its room.
-        messageLines = hovered ? 0 : kCompactLines;
+        // The whole text while pointed at, or when it names its document; two
+        // lines otherwise, a failure too, so that the page keeps its room.
+        messageLines = hovered || (n && n->whole) ? 0 : kCompactLines;
     } else {
         const int p = g.padding = hovered ? 16 : 14;
         g.icon = QRect(p, p, kIcon, kIcon);
@@ -236,11 +244,21 @@ NotificationCard::Geometry NotificationCard::layout(int width, bool hovered) con
         x0 = p + kIcon + kGap;
         cw = std::max(40, buttonsX - 8 - x0);
         g.header = QRect(x0, p, cw, 18);
-        // A failure is read whole, since it says what to do next; a success
-        // keeps to two lines until pointed at.
-        messageLines = hovered || (n && n->isError) ? 0 : 2;
+        // A failure is read whole, since it says what to do next, and so is a
+        // text that names its document; a success keeps to two lines until
+        // pointed at.
+        messageLines = hovered || (n && (n->isError || n->whole)) ? 0 : 2;
     }
     const int p = g.padding;
+    if (m_foldCount > 1) {
+        // "‹ 2 of 3 ›" at the header's right end; the label and badge keep the rest.
+        const int b = m_compact ? kCompactButton - 4 : kButton - 6;
+        const int textWidth = QFontMetrics(labelFont()).horizontalAdvance(foldText()) + 8;
+        g.next = QRect(g.header.right() + 1 - b, g.header.center().y() - b / 2, b, b);
+        g.fold = QRect(g.next.left() - textWidth, g.header.top(), textWidth, g.header.height());
+        g.previous = QRect(g.fold.left() - b, g.next.top(), b, b);
+        g.header.setRight(g.previous.left() - 4);
+    }
 
     const QFont mf = messageFont();
     const QFontMetrics fm(mf);
@@ -279,6 +297,36 @@ int NotificationCard::restingHeight(int width) const
 QStringList NotificationCard::messageLines() const
 {
     return layout(m_target.width()).lines;
+}
+
+void NotificationCard::setFold(int index, int count)
+{
+    count = std::max(1, count);
+    index = std::clamp(index, 0, count - 1);
+    if (m_foldIndex == index && m_foldCount == count)
+        return;
+    m_foldIndex = index;
+    m_foldCount = count;
+    placeButtonArea();
+    update();
+}
+
+QString NotificationCard::foldText() const
+{
+    return m_foldCount > 1 ? QStringLiteral("%1 of %2").arg(m_foldIndex + 1).arg(m_foldCount) : QString();
+}
+
+void NotificationCard::setFolded(bool folded)
+{
+    if (m_folded == folded)
+        return;
+    m_folded = folded;
+    if (folded) {
+        setHovered(false);
+        hide();
+    } else {
+        show();
+    }
 }
 
 QString NotificationCard::kindText() const
@@ -320,7 +368,7 @@ void NotificationCard::placeButtonArea()
     m_buttons->setGeometry(geometry());
     const Geometry g = layout(m_target.width());
     QRegion region;
-    for (const QRect &r : {g.pin, g.close, g.retry})
+    for (const QRect &r : {g.pin, g.close, g.retry, g.previous, g.next})
         if (!r.isNull())
             region += r.translated(kShadow, kShadow);
     m_buttons->setMask(region);
@@ -385,10 +433,22 @@ QRect NotificationCard::retryButtonRect() const
     return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
 }
 
+QRect NotificationCard::previousButtonRect() const
+{
+    const QRect r = layout(m_target.width()).previous;
+    return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
+}
+
+QRect NotificationCard::nextButtonRect() const
+{
+    const QRect r = layout(m_target.width()).next;
+    return r.isNull() ? QRect() : r.translated(kShadow, kShadow);
+}
+
 QRect NotificationCard::buttonAt(const QPoint &pos) const
 {
     const Geometry g = layout(m_target.width());
-    for (const QRect &r : {g.pin, g.close, g.retry})
+    for (const QRect &r : {g.pin, g.close, g.retry, g.previous, g.next})
         if (!r.isNull() && r.translated(kShadow, kShadow).contains(pos))
             return r.translated(kShadow, kShadow);
     return {};
@@ -443,6 +503,10 @@ void NotificationCard::mouseReleaseEvent(QMouseEvent *event)
         queue.remove(id);
     else if (pressed == retryButtonRect())
         queue.retry(id);
+    else if (pressed == previousButtonRect())
+        Q_EMIT turnRequested(-1);
+    else if (pressed == nextButtonRect())
+        Q_EMIT turnRequested(1);
 }
 
 void NotificationCard::paintEvent(QPaintEvent *)
@@ -510,6 +574,29 @@ void NotificationCard::paintEvent(QPaintEvent *)
         p.drawText(badge.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pinned"));
     }
 
+    // Where it stands among the notices of its place, and the turning buttons.
+    if (!g.fold.isNull()) {
+        // One pill, so that it reads as the control it is.
+        QColor pill = white;
+        pill.setAlpha(40);
+        p.setPen(Qt::NoPen);
+        p.setBrush(pill);
+        const QRectF pager = QRectF(g.previous.united(g.next));
+        p.drawRoundedRect(pager, pager.height() / 2, pager.height() / 2);
+        p.setPen(white);
+        p.setFont(labelFont());
+        p.drawText(g.fold, Qt::AlignCenter, foldText());
+        Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(g.next).adjusted(4, 4, -4, -4), white);
+        p.save();
+        // The same chevron, pointing back.
+        const QPointF mid = QRectF(g.previous).center();
+        p.translate(mid);
+        p.scale(-1, 1);
+        p.translate(-mid);
+        Icons::paint(p, Icons::Glyph::ChevronRight, QRectF(g.previous).adjusted(4, 4, -4, -4), white);
+        p.restore();
+    }
+
     // Message, as plain text.
     p.setPen(white);
     const QFont mf = messageFont();
@@ -531,7 +618,9 @@ void NotificationCard::paintEvent(QPaintEvent *)
 
     // Pin and close buttons.
     const QPoint mouse = mapFromGlobal(QCursor::pos()) - QPoint(kShadow, kShadow);
-    for (const QRect &b : {g.pin, g.close}) {
+    for (const QRect &b : {g.pin, g.close, g.previous, g.next}) {
+        if (b.isNull())
+            continue;
         if (m_hovered && b.contains(mouse)) {
             QColor hl = white;
             hl.setAlpha(45);

@@ -201,8 +201,12 @@ void NotificationOverlay::sync()
         if (!c) {
             c = new NotificationCard(*m_queue, n.id, m_host);
             connect(c, &NotificationCard::heightChanged, this, &NotificationOverlay::relayout);
+            const quint64 id = n.id;
+            connect(c, &NotificationCard::turnRequested, this, [this, id](int step) { turn(id, step); });
             m_cards.insert(n.id, c);
             added << c;
+            // A new notice of a group is the one its place shows.
+            m_shownOfGroup.remove(n.group);
         }
         // The steps of one piece of work change the message in place.
         c->setAccessibleName(n.message);
@@ -222,7 +226,8 @@ void NotificationOverlay::sync()
     // (under the pointer) where it does not belong.
     relayout();
     for (NotificationCard *c : std::as_const(added))
-        c->show();
+        if (!c->isFolded())
+            c->show();
     raiseCards();
     for (NotificationCard *c : cards())
         c->update();
@@ -364,6 +369,68 @@ void NotificationOverlay::followPointer()
     window->installEventFilter(this);
 }
 
+QList<NotificationOverlay::Place> NotificationOverlay::placesOf(const QList<NotificationCard *> &cards)
+{
+    QList<Place> places;
+    QHash<QString, qsizetype> placeOfGroup;
+    QList<QString> groups; // of each place; empty for a toast of its own
+    for (NotificationCard *c : cards) {
+        const NotificationItem *n = m_queue->find(c->id());
+        // Only notices that stay share a place: one that counts down goes by itself.
+        const QString group = n && n->isSticky ? n->group : QString();
+        if (!group.isEmpty()) {
+            if (const auto at = placeOfGroup.constFind(group); at != placeOfGroup.cend()) {
+                places[*at].cards.append(c);
+                continue;
+            }
+            placeOfGroup.insert(group, places.size());
+        }
+        places.append(Place{{c}, c});
+        groups.append(group);
+    }
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        Place &place = places[i];
+        // The newest shows, unless the cashier turned to another since it came.
+        const quint64 wanted = groups.at(i).isEmpty() ? 0 : m_shownOfGroup.value(groups.at(i));
+        for (NotificationCard *c : std::as_const(place.cards))
+            if (c->id() == wanted)
+                place.shown = c;
+        const int count = static_cast<int>(place.cards.size());
+        for (int k = 0; k < count; ++k) {
+            NotificationCard *c = place.cards.at(k);
+            c->setFold(k, count);
+            c->setFolded(c != place.shown);
+        }
+    }
+    return places;
+}
+
+int NotificationOverlay::placeHeight(const Place &place, int width, bool resting)
+{
+    // As tall as its tallest toast, so that turning moves nothing below it.
+    int h = 0;
+    for (const NotificationCard *c : place.cards)
+        h = std::max(h, c->restingHeight(width));
+    return resting ? h : std::max(h, place.shown->cardHeight(width));
+}
+
+void NotificationOverlay::turn(quint64 id, int step)
+{
+    const NotificationItem *n = m_queue->find(id);
+    if (!n || n->group.isEmpty())
+        return;
+    for (const Place &place : placesOf(cards())) {
+        const qsizetype at = place.cards.indexOf(card(id));
+        if (at < 0)
+            continue;
+        const qsizetype count = place.cards.size();
+        m_shownOfGroup.insert(n->group, place.cards.at(((at + step) % count + count) % count)->id());
+        break;
+    }
+    relayout();
+    raiseCards();
+}
+
 void NotificationOverlay::relayout()
 {
     if (!m_host || (m_cards.isEmpty() && !m_roomMade))
@@ -386,40 +453,41 @@ void NotificationOverlay::relayout()
         c->setCompact(compact);
     for (NotificationCard *c : std::as_const(counting))
         c->setCompact(false);
+    const QList<Place> pinnedPlaces = placesOf(pinned);
     m_roomMade = false;
     for (const QPointer<QWidget> &holder : std::as_const(m_holders)) {
         int room = 0;
-        if (!pinned.isEmpty()) {
+        if (!pinnedPlaces.isEmpty()) {
             const int w = roomCardWidth(holder);
             room = kSpacing;
-            for (NotificationCard *c : std::as_const(pinned))
-                room += c->restingHeight(w) + kSpacing;
+            for (const Place &place : pinnedPlaces)
+                room += placeHeight(place, w, true) + kSpacing;
         }
         NoticeRoom::setHeight(holder, room);
         m_roomMade = m_roomMade || room > 0;
     }
     int below = 0; // counting toasts stand below the room
+    QList<Place> stacked;
     if (standing) {
         const QRect area = NoticeRoom::area(standing).translated(standing->mapTo(m_host.data(), QPoint(0, 0)));
         const int w = roomCardWidth(standing);
         const int x = area.right() + 1 - kMargin - w;
         int y = area.top() + kSpacing;
-        for (NotificationCard *c : std::as_const(pinned)) {
-            const int h = c->cardHeight(w);
-            c->setTarget(QRect(x, y, w, h));
-            y += h + kSpacing;
+        for (const Place &place : pinnedPlaces) {
+            place.shown->setTarget(QRect(x, y, w, place.shown->cardHeight(w)));
+            y += placeHeight(place, w, false) + kSpacing;
         }
         below = area.bottom() + 1 + kSpacing;
+        stacked = placesOf(counting);
     } else {
-        counting = cards();
+        stacked = placesOf(cards());
     }
     const int w = cardWidth();
     const int x = freeArea().right() + 1 - w;
     int y = std::max(stackTop(), below);
-    for (NotificationCard *c : std::as_const(counting)) {
-        const int h = c->cardHeight(w);
-        c->setTarget(QRect(x, y, w, h));
-        y += h + kSpacing;
+    for (const Place &place : std::as_const(stacked)) {
+        place.shown->setTarget(QRect(x, y, w, place.shown->cardHeight(w)));
+        y += placeHeight(place, w, false) + kSpacing;
     }
 }
 

@@ -27,6 +27,9 @@ class NotificationQueue;
 // sheet or report that places its own panel marks it, and a layer laid out
 // by a layout of its own and marking nothing is marked itself. On a short
 // window the pinned toasts are compact, so that the room costs little.
+// Pinned toasts of one group (the sales kept in Held sales) share one place:
+// one of them shows, newest first, with "2 of 3" and buttons to turn to the
+// others, so that however many there are they take the room of one.
 // Cards take no clicks but on their buttons; the overlay follows the pointer
 // over the window to tell a card that it is pointed at.
 class NotificationOverlay : public QObject
@@ -97,6 +100,19 @@ private:
     void relayoutLater();
     void raiseCards();
     void handOver();
+    // One place in the stack or the room: a pinned group's toasts, the one
+    // shown first, or a toast of its own.
+    struct Place
+    {
+        QList<NotificationCard *> cards;
+        NotificationCard *shown = nullptr;
+    };
+    // The places of these cards (in list order); folds the hidden ones of each group away.
+    QList<Place> placesOf(const QList<NotificationCard *> &cards);
+    // The height a place keeps, at this width: its tallest toast at rest, or the shown one as it is now.
+    static int placeHeight(const Place &place, int width, bool resting);
+    // Turns a group's place to its previous or next toast.
+    void turn(quint64 id, int step);
 
     QPointer<QWidget> m_host;
     std::unique_ptr<Clock> m_ownClock;
@@ -106,6 +122,7 @@ private:
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     QList<QPointer<QWidget>> m_holders;   // pages and panels that make room for pinned notices
     QPointer<QObject> m_pointerWindow;    // the window whose pointer moves the cards' hover
+    QHash<QString, quint64> m_shownOfGroup; // the toast a group's place shows, once turned to
     bool m_roomMade = false;              // some holder has room made now
     bool m_relayoutQueued = false;
 };

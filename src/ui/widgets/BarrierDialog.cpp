@@ -9,7 +9,27 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClearOfEdges = 24;
+
+// Limits changed while the layout was being applied wait for a request that
+// never comes: the card would keep its old place, its bottom below the
+// window's. Once this turn is over, it is laid out again.
+void relayoutSoon(QWidget *dialog)
+{
+    QTimer::singleShot(0, dialog, [dialog] {
+        if (QLayout *grid = dialog->layout()) {
+            grid->invalidate();
+            grid->activate();
+        }
+    });
+}
+
+} // namespace
 
 BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     : QDialog(anchor ? anchor->window() : nullptr)
@@ -32,6 +52,7 @@ BarrierDialog::BarrierDialog(QWidget *anchor, bool dismissible)
     m_card->setGraphicsEffect(shadow);
     m_body->setContentsMargins(24, 22, 24, 18);
     m_body->setSpacing(12);
+    m_card->installEventFilter(this);
     setCardWidth(400);
 
     auto *grid = new QGridLayout(this);
@@ -99,6 +120,10 @@ bool BarrierDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_host && event->type() == QEvent::Resize)
         setGeometry(m_host->rect());
+    // A card given a taller fixed height grows at once, before any layout
+    // pass: held back here, its bottom never goes past the window's.
+    if (watched == m_card && event->type() == QEvent::Resize)
+        keepCardBelowRoom();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -141,16 +166,21 @@ void BarrierDialog::keepCardBelowRoom()
         m_heldTo = 0;
     }
     const QMargins margins = grid->contentsMargins();
-    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom());
+    // Held, the card keeps some of the barrier around it (as the usual
+    // margins do), so that its bottom edge shows above the window's.
+    const int clear = std::max(0, kClearOfEdges - margins.bottom());
+    const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom() - clear);
     if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
         if (m_heldTo != area) {
             m_heldTo = area;
             m_card->setMinimumHeight(area);
             m_card->setMaximumHeight(area);
+            relayoutSoon(this);
         }
     } else if (m_heldTo != 0) {
         m_heldTo = 0;
         m_card->setMaximumHeight(m_wishMax);
         m_card->setMinimumHeight(m_wishMin);
+        relayoutSoon(this);
     }
 }

@@ -63,7 +63,7 @@ ConfirmationOverlay::ConfirmationOverlay(const QString &message, QWidget *window
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(rgb(kTitleGrey)));
     v->addWidget(m_title);
 
-    auto *text = new QLabel(message, m_box);
+    auto *text = m_message = new QLabel(message, m_box);
     text->setObjectName(QStringLiteral("confirmationMessage"));
     text->setTextFormat(Qt::PlainText);
     text->setAlignment(Qt::AlignCenter);
@@ -122,6 +122,17 @@ void ConfirmationOverlay::changeEvent(QEvent *event)
         fitToWindow();
 }
 
+void ConfirmationOverlay::setMessage(const QString &message)
+{
+    m_message->setText(message);
+    fitToWindow();
+}
+
+void ConfirmationOverlay::withdraw()
+{
+    answer(false);
+}
+
 void ConfirmationOverlay::answer(bool yes)
 {
     if (m_answered)
@@ -165,7 +176,12 @@ bool ConfirmationOverlay::eventFilter(QObject *watched, QEvent *event)
 QCoro::Task<bool> ConfirmationDialog::show(QWidget *context, QString message, ConfirmationWording wording)
 {
     QWidget *window = context ? context->window() : nullptr;
-    auto *overlay = new ConfirmationOverlay(message, window, wording);
+    const bool yes = co_await ask(new ConfirmationOverlay(message, window, wording));
+    co_return yes;
+}
+
+QCoro::Task<bool> ConfirmationDialog::ask(ConfirmationOverlay *overlay)
+{
     auto *relay = new DialogRelay;
     QObject::connect(overlay, &ConfirmationOverlay::answered, relay,
                      [relay](bool yes) { Q_EMIT relay->closed(yes ? 1 : 0); });

@@ -29,6 +29,11 @@ public:
     QLabel *titleLabel() const { return m_title; }
     QPushButton *cancelButton() const { return m_cancel; }
     QPushButton *confirmButton() const { return m_confirm; }
+    // Says the question anew (what it asks about changed while it stood).
+    void setMessage(const QString &message);
+    // What it asked about no longer holds: the layer goes, answered as by
+    // the cancelling button.
+    void withdraw();
 
 Q_SIGNALS:
     void answered(bool yes);
@@ -50,6 +55,7 @@ private:
     QLabel *m_title = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_confirm = nullptr;
+    QLabel *m_message = nullptr;
     bool m_answered = false;
 };
 
@@ -64,4 +70,7 @@ public:
     // confirming button, false for the other (and false when the window goes
     // away first).
     static QCoro::Task<bool> show(QWidget *context, QString message, ConfirmationWording wording = {});
+    // The same for an overlay already made (by a caller that changes or
+    // withdraws it while it stands).
+    static QCoro::Task<bool> ask(ConfirmationOverlay *overlay);
 };

@@ -34,7 +34,8 @@ QString postsInFlightQuestion(const QStringList &sales, LeavingDuringPost leavin
 
 QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx, LeavingDuringPost leaving)
 {
-    const QString question = postsInFlightQuestion(ctx.pendingQueue.invoices().postsInFlight(), leaving);
+    InvoiceService &invoices = ctx.pendingQueue.invoices();
+    const QString question = postsInFlightQuestion(invoices.postsInFlight(), leaving);
     if (question.isEmpty())
         co_return true;
     ConfirmationWording wording;
@@ -42,6 +43,17 @@ QCoro::Task<bool> confirmLeavingPostsInFlight(QWidget *context, AppContext &ctx,
     wording.cancel = QStringLiteral("Stay");
     wording.confirm = leaving == LeavingDuringPost::SignOut ? QStringLiteral("Sign out anyway")
                                                             : QStringLiteral("Close anyway");
-    const bool go = co_await ConfirmationDialog::show(context, question, wording);
+    auto *overlay = new ConfirmationOverlay(question, context ? context->window() : nullptr, wording);
+    // The question stands only while it is true: it names the sales still
+    // being posted, and goes when the last of them settled, before its outcome
+    // (the change, the receipt, a failure) is told. The cashier then stays.
+    QObject::connect(&invoices, &InvoiceService::postsInFlightChanged, overlay, [overlay, &invoices, leaving] {
+        const QString now = postsInFlightQuestion(invoices.postsInFlight(), leaving);
+        if (now.isEmpty())
+            overlay->withdraw();
+        else
+            overlay->setMessage(now);
+    });
+    const bool go = co_await ConfirmationDialog::ask(overlay);
     co_return go;
 }
