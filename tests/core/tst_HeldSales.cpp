@@ -34,6 +34,8 @@ private Q_SLOTS:
     void clearingASaleThatMayBeOnTheServer_data();
     void clearingASaleThatMayBeOnTheServer();
     void clearAllWhenTheStoreRefuses();
+    void aSaleThatMayBeOnTheServerStaysSoWhenHeldAgain_data();
+    void aSaleThatMayBeOnTheServerStaysSoWhenHeldAgain();
     void unreadableEntryHidesNothingAndSurvivesSaves();
     void unparsableTextIsSetAsideBeforeAnySave();
     void savingBeforeTheStartUpLoadKeepsStoredSales();
@@ -409,6 +411,74 @@ void TestHeldSales::clearingASaleThatMayBeOnTheServer()
     // The next load shows the server's figure, whatever it is.
     env.state->setItems(catalogue());
     QCOMPARE(env.stockOf(QStringLiteral("SUG-1")), 500);
+}
+
+void TestHeldSales::aSaleThatMayBeOnTheServerStaysSoWhenHeldAgain_data()
+{
+    QTest::addColumn<QString>("error");        // of the parked sale
+    QTest::addColumn<bool>("noAnswer");        // its post got no answer
+    QTest::addColumn<bool>("lineAdded");       // a line added in the cart before it is held again
+    QTest::addColumn<bool>("restarted");       // a start after it was held again
+    QTest::addColumn<QString>("reason");       // what its card says, held again
+
+    const QString timedOut = QString::fromLatin1(InvoiceAnswer::kTimedOut);
+    QTest::newRow("no answer") << timedOut << true << false << false << timedOut;
+    QTest::newRow("no answer, a line added") << timedOut << true << true << false << timedOut;
+    QTest::newRow("no answer, after a restart") << timedOut << true << false << true << timedOut;
+    // Held again by an earlier version, which kept the mark alone.
+    QTest::newRow("marked without its reason")
+        << QString() << true << false << true
+        << QStringLiteral("This sale may already be on the server: a post of it got no answer. Check the sales "
+                          "records before posting it again.");
+    // A refusal says the server does not have it: held again, it is an ordinary held sale.
+    QTest::newRow("refused") << QStringLiteral("Stock of Sugar is not enough") << false << false << true << QString();
+}
+
+// A held sale that may be on the server, loaded anyway and held again, is
+// the same sale: marked, with its reason and the time of the sale, through
+// a restart.
+void TestHeldSales::aSaleThatMayBeOnTheServerStaysSoWhenHeldAgain()
+{
+    QFETCH(QString, error);
+    QFETCH(bool, noAnswer);
+    QFETCH(bool, lineAdded);
+    QFETCH(bool, restarted);
+    QFETCH(QString, reason);
+
+    Env env;
+    const QString id = QStringLiteral("1768467600000");
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    HeldTransaction sale;
+    sale.pendingId = id;
+    sale.customer = customer(QStringLiteral("A"));
+    sale.total = env.state->calculateTotal();
+    sale.items = env.state->takeCartAfterSale();
+    sale.error = error;
+    sale.mayBeRecorded = noAnswer;
+    sale.unansweredPostAt = noAnswer ? env.clock.nowMs() : 0;
+    QVERIFY(env.held->parkSale(sale));
+    const qint64 soldAt = env.state->heldTransactions().first().timestamp;
+
+    env.clock.advance(std::chrono::hours(26));
+    QVERIFY(env.held->loadHeldTransaction(0));
+    if (lineAdded)
+        QVERIFY(env.add(QStringLiteral("SODA-1"), 1));
+    QVERIFY(env.held->holdTransaction(customer(QStringLiteral("A")), false));
+    const qint64 heldAgainAt = env.clock.nowMs();
+    if (restarted)
+        env.restart();
+
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    const HeldTransaction again = env.state->heldTransactions().first();
+    QCOMPARE(again.pendingId, id);
+    QCOMPARE(again.mayBeRecorded, noAnswer);
+    QCOMPARE(again.timestamp, noAnswer ? soldAt : heldAgainAt);
+    QCOMPARE(again.reason(), reason);
+    QCOMPARE(again.items.size(), lineAdded ? 2 : 1);
+    const QJsonObject stored = storedList(env).first().toObject();
+    QCOMPARE(stored.value(QLatin1String("mayBeRecorded")).toBool(), noAnswer);
+    QCOMPARE(stored.value(QLatin1String("timestamp")).toInteger(), again.timestamp);
+    QCOMPARE(stored.value(QLatin1String("error")).toString(), noAnswer ? error : QString());
 }
 
 void TestHeldSales::clearAllWhenTheStoreRefuses()

@@ -5,6 +5,7 @@
 #include "core/format/Json.h"
 #include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
+#include "core/pos/PendingTransaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void answers();
     void sampleBackendFiscalData();
     void sampleBackendWithoutFiscalData();
+    void bodyHoldsOnlyTheSalesOwnMembers_data();
+    void bodyHoldsOnlyTheSalesOwnMembers();
     void postTimesOutAndWarns();
     void transportAndAddressFailures();
     void secretsStayOutOfTheLog();
@@ -247,6 +250,74 @@ void TestInvoicePosting::sampleBackendWithoutFiscalData()
     const InvoicePostResult rejected = post(empty);
     QVERIFY(!rejected.ok);
     QCOMPARE(rejected.error, "Items are required to create a Sales Invoice");
+}
+
+// Whatever the program keeps in a sale record for itself never reaches the
+// server: the strict sample shop, which refuses a member it does not know,
+// books the sale, with the sale's own members and the queue's, as they were.
+void TestInvoicePosting::bodyHoldsOnlyTheSalesOwnMembers_data()
+{
+    QTest::addColumn<QJsonObject>("marks");     // added to the record
+    QTest::addColumn<QJsonObject>("lineMarks"); // added to its first line and its first payment
+
+    QTest::newRow("the queue's own keys go as ever") << QJsonObject() << QJsonObject();
+    QTest::newRow("a queued sale that may be on the server")
+        << QJsonObject{{QString::fromLatin1(PendingTransaction::kMayBeRecorded), true}} << QJsonObject();
+    QTest::newRow("an earlier answer kept with it")
+        << QJsonObject{{QStringLiteral("invoice_name"), QStringLiteral("ACC-SINV-2026-00009")},
+                       {QStringLiteral("antifake_code"), QStringLiteral("40012")},
+                       {QStringLiteral("fiscal_document_number"), QStringLiteral("325099")},
+                       {QStringLiteral("qr_code"), QJsonValue::Null},
+                       {QStringLiteral("tax_details"), QJsonArray{}}}
+        << QJsonObject();
+    QTest::newRow("a held sale's bookkeeping")
+        << QJsonObject{{QStringLiteral("mayBeRecorded"), true},
+                       {QStringLiteral("unansweredPostAt"), 1768467600000LL},
+                       {QStringLiteral("invoice_discount"), 0.0}}
+        << QJsonObject{{QStringLiteral("print_name"), QStringLiteral("Sugar 1kg")}};
+}
+
+void TestInvoicePosting::bodyHoldsOnlyTheSalesOwnMembers()
+{
+    QFETCH(QJsonObject, marks);
+    QFETCH(QJsonObject, lineMarks);
+
+    QJsonObject sale = saleRecord(QStringLiteral("1768467600003"));
+    sale.insert(QStringLiteral("cartItems"),
+                QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Sugar 1kg")},
+                                       {QStringLiteral("item_code"), QStringLiteral("SUG-1")},
+                                       {QStringLiteral("quantity"), 2},
+                                       {QStringLiteral("price"), 5900},
+                                       {QStringLiteral("uom"), QStringLiteral("Kg")},
+                                       {QStringLiteral("totalPrice"), 11800},
+                                       {QStringLiteral("discountedRate"), 5900}}});
+    // As a queued sale carries them after a failed attempt and a printed receipt.
+    sale.insert(QStringLiteral("state"), QStringLiteral("failed"));
+    sale.insert(QStringLiteral("timestamp"), 1768467600000LL);
+    sale.insert(QStringLiteral("error"), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+    sale.insert(QStringLiteral("retry_count"), 2);
+    sale.insert(QStringLiteral("last_sync_attempt"), 1768467700000LL);
+    sale.insert(QStringLiteral("print_count"), 1);
+
+    QJsonObject record = sale;
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
+        record.insert(it.key(), it.value());
+    for (const char *list : {"items", "payments", "cartItems"}) {
+        QJsonArray lines = record.value(QLatin1String(list)).toArray();
+        QJsonObject first = lines.first().toObject();
+        for (auto it = lineMarks.constBegin(); it != lineMarks.constEnd(); ++it)
+            first.insert(it.key(), it.value());
+        lines.replace(0, first);
+        record.insert(QLatin1String(list), lines);
+    }
+
+    const InvoicePostResult r = post(record);
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(m_env->server.lastRequestTo(QString::fromLatin1(InvoiceService::kFunction)).json(), sale);
+    QCOMPARE(sampleInvoices(*m_env->backend).posted.last().body, sale);
+    // The program's own record keeps its marks.
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
+        QVERIFY(r.record.contains(it.key()));
 }
 
 void TestInvoicePosting::postTimesOutAndWarns()

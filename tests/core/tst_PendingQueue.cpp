@@ -119,6 +119,8 @@ private Q_SLOTS:
     void aSaleSentWhereNothingCanRecordItStopsTheRun();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier_data();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier();
+    void aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data();
+    void aLostAnswerIsToldAsASaleToCheckNotAsAFailure();
     void queuingFailsCleanlyWhenTheStoreRefuses();
     void storeSignalFiringAgainDoesNotDisturbAWait();
     void saleIsPostedOnlyOnceStored_data();
@@ -707,8 +709,10 @@ void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
         QCOMPARE(s.succeeded, 1);
         QCOMPARE(s.awaitingCheck, 1);
     } else {
+        // Counted as what it is: one that may be on the server, not a failure.
         const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
-        QCOMPARE(s.failed, 1);
+        QCOMPARE(s.failed, 0);
+        QCOMPARE(s.awaitingCheck, 1);
         QCOMPARE(s.succeeded, 1);
     }
     QVERIFY(QCoro::waitFor(env.queue->flush()));
@@ -740,6 +744,92 @@ void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
     QCOMPARE(int(retried.outcome), int(RetryOutcome::Accepted));
     QCOMPARE(bookings(env).value(ids.first()), 2);
     QCOMPARE(env.queue->count(), 0);
+    // It went as the sale it is: the queue's mark stayed on this computer.
+    const QJsonObject body = sampleInvoices(*env.backend).posted.last().body;
+    QCOMPARE(PendingTransaction::pendingIdOf(body), ids.first());
+    QVERIFY(!body.contains(QString::fromLatin1(PendingTransaction::kMayBeRecorded)));
+    QCOMPARE(body.value(QLatin1String("retry_count")).toInteger(), 2);
+}
+
+void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data()
+{
+    QTest::addColumn<QStringList>("kinds"); // per queued sale: "lost", "booked", "refused" or "marked"
+    QTest::addColumn<int>("succeeded");
+    QTest::addColumn<int>("failed");
+    QTest::addColumn<int>("toCheck");
+    QTest::addColumn<QString>("told");
+
+    const QString one = QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.");
+    QTest::newRow("alone") << QStringList{"lost"} << 0 << 0 << 1
+                           << QStringLiteral("No answer came from the server. ") + one;
+    QTest::newRow("beside a sale that went") << QStringList{"booked", "lost"} << 1 << 0 << 1
+                                             << QStringLiteral("Sync completed: 1 succeeded. ") + one;
+    QTest::newRow("beside a refusal") << QStringList{"refused", "lost"} << 0 << 1 << 1
+                                      << QStringLiteral("Sync failed: 1 transaction failed. ") + one;
+    QTest::newRow("beside one that waited already")
+        << QStringList{"marked", "lost"} << 0 << 0 << 2
+        << QStringLiteral("No answer came from the server. 2 sales may already be on the server and wait for a "
+                          "check: see Pending Transactions.");
+}
+
+// "Sync All" whose answer was lost after the server booked the sale: the run
+// counts and tells it as a sale that may be on the server, waiting for the
+// cashier's check, never as a failure, and the next run says the same of it.
+void TestPendingQueue::aLostAnswerIsToldAsASaleToCheckNotAsAFailure()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(int, succeeded);
+    QFETCH(int, failed);
+    QFETCH(int, toCheck);
+    QFETCH(QString, told);
+
+    Env env;
+    QStringList ids;
+    QList<QJsonObject> records;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        ids.append(QString::number(1768467600001LL + i));
+        QJsonObject r = queuedSale(ids.last());
+        if (kinds.at(i) == QLatin1String("marked")) {
+            r.insert(QStringLiteral("state"), QStringLiteral("failed"));
+            r.insert(QStringLiteral("error"), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+            r.insert(QString::fromLatin1(PendingTransaction::kMayBeRecorded), true);
+        }
+        records.append(r);
+    }
+    env.store(records);
+    env.makeQueue();
+    const FakeHandler shop = env.server.route("POST", function());
+    env.server.onMethod("POST", function(), [shop, ids, kinds](const FakeRequest &req) {
+        const QString kind = kinds.value(ids.indexOf(PendingTransaction::pendingIdOf(req.json())));
+        if (kind == QLatin1String("refused"))
+            return refusal(QStringLiteral("<p>Stock of <b>Sugar</b> is not enough</p>"));
+        FakeResponse booked = shop(req);
+        return kind == QLatin1String("lost") ? FakeResponse::drop() : booked;
+    });
+
+    const PendingSyncSummary summary = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    QCOMPARE(summary.succeeded, succeeded);
+    QCOMPARE(summary.failed, failed);
+    QCOMPARE(summary.awaitingCheck, toCheck);
+    QCOMPARE(env.notifier.lastMessage(), told);
+    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(env.notifier.lastShown().options.durationMs, 8000);
+    // The server holds the sale whose answer was lost; here it waits, marked.
+    const QString lost = ids.at(kinds.indexOf(QStringLiteral("lost")));
+    QCOMPARE(bookings(env).value(lost), 1);
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const std::optional<QJsonObject> stored = env.storedRecord(lost);
+    QVERIFY(stored);
+    QCOMPARE(PendingTransaction::standing(*stored), PendingTransaction::Standing::ToCheck);
+
+    // The automatic run a moment later leaves it alone and says so alike.
+    env.notifier.clear();
+    const PendingSyncSummary next = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    QCOMPARE(next.awaitingCheck, toCheck);
+    QCOMPARE(next.succeeded, 0);
+    QVERIFY2(env.notifier.lastMessage().endsWith(told.mid(told.indexOf(QLatin1String(". ")) + 2)),
+             qPrintable(env.notifier.lastMessage()));
+    QCOMPARE(bookings(env).value(lost), 1);
 }
 
 void TestPendingQueue::queuingFailsCleanlyWhenTheStoreRefuses()

@@ -52,8 +52,11 @@ void TestSaleReliability::everySaleIsAccountedFor()
     int dropsAfterRecording = 0;
     int stopsDuringPost = 0;
     int heldRetries = 0;
+    QSet<QString> sentWithTheQueuesMark; // the queue's own mark never goes to the server
     env.server.onMethod("POST", function(), [&](const FakeRequest &req) {
         const QString id = Json::text(req.json().value(QLatin1String("pendingId")));
+        if (req.json().contains(QString::fromLatin1(PendingTransaction::kMayBeRecorded)))
+            sentWithTheQueuesMark.insert(id);
         const QString mark = Json::text(req.json().value(QLatin1String("customer_name")));
         QList<Attempt> &log = server[id];
         marks[mark].insert(id);
@@ -272,6 +275,7 @@ void TestSaleReliability::everySaleIsAccountedFor()
         }
     }
     QVERIFY(twice <= dropsAfterRecording + stopsDuringPost);
+    QVERIFY2(sentWithTheQueuesMark.isEmpty(), qPrintable(QStringList(sentWithTheQueuesMark.cbegin(), sentWithTheQueuesMark.cend()).join(u' ')));
     // Whatever reached the server, each sale did so under one pendingId only.
     for (auto it = marks.cbegin(); it != marks.cend(); ++it)
         QVERIFY2(it.value().size() == 1, qPrintable(it.key()));

@@ -3,8 +3,8 @@
 #include "SampleShop.h"
 
 #include <QDateTime>
-
 #include <QJsonArray>
+#include <QSet>
 
 namespace {
 
@@ -14,6 +14,21 @@ FakeResponse rejected(const QString &html)
     message.insert(QStringLiteral("status"), QStringLiteral("error"));
     message.insert(QStringLiteral("error"), html);
     return FakeResponse::message(message);
+}
+
+// The members the server's method takes: the sale and the offline queue's
+// bookkeeping that tills have always sent with it.
+const QSet<QString> &knownMembers()
+{
+    static const QSet<QString> members{
+        QStringLiteral("pendingId"),     QStringLiteral("customer_name"),    QStringLiteral("paid_amount"),
+        QStringLiteral("date"),          QStringLiteral("remarks"),          QStringLiteral("items"),
+        QStringLiteral("is_pos"),        QStringLiteral("update_stock"),     QStringLiteral("discount_amount"),
+        QStringLiteral("payments"),      QStringLiteral("is_credit_sale"),   QStringLiteral("invoiceAmount"),
+        QStringLiteral("state"),         QStringLiteral("cartItems"),        QStringLiteral("sales_person"),
+        QStringLiteral("timestamp"),     QStringLiteral("error"),            QStringLiteral("retry_count"),
+        QStringLiteral("last_sync_attempt"), QStringLiteral("print_count")};
+    return members;
 }
 
 } // namespace
@@ -34,6 +49,11 @@ SAMPLE_BACKEND_ROUTES(invoice)
         if (!b->hasBasicAuth(req))
             return SampleBackend::unauthorised();
         const QJsonObject body = req.json();
+        // Strict, as a server whose method names its arguments: a member it
+        // does not know refuses the sale.
+        for (auto it = body.constBegin(); it != body.constEnd(); ++it)
+            if (!knownMembers().contains(it.key()))
+                return rejected(QStringLiteral("<p>No such member: <b>%1</b></p>").arg(it.key()));
         const QString customer = body.value(QLatin1String("customer_name")).toString();
         const QJsonArray items = body.value(QLatin1String("items")).toArray();
         if (customer.isEmpty())

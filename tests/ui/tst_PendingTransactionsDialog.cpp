@@ -1,4 +1,5 @@
 #include "AppTestEnv.h"
+#include "PaintedText.h"
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
 #include "TestDisplays.h"
@@ -139,6 +140,41 @@ QRect buttonOf(PendingTransactionsDialog *d, int row, ExpandableTransactionCard:
     return d->cards()->buttonRect(list->visualRect(index), list->font(), record, which);
 }
 
+// What the card at `row` of a list of cards paints, its texts joined by
+// blanks (a wrapped text reads as one).
+QString cardText(QListView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
+    option.font = list->font();
+    option.widget = list;
+    option.state = QStyle::State_Enabled;
+    PaintedTexts painted(option.rect.size());
+    {
+        QPainter p(&painted);
+        list->itemDelegate()->paint(&p, option, index);
+    }
+    return painted.texts().join(u' ').simplified();
+}
+
+// A sale whose post got no answer, parked as the checkout parks it among the
+// screen's held sales.
+bool parkWithoutAnAnswer(Screen &s, const QString &pendingId, const QString &code)
+{
+    if (!s.env.add(code, 2))
+        return false;
+    HeldTransaction sale;
+    sale.pendingId = pendingId;
+    sale.customer = customer(QStringLiteral("Okello John"));
+    sale.total = s.env.state->calculateTotal();
+    sale.items = s.env.state->takeCartAfterSale();
+    sale.error = QString::fromLatin1(InvoiceAnswer::kTimedOut);
+    sale.mayBeRecorded = true;
+    sale.unansweredPostAt = s.env.clock.nowMs();
+    return s.completion->held()->parkSale(sale);
+}
+
 } // namespace
 
 class TestPendingTransactionsDialog : public QObject
@@ -154,6 +190,10 @@ private Q_SLOTS:
     void syncReportsWhatTheRunDid_data();
     void syncReportsWhatTheRunDid();
     void syncAllAndACheckoutAreAnsweredAfterTheLineDropped();
+    void syncWhoseAnswerWasLostLeavesASaleToCheck_data();
+    void syncWhoseAnswerWasLostLeavesASaleToCheck();
+    void cardGivesItsReasonInTheCashiersWords_data();
+    void cardGivesItsReasonInTheCashiersWords();
     void retryClosesTheDialogAndOffersRetryAgain();
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
     void printQuestionAfterARetryIsTheProgramsOwn();
@@ -162,6 +202,10 @@ private Q_SLOTS:
     void ageTexts_data();
     void ageTexts();
     void heldDialogCountsAndClearAll();
+    void clearAllSaysHowManyMayBeOnTheServer_data();
+    void clearAllSaysHowManyMayBeOnTheServer();
+    void heldSaleThatMayBeOnTheServerStaysSoWhenHeldAgain_data();
+    void heldSaleThatMayBeOnTheServerStaysSoWhenHeldAgain();
     void heldCardShowsItsButtonWhole_data();
     void heldCardShowsItsButtonWhole();
     void cardListsFitTheirWidth_data();
@@ -193,22 +237,23 @@ void TestPendingTransactionsDialog::countsAndLabels_data()
     QTest::newRow("unreadable entries are not counted")
         << QList<QJsonObject>{failedSale("1001", 0)} << QStringList{QStringLiteral("not json"), QStringLiteral("[\"failed\"]")}
         << "1 Total" << true << "1 Failed" << "Sync Failed (1)" << QString() << QString();
-    // A sale that may already be on the server is not posted by a sync: the
-    // button counts only what a press posts, and says what it leaves alone.
+    // A sale that may already be on the server is not posted by a sync: it
+    // counts as one to check, not as failed, the button counts only what a
+    // press posts, and says what it leaves alone.
     QTest::newRow("one to check among failed and pending")
         << QList<QJsonObject>{queuedSale("1001"), failedSale("1002", 1), mayBeOnTheServer("1003")} << QStringList{}
-        << "3 Total" << true << "2 Failed" << "Sync Failed (1)" << "1 To Check"
+        << "3 Total" << true << "1 Failed" << "Sync Failed (1)" << "1 To Check"
         << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
     QTest::newRow("one to check beside a pending one")
         << QList<QJsonObject>{mayBeOnTheServer("1001"), queuedSale("1002")} << QStringList{} << "2 Total" << true
-        << "1 Failed" << "Sync All" << "1 To Check"
+        << "0 Failed" << "Sync All" << "1 To Check"
         << "1 sale may already be on the server and waits for a check: a sync leaves it alone.";
     QTest::newRow("all to check") << QList<QJsonObject>{mayBeOnTheServer("1001"), mayBeOnTheServer("1002", 0)}
-                                  << QStringList{} << "2 Total" << true << "2 Failed" << QString() << "2 To Check"
+                                  << QStringList{} << "2 Total" << true << "0 Failed" << QString() << "2 To Check"
                                   << "Nothing to sync: 2 sales may already be on the server and wait for a check. "
                                      "Open their cards to check the records or retry them.";
     QTest::newRow("the only one to check") << QList<QJsonObject>{mayBeOnTheServer("1001")} << QStringList{} << "1 Total"
-                                           << true << "1 Failed" << QString() << "1 To Check"
+                                           << true << "0 Failed" << QString() << "1 To Check"
                                            << "Nothing to sync: 1 sale may already be on the server and waits for a "
                                               "check. Open its card to check the records or retry it.";
 }
@@ -464,6 +509,93 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
         QCOMPARE(int(outcome.kind), int(CheckoutOutcome::Kind::Posted));
         QVERIFY(env.state->isCartEmpty());
     }
+}
+
+// "Sync All" whose answer was lost after the server booked the sale: the run
+// tells of a sale that may be on the server, never of a failure; the list
+// then counts it as one to check (not failed, not offered to a sync), its
+// card says why in plain words, and the automatic sync after it says the
+// same of it.
+void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck_data()
+{
+    addDisplayRows();
+}
+
+void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
+{
+    QFETCH(QSize, display);
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({queuedSale(id)});
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    const FakeHandler shop = s.env.server.route("POST", function());
+    s.env.server.onMethod("POST", function(), [shop](const FakeRequest &req) {
+        (void)shop(req);
+        return FakeResponse::drop();
+    });
+    PendingTransactionsDialog *d = s.open();
+    QTest::mouseClick(d->syncButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+    QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
+    const QString toCheck =
+        QStringLiteral("1 sale may already be on the server and waits for a check: see Pending Transactions.");
+    QCOMPARE(s.env.notifier.messages(),
+             (QStringList{QStringLiteral("Syncing pending transactions..."),
+                          QStringLiteral("No answer came from the server. ") + toCheck}));
+    QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
+
+    d = s.open();
+    QCOMPARE(d->totalChip()->text(), QStringLiteral("1 Total"));
+    QCOMPARE(d->failedChip()->text(), QStringLiteral("0 Failed"));
+    QCOMPARE(d->checkChip()->text(), QStringLiteral("1 To Check"));
+    QVERIFY(!d->syncButton()->isVisible());
+    clickCard(d, 0, QPoint(30, 20));
+    const QString card = cardText(d->list(), 0);
+    QVERIFY2(card.contains(QStringLiteral("TO CHECK")) && !card.contains(QStringLiteral("FAILED")), qPrintable(card));
+    QVERIFY2(card.contains(QString::fromLatin1(InvoiceAnswer::kLostAnswer)), qPrintable(card));
+    QVERIFY(!buttonOf(d, 0, ExpandableTransactionCard::Button::Retry).isEmpty());
+    grabTo(d, QStringLiteral("pending-after-a-lost-answer-%1x%2").arg(display.width()).arg(display.height()));
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
+
+    s.env.notifier.clear();
+    const PendingSyncSummary next = QCoro::waitFor(s.completion->syncPendingTransactions());
+    QCOMPARE(next.awaitingCheck, 1);
+    QCOMPARE(s.env.notifier.lastMessage(), QStringLiteral("Nothing was synced. ") + toCheck);
+    QCOMPARE(sampleInvoices(*s.env.backend).posted.size(), 1);
+}
+
+void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords_data()
+{
+    QTest::addColumn<QJsonObject>("sale");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("badge");
+
+    QTest::newRow("a status and nothing more")
+        << failedSale("1001", 1, QStringLiteral("Exception: Server error: 500"))
+        << QStringLiteral("The server could not take the sale (error 500).") << QStringLiteral("FAILED");
+    QTest::newRow("the server's own text")
+        << failedSale("1002", 1, QStringLiteral("Exception: Stock of Sugar 1kg is not enough"))
+        << QStringLiteral("Stock of Sugar 1kg is not enough") << QStringLiteral("FAILED");
+    QTest::newRow("a transport failure") << failedSale("1003", 2, QStringLiteral("The server refused the connection."))
+                                         << QStringLiteral("The server refused the connection.") << QStringLiteral("FAILED");
+    QTest::newRow("no answer") << mayBeOnTheServer("1004") << QString::fromLatin1(InvoiceAnswer::kLostAnswer)
+                               << QStringLiteral("TO CHECK");
+}
+
+// A queued sale's card reads as the cashier's words, whatever its kept error
+// began with.
+void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords()
+{
+    QFETCH(QJsonObject, sale);
+    QFETCH(QString, reason);
+    QFETCH(QString, badge);
+    Screen s({sale});
+    PendingTransactionsDialog *d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    const QString card = cardText(d->list(), 0);
+    QVERIFY2(card.contains(reason), qPrintable(card));
+    QVERIFY2(card.contains(badge), qPrintable(card));
+    QVERIFY2(!card.contains(QStringLiteral("Exception")), qPrintable(card));
 }
 
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
@@ -756,6 +888,122 @@ void TestPendingTransactionsDialog::heldDialogCountsAndClearAll()
     QVERIFY(d->emptyState()->isVisible());
     QVERIFY(!d->clearAllButton()->isVisible());
     QCOMPARE(d->countBadge()->text(), QStringLiteral("0 transactions"));
+}
+
+void TestPendingTransactionsDialog::clearAllSaysHowManyMayBeOnTheServer_data()
+{
+    QTest::addColumn<int>("held");         // held by the cashier
+    QTest::addColumn<int>("noAnswer");     // parked after a post that got no answer
+    QTest::addColumn<QString>("warning");
+
+    const QString mayBe = QStringLiteral(" may already be on the server: clearing removes only this computer's copy, "
+                                         "so check the sales records first.");
+    QTest::newRow("none of them") << 2 << 0
+                                  << QStringLiteral("This action cannot be undone. 2 transactions will be permanently "
+                                                    "deleted.");
+    QTest::newRow("the only one") << 0 << 1
+                                  << QStringLiteral("This action cannot be undone. 1 transaction will be permanently "
+                                                    "deleted. It") + mayBe;
+    QTest::newRow("one of two") << 1 << 1
+                                << QStringLiteral("This action cannot be undone. 2 transactions will be permanently "
+                                                  "deleted. 1 of them") + mayBe;
+    QTest::newRow("all three") << 0 << 3
+                               << QStringLiteral("This action cannot be undone. 3 transactions will be permanently "
+                                                 "deleted. All 3 of them") + mayBe;
+}
+
+// The question before every held sale is cleared names how many of them may
+// already be on the server.
+void TestPendingTransactionsDialog::clearAllSaysHowManyMayBeOnTheServer()
+{
+    QFETCH(int, held);
+    QFETCH(int, noAnswer);
+    QFETCH(QString, warning);
+    Screen s;
+    for (int i = 0; i < held; ++i) {
+        QVERIFY(s.env.add(QStringLiteral("SUG-1"), 1));
+        QVERIFY(s.completion->holdTransaction());
+    }
+    for (int i = 0; i < noAnswer; ++i)
+        QVERIFY(parkWithoutAnAnswer(s, QString::number(1768467600001LL + i), QStringLiteral("SODA-1")));
+    HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+    QVERIFY(d);
+    QTest::mouseClick(d->clearAllButton(), Qt::LeftButton);
+    auto *ask = s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation"));
+    QVERIFY(ask);
+    QCOMPARE(ask->findChild<QLabel *>(QStringLiteral("ClearAllWarning"))->text(), warning);
+    if (held > 0 && noAnswer > 0)
+        grabTo(ask, QStringLiteral("held-clear-all-question"));
+    QTest::mouseClick(ask->findChild<QPushButton *>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    QTRY_VERIFY(!s.find<BarrierDialog>(QStringLiteral("ClearAllHeldConfirmation")));
+    QCOMPARE(s.env.state->heldTransactions().size(), held + noAnswer);
+}
+
+// A held sale whose post got no answer, loaded anyway and held again, is the
+// same sale: its card still says why it may be on the server and offers a
+// retry, it keeps the time of the sale (where its records are looked for),
+// and loading it asks first, as before.
+void TestPendingTransactionsDialog::heldSaleThatMayBeOnTheServerStaysSoWhenHeldAgain_data()
+{
+    addDisplayRows();
+}
+
+void TestPendingTransactionsDialog::heldSaleThatMayBeOnTheServerStaysSoWhenHeldAgain()
+{
+    QFETCH(QSize, display);
+    Screen s;
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    const QString id = QStringLiteral("1768467600123");
+    QVERIFY(parkWithoutAnAnswer(s, id, QStringLiteral("SUG-1")));
+    const HeldTransaction parked = s.env.state->heldTransactions().constFirst();
+    const QString soldAt = QDateTime::fromMSecsSinceEpoch(parked.timestamp).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    s.env.clock.advance(std::chrono::hours(26));
+
+    const auto load = [&s]() -> RecordedSaleDialog * {
+        HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+        if (!d)
+            return nullptr;
+        QCoreApplication::processEvents();
+        QListView *list = d->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        RecordedSaleDialog *ask = nullptr;
+        (void)QTest::qWaitFor([&] { return (ask = s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog"))) && ask->isVisible(); });
+        return ask;
+    };
+    RecordedSaleDialog *ask = load();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    QTRY_COMPARE(s.env.state->cartItems().size(), 1);
+    QVERIFY(s.completion->holdTransaction());
+
+    const HeldTransaction again = s.env.state->heldTransactions().constFirst();
+    QCOMPARE(again.pendingId, id);
+    QVERIFY(again.mayBeRecorded);
+    QCOMPARE(again.timestamp, parked.timestamp);
+    QCOMPARE(HeldTransactionCard::statusText(again), QStringLiteral("Failed"));
+    QCOMPARE(HeldTransactionCard::buttonText(again), QStringLiteral("Retry Transaction"));
+    HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+    QVERIFY(d);
+    QTRY_VERIFY(d->list()->isVisible());
+    const QString card = cardText(d->list(), 0);
+    QVERIFY2(card.contains(QString::fromLatin1(InvoiceAnswer::kTimedOut)), qPrintable(card));
+    QVERIFY2(card.contains(soldAt), qPrintable(card));
+    QVERIFY2(!card.contains(QStringLiteral("Cash Sale")) && !card.contains(QStringLiteral("Load Transaction")),
+             qPrintable(card));
+    grabTo(d, QStringLiteral("held-again-may-be-on-the-server-%1x%2").arg(display.width()).arg(display.height()));
+    d->reject();
+    QTRY_VERIFY(!s.find<HeldTransactionsDialog>(QStringLiteral("HeldTransactionsDialog")));
+
+    // Loading it asks again; its records are looked for on the day of the sale.
+    ask = load();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->checkButton(), Qt::LeftButton);
+    InvoicesBottomSheet *sheet = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (sheet = s.window.findChild<InvoicesBottomSheet *>()) && sheet->isVisible(); }, 3000));
+    QCOMPARE(sheet->workspace().fromDate().date(), QDateTime::fromMSecsSinceEpoch(parked.timestamp).date());
+    sheet->close();
+    QCOMPARE(s.env.state->heldTransactions().size(), 1);
+    QVERIFY(s.env.state->isCartEmpty());
 }
 
 void TestPendingTransactionsDialog::heldCardShowsItsButtonWhole_data()

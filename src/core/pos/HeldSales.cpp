@@ -219,6 +219,13 @@ bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSa
     // asks first, and clearing it gives no stock back.
     held.mayBeRecorded = m_state.cartMayBeRecorded();
     held.unansweredPostAt = m_state.cartUnansweredPostAt();
+    if (held.mayBeRecorded && m_inCart && m_inCart->pendingId == held.pendingId) {
+        // Its card keeps saying why, and the day of the sale is where its
+        // records are looked for.
+        held.timestamp = m_inCart->timestamp > 0 ? m_inCart->timestamp : held.timestamp;
+        held.error = m_inCart->error;
+        held.errorStored = !held.error.isEmpty();
+    }
     held.items = m_state.cartItems();
     // Stored first: a sale announced as held must still be there after a restart.
     ensureLoaded();
@@ -230,6 +237,7 @@ bool HeldSales::holdTransaction(const QJsonObject &customer, bool isHeldCreditSa
     }
     m_state.takeCartAfterSale();
     m_state.appendHeldTransaction(std::move(held));
+    m_inCart.reset();
     notifySuccess(QStringLiteral("Transaction held successfully"), 2000);
     return true;
 }
@@ -350,6 +358,9 @@ std::optional<HeldTransaction> HeldSales::loadHeldTransaction(int position)
     std::optional<HeldTransaction> held = m_state.takeHeldTransactionIntoCart(position);
     if (!held)
         return std::nullopt;
+    m_inCart = *held;
+    m_inCart->items.clear();
+    m_inCart->checkoutData = {};
     notifySuccess(QStringLiteral("Transaction loaded successfully"), 2000);
     return held;
 }

@@ -62,7 +62,9 @@ public:
         "The sale could not be loaded: the held sales could not be saved on this computer. It is still held.";
 
     // "Hold": the cart becomes a held sale, keeping its stock and its pending
-    // id. False, with "Your cart is empty!", when there is nothing to hold;
+    // id; a sale back from the held sales that may be on the server stays
+    // the sale it was there: marked, with its reason and the time of the
+    // sale. False, with "Your cart is empty!", when there is nothing to hold;
     // false, with the cart kept, when the cart is locked by a checkout or the
     // store refuses the write.
     bool holdTransaction(const QJsonObject &customer, bool isHeldCreditSale);
@@ -149,6 +151,9 @@ private:
     QJsonArray m_unreadable;         // stored entries that could not be read
     std::optional<QString> m_unparsable; // a stored text that was no JSON list
     bool m_loaded = false;               // the store has been read
+    // The held sale last loaded into the cart, without its lines: held
+    // again while the cart still is that sale, it keeps what it was.
+    std::optional<HeldTransaction> m_inCart;
     std::unique_ptr<SalesBeingPosted> m_ownPosting;
     QPointer<SalesBeingPosted> m_posting; // sales whose post is under way
     bool m_closed = false;

@@ -24,6 +24,14 @@ bool reasonSaysMayBeRecorded(const QString &error)
 }
 } // namespace
 
+QString HeldTransaction::reason() const
+{
+    if (!error.isEmpty() || !mayBeRecorded)
+        return error;
+    return QStringLiteral("This sale may already be on the server: a post of it got no answer. Check the sales "
+                          "records before posting it again.");
+}
+
 HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)
 {
     HeldTransaction h;

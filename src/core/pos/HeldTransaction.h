@@ -37,6 +37,10 @@ struct HeldTransaction
     QJsonObject checkoutData;
 
     bool isParked() const { return !error.isEmpty(); }
+    // What its card says of why it is held: the reason its post failed, else,
+    // for a sale that may be on the server, that it may be. Empty for a sale
+    // that was simply held.
+    QString reason() const;
     // The time after which the server's figures hold the sale, if it was recorded.
     qint64 mayBeRecordedSince() const { return unansweredPostAt > 0 ? unansweredPostAt : timestamp; }
 

@@ -50,6 +50,46 @@ std::optional<QString> serverMessagesText(const QJsonValue &v)
     return Json::anyText(first.value(QLatin1String("message")));
 }
 
+// The members a sale is posted with, at the top and in its lists. The server
+// has always been sent these, and may rely on them.
+constexpr const char *kSaleMembers[] = {
+    "pendingId", "customer_name", "paid_amount", "date", "remarks", "items", "is_pos", "update_stock",
+    "discount_amount", "payments", "is_credit_sale", "invoiceAmount", "state", "cartItems", "sales_person",
+    // the offline queue's own
+    "timestamp", "error", "retry_count", "last_sync_attempt", "print_count"};
+constexpr const char *kInvoiceLineMembers[] = {"item_code", "name", "item_name", "qty",
+                                               "rate", "uom", "discountedRate", "discount_amount"};
+constexpr const char *kPaymentMembers[] = {"mode_of_payment", "amount", "reference_no"};
+constexpr const char *kReceiptLineMembers[] = {"name", "item_code", "quantity", "price",
+                                               "uom", "totalPrice", "discountedRate"};
+
+template <size_t N>
+QJsonObject membersOf(const QJsonObject &from, const char *const (&keys)[N])
+{
+    QJsonObject out;
+    for (const char *key : keys) {
+        const QLatin1String name(key);
+        const auto it = from.constFind(name);
+        if (it != from.constEnd())
+            out.insert(name, *it);
+    }
+    return out;
+}
+
+// The lines of the list `key` keep their own members; anything in it that is
+// not a line stays as it is.
+template <size_t N>
+void keepLineMembers(QJsonObject &body, QLatin1String key, const char *const (&keys)[N])
+{
+    const QJsonValue list = body.value(key);
+    if (!list.isArray())
+        return;
+    QJsonArray lines;
+    for (const QJsonValue &line : list.toArray())
+        lines.append(line.isObject() ? QJsonValue(membersOf(line.toObject(), keys)) : line);
+    body.insert(key, lines);
+}
+
 } // namespace
 
 void FiscalData::applyTo(QJsonObject &record) const
@@ -199,7 +239,7 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     const QString pendingId = Json::text(record.value(QLatin1String("pendingId")));
     qCInfo(lcInvoice).noquote() << LogSym::Start << "Posting invoice" << pendingId;
 
-    ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), record, CredentialStyle::Basic);
+    ApiRequest request = ApiRequest::post(QString::fromLatin1(kFunction), postBody(record), CredentialStyle::Basic);
     request.timeout = m_timeout;
     const QPair<QString, QString> entry{pendingId, Json::text(record.value(QLatin1String("customer_name")))};
     m_inFlight.append(entry);
@@ -235,6 +275,15 @@ QCoro::Task<InvoicePostResult> InvoiceService::postInvoiceToAPI(QJsonObject reco
     qCInfo(lcInvoice).noquote() << LogSym::Ok << "Invoice" << pendingId << "posted"
                                 << (result.fiscal.hasCodes() ? "with fiscal data" : "without fiscal data");
     co_return result;
+}
+
+QJsonObject InvoiceService::postBody(const QJsonObject &record)
+{
+    QJsonObject body = membersOf(record, kSaleMembers);
+    keepLineMembers(body, QLatin1String("items"), kInvoiceLineMembers);
+    keepLineMembers(body, QLatin1String("payments"), kPaymentMembers);
+    keepLineMembers(body, QLatin1String("cartItems"), kReceiptLineMembers);
+    return body;
 }
 
 bool InvoiceService::leavesAmountOwing(const QJsonObject &record)

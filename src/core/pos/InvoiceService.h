@@ -83,7 +83,16 @@ public:
 
     void setPostTimeout(std::chrono::milliseconds t) { m_timeout = t; }
 
+    // Every post of a sale goes through here (checkout, queue run, retry),
+    // with the body built by postBody.
     QCoro::Task<InvoicePostResult> postInvoiceToAPI(QJsonObject record);
+    // What the server is sent of a sale record: the sale's own members (those
+    // CheckoutData::build writes, its lines and payments with theirs) and the
+    // offline queue's (state, timestamp, error, retry_count,
+    // last_sync_attempt, print_count), as the record holds them. Whatever
+    // else the program keeps in a record for itself (the mark of a sale that
+    // may be on the server, the server's answer) is never sent.
+    static QJsonObject postBody(const QJsonObject &record);
     // Whether a sale record leaves part of its total unpaid (a credit sale, a
     // part payment); a record whose total cannot be read counts as one.
     static bool leavesAmountOwing(const QJsonObject &record);

@@ -41,9 +41,7 @@ QString awaitingCheck(int count)
 {
     if (count == 0)
         return {};
-    return QStringLiteral("%1 may already be on the server and %2 for a check: see Pending Transactions.")
-        .arg(Counted::of(count, QStringLiteral("sale"), QStringLiteral("sales")),
-             Counted::noun(count, QStringLiteral("waits"), QStringLiteral("wait")));
+    return PendingTransaction::toCheckText(count) + QStringLiteral(": see Pending Transactions.");
 }
 } // namespace
 
@@ -589,7 +587,14 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                         break;
                     }
                 } else {
-                    ++summary.failed;
+                    // No answer: the server may have booked it. It waits for
+                    // the cashier's check, like the sales left alone.
+                    if (result.mayHaveBeenRecorded) {
+                        ++summary.unanswered;
+                        ++summary.awaitingCheck;
+                    } else {
+                        ++summary.failed;
+                    }
                     markFailedById(id, failureText(result), result.mayHaveBeenRecorded);
                 }
                 // A fast server may answer quicker than the store writes: the
@@ -638,19 +643,26 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                                "delete it there. Check the sales records before syncing again.")
                     .arg(summary.unrecorded),
                 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
-    } else if (summary.outcome == SyncSummary::Outcome::Stopped && summary.failed > 0 && presenter.notifier) {
-        // The screen that asked has gone, but what failed meanwhile is still told.
-        presenter.notifier->error(QStringLiteral("Sync stopped: %1 failed")
-                                      .arg(Counted::of(summary.failed, QStringLiteral("transaction"),
-                                                       QStringLiteral("transactions"))),
-                                  5000, QString::fromLatin1(PendingPresenter::kSyncWork));
+    } else if (summary.outcome == SyncSummary::Outcome::Stopped && (summary.failed > 0 || summary.unanswered > 0)
+               && presenter.notifier) {
+        // The screen that asked has gone, but what failed meanwhile, or got
+        // no answer, is still told.
+        const QString failed = summary.failed == 0 ? QString()
+                                                   : QStringLiteral(": %1 failed")
+                                                         .arg(Counted::of(summary.failed, QStringLiteral("transaction"),
+                                                                          QStringLiteral("transactions")));
+        presenter.notifier->error(Sentences::join(QStringLiteral("Sync stopped") + failed,
+                                                  awaitingCheck(summary.unanswered)),
+                                  summary.unanswered > 0 ? 8000 : 5000, QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
         const QString waiting = awaitingCheck(summary.awaitingCheck);
         QString head;
         if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
-            head = QStringLiteral("Nothing was synced");
+            // A post without an answer may have reached the server: not "nothing".
+            head = summary.unanswered > 0 ? QStringLiteral("No answer came from the server")
+                                          : QStringLiteral("Nothing was synced");
         else if (summary.failed == 0)
             head = QStringLiteral("Sync completed: %1 succeeded").arg(summary.succeeded);
         else if (summary.succeeded == 0)

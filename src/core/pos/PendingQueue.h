@@ -53,9 +53,11 @@ struct PendingSyncSummary
     int succeeded = 0;
     int failed = 0;
     int skipped = 0; // deleted, accepted or in flight elsewhere meanwhile
-    // Left alone: they may already be on the server (PendingTransaction::mayBeRecorded),
-    // and wait for the cashier to check.
+    // They may already be on the server (PendingTransaction::mayBeRecorded)
+    // and wait for the cashier to check: left alone by the run, or posted by
+    // it without an answer (`unanswered`). Neither counts as failed.
     int awaitingCheck = 0;
+    int unanswered = 0;
     QString reason;  // why sendings cannot be recorded (NotRecorded)
     QString unrecorded; // the sale accepted whose sending could not be recorded (StoreFailed)
 

@@ -1,10 +1,12 @@
 #include "core/pos/PendingTransaction.h"
 
+#include "core/format/Counted.h"
 #include "core/format/Json.h"
 #include "core/pos/InvoiceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace PendingTransaction {
@@ -88,6 +90,20 @@ qint64 printCount(const QJsonObject &record)
     return Json::integer(record.value(kPrintCount));
 }
 
+Standing standing(const QJsonObject &record)
+{
+    if (mayBeRecorded(record))
+        return Standing::ToCheck;
+    return isFailed(record) ? Standing::Failed : Standing::Pending;
+}
+
+QString toCheckText(int count)
+{
+    return QStringLiteral("%1 may already be on the server and %2 for a check")
+        .arg(Counted::of(count, QStringLiteral("sale"), QStringLiteral("sales")),
+             Counted::noun(count, QStringLiteral("waits"), QStringLiteral("wait")));
+}
+
 QJsonObject normalised(QJsonObject record)
 {
     if (absentOrNull(record, kState))
@@ -143,6 +159,19 @@ double saleTotal(const QJsonObject &record)
     for (const QJsonObject &line : lines(record))
         total += lineAmount(line);
     return total;
+}
+
+QString reason(const QJsonObject &record)
+{
+    // A refusal is kept as the posting raised it: "Exception: " and its message.
+    static const QRegularExpression raised(QStringLiteral("^(?:\\w+\\.)*\\w*Exception\\s*:\\s*"));
+    // The status alone, where the server's answer said nothing more.
+    static const QRegularExpression bareStatus(QStringLiteral("^Server error: (\\d+)$"));
+    const QString error = Json::text(record.value(kError)).trimmed().remove(raised);
+    const QRegularExpressionMatch status = bareStatus.match(error);
+    if (status.hasMatch())
+        return QStringLiteral("The server could not take the sale (error %1).").arg(status.captured(1));
+    return error;
 }
 
 QString itemCountText(int count)

@@ -39,6 +39,15 @@ bool mayBeRecorded(const QJsonObject &record);
 qint64 mayBeRecordedSince(const QJsonObject &record);
 qint64 printCount(const QJsonObject &record);
 
+// How the queue's screens count and mark a sale, each in one way: it may
+// already be on the server (a sync leaves it alone until the cashier has
+// checked), else failed (`state` "failed"), else pending.
+enum class Standing { Pending, Failed, ToCheck };
+Standing standing(const QJsonObject &record);
+// "1 sale may already be on the server and waits for a check" (or "3 sales
+// ... wait ..."), as every screen that counts them says it.
+QString toCheckText(int count);
+
 // The form shown after a restart: `state` "pending" when missing or null,
 // `retry_count` and `print_count` 0 when missing or null, `error` and
 // `last_sync_attempt` present (null when missing). Other values stay as stored.
@@ -56,6 +65,11 @@ QList<QJsonObject> lines(const QJsonObject &record);
 double lineAmount(const QJsonObject &line);
 // The sum of the line amounts.
 double saleTotal(const QJsonObject &record);
+// Why its last attempt failed, in the cashier's words: the server's own text
+// where it gave one, else what went wrong ("The server could not take the
+// sale (error 500)."), never the "Exception: " the kept `error` may begin
+// with. Empty when it has no error.
+QString reason(const QJsonObject &record);
 // "1 item", "0 items", "3 items".
 QString itemCountText(int lines);
 // Age of the sale at `now`: "Just now", "5 minutes ago", "2 hours ago",

@@ -73,11 +73,9 @@ QHash<int, QByteArray> PendingTransactionListModel::roleNames() const
     return names;
 }
 
-int PendingTransactionListModel::failedCount() const
+int PendingTransactionListModel::countOf(PendingTransaction::Standing standing) const
 {
-    int n = 0;
-    for (const QJsonObject &r : m_records)
-        if (PendingTransaction::isFailed(r))
-            ++n;
-    return n;
+    return static_cast<int>(std::count_if(m_records.cbegin(), m_records.cend(), [standing](const QJsonObject &r) {
+        return PendingTransaction::standing(r) == standing;
+    }));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pos/PendingTransaction.h"
+
 #include <QAbstractListModel>
 #include <QJsonObject>
 #include <QList>
@@ -27,7 +29,9 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     QJsonObject record(int row) const { return m_records.value(row); }
-    int failedCount() const;
+    // The sales of each standing (PendingTransaction::standing): a sale that
+    // may already be on the server counts as one to check, not as failed.
+    int countOf(PendingTransaction::Standing standing) const;
 
 private:
     void reset();

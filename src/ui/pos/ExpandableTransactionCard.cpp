@@ -68,6 +68,20 @@ QStringList twoLines(const QString &text, const QFontMetrics &fm, int width)
     return {first, fm.elidedText(rest, Qt::ElideRight, width)};
 }
 
+// The badge beside its title: one word for how the queue counts it.
+QString badgeText(PendingTransaction::Standing standing)
+{
+    switch (standing) {
+    case PendingTransaction::Standing::ToCheck:
+        return QStringLiteral("TO CHECK");
+    case PendingTransaction::Standing::Failed:
+        return QStringLiteral("FAILED");
+    case PendingTransaction::Standing::Pending:
+        break;
+    }
+    return QStringLiteral("PENDING");
+}
+
 QColor withAlpha(QColor c, double alpha)
 {
     c.setAlphaF(static_cast<float>(alpha));
@@ -104,7 +118,9 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
                                                                    const QJsonObject &record) const
 {
     Layout l;
-    const bool failed = PendingTransaction::isFailed(record);
+    const PendingTransaction::Standing standing = PendingTransaction::standing(record);
+    // Offered a retry: it failed, or it may be on the server (a sync leaves it alone).
+    const bool notPending = standing != PendingTransaction::Standing::Pending;
     const bool hasAge = PendingTransaction::hasTimestamp(record);
     const int left = itemRect.left() + kMargin + kPadding;
     const int width = std::max(120, itemRect.width() - 2 * (kMargin + kPadding));
@@ -123,7 +139,7 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
     const int titleWidth = titleFm.horizontalAdvance(title) + 2;
     l.title = QRect(textLeft, y, std::min(titleWidth, l.chevron.left() - textLeft - 90), titleFm.height() + 2);
     const QFontMetrics badgeFm(bold(smaller(font)));
-    const int badgeWidth = badgeFm.horizontalAdvance(failed ? QStringLiteral("FAILED") : QStringLiteral("PENDING")) + 16;
+    const int badgeWidth = badgeFm.horizontalAdvance(badgeText(standing)) + 16;
     l.badge = QRect(l.title.right() + 8, y + (l.title.height() - 20) / 2, badgeWidth, 20);
     l.customer = QRect(textLeft, l.title.bottom() + 3, l.chevron.left() - textLeft - 8, textLine);
     if (hasAge)
@@ -133,7 +149,7 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
 
     const QFontMetrics chipFm(bold(smaller(font)));
     int chipLeft = left;
-    if (failed && PendingTransaction::retryCount(record) > 0) {
+    if (notPending && PendingTransaction::retryCount(record) > 0) {
         const QString chip = QStringLiteral("Retry attempt %1").arg(PendingTransaction::retryCount(record));
         l.retryChip = QRect(left, y, chipFm.horizontalAdvance(chip) + 20, kChip);
         chipLeft = l.retryChip.right() + 1 + kGap;
@@ -156,8 +172,8 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
 
     if (isExpanded(record)) {
         y += 10 + 1 + 10;
-        const QString error = Json::text(record.value(QLatin1String("error")));
-        if (failed && !error.isEmpty()) {
+        const QString error = PendingTransaction::reason(record);
+        if (notPending && !error.isEmpty()) {
             const QRect text = fm.boundingRect(QRect(0, 0, width - 48, 10000), Qt::TextWordWrap, error);
             l.errorBox = QRect(left, y, width, text.height() + 20);
             y = l.errorBox.bottom() + 1 + 10;
@@ -173,7 +189,7 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
             y += 4;
         l.summary = QRect(left, y, width, kSummary);
         y = l.summary.bottom() + 1 + 12;
-        if (failed) {
+        if (notPending) {
             const int half = (width - 10) / 2;
             l.retryButton = QRect(left, y, half, kButton);
             l.deleteButton = QRect(left + half + 10, y, width - half - 10, kButton);
@@ -214,7 +230,8 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
 {
     const QJsonObject record = index.data(PendingTransactionListModel::RecordRole).toJsonObject();
     const Layout l = layout(option.rect, option.font, record);
-    const bool failed = PendingTransaction::isFailed(record);
+    const PendingTransaction::Standing standing = PendingTransaction::standing(record);
+    const bool notPending = standing != PendingTransaction::Standing::Pending;
     const SaleColors &c = m_colors;
     const QFont font = option.font;
     const QFontMetrics fm(font);
@@ -228,7 +245,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
     p->fillPath(cardPath, c.card);
     {
         QLinearGradient tint(l.card.topLeft(), QPointF(l.card.left(), l.tapArea.bottom()));
-        const QColor base = failed ? c.error : c.primary;
+        const QColor base = notPending ? c.error : c.primary;
         tint.setColorAt(0, withAlpha(base, 0.05));
         tint.setColorAt(1, withAlpha(base, 0.0));
         p->save();
@@ -236,19 +253,19 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
         p->fillRect(l.tapArea, tint);
         p->restore();
     }
-    p->setPen(failed ? QPen(kFailedBorder, 1.5) : QPen(withAlpha(c.border, 0.8), 1.0));
+    p->setPen(notPending ? QPen(kFailedBorder, 1.5) : QPen(withAlpha(c.border, 0.8), 1.0));
     p->setBrush(Qt::NoBrush);
     p->drawPath(cardPath);
 
     // Status tile.
     {
         QLinearGradient g(l.tile.topLeft(), l.tile.bottomRight());
-        g.setColorAt(0, failed ? QColor(Palette::red400) : QColor(Palette::yellowAmber));
-        g.setColorAt(1, failed ? QColor(Palette::red) : QColor(Palette::orange600));
+        g.setColorAt(0, notPending ? QColor(Palette::red400) : QColor(Palette::yellowAmber));
+        g.setColorAt(1, notPending ? QColor(Palette::red) : QColor(Palette::orange600));
         QPainterPath tile;
         tile.addRoundedRect(QRectF(l.tile), 10, 10);
         p->fillPath(tile, g);
-        if (failed) {
+        if (notPending) {
             p->setPen(Qt::white);
             p->setFont(bold(font, 4));
             p->drawText(l.tile, Qt::AlignCenter, QStringLiteral("!"));
@@ -264,14 +281,14 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
                 QFontMetrics(bold(font, 1)).elidedText(PendingTransaction::title(record), Qt::ElideRight, l.title.width()));
     {
         QLinearGradient g(l.badge.topLeft(), l.badge.topRight());
-        g.setColorAt(0, failed ? QColor(Palette::red400) : QColor(Palette::amber400));
-        g.setColorAt(1, failed ? QColor(Palette::red) : QColor(Palette::orange600));
+        g.setColorAt(0, notPending ? QColor(Palette::red400) : QColor(Palette::amber400));
+        g.setColorAt(1, notPending ? QColor(Palette::red) : QColor(Palette::orange600));
         QPainterPath badge;
         badge.addRoundedRect(QRectF(l.badge), 10, 10);
         p->fillPath(badge, g);
         p->setPen(Qt::white);
         p->setFont(bold(smaller(font)));
-        p->drawText(l.badge, Qt::AlignCenter, failed ? QStringLiteral("FAILED") : QStringLiteral("PENDING"));
+        p->drawText(l.badge, Qt::AlignCenter, badgeText(standing));
     }
 
     // Customer and age.
@@ -360,8 +377,7 @@ void ExpandableTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &o
             p->drawText(QRect(l.errorBox.left() + 10, l.errorBox.top() + 8, 20, 20), Qt::AlignCenter,
                         QStringLiteral("!"));
             p->setFont(font);
-            p->drawText(l.errorBox.adjusted(38, 10, -10, -10), Qt::TextWordWrap,
-                        Json::text(record.value(QLatin1String("error"))));
+            p->drawText(l.errorBox.adjusted(38, 10, -10, -10), Qt::TextWordWrap, PendingTransaction::reason(record));
         }
 
         p->setPen(c.text);

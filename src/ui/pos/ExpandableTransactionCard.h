@@ -11,11 +11,12 @@
 #include <functional>
 
 // The card of one queued sale in the pending-transactions list, painted.
-// Collapsed: which sale, FAILED or PENDING, the customer, its age, the retry
-// count of a failed sale, whether it may already be on the server (then a
-// retry asks first), the number of lines and the total. Expanded (a tap
-// on the collapsed part toggles it): the error, the lines, a payment summary
-// and the actions "Retry Transaction" (failed sales) and "Delete Transaction".
+// Collapsed: which sale, FAILED, TO CHECK (it may already be on the server:
+// a retry asks first) or PENDING, the customer, its age, the retry count of
+// a failed sale, the number of lines and the total. Expanded (a tap on the
+// collapsed part toggles it): the reason of a failed sale in the cashier's
+// words, the lines, a payment summary and the actions "Retry Transaction"
+// (failed sales and those to check) and "Delete Transaction".
 //
 // The expanded flag is kept per pendingId, so a republished list (after a
 // run, a retry or a delete) keeps each card open or closed.

@@ -76,14 +76,14 @@ HeldTransactionCard::HeldTransactionCard(const PosState &state, QObject *parent)
 
 QString HeldTransactionCard::statusText(const HeldTransaction &held)
 {
-    if (held.isParked())
+    if (!held.reason().isEmpty())
         return QStringLiteral("Failed");
     return held.isCreditSale ? QStringLiteral("Credit Sale") : QStringLiteral("Cash Sale");
 }
 
 QString HeldTransactionCard::buttonText(const HeldTransaction &held)
 {
-    return held.isParked() ? QStringLiteral("Retry Transaction") : QStringLiteral("Load Transaction");
+    return held.reason().isEmpty() ? QStringLiteral("Load Transaction") : QStringLiteral("Retry Transaction");
 }
 
 QString HeldTransactionCard::itemCountText(const HeldTransaction &held)
@@ -105,8 +105,9 @@ int HeldTransactionCard::heightFor(const HeldTransaction &held, const QFont &fon
     const QFontMetrics fm(font);
     int h = kPadding + 20 + 18 + (held.timestamp > 0 ? 18 : 0) + 10;
     // The same content width as paint(): the row less the card's margins and padding.
-    if (held.isParked())
-        h += errorBoxHeight(held.error, fm, width - 2 * kMargin - 2 * kPadding) + 10;
+    const QString reason = held.reason();
+    if (!reason.isEmpty())
+        h += errorBoxHeight(reason, fm, width - 2 * kMargin - 2 * kPadding) + 10;
     h += kTotals + 10 + 20 + 4;
     h += static_cast<int>(std::min<qsizetype>(held.items.size(), kShownLines)) * (kLineRow + 6);
     if (!moreItemsText(held).isEmpty())
@@ -132,6 +133,9 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     if (index.row() >= m_state.heldTransactions().size())
         return;
     const HeldTransaction &held = m_state.heldTransactions().at(index.row());
+    // A sale whose post failed, or that may be on the server, says why.
+    const QString reason = held.reason();
+    const bool failed = !reason.isEmpty();
     const SaleColors &c = m_colors;
     const QFont font = option.font;
     const QFontMetrics fm(font);
@@ -145,12 +149,12 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     QPainterPath path;
     path.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     p->fillPath(path, c.card);
-    p->setPen(held.isParked() ? QPen(c.error, 1.5) : QPen(c.border, 1));
+    p->setPen(failed ? QPen(c.error, 1.5) : QPen(c.border, 1));
     p->drawPath(path);
 
     // Header: which sale, for whom, when; its kind on the right.
     const QString status = statusText(held);
-    const QColor statusColour = held.isParked() ? c.error : held.isCreditSale ? c.amber : c.primary;
+    const QColor statusColour = failed ? c.error : held.isCreditSale ? c.amber : c.primary;
     const int chipWidth = QFontMetrics(bold(font)).horizontalAdvance(status) + 20;
     const QRect chip(card.right() - kPadding - chipWidth, y, chipWidth, 24);
     QPainterPath chipPath;
@@ -179,15 +183,15 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     }
     y += 10;
 
-    if (held.isParked()) {
-        const QRect box(left, y, width, errorBoxHeight(held.error, fm, width));
+    if (failed) {
+        const QRect box(left, y, width, errorBoxHeight(reason, fm, width));
         QPainterPath boxPath;
         boxPath.addRoundedRect(QRectF(box), 8, 8);
         QColor errorTint = c.error;
         errorTint.setAlpha(20);
         p->fillPath(boxPath, errorTint);
         p->setPen(c.error);
-        p->drawText(box.adjusted(10, 10, -10, -10), Qt::TextWordWrap, held.error);
+        p->drawText(box.adjusted(10, 10, -10, -10), Qt::TextWordWrap, reason);
         y = box.bottom() + 1 + 10;
     }
 
@@ -270,7 +274,7 @@ void HeldTransactionCard::paint(QPainter *p, const QStyleOptionViewItem &option,
     const QRect button(left, y, width, kButton);
     QPainterPath buttonPath;
     buttonPath.addRoundedRect(QRectF(button), 8, 8);
-    p->fillPath(buttonPath, held.isParked() ? c.amber : c.green);
+    p->fillPath(buttonPath, failed ? c.amber : c.green);
     p->setPen(Qt::white);
     p->setFont(bold(font));
     p->drawText(button, Qt::AlignCenter, buttonText(held));
@@ -418,11 +422,23 @@ QCoro::Task<> HeldTransactionsDialog::showClearAllHeldTransactionsDialog()
         co_return;
     QPointer<HeldTransactionsDialog> self(this);
     m_asking = true;
+    const QList<HeldTransaction> &held = m_state.heldTransactions();
+    const qsizetype onServer =
+        std::count_if(held.cbegin(), held.cend(), [](const HeldTransaction &h) { return h.mayBeRecorded; });
+    // Clearing removes only this computer's copy of a sale the server may have.
+    const QString which = onServer == held.size()
+        ? (onServer == 1 ? QStringLiteral("It") : QStringLiteral("All %1 of them").arg(onServer))
+        : QStringLiteral("%1 of them").arg(onServer);
+    const QString mayBeOnServer = onServer == 0
+        ? QString()
+        : QStringLiteral(" %1 may already be on the server: clearing removes only this computer's copy, so check the "
+                         "sales records first.")
+              .arg(which);
     DestructiveConfirmation ask = buildDestructiveConfirmation(
         this, QStringLiteral("ClearAllHeldConfirmation"), QStringLiteral("Clear All Transactions"),
         QStringLiteral("Are you sure you want to clear all held transactions?"),
-        QStringLiteral("This action cannot be undone. %1 will be permanently deleted.")
-            .arg(Counted::of(m_state.heldTransactions().size(), QStringLiteral("transaction"), QStringLiteral("transactions"))),
+        QStringLiteral("This action cannot be undone. %1 will be permanently deleted.%2")
+            .arg(Counted::of(held.size(), QStringLiteral("transaction"), QStringLiteral("transactions")), mayBeOnServer),
         QStringLiteral("Clear All"));
     ask.warning->setObjectName(QStringLiteral("ClearAllWarning"));
     const bool confirmed = co_await runDestructiveConfirmation(ask.dialog);

@@ -192,19 +192,13 @@ PendingTransactionsDialog *PendingTransactionsDialog::show(QWidget *context, Pen
 void PendingTransactionsDialog::refresh()
 {
     const int total = m_model->rowCount();
-    const int failed = m_model->failedCount();
     // A sale that may already be on the server is left alone by a sync (only
-    // the cashier's retry, after asking, posts it): the button counts only
-    // the failed sales a press posts, and is not offered when it would post none.
-    int awaiting = 0;
-    int failedToPost = 0;
-    for (int row = 0; row < total; ++row) {
-        const QJsonObject record = m_model->record(row);
-        if (PendingTransaction::mayBeRecorded(record))
-            ++awaiting;
-        else if (PendingTransaction::isFailed(record))
-            ++failedToPost;
-    }
+    // the cashier's retry, after asking, posts it): it counts as one to
+    // check, never as failed, so that the chips, the button and the run's
+    // summary count each sale once and alike. The button counts the failed
+    // sales a press posts, and is not offered when it would post none.
+    const int awaiting = m_model->countOf(PendingTransaction::Standing::ToCheck);
+    const int failed = m_model->countOf(PendingTransaction::Standing::Failed);
     const int toPost = total - awaiting;
     m_total->setText(QStringLiteral("%1 Total").arg(total));
     m_failed->setText(QStringLiteral("%1 Failed").arg(failed));
@@ -213,11 +207,9 @@ void PendingTransactionsDialog::refresh()
     m_check->setVisible(awaiting > 0);
     m_body->setCurrentWidget(total > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_sync->setVisible(toPost > 0);
-    m_sync->setText(failedToPost == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failedToPost));
+    m_sync->setText(failed == 0 ? QStringLiteral("Sync All") : QStringLiteral("Sync Failed (%1)").arg(failed));
 
-    const QString waiting = QStringLiteral("%1 may already be on the server and %2 for a check")
-                                .arg(Counted::of(awaiting, QStringLiteral("sale"), QStringLiteral("sales")),
-                                     Counted::noun(awaiting, QStringLiteral("waits"), QStringLiteral("wait")));
+    const QString waiting = PendingTransaction::toCheckText(awaiting);
     if (awaiting == 0)
         m_syncNote->clear();
     else if (toPost == 0)
