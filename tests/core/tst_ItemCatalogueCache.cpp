@@ -75,6 +75,7 @@ private Q_SLOTS:
     void aChangedCatalogueIsDroppedAndToldOnce_data();
     void aChangedCatalogueIsDroppedAndToldOnce();
     void loadsUnderWayShareOneRead();
+    void workUnderWayEndsWhenTheCacheGoes();
     void clearAllTouchesOnlyCatalogueKeys();
     void userKeysAreExact_data();
     void userKeysAreExact();
@@ -876,6 +877,30 @@ void TestItemCatalogueCache::loadsUnderWayShareOneRead()
     QCoro::Task<std::optional<QList<ItemRecord>>> theirs = cache.load(QStringLiteral("other@shop.test"));
     QVERIFY(QCoro::waitFor(std::move(mine)));
     QVERIFY(!QCoro::waitFor(std::move(theirs)));
+}
+
+void TestItemCatalogueCache::workUnderWayEndsWhenTheCacheGoes()
+{
+    TestProfile p;
+    ManualClock clock;
+    auto cache = std::make_unique<ItemCatalogueCache>(*p.prefs, clock);
+    const QList<ItemRecord> first = sampleItems(300);
+    QVERIFY(QCoro::waitFor(cache->store(kUser, first, false)));
+
+    // A read under way and two writes waiting their turn when the cache's
+    // owner goes: each ends without touching the cache, and nothing is written.
+    QCoro::Task<std::optional<QList<ItemRecord>>> load = cache->load(kUser);
+    QCoro::Task<bool> store = cache->store(kUser, sampleItems(120), false);
+    QCoro::Task<> clear = cache->clearUser(kUser);
+    cache.reset();
+    QVERIFY(!QCoro::waitFor(std::move(load)));
+    QVERIFY(!QCoro::waitFor(std::move(store)));
+    QCoro::waitFor(std::move(clear));
+
+    ItemCatalogueCache again(*p.prefs, clock);
+    const auto kept = QCoro::waitFor(again.load(kUser));
+    QVERIFY(kept);
+    QCOMPARE(canonical(*kept), canonical(first));
 }
 
 void TestItemCatalogueCache::clearAllTouchesOnlyCatalogueKeys()

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QThread>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
@@ -374,17 +375,26 @@ ItemCatalogueCache::ItemCatalogueCache(PreferenceStore &prefs, const Clock &cloc
 {
 }
 
-QCoro::Task<> ItemCatalogueCache::acquire()
+QCoro::Task<bool> ItemCatalogueCache::acquire()
 {
-    while (m_busy)
-        co_await nextEmission(this, &ItemCatalogueCache::queueFree);
+    QPointer<ItemCatalogueCache> self(this);
+    while (m_busy) {
+        const auto woke = co_await nextEmission(this, &ItemCatalogueCache::queueFree);
+        if (!woke || !self)
+            co_return false;
+    }
     m_busy = true;
+    co_return true;
 }
 
-QCoro::Task<> ItemCatalogueCache::acquireToWrite()
+QCoro::Task<bool> ItemCatalogueCache::acquireToWrite()
 {
-    co_await acquire();
+    QPointer<ItemCatalogueCache> self(this);
+    const bool here = co_await acquire();
+    if (!here || !self)
+        co_return false;
     ++m_writesDone;
+    co_return true;
 }
 
 void ItemCatalogueCache::release()
@@ -408,7 +418,10 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquireToWrite();
+    // Every step stops once the cache has gone (its owner was closed).
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquireToWrite())
+        co_return false;
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -421,19 +434,27 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     bool binary = count > kJsonUpTo;
     if (!binary) {
         QByteArray json = co_await encodeUtf8InWorkers(items);
+        if (!self)
+            co_return false;
         binary = ItemCatalogueJson::utf16Length(json) > kSingleValueLimit;
         text = std::move(json);
     }
     if (binary) {
         QByteArray compact = co_await encodeBinaryInWorkers(std::move(items));
+        if (!self)
+            co_return false;
         text = std::move(compact);
     }
     auto work = [user, text = std::move(text), binary, existing, finishDownload]() mutable {
         return prepareStore(user, std::move(text), binary, existing, finishDownload);
     };
     PreparedStore prepared = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return false;
     const bool ok = co_await m_prefs.applyAsync(std::move(prepared.batch));
     FreedMemory::releaseSoon(); // the text of the whole catalogue is gone
+    if (!self)
+        co_return ok;
     if (ok) {
         m_prefs.setInt(countKey(user), count);
         m_prefs.setInt(timestampKey(user), m_clock.nowMs());
@@ -446,7 +467,8 @@ QCoro::Task<bool> ItemCatalogueCache::store(QString user, QList<ItemRecord> item
     }
     // What the catalogue replaced (an earlier one, a download's pages) goes back to the disk.
     co_await m_prefs.giveBackFreeSpaceAsync();
-    release();
+    if (self)
+        release();
     co_return ok;
 }
 
@@ -470,7 +492,10 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::load(QString u
     mine->user = user;
     mine->writes = m_writes;
     m_load = mine;
+    QPointer<ItemCatalogueCache> self(this);
     std::optional<QList<ItemRecord>> items = co_await readStored(user);
+    if (!self)
+        co_return std::nullopt;
     mine->items = items;
     mine->done = true;
     if (m_load == mine)
@@ -504,7 +529,9 @@ QCoro::Task<std::optional<QList<ItemRecord>>> decodeAsWritten(QByteArray value, 
 
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QString user)
 {
-    co_await acquire();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquire())
+        co_return std::nullopt;
     const quint64 writesDone = m_writesDone;
     QByteArray json;
     std::optional<QString> check;
@@ -517,9 +544,13 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         for (int i = 0; i < count; ++i)
             keys << chunkKey(user, i);
         QByteArray joined = co_await m_prefs.getJoinedUtf8Async(std::move(keys));
+        if (!self)
+            co_return std::nullopt;
         json = std::move(joined);
     } else {
         std::optional<QByteArray> single = co_await m_prefs.getUtf8Async(itemsKey(user));
+        if (!self)
+            co_return std::nullopt;
         if (single)
             json = std::move(*single);
         // Earlier builds wrote no check: their value is read as it is.
@@ -533,6 +564,8 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         for (qint64 offset : readRecord(user).offsets)
             keys << pageKey(user, offset);
         QList<QByteArray> read = co_await m_prefs.getUtf8ListAsync(std::move(keys));
+        if (!self)
+            co_return std::nullopt;
         pages = std::move(read);
         pages.removeIf([](const QByteArray &page) { return page.isEmpty(); });
     }
@@ -542,6 +575,8 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
 
     if (!staged) {
         std::optional<QList<ItemRecord>> items = co_await decodeAsWritten(std::move(json), std::move(check));
+        if (!self)
+            co_return std::nullopt;
         if (!items) {
             qCWarning(lcItemFetch).noquote() << LogSym::Error
                                              << "Error loading cached items: the stored catalogue does not read back as "
@@ -575,7 +610,9 @@ QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
                           8000);
     }
     ++m_writes;
-    co_await acquire();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquire())
+        co_return;
     if (m_writesDone == writesDone) {
         ++m_writesDone;
         PreferenceStore::Batch batch;
@@ -584,7 +621,8 @@ QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
             qCWarning(lcItemFetch).noquote() << LogSym::Error
                                              << "Cannot drop the damaged catalogue: the preference store refused the removal";
     }
-    release();
+    if (self)
+        release();
 }
 
 ItemCatalogueCache::DownloadRecord ItemCatalogueCache::readRecord(const QString &user) const
@@ -612,7 +650,9 @@ QCoro::Task<bool> ItemCatalogueCache::startRecord(QString user, qint64 total, bo
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquireToWrite();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquireToWrite())
+        co_return false;
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -623,6 +663,8 @@ QCoro::Task<bool> ItemCatalogueCache::startRecord(QString user, qint64 total, bo
             batch.removals << key;
     batch.removals << openEndedKey(user);
     bool ok = co_await m_prefs.applyAsync(std::move(batch));
+    if (!self)
+        co_return false;
     ok = m_prefs.setInt(totalKey(user), total) && ok;
     ok = m_prefs.setStringList(offsetsKey(user), {}) && ok;
     if (openEnded)
@@ -639,7 +681,9 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
     if (user.isEmpty())
         co_return false;
     ++m_writes;
-    co_await acquireToWrite();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquireToWrite())
+        co_return false;
     if (wanted && !wanted()) {
         release();
         co_return false;
@@ -657,9 +701,13 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
         return batch;
     };
     PreferenceStore::Batch batch = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return false;
     bool ok = true;
     if (!batch.utf8.isEmpty()) {
         const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        if (!self)
+            co_return false;
         ok = applied;
     }
     // Offsets are recorded only once their items are stored, and only while
@@ -684,8 +732,12 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
 
 QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::loadStagedPage(QString user, qint64 offset)
 {
-    co_await acquire();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquire())
+        co_return std::nullopt;
     std::optional<QByteArray> text = co_await m_prefs.getUtf8Async(pageKey(user, offset));
+    if (!self)
+        co_return std::nullopt;
     release();
     if (!text || text->isEmpty())
         co_return std::nullopt;
@@ -720,26 +772,33 @@ QCoro::Task<> ItemCatalogueCache::clearUser(QString user)
     if (user.isEmpty())
         co_return;
     ++m_writes;
-    co_await acquireToWrite();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquireToWrite())
+        co_return;
     PreferenceStore::Batch batch;
     batch.removals = userKeys(user);
     const bool removing = !batch.removals.isEmpty();
     bool ok = true;
     if (removing) {
         const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        if (!self)
+            co_return;
         ok = applied;
     }
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing cache for user " + user + ": the preference store refused the removal";
     else if (removing)
         co_await m_prefs.giveBackFreeSpaceAsync();
-    release();
+    if (self)
+        release();
 }
 
 QCoro::Task<> ItemCatalogueCache::clearAll()
 {
     ++m_writes;
-    co_await acquireToWrite();
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquireToWrite())
+        co_return;
     PreferenceStore::Batch batch;
     for (const QString &key : m_prefs.keys())
         if (isCatalogueKey(key))
@@ -748,11 +807,14 @@ QCoro::Task<> ItemCatalogueCache::clearAll()
     bool ok = true;
     if (removing) {
         const bool applied = co_await m_prefs.applyAsync(std::move(batch));
+        if (!self)
+            co_return;
         ok = applied;
     }
     if (!ok)
         qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error clearing all caches: the preference store refused the removal";
     else if (removing)
         co_await m_prefs.giveBackFreeSpaceAsync();
-    release();
+    if (self)
+        release();
 }

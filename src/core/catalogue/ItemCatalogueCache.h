@@ -142,8 +142,9 @@ private:
 
     QCoro::Task<std::optional<QList<ItemRecord>>> readStored(QString user);
     QCoro::Task<> dropDamaged(QString user, quint64 writesDone);
-    QCoro::Task<> acquire();
-    QCoro::Task<> acquireToWrite();
+    // False when the cache went away while waiting its turn.
+    QCoro::Task<bool> acquire();
+    QCoro::Task<bool> acquireToWrite();
     void release();
     QStringList userKeys(const QString &user) const;
 
