@@ -5,6 +5,7 @@
 
 #include "core/format/Sentences.h"
 #include "core/pos/ItemListModel.h"
+#include "core/pos/PendingTransaction.h"
 #include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/ReceiptPrintData.h"
 
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void oneCheckoutAtATime();
     void parkedSaleComesBackAndGoesThrough();
     void saleThatMayBeOnTheServerKeepsTheMarkWhenRefused();
+    void saleThatMayBeOnTheServerKeepsTheMarkWhenQueued();
     void cartIsLockedWhileTheSaleIsPosted_data();
     void cartIsLockedWhileTheSaleIsPosted();
     void answerAfterTheScreenWentSettlesTheStoredSale_data();
@@ -395,6 +397,43 @@ void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenRefused()
     QVERIFY(parked.mayBeRecorded);
     env.restart();
     QVERIFY(env.state->heldTransactions().first().mayBeRecorded);
+}
+
+// The same sale loaded anyway and checked out with the line down: queued, it
+// still may be on the server, so no sync posts it before the cashier checks.
+void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenQueued()
+{
+    Env env;
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::drop(); });
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    QCOMPARE(QCoro::waitFor(env.flow->checkout()).kind, Kind::Parked);
+    QCOMPARE(env.server.requestsTo(function()).size(), 1);
+
+    const std::optional<HeldTransaction> back = env.held->loadHeldTransaction(0);
+    QVERIFY(back && back->mayBeRecorded);
+    env.selectedCustomer = back->customer;
+    env.clock.advance(std::chrono::seconds(5));
+    env.probe.setOnline(false);
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome out = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(out.kind, Kind::Queued);
+    QCOMPARE(out.pendingId, back->pendingId);
+    QVERIFY2(out.message.contains(QLatin1String("may already be on the server")), qPrintable(out.message));
+    const std::optional<QJsonObject> queued = env.queue->record(back->pendingId);
+    QVERIFY(queued);
+    QVERIFY(PendingTransaction::mayBeRecorded(*queued));
+    QVERIFY(!PendingTransaction::reason(*queued).isEmpty());
+
+    // Back online, the sync leaves it for the cashier: the server sees one post.
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return saleAnswer(true, 0); });
+    env.probe.setOnline(true);
+    const PendingSyncSummary summary = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(summary.awaitingCheck, 1);
+    QCOMPARE(summary.succeeded, 0);
+    QCOMPARE(env.server.requestsTo(function()).size(), 1);
+    env.restart();
+    QVERIFY(PendingTransaction::mayBeRecorded(*env.queue->record(back->pendingId)));
 }
 
 void TestCheckoutFlow::cartIsLockedWhileTheSaleIsPosted_data()

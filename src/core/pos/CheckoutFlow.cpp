@@ -13,6 +13,7 @@
 #include "core/pos/InvoiceService.h"
 #include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PendingQueue.h"
+#include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
 #include "core/pos/SalesBeingPosted.h"
 
@@ -311,7 +312,16 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "parked:" << error;
         }
     } else {
-        std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(record);
+        // A sale that may already be on the server stays marked in the queue,
+        // so that no automatic sync posts it before the cashier has checked.
+        QJsonObject toQueue = record;
+        if (sale.mayBeRecorded) {
+            toQueue.insert(QLatin1String(PendingTransaction::kMayBeRecorded), true);
+            toQueue.insert(QLatin1String("error"), sale.reason());
+            if (sale.unansweredPostAt > 0)
+                toQueue.insert(QLatin1String("last_sync_attempt"), sale.unansweredPostAt);
+        }
+        std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(std::move(toQueue));
         if (!self)
             co_return outcome;
         if (!queued) {
@@ -331,7 +341,14 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             if (!self)
                 co_return outcome;
         }
-        if (change > 0.0) {
+        if (sale.mayBeRecorded) {
+            // No sync will post it on its own: say so rather than promise one.
+            outcome.message = QStringLiteral("Transaction saved locally. It may already be on the server: check the "
+                                             "sales records before retrying it from Pending Transactions.");
+            if (change > 0.0)
+                outcome.message += QStringLiteral(" Change: UGX ") + Money::formatCurrency(change);
+            notifyError(outcome.message, 8000);
+        } else if (change > 0.0) {
             outcome.message = QStringLiteral("Transaction saved locally. Change: UGX ") + Money::formatCurrency(change);
             notifySuccess(outcome.message, 5000);
         } else {

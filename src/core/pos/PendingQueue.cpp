@@ -314,7 +314,9 @@ QCoro::Task<std::optional<QJsonObject>> PendingQueue::saveToPendingTransactions(
 {
     record.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
     record.insert(kTimestamp, m_clock.nowMs());
-    record.insert(kError, QJsonValue::Null);
+    // A marked sale keeps the reason that says why it waits for a check.
+    if (!PendingTransaction::mayBeRecorded(record))
+        record.insert(kError, QJsonValue::Null);
     const QString id = PendingTransaction::pendingIdOf(record);
 
     QPointer<PendingQueue> self(this);

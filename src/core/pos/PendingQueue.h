@@ -163,7 +163,8 @@ public:
     static constexpr const char *kSaveFailed = "The sale could not be saved on this computer";
 
     // Queues a finished sale: sets `state` "pending", `timestamp` now and
-    // `error` null and stores it at the end; answers the record as queued once
+    // `error` null (a sale marked as maybe on the server keeps its reason) and
+    // stores it at the end; answers the record as queued once
     // the store holds it. Nothing (and the queue unchanged) when the store
     // refuses.
     QCoro::Task<std::optional<QJsonObject>> saveToPendingTransactions(QJsonObject record);
