@@ -617,7 +617,8 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
     QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
     const RecordingNotifier::Shown shown = s.env.notifier.lastShown();
-    QCOMPARE(shown.message, QStringLiteral("Exception: Customer is disabled"));
+    QCOMPARE(shown.message, QStringLiteral("The queued sale 1768467600123 was not posted: Customer is disabled. It "
+                                           "stays in the pending transactions."));
     QVERIFY(shown.options.sticky);
     QVERIFY(shown.options.onRetry);
     QTRY_COMPARE(s.env.storedRecord(QStringLiteral("1768467600123"))->value(QLatin1String("retry_count")).toInteger(), 3);

@@ -520,6 +520,16 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     tellRetryOutcome(self, notifier, *progress, confirmed);
 }
 
+QString SaleCompletion::failedRetryText(const PendingRetryResult &result)
+{
+    // The sale named, and why in the cashier's words, as its card says it.
+    const QString reason = PendingTransaction::reason(result.record);
+    return Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
+                               .arg(PendingTransaction::pendingIdOf(result.record),
+                                    reason.isEmpty() ? result.error : reason),
+                           QStringLiteral("It stays in the pending transactions."));
+}
+
 void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
                                       const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result)
 {
@@ -531,10 +541,7 @@ void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Noti
         // The screen went away during the post: the queue holds the outcome,
         // and a failure is still told.
         if (result.outcome == PendingRetryResult::Outcome::Failed)
-            notifier.error(Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
-                                               .arg(PendingTransaction::pendingIdOf(result.record), result.error),
-                                           QStringLiteral("It stays in the pending transactions.")),
-                           8000);
+            notifier.error(failedRetryText(result), 8000);
         return;
     }
     self->showRetryOutcome(result);
@@ -583,7 +590,7 @@ void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
             if (self)
                 self->retryPendingTransaction(again);
         };
-        m_ctx.notifier.show(result.error, o);
+        m_ctx.notifier.show(failedRetryText(result), o);
         break;
     }
     }

@@ -130,6 +130,8 @@ private:
     static void tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
                                  const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result);
     void showRetryOutcome(const PendingRetryResult &result);
+    // "The queued sale <id> was not posted: <reason>. It stays in the pending transactions."
+    static QString failedRetryText(const PendingRetryResult &result);
 
     AppContext &m_ctx;
     PosState &m_state;
