@@ -465,6 +465,7 @@ private Q_SLOTS:
     void signingOutWithACartAsksOnce_data();
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
+    void cartQuestionDropsItsNoteWhenThePostEnds();
     void failedRetryAfterTheScreenWentIsStillTold();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
@@ -1694,6 +1695,40 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
     QVERIFY(!shell.otherQuestionShown());
     QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
     QTRY_COMPARE(storedHeldCount(env), 1);
+}
+
+// The note about the sale being posted stands only while it is posted: the
+// question about the cart stays, without it.
+void TestSaleCompletion::cartQuestionDropsItsNoteWhenThePostEnds()
+{
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    env.queue->loadPendingTransactions();
+    env.answerSalesLate(800);
+    Shell shell(env);
+    QVERIFY(settled(*shell.screen));
+    env.probe.setOnline(true);
+    shell.screen->sales()->syncPendingTransactions();
+    QTRY_COMPARE(env.postedIds().size(), 1);
+    PosState &state = shell.screen->state();
+    const int at = sellable(state);
+    QVERIFY(at >= 0);
+    const ItemRecord item = state.items().at(at);
+    QVERIFY(state.addToCart(item, item.uomDetails.first(), 1));
+
+    shell.signOutFrom(QStringLiteral("page"));
+    SignOutCartDialog *ask = nullptr;
+    QTRY_VERIFY((ask = shell.window.findChild<SignOutCartDialog *>()) && ask->isVisible());
+    QVERIFY(!ask->noteLabel()->isHidden());
+    QPointer<SignOutCartDialog> open(ask);
+    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+    QTRY_VERIFY(ask->noteLabel()->isHidden());
+    QVERIFY(open && ask->isVisible());
+    QTest::mouseClick(ask->stayButton(), Qt::LeftButton);
+    QTRY_VERIFY(!open);
+    QVERIFY(env.auth->isLoggedIn());
 }
 
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()

@@ -4,6 +4,8 @@
 
 #include <qcorotask.h>
 
+class InvoiceService;
+
 // Asked when the cashier signs out while the cart has lines: hold the cart
 // (it waits in Held sales), discard it (its lines go back to the shelf), or
 // stay signed in. A tap outside stays.
@@ -22,6 +24,12 @@ public:
     QPushButton *holdButton() const { return m_hold; }
     QPushButton *discardButton() const { return m_drop; }
 
-    // Opens the question, waits for the answer and deletes the dialog afterwards.
-    static QCoro::Task<Choice> ask(QWidget *context, int lines, double total, QString note);
+    // The note follows the sales being posted: it changes as they settle and
+    // goes when the last one has, while the question about the cart stays.
+    void followPostsInFlight(InvoiceService &invoices);
+
+    // Opens the question, waits for the answer and deletes the dialog
+    // afterwards; with `invoices`, the note follows its posts.
+    static QCoro::Task<Choice> ask(QWidget *context, int lines, double total, QString note,
+                                   InvoiceService *invoices = nullptr);
 };
