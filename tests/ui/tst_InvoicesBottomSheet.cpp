@@ -76,6 +76,8 @@ private Q_SLOTS:
     void paidShareNeverClaimsWhatIsNotSo();
     void breakdownShareNeverClaimsWhatIsNotSo();
     void refusedPaymentKeepsThePayNowDialog();
+    void paymentWhoseAnswerWasLostIsNotCalledFailed();
+    void returnWhoseAnswerWasLostClosesItsDialog();
     void refusedReturnIsToldOnce();
     void refusedVoidNamesTheItems();
     void creditedSaleIsServedWhereItIsListed_data();
@@ -704,6 +706,42 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     pay->cancelButton()->click();
 }
 
+// A payment the server booked whose answer was lost, the dialog still open:
+// told once, as one that may have been recorded and never as a failure, and
+// the dialog does not stay to invite the same payment again.
+void TestInvoicesBottomSheet::paymentWhoseAnswerWasLostIsNotCalledFailed()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString function = QStringLiteral("payment_entry.create_payment");
+    const FakeHandler book = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [book](const FakeRequest &req) {
+        book(req);
+        return FakeResponse::drop();
+    });
+    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
+    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    env.notifier.clear();
+    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+    QPointer<PayNowDialog> pay;
+    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
+    pay->selectPaymentMode(QStringLiteral("Cash"));
+    pay->amountField()->setText(QStringLiteral("5000"));
+    pay->confirmButton()->click();
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    QTRY_VERIFY(!pay || !pay->isVisible());
+    QTRY_VERIFY(!env.notifier.messages().isEmpty());
+    QTest::qWait(50);
+    const QStringList told = env.notifier.messages();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("may have been recorded")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("ACC-SINV-2026-10002")), qPrintable(told.first()));
+    QVERIFY2(!told.first().contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(told.first()));
+    QVERIFY(env.notifier.firstShown().options.sticky);
+}
+
 // A return the server refuses (another till returned the goods meanwhile):
 // one notice of the refusal, and the dialog stays with its choices.
 void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
@@ -748,6 +786,42 @@ void TestInvoicesBottomSheet::refusedReturnIsToldOnce()
              QStringLiteral("Error creating return: Row # 1: Cannot return more than 0 for Item Rice 5kg"));
     QVERIFY(env.notifier.firstShown().options.isError);
     dialog->reject();
+}
+
+// A return the server booked whose answer was lost: told once, standing, as
+// one that may have been made; the dialog does not stay to make it again.
+void TestInvoicesBottomSheet::returnWhoseAnswerWasLostClosesItsDialog()
+{
+    Env env;
+    QVERIFY(env.settle());
+    const QString function = QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return");
+    const FakeHandler book = env.server.route("POST", function);
+    env.server.onMethod("POST", function, [book](const FakeRequest &req) {
+        book(req);
+        return FakeResponse::drop();
+    });
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QTRY_VERIFY(env.listed().contains(name));
+    QVERIFY(env.tap(name));
+    InvoiceDetailPopup *popup = nullptr;
+    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+    QDialog *ask = nullptr;
+    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
+    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    QPointer<SalesReturnDialog> dialog;
+    QTRY_VERIFY((dialog = env.window.findChild<SalesReturnDialog *>()) && dialog->isVisible());
+    QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
+    env.notifier.clear();
+    QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+    QTRY_COMPARE(env.requestsTo(function), 1);
+    QTRY_VERIFY(!dialog || !dialog->isVisible());
+    QTRY_VERIFY(!env.notifier.messages().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(env.notifier.messages().size(), 1);
+    QVERIFY2(env.notifier.firstMessage().contains(name), qPrintable(env.notifier.firstMessage()));
+    QVERIFY(env.notifier.firstShown().options.sticky);
+    QCOMPARE(env.requestsTo(function), 1);
 }
 
 // A void the server refuses naming an item by its code reads with the item's

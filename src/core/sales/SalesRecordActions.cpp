@@ -230,8 +230,10 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     ApiReply reply = co_await m_api.send(std::move(change.request));
     ActionError failure = failureOf(reply, change.refusal);
     const bool mayBeRecorded = failure && PostFailure::mayBeRecorded(reply.error);
-    if (mayBeRecorded)
+    if (mayBeRecorded) {
         failure = PostFailure::text(reply.error, change.what, QStringLiteral("the sales records"));
+        failure.mayBeRecorded = true;
+    }
     else if (failure)
         failure = namingItems(*failure, change.itemNames); // the server names items by code
     if (catalogue && (!failure || mayBeRecorded))

@@ -464,6 +464,13 @@ QCoro::Task<> PayNowDialog::processPayment()
         accept();
         co_return;
     }
+    if (failure.mayBeRecorded) {
+        // Told by the payment itself, standing until closed: the form does not
+        // stay to take the same payment twice.
+        refresh();
+        reject();
+        co_return;
+    }
     notifier.error(QStringLiteral("Payment failed: ") + *failure);
     refresh();
 }

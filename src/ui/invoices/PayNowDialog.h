@@ -24,7 +24,8 @@ class QWidget;
 // invoice: mode, amount (the whole outstanding amount by default), reference
 // number for modes that need one, and remarks. The opener's `onPay` posts it;
 // the dialog closes itself once `onPay` has completed and stays open after a
-// failure. It calls no server.
+// failure, unless the payment may have been recorded (told by the opener). It
+// calls no server.
 class PayNowDialog : public BarrierDialog
 {
     Q_OBJECT

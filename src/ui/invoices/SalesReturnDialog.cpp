@@ -287,6 +287,10 @@ QCoro::Task<> SalesReturnDialog::processReturn()
     if (failure) {
         m_isProcessing = false;
         refresh();
+        // Perhaps made: told by the return itself, and the records reload; the
+        // choices do not stay to make the same return twice.
+        if (failure.mayBeRecorded)
+            reject();
         co_return;
     }
     OnSuccess onSuccess = m_onSuccess;

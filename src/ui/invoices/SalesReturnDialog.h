@@ -19,7 +19,8 @@ class ReturnItemCard;
 // Lets the user choose, item by item, how much of a sales invoice comes back,
 // and hands the chosen lines to the opener, which posts the return. The dialog
 // itself calls no server. It closes itself once `onReturn` has completed (and
-// `onSuccess` has run); after a failure it stays open with the same choices.
+// `onSuccess` has run); after a failure it stays open with the same choices,
+// unless the return may have been made (no answer came), when it closes.
 class SalesReturnDialog : public BarrierDialog
 {
     Q_OBJECT

@@ -115,8 +115,8 @@ QCoro::Task<ActionError> noting(QCoro::Task<ActionError> task, std::shared_ptr<R
     answered.start();
     attempts->pending = answered.future();
     const ActionError failure = co_await std::move(task);
-    if (!failure)
-        attempts->made = true;
+    if (!failure || failure.mayBeRecorded)
+        attempts->made = true; // perhaps made: the records reloaded tell
     answered.finish();
     co_return failure;
 }
