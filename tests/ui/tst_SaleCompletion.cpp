@@ -466,6 +466,7 @@ private Q_SLOTS:
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void cartQuestionDropsItsNoteWhenThePostEnds();
+    void failedRetryAfterTheScreenWentIsStillTold_data();
     void failedRetryAfterTheScreenWentIsStillTold();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
@@ -1731,15 +1732,27 @@ void TestSaleCompletion::cartQuestionDropsItsNoteWhenThePostEnds()
     QVERIFY(env.auth->isLoggedIn());
 }
 
+void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold_data()
+{
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("refused") << false << QStringLiteral("The queued sale 1001 was not posted: ");
+    // Sent, and no answer: it may be on the server, never "not posted".
+    QTest::newRow("answer lost") << true << QStringLiteral("No answer came for the queued sale 1001: ");
+}
+
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
 {
+    QFETCH(bool, lost);
+    QFETCH(QString, lead);
     Env env;
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
     env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
     env.queue->loadPendingTransactions();
-    env.server.onMethod("POST", SaleTest::function(),
-                        [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500).after(300); });
+    env.server.onMethod("POST", SaleTest::function(), [lost](const FakeRequest &) {
+        return lost ? FakeResponse::drop().after(300) : FakeResponse::json(QJsonObject(), 500).after(300);
+    });
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
     env.probe.setOnline(true);
@@ -1749,7 +1762,7 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     QTRY_VERIFY(retry.isReady());
     QCOMPARE(env.queue->failedCount(), 1);
     const QString told = env.notifier.lastMessage();
-    QVERIFY2(told.startsWith(QStringLiteral("The queued sale 1001 was not posted: ")), qPrintable(told));
+    QVERIFY2(told.startsWith(lead), qPrintable(told));
     QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
     QVERIFY(env.notifier.lastShown().options.isError);
 }

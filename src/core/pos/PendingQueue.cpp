@@ -754,6 +754,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     }
     result.outcome = RetryResult::Outcome::Failed;
     result.error = failureText(posted);
+    result.unanswered = posted.mayHaveBeenRecorded;
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
     attempt.insert(kError, result.error);
     attempt.insert(kLastSyncAttempt, m_clock.nowMs());

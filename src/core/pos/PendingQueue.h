@@ -86,6 +86,8 @@ struct PendingRetryResult
     // Accepted, but its sending could not be recorded on this computer: it
     // left the queue, and only a later write the store takes notes that.
     bool recorded = true;
+    // Failed without an answer: the server may have booked this very post.
+    bool unanswered = false;
 };
 
 // The offline queue of sales that still have to reach the server, and the one

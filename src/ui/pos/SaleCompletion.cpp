@@ -524,8 +524,10 @@ QString SaleCompletion::failedRetryText(const PendingRetryResult &result)
 {
     // The sale named, and why in the cashier's words, as its card says it.
     const QString reason = PendingTransaction::reason(result.record);
-    return Sentences::join(QStringLiteral("The queued sale %1 was not posted: %2")
-                               .arg(PendingTransaction::pendingIdOf(result.record),
+    // Sent, but no answer came: it may well be on the server, so never "not posted".
+    const QString lead = result.unanswered ? QStringLiteral("No answer came for the queued sale %1: %2")
+                                           : QStringLiteral("The queued sale %1 was not posted: %2");
+    return Sentences::join(lead.arg(PendingTransaction::pendingIdOf(result.record),
                                     reason.isEmpty() ? result.error : reason),
                            QStringLiteral("It stays in the pending transactions."));
 }

@@ -130,7 +130,9 @@ private:
     static void tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
                                  const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result);
     void showRetryOutcome(const PendingRetryResult &result);
-    // "The queued sale <id> was not posted: <reason>. It stays in the pending transactions."
+    // "The queued sale <id> was not posted: <reason>. It stays in the pending
+    // transactions." ("No answer came for the queued sale <id>: ..." when the
+    // post got no answer.)
     static QString failedRetryText(const PendingRetryResult &result);
 
     AppContext &m_ctx;
