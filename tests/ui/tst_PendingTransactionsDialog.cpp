@@ -629,6 +629,17 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
              QStringLiteral("Attempt 4"));
     QTRY_COMPARE(s.env.notifier.shown().size(), 2);
+
+    // Once the sale has gone through, its notice goes: it no longer holds.
+    const RecordingNotifier::Shown again = s.env.notifier.lastShown();
+    QVERIFY(!again.options.work.isEmpty());
+    QVERIFY(!s.env.notifier.withdrawn().contains(again.options.work));
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &) {
+        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+    again.options.onRetry();
+    QTRY_VERIFY(!s.env.queue->record(QStringLiteral("1768467600123")));
+    QTRY_VERIFY(s.env.notifier.withdrawn().contains(again.options.work));
 }
 
 // The card of a queued sale that may be on the server already says so, its

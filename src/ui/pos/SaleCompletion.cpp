@@ -77,11 +77,14 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     connect(&ctx.auth, &AuthProvider::signedOut, this, [this] {
         m_interrupted->end();
         m_parkedNotices->end();
+        withdrawQueuedSaleNotices(true);
     });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
-    connect(m_queue, &PendingQueue::pendingTransactionsChanged, this,
-            [this] { Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount()); });
+    connect(m_queue, &PendingQueue::pendingTransactionsChanged, this, [this] {
+        Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount());
+        withdrawQueuedSaleNotices(false);
+    });
 
     m_flow = std::make_unique<CheckoutFlow>(state, *m_queue, *m_held, ctx.probe, ctx.clock, &ctx.notifier);
     connect(m_flow.get(), &CheckoutFlow::processingChanged, this, &SaleCompletion::processingChanged);
@@ -108,7 +111,28 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     setPrintDialog(m_systemPrintDialog.get());
 }
 
-SaleCompletion::~SaleCompletion() = default;
+SaleCompletion::~SaleCompletion()
+{
+    // Nobody follows the queue for them any more: they would go stale.
+    withdrawQueuedSaleNotices(true);
+}
+
+void SaleCompletion::withdrawQueuedSaleNotices(bool all)
+{
+    for (auto it = m_queuedSaleNotices.begin(); it != m_queuedSaleNotices.end();) {
+        if (all || !m_queue || !m_queue->record(*it)) {
+            m_ctx.notifier.withdraw(queuedSaleWork(*it));
+            it = m_queuedSaleNotices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QString SaleCompletion::queuedSaleWork(const QString &pendingId)
+{
+    return QStringLiteral("queued-sale:") + pendingId;
+}
 
 QString SaleCompletion::defaultCustomer() const
 {
@@ -587,6 +611,14 @@ void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
         o.isError = true;
         o.sticky = true;
         const QJsonObject again = result.record;
+        // It stands while the sale is queued, in the one place of the notices
+        // about sales.
+        const QString id = PendingTransaction::pendingIdOf(again);
+        if (!id.isEmpty()) {
+            o.work = queuedSaleWork(id);
+            o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
+            m_queuedSaleNotices.insert(id);
+        }
         QPointer<SaleCompletion> self(this);
         o.onRetry = [self, again] {
             if (self)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 #include <qcorotask.h>
@@ -134,6 +135,10 @@ private:
     // transactions." ("No answer came for the queued sale <id>: ..." when the
     // post got no answer.)
     static QString failedRetryText(const PendingRetryResult &result);
+    // The pinned notices of failed retries stand while their sale is queued:
+    // those whose sale has left go (all of them with `all`).
+    void withdrawQueuedSaleNotices(bool all);
+    static QString queuedSaleWork(const QString &pendingId);
 
     AppContext &m_ctx;
     PosState &m_state;
@@ -152,4 +157,5 @@ private:
     bool m_started = false;
     bool m_isHeldCreditSale = false; // the credit flag of a loaded held sale, kept when held again
     QJsonObject m_selectedCustomer;  // when the screen has no customer choice of its own
+    QSet<QString> m_queuedSaleNotices; // the queued sales with a pinned notice of a failed retry
 };
