@@ -7,6 +7,10 @@
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
 #include "ui/app/MainWindow.h"
+#include "core/platform/NotificationQueue.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationOverlay.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/pos/ExpandableTransactionCard.h"
 #include "ui/pos/HeldTransactionsDialog.h"
 #include "ui/pos/PendingTransactionsDialog.h"
@@ -196,6 +200,8 @@ private Q_SLOTS:
     void cardGivesItsReasonInTheCashiersWords();
     void retryClosesTheDialogAndOffersRetryAgain();
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
+    void openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data();
+    void openedCardCanBeReadToItsButtonsUnderAPinnedNotice();
     void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
@@ -640,6 +646,61 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     again.options.onRetry();
     QTRY_VERIFY(!s.env.queue->record(QStringLiteral("1768467600123")));
     QTRY_VERIFY(s.env.notifier.withdrawn().contains(again.options.work));
+}
+
+void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::newRow("1024x700") << QSize(1024, 700);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+}
+
+// A pinned notice makes the dialog smaller: the list gives way, nothing lies
+// over it, and the opened card scrolls to its buttons.
+void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({mayBeOnTheServer(id)});
+    NotificationOverlay *overlay = NotificationOverlay::install(&s.window, s.env.clock);
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    const quint64 notice = CustomNotification::show(&s.window,
+                             QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed "
+                                            "before the server answered. The invoice may have been recorded: check "
+                                            "the sales records before retrying. It stays in the pending transactions."),
+                             4000, true, true);
+    PendingTransactionsDialog *d = s.open();
+    QVERIFY(d);
+    QTRY_VERIFY(NoticeRoom::height(d) > 0);
+    clickCard(d, 0, QPoint(30, 20));
+    QTest::qWait(400); // the card settles at its held height
+    QListView *list = d->list();
+    list->doItemsLayout();
+    QCoreApplication::processEvents();
+    const auto inCard = [&](const QWidget *w) { return QRect(w->mapTo(d->card(), QPoint(0, 0)), w->size()); };
+    const auto below = [&](const QWidget *w) {
+        return !w->isVisible() || inCard(list).bottom() < inCard(w).top();
+    };
+    QVERIFY2(below(d->syncNote()) && below(d->closeButton()) && below(d->syncButton()),
+             qPrintable(QStringLiteral("list %1..%2, note from %3, close from %4")
+                            .arg(inCard(list).top())
+                            .arg(inCard(list).bottom())
+                            .arg(inCard(d->syncNote()).top())
+                            .arg(inCard(d->closeButton()).top())));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QRect retry = buttonOf(d, 0, ExpandableTransactionCard::Button::Retry);
+    QVERIFY2(!retry.isEmpty() && list->viewport()->rect().contains(retry),
+             qPrintable(QStringLiteral("retry %1..%2 in a viewport %3 high")
+                            .arg(retry.top())
+                            .arg(retry.bottom())
+                            .arg(list->viewport()->height())));
+
+    // The notice gone, the list asks for its height again.
+    const int least = list->minimumHeight();
+    overlay->queue().remove(notice);
+    QTRY_VERIFY(list->minimumHeight() > least);
+    QTRY_VERIFY(below(d->syncNote()) && below(d->closeButton()));
 }
 
 // The card of a queued sale that may be on the server already says so, its

@@ -2,6 +2,7 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/NoticeRoom.h"
 
+#include <QAbstractScrollArea>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -170,6 +171,7 @@ void BarrierDialog::keepCardBelowRoom()
     // margins do), so that its bottom edge shows above the window's.
     const int clear = std::max(0, kClearOfEdges - margins.bottom());
     const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom() - clear);
+    letScrollingPartsGiveWay(area);
     if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
         if (m_heldTo != area) {
             m_heldTo = area;
@@ -183,4 +185,33 @@ void BarrierDialog::keepCardBelowRoom()
         m_card->setMinimumHeight(m_wishMin);
         relayoutSoon(this);
     }
+}
+
+void BarrierDialog::letScrollingPartsGiveWay(int area)
+{
+    constexpr int kLeast = 120;
+    if (NoticeRoom::height(this) <= 0) {
+        if (m_gaveWay.isEmpty())
+            return;
+        for (const auto &[part, height] : std::as_const(m_gaveWay))
+            if (part)
+                part->setMinimumHeight(height);
+        m_gaveWay.clear();
+        relayoutSoon(this);
+        return;
+    }
+    const QLayout *inside = m_card->layout();
+    if (!inside || inside->minimumSize().height() <= area)
+        return;
+    bool changed = false;
+    const auto parts = m_card->findChildren<QAbstractScrollArea *>();
+    for (QAbstractScrollArea *part : parts) {
+        if (part->minimumHeight() <= kLeast || !part->isVisibleTo(m_card))
+            continue;
+        m_gaveWay.append({QPointer<QWidget>(part), part->minimumHeight()});
+        part->setMinimumHeight(kLeast);
+        changed = true;
+    }
+    if (changed)
+        relayoutSoon(this);
 }
