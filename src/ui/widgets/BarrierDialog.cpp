@@ -3,6 +3,7 @@
 #include "ui/widgets/NoticeRoom.h"
 
 #include <QAbstractScrollArea>
+#include <algorithm>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -201,17 +202,25 @@ void BarrierDialog::letScrollingPartsGiveWay(int area)
         return;
     }
     const QLayout *inside = m_card->layout();
-    if (!inside || inside->minimumSize().height() <= area)
+    if (!inside)
         return;
-    bool changed = false;
+    // Only as much as the room is short: the card still fills what is left.
+    int short_ = inside->minimumSize().height() - area;
+    if (short_ <= 0)
+        return;
     const auto parts = m_card->findChildren<QAbstractScrollArea *>();
     for (QAbstractScrollArea *part : parts) {
+        if (short_ <= 0)
+            break;
         if (part->minimumHeight() <= kLeast || !part->isVisibleTo(m_card))
             continue;
-        m_gaveWay.append({QPointer<QWidget>(part), part->minimumHeight()});
-        part->setMinimumHeight(kLeast);
-        changed = true;
+        const bool known = std::any_of(m_gaveWay.cbegin(), m_gaveWay.cend(),
+                                       [part](const auto &entry) { return entry.first == part; });
+        if (!known)
+            m_gaveWay.append({QPointer<QWidget>(part), part->minimumHeight()});
+        const int cut = std::min(short_, part->minimumHeight() - kLeast);
+        part->setMinimumHeight(part->minimumHeight() - cut);
+        short_ -= cut;
     }
-    if (changed)
-        relayoutSoon(this);
+    relayoutSoon(this);
 }
