@@ -696,10 +696,10 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
                             .arg(retry.bottom())
                             .arg(list->viewport()->height())));
 
-    // The notice gone, the list asks for its height again.
-    const int least = list->minimumHeight();
+    // The notice gone, the list takes its height again.
+    const int least = list->height();
     overlay->queue().remove(notice);
-    QTRY_VERIFY(list->minimumHeight() > least);
+    QTRY_VERIFY(list->height() > least);
     QTRY_VERIFY(below(d->syncNote()) && below(d->closeButton()));
 }
 

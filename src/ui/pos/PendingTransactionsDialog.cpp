@@ -25,6 +25,25 @@
 
 namespace {
 
+// The list of cards: it asks for most of the window's height, but gives way
+// down to a card's header when the dialog is made smaller (a pinned notice
+// above it), so that nothing below it is laid over the cards.
+class CardList : public QListView
+{
+public:
+    CardList(int wantedHeight, QWidget *parent)
+        : QListView(parent)
+        , m_wanted(wantedHeight)
+    {
+    }
+    QSize sizeHint() const override { return {QListView::sizeHint().width(), m_wanted}; }
+    QSize minimumSizeHint() const override { return {QListView::minimumSizeHint().width(), kLeast}; }
+
+private:
+    static constexpr int kLeast = 120;
+    int m_wanted;
+};
+
 QString chipStyle(const QColor &color)
 {
     return QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 28); border: 1px solid rgba(%2, %3, %4, 90);"
@@ -98,7 +117,8 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     body()->addLayout(header);
 
     // Body: the cards, or the empty state.
-    m_list = new QListView(card());
+    const int windowHeight = context && context->window() ? context->window()->height() : 700;
+    m_list = new CardList(std::clamp(windowHeight * 6 / 10, 280, 560), card());
     m_list->setObjectName(QStringLiteral("PendingList"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
@@ -108,8 +128,6 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     // card that brings the scroll bar lays them out again beside it.
     Kit::relayoutOnWidthChange(m_list);
     m_list->setFrameShape(QFrame::NoFrame);
-    const int windowHeight = context && context->window() ? context->window()->height() : 700;
-    m_list->setMinimumHeight(std::clamp(windowHeight * 6 / 10, 280, 560));
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
 

@@ -2,8 +2,6 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/NoticeRoom.h"
 
-#include <QAbstractScrollArea>
-#include <algorithm>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
@@ -172,7 +170,6 @@ void BarrierDialog::keepCardBelowRoom()
     // margins do), so that its bottom edge shows above the window's.
     const int clear = std::max(0, kClearOfEdges - margins.bottom());
     const int area = std::max(0, contentsRect().height() - margins.top() - margins.bottom() - clear);
-    letScrollingPartsGiveWay(area);
     if (NoticeRoom::height(this) > 0 && m_wishMin > area) {
         if (m_heldTo != area) {
             m_heldTo = area;
@@ -186,41 +183,4 @@ void BarrierDialog::keepCardBelowRoom()
         m_card->setMinimumHeight(m_wishMin);
         relayoutSoon(this);
     }
-}
-
-void BarrierDialog::letScrollingPartsGiveWay(int area)
-{
-    constexpr int kLeast = 120;
-    if (NoticeRoom::height(this) <= 0) {
-        if (m_gaveWay.isEmpty())
-            return;
-        for (const auto &[part, height] : std::as_const(m_gaveWay))
-            if (part)
-                part->setMinimumHeight(height);
-        m_gaveWay.clear();
-        relayoutSoon(this);
-        return;
-    }
-    const QLayout *inside = m_card->layout();
-    if (!inside)
-        return;
-    // Only as much as the room is short: the card still fills what is left.
-    int short_ = inside->minimumSize().height() - area;
-    if (short_ <= 0)
-        return;
-    const auto parts = m_card->findChildren<QAbstractScrollArea *>();
-    for (QAbstractScrollArea *part : parts) {
-        if (short_ <= 0)
-            break;
-        if (part->minimumHeight() <= kLeast || !part->isVisibleTo(m_card))
-            continue;
-        const bool known = std::any_of(m_gaveWay.cbegin(), m_gaveWay.cend(),
-                                       [part](const auto &entry) { return entry.first == part; });
-        if (!known)
-            m_gaveWay.append({QPointer<QWidget>(part), part->minimumHeight()});
-        const int cut = std::min(short_, part->minimumHeight() - kLeast);
-        part->setMinimumHeight(part->minimumHeight() - cut);
-        short_ -= cut;
-    }
-    relayoutSoon(this);
 }

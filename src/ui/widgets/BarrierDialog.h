@@ -2,8 +2,6 @@
 
 #include <QDialog>
 #include <QEasingCurve>
-#include <QList>
-#include <QPair>
 #include <QPointer>
 
 #include <functional>
@@ -48,11 +46,6 @@ protected:
 
 private:
     void keepCardBelowRoom();
-    // Under a room for notices that leaves the card less than its content
-    // asks for, its scrolling parts give way down to a few lines (they
-    // scroll), so that nothing in the card is laid over another part; they
-    // get their heights back when the room has gone.
-    void letScrollingPartsGiveWay(int area);
 
     QPointer<QWidget> m_host;
     QFrame *m_card;
@@ -63,5 +56,4 @@ private:
     int m_wishMin = 0;
     int m_wishMax = QWIDGETSIZE_MAX;
     int m_heldTo = 0;
-    QList<QPair<QPointer<QWidget>, int>> m_gaveWay; // each part and the minimum height it had
 };
