@@ -159,10 +159,12 @@ struct Env : ShellTestEnv
                    ? popup
                    : nullptr;
     }
-    // From the open detail: "Process Return", confirmed, one unit of the first
-    // line, processed. The open return dialog, or nothing.
-    SalesReturnDialog *returnOne(InvoiceDetailPopup *popup)
+    // From the open detail: "Process Return", confirmed. The open return
+    // dialog, or nothing.
+    SalesReturnDialog *openReturn(InvoiceDetailPopup *popup)
     {
+        if (!popup)
+            return nullptr;
         popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
         QDialog *ask = nullptr;
         if (!QTest::qWaitFor([&] { return (ask = window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))); }, 5000))
@@ -170,6 +172,14 @@ struct Env : ShellTestEnv
         ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
         SalesReturnDialog *dialog = nullptr;
         if (!QTest::qWaitFor([&] { return (dialog = window.findChild<SalesReturnDialog *>()) && dialog->isVisible(); }, 5000))
+            return nullptr;
+        return dialog;
+    }
+    // The same, then one unit of the first line, processed.
+    SalesReturnDialog *returnOne(InvoiceDetailPopup *popup)
+    {
+        SalesReturnDialog *dialog = openReturn(popup);
+        if (!dialog)
             return nullptr;
         QTest::mouseClick(dialog->itemCard(0)->plusButton(), Qt::LeftButton);
         QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
@@ -801,16 +811,8 @@ void TestInvoicesBottomSheet::returnWhoseAnswerWasLostClosesItsDialog()
         return FakeResponse::drop();
     });
     const QString name = QStringLiteral("ACC-SINV-2026-10002");
-    QTRY_VERIFY(env.listed().contains(name));
-    QVERIFY(env.tap(name));
-    InvoiceDetailPopup *popup = nullptr;
-    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
-    popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
-    QDialog *ask = nullptr;
-    QTRY_VERIFY((ask = env.window.findChild<QDialog *>(QStringLiteral("ReturnConfirmation"))));
-    ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
-    QPointer<SalesReturnDialog> dialog;
-    QTRY_VERIFY((dialog = env.window.findChild<SalesReturnDialog *>()) && dialog->isVisible());
+    QPointer<SalesReturnDialog> dialog = env.openReturn(env.openDetail(name));
+    QVERIFY(dialog);
     QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
     env.notifier.clear();
     QTest::mouseClick(dialog->processButton(), Qt::LeftButton);

@@ -464,8 +464,8 @@ private Q_SLOTS:
     void interruptedSaleNoticeStandsOnlyWhileItsSaleIsHeld();
     void signingOutWithACartAsksOnce_data();
     void signingOutWithACartAsksOnce();
+    void signingOutWithACartWhileASaleIsPostedAsksOnce_data();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
-    void cartQuestionDropsItsNoteWhenThePostEnds();
     void failedRetryAfterTheScreenWentIsStillTold_data();
     void failedRetryAfterTheScreenWentIsStillTold();
     void saleAfterAStockChangeStaysOnTheShelf();
@@ -1662,10 +1662,19 @@ void TestSaleCompletion::signingOutWithACartAsksOnce()
     }
 }
 
+void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce_data()
+{
+    QTest::addColumn<bool>("postEndsFirst");
+    QTest::newRow("held while it is posted") << false;
+    QTest::newRow("the post ends first") << true;
+}
+
 // A queued sale still being posted (a sync) and a cart with lines: one
-// question tells both.
+// question tells both. Its note about the post stands only while the post
+// does; the question about the cart stays without it.
 void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
 {
+    QFETCH(bool, postEndsFirst);
     Env env;
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
@@ -1691,45 +1700,21 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
     QVERIFY(!ask->noteLabel()->isHidden());
     QVERIFY2(ask->noteLabel()->text().contains(id), qPrintable(ask->noteLabel()->text()));
     QVERIFY(!shell.otherQuestionShown());
+    if (postEndsFirst) {
+        QPointer<SignOutCartDialog> open(ask);
+        QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
+        QTRY_VERIFY(ask->noteLabel()->isHidden());
+        QVERIFY(open && ask->isVisible());
+        QTest::mouseClick(ask->stayButton(), Qt::LeftButton);
+        QTRY_VERIFY(!open);
+        QVERIFY(env.auth->isLoggedIn());
+        return;
+    }
     QTest::mouseClick(ask->holdButton(), Qt::LeftButton);
     QTRY_VERIFY(shell.navigations.contains(QStringLiteral("/login")));
     QVERIFY(!shell.otherQuestionShown());
     QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
     QTRY_COMPARE(storedHeldCount(env), 1);
-}
-
-// The note about the sale being posted stands only while it is posted: the
-// question about the cart stays, without it.
-void TestSaleCompletion::cartQuestionDropsItsNoteWhenThePostEnds()
-{
-    Env env;
-    env.shareQueue();
-    env.probe.setOnline(false); // the start's sync posts nothing
-    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
-    env.queue->loadPendingTransactions();
-    env.answerSalesLate(800);
-    Shell shell(env);
-    QVERIFY(settled(*shell.screen));
-    env.probe.setOnline(true);
-    shell.screen->sales()->syncPendingTransactions();
-    QTRY_COMPARE(env.postedIds().size(), 1);
-    PosState &state = shell.screen->state();
-    const int at = sellable(state);
-    QVERIFY(at >= 0);
-    const ItemRecord item = state.items().at(at);
-    QVERIFY(state.addToCart(item, item.uomDetails.first(), 1));
-
-    shell.signOutFrom(QStringLiteral("page"));
-    SignOutCartDialog *ask = nullptr;
-    QTRY_VERIFY((ask = shell.window.findChild<SignOutCartDialog *>()) && ask->isVisible());
-    QVERIFY(!ask->noteLabel()->isHidden());
-    QPointer<SignOutCartDialog> open(ask);
-    QTRY_VERIFY(env.queue->invoices().postsInFlight().isEmpty());
-    QTRY_VERIFY(ask->noteLabel()->isHidden());
-    QVERIFY(open && ask->isVisible());
-    QTest::mouseClick(ask->stayButton(), Qt::LeftButton);
-    QTRY_VERIFY(!open);
-    QVERIFY(env.auth->isLoggedIn());
 }
 
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold_data()
