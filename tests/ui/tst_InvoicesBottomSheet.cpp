@@ -136,6 +136,15 @@ struct Env : ShellTestEnv
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
         return true;
     }
+    // The sample shop books each post to `function`, and the answer is lost.
+    void loseAnswersAfterBooking(const QString &function)
+    {
+        const FakeHandler book = server.route("POST", function);
+        server.onMethod("POST", function, [book](const FakeRequest &req) {
+            book(req);
+            return FakeResponse::drop();
+        });
+    }
     // Opens the detail of the invoice `name`: from the own list, or from the
     // team view's search results.
     InvoiceDetailPopup *openDetail(const QString &name)
@@ -724,11 +733,7 @@ void TestInvoicesBottomSheet::paymentWhoseAnswerWasLostIsNotCalledFailed()
     Env env;
     QVERIFY(env.settle());
     const QString function = QStringLiteral("payment_entry.create_payment");
-    const FakeHandler book = env.server.route("POST", function);
-    env.server.onMethod("POST", function, [book](const FakeRequest &req) {
-        book(req);
-        return FakeResponse::drop();
-    });
+    env.loseAnswersAfterBooking(function);
     QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
     QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
     InvoiceDetailPopup *popup = nullptr;
@@ -805,11 +810,7 @@ void TestInvoicesBottomSheet::returnWhoseAnswerWasLostClosesItsDialog()
     Env env;
     QVERIFY(env.settle());
     const QString function = QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return");
-    const FakeHandler book = env.server.route("POST", function);
-    env.server.onMethod("POST", function, [book](const FakeRequest &req) {
-        book(req);
-        return FakeResponse::drop();
-    });
+    env.loseAnswersAfterBooking(function);
     const QString name = QStringLiteral("ACC-SINV-2026-10002");
     QPointer<SalesReturnDialog> dialog = env.openReturn(env.openDetail(name));
     QVERIFY(dialog);
