@@ -404,11 +404,20 @@ void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenRefused()
 void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenQueued()
 {
     Env env;
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::drop(); });
+    // The sample shop books the sale, and its answer is lost.
+    const FakeHandler shop = env.server.route("POST", function());
+    QVERIFY(shop);
+    int booked = 0;
+    env.server.onMethod("POST", function(), [shop, &booked](const FakeRequest &req) {
+        if (shop(req).status == 200)
+            ++booked;
+        return FakeResponse::drop();
+    });
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCOMPARE(QCoro::waitFor(env.flow->checkout()).kind, Kind::Parked);
     QCOMPARE(env.server.requestsTo(function()).size(), 1);
+    QCOMPARE(booked, 1);
 
     const std::optional<HeldTransaction> back = env.held->loadHeldTransaction(0);
     QVERIFY(back && back->mayBeRecorded);
@@ -426,7 +435,7 @@ void TestCheckoutFlow::saleThatMayBeOnTheServerKeepsTheMarkWhenQueued()
     QVERIFY(!PendingTransaction::reason(*queued).isEmpty());
 
     // Back online, the sync leaves it for the cashier: the server sees one post.
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return saleAnswer(true, 0); });
+    env.server.onMethod("POST", function(), shop);
     env.probe.setOnline(true);
     const PendingSyncSummary summary = QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(summary.awaitingCheck, 1);

@@ -607,6 +607,7 @@ void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords()
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
 {
     Screen s({failedSale("1768467600123", 2)});
+    const FakeHandler shop = s.env.server.route("POST", function());
     s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal().after(100); });
     PendingTransactionsDialog *d = s.open();
     clickCard(d, 0, QPoint(30, 20));
@@ -640,9 +641,8 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     const RecordingNotifier::Shown again = s.env.notifier.lastShown();
     QVERIFY(!again.options.work.isEmpty());
     QVERIFY(!s.env.notifier.withdrawn().contains(again.options.work));
-    s.env.server.onMethod("POST", function(), [](const FakeRequest &) {
-        return FakeResponse::message(QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
-    });
+    // The sample shop takes it now.
+    s.env.server.onMethod("POST", function(), shop);
     again.options.onRetry();
     QTRY_VERIFY(!s.env.queue->record(QStringLiteral("1768467600123")));
     QTRY_VERIFY(s.env.notifier.withdrawn().contains(again.options.work));

@@ -1735,8 +1735,13 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     env.probe.setOnline(false); // the start's sync posts nothing
     env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
     env.queue->loadPendingTransactions();
-    env.server.onMethod("POST", SaleTest::function(), [lost](const FakeRequest &) {
-        return lost ? FakeResponse::drop().after(300) : FakeResponse::json(QJsonObject(), 500).after(300);
+    // Lost: the sample shop books it, and the answer never comes back.
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    env.server.onMethod("POST", SaleTest::function(), [lost, book](const FakeRequest &req) {
+        if (!lost)
+            return FakeResponse::json(QJsonObject(), 500).after(300);
+        book(req);
+        return FakeResponse::drop().after(300);
     });
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
