@@ -314,13 +314,9 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
     } else {
         // A sale that may already be on the server stays marked in the queue,
         // so that no automatic sync posts it before the cashier has checked.
-        QJsonObject toQueue = record;
-        if (sale.mayBeRecorded) {
-            toQueue.insert(QLatin1String(PendingTransaction::kMayBeRecorded), true);
-            toQueue.insert(QLatin1String("error"), sale.reason());
-            if (sale.unansweredPostAt > 0)
-                toQueue.insert(QLatin1String("last_sync_attempt"), sale.unansweredPostAt);
-        }
+        QJsonObject toQueue = sale.mayBeRecorded
+            ? PendingTransaction::markedMayBeRecorded(record, sale.reason(), sale.unansweredPostAt)
+            : record;
         std::optional<QJsonObject> queued = co_await m_queue.saveToPendingTransactions(std::move(toQueue));
         if (!self)
             co_return outcome;

@@ -90,6 +90,15 @@ qint64 printCount(const QJsonObject &record)
     return Json::integer(record.value(kPrintCount));
 }
 
+QJsonObject markedMayBeRecorded(QJsonObject record, const QString &reason, qint64 sinceMs)
+{
+    record.insert(QLatin1String(kMayBeRecorded), true);
+    record.insert(kError, reason);
+    if (sinceMs > 0)
+        record.insert(kLastSyncAttempt, sinceMs);
+    return record;
+}
+
 Standing standing(const QJsonObject &record)
 {
     if (mayBeRecorded(record))

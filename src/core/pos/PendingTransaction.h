@@ -34,6 +34,10 @@ qint64 retryCount(const QJsonObject &record);
 // Marked (kMayBeRecorded), or stored before the mark was kept with the reason
 // that says so.
 bool mayBeRecorded(const QJsonObject &record);
+// The record marked as one that may already be on the server, keeping
+// `reason` as its error and, when known (`sinceMs` > 0), the time its last
+// post was given up.
+QJsonObject markedMayBeRecorded(QJsonObject record, const QString &reason, qint64 sinceMs);
 // For a sale that may be on the server: when its last post was given up
 // (`last_sync_attempt`), else 0 (not marked, or not known).
 qint64 mayBeRecordedSince(const QJsonObject &record);
