@@ -168,6 +168,18 @@ struct Env : ShellTestEnv
                    ? popup
                    : nullptr;
     }
+    // "Pay Now" on the detail of the invoice `name`: the open dialog, or nothing.
+    PayNowDialog *openPayNow(const QString &name)
+    {
+        InvoiceDetailPopup *popup = openDetail(name);
+        if (!popup)
+            return nullptr;
+        popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+        PayNowDialog *pay = nullptr;
+        return QTest::qWaitFor([&] { return (pay = window.findChild<PayNowDialog *>()) && pay->isVisible(); }, 5000)
+                   ? pay
+                   : nullptr;
+    }
     // From the open detail: "Process Return", confirmed. The open return
     // dialog, or nothing.
     SalesReturnDialog *openReturn(InvoiceDetailPopup *popup)
@@ -222,6 +234,21 @@ public:
         co_return PrintOutcome::done();
     }
 };
+
+// The change on invoice `name` is told once, in a notice that stays, as one
+// that may have been recorded; none of the notices about it calls it failed.
+void expectToldOnceAsPerhapsRecorded(const Env &env, const QString &name)
+{
+    QTRY_VERIFY(!env.notifier.messages().filter(name).isEmpty());
+    const QStringList aboutIt = env.notifier.messages().filter(name);
+    QCOMPARE(aboutIt.size(), 1);
+    QVERIFY2(aboutIt.first().contains(QStringLiteral("may have been recorded")), qPrintable(aboutIt.first()));
+    for (const QString &told : env.notifier.messages())
+        QVERIFY2(!told.contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(told));
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        if (shown.message.contains(name))
+            QVERIFY(shown.options.sticky);
+}
 
 } // namespace
 
@@ -702,14 +729,9 @@ void TestInvoicesBottomSheet::refusedPaymentKeepsThePayNowDialog()
     QVERIFY(env.settle());
     env.server.onMethod("POST", QStringLiteral("payment_entry.create_payment"),
                         [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 417); });
-    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
-    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
-    InvoiceDetailPopup *popup = nullptr;
-    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    PayNowDialog *pay = env.openPayNow(QStringLiteral("ACC-SINV-2026-10002"));
+    QVERIFY(pay);
     env.notifier.clear();
-    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
-    PayNowDialog *pay = nullptr;
-    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
     pay->selectPaymentMode(QStringLiteral("Mobile Money"));
     pay->amountField()->setText(QStringLiteral("5000"));
     pay->referenceField()->setText(QStringLiteral("MM-77"));
@@ -734,27 +756,18 @@ void TestInvoicesBottomSheet::paymentWhoseAnswerWasLostIsNotCalledFailed()
     QVERIFY(env.settle());
     const QString function = QStringLiteral("payment_entry.create_payment");
     env.loseAnswersAfterBooking(function);
-    QTRY_VERIFY(env.listed().contains(QStringLiteral("ACC-SINV-2026-10002")));
-    QVERIFY(env.tap(QStringLiteral("ACC-SINV-2026-10002")));
-    InvoiceDetailPopup *popup = nullptr;
-    QTRY_VERIFY((popup = env.window.findChild<InvoiceDetailPopup *>()));
+    const QString name = QStringLiteral("ACC-SINV-2026-10002");
+    QPointer<PayNowDialog> pay = env.openPayNow(name);
+    QVERIFY(pay);
     env.notifier.clear();
-    popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
-    QPointer<PayNowDialog> pay;
-    QTRY_VERIFY((pay = env.window.findChild<PayNowDialog *>()) && pay->isVisible());
     pay->selectPaymentMode(QStringLiteral("Cash"));
     pay->amountField()->setText(QStringLiteral("5000"));
     pay->confirmButton()->click();
     QTRY_COMPARE(env.requestsTo(function), 1);
+    // The dialog closes once its payment's outcome is in: whatever it would
+    // say of it has been said by then.
     QTRY_VERIFY(!pay || !pay->isVisible());
-    QTRY_VERIFY(!env.notifier.messages().isEmpty());
-    QTest::qWait(50);
-    const QStringList told = env.notifier.messages();
-    QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().contains(QStringLiteral("may have been recorded")), qPrintable(told.first()));
-    QVERIFY2(told.first().contains(QStringLiteral("ACC-SINV-2026-10002")), qPrintable(told.first()));
-    QVERIFY2(!told.first().contains(QStringLiteral("failed"), Qt::CaseInsensitive), qPrintable(told.first()));
-    QVERIFY(env.notifier.firstShown().options.sticky);
+    expectToldOnceAsPerhapsRecorded(env, name);
 }
 
 // A return the server refuses (another till returned the goods meanwhile):
@@ -819,11 +832,7 @@ void TestInvoicesBottomSheet::returnWhoseAnswerWasLostClosesItsDialog()
     QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
     QTRY_COMPARE(env.requestsTo(function), 1);
     QTRY_VERIFY(!dialog || !dialog->isVisible());
-    QTRY_VERIFY(!env.notifier.messages().isEmpty());
-    QTest::qWait(50);
-    QCOMPARE(env.notifier.messages().size(), 1);
-    QVERIFY2(env.notifier.firstMessage().contains(name), qPrintable(env.notifier.firstMessage()));
-    QVERIFY(env.notifier.firstShown().options.sticky);
+    expectToldOnceAsPerhapsRecorded(env, name);
     QCOMPARE(env.requestsTo(function), 1);
 }
 
