@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QVariantAnimation>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcorotask.h>
@@ -673,7 +674,13 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
     QVERIFY(d);
     QTRY_VERIFY(NoticeRoom::height(d) > 0);
     clickCard(d, 0, QPoint(30, 20));
-    QTest::qWait(400); // the card settles at its held height
+    // The card settles at its held height once its opening has run.
+    const auto opened = [d] {
+        const auto animations = d->findChildren<QVariantAnimation *>();
+        return std::none_of(animations.cbegin(), animations.cend(),
+                            [](const QVariantAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    QTRY_VERIFY(opened());
     QListView *list = d->list();
     list->doItemsLayout();
     QCoreApplication::processEvents();
@@ -681,7 +688,7 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
     const auto below = [&](const QWidget *w) {
         return !w->isVisible() || inCard(list).bottom() < inCard(w).top();
     };
-    QVERIFY2(below(d->syncNote()) && below(d->closeButton()) && below(d->syncButton()),
+    QTRY_VERIFY2(below(d->syncNote()) && below(d->closeButton()) && below(d->syncButton()),
              qPrintable(QStringLiteral("list %1..%2, note from %3, close from %4")
                             .arg(inCard(list).top())
                             .arg(inCard(list).bottom())
