@@ -75,6 +75,7 @@ enum class Write {
     ExpenseClaim,
     ExcessCash,
     SupplierPayment,
+    DirectSupplierPayment,
     Purchase,
     MaterialRequest,
     Approval,
@@ -84,6 +85,9 @@ enum class Write {
 // Refused: as a server throws a refusal. Unfit: the sample shop's own route
 // given a body without the members it needs, refusing it as a server would.
 enum class Answer { Booked, Refused, Unfit, Lost };
+// How the answer to a write the shop booked is lost: the connection drops
+// before it comes back, or what comes back cannot be read (a gateway's page).
+enum class Loss { Dropped, Unreadable };
 
 const QString kKato = QStringLiteral("Kato Traders");
 const QString kSale = QStringLiteral("ACC-SINV-2026-10002"); // Kato Traders, 120,000 of which 50,000 paid
@@ -107,6 +111,8 @@ QString functionOf(Write w)
         return QStringLiteral("journal_entry.post_excess_cash");
     case Write::SupplierPayment:
         return QStringLiteral("stock.purchase_order.create_payment_for_purchase_invoices");
+    case Write::DirectSupplierPayment:
+        return QStringLiteral("payment_entry.recieve_payment_supplier");
     case Write::Purchase:
         return QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
     case Write::MaterialRequest:
@@ -182,7 +188,23 @@ struct Started
     QString document;
     std::function<bool()> applied;   // none: nothing follows but the words
     bool appliedWhenLost = true;      // a write that may have been booked is followed too
+    // Whether anything on screen would still send the same write again: an
+    // enabled submit of the screen (or of one behind it that offers the same).
+    std::function<bool()> armed;
 };
+
+// The screen is still shown with `button` ready to press.
+bool ready(const QWidget *screen, const QAbstractButton *button)
+{
+    return screen && screen->isVisible() && button && button->isVisible() && button->isEnabled();
+}
+
+std::function<bool()> armedWhile(QWidget *screen, QAbstractButton *button)
+{
+    return [screen = QPointer<QWidget>(screen), button = QPointer<QAbstractButton>(button)] {
+        return ready(screen, button);
+    };
+}
 
 struct Env : ShellTestEnv
 {
@@ -292,7 +314,7 @@ std::optional<Started> start(Write write, Env &env)
         QPushButton *cancel = pay->findChild<QPushButton *>(QStringLiteral("ReceivePaymentCancel"));
         return Started{pay, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); },
                        QStringLiteral("Payment of UGX 7,700.50 from Kato Traders"), QStringLiteral("ACC-PAY-"),
-                       [&env] { return env.showsKatoPaid(); }};
+                       [&env] { return env.showsKatoPaid(); }, true, armedWhile(pay, pay->confirmButton())};
     }
     case Write::SheetPayment: {
         QCoro::Task<> task = showReceivePaymentBottomSheet(&env.window, env.ctx);
@@ -317,7 +339,8 @@ std::optional<Started> start(Write write, Env &env)
         // page, as at a sign-out.
         return Started{dialog.data(), [dialog] { delete dialog.data(); },
                        QStringLiteral("Payment of UGX 7,700.50 from Kato Traders"), QStringLiteral("ACC-PAY-"),
-                       [&env] { return env.showsKatoPaid() && env.salesChanged.size() > 0; }};
+                       [&env] { return env.showsKatoPaid() && env.salesChanged.size() > 0; }, true,
+                       armedWhile(dialog, sheet->findChild<QPushButton *>(QStringLiteral("ConfirmPaymentButton")))};
     }
     case Write::PayNow: {
         InvoiceDetailPopup *popup = env.openSale();
@@ -334,7 +357,7 @@ std::optional<Started> start(Write write, Env &env)
         QPushButton *cancel = pay->cancelButton();
         return Started{pay, [cancel] { cancel->click(); },
                        QStringLiteral("Payment of UGX 5,000 for invoice ") + kSale, QStringLiteral("ACC-PAY-"),
-                       [&env] { return env.salesChanged.size() > 0; }};
+                       [&env] { return env.salesChanged.size() > 0; }, true, armedWhile(pay, pay->confirmButton())};
     }
     case Write::Return: {
         InvoiceDetailPopup *popup = env.openSale();
@@ -350,9 +373,16 @@ std::optional<Started> start(Write write, Env &env)
         if (!sent())
             return std::nullopt;
         QPushButton *close = dialog->findChild<QPushButton *>(QStringLiteral("SalesReturnCloseButton"));
+        const std::function<bool()> processArmed = armedWhile(dialog, dialog->processButton());
+        QPointer<InvoiceDetailPopup> invoice = popup;
         return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
                        QStringLiteral("Return of UGX 120,000 on invoice ") + kSale, kSale + QStringLiteral("-RET-"),
-                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }};
+                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }, true,
+                       [processArmed, invoice] {
+                           // Every item came back: the invoice offers no return any more.
+                           return processArmed()
+                               || (invoice && ready(invoice, invoice->findChild<QPushButton *>(QStringLiteral("ReturnButton"))));
+                       }};
     }
     case Write::Void: {
         QPointer<InvoiceDetailPopup> popup = env.openSale();
@@ -393,7 +423,8 @@ std::optional<Started> start(Write write, Env &env)
                            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
                            delete sheet.data();
                        },
-                       QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference), QStringLiteral("HR-EXP-"), {}};
+                       QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference), QStringLiteral("HR-EXP-"), {}, true,
+                       [sheet] { return sheet && ready(sheet, sheet->addTab()->submitButton()); }};
     }
     case Write::ExcessCash: {
         QCoro::Task<> task = showPostExcessCashDialog(&env.window, env.ctx, QDateTime(QDate(2026, 1, 10), QTime(9, 0)),
@@ -407,11 +438,10 @@ std::optional<Started> start(Write write, Env &env)
         if (!sent())
             return std::nullopt;
         auto *close = dialog->closeButton();
-        Started s{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
-                  QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026"), QStringLiteral("ACC-JV-"),
-                  [&env] { return env.onPosted == 1; }};
-        s.appliedWhenLost = false; // the opener reloads after an entry that was booked
-        return s;
+        // The opener reloads after an entry that was booked, or may have been.
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026"), QStringLiteral("ACC-JV-"),
+                       [&env] { return env.onPosted == 1; }, true, armedWhile(dialog, dialog->postButton())};
     }
     case Write::SupplierPayment: {
         const QJsonObject invoice{{"invoice_name", "ACC-PINV-2026-00010"}, {"supplier_name", "Kampala Wholesalers"},
@@ -430,7 +460,25 @@ std::optional<Started> start(Write write, Env &env)
         QPushButton *close = dialog->closeButton();
         return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
                        QStringLiteral("Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010)"),
-                       QStringLiteral("ACC-PAY-"), [&env] { return env.booksChanged.size() > 0; }};
+                       QStringLiteral("ACC-PAY-"), [&env] { return env.booksChanged.size() > 0; }, true,
+                       armedWhile(dialog, dialog->payButton())};
+    }
+    case Write::DirectSupplierPayment: {
+        // From the supplier's statement: what is due, with its cents.
+        PayPurchaseInvoiceDialog::show(env.server.baseUrl(), &env.window, env.ctx, std::nullopt,
+                                       [&env](double a) { env.supplierPaid.append(a); }, {QJsonObject{{"name", "Cash"}}},
+                                       QStringLiteral("Kampala Wholesalers"), 50000.25);
+        PayPurchaseInvoiceDialog *dialog = shown<PayPurchaseInvoiceDialog>(&env.window);
+        if (!dialog)
+            return std::nullopt;
+        dialog->selectMethod(0);
+        QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = dialog->closeButton();
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Payment of UGX 50,000.25 to Kampala Wholesalers"), QStringLiteral("ACC-PAY-"),
+                       [&env] { return env.booksChanged.size() > 0; }, true, armedWhile(dialog, dialog->payButton())};
     }
     case Write::Purchase: {
         SamplePurchasing &shop = SamplePurchasing::of(*env.backend);
@@ -457,7 +505,8 @@ std::optional<Started> start(Write write, Env &env)
         const QString total = QLocale(QLocale::English, QLocale::UnitedStates).toString(screen->subtotal(), 'f', 0);
         return Started{screen, [screen] { screen->reject(); },
                        QStringLiteral("Purchase from Nile Breweries for UGX ") + total, QStringLiteral("ACC-PINV-"),
-                       [&env] { return env.booksChanged.size() > 0 && env.items->isMemoryStale(); }};
+                       [&env] { return env.booksChanged.size() > 0 && env.items->isMemoryStale(); }, true,
+                       armedWhile(screen, screen->mainButton())};
     }
     case Write::MaterialRequest: {
         env.primeStockForms();
@@ -474,7 +523,7 @@ std::optional<Started> start(Write write, Env &env)
         QPushButton *close = form->closeButton();
         return Started{form, [close] { QTest::mouseClick(close, Qt::LeftButton); },
                        QStringLiteral("Material request for 1 item"), QStringLiteral("MAT-MR-"),
-                       [&env] { return env.requestsChanged.size() > 0; }};
+                       [&env] { return env.requestsChanged.size() > 0; }, true, armedWhile(form, form->submitButton())};
     }
     case Write::Approval:
     case Write::Stop: {
@@ -506,6 +555,9 @@ std::optional<Started> start(Write write, Env &env)
         const QString name = details->request().name;
         const QString lists = QString::fromLatin1(MaterialRequestService::kListFunction);
         QPointer<QDialog> dialog;
+        QPointer<QAbstractButton> button;
+        QPointer<MaterialRequestDetailsDialog> shownDetails = details;
+        QPointer<QAbstractButton> offered = approve ? details->approveButton() : details->stopButton();
         if (approve) {
             QTest::mouseClick(details->approveButton(), Qt::LeftButton);
             MaterialRequestApproveDialog *a = nullptr;
@@ -513,6 +565,7 @@ std::optional<Started> start(Write write, Env &env)
                 return std::nullopt;
             QTest::mouseClick(a->approveButton(), Qt::LeftButton);
             dialog = a;
+            button = a->approveButton();
         } else {
             QTest::mouseClick(details->stopButton(), Qt::LeftButton);
             MaterialRequestStopDialog *s = nullptr;
@@ -520,6 +573,7 @@ std::optional<Started> start(Write write, Env &env)
                 return std::nullopt;
             QTest::mouseClick(s->stopButton(), Qt::LeftButton);
             dialog = s;
+            button = s->stopButton();
         }
         if (!sent())
             return std::nullopt;
@@ -534,6 +588,11 @@ std::optional<Started> start(Write write, Env &env)
                        [&env, lists, listed] {
                            // The pending counters count again and the open viewer reloads.
                            return env.requestsChanged.size() > 0 && env.server.requestsTo(lists).size() > listed;
+                       },
+                       true,
+                       [dialog, button, shownDetails, offered] {
+                           // Neither the action's dialog nor the request's details offer it again.
+                           return ready(dialog, button) || ready(shownDetails, offered);
                        }};
     }
     case Write::Transfer: {
@@ -546,7 +605,7 @@ std::optional<Started> start(Write write, Env &env)
         Q_EMIT form->targetChooser()->activated(0);
         if (!form->sourceWarehouse() || !form->targetWarehouse())
             return std::nullopt;
-        const QString what = QStringLiteral("Transfer of 1 item from %1 to %2").arg(*form->sourceWarehouse(), *form->targetWarehouse());
+        const QString what = QStringLiteral("Transfer of 1 Nos of A1 from %1 to %2").arg(*form->sourceWarehouse(), *form->targetWarehouse());
         QTest::mouseClick(form->addItemButton(), Qt::LeftButton);
         if (!choose(form->rowsView()->editorAt(0), QStringLiteral("A1")))
             return std::nullopt;
@@ -555,7 +614,7 @@ std::optional<Started> start(Write write, Env &env)
             return std::nullopt;
         QPushButton *close = form->closeButton();
         return Started{form, [close] { QTest::mouseClick(close, Qt::LeftButton); }, what, QStringLiteral("MAT-STE-"),
-                       [&env] { return env.items->isMemoryStale(); }};
+                       [&env] { return env.items->isMemoryStale(); }, true, armedWhile(form, form->submitButton())};
     }
     }
     return std::nullopt;
@@ -565,6 +624,7 @@ std::optional<Started> start(Write write, Env &env)
 
 Q_DECLARE_METATYPE(Write)
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Loss)
 
 class TestWritesOutliveScreens : public QObject
 {
@@ -572,9 +632,43 @@ class TestWritesOutliveScreens : public QObject
 private Q_SLOTS:
     void toldAfterTheScreenClosed_data();
     void toldAfterTheScreenClosed();
+    void lostAnswerLeavesNothingArmed_data();
+    void lostAnswerLeavesNothingArmed();
     void openInvoiceFollowsAnAnswerLost_data();
     void openInvoiceFollowsAnAnswerLost();
 };
+
+namespace {
+
+// The sales records and customers a write of `write` needs, for a user who may make it.
+std::unique_ptr<Env> envFor(Write write)
+{
+    const bool sales = write == Write::PayNow || write == Write::Return || write == Write::Void;
+    auto env = std::make_unique<Env>(sales ? QStringLiteral("User") : QStringLiteral("Admin"));
+    if (sales)
+        sampleSalesRecords(*env->backend).seedDemo(env->clock.today());
+    if (write == Write::StatementPayment || write == Write::SheetPayment) {
+        SampleCustomersState &c = sampleCustomers(*env->backend);
+        c.customers.clear();
+        c.add(kKato, 50000.0);
+        c.add(QStringLiteral("Zed Kiosk"), 200.0);
+        sampleStatement(*env->backend).paymentDate = env->clock.today(); // the shop books it on the till's day
+        QCoro::waitFor(env->customers->fetchCustomerBalances(*env->auth));
+    }
+    return env;
+}
+
+// The notices that name the write.
+QList<RecordingNotifier::Shown> noticesAbout(const Env &env, const QString &what)
+{
+    QList<RecordingNotifier::Shown> out;
+    for (const RecordingNotifier::Shown &s : env.notifier.shown())
+        if (s.message.contains(what))
+            out.append(s);
+    return out;
+}
+
+} // namespace
 
 void TestWritesOutliveScreens::toldAfterTheScreenClosed_data()
 {
@@ -589,6 +683,7 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed_data()
         {"expense claim", Write::ExpenseClaim},
         {"excess cash", Write::ExcessCash},
         {"supplier payment", Write::SupplierPayment},
+        {"direct supplier payment", Write::DirectSupplierPayment},
         {"purchase invoice", Write::Purchase},
         {"material request", Write::MaterialRequest},
         {"approval", Write::Approval},
@@ -607,18 +702,8 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
 {
     QFETCH(Write, write);
     QFETCH(Answer, answer);
-    const bool sales = write == Write::PayNow || write == Write::Return || write == Write::Void;
-    Env env(sales ? QStringLiteral("User") : QStringLiteral("Admin"));
-    if (sales)
-        sampleSalesRecords(*env.backend).seedDemo(env.clock.today());
-    if (write == Write::StatementPayment || write == Write::SheetPayment) {
-        SampleCustomersState &c = sampleCustomers(*env.backend);
-        c.customers.clear();
-        c.add(kKato, 50000.0);
-        c.add(QStringLiteral("Zed Kiosk"), 200.0);
-        sampleStatement(*env.backend).paymentDate = env.clock.today(); // the shop books it on the till's day
-        QCoro::waitFor(env.customers->fetchCustomerBalances(*env.auth));
-    }
+    const std::unique_ptr<Env> shared = envFor(write);
+    Env &env = *shared;
 
     // The shop's own route books the write when it arrives; its answer waits.
     const QString function = functionOf(write);
@@ -652,13 +737,7 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
 
     // One notice, naming the write. A screen that follows the write (the
     // requests viewer reloading) may tell its own news before or after it.
-    const auto aboutTheWrite = [&env, &started] {
-        QList<RecordingNotifier::Shown> out;
-        for (const RecordingNotifier::Shown &s : env.notifier.shown())
-            if (s.message.contains(started->what))
-                out.append(s);
-        return out;
-    };
+    const auto aboutTheWrite = [&env, &started] { return noticesAbout(env, started->what); };
     QTRY_VERIFY_WITH_TIMEOUT(!aboutTheWrite().isEmpty(), 15000);
     const RecordingNotifier::Shown told = aboutTheWrite().constFirst();
     if (answer == Answer::Booked) {
@@ -693,6 +772,92 @@ void TestWritesOutliveScreens::toldAfterTheScreenClosed()
         QVERIFY2(other.message == told.message || !other.options.isError, qPrintable(other.message));
     if (started->applied && !follows)
         QVERIFY(!started->applied());
+}
+
+void TestWritesOutliveScreens::lostAnswerLeavesNothingArmed_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<Loss>("loss");
+    const QList<QPair<const char *, Write>> forms{
+        {"statement's receive payment", Write::StatementPayment},
+        {"sales workspace's receive payment", Write::SheetPayment},
+        {"pay now", Write::PayNow},
+        {"return", Write::Return},
+        {"expense claim", Write::ExpenseClaim},
+        {"excess cash", Write::ExcessCash},
+        {"supplier payment", Write::SupplierPayment},
+        {"direct supplier payment", Write::DirectSupplierPayment},
+        {"new purchase", Write::Purchase},
+        {"material request", Write::MaterialRequest},
+        {"approval", Write::Approval},
+        {"stop", Write::Stop},
+        {"transfer", Write::Transfer},
+    };
+    for (const auto &[name, write] : forms) {
+        QTest::addRow("%s, connection dropped", name) << write << Loss::Dropped;
+        // An expense claim, a payment or a return answered with status 200
+        // was made, whatever the body says: that answer is not lost.
+        if (write != Write::ExpenseClaim && write != Write::PayNow && write != Write::Return)
+            QTest::addRow("%s, answer unreadable", name) << write << Loss::Unreadable;
+    }
+}
+
+// The shop books the write, but its answer never reaches the program: the
+// form neither stays ready to send the same write again nor calls it failed.
+// The cashier is told once, naming it, that it may have been recorded, and
+// what shows it follows.
+void TestWritesOutliveScreens::lostAnswerLeavesNothingArmed()
+{
+    QFETCH(Write, write);
+    QFETCH(Loss, loss);
+    const std::unique_ptr<Env> shared = envFor(write);
+    Env &env = *shared;
+    const QString function = functionOf(write);
+    const FakeHandler shop = env.server.route("POST", function);
+    QVERIFY(shop);
+    QList<FakeResponse> booked;
+    env.server.onMethod("POST", function, [&](const FakeRequest &req) {
+        booked.append(shop(req));
+        return loss == Loss::Dropped ? FakeResponse::drop()
+                                     : FakeResponse::raw("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+    });
+
+    const std::optional<Started> started = start(write, env);
+    QVERIFY2(started, "the write did not start");
+    QVERIFY(started->armed);
+    QTRY_VERIFY_WITH_TIMEOUT(!noticesAbout(env, started->what).isEmpty(), 15000);
+
+    // Booked once, by the shop's own route.
+    QCOMPARE(env.server.requestsTo(function).size(), 1);
+    QCOMPARE(booked.size(), 1);
+    QCOMPARE(booked.constFirst().status, 200);
+    const QByteArray answer = booked.constFirst().body;
+    QVERIFY2(started->document.isEmpty() ? answer.toLower().contains("success") : answer.contains(started->document.toUtf8()),
+             answer.constData());
+
+    // Nothing is left to send it again.
+    QTRY_VERIFY_WITH_TIMEOUT(!started->armed(), 5000);
+
+    // Told once, naming it, that it may have been recorded; the notice stays
+    // until it is closed, and nothing calls it failed or done.
+    QTest::qWait(50);
+    const QList<RecordingNotifier::Shown> told = noticesAbout(env, started->what);
+    QCOMPARE(told.size(), 1);
+    const RecordingNotifier::Shown &notice = told.constFirst();
+    QVERIFY2(notice.message.startsWith(started->what + QStringLiteral(": ")), qPrintable(notice.message));
+    QVERIFY2(notice.message.contains(QStringLiteral("may ")), qPrintable(notice.message));
+    QVERIFY2(!notice.message.contains(QStringLiteral("Error:")), qPrintable(notice.message));
+    QVERIFY(notice.options.isError && notice.options.sticky);
+    if (write == Write::Transfer) // what matters first, the cause after it
+        QVERIFY2(notice.message.startsWith(started->what + QStringLiteral(": The transfer may have been recorded already")),
+                 qPrintable(notice.message));
+    for (const RecordingNotifier::Shown &other : env.notifier.shown())
+        QVERIFY2(other.message == notice.message || !other.options.isError, qPrintable(other.message));
+
+    // What shows it reloads.
+    if (started->applied && started->appliedWhenLost)
+        QTRY_VERIFY_WITH_TIMEOUT(started->applied(), 15000);
+    QCOMPARE(env.server.requestsTo(function).size(), 1);
 }
 
 void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost_data()

@@ -39,6 +39,27 @@ QString text(qint64 cents)
     return cents < 0 ? u'-' + out : out;
 }
 
+QString plain(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    QString out = QString::number(magnitude / 100);
+    if (magnitude % 100 != 0)
+        out += u'.' + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? u'-' + out : out;
+}
+
+QString fieldText(double amount)
+{
+    if (std::isfinite(amount) && std::fabs(amount) >= static_cast<double>(kLimit) / 100.0)
+        return QString::number(amount, 'f', 0);
+    return plain(of(amount));
+}
+
+double rounded(double amount)
+{
+    return Cents::amount(of(amount));
+}
+
 QString format(double amount)
 {
     if (std::isfinite(amount) && std::fabs(amount) >= static_cast<double>(kLimit) / 100.0)
