@@ -864,8 +864,12 @@ void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost_data()
 {
     QTest::addColumn<Write>("write");
     QTest::addColumn<QString>("status"); // the invoice's status on the server afterwards
-    QTest::newRow("void") << Write::Void << QStringLiteral("Cancelled");
-    QTest::newRow("return of every item") << Write::Return << QStringLiteral("Returned");
+    // Booked only after the records were read again for the doubt (its worker
+    // was still at it when the answer was lost): the invoice follows the next
+    // reading of the records, whenever that comes, not only the first.
+    QTest::addColumn<bool>("bookedLate");
+    QTest::newRow("void") << Write::Void << QStringLiteral("Cancelled") << false;
+    QTest::newRow("return of every item") << Write::Return << QStringLiteral("Returned") << true;
 }
 
 // The server books a void or return of the open invoice, but its answer is
@@ -876,18 +880,25 @@ void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost()
 {
     QFETCH(Write, write);
     QFETCH(QString, status);
+    QFETCH(bool, bookedLate);
     Env env(QStringLiteral("User"));
     sampleSalesRecords(*env.backend).seedDemo(env.clock.today());
     const QString function = functionOf(write);
     const FakeHandler shop = env.server.route("POST", function);
     QVERIFY(shop);
-    env.server.onMethod("POST", function, [shop](const FakeRequest &req) {
-        shop(req); // booked
+    std::optional<FakeRequest> held;
+    env.server.onMethod("POST", function, [shop, bookedLate, &held](const FakeRequest &req) {
+        if (bookedLate)
+            held = req;
+        else
+            shop(req); // booked
         return FakeResponse::drop();
     });
 
     QPointer<InvoiceDetailPopup> popup = env.openSale();
     QVERIFY(popup);
+    const QString before = popup->invoice().value(QStringLiteral("status")).toString();
+    QVERIFY(before != status);
     QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("VoidButton")));
     QVERIFY(popup->findChild<QPushButton *>(QStringLiteral("PayNowButton")));
     env.notifier.clear();
@@ -915,6 +926,17 @@ void TestWritesOutliveScreens::openInvoiceFollowsAnAnswerLost()
     QVERIFY(warning()->options.isError && warning()->options.sticky);
     if (returning)
         returning->reject(); // the cashier leaves the return dialog
+    if (bookedLate) {
+        // The records read again for the doubt still hold the invoice as it was.
+        QTRY_VERIFY_WITH_TIMEOUT(!env.sheet->workspace().isLoading() && env.server.inFlight() == 0, 15000);
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->invoice().value(QStringLiteral("status")).toString(), before);
+        // The server books it now; the records are read again later (another
+        // screen's write, a refresh).
+        QVERIFY(held);
+        shop(*held);
+        env.sales.notifyChanged();
+    }
 
     // The invoice still open reads as the server holds it, with nothing more to do.
     QTRY_COMPARE_WITH_TIMEOUT(popup->invoice().value(QStringLiteral("status")).toString(), status, 15000);
