@@ -1,5 +1,6 @@
 #include "core/format/Cents.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Money.h"
 
 #include <algorithm>
@@ -50,8 +51,9 @@ QString plain(qint64 cents)
 
 QString fieldText(double amount)
 {
+    // Beyond cents a double holds no fraction: the whole number it reads as.
     if (std::isfinite(amount) && std::fabs(amount) >= static_cast<double>(kLimit) / 100.0)
-        return QString::number(amount, 'f', 0);
+        return Decimal::text(amount);
     return plain(of(amount));
 }
 
