@@ -388,7 +388,7 @@ void TestPayPurchaseInvoiceDialog::sampleShopBooksToTheCent()
     const QJsonObject booked = shop.invoices.last().toObject();
     QCOMPARE(booked[QStringLiteral("items")][0][QStringLiteral("amount")].toDouble(), 10180.6);
     QCOMPARE(booked[QStringLiteral("grand_total")].toDouble(), 382708.6);
-    QCOMPARE(balanceOf(), Cents::rounded(before + 382708.6));
+    QCOMPARE(balanceOf(), Cents::amount(Cents::of(before + 382708.6)));
     QCOMPARE(Cents::of(balanceOf()) - Cents::of(before), Cents::of(382708.6));
 }
 
