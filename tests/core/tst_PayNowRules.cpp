@@ -70,7 +70,7 @@ void TestPayNowRules::initialAmountText()
     QFETCH(double, amount);
     QFETCH(QString, text);
     QCOMPARE(PayNowRules::initialAmountText(amount), text);
-    QCOMPARE(PayNowRules::parseAmount(text), Cents::rounded(amount));
+    QCOMPARE(PayNowRules::parseAmount(text), Cents::amount(Cents::of(amount)));
 }
 
 void TestPayNowRules::parseAmount_data()
