@@ -415,7 +415,7 @@ namespace SampleShop {
 
 double cents(double amount)
 {
-    return Cents::rounded(amount);
+    return Cents::amount(Cents::of(amount));
 }
 
 } // namespace SampleShop
