@@ -175,8 +175,10 @@ void TestExcessCashPost::answers_data()
     QTest::newRow("no message") << 200 << QByteArray(R"({"data": 1})") << false << "Failed to post excess cash";
     QTest::newRow("server error, body unread") << 500 << QByteArray(R"({"message": {"success": true}})") << false
                                                << "Server error: 500";
+    // Answered, but not readably: the entry may have been booked.
     QTest::newRow("not JSON") << 200 << QByteArray("<html>oops</html>") << false
-                              << QStringLiteral("Error: ") + apiErrorText(ApiError::NotJson);
+                              << QStringLiteral("The server's answer could not be read. The excess cash may have been "
+                                                "recorded: check the excess-cash entries before retrying.");
 }
 
 void TestExcessCashPost::answers()

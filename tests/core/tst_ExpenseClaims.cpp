@@ -120,7 +120,8 @@ void TestExpenseClaims::editing()
 {
     // The amount as it is, fraction and all: saving an untouched line changes nothing.
     QCOMPARE(editAmountText(1500.75), QStringLiteral("1500.75"));
-    QCOMPARE(editAmountText(2.5), QStringLiteral("2.5"));
+    QCOMPARE(editAmountText(2.5), QStringLiteral("2.50"));
+    QCOMPARE(editAmountText(1500.755), QStringLiteral("1500.76")); // to the cent
     QCOMPARE(editAmountText(700), QStringLiteral("700"));
     QCOMPARE(editAmountText(2e6), QStringLiteral("2000000"));
     // "Save" applies the rule of a new line: nothing below or at 0 is kept.

@@ -302,6 +302,8 @@ void TestNewPurchase::lineFiguresAsWritten_data()
     QTest::newRow("2.9") << "2.9" << "3042" << "8821.8";
     QTest::newRow("0.7") << "0.7" << "1100" << "770";
     QTest::newRow("rate with a fraction") << "3" << "0.1" << "0.3";
+    // Booked to the cent, as the server books the line: half a cent rounds up.
+    QTest::newRow("to the cent") << "2.9" << "3510.55" << "10180.6";
 }
 
 void TestNewPurchase::lineFiguresAsWritten()

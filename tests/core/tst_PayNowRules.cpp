@@ -1,5 +1,7 @@
 #include "core/sales/PayNowRules.h"
 
+#include "core/format/Cents.h"
+
 #include <QtTest>
 
 using namespace PayNowRules;
@@ -54,10 +56,13 @@ void TestPayNowRules::initialAmountText_data()
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("text");
     QTest::newRow("whole: no decimals") << 123500.0 << "123500";
-    QTest::newRow("fraction") << 1500.5 << "1500.5";
-    QTest::newRow("shortest") << 0.1 << "0.1";
+    QTest::newRow("fraction") << 1500.5 << "1500.50";
+    QTest::newRow("cents") << 0.1 << "0.10";
     QTest::newRow("large") << 123456789.0 << "123456789";
     QTest::newRow("nothing owed") << 0.0 << "0";
+    // Never more than the currency's two decimals: a server figure with a
+    // fraction of a cent is filled to the cent.
+    QTest::newRow("a fraction of a cent") << 382708.595 << "382708.60";
 }
 
 void TestPayNowRules::initialAmountText()
@@ -65,7 +70,7 @@ void TestPayNowRules::initialAmountText()
     QFETCH(double, amount);
     QFETCH(QString, text);
     QCOMPARE(PayNowRules::initialAmountText(amount), text);
-    QCOMPARE(PayNowRules::parseAmount(text), amount);
+    QCOMPARE(PayNowRules::parseAmount(text), Cents::amount(Cents::of(amount)));
 }
 
 void TestPayNowRules::parseAmount_data()

@@ -395,14 +395,23 @@ void TestReceivePayment::createCustomerFailures()
     QCOMPARE(m_notifier.messages(), QStringList{"Failed to create customer."});
 
     m_notifier.clear();
+    // Sent, but the answer was lost: the customer may exist now. Told once,
+    // naming the customer, until it is closed, and the list reloads.
+    m_env->server.onMethod("GET", "customer.get_customer_details", [](const FakeRequest &) {
+        return FakeResponse::message(QJsonArray{customer(QStringLiteral("CUST-9"), QStringLiteral("Ann"))});
+    });
+    const qsizetype lists = m_env->server.requestsTo(QStringLiteral("customer.get_customer_details")).size();
     m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) { return FakeResponse::drop(); });
     QCOMPARE(QCoro::waitFor(m_service->createCustomer(QStringLiteral("Ann"), QStringLiteral("1"), QString())),
-             ReceivePaymentService::CreateOutcome::Failed);
+             ReceivePaymentService::CreateOutcome::Unsure);
     QCOMPARE(m_notifier.messages().size(), 1);
-    QVERIFY2(m_notifier.firstMessage().startsWith("Error creating customer: The connection"),
+    QVERIFY2(m_notifier.firstMessage().startsWith("New customer Ann: The connection was lost before the server answered. "
+                                                  "The customer may have been recorded"),
              qPrintable(m_notifier.firstMessage()));
-    QCOMPARE(m_notifier.firstShown().options.durationMs, 3000);
+    QVERIFY(m_notifier.firstShown().options.isError && m_notifier.firstShown().options.sticky);
     QVERIFY(!m_service->isCreatingCustomer());
+    QCOMPARE(m_env->server.requestsTo(QStringLiteral("customer.get_customer_details")).size(), lists + 1);
+    m_notifier.clear();
     // A body that is not JSON still counts as created: only the status is read.
     m_env->server.onMethod("POST", "customer.create_customer", [](const FakeRequest &) {
         return FakeResponse::raw("created", "text/plain");
@@ -426,8 +435,6 @@ void TestReceivePayment::paymentAnswers_data()
     QTest::newRow("lower-case success") << 200 << lower
                                         << "Error processing payment: Exception: Unexpected response format: " + QString::fromUtf8(lower)
                                         << false;
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << "Error processing payment: Exception: Unexpected response format: <html>"
-                              << false;
     QTest::newRow("refused") << 417 << QByteArray(R"({"exception":"No party"})")
                              << R"(Error processing payment: Exception: Failed to process payment: {"exception":"No party"})" << false;
 }
@@ -463,16 +470,29 @@ void TestReceivePayment::timeoutsAndLostAnswers()
     QCOMPARE(ReceivePaymentService::createCustomerRequest(base, creds, "A", "1", {}).timeout, milliseconds(120000));
     QCOMPARE(ReceivePaymentService::receivePaymentRequest(base, creds, "Cash", 1, "A", {}).timeout, milliseconds(120000));
 
-    // The connection drops after the payment went out: the server may have booked it.
-    selectFirst();
-    m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
-    m_env->server.onMethod("POST", "payment_entry.recieve_payment", [](const FakeRequest &) { return FakeResponse::drop(); });
-    const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
-    QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Failed);
-    QCOMPARE(m_notifier.messages(),
-             QStringList{QStringLiteral("Error processing payment: The connection was lost before the server answered. "
-                                        "The payment may have been recorded: check the customer's statement before "
-                                        "retrying.")});
+    // The connection drops after the payment went out, or what comes back
+    // cannot be read: the server may have booked it. Told once, naming the
+    // payment, until it is closed; the form lets go of it.
+    const QList<QPair<FakeResponse, QString>> losses{
+        {FakeResponse::drop(), QStringLiteral("The connection was lost before the server answered.")},
+        {FakeResponse::raw("<html>", "text/html"), QStringLiteral("The server's answer could not be read.")},
+    };
+    for (const auto &[loss, cause] : losses) {
+        m_notifier.clear();
+        selectFirst();
+        m_service->setSelectedPaymentMode(QStringLiteral("Cash"));
+        const QString party = m_service->selectedCustomer()->displayName();
+        m_env->server.onMethod("POST", "payment_entry.recieve_payment", [loss](const FakeRequest &) { return loss; });
+        const auto result = QCoro::waitFor(m_service->postPayment(Form{QString(), QStringLiteral("100"), {}, {}, {}}));
+        QCOMPARE(result.outcome, ReceivePaymentService::PaymentOutcome::Unsure);
+        QCOMPARE(m_notifier.messages(),
+                 QStringList{QStringLiteral("Payment of UGX 100 from ") + party + QStringLiteral(": ") + cause
+                             + QStringLiteral(" The payment may have been recorded: check the customer's statement before "
+                                              "retrying.")});
+        QVERIFY(m_notifier.firstShown().options.isError && m_notifier.firstShown().options.sticky);
+        QVERIFY(!m_service->selectedCustomer());
+        QVERIFY(!m_service->isProcessingPayment());
+    }
 }
 
 void TestReceivePayment::postPaymentAgainstSampleBackend()

@@ -387,10 +387,13 @@ void TestStockSelectItem::requestAnswer_data()
     QTest::newRow("a number in place of the text") << 200 << QByteArray(R"({"message":{"status":"error","message":-1}})")
                                                    << none << false << "Exception: Failed to create request";
     QTest::newRow("500") << 500 << QByteArray() << none << false << "Exception: Server error: 500";
-    QTest::newRow("not json") << 200 << QByteArray("<html>") << none << false << apiErrorText(ApiError::NotJson);
+    // No answer read: what matters first (it may be made), then why.
+    QTest::newRow("not json") << 200 << QByteArray("<html>") << none << false
+                              << "The request may have been recorded already: check the material requests before sending it "
+                                 "again. The server's answer could not be read.";
     QTest::newRow("timed out") << 0 << QByteArray() << int(ApiError::Timeout) << false
-                               << "The server did not answer in time. The server may have recorded it: check the list "
-                                  "before sending it again.";
+                               << "The request may have been recorded already: check the material requests before sending it "
+                                  "again. The server did not answer in time.";
 }
 
 void TestStockSelectItem::requestAnswer()
@@ -476,13 +479,15 @@ void TestStockSelectItem::transferAnswer_data()
     QTest::newRow("500 empty") << 500 << QByteArray() << none << false << "Server error: 500" << 8000;
     QTest::newRow("502 not json") << 502 << QByteArray("Bad Gateway") << none << false << "Bad Gateway" << 8000;
     QTest::newRow("200 not json") << 200 << QByteArray("<html>") << none << false
-                                  << "Error: " + apiErrorText(ApiError::NotJson) << 5000;
+                                  << "The transfer may have been recorded already: check the material transfers before "
+                                     "sending it again. The server's answer could not be read."
+                                  << 8000;
     QTest::newRow("200 message a list") << 200 << QByteArray(R"({"message":[1]})") << none << false
                                         << "Error: FormatException: message is not an object" << 5000;
     QTest::newRow("lost answer") << 0 << QByteArray() << int(ApiError::Connection) << false
-                                 << "Error: " + apiErrorText(ApiError::Connection)
-            + " The server may have recorded it: check the list before sending it again."
-                                 << 5000;
+                                 << "The transfer may have been recorded already: check the material transfers before "
+                                    "sending it again. The connection was lost before the server answered."
+                                 << 8000;
 }
 
 void TestStockSelectItem::transferAnswer()

@@ -110,7 +110,10 @@ void TestSupplierPayment::repliesWithoutJudging()
     ApiReply notJson;
     notJson.error = ApiError::NotJson;
     notJson.httpStatus = 200;
-    QCOMPARE(readPaymentReply(notJson, true).error, QStringLiteral("Network error. Please check your connection."));
+    // An answer that came but cannot be read: the payment may have been booked.
+    const Verdict unread = readPaymentReply(notJson, true);
+    QCOMPARE(unread.error, QString::fromLatin1(kAnswerUnreadable));
+    QVERIFY(unread.mayBeRecorded && !unread.success);
 
     ApiReply list;
     list.httpStatus = 200;
@@ -164,8 +167,8 @@ void TestSupplierPayment::updateAmount_data()
     QTest::addColumn<bool>("full");
     QTest::addColumn<QString>("replaced"); // "-" for none
 
-    // Put back with its fraction: the field then shows what is posted.
-    QTest::newRow("invoice above outstanding") << false << "5000" << 1500.4 << 0.0 << true << "1500.4";
+    // Put back to the cent: the field then shows what is posted.
+    QTest::newRow("invoice above outstanding") << false << "5000" << 1500.4 << 0.0 << true << "1500.40";
     QTest::newRow("invoice partial") << false << "1000" << 1000.0 << 500.4 << false << "-";
     QTest::newRow("invoice exact") << false << "1500.4" << 1500.4 << 0.0 << true << "-";
     QTest::newRow("invoice comma") << false << "1,000" << 0.0 << 1500.4 << false << "-";
@@ -189,9 +192,12 @@ void TestSupplierPayment::updateAmount()
     QVERIFY(qAbs(u.remaining - remaining) < 1e-9);
     QCOMPARE(u.fullPayment, full);
     QCOMPARE(u.replaceText.value_or(QStringLiteral("-")), replaced);
-    QCOMPARE(fieldText(1500.4), QStringLiteral("1500.4"));
+    QCOMPARE(fieldText(1500.4), QStringLiteral("1500.40"));
     QCOMPARE(fieldText(320000), QStringLiteral("320000"));
     QCOMPARE(fieldText(0.05), QStringLiteral("0.05"));
+    // Never more than the currency's two decimals, a half cent away from zero.
+    QCOMPARE(fieldText(382708.595), QStringLiteral("382708.60"));
+    QCOMPARE(fieldText(1e7), QStringLiteral("10000000"));
     // An outstanding amount beyond any integer type is written out in full, never in exponent form.
     QCOMPARE(fieldText(1e30), QStringLiteral("1000000000000000000000000000000"));
 }

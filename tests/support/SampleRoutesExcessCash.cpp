@@ -1,4 +1,5 @@
 #include "SampleBackend.h"
+#include "SampleShop.h"
 #include "SampleSalesRecords.h"
 
 #include <QJsonArray>
@@ -50,7 +51,7 @@ SAMPLE_BACKEND_ROUTES(excessCash)
         if (day > QDate::currentDate())
             return FakeResponse::message(refusal(QStringLiteral("Posting date cannot be in the future")));
 
-        const double amount = cash.toDouble();
+        const double amount = SampleShop::cents(cash.toDouble());
         const QString name = QStringLiteral("ACC-JV-%1-%2")
                                  .arg(day.year())
                                  .arg(b->state<ExcessCashPostState>().nextNumber++, 5, 10, QLatin1Char('0'));

@@ -111,7 +111,7 @@ SAMPLE_BACKEND_ROUTES(expenses)
             ? state.employeeName
             : QString::fromLatin1(account->fullName);
         const QString mode = body.value(QStringLiteral("mode_of_payment")).toString(QStringLiteral("Cash"));
-        const QString name = state.add(date, employee, items, body.value(QStringLiteral("grand_total")).toDouble(),
+        const QString name = state.add(date, employee, items, SampleShop::cents(body.value(QStringLiteral("grand_total")).toDouble()),
                                        mode.isEmpty() ? QStringLiteral("Cash") : mode, owner);
         // The claim also shows among its user's records in the sales workspace.
         SampleSalesRecordsState::UserEntry &entry = sampleSalesRecords(*b).users[owner];

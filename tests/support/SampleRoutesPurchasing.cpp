@@ -78,12 +78,12 @@ void SamplePurchasing::addToBalance(const QString &supplier, double delta)
     for (int i = 0; i < balances.size(); ++i) {
         QJsonObject b = balances.at(i).toObject();
         if (b.value(QStringLiteral("supplier_name")).toString() == supplier) {
-            b.insert(QStringLiteral("balance"), b.value(QStringLiteral("balance")).toDouble() + delta);
+            b.insert(QStringLiteral("balance"), SampleShop::cents(b.value(QStringLiteral("balance")).toDouble() + delta));
             balances.replace(i, b);
             return;
         }
     }
-    balances.append(QJsonObject{{QStringLiteral("supplier_name"), supplier}, {QStringLiteral("balance"), delta}});
+    balances.append(QJsonObject{{QStringLiteral("supplier_name"), supplier}, {QStringLiteral("balance"), SampleShop::cents(delta)}});
 }
 
 QString SamplePurchasing::statusFor(double grandTotal, double paidAmount)
@@ -99,7 +99,7 @@ bool SamplePurchasing::payInvoice(const QString &invoiceName, double amount)
         QJsonObject inv = invoices.at(i).toObject();
         if (inv.value(QStringLiteral("invoice_name")).toString() != invoiceName)
             continue;
-        const double paid = inv.value(QStringLiteral("paid_amount")).toDouble() + amount;
+        const double paid = SampleShop::cents(inv.value(QStringLiteral("paid_amount")).toDouble() + amount);
         const double total = inv.value(QStringLiteral("grand_total")).toDouble();
         inv.insert(QStringLiteral("paid_amount"), paid);
         inv.insert(QStringLiteral("status"), statusFor(total, paid));
@@ -174,13 +174,15 @@ FakeResponse createPurchaseInvoice(SampleBackend &backend, SamplePurchasing &s, 
         line.insert(QStringLiteral("qty"), qty);
         line.insert(QStringLiteral("uom"), l.value(QStringLiteral("uom")));
         line.insert(QStringLiteral("rate"), rate);
-        line.insert(QStringLiteral("amount"), qty * rate);
+        // Each line's amount and the total at the currency's precision, as
+        // the server books them: the supplier owes what the invoice says.
+        line.insert(QStringLiteral("amount"), SampleShop::cents(qty * rate));
         items.append(line);
-        total += qty * rate;
+        total = SampleShop::cents(total + SampleShop::cents(qty * rate));
     }
     double paid = 0;
     for (const QJsonValue &v : body.value(QStringLiteral("payments")).toArray())
-        paid += v.toObject().value(QStringLiteral("amount")).toDouble();
+        paid = SampleShop::cents(paid + v.toObject().value(QStringLiteral("amount")).toDouble());
     if (paid > total)
         return FakeResponse::json(QJsonObject{{QStringLiteral("message"), QJsonObject{{QStringLiteral("success"), false},
                                                                                       {QStringLiteral("error"), QStringLiteral("Paid amount exceeds the total")}}}});

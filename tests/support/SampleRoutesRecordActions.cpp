@@ -135,10 +135,10 @@ SAMPLE_BACKEND_ROUTES(recordActions)
                     QJsonObject back = item;
                     back.insert(QStringLiteral("qty"), -qty);
                     back.insert(QStringLiteral("rate"), rate);
-                    back.insert(QStringLiteral("amount"), -qty * rate);
+                    back.insert(QStringLiteral("amount"), SampleShop::cents(-qty * rate));
                     back.insert(QStringLiteral("returned_qty"), 0);
                     returned.append(back);
-                    total += qty * rate;
+                    total = SampleShop::cents(total + SampleShop::cents(qty * rate));
                     matched = true;
                     break;
                 }

@@ -1,6 +1,7 @@
 #include "SampleInvoices.h"
 #include "SampleCompany.h"
 #include "SampleSalesRecords.h"
+#include "SampleShop.h"
 
 #include <QJsonArray>
 #include <cmath>
@@ -66,7 +67,7 @@ QJsonArray lines(std::initializer_list<std::tuple<const char *, const char *, do
         l.insert(QStringLiteral("qty"), qty);
         l.insert(QStringLiteral("returned_qty"), 0);
         l.insert(QStringLiteral("rate"), rate);
-        l.insert(QStringLiteral("amount"), qty * rate);
+        l.insert(QStringLiteral("amount"), SampleShop::cents(qty * rate));
         l.insert(QStringLiteral("uom"), QStringLiteral("Nos"));
         l.insert(QStringLiteral("stock_uom"), QStringLiteral("Nos"));
         out.append(l);

@@ -25,7 +25,7 @@ SAMPLE_BACKEND_ROUTES(statement)
         if (state.failStatus > 0)
             return FakeResponse::raw("Payment could not be booked", "text/plain", state.failStatus).after(state.delayMs);
         const QString party = body.value(QStringLiteral("party")).toString();
-        const double amount = body.value(QStringLiteral("paid_amount")).toDouble();
+        const double amount = SampleShop::cents(body.value(QStringLiteral("paid_amount")).toDouble());
         // What the server's payment entry refuses: no party, no amount, a party it does not know.
         if (party.isEmpty())
             return SampleBackend::refused(QStringLiteral("MandatoryError"),

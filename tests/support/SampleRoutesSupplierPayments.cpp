@@ -1,5 +1,6 @@
 #include "SampleBackend.h"
 #include "SamplePurchasing.h"
+#include "SampleShop.h"
 #include "SampleSupplierStatement.h"
 
 #include <QDate>
@@ -83,7 +84,7 @@ QJsonObject invoiceEntry(const QJsonObject &inv, double paidAtPurchase)
     e.insert(QStringLiteral("total_amount"), inv.value(QStringLiteral("grand_total")));
     e.insert(QStringLiteral("invoice_total"), 0);
     e.insert(QStringLiteral("paid_amount"), inv.value(QStringLiteral("paid_amount")));
-    const double outstanding = number(inv, "grand_total") - number(inv, "paid_amount");
+    const double outstanding = SampleShop::cents(number(inv, "grand_total") - number(inv, "paid_amount"));
     e.insert(QStringLiteral("outstanding_amount"), outstanding);
     e.insert(QStringLiteral("is_paid"), paidAtPurchase > 0 ? 1 : 0);
     e.insert(QStringLiteral("remarks"), inv.value(QStringLiteral("remarks")).isString() ? inv.value(QStringLiteral("remarks"))
@@ -161,7 +162,8 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
             return SampleBackend::unauthorised();
         SampleSupplierStatement &s = SampleSupplierStatement::of(*b);
         const QJsonObject body = req.json();
-        const double amount = number(body, "paid_amount");
+        // The entry's amount at the currency's precision, as the server books it.
+        const double amount = SampleShop::cents(number(body, "paid_amount"));
         if (text(body, "party").isEmpty() || amount <= 0 || text(body, "mode_of_payment").isEmpty())
             return FakeResponse::message(QStringLiteral("Invalid payment: party, amount and mode are required"), 417);
         const QString name = QStringLiteral("ACC-PAY-2026-%1").arg(s.nextNumber, 5, 10, QChar(u'0'));
@@ -191,7 +193,7 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
         const QJsonObject body = req.json();
         const QString invoiceName = text(body, "purchase_invoice_name");
         const QJsonObject payment = body.value(QStringLiteral("payments")).toArray().at(0).toObject();
-        const double amount = number(payment, "amount");
+        const double amount = SampleShop::cents(number(payment, "amount"));
         qsizetype at = -1;
         for (qsizetype i = 0; i < purchasing.invoices.size(); ++i)
             if (text(purchasing.invoices.at(i).toObject(), "invoice_name") == invoiceName)
@@ -199,7 +201,7 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
         if (at < 0)
             return FakeResponse::message(QJsonObject{{QStringLiteral("message"), QStringLiteral("Purchase Invoice %1 not found").arg(invoiceName)}}, 404);
         const QJsonObject inv = purchasing.invoices.at(at).toObject();
-        const double outstanding = number(inv, "grand_total") - number(inv, "paid_amount");
+        const double outstanding = SampleShop::cents(number(inv, "grand_total") - number(inv, "paid_amount"));
         if (amount <= 0 || amount > outstanding + 0.005)
             return FakeResponse::message(QStringLiteral("Amount exceeds the outstanding amount"), 417);
         const QString name = QStringLiteral("ACC-PAY-2026-%1").arg(s.nextNumber, 5, 10, QChar(u'0'));
@@ -270,10 +272,10 @@ SAMPLE_BACKEND_ROUTES(supplier_payments)
         }
         QJsonObject message;
         message.insert(QStringLiteral("supplier"), supplier);
-        message.insert(QStringLiteral("balance_brought_forward"), broughtForward);
-        message.insert(QStringLiteral("grand_total_amount"), invoiced);
-        message.insert(QStringLiteral("total_paid_amount"), paid);
-        message.insert(QStringLiteral("outstanding_amount"), broughtForward + paid - invoiced);
+        message.insert(QStringLiteral("balance_brought_forward"), SampleShop::cents(broughtForward));
+        message.insert(QStringLiteral("grand_total_amount"), SampleShop::cents(invoiced));
+        message.insert(QStringLiteral("total_paid_amount"), SampleShop::cents(paid));
+        message.insert(QStringLiteral("outstanding_amount"), SampleShop::cents(broughtForward + paid - invoiced));
         message.insert(QStringLiteral("purchase_invoice_data"), invoices);
         message.insert(QStringLiteral("payments"), payments);
         return FakeResponse::message(message);

@@ -9,6 +9,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSalesRecords.h"
 #include "SampleStockLedger.h"
+#include "core/format/Cents.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -23,6 +24,8 @@
 #include <cmath>
 
 namespace {
+
+using SampleShop::cents;
 
 struct ShopState
 {
@@ -42,11 +45,6 @@ double num(const QJsonValue &v)
     if (v.isString())
         return v.toString().toDouble();
     return v.toDouble();
-}
-
-double cents(double v)
-{
-    return std::round(v * 100.0) / 100.0;
 }
 
 QString statusOf(double grandTotal, double paid, double outstanding)
@@ -357,9 +355,9 @@ void openPurchases(SampleBackend &backend, const QDate &today)
             line.insert(QStringLiteral("qty"), qty);
             line.insert(QStringLiteral("uom"), item.value(QLatin1String("stock_uom")));
             line.insert(QStringLiteral("rate"), rate);
-            line.insert(QStringLiteral("amount"), qty * rate);
+            line.insert(QStringLiteral("amount"), cents(qty * rate));
             lines.append(line);
-            total += qty * rate;
+            total = cents(total + cents(qty * rate));
             SampleShop::moveStock(backend, item.value(QLatin1String("item_code")).toString(),
                                   QLatin1String(SampleShop::kTillWarehouse), qty, QStringLiteral("Purchase Invoice"), name,
                                   day, rate, QStringLiteral("10:30:00"));
@@ -412,6 +410,15 @@ void servePictures(SampleBackend &backend)
 }
 
 } // namespace
+
+namespace SampleShop {
+
+double cents(double amount)
+{
+    return Cents::amount(Cents::of(amount));
+}
+
+} // namespace SampleShop
 
 namespace SampleShop {
 

@@ -18,6 +18,11 @@
 // invoices it pays; a return gives credit or a refund and puts stock back.
 namespace SampleShop {
 
+// An amount at the currency's precision, as the server books every figure of
+// a document: to the cent, a tie away from zero, taken as the decimal it reads
+// as (10180.595 is 10180.60, though its double lies just below).
+double cents(double amount);
+
 // The warehouse the till sells from, and purchases and returns go into.
 inline constexpr const char *kTillWarehouse = "Stores - NS";
 inline constexpr const char *kCostCenter = "Main - NS";

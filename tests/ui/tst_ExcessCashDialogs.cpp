@@ -259,15 +259,19 @@ void TestExcessCashDialogs::silentServerEndsThePost()
     dialog->amountField()->setText(QStringLiteral("700"));
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QVERIFY(dialog->isPosting());
-    QTRY_VERIFY(!dialog->isPosting());
-    QCOMPARE(messages(), QStringList{QStringLiteral("The server did not answer in time. The excess cash may have been "
-                                                    "recorded: check the excess-cash entries before retrying.")});
-    QVERIFY(m_env->notifier.shown().first().options.isError);
-    QVERIFY(dialog->isVisible() && dialog->postButton()->isEnabled());
-    QCOMPARE(dialog->amountField()->text(), QStringLiteral("700"));
-    QCOMPARE(posted, 0);
-    dialog->reject();
+    // The entry may be on the server: told once, naming it, until it is
+    // closed; the dialog does not stay to post it twice, and the opener's
+    // figures reload.
     QTRY_VERIFY(task.isReady());
+    QCOMPARE(messages().size(), 1);
+    QVERIFY2(messages().constFirst().startsWith(QStringLiteral("Excess cash of UGX 700 for "))
+                 && messages().constFirst().endsWith(QStringLiteral(": The server did not answer in time. The excess cash may "
+                                                                    "have been recorded: check the excess-cash entries before "
+                                                                    "retrying.")),
+             qPrintable(messages().constFirst()));
+    QVERIFY(m_env->notifier.shown().first().options.isError && m_env->notifier.shown().first().options.sticky);
+    QCOMPARE(posted, 1);
+    QCOMPARE(m_env->server.requestsTo(kPost).size(), 1);
 }
 
 void TestExcessCashDialogs::narrowWindow()

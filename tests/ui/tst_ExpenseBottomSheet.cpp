@@ -636,11 +636,16 @@ void TestExpenseBottomSheet::silentServerEndsEverySpinner()
     QVERIFY(m_sheet->isSubmitting());
     QVERIFY(!add->submitButton()->isEnabled());
     QTRY_VERIFY(!m_sheet->isSubmitting());
-    QCOMPARE(messages(), QStringList{QStringLiteral("The server did not answer in time. The claim may have been "
-                                                    "recorded: check the posted expenses before retrying.")});
+    // Told once, naming the claim, until it is closed.
+    const QString told = messages().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("Expense claim EXP-"))
+                 && told.endsWith(QStringLiteral(" of UGX 100: The server did not answer in time. The claim may have been "
+                                                 "recorded: check the posted expenses before retrying.")),
+             qPrintable(told));
     QVERIFY(m_env->notifier.shown().first().options.sticky);
-    QCOMPARE(add->expenseItems().size(), 1);
-    QVERIFY(add->submitButton()->isEnabled());
+    // The claim may be on the server: its lines go, so that nothing sends it twice.
+    QVERIFY(add->expenseItems().isEmpty());
+    QVERIFY(!add->submitButton());
     QCOMPARE(m_env->server.requestsTo(QString::fromLatin1(ExpenseService::kCreateFunction)).size(), 1);
 }
 

@@ -1,6 +1,7 @@
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
+#include "core/format/Cents.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/style/AppStyle.h"
@@ -99,6 +100,9 @@ private Q_SLOTS:
     void amountThatIsNotANumberIsNamed();
     void exactPrefillPosted_data();
     void exactPrefillPosted();
+    void fillCarriesTheCurrencysDecimals_data();
+    void fillCarriesTheCurrencysDecimals();
+    void sampleShopBooksToTheCent();
     void failuresStayInTheDialog_data();
     void failuresStayInTheDialog();
     void payLooksDisabledWithoutMethod();
@@ -281,7 +285,7 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
     SamplePurchasing::of(*f.env.backend).invoices.append(invoice);
     QPointer<PayPurchaseInvoiceDialog> d = direct ? f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), 1500.4)
                                                   : f.open(invoice);
-    QCOMPARE(d->amountField()->text(), QStringLiteral("1500.4"));
+    QCOMPARE(d->amountField()->text(), QStringLiteral("1500.40"));
     // The button names what is posted, to the cent.
     QCOMPARE(d->payButton()->text(), QStringLiteral("Pay UGX 1,500.40"));
     QVERIFY(d->findChild<QLabel *>(QStringLiteral("AmountBadge"))->isVisibleTo(d));
@@ -289,7 +293,7 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
     if (!direct) {
         // More than is owed comes back as the outstanding amount, fraction and all.
         typeAmount(d, QStringLiteral("999999"));
-        QCOMPARE(d->amountField()->text(), QStringLiteral("1500.4"));
+        QCOMPARE(d->amountField()->text(), QStringLiteral("1500.40"));
         QCOMPARE(d->amount().value_or(-1), 1500.4);
     }
     d->referenceField()->setText(QStringLiteral("TX-77"));
@@ -313,6 +317,81 @@ void TestPayPurchaseInvoiceDialog::exactPrefillPosted()
     QCOMPARE(f.posted, QList<double>{1500.4});
 }
 
+void TestPayPurchaseInvoiceDialog::fillCarriesTheCurrencysDecimals_data()
+{
+    QTest::addColumn<bool>("direct");
+    QTest::addColumn<double>("due");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("button");
+    // A server figure that carries a fraction of a cent (2.9 Ltr at 3,510.55 among the lines).
+    QTest::newRow("invoice, half a cent") << false << 382708.595 << "382708.60" << "Pay UGX 382,708.60";
+    QTest::newRow("direct, half a cent") << true << 382708.595 << "382708.60" << "Pay UGX 382,708.60";
+    QTest::newRow("invoice, binary remainder") << false << 300000.30000000005 << "300000.30" << "Pay UGX 300,000.30";
+    QTest::newRow("direct, ten million") << true << 1.0e7 << "10000000" << "Pay UGX 10,000,000";
+}
+
+// The amount the dialog fills in is a plain decimal with at most the
+// currency's two decimals (no exponent), and it is what is posted.
+void TestPayPurchaseInvoiceDialog::fillCarriesTheCurrencysDecimals()
+{
+    QFETCH(bool, direct);
+    QFETCH(double, due);
+    QFETCH(QString, field);
+    QFETCH(QString, button);
+    Fixture f;
+    QJsonObject invoice = obj(R"({"invoice_name":"ACC-PINV-2026-00078","supplier":"Nile Breweries",
+        "supplier_name":"Nile Breweries","paid_amount":0,"status":"Unpaid"})");
+    invoice.insert(QStringLiteral("grand_total"), due);
+    invoice.insert(QStringLiteral("outstanding_amount"), due);
+    SamplePurchasing::of(*f.env.backend).invoices.append(invoice);
+    QPointer<PayPurchaseInvoiceDialog> d = direct ? f.open(std::nullopt, modes(), QStringLiteral("Nile Breweries"), due)
+                                                  : f.open(invoice);
+    QCOMPARE(d->amountField()->text(), field);
+    d->selectMethod(0);
+    QCOMPARE(d->payButton()->text(), button);
+    QVERIFY(d->findChild<QLabel *>(QStringLiteral("AmountBadge"))->isVisibleTo(d));
+    QTest::mouseClick(d->payButton(), Qt::LeftButton);
+    QTRY_VERIFY(!d);
+    const QJsonObject body = f.lastBody(direct ? kDirect : kInvoice);
+    const double sent = direct ? body.value(QStringLiteral("paid_amount")).toDouble()
+                               : body.value(QStringLiteral("payments"))[0][QStringLiteral("amount")].toDouble();
+    QCOMPARE(sent, field.toDouble());
+}
+
+// The sample shop books a purchase as a server does: each line's amount and
+// the total to the cent, a half away from zero, and the supplier's balance
+// with them.
+void TestPayPurchaseInvoiceDialog::sampleShopBooksToTheCent()
+{
+    Fixture f;
+    SamplePurchasing &shop = SamplePurchasing::of(*f.env.backend);
+    shop.items.insert(QStringLiteral("DIESEL"), obj(R"({"item_name":"Diesel","valuation_rate":3510.55,
+        "uom_conversion_details":[{"uom":"Ltr","conversion_factor":1}]})"));
+    const QString supplier = shop.suppliers.constFirst();
+    const auto balanceOf = [&shop, &supplier] {
+        for (const QJsonValue &b : std::as_const(shop.balances))
+            if (b[QStringLiteral("supplier_name")].toString() == supplier)
+                return b[QStringLiteral("balance")].toDouble();
+        return 0.0;
+    };
+    const double before = balanceOf();
+    const qsizetype invoices = shop.invoices.size();
+    ApiRequest post = ApiRequest::post(QStringLiteral("stock.purchase_order.create_purchase_invoices_updated"),
+                                       obj(R"({"posting_date":"2026-01-15","items_json":[
+                                           {"item_code":"DIESEL","qty":2.9,"rate":3510.55,"uom":"Ltr"},
+                                           {"item_code":"SODA-500","qty":1,"rate":372528,"uom":"crate"}]})"),
+                                       CredentialStyle::Token);
+    post.body->insert(QStringLiteral("supplier"), supplier);
+    const ApiReply reply = QCoro::waitFor(f.env.api.send(std::move(post)));
+    QVERIFY2(reply.ok(), qPrintable(reply.text));
+    QCOMPARE(shop.invoices.size(), invoices + 1);
+    const QJsonObject booked = shop.invoices.last().toObject();
+    QCOMPARE(booked[QStringLiteral("items")][0][QStringLiteral("amount")].toDouble(), 10180.6);
+    QCOMPARE(booked[QStringLiteral("grand_total")].toDouble(), 382708.6);
+    QCOMPARE(balanceOf(), Cents::amount(Cents::of(before + 382708.6)));
+    QCOMPARE(Cents::of(balanceOf()) - Cents::of(before), Cents::of(382708.6));
+}
+
 void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()
 {
     QTest::addColumn<int>("answer");
@@ -326,7 +405,6 @@ void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog_data()
     QTest::newRow("500 object") << int(Answer::ServerObject) << true << "Ledger is locked";
     QTest::newRow("417 text") << int(Answer::ServerText) << false << "Amount exceeds the outstanding amount";
     QTest::newRow("500 nothing") << int(Answer::ServerNothing) << true << "Server error";
-    QTest::newRow("not json") << int(Answer::NotJson) << false << "Network error. Please check your connection.";
 }
 
 void TestPayPurchaseInvoiceDialog::failuresStayInTheDialog()

@@ -8,6 +8,7 @@
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
 #include "ui/purchasing/NewPurchaseScreen.h"
+#include "core/format/Cents.h"
 #include "core/purchasing/ProcurementModels.h"
 #include "core/purchasing/ProcurementState.h"
 #include "core/purchasing/SupplierPayment.h"
@@ -539,7 +540,8 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost_data()
 // The server books a payment made from the open statement but its answer is
 // lost: the statement and the dashboard behind it both show the books as the
 // server now holds them, so that neither invites paying the same money again;
-// the payment dialog's warning stays, and the payment went out once.
+// the payment dialog closes rather than offer it again, the warning naming
+// the payment stays, and the payment went out once.
 void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
 {
     QFETCH(bool, oneInvoice);
@@ -569,7 +571,7 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
     } else {
         QTest::mouseClick(sd->payButton(), Qt::LeftButton);
     }
-    PayPurchaseInvoiceDialog *pay = nullptr;
+    QPointer<PayPurchaseInvoiceDialog> pay;
     QTRY_VERIFY((pay = f.window.findChild<PayPurchaseInvoiceDialog *>()));
     pay->selectMethod(0);
     if (oneInvoice) {
@@ -577,25 +579,25 @@ void TestProcurementDashboard::statementFollowsAPaymentWhoseAnswerWasLost()
         QTest::keyClicks(pay->amountField(), QStringLiteral("1000"));
     }
     QCOMPARE(pay->amount().value_or(0), paid);
+    f.env.notifier.clear();
     QTest::mouseClick(pay->payButton(), Qt::LeftButton);
 
-    QTRY_COMPARE(pay->errorMessage(), QString::fromLatin1(SupplierPayment::kAnswerLost));
-    // It is read where it stands: the form scrolls to the box at its end.
-    const QWidget *viewport = pay->findChild<QScrollArea *>()->viewport();
-    const QLabel *box = pay->errorLabel();
-    QTRY_VERIFY(viewport->rect().contains(QRect(box->mapTo(viewport, QPoint(0, 0)), box->size())));
+    QTRY_VERIFY(!pay || !pay->isVisible());
+    const QString what = QStringLiteral("Payment of ") + Cents::ugx(paid) + QStringLiteral(" to ") + nile;
+    QCOMPARE(f.env.notifier.messages().size(), 1);
+    const RecordingNotifier::Shown told = f.env.notifier.lastShown();
+    QVERIFY2(told.message.startsWith(what) && told.message.endsWith(QString::fromLatin1(SupplierPayment::kAnswerLost)),
+             qPrintable(told.message));
+    QVERIFY(told.options.isError && told.options.sticky);
     QTRY_VERIFY(!sd->isLoading() && sd->statement()->amountDueToSupplier() < dueBefore);
     QCOMPARE(sd->statement()->amountDueToSupplier(), dueBefore - paid);
     QCOMPARE(sd->filteredPaymentCount(), 1);
     QCOMPARE(sd->invoiceModel()->index(0).data(SupplierInvoiceListModel::StatusChipRole).toString(), status);
     QTRY_COMPARE(c->state().supplierBalances().value(nile), 264000.0 - paid);
     QTRY_VERIFY(!c->state().isLoading());
-    // The warning is no slip that passes: it stands while the dialog is open.
-    QTest::qWait(50);
-    QCOMPARE(pay->errorMessage(), QString::fromLatin1(SupplierPayment::kAnswerLost));
-    QVERIFY(pay->errorLabel()->isVisible());
     QCOMPARE(f.env.server.requestsTo(function).size(), 1);
-    pay->reject();
+    // Told once: nothing else calls it failed or done.
+    QCOMPARE(f.env.notifier.messages(), QStringList{told.message});
 }
 
 void TestProcurementDashboard::purchaseFromTheMenu()

@@ -394,14 +394,19 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
         QCOMPARE(form->rows().item(0).itemCode, QStringLiteral("B2"));
         QVERIFY(form->isVisible());
     }
-    // A post without an answer gives up and says the server may have recorded it; it is sent once.
+    // A post without an answer gives up and says, naming it, that the server
+    // may have recorded it; it is sent once, and the form closes rather than
+    // send it again.
     f.env.server.onMethod("POST", kCreateRequest, [](const FakeRequest &) { return FakeResponse::silence(); });
     form->service().setTimeouts(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
     const int posts = f.env.requestsTo(kCreateRequest);
+    QPointer<MaterialRequestDialog> open = form;
     form->submitMaterialRequest();
-    QTRY_VERIFY_WITH_TIMEOUT(!form->isSubmitting(), 10000);
-    QVERIFY(f.messages().last().startsWith(QStringLiteral("Error: ")));
-    QVERIFY(f.messages().last().contains(QStringLiteral("The server may have recorded it")));
+    QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), 10000);
+    QCOMPARE(f.messages().last(), QStringLiteral("Material request for 1 item: The request may have been recorded already: "
+                                                 "check the material requests before sending it again. The server did not "
+                                                 "answer in time."));
+    QVERIFY(f.env.notifier.shown().last().options.sticky);
     QCOMPARE(f.env.requestsTo(kCreateRequest), posts + 1);
 }
 

@@ -187,7 +187,9 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
         co_return out;
     }
     if (!reply.isJson) {
-        out.error = apiErrorText(ApiError::NotJson);
+        // A 2xx the server sent but that cannot be read: it may have booked it.
+        out.mayBeRecorded = true;
+        out.error = PostFailure::text(ApiError::NotJson, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
         co_return out;
     }
     const QJsonValue message = reply.message();

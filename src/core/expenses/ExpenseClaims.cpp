@@ -176,7 +176,7 @@ NewLineCheck checkNewLine(const QString &claimType, const QString &amountText, c
 
 QString editAmountText(double amount)
 {
-    return Decimal::text(amount);
+    return Cents::fieldText(amount);
 }
 
 std::optional<double> editedAmount(const QString &text)

@@ -86,7 +86,9 @@ QCoro::Task<ExpenseService::PostResult> ExpenseService::postExpenses(QList<Expen
 ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
 {
     PostResult out;
-    if (PostFailure::mayBeRecorded(reply.error)) {
+    // A 200 whose body cannot be read still says the claim was created (below).
+    const bool answered200 = reply.httpStatus == 200 && reply.error == ApiError::NotJson;
+    if (PostFailure::mayBeRecorded(reply.error) && !answered200) {
         // The post went out: the server may have recorded the claim before the answer came.
         out.timedOut = reply.error == ApiError::Timeout;
         out.answerLost = !out.timedOut;

@@ -1,5 +1,6 @@
 #include "core/format/Cents.h"
 
+#include "core/format/Decimal.h"
 #include "core/format/Money.h"
 
 #include <algorithm>
@@ -37,6 +38,28 @@ QString text(qint64 cents)
     if (magnitude % 100 != 0)
         out += u'.' + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? u'-' + out : out;
+}
+
+QString plain(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    QString out = QString::number(magnitude / 100);
+    if (magnitude % 100 != 0)
+        out += u'.' + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return cents < 0 ? u'-' + out : out;
+}
+
+QString fieldText(double amount)
+{
+    // Beyond cents a double holds no fraction: the whole number it reads as.
+    if (std::isfinite(amount) && std::fabs(amount) >= static_cast<double>(kLimit) / 100.0)
+        return Decimal::text(amount);
+    return plain(of(amount));
+}
+
+double rounded(double amount)
+{
+    return Cents::amount(of(amount));
 }
 
 QString format(double amount)

@@ -19,6 +19,14 @@ inline double amount(qint64 cents) { return static_cast<double>(cents) / 100.0; 
 // "1,234.50", "1,234", "-0.75", "0": thousands commas, two decimals only when
 // the figure has a fraction, a minus sign only when it is below zero.
 QString text(qint64 cents);
+// "1234.50", "1234", "-0.75": text() without the thousands commas, as an
+// amount field holds it and reads it back.
+QString plain(qint64 cents);
+// An amount put into a field for a person to keep or change: plain(of(amount)),
+// so that it carries no more than the currency's two decimals and no exponent.
+QString fieldText(double amount);
+// The amount at the currency's precision: to the cent, a tie away from zero.
+double rounded(double amount);
 // text(of(amount)); an amount too large for cents (beyond 2^53 of them: a
 // double holds no cents there) is written as the whole number it is.
 QString format(double amount);

@@ -134,7 +134,7 @@ QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchServ
     const QPointer<PurchaseEvents> books(purchases);
     const ApiReply reply = co_await api.send(std::move(request));
     PostResult result = readReply(reply);
-    if (result.ok || PostFailure::mayBeRecorded(reply.error)) {
+    if (result.ok || result.mayBeRecorded) {
         if (stock)
             stock->markStockChanged(); // the goods came into stock
         if (books)
@@ -146,15 +146,16 @@ QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchServ
 PostResult readReply(const ApiReply &reply)
 {
     PostResult out;
+    if (PostFailure::mayBeRecorded(reply.error)) {
+        out.mayBeRecorded = true;
+        out.message = PostFailure::text(reply.error, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
+        return out;
+    }
     switch (reply.error) {
     case ApiError::None:
         break;
     case ApiError::HttpStatus:
         out.message = QString::fromLatin1(kStatusFailed);
-        return out;
-    case ApiError::Timeout:
-    case ApiError::Connection:
-        out.message = PostFailure::text(reply.error, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
         return out;
     default:
         out.message = QStringLiteral("Error: ") + (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);

@@ -74,6 +74,7 @@ struct PostResult
     bool ok = false;
     QString message; // the notification's text
     QString document; // ok: the purchase invoice the server names (message.purchase_invoice or .name), if any
+    bool mayBeRecorded = false; // no answer was read after the post went out: the server may have booked it
 };
 PostResult readReply(const ApiReply &reply);
 // Posts a purchase built by buildRequest and reads the answer. A purchase the

@@ -1,6 +1,17 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
+
+namespace {
+
+// A line's amount as the server books it: quantity times rate, to the cent.
+double lineAmount(double qty, double rate)
+{
+    return Cents::rounded(Decimal::product(qty, rate));
+}
+
+} // namespace
 
 PurchaseLinesModel::PurchaseLinesModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -68,18 +79,18 @@ void PurchaseLinesModel::apply(int row, const Update &u)
     }
     if (u.qty) {
         l.qty = *u.qty;
-        l.amount = Decimal::product(l.qty, l.rate);
+        l.amount = lineAmount(l.qty, l.rate);
     }
     if (u.rate) {
         l.rate = *u.rate;
-        l.amount = Decimal::product(l.qty, l.rate);
+        l.amount = lineAmount(l.qty, l.rate);
     }
     if (u.uom) {
         l.uom = *u.uom;
         if (l.originalItem) {
             l.rate = Decimal::product(l.originalItem->valuationRate,
                                       static_cast<double>(l.originalItem->getConversionFactor(l.uom)));
-            l.amount = Decimal::product(l.qty, l.rate);
+            l.amount = lineAmount(l.qty, l.rate);
         }
     }
     if (u.originalItem)
@@ -112,7 +123,7 @@ void PurchaseLinesModel::chooseItem(int row, const PurchaseItem &item)
     l.itemName = item.itemName;
     l.uom = item.uom;
     l.rate = item.valuationRate;
-    l.amount = Decimal::product(l.qty, l.rate);
+    l.amount = lineAmount(l.qty, l.rate);
     l.originalItem = item;
     m_texts[row].search = item.itemName;
     syncTexts(row);

@@ -55,9 +55,10 @@ void addReference(QJsonObject &o, const Details &d)
 
 double outstandingAmount(const QJsonObject &invoice)
 {
+    // Money is paid in cents: a fraction of one the record may carry is not owed.
     if (invoice.contains(kOutstandingAmount) && !invoice.value(kOutstandingAmount).isNull())
-        return Json::number(invoice.value(kOutstandingAmount));
-    return Json::number(invoice.value(kOutstanding));
+        return Cents::rounded(Json::number(invoice.value(kOutstandingAmount)));
+    return Cents::rounded(Json::number(invoice.value(kOutstanding)));
 }
 
 QString invoiceName(const QJsonObject &invoice)
@@ -104,7 +105,7 @@ std::optional<double> readAmount(const QString &text)
 
 QString fieldText(double amount)
 {
-    return Decimal::text(amount);
+    return Cents::fieldText(amount);
 }
 
 AmountUpdate updateAmount(const QString &text, bool isDirect, double outstanding)
@@ -208,6 +209,8 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
         return {false, QString::fromLatin1(kTimedOut), {}, true};
     if (reply.error == ApiError::Connection)
         return {false, QString::fromLatin1(kAnswerLost), {}, true};
+    if (reply.error == ApiError::NotJson || reply.error == ApiError::TooLarge)
+        return {false, QString::fromLatin1(kAnswerUnreadable), {}, true};
     if (reply.error == ApiError::HttpStatus) {
         const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
         return judge(reply.httpStatus, message, isDirect);

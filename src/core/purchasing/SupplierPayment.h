@@ -24,7 +24,8 @@ inline constexpr const char *kModesFunction = "payment_entry.mode_of_payment";
 inline constexpr const char *kDirectFunction = "payment_entry.recieve_payment_supplier";
 inline constexpr const char *kInvoiceFunction = "stock.purchase_order.create_payment_for_purchase_invoices";
 
-// What the invoice record says: `outstanding_amount`, else `outstanding`, else 0.
+// What the invoice record says: `outstanding_amount`, else `outstanding`, else
+// 0; to the cent.
 double outstandingAmount(const QJsonObject &invoice);
 // `invoice_name`, else `name`, as text; "Unknown Invoice" when both are missing.
 QString invoiceName(const QJsonObject &invoice);
@@ -39,9 +40,8 @@ std::optional<double> readAmount(const QString &text);
 // Said under the amount field while it holds text that is not an amount.
 inline constexpr const char *kNotAnAmount =
     "Not an amount: type it in plain digits, such as 100000 or 1500.50 (no commas, letters or exponents)";
-// The amount as the field shows it: a plain decimal with the fraction it has
-// and no separators (1500.4 stays 1500.4), so what the field shows is what is
-// posted.
+// The amount as the field shows it: a plain decimal to the cent and no
+// separators (1500.4 gives 1500.40), so what the field shows is what is posted.
 QString fieldText(double amount);
 
 struct AmountUpdate
@@ -85,8 +85,12 @@ inline constexpr const char *kTimedOut =
     "The server did not answer in time. It may have recorded the payment: check the supplier's statement before paying again.";
 inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. It may have recorded the "
                                            "payment: check the supplier's statement before paying again.";
+inline constexpr const char *kAnswerUnreadable = "The server's answer could not be read. It may have recorded the "
+                                                 "payment: check the supplier's statement before paying again.";
 
-// Reads a finished post: a verdict by the table, or the network texts.
+// Reads a finished post: a verdict by the table, or the network texts. No
+// answer read (a time-out, a lost connection, an answer that cannot be read)
+// may have been booked.
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
 // A payment posted by paymentRequest, with the answer and its verdict. One the
 // server booked, or may have (no answer came), is told to `purchases` (may be

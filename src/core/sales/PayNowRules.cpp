@@ -1,5 +1,6 @@
 #include "core/sales/PayNowRules.h"
 
+#include "core/format/Cents.h"
 #include "core/format/Decimal.h"
 
 #include <cmath>
@@ -31,8 +32,9 @@ bool requiresReferenceNumber(const QString &mode)
 
 QString initialAmountText(double amount)
 {
-    // What a cashier would type: no ".0" after a whole amount.
-    return Decimal::text(amount);
+    // What a cashier would type: no ".0" after a whole amount,
+    // and no more than the currency's two decimals.
+    return Cents::fieldText(amount);
 }
 
 double parseAmount(const QString &text)
@@ -52,8 +54,10 @@ QString remarksText(const QString &remarks, const QString &reference)
 } // namespace PayNowRules
 
 PayNowForm::PayNowForm(double outstandingAmount)
-    : m_outstanding(outstandingAmount)
-    , m_entered(outstandingAmount)
+    // Held to the cent, as the amount field shows it: the figure filled in is
+    // then exactly the full payment.
+    : m_outstanding(Cents::rounded(outstandingAmount))
+    , m_entered(m_outstanding)
 {
 }
 

@@ -47,17 +47,31 @@ QString firstServerMessage(const QJsonValue &serverMessages)
 
 bool mayBeRecorded(ApiError error)
 {
-    return error == ApiError::Timeout || error == ApiError::Connection;
+    // An answer that came but could not be read was sent by a server that
+    // had the request: it may well have booked it.
+    return error == ApiError::Timeout || error == ApiError::Connection || error == ApiError::NotJson
+        || error == ApiError::TooLarge;
+}
+
+QString cause(ApiError error)
+{
+    switch (error) {
+    case ApiError::Timeout:
+        return QStringLiteral("The server did not answer in time.");
+    case ApiError::Connection:
+        return QStringLiteral("The connection was lost before the server answered.");
+    case ApiError::NotJson:
+    case ApiError::TooLarge:
+        return QStringLiteral("The server's answer could not be read.");
+    default:
+        return {};
+    }
 }
 
 QString text(ApiError error, const QString &what, const QString &where)
 {
-    QString first;
-    if (error == ApiError::Timeout)
-        first = QStringLiteral("The server did not answer in time.");
-    else if (error == ApiError::Connection)
-        first = QStringLiteral("The connection was lost before the server answered.");
-    else
+    const QString first = cause(error);
+    if (first.isEmpty())
         return {};
     return Sentences::join(first, QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));
 }

@@ -13,11 +13,16 @@ namespace PostFailure {
 inline constexpr std::chrono::milliseconds kReadTimeout{30000};
 inline constexpr std::chrono::milliseconds kPostTimeout{120000};
 
-// A time-out, or a connection lost after the request was sent.
+// A time-out, a connection lost after the request was sent, or an answer
+// that came but could not be read.
 bool mayBeRecorded(ApiError error);
 
+// Why no answer was read, in the cashier's words ("The connection was lost
+// before the server answered."); empty unless mayBeRecorded(error).
+QString cause(ApiError error);
+
 // "The server did not answer in time. The <what> may have been recorded: check
-// <where> before retrying." (or the lost-connection variant); empty for any
+// <where> before retrying." (or the variant of its cause); empty for any
 // other failure.
 QString text(ApiError error, const QString &what, const QString &where);
 

@@ -149,10 +149,13 @@ ReceivePaymentService::ModesAnswer ReceivePaymentService::readPaymentModes(const
 ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const ApiReply &reply)
 {
     PaymentAnswer answer;
+    if (PostFailure::mayBeRecorded(reply.error)) {
+        answer.mayBeRecorded = true;
+        answer.error = PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        return answer;
+    }
     if (reply.httpStatus == 0) {
-        answer.error = PostFailure::mayBeRecorded(reply.error)
-            ? PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"))
-            : transportText(reply);
+        answer.error = transportText(reply);
         return answer;
     }
     if (reply.httpStatus < 200 || reply.httpStatus > 299) {
@@ -296,10 +299,19 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
         m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
         outcome = CreateOutcome::Refused;
+    } else if (PostFailure::mayBeRecorded(reply.error)) {
+        // Perhaps created: told once, naming the customer, standing until it
+        // is closed; the list reloads to show whether it is there, and the
+        // form lets go of it rather than create it twice.
+        const QString error = PostFailure::text(reply.error, QStringLiteral("customer"), QStringLiteral("the customer list"));
+        qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
+        LateOutcome::notRecorded(m_notifier, QStringLiteral("New customer ") + name.trimmed(), error);
+        outcome = CreateOutcome::Unsure;
+        setCreating(false);
+        co_await fetchCustomers();
+        co_return outcome;
     } else {
-        const QString error = PostFailure::mayBeRecorded(reply.error)
-            ? PostFailure::text(reply.error, QStringLiteral("customer"), QStringLiteral("the customer list"))
-            : transportText(reply);
+        const QString error = transportText(reply);
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error creating customer:" << error;
         m_notifier.error(QStringLiteral("Error creating customer: ") + error, kErrorMs);
     }
@@ -340,16 +352,17 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     ApiReply reply = co_await m_api.send(std::move(request));
     // Booked (or perhaps booked): the customer's balance and the sales records
     // follow, also when the sheet has closed.
-    if (readPayment(reply).recorded || PostFailure::mayBeRecorded(reply.error)) {
+    const PaymentAnswer answer = readPayment(reply);
+    if (answer.recorded || answer.mayBeRecorded) {
         if (customers)
             customers->accountChanged(party);
         if (sales)
             sales->notifyChanged();
     }
+    const QString payment = QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party);
     if (!self) {
         // The sheet is gone, but the cashier still learns what became of the payment.
-        const PaymentAnswer late = readPayment(reply);
-        const QString payment = QStringLiteral("Payment of %1 from %2").arg(Cents::ugx(amount), party);
+        const PaymentAnswer &late = answer;
         if (late.recorded) {
             qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed after its sheet closed:" << late.message;
             LateOutcome::recorded(notifier, payment, late.document);
@@ -368,12 +381,18 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Failed to process payment. Response body:"
                                               << bodyText(reply);
 
-    const PaymentAnswer answer = readPayment(reply);
     if (answer.recorded) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed successfully:" << answer.message;
         m_notifier.success(answer.message, kSuccessMs);
         resetForm();
         result.outcome = PaymentOutcome::Posted;
+    } else if (answer.mayBeRecorded) {
+        // Perhaps booked: told once, naming the payment, standing until it is
+        // closed; the form lets go of it so that it cannot be sent twice.
+        qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded:" << answer.error;
+        LateOutcome::notRecorded(m_notifier, payment, answer.error);
+        resetForm();
+        result.outcome = PaymentOutcome::Unsure;
     } else {
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment:" << answer.error;
         m_notifier.error(QStringLiteral("Error processing payment: ") + answer.error, kErrorMs);

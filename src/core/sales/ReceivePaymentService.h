@@ -50,8 +50,9 @@ public:
         Created,
         Invalid, // name or number missing: nothing sent
         Refused, // the server answered with another status than 200
-        Failed,  // no answer (time-out, network)
+        Failed,  // no connection, or another failure of the call
         Busy,    // a creation is already running
+        Unsure,  // sent, but no answer was read: it may have been created (told)
     };
     struct PaymentAnswer
     {
@@ -59,8 +60,11 @@ public:
         QString message; // the server's text for the user (recorded)
         QString document; // the payment entry the server names (recorded), if any
         QString error;   // the failure (not recorded)
+        bool mayBeRecorded = false; // no answer was read: the server may have booked it
     };
-    enum class PaymentOutcome { Posted, Invalid, Failed, Busy };
+    // Unsure: no answer was read after the payment went out; the cashier has
+    // been told, naming the payment, and the form holds it no longer.
+    enum class PaymentOutcome { Posted, Invalid, Failed, Busy, Unsure };
     struct PaymentResult
     {
         PaymentOutcome outcome = PaymentOutcome::Failed;

@@ -87,6 +87,29 @@ QJsonObject materialTransferBody(const QList<MaterialTransferItem> &rows, const 
     return body;
 }
 
+QString transferWhat(const QList<MaterialTransferItem> &rows, const QString &sourceWarehouse,
+                     const QString &targetWarehouse)
+{
+    constexpr qsizetype kNamed = 3;
+    QStringList lines;
+    qsizetype valid = 0;
+    for (const MaterialTransferItem &r : rows) {
+        if (!r.isValid())
+            continue;
+        ++valid;
+        if (lines.size() < kNamed)
+            lines.append(QStringLiteral("%1 %2 of %3").arg(QString::number(r.qty), r.uom.isEmpty() ? QStringLiteral("Nos") : r.uom,
+                                                          r.itemCode));
+    }
+    if (valid > lines.size())
+        lines.append(QStringLiteral("%1 more %2").arg(valid - lines.size()).arg(valid - lines.size() == 1 ? QStringLiteral("item")
+                                                                                                           : QStringLiteral("items")));
+    QString moved = lines.value(0);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        moved += (i + 1 == lines.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + lines.at(i);
+    return QStringLiteral("Transfer of %1 from %2 to %3").arg(moved, sourceWarehouse, targetWarehouse);
+}
+
 namespace TransferWarehouses {
 
 QString costCenterOf(const QList<MaterialRequestWarehouse> &warehouses, const QString &name)
@@ -121,13 +144,13 @@ QString optionCostCenterText(const MaterialRequestWarehouse &w)
 
 namespace StockPostAnswer {
 
-QString transportFailure(const ApiReply &reply)
+QString transportFailure(const ApiReply &reply, const QString &what, const QString &where)
 {
-    QString text = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
     // The post went out: the server may have recorded it before the answer was lost.
-    if (reply.error == ApiError::Timeout || reply.error == ApiError::Connection)
-        text = Sentences::join(text, QStringLiteral("The server may have recorded it: check the list before sending it again."));
-    return text;
+    if (PostFailure::mayBeRecorded(reply.error))
+        return Sentences::join(QStringLiteral("The %1 may have been recorded already: check %2 before sending it again.").arg(what, where),
+                               PostFailure::cause(reply.error));
+    return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
 }
 
 StockPostOutcome request(const ApiReply &reply)
@@ -135,7 +158,8 @@ StockPostOutcome request(const ApiReply &reply)
     if (reply.error == ApiError::HttpStatus)
         return failure(QStringLiteral("Exception: Server error: ") + QString::number(reply.httpStatus), 4000);
     if (!reply.ok())
-        return lost(failure(transportFailure(reply), 4000), reply);
+        return lost(failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000),
+                    reply);
     const QJsonValue message = reply.message();
     if (message.isObject() && message.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
         return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
@@ -197,8 +221,14 @@ StockPostOutcome transfer(const ApiReply &reply)
         qCWarning(lcMaterialRequests).noquote() << "Server Error:" << text;
         return failure(text, 8000);
     }
+    if (PostFailure::mayBeRecorded(reply.error)) {
+        // What matters first: the transfer may be made; the cause follows.
+        const QString text = transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers"));
+        qCWarning(lcMaterialRequests).noquote() << "Exception:" << text;
+        return lost(failure(text, 8000), reply);
+    }
     if (!reply.ok())
-        return lost(exception(transportFailure(reply)), reply);
+        return exception(transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers")));
     if (!reply.json.isObject())
         return exception(QStringLiteral("FormatException: the answer is not a JSON object"));
     const QJsonObject answer = reply.json.object();

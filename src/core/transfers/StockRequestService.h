@@ -30,6 +30,12 @@ QJsonObject materialTransferBody(const QList<MaterialTransferItem> &rows, const 
                                  const QString &targetWarehouse, const QString &costCenter,
                                  const QString &postingDate);
 
+// A transfer in the cashier's words, naming what it moves as the form holds
+// it: "Transfer of 2 Box of A1 and 5 Nos of B2 from Stores to Shop". Past
+// three items the rest are counted ("and 4 more items").
+QString transferWhat(const QList<MaterialTransferItem> &rows, const QString &sourceWarehouse,
+                     const QString &targetWarehouse);
+
 // The warehouse rules of the transfer form.
 namespace TransferWarehouses {
 // The cost centre mapped to a warehouse: its non-empty custom_cost_center,
@@ -51,8 +57,10 @@ StockPostOutcome request(const ApiReply &reply);
 StockPostOutcome transfer(const ApiReply &reply);
 // The first message of a `_server_messages` text; empty when none can be read.
 QString firstServerMessage(const QJsonValue &serverMessages);
-// What follows a transport failure's text for a post that may have been recorded.
-QString transportFailure(const ApiReply &reply);
+// A transport failure in the cashier's words. Where the post may have been
+// recorded (no answer was read) it says so first, naming the `what` ("transfer")
+// and the list `where` to look, and then why.
+QString transportFailure(const ApiReply &reply, const QString &what, const QString &where);
 } // namespace StockPostAnswer
 
 class ItemFetchService;

@@ -613,9 +613,9 @@ void CustomerBalancesDialog::showReceivePaymentDialog()
         if (self->m_selectedCustomer && self->m_isStatementMode)
             self->fetchCustomerStatement(self->m_selectedCustomer->partyName);
     };
-    ReceivePaymentDialog::DoneAction onUncertain = [service](const QString &partyName) {
-        service->accountChanged(partyName);
-    };
+    // A payment that may have been booked is followed as one that was: the
+    // balance and the open statement show what the server now holds.
+    ReceivePaymentDialog::DoneAction onUncertain = onDone;
     auto *dialog = new ReceivePaymentDialog(this, m_accounts, m_ctx.notifier, party, std::move(onDone),
                                             std::move(onUncertain));
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);

@@ -256,13 +256,14 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
     const ExcessCashPost::Outcome outcome = co_await ExcessCashPost::post(m_app.api, amount, postingDate, m_postTimeout);
     const bool open = self && self->m_open;
 
-    if (open) {
+    if (open && !outcome.mayBeRecorded()) {
         Notifier::Options options;
         options.durationMs = outcome.notificationMs();
         options.isError = !outcome.posted();
         notifier.show(outcome.notificationText(), options);
     } else {
-        // Told without the dialog, the outcome names the entry it is about.
+        // Told without the dialog, or perhaps booked: the outcome names the
+        // entry it is about, and a doubt stands until it is closed.
         const QString entry = QStringLiteral("Excess cash of %1 for %2")
                                   .arg(Cents::ugx(amount), QLocale(QLocale::English, QLocale::UnitedStates)
                                                                .toString(postingDate, QStringLiteral("dd MMM yyyy")));
@@ -272,11 +273,17 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
         else
             LateOutcome::notRecorded(notifier, entry, outcome.notificationText());
     }
-    if (outcome.posted()) {
+    // An entry that may have been booked is followed as one that was: the
+    // opener's figures reload, and the dialog does not stay to post it twice.
+    if (outcome.posted() || outcome.mayBeRecorded()) {
         if (onPosted)
             onPosted();
-        if (self && self->m_open)
-            self->accept();
+        if (self && self->m_open) {
+            if (outcome.posted())
+                self->accept();
+            else
+                self->reject();
+        }
     }
     if (self) {
         self->m_isPosting = false;

@@ -331,12 +331,23 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         : result.kind == ExpenseService::PostResult::Kind::Refused
         ? QStringLiteral("Failed to submit expenses: ") + result.error
         : QStringLiteral("Error posting expenses: ") + result.error;
+    const QString claim = QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total));
     if (!self || self->m_closed) {
-        const QString claim = QStringLiteral("Expense claim %1 of %2").arg(referenceNo, Cents::ugx(total));
         if (result.posted())
             LateOutcome::recorded(notifier, claim, result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
         else
             LateOutcome::notRecorded(notifier, claim, failure);
+        co_return;
+    }
+    if (result.mayBeRecorded()) {
+        // Perhaps booked: told once, naming the claim, standing until it is
+        // closed. The lines go, so that the same claim cannot be sent twice,
+        // and the posted claims reload to show whether it is there.
+        LateOutcome::notRecorded(notifier, claim, failure);
+        m_isSubmitting = false;
+        resetForm();
+        m_addTab->setSubmitting(false);
+        fetchPostedExpenses();
         co_return;
     }
 

@@ -533,7 +533,14 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
         co_return;
     }
     qCWarning(lcPurchasing).noquote() << LogSym::Error << "Purchase invoice not created:" << result.message;
-    if (!open) {
+    if (!open || result.mayBeRecorded) {
+        // Gone, or perhaps booked: told once, naming the purchase, standing
+        // until it is closed. The dialog does not stay to create it twice;
+        // the dashboard reloads.
+        if (open) {
+            m_isSubmitting = false;
+            reject();
+        }
         LateOutcome::notRecorded(notifier, NewPurchase::purchaseWhat(supplier, total), result.message);
         co_return;
     }

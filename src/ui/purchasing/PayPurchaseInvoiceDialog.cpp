@@ -103,10 +103,10 @@ PayPurchaseInvoiceDialog::PayPurchaseInvoiceDialog(QWidget *context, AppContext 
         return;
     }
 
-    // The amount starts at the exact figure, and the field shows it whole, fraction and all.
+    // The amount starts at the figure due, to the cent, and the field shows it so, fraction and all.
     if (isDirectPayment()) {
         if (m_args.defaultAmount && *m_args.defaultAmount > 0)
-            m_amount = *m_args.defaultAmount;
+            m_amount = Cents::rounded(*m_args.defaultAmount);
         else
             m_amount = 0.0;
     } else {
@@ -481,12 +481,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::selectReferenceDate()
     co_await showPostingDatePicker(this, m_ctx.clock, initial, std::move(onDate));
 }
 
-void PayPurchaseInvoiceDialog::showError(const QString &message, bool stays)
+void PayPurchaseInvoiceDialog::showError(const QString &message)
 {
     m_errorMessage = message;
     ++m_errorSerial;
-    if (!stays)
-        expireError(m_errorSerial);
+    expireError(m_errorSerial);
     refresh();
     // The box ends the form: once laid out, the form scrolls to it, so that
     // it is read even when the fields above fill the dialog.
@@ -560,14 +559,19 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     const SupplierPayment::Verdict &verdict = submitted.verdict;
     const bool open = self && !self->m_closed;
     if (!verdict.success) {
+        if (open && !verdict.mayBeRecorded) {
+            m_isProcessing = false;
+            showError(verdict.error);
+            co_return;
+        }
+        // Gone, or perhaps booked (no answer was read): told once, naming the
+        // payment, standing until it is closed. The form does not stay to
+        // take the same payment twice; the supplier's books reload.
         if (open) {
             m_isProcessing = false;
-            // A payment that may have been booked is not a slip to retype:
-            // its warning stays until the cashier acts on the form again.
-            showError(verdict.error, verdict.mayBeRecorded);
-        } else {
-            LateOutcome::notRecorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.error);
+            done(QDialog::Rejected);
         }
+        LateOutcome::notRecorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.error);
         co_return;
     }
     // Close first; the opener's callback and the notice follow.
@@ -601,7 +605,7 @@ void PayPurchaseInvoiceDialog::refresh()
         m_paymentLine->setText(QString::fromLatin1(SupplierPayment::kNotAnAmount));
         m_paymentLine->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(ShellStyle::rgb(kRed)));
     } else if (isDirectPayment()) {
-        const bool due = m_args.defaultAmount && *m_args.defaultAmount > 0 && m_amount && *m_amount == *m_args.defaultAmount;
+        const bool due = m_args.defaultAmount && *m_args.defaultAmount > 0 && m_amount && *m_amount == Cents::rounded(*m_args.defaultAmount);
         m_badge->setText(QStringLiteral("Outstanding Due"));
         m_badge->setVisible(due);
         m_paymentLine->setVisible(false);

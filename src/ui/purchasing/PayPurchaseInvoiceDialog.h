@@ -96,8 +96,8 @@ private:
     void updateAmount(const QString &text);
     QCoro::Task<> selectPostingDate();
     QCoro::Task<> selectReferenceDate();
-    // Shown in the error box; cleared after 5 s unless it `stays`.
-    void showError(const QString &message, bool stays = false);
+    // Shown in the error box; cleared after 5 s.
+    void showError(const QString &message);
     QCoro::Task<> expireError(quint64 serial);
     void clearError();
     void refresh();

@@ -365,8 +365,11 @@ QCoro::Task<> ReceivePaymentBottomSheet::submitNewCustomer(QPointer<CreateCustom
         co_return;
     if (outcome != ReceivePaymentService::CreateOutcome::Busy)
         dialog->setBusy(false);
+    // Created, or perhaps (told so): the form does not stay to create it twice.
     if (outcome == ReceivePaymentService::CreateOutcome::Created)
         dialog->accept();
+    else if (outcome == ReceivePaymentService::CreateOutcome::Unsure)
+        dialog->reject();
 }
 
 QCoro::Task<> ReceivePaymentBottomSheet::selectReferenceDate()
@@ -402,6 +405,13 @@ QCoro::Task<> ReceivePaymentBottomSheet::postPayment()
         showErrors({}, {}, {}, {}, {});
         resetForm();
         Q_EMIT paymentPosted();
+        break;
+    case ReceivePaymentService::PaymentOutcome::Unsure:
+        // Perhaps booked, and told so: the sheet closes rather than offer the
+        // same payment again.
+        showErrors({}, {}, {}, {}, {});
+        resetForm();
+        Q_EMIT closeRequested();
         break;
     case ReceivePaymentService::PaymentOutcome::Failed:
         showErrors({}, {}, {}, {}, {});

@@ -20,7 +20,8 @@ class ReceivePaymentService;
 // payment, enter the amount (and reference details for bank, transfer and
 // mobile-money modes) and confirm. The calls and the state behind it are
 // ReceivePaymentService's; the sheet holds the text fields. After a payment is
-// recorded it asks its opener to close it (paymentPosted).
+// recorded it asks its opener to close it (paymentPosted); after a payment
+// whose answer was lost, too (closeRequested).
 class ReceivePaymentBottomSheet : public QWidget
 {
     Q_OBJECT

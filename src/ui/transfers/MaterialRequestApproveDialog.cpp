@@ -268,8 +268,13 @@ QCoro::Task<> MaterialRequestApproveDialog::approveRequest()
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error approving request:" << outcome.errorText;
     if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
-    if (!open()) {
-        // Closed meanwhile: still told, and what it changed still shown.
+    if (!open() || outcome.mayBeRecorded) {
+        // Closed meanwhile, or perhaps approved: still told, and what it
+        // changed still shown; no approval of the same request stays armed.
+        if (open()) {
+            self->setSubmitting(false);
+            self->reject();
+        }
         MaterialRequestScreens::toldAfterClosing(QStringLiteral("Approval of material request ") + name, outcome, whenDone, notifier);
         co_return;
     }

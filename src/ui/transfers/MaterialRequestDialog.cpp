@@ -59,6 +59,14 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
         LateOutcome::told(notifier, request, outcome.ok, outcome.document, outcome.text);
         co_return;
     }
+    if (outcome.mayBeRecorded) {
+        // Perhaps made: told once, naming the request, standing until it is
+        // closed; the form does not stay to send it twice.
+        LateOutcome::notRecorded(*notifier, request, outcome.text);
+        self->setSubmitting(false);
+        self->reject();
+        co_return;
+    }
     if (outcome.ok) {
         if (notifier)
             notifier->success(outcome.text, outcome.durationMs);

@@ -66,7 +66,7 @@ const ApiSession &sessionOf(AppContext &app)
 void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
                       const MaterialRequestActionDone &whenDone, Notifier *notifier)
 {
-    if (outcome.ok && whenDone.closeDetails)
+    if ((outcome.ok || outcome.mayBeRecorded) && whenDone.closeDetails)
         whenDone.closeDetails();
     LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)

@@ -40,8 +40,10 @@ QString outlinedStyle(const QColor &color, const QColor &border);
 void styleCard(QWidget *card, const MaterialRequestColors &colors);
 // The signed-in session, or one without credentials when there is none.
 const ApiSession &sessionOf(AppContext &app);
-// An approval or stop whose dialog closed before the answer: it is still told
-// as `what`, and what it changed is still shown (the details close, the viewer reloads).
+// An approval or stop whose dialog closed before the answer, or whose answer
+// was lost: it is still told as `what`, and what it changed (or may have) is
+// still shown: the details close, so that nothing offers it again, and the
+// viewer reloads.
 void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome,
                       const MaterialRequestActionDone &whenDone, Notifier *notifier);
 } // namespace MaterialRequestScreens

@@ -147,8 +147,14 @@ QCoro::Task<> MaterialRequestStopDialog::stopRequest()
         qCWarning(lcMaterialRequests).noquote() << LogSym::Error << "Error stopping request:" << outcome.errorText;
     if ((outcome.ok || outcome.mayBeRecorded) && events)
         events->notifyChanged(); // the pending counters count again
-    if (!self || self->m_closed) {
-        // Closed meanwhile: still told, and what it changed still shown.
+    const bool open = self && !self->m_closed;
+    if (!open || outcome.mayBeRecorded) {
+        // Closed meanwhile, or perhaps stopped: still told, and what it
+        // changed still shown; no stop of the same request stays armed.
+        if (open) {
+            self->setBusy(false);
+            self->reject();
+        }
         MaterialRequestScreens::toldAfterClosing(QStringLiteral("Stop of material request ") + name, outcome, whenDone, notifier);
         co_return;
     }

@@ -5,7 +5,6 @@
 #include "core/catalogue/ItemFetchService.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
-#include "core/format/Counted.h"
 #include "core/platform/LateOutcome.h"
 #include "core/platform/Notifier.h"
 #include "ui/widgets/DialogAwait.h"
@@ -319,9 +318,7 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     }
     QPointer<MaterialTransferDialog> self(this);
     const StillOpen open(this);
-    const QString transfer = QStringLiteral("Transfer of %1 from %2 to %3")
-                                 .arg(Counted::of(rows().validCount(), QStringLiteral("item"), QStringLiteral("items")),
-                                      *m_sourceWarehouse, *m_targetWarehouse);
+    const QString transfer = transferWhat(rows().transferItems(), *m_sourceWarehouse, *m_targetWarehouse);
     setSubmitting(true);
     const QString costCenter = getCostCenterFromWarehouse(*m_sourceWarehouse);
     qCInfo(lcMaterialRequests).noquote() << "Transfer from" << *m_sourceWarehouse << "charged to" << costCenter;
@@ -336,6 +333,14 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     // told, by what it moved.
     if (!open()) {
         LateOutcome::told(notifier, transfer, outcome.ok, outcome.document, outcome.text);
+        co_return;
+    }
+    if (outcome.mayBeRecorded) {
+        // Perhaps made: told once, naming the transfer, standing until it is
+        // closed; the form does not stay to move the stock twice.
+        LateOutcome::told(notifier, transfer, false, {}, outcome.text);
+        self->setSubmitting(false);
+        self->reject();
         co_return;
     }
     if (notifier) {

@@ -1,0 +1,657 @@
+#pragma once
+
+// The screens that write to the server, each opened and its write started
+// against the sample shop's own routes, for the tests of what becomes of a
+// write whatever its screen does meanwhile. Included by one test program at
+// a time: everything here is its own.
+#include "SampleCustomers.h"
+#include "SampleExpenses.h"
+#include "SampleSalesRecords.h"
+#include "SampleStatement.h"
+#include "SampleSupplierStatement.h"
+#include "SamplePurchasing.h"
+#include "ShellTestEnv.h"
+#include "core/catalogue/ItemFetchService.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/pos/PosLayoutRules.h"
+#include "core/purchasing/PurchaseEvents.h"
+#include "core/purchasing/PurchaseLinesModel.h"
+#include "core/purchasing/PurchaseRecords.h"
+#include "core/sales/ReceivePaymentService.h"
+#include "core/sales/SalesEvents.h"
+#include "core/sales/SalesWorkspace.h"
+#include "core/transfers/MaterialRequestEvents.h"
+#include "core/transfers/MaterialRequestListModel.h"
+#include "core/transfers/MaterialRequestService.h"
+#include "core/transfers/StockRequestService.h"
+#include "core/transfers/StockSuggestionModel.h"
+#include "ui/customers/CustomerBalancesDialog.h"
+#include "ui/customers/ReceivePaymentDialog.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/expenses/ExpenseAddTab.h"
+#include "ui/expenses/ExpenseBottomSheet.h"
+#include "ui/invoices/InvoiceDetailPopup.h"
+#include "ui/invoices/PayNowDialog.h"
+#include "ui/invoices/SalesReturnDialog.h"
+#include "ui/purchasing/NewPurchaseScreen.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/sales/InvoicesBottomSheet.h"
+#include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "ui/sales/WorkspaceWideLayout.h"
+#include "ui/transfers/MaterialRequestApproveDialog.h"
+#include "ui/transfers/MaterialRequestDetailsDialog.h"
+#include "ui/transfers/MaterialRequestDialog.h"
+#include "ui/transfers/MaterialRequestStopDialog.h"
+#include "ui/transfers/MaterialTransferDialog.h"
+#include "ui/transfers/StockItemRows.h"
+#include "ui/transfers/ViewMaterialRequestsDialog.h"
+#include "ui/widgets/SalesRecordCard.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+enum class Write {
+    StatementPayment,
+    SheetPayment,
+    PayNow,
+    Return,
+    Void,
+    ExpenseClaim,
+    ExcessCash,
+    SupplierPayment,
+    DirectSupplierPayment,
+    Purchase,
+    MaterialRequest,
+    Approval,
+    Stop,
+    Transfer,
+};
+// Refused: as a server throws a refusal. Unfit: the sample shop's own route
+// given a body without the members it needs, refusing it as a server would.
+enum class Answer { Booked, Refused, Unfit, Lost };
+// How the answer to a write the shop booked is lost: the connection drops
+// before it comes back, or what comes back cannot be read (a gateway's page).
+enum class Loss { Dropped, Unreadable };
+
+const QString kKato = QStringLiteral("Kato Traders");
+const QString kSale = QStringLiteral("ACC-SINV-2026-10002"); // Kato Traders, 120,000 of which 50,000 paid
+
+// The server's function each write posts to.
+inline QString functionOf(Write w)
+{
+    switch (w) {
+    case Write::StatementPayment:
+    case Write::SheetPayment:
+        return QStringLiteral("payment_entry.recieve_payment");
+    case Write::PayNow:
+        return QStringLiteral("payment_entry.create_payment");
+    case Write::Return:
+        return QStringLiteral("stock.sales_invoice_return.make_sales_invoice_return");
+    case Write::Void:
+        return QStringLiteral("invoice.cancel_invoice");
+    case Write::ExpenseClaim:
+        return QStringLiteral("post_expenses.create_self_expense");
+    case Write::ExcessCash:
+        return QStringLiteral("journal_entry.post_excess_cash");
+    case Write::SupplierPayment:
+        return QStringLiteral("stock.purchase_order.create_payment_for_purchase_invoices");
+    case Write::DirectSupplierPayment:
+        return QStringLiteral("payment_entry.recieve_payment_supplier");
+    case Write::Purchase:
+        return QStringLiteral("stock.purchase_order.create_purchase_invoices_updated");
+    case Write::MaterialRequest:
+        return QString::fromLatin1(StockRequestService::kCreateRequestFunction);
+    case Write::Approval:
+        return QString::fromLatin1(MaterialRequestService::kApproveFunction);
+    case Write::Stop:
+        return QString::fromLatin1(MaterialRequestService::kStopFunction);
+    case Write::Transfer:
+        return QString::fromLatin1(StockRequestService::kCreateTransferFunction);
+    }
+    return {};
+}
+
+// A refusal as the server throws one.
+inline FakeResponse refusal()
+{
+    const QJsonObject shown{{QStringLiteral("message"), QStringLiteral("Posting period is closed")}};
+    const QJsonArray messages{QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact))};
+    return FakeResponse::json(
+        QJsonObject{{QStringLiteral("exc_type"), QStringLiteral("ValidationError")},
+                    {QStringLiteral("exception"), QStringLiteral("frappe.exceptions.ValidationError: Posting period is closed")},
+                    {QStringLiteral("_server_messages"), QString::fromUtf8(QJsonDocument(messages).toJson(QJsonDocument::Compact))}},
+        417);
+}
+
+// The few catalogue items the stock forms offer.
+inline QList<ItemRecord> stockItems()
+{
+    const QJsonArray nos{QJsonObject{{"uom", "Nos"}, {"conversion_factor", 1}}};
+    QList<ItemRecord> out;
+    for (const char *code : {"A1", "B2"})
+        out.append(ItemRecord::fromJson(QJsonObject{{"item_code", code}, {"item_name", code}, {"stock", 20},
+                                                    {"stock_uom", "Nos"}, {"uom_details", nos}}));
+    return out;
+}
+
+// Types into a stock row's search field and clicks the suggestion `code`.
+inline bool choose(StockRowEditor *editor, const QString &code)
+{
+    editor->searchField()->setFocus();
+    QTest::keyClicks(editor->searchField(), code.toLower());
+    QAbstractItemView *popup = editor->completer()->popup();
+    if (!QTest::qWaitFor([popup] { return popup->isVisible(); }, 2000))
+        return false;
+    for (int r = 0; r < popup->model()->rowCount(); ++r) {
+        const QModelIndex i = popup->model()->index(r, 0);
+        if (i.data().toString() == code) {
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(i).center());
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename T>
+T *shown(QWidget *window, const QString &name = {})
+{
+    for (T *w : window->findChildren<T *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// One screen with its write on the way: how to close it, the write in the
+// cashier's words, the start of the document the server names (empty: it
+// names none), and whether what follows the write has been applied.
+struct Started
+{
+    QPointer<QWidget> screen;
+    std::function<void()> close;
+    QString what;
+    QString document;
+    std::function<bool()> applied;   // none: nothing follows but the words
+    bool appliedWhenLost = true;      // a write that may have been booked is followed too
+    // Whether anything on screen would still send the same write again: an
+    // enabled submit of the screen (or of one behind it that offers the same).
+    std::function<bool()> armed;
+};
+
+// The screen is still shown with `button` ready to press.
+inline bool ready(const QWidget *screen, const QAbstractButton *button)
+{
+    return screen && screen->isVisible() && button && button->isVisible() && button->isEnabled();
+}
+
+inline std::function<bool()> armedWhile(QWidget *screen, QAbstractButton *button)
+{
+    return [screen = QPointer<QWidget>(screen), button = QPointer<QAbstractButton>(button)] {
+        return ready(screen, button);
+    };
+}
+
+struct Env : ShellTestEnv
+{
+    QWidget window;
+    std::unique_ptr<InvoicesBottomSheet> sheet;
+    std::unique_ptr<CustomerBalancesDialog> balances;
+    std::unique_ptr<NewPurchaseScreen> purchase;
+    QPointer<ExpenseBottomSheet> expenses;
+    QPointer<ViewMaterialRequestsDialog> viewer;
+    QSignalSpy salesChanged{&sales, &SalesEvents::recordsChanged};
+    QSignalSpy booksChanged{&purchases, &PurchaseEvents::booksChanged};
+    QSignalSpy requestsChanged{&materialRequests, &MaterialRequestEvents::requestsChanged};
+    int onPosted = 0;
+    QList<double> supplierPaid;
+    int created = 0;
+
+    explicit Env(const QString &userType)
+    {
+        signIn(userType);
+        window.resize(1600, 1000);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+    ~Env()
+    {
+        for (QDialog *d : window.findChildren<QDialog *>())
+            if (d->isVisible())
+                d->reject();
+        delete expenses;
+        delete viewer;
+        purchase.reset();
+        balances.reset();
+        sheet.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20); // let detached loads see their screens gone
+    }
+
+    double serverBalance(const QString &name) { return sampleCustomers(*backend).find(name)->balanceUntil(clock.today()); }
+    // Kato Traders' balance has come down from 50,000 to the server's figure.
+    bool showsKatoPaid()
+    {
+        const double shown = customers->balances().value(kKato, 50000.0);
+        return shown < 50000.0 - 0.005 && std::abs(shown - serverBalance(kKato)) < 0.005;
+    }
+
+    // The sales records with the sale's detail open.
+    InvoiceDetailPopup *openSale()
+    {
+        sheet = std::make_unique<InvoicesBottomSheet>(ctx, &window, PosLayout::invoicesPanelWidth(1600));
+        sheet->open();
+        QListView *view = nullptr;
+        int row = -1;
+        const bool listed = QTest::qWaitFor([&] {
+            view = sheet->wideLayout()->ownList()->view();
+            const QList<SalesEntry> entries = sheet->wideLayout()->ownList()->model().entries();
+            row = -1;
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries.at(i).name() == kSale)
+                    row = i;
+            return row >= 0 && !sheet->workspace().isLoading() && server.inFlight() == 0;
+        }, 15000);
+        if (!listed)
+            return nullptr;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+        InvoiceDetailPopup *popup = nullptr;
+        return QTest::qWaitFor([&] { return (popup = shown<InvoiceDetailPopup>(&window)) != nullptr; }, 5000) ? popup
+                                                                                                              : nullptr;
+    }
+    void confirm(const char *question)
+    {
+        QDialog *ask = nullptr;
+        if (QTest::qWaitFor([&] { return (ask = shown<QDialog>(&window, QLatin1String(question))) != nullptr; }, 5000))
+            ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    }
+    void primeStockForms()
+    {
+        QCoro::waitFor(items->cacheItems(*auth, stockItems()));
+        QCoro::waitFor(items->loadCachedItems(*auth));
+    }
+};
+
+// Opens the screen of `write` and starts its write; the answer is held.
+inline std::optional<Started> start(Write write, Env &env)
+{
+    const QString function = functionOf(write);
+    const auto sent = [&env, function] {
+        return QTest::qWaitFor([&] { return env.server.requestsTo(function).size() == 1; }, 10000);
+    };
+    switch (write) {
+    case Write::StatementPayment: {
+        env.balances = std::make_unique<CustomerBalancesDialog>(env.ctx, &env.window);
+        env.balances->show();
+        const QList<CustomerBalanceEntry> list = env.customers->customers();
+        const auto kato = std::find_if(list.begin(), list.end(), [](const CustomerBalanceEntry &e) { return e.partyName == kKato; });
+        if (kato == list.end())
+            return std::nullopt;
+        QCoro::waitFor(env.balances->onCustomerTap(*kato));
+        env.balances->findChild<QPushButton *>(QStringLiteral("ReceivePaymentButton"))->click();
+        ReceivePaymentDialog *pay = nullptr;
+        if (!QTest::qWaitFor([&] { return (pay = shown<ReceivePaymentDialog>(&env.window)) && pay->modeBox()->count() > 0; }, 5000))
+            return std::nullopt;
+        QTest::keyClicks(pay->amountField(), QStringLiteral("7700.50"));
+        QTest::mouseClick(pay->confirmButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *cancel = pay->findChild<QPushButton *>(QStringLiteral("ReceivePaymentCancel"));
+        return Started{pay, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); },
+                       QStringLiteral("Payment of UGX 7,700.50 from Kato Traders"), QStringLiteral("ACC-PAY-"),
+                       [&env] { return env.showsKatoPaid(); }, true, armedWhile(pay, pay->confirmButton())};
+    }
+    case Write::SheetPayment: {
+        QCoro::Task<> task = showReceivePaymentBottomSheet(&env.window, env.ctx);
+        Q_UNUSED(task);
+        ReceivePaymentBottomSheet *sheet = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (sheet = shown<ReceivePaymentBottomSheet>(&env.window)) && !sheet->service().customers().isEmpty()
+                    && !sheet->service().paymentOptions().isEmpty();
+            }, 5000))
+            return std::nullopt;
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("CustomerSearch")), kKato);
+        auto *list = sheet->findChild<QListView *>(QStringLiteral("CustomerList"));
+        if (!QTest::qWaitFor([&] { return list->model()->rowCount() == 1; }, 3000))
+            return std::nullopt;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("AmountField")), QStringLiteral("7700.50"));
+        QTest::mouseClick(sheet->findChild<QPushButton *>(QStringLiteral("ConfirmPaymentButton")), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPointer<QDialog> dialog = shown<QDialog>(&env.window, QStringLiteral("ReceivePaymentSheetDialog"));
+        // The sheet takes no tap outside while it posts: it goes with its
+        // page, as at a sign-out.
+        return Started{dialog.data(), [dialog] { delete dialog.data(); },
+                       QStringLiteral("Payment of UGX 7,700.50 from Kato Traders"), QStringLiteral("ACC-PAY-"),
+                       [&env] { return env.showsKatoPaid() && env.salesChanged.size() > 0; }, true,
+                       armedWhile(dialog, sheet->findChild<QPushButton *>(QStringLiteral("ConfirmPaymentButton")))};
+    }
+    case Write::PayNow: {
+        InvoiceDetailPopup *popup = env.openSale();
+        if (!popup)
+            return std::nullopt;
+        popup->findChild<QPushButton *>(QStringLiteral("PayNowButton"))->click();
+        PayNowDialog *pay = nullptr;
+        if (!QTest::qWaitFor([&] { return (pay = shown<PayNowDialog>(&env.window)) != nullptr; }, 5000))
+            return std::nullopt;
+        pay->amountField()->setText(QStringLiteral("5000"));
+        pay->confirmButton()->click();
+        if (!sent())
+            return std::nullopt;
+        QPushButton *cancel = pay->cancelButton();
+        return Started{pay, [cancel] { cancel->click(); },
+                       QStringLiteral("Payment of UGX 5,000 for invoice ") + kSale, QStringLiteral("ACC-PAY-"),
+                       [&env] { return env.salesChanged.size() > 0; }, true, armedWhile(pay, pay->confirmButton())};
+    }
+    case Write::Return: {
+        InvoiceDetailPopup *popup = env.openSale();
+        if (!popup)
+            return std::nullopt;
+        popup->findChild<QPushButton *>(QStringLiteral("ReturnButton"))->click();
+        env.confirm("ReturnConfirmation");
+        SalesReturnDialog *dialog = nullptr;
+        if (!QTest::qWaitFor([&] { return (dialog = shown<SalesReturnDialog>(&env.window)) != nullptr; }, 5000))
+            return std::nullopt;
+        QTest::mouseClick(dialog->returnAllButton(), Qt::LeftButton);
+        QTest::mouseClick(dialog->processButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = dialog->findChild<QPushButton *>(QStringLiteral("SalesReturnCloseButton"));
+        const std::function<bool()> processArmed = armedWhile(dialog, dialog->processButton());
+        QPointer<InvoiceDetailPopup> invoice = popup;
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Return of UGX 120,000 on invoice ") + kSale, kSale + QStringLiteral("-RET-"),
+                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }, true,
+                       [processArmed, invoice] {
+                           // Every item came back: the invoice offers no return any more.
+                           return processArmed()
+                               || (invoice && ready(invoice, invoice->findChild<QPushButton *>(QStringLiteral("ReturnButton"))));
+                       }};
+    }
+    case Write::Void: {
+        QPointer<InvoiceDetailPopup> popup = env.openSale();
+        if (!popup)
+            return std::nullopt;
+        popup->findChild<QPushButton *>(QStringLiteral("VoidButton"))->click();
+        env.confirm("VoidConfirmation");
+        if (!sent())
+            return std::nullopt;
+        return Started{popup.data(), [popup] {
+                           if (popup)
+                               popup->reject(); // Escape
+                       },
+                       QStringLiteral("Void of invoice %1 of UGX 120,000").arg(kSale), QString(),
+                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }};
+    }
+    case Write::ExpenseClaim: {
+        SampleExpenses::of(*env.backend).seed(env.clock.today());
+        env.expenses = new ExpenseBottomSheet(env.ctx, &env.window);
+        env.expenses->open();
+        if (!QTest::qWaitFor([&] { return !env.expenses->isLoadingClaimTypes() && !env.expenses->isLoadingPosted(); }, 5000))
+            return std::nullopt;
+        ExpenseAddTab *add = env.expenses->addTab();
+        for (const char *amount : {"1500.5", "250"}) {
+            add->pickClaimType(QStringLiteral("Lunch"));
+            add->amountField()->setText(QString::fromLatin1(amount));
+            add->descriptionField()->setPlainText(QStringLiteral("Staff lunch"));
+            QTest::mouseClick(add->addButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(add->submitButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        const QString reference = env.server.lastRequestTo(function).json().value(QStringLiteral("reference_no")).toString();
+        QPointer<ExpenseBottomSheet> sheet = env.expenses;
+        // A tap outside the panel closes the sheet, and it goes with its page
+        // (a sign-out): nothing the sheet owns may carry the post any more.
+        return Started{sheet.data(), [sheet] {
+                           QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(10, 10));
+                           delete sheet.data();
+                       },
+                       QStringLiteral("Expense claim %1 of UGX 1,750.50").arg(reference), QStringLiteral("HR-EXP-"), {}, true,
+                       [sheet] { return sheet && ready(sheet, sheet->addTab()->submitButton()); }};
+    }
+    case Write::ExcessCash: {
+        QCoro::Task<> task = showPostExcessCashDialog(&env.window, env.ctx, QDateTime(QDate(2026, 1, 10), QTime(9, 0)),
+                                                      [&env] { ++env.onPosted; });
+        Q_UNUSED(task);
+        PostExcessCashDialog *dialog = shown<PostExcessCashDialog>(&env.window);
+        if (!dialog)
+            return std::nullopt;
+        dialog->amountField()->setText(QStringLiteral("300.25"));
+        QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        auto *close = dialog->closeButton();
+        // The opener reloads after an entry that was booked, or may have been.
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Excess cash of UGX 300.25 for 10 Jan 2026"), QStringLiteral("ACC-JV-"),
+                       [&env] { return env.onPosted == 1; }, true, armedWhile(dialog, dialog->postButton())};
+    }
+    case Write::SupplierPayment: {
+        const QJsonObject invoice{{"invoice_name", "ACC-PINV-2026-00010"}, {"supplier_name", "Kampala Wholesalers"},
+                                  {"grand_total", 420000}, {"paid_amount", 100000}, {"outstanding_amount", 320000},
+                                  {"status", "Partly Paid"}};
+        PayPurchaseInvoiceDialog::show(env.server.baseUrl(), &env.window, env.ctx, invoice,
+                                       [&env](double a) { env.supplierPaid.append(a); },
+                                       {QJsonObject{{"name", "Cash"}}});
+        PayPurchaseInvoiceDialog *dialog = shown<PayPurchaseInvoiceDialog>(&env.window);
+        if (!dialog)
+            return std::nullopt;
+        dialog->selectMethod(0);
+        QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = dialog->closeButton();
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Payment of UGX 320,000 to Kampala Wholesalers (ACC-PINV-2026-00010)"),
+                       QStringLiteral("ACC-PAY-"), [&env] { return env.booksChanged.size() > 0; }, true,
+                       armedWhile(dialog, dialog->payButton())};
+    }
+    case Write::DirectSupplierPayment: {
+        // From the supplier's statement: what is due, with its cents.
+        PayPurchaseInvoiceDialog::show(env.server.baseUrl(), &env.window, env.ctx, std::nullopt,
+                                       [&env](double a) { env.supplierPaid.append(a); }, {QJsonObject{{"name", "Cash"}}},
+                                       QStringLiteral("Kampala Wholesalers"), 50000.25);
+        PayPurchaseInvoiceDialog *dialog = shown<PayPurchaseInvoiceDialog>(&env.window);
+        if (!dialog)
+            return std::nullopt;
+        dialog->selectMethod(0);
+        QTest::mouseClick(dialog->payButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = dialog->closeButton();
+        return Started{dialog, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Payment of UGX 50,000.25 to Kampala Wholesalers"), QStringLiteral("ACC-PAY-"),
+                       [&env] { return env.booksChanged.size() > 0; }, true, armedWhile(dialog, dialog->payButton())};
+    }
+    case Write::Purchase: {
+        SamplePurchasing &shop = SamplePurchasing::of(*env.backend);
+        const std::optional<PurchaseItem> soda =
+            PurchaseItem::fromJson(QStringLiteral("SODA-500"), shop.items.value(QStringLiteral("SODA-500")));
+        if (!soda)
+            return std::nullopt;
+        env.purchase = std::make_unique<NewPurchaseScreen>(env.server.baseUrl(), &env.window, env.ctx,
+                                                           QList<PurchaseItem>{*soda}, [&env] { ++env.created; },
+                                                           QStringList{"Cash"},
+                                                           QList<Supplier>{{"Nile Breweries", "Nile Breweries"}});
+        NewPurchaseScreen *screen = env.purchase.get();
+        screen->open();
+        auto *suppliers = screen->findChild<QListWidget *>(QStringLiteral("SupplierOptions"));
+        QTest::mouseClick(suppliers->viewport(), Qt::LeftButton, {}, suppliers->visualItemRect(suppliers->item(0)).center());
+        QTest::mouseClick(screen->mainButton(), Qt::LeftButton);
+        QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("AddItem")), Qt::LeftButton);
+        screen->lines().chooseItem(0, *soda);
+        screen->lines().typeQuantity(0, QStringLiteral("10"));
+        QTest::mouseClick(screen->mainButton(), Qt::LeftButton); // to the payment step
+        QTest::mouseClick(screen->mainButton(), Qt::LeftButton); // Create Order
+        if (!sent())
+            return std::nullopt;
+        const QString total = QLocale(QLocale::English, QLocale::UnitedStates).toString(screen->subtotal(), 'f', 0);
+        return Started{screen, [screen] { screen->reject(); },
+                       QStringLiteral("Purchase from Nile Breweries for UGX ") + total, QStringLiteral("ACC-PINV-"),
+                       [&env] { return env.booksChanged.size() > 0 && env.items->isMemoryStale(); }, true,
+                       armedWhile(screen, screen->mainButton())};
+    }
+    case Write::MaterialRequest: {
+        env.primeStockForms();
+        showMaterialRequestDialog(env.server.baseUrl(), &env.window, env.ctx);
+        MaterialRequestDialog *form = shown<MaterialRequestDialog>(&env.window);
+        if (!form || !QTest::qWaitFor([form] { return !form->loader().isLoading(); }, 10000))
+            return std::nullopt;
+        form->addNewItemRow();
+        if (!choose(form->rowsView()->editorAt(0), QStringLiteral("B2")))
+            return std::nullopt;
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = form->closeButton();
+        return Started{form, [close] { QTest::mouseClick(close, Qt::LeftButton); },
+                       QStringLiteral("Material request for 1 item"), QStringLiteral("MAT-MR-"),
+                       [&env] { return env.requestsChanged.size() > 0; }, true, armedWhile(form, form->submitButton())};
+    }
+    case Write::Approval:
+    case Write::Stop: {
+        const bool approve = write == Write::Approval;
+        if (approve)
+            env.server.onMethod("GET", QStringLiteral("stock_transfers.warehouses.get_warehouses"), [](const FakeRequest &) {
+                return FakeResponse::json(QJsonDocument::fromJson(R"({"message":{"data":[
+                    {"name":"Stores - NS","warehouse_name":"Stores","is_group":0},{"name":"Shop - NS","is_group":0}]}})")
+                                              .object());
+            });
+        showViewMaterialRequestsDialog(env.server.baseUrl(), &env.window, env.ctx);
+        env.viewer = shown<ViewMaterialRequestsDialog>(&env.window);
+        if (!env.viewer || !QTest::qWaitFor([&] { return !env.viewer->isLoading(); }, 10000))
+            return std::nullopt;
+        const QString status = approve ? QStringLiteral("Pending") : QStringLiteral("Partially Ordered");
+        const MaterialRequestListModel &model = env.viewer->model();
+        int row = -1;
+        for (int r = 0; r < model.rowCount() && row < 0; ++r)
+            if (model.requestAt(r) && model.requestAt(r)->status == status)
+                row = r;
+        if (row < 0)
+            return std::nullopt;
+        QListView *list = env.viewer->list();
+        list->scrollTo(model.index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model.index(row)).center());
+        MaterialRequestDetailsDialog *details = nullptr;
+        if (!QTest::qWaitFor([&] { return (details = shown<MaterialRequestDetailsDialog>(&env.window)) != nullptr; }, 5000))
+            return std::nullopt;
+        const QString name = details->request().name;
+        const QString lists = QString::fromLatin1(MaterialRequestService::kListFunction);
+        QPointer<QDialog> dialog;
+        QPointer<QAbstractButton> button;
+        QPointer<MaterialRequestDetailsDialog> shownDetails = details;
+        QPointer<QAbstractButton> offered = approve ? details->approveButton() : details->stopButton();
+        if (approve) {
+            QTest::mouseClick(details->approveButton(), Qt::LeftButton);
+            MaterialRequestApproveDialog *a = nullptr;
+            if (!QTest::qWaitFor([&] { return (a = shown<MaterialRequestApproveDialog>(&env.window)) && !a->isLoading(); }, 5000))
+                return std::nullopt;
+            QTest::mouseClick(a->approveButton(), Qt::LeftButton);
+            dialog = a;
+            button = a->approveButton();
+        } else {
+            QTest::mouseClick(details->stopButton(), Qt::LeftButton);
+            MaterialRequestStopDialog *s = nullptr;
+            if (!QTest::qWaitFor([&] { return (s = shown<MaterialRequestStopDialog>(&env.window)) != nullptr; }, 5000))
+                return std::nullopt;
+            QTest::mouseClick(s->stopButton(), Qt::LeftButton);
+            dialog = s;
+            button = s->stopButton();
+        }
+        if (!sent())
+            return std::nullopt;
+        const qsizetype listed = env.server.requestsTo(lists).size();
+        return Started{dialog.data(), [dialog] {
+                           if (dialog)
+                               dialog->reject(); // the viewer's window goes (a sign-out), or a tap outside
+                       },
+                       (approve ? QStringLiteral("Approval of material request ") : QStringLiteral("Stop of material request "))
+                           + name,
+                       QString(),
+                       [&env, lists, listed] {
+                           // The pending counters count again and the open viewer reloads.
+                           return env.requestsChanged.size() > 0 && env.server.requestsTo(lists).size() > listed;
+                       },
+                       true,
+                       [dialog, button, shownDetails, offered] {
+                           // Neither the action's dialog nor the request's details offer it again.
+                           return ready(dialog, button) || ready(shownDetails, offered);
+                       }};
+    }
+    case Write::Transfer: {
+        env.primeStockForms();
+        showMaterialTransferDialog(env.server.baseUrl(), &env.window, env.ctx);
+        MaterialTransferDialog *form = shown<MaterialTransferDialog>(&env.window);
+        if (!form || !QTest::qWaitFor([form] { return !form->loader().isLoading() && !form->isLoadingWarehouses(); }, 10000))
+            return std::nullopt;
+        Q_EMIT form->sourceChooser()->activated(0);
+        Q_EMIT form->targetChooser()->activated(0);
+        if (!form->sourceWarehouse() || !form->targetWarehouse())
+            return std::nullopt;
+        const QString what = QStringLiteral("Transfer of 1 Nos of A1 from %1 to %2").arg(*form->sourceWarehouse(), *form->targetWarehouse());
+        QTest::mouseClick(form->addItemButton(), Qt::LeftButton);
+        if (!choose(form->rowsView()->editorAt(0), QStringLiteral("A1")))
+            return std::nullopt;
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPushButton *close = form->closeButton();
+        return Started{form, [close] { QTest::mouseClick(close, Qt::LeftButton); }, what, QStringLiteral("MAT-STE-"),
+                       [&env] { return env.items->isMemoryStale(); }, true, armedWhile(form, form->submitButton())};
+    }
+    }
+    return std::nullopt;
+}
+
+// The sales records and customers a write of `write` needs, for a user who may make it.
+inline std::unique_ptr<Env> envFor(Write write)
+{
+    const bool sales = write == Write::PayNow || write == Write::Return || write == Write::Void;
+    auto env = std::make_unique<Env>(sales ? QStringLiteral("User") : QStringLiteral("Admin"));
+    if (sales)
+        sampleSalesRecords(*env->backend).seedDemo(env->clock.today());
+    if (write == Write::StatementPayment || write == Write::SheetPayment) {
+        SampleCustomersState &c = sampleCustomers(*env->backend);
+        c.customers.clear();
+        c.add(kKato, 50000.0);
+        c.add(QStringLiteral("Zed Kiosk"), 200.0);
+        sampleStatement(*env->backend).paymentDate = env->clock.today(); // the shop books it on the till's day
+        QCoro::waitFor(env->customers->fetchCustomerBalances(*env->auth));
+    }
+    return env;
+}
+
+// The notices that name the write.
+inline QList<RecordingNotifier::Shown> noticesAbout(const Env &env, const QString &what)
+{
+    QList<RecordingNotifier::Shown> out;
+    for (const RecordingNotifier::Shown &s : env.notifier.shown())
+        if (s.message.contains(what))
+            out.append(s);
+    return out;
+}
+
+
+} // namespace
+
+Q_DECLARE_METATYPE(Write)
+Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Loss)
