@@ -1058,13 +1058,13 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
     // What follows the sale's name.
     const QString kept = QStringLiteral(" It was kept in Held sales.");
     QTest::newRow("server error, loaded and posted")
-        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("The server could not take the sale (error 500).") + kept;
     QTest::newRow("server error, cleared")
-        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("The server could not take the sale (error 500).") + kept;
     QTest::newRow("no answer, on the server")
         << QStringLiteral("no answer") << QStringLiteral("on the server") << QString::fromLatin1(InvoiceAnswer::kLostAnswer) + kept;
     QTest::newRow("server error, signed out")
-        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("The server could not take the sale (error 500).") + kept;
 }
 
 void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
