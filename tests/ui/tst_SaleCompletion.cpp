@@ -466,8 +466,8 @@ private Q_SLOTS:
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce_data();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
-    void failedRetryAfterTheScreenWentIsStillTold_data();
-    void failedRetryAfterTheScreenWentIsStillTold();
+    void failedRetryIsToldNamingItsSale_data();
+    void failedRetryIsToldNamingItsSale();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
 };
@@ -1717,23 +1717,37 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
     QTRY_COMPARE(storedHeldCount(env), 1);
 }
 
-void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold_data()
+// A failed retry of a queued sale is told naming the sale as its card does
+// (customer, total, when it was queued), never by its bare id, also when the
+// screen went during the post.
+void TestSaleCompletion::failedRetryIsToldNamingItsSale_data()
 {
     QTest::addColumn<bool>("lost");
-    QTest::addColumn<QString>("lead");
-    QTest::newRow("refused") << false << QStringLiteral("The queued sale 1001 was not posted: ");
+    QTest::addColumn<bool>("screenGoes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("after");
+    const QString refused = QStringLiteral("The server could not take the sale (error 500).");
+    const QString lost = QString::fromLatin1(InvoiceAnswer::kLostAnswer);
+    const QString notPosted = QStringLiteral("It was not posted and stays in the pending transactions.");
     // Sent, and no answer: it may be on the server, never "not posted".
-    QTest::newRow("answer lost") << true << QStringLiteral("No answer came for the queued sale 1001: ");
+    const QString stays = QStringLiteral("It stays in the pending transactions.");
+    QTest::newRow("refused") << false << false << refused << notPosted;
+    QTest::newRow("answer lost") << true << false << lost << stays;
+    QTest::newRow("refused, the screen gone") << false << true << refused << notPosted;
+    QTest::newRow("answer lost, the screen gone") << true << true << lost << stays;
 }
 
-void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
+void TestSaleCompletion::failedRetryIsToldNamingItsSale()
 {
     QFETCH(bool, lost);
-    QFETCH(QString, lead);
+    QFETCH(bool, screenGoes);
+    QFETCH(QString, reason);
+    QFETCH(QString, after);
     Env env;
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
-    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    const QString id = QStringLiteral("1768467600123");
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
     env.queue->loadPendingTransactions();
     // Lost: the sample shop books it, and the answer never comes back.
     const FakeHandler book = env.server.route("POST", SaleTest::function());
@@ -1746,15 +1760,24 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
     env.probe.setOnline(true);
-    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(QStringLiteral("1001")));
+    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
     QTRY_COMPARE(env.postedIds().size(), 1);
-    screen.reset();
+    if (screenGoes)
+        screen.reset();
     QTRY_VERIFY(retry.isReady());
     QCOMPARE(env.queue->failedCount(), 1);
+
+    // Named as the card of a queued sale names it.
+    const QString queuedAt =
+        QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString told = env.notifier.lastMessage();
-    QVERIFY2(told.startsWith(lead), qPrintable(told));
-    QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
-    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(told, QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: %2 %3").arg(queuedAt, reason, after));
+    QVERIFY2(!told.contains(id), qPrintable(told));
+    const RecordingNotifier::Shown shown = env.notifier.lastShown();
+    QVERIFY(shown.options.isError);
+    // While the screen is there, the notice stays and offers to try again.
+    QCOMPARE(shown.options.sticky, !screenGoes);
+    QCOMPARE(bool(shown.options.onRetry), !screenGoes);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another
