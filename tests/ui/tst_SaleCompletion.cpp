@@ -2,6 +2,7 @@
 // synchronisation at start, the synchronisation after a reconnection, and the
 // cart's Hold, Load and Checkout buttons.
 #include "FakeInternetProbe.h"
+#include "HeldPress.h"
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
@@ -220,10 +221,8 @@ struct Shell
         } else if (from == QLatin1String("page")) {
             QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
         } else {
-            QWidget *avatar = bar->avatar();
-            QTest::mousePress(avatar, Qt::LeftButton, {}, avatar->rect().center());
-            QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
-            QTest::mouseRelease(avatar, Qt::LeftButton, {}, avatar->rect().center());
+            // Held until the title bar's own long-press timer has fired.
+            QVERIFY(HeldPress::longPress(bar->avatar(), TitleBarParts::PressGesture::kLongPressMs));
         }
     }
     // Any other question about signing out showing over the window.
