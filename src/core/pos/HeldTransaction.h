@@ -17,7 +17,9 @@ struct HeldTransaction
     bool isCreditSale = false;
     double invoiceDiscount = 0.0;
     qint64 timestamp = 0;  // epoch milliseconds when held or parked
-    QString error;         // parked sales only, as the post failed (shown through reason()); stored only with errorStored
+    // Parked sales only: the failure of the post as it came (reason() says it
+    // in the cashier's words). Stored only with errorStored.
+    QString error;
     // A message that must survive a restart (a sale whose post never settled).
     bool errorStored = false;
     // Its post may have reached the server: no answer came (a time-out, a

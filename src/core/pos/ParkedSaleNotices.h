@@ -12,14 +12,14 @@ struct HeldTransaction;
 
 // The pinned failures of posts that parked their sale in Held sales ("Sale for
 // <name>: The server could not take the sale (error 500). It was kept in Held
-// sales.", a post with no answer, a
-// refusal told after its screen had gone): each is shown as the work of its
-// sale (workOf()) and stands only while that sale is held. When the sale
-// leaves the held list, whichever way (loaded, posted by a retry, cleared,
-// removed as found on the server), its notice goes and the room it took with
-// it; all of them go at sign-out and with the screen. Each names its sale as
-// its card in Held sales shows it, and all notices about held sales share one
-// place (kGroup), so that many of them take no more of the page than one.
+// sales.", a post with no answer, a refusal told after its screen had gone):
+// each is shown as the work of its sale (workOf()) and stands only while that
+// sale is held. When the sale leaves the held list, whichever way (loaded,
+// posted by a retry, cleared, removed as found on the server), its notice
+// goes and the room it took with it; all of them go at sign-out and with the
+// screen. Each names its sale as its card in Held sales shows it, and all
+// notices about held sales share one place (kGroup), so that many of them
+// take no more of the page than one.
 class ParkedSaleNotices : public QObject
 {
     Q_OBJECT
