@@ -9,7 +9,9 @@
 #include "core/pos/BarcodeScanHandler.h"
 #include "core/pos/ReceiptPrintData.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtTest>
 #include <qcorotask.h>
 
@@ -29,6 +31,56 @@ FakeResponse saleAnswer(bool accepted, int ms)
     if (!accepted)
         m.insert(QStringLiteral("error"), QStringLiteral("Stock of Sugar is not enough"));
     return FakeResponse::message(m).after(ms);
+}
+
+// `_server_messages` as the server writes it: a JSON text of a list of JSON
+// texts, each with a `message`.
+QString serverMessages(const QString &message)
+{
+    const QJsonObject shown{{QStringLiteral("message"), message}};
+    const QJsonArray list{QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact))};
+    return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// How the server fails a sale's post, by name; "refused by the shop" is the
+// sample shop's own refusal, "lost answer" books the sale with the shop and
+// closes the connection before answering.
+FakeHandler failing(const QString &failure, const FakeHandler &shop)
+{
+    const auto answer = [](int status, const QJsonObject &body) {
+        return [status, body](const FakeRequest &) { return FakeResponse::json(body, status); };
+    };
+    if (failure == QLatin1String("HTTP 500"))
+        return answer(500, {});
+    if (failure == QLatin1String("417 with the server's message"))
+        return answer(417, {{QStringLiteral("message"),
+                             QJsonObject{{QStringLiteral("error"),
+                                          QStringLiteral("<p>Customer <b>Nakato Grace</b> is disabled</p>")}}}});
+    if (failure == QLatin1String("502 with a text message"))
+        return answer(502, {{QStringLiteral("message"), QStringLiteral("Posting is paused for the stock count")}});
+    if (failure == QLatin1String("_server_messages"))
+        return answer(417, {{QStringLiteral("message"), QJsonObject()},
+                            {QStringLiteral("_server_messages"),
+                             serverMessages(QStringLiteral("The posting date is in a closed period"))}});
+    if (failure == QLatin1String("refused by the shop"))
+        return [](const FakeRequest &) {
+            return SampleBackend::refused(QStringLiteral("ValidationError"), QStringLiteral("Customer is disabled"));
+        };
+    if (failure == QLatin1String("exception"))
+        return answer(500, {{QStringLiteral("message"), QJsonValue::Null},
+                            {QStringLiteral("exception"),
+                             QStringLiteral("frappe.exceptions.ValidationError: The posting date is in a closed period")}});
+    if (failure == QLatin1String("exc"))
+        return answer(500, {{QStringLiteral("exc_type"), QStringLiteral("ValidationError")},
+                            {QStringLiteral("exc"), QStringLiteral("[\"Traceback (most recent call last): ...\"]")}});
+    if (failure == QLatin1String("refused with status 200"))
+        return [](const FakeRequest &) { return saleAnswer(false, 0); };
+    if (failure == QLatin1String("lost answer"))
+        return [shop](const FakeRequest &req) {
+            shop(req);
+            return FakeResponse::drop();
+        };
+    return {};
 }
 
 PaymentEntry pay(const QString &mode, double amount, const QString &reference = {})
@@ -53,6 +105,8 @@ class TestCheckoutFlow : public QObject
 private Q_SLOTS:
     void outcomes_data();
     void outcomes();
+    void failedPostReadsAsTheQueuedCardSaysIt_data();
+    void failedPostReadsAsTheQueuedCardSaysIt();
     void refusedBeforeThePanel_data();
     void refusedBeforeThePanel();
     void cancelledPanelChangesNothing();
@@ -109,10 +163,10 @@ void TestCheckoutFlow::outcomes_data()
                           "\"Sugar 1kg\" are needed in warehouse \"Stores - NS\" to complete this transaction. It was "
                           "kept in Held sales.")
         << true << QList<double>{} << true << 1 << 0 << 0;
-    QTest::newRow("server error: parked, with its full stop")
+    QTest::newRow("server error: parked, in the cashier's words")
         << true << Server::Fails << Store::Works << QList<PaymentEntry>{pay("Cash", 10000)} << 10000.0 << Kind::Parked
-        << QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: Server error: 500. It was kept "
-                          "in Held sales.")
+        << QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: The server could not take the "
+                          "sale (error 500). It was kept in Held sales.")
         << true << QList<double>{} << true << 1
         << 0 << 0;
     QTest::newRow("transport error: parked")
@@ -208,10 +262,10 @@ void TestCheckoutFlow::outcomes()
     }
     case Kind::Parked: {
         const HeldTransaction &h = env.state->heldTransactions().first();
-        // The card keeps the server's text; the cashier is told which sale it was and where it went.
+        // The card gives the server's reason; the cashier is told which sale it was and where it went.
         QVERIFY2(out.message.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: ")),
                  qPrintable(out.message));
-        QVERIFY2(out.message.endsWith(Sentences::join(h.error, QStringLiteral("It was kept in Held sales."))),
+        QVERIFY2(out.message.endsWith(Sentences::join(h.reason(), QStringLiteral("It was kept in Held sales."))),
                  qPrintable(out.message));
         QVERIFY(!h.error.isEmpty());
         if (server == Server::Drops) {
@@ -249,6 +303,95 @@ void TestCheckoutFlow::outcomes()
     default:
         break;
     }
+}
+
+// ---------------------------------------------------------------- the reason of a failed post
+
+// However the post of a sale fails, the cashier reads the same reason on its
+// card in Held sales, in the pinned notice that parked it, and on the card of
+// a queued sale the same failure stopped: the server's own words, or what
+// went wrong, never the names of statuses and exceptions.
+void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+
+    const QString status = QStringLiteral("The server could not take the sale (error %1).");
+    QTest::newRow("HTTP 500") << QStringLiteral("HTTP 500") << status.arg(500);
+    QTest::newRow("417 with the server's message")
+        << QStringLiteral("417 with the server's message") << QStringLiteral("Customer Nakato Grace is disabled");
+    QTest::newRow("502 with a text message")
+        << QStringLiteral("502 with a text message") << QStringLiteral("Posting is paused for the stock count");
+    QTest::newRow("_server_messages")
+        << QStringLiteral("_server_messages") << QStringLiteral("The posting date is in a closed period");
+    QTest::newRow("refused by the shop") << QStringLiteral("refused by the shop") << status.arg(417);
+    QTest::newRow("exception") << QStringLiteral("exception")
+                               << QStringLiteral("The posting date is in a closed period");
+    QTest::newRow("exc") << QStringLiteral("exc") << status.arg(500);
+    QTest::newRow("refused with status 200")
+        << QStringLiteral("refused with status 200") << QStringLiteral("Stock of Sugar is not enough");
+    QTest::newRow("transport failure")
+        << QStringLiteral("transport failure") << QStringLiteral("The server refused the connection. (Connection refused)");
+    QTest::newRow("lost answer") << QStringLiteral("lost answer") << QString::fromLatin1(InvoiceAnswer::kLostAnswer);
+}
+
+void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+
+    Env env;
+    const FakeHandler shop = env.server.route("POST", function());
+    QVERIFY(shop);
+    QTcpServer nobody;
+    if (failure == QLatin1String("transport failure")) {
+        // Nothing listens where the till posts: the connection is refused.
+        QVERIFY(nobody.listen(QHostAddress::LocalHost));
+        const quint16 port = nobody.serverPort();
+        nobody.close();
+        env.session.base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    } else {
+        const FakeHandler fails = failing(failure, shop);
+        QVERIFY(fails);
+        env.server.onMethod("POST", function(), fails);
+    }
+
+    // Parked: the post at checkout fails.
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome parked = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(parked.kind, Kind::Parked);
+    const QString heldCard = env.state->heldTransactions().first().reason();
+    const RecordingNotifier::Shown notice = env.notifier.lastShown();
+    QVERIFY(notice.options.sticky);
+
+    // Queued: a sale taken offline meets the same failure when the queue posts it.
+    env.clock.advance(std::chrono::seconds(5));
+    env.probe.setOnline(false);
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    env.answerPanelWithCash(10000);
+    const CheckoutOutcome queued = QCoro::waitFor(env.flow->checkout());
+    QCOMPARE(queued.kind, Kind::Queued);
+    env.probe.setOnline(true);
+    const PendingSyncSummary run = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(run.succeeded, 0);
+    const std::optional<QJsonObject> record = env.queue->record(queued.pendingId);
+    QVERIFY(record);
+    const QString queuedCard = PendingTransaction::reason(*record);
+
+    QCOMPARE(queuedCard, reason);
+    QCOMPARE(heldCard, reason);
+    QCOMPARE(notice.message,
+             Sentences::join(QStringLiteral("Sale for Nakato Grace, UGX 10,000, held 15/01/2026 10:00: ") + reason,
+                             QStringLiteral("It was kept in Held sales.")));
+    for (const QString &text : {heldCard, notice.message, queuedCard})
+        for (const char *technical : {"server error", "exception", "error:", "http", "traceback"})
+            QVERIFY2(!text.contains(QLatin1String(technical), Qt::CaseInsensitive), qPrintable(text));
+
+    // The parked sale's card reads the same after a restart, from what was kept.
+    env.restart();
+    QCOMPARE(env.state->heldTransactions().first().reason(), reason);
+    QCOMPARE(PendingTransaction::reason(*env.queue->record(queued.pendingId)), reason);
 }
 
 // ---------------------------------------------------------------- before the panel

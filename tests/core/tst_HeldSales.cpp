@@ -24,6 +24,8 @@ private Q_SLOTS:
     void storedCustomerName_data();
     void storedCustomerName();
     void parkedSaleKeepsItsReasonThroughARestart();
+    void keptReasonsReadInTheCashiersWords_data();
+    void keptReasonsReadInTheCashiersWords();
     void refusedStoreWriteIsAFailure_data();
     void refusedStoreWriteIsAFailure();
     void heldSaleKeepsItsIdThroughEveryRetry();
@@ -163,6 +165,59 @@ void TestHeldSales::parkedSaleKeepsItsReasonThroughARestart()
     QCOMPARE(reloaded.loadHeldTransactionsFromPrefs({}), 1);
     QVERIFY(state.heldTransactions().first().isParked());
     QCOMPARE(state.heldTransactions().first().error, QStringLiteral("Customer is required"));
+}
+
+// What earlier versions kept as the reason of a parked sale reads in the
+// cashier's words, as a queued sale's card gives the same failure; what is
+// kept stays as it was, and the reasons that say the sale may be on the
+// server still say so.
+void TestHeldSales::keptReasonsReadInTheCashiersWords_data()
+{
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("mayBeRecorded");
+    QTest::newRow("a bare status") << QStringLiteral("Server error: 500")
+                                   << QStringLiteral("The server could not take the sale (error 500).") << false;
+    QTest::newRow("a raised bare status") << QStringLiteral("Exception: Server error: 502")
+                                          << QStringLiteral("The server could not take the sale (error 502).") << false;
+    QTest::newRow("the server's exception") << QStringLiteral("frappe.exceptions.ValidationError: Customer is disabled")
+                                            << QStringLiteral("Customer is disabled") << false;
+    QTest::newRow("the server's words") << QStringLiteral("Customer is disabled") << QStringLiteral("Customer is disabled")
+                                        << false;
+    QTest::newRow("a status with the server's words")
+        << QStringLiteral("Server error: 500 Insufficient stock for item Sugar 1kg")
+        << QStringLiteral("Insufficient stock for item Sugar 1kg") << false;
+    QTest::newRow("nothing after the exception")
+        << QStringLiteral("Exception:") << QStringLiteral("An error occurred while processing your request.") << false;
+    QTest::newRow("no answer") << QString::fromLatin1(InvoiceAnswer::kLostAnswer)
+                               << QString::fromLatin1(InvoiceAnswer::kLostAnswer) << true;
+    QTest::newRow("closed during the post") << QString::fromLatin1(HeldSales::kClosedDuringPost)
+                                            << QString::fromLatin1(HeldSales::kClosedDuringPost) << true;
+}
+
+void TestHeldSales::keptReasonsReadInTheCashiersWords()
+{
+    QFETCH(QString, kept);
+    QFETCH(QString, reason);
+    QFETCH(bool, mayBeRecorded);
+
+    Env env;
+    QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
+    QVERIFY(env.held->saveCurrentCartToHeldTransactions(kept, 10000, customer(QStringLiteral("A")), false,
+                                                        QStringLiteral("1768467600000")));
+    // As an earlier version kept it: the same list, without the marks added since.
+    QJsonObject stored = storedList(env).first().toObject();
+    stored.remove(QStringLiteral("mayBeRecorded"));
+    stored.remove(QStringLiteral("unansweredPostAt"));
+    env.profile.prefs->setString(kKey, QString::fromUtf8(QJsonDocument(QJsonArray{stored}).toJson()));
+    env.restart();
+
+    QCOMPARE(env.state->heldTransactions().size(), 1);
+    const HeldTransaction held = env.state->heldTransactions().first();
+    QCOMPARE(held.reason(), reason);
+    QCOMPARE(held.mayBeRecorded, mayBeRecorded);
+    QVERIFY(env.held->saveHeldTransactionsToPrefs());
+    QCOMPARE(storedList(env).first().toObject().value(QLatin1String("error")).toString(), kept);
 }
 
 void TestHeldSales::refusedStoreWriteIsAFailure_data()

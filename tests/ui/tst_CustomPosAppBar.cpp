@@ -1,3 +1,4 @@
+#include "HeldPress.h"
 #include "ShellTestEnv.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/TitleBarParts.h"
@@ -62,11 +63,10 @@ QPushButton *button(QWidget *parent, const QString &text)
     return nullptr;
 }
 
+// Held until the part's own long-press timer has fired.
 void longPress(QWidget *w)
 {
-    QTest::mousePress(w, Qt::LeftButton, {}, w->rect().center());
-    QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
-    QTest::mouseRelease(w, Qt::LeftButton, {}, w->rect().center());
+    QVERIFY(HeldPress::longPress(w, TitleBarParts::PressGesture::kLongPressMs));
 }
 
 } // namespace
@@ -268,7 +268,11 @@ void TestCustomPosAppBar::cancelAndBarrierKeepTheSession()
     Host host(env.ctx);
 
     QTest::mouseClick(host.bar->avatar(), Qt::LeftButton); // a tap does nothing
-    QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 100);
+    // Its release stopped the long press: nothing is left to fire.
+    const QTimer *pressTimer = HeldPress::timerOf(host.bar->avatar(), TitleBarParts::PressGesture::kLongPressMs);
+    QVERIFY(pressTimer);
+    QVERIFY(!pressTimer->isActive());
+    QCoreApplication::processEvents();
     QVERIFY(!findDialog(host.window, "LogoutDialog"));
 
     longPress(host.bar->avatar());

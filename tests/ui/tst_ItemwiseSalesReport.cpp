@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "AppTestEnv.h"
 #include "TestDisplays.h"
 #include "UnderNotice.h"
@@ -270,7 +271,7 @@ void TestItemwiseSalesReport::pinnedNoticeLeavesRatesAndAmountsInSight()
     QCoro::Task<> task = showItemwiseReportPopup(&window, env.ctx, sampleUsers(), kEnd, sampleInvoices(), true, kStart);
     QPointer<ItemwiseReportPopup> popup = window.findChild<ItemwiseReportPopup *>();
     QVERIFY(popup);
-    QTest::qWait(ReportDialog::kOpeningMs + 100);
+    QTRY_VERIFY(!Animations::running(popup)); // opened
     NotificationCard *notice = overlay->card(id);
     QVERIFY(notice);
     QTRY_COMPARE(widgetsUnder(popup, &window, notice->target()), QStringList());

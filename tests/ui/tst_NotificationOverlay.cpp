@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "ManualClock.h"
 #include "PaintedText.h"
 #include "UnderNotice.h"
@@ -483,7 +484,7 @@ void TestNotificationOverlay::toastsKeepClearOfAnOpenLayersHeader()
         close = c->close;
     }
     layer->open();
-    QTest::qWait(SideSheet::kSlideMs + 100);
+    QTRY_VERIFY(!Animations::running(layer)); // opened
     if (!toastFirst)
         toasts();
     const QRect closeRect(close->mapTo(m_window.get(), QPoint(0, 0)), close->size());
@@ -621,7 +622,7 @@ void TestNotificationOverlay::everyLayerMakesRoomForPinnedNotices()
     if (pinnedFirst)
         id = CustomNotification::show(m_window.get(), message, 4000, true, true);
     QWidget *layer = openLayer(kind, m_window.get());
-    QTest::qWait(SideSheet::kSlideMs + 100);
+    QTRY_VERIFY(!Animations::running(layer)); // opened
     if (!pinnedFirst)
         id = CustomNotification::show(m_window.get(), message, 4000, true, true);
     NotificationCard *notice = m_overlay->card(id);

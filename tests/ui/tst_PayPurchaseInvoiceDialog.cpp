@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "SamplePurchasing.h"
 #include "SampleSupplierStatement.h"
 #include "ShellTestEnv.h"
@@ -435,7 +436,7 @@ void TestPayPurchaseInvoiceDialog::payLooksDisabledWithoutMethod()
     AppStyle::install(*qApp);
     Fixture f;
     QPointer<PayPurchaseInvoiceDialog> d = f.open(partlyPaid());
-    QTest::qWait(600); // the opening zoom
+    QTRY_VERIFY(!Animations::running(d)); // the opening zoom is over
     const auto fill = [&d] {
         d->payButton()->ensurePolished();
         const QImage img = d->payButton()->grab().toImage();

@@ -625,8 +625,10 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
     QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
     const RecordingNotifier::Shown shown = s.env.notifier.lastShown();
-    QCOMPARE(shown.message, QStringLiteral("The queued sale 1768467600123 was not posted: Customer is disabled. It "
-                                           "stays in the pending transactions."));
+    QCOMPARE(shown.message,
+             QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: Customer is disabled. It was not posted and "
+                            "stays in the pending transactions.")
+                 .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
     QVERIFY(shown.options.sticky);
     QVERIFY(shown.options.onRetry);
     QTRY_COMPARE(s.env.storedRecord(QStringLiteral("1768467600123"))->value(QLatin1String("retry_count")).toInteger(), 3);

@@ -2,6 +2,7 @@
 // synchronisation at start, the synchronisation after a reconnection, and the
 // cart's Hold, Load and Checkout buttons.
 #include "FakeInternetProbe.h"
+#include "HeldPress.h"
 #include "PosTestEnv.h"
 #include "SaleTestEnv.h"
 #include "SampleBackend.h"
@@ -220,10 +221,8 @@ struct Shell
         } else if (from == QLatin1String("page")) {
             QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("SignOut")), Qt::LeftButton);
         } else {
-            QWidget *avatar = bar->avatar();
-            QTest::mousePress(avatar, Qt::LeftButton, {}, avatar->rect().center());
-            QTest::qWait(TitleBarParts::PressGesture::kLongPressMs + 150);
-            QTest::mouseRelease(avatar, Qt::LeftButton, {}, avatar->rect().center());
+            // Held until the title bar's own long-press timer has fired.
+            QVERIFY(HeldPress::longPress(bar->avatar(), TitleBarParts::PressGesture::kLongPressMs));
         }
     }
     // Any other question about signing out showing over the window.
@@ -466,8 +465,8 @@ private Q_SLOTS:
     void signingOutWithACartAsksOnce();
     void signingOutWithACartWhileASaleIsPostedAsksOnce_data();
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
-    void failedRetryAfterTheScreenWentIsStillTold_data();
-    void failedRetryAfterTheScreenWentIsStillTold();
+    void failedRetryIsToldNamingItsSale_data();
+    void failedRetryIsToldNamingItsSale();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
 };
@@ -1058,13 +1057,13 @@ void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld_data()
     // What follows the sale's name.
     const QString kept = QStringLiteral(" It was kept in Held sales.");
     QTest::newRow("server error, loaded and posted")
-        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("posted") << QStringLiteral("The server could not take the sale (error 500).") + kept;
     QTest::newRow("server error, cleared")
-        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("cleared") << QStringLiteral("The server could not take the sale (error 500).") + kept;
     QTest::newRow("no answer, on the server")
         << QStringLiteral("no answer") << QStringLiteral("on the server") << QString::fromLatin1(InvoiceAnswer::kLostAnswer) + kept;
     QTest::newRow("server error, signed out")
-        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("Server error: 500.") + kept;
+        << QStringLiteral("server error") << QStringLiteral("signed out") << QStringLiteral("The server could not take the sale (error 500).") + kept;
 }
 
 void TestSaleCompletion::failedPostNoticeStandsOnlyWhileItsSaleIsHeld()
@@ -1717,23 +1716,37 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
     QTRY_COMPARE(storedHeldCount(env), 1);
 }
 
-void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold_data()
+// A failed retry of a queued sale is told naming the sale as its card does
+// (customer, total, when it was queued), never by its bare id, also when the
+// screen went during the post.
+void TestSaleCompletion::failedRetryIsToldNamingItsSale_data()
 {
     QTest::addColumn<bool>("lost");
-    QTest::addColumn<QString>("lead");
-    QTest::newRow("refused") << false << QStringLiteral("The queued sale 1001 was not posted: ");
+    QTest::addColumn<bool>("screenGoes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("after");
+    const QString refused = QStringLiteral("The server could not take the sale (error 500).");
+    const QString lost = QString::fromLatin1(InvoiceAnswer::kLostAnswer);
+    const QString notPosted = QStringLiteral("It was not posted and stays in the pending transactions.");
     // Sent, and no answer: it may be on the server, never "not posted".
-    QTest::newRow("answer lost") << true << QStringLiteral("No answer came for the queued sale 1001: ");
+    const QString stays = QStringLiteral("It stays in the pending transactions.");
+    QTest::newRow("refused") << false << false << refused << notPosted;
+    QTest::newRow("answer lost") << true << false << lost << stays;
+    QTest::newRow("refused, the screen gone") << false << true << refused << notPosted;
+    QTest::newRow("answer lost, the screen gone") << true << true << lost << stays;
 }
 
-void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
+void TestSaleCompletion::failedRetryIsToldNamingItsSale()
 {
     QFETCH(bool, lost);
-    QFETCH(QString, lead);
+    QFETCH(bool, screenGoes);
+    QFETCH(QString, reason);
+    QFETCH(QString, after);
     Env env;
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
-    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
+    const QString id = QStringLiteral("1768467600123");
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
     env.queue->loadPendingTransactions();
     // Lost: the sample shop books it, and the answer never comes back.
     const FakeHandler book = env.server.route("POST", SaleTest::function());
@@ -1746,15 +1759,24 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
     env.probe.setOnline(true);
-    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(QStringLiteral("1001")));
+    QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
     QTRY_COMPARE(env.postedIds().size(), 1);
-    screen.reset();
+    if (screenGoes)
+        screen.reset();
     QTRY_VERIFY(retry.isReady());
     QCOMPARE(env.queue->failedCount(), 1);
+
+    // Named as the card of a queued sale names it.
+    const QString queuedAt =
+        QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString told = env.notifier.lastMessage();
-    QVERIFY2(told.startsWith(lead), qPrintable(told));
-    QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
-    QVERIFY(env.notifier.lastShown().options.isError);
+    QCOMPARE(told, QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: %2 %3").arg(queuedAt, reason, after));
+    QVERIFY2(!told.contains(id), qPrintable(told));
+    const RecordingNotifier::Shown shown = env.notifier.lastShown();
+    QVERIFY(shown.options.isError);
+    // While the screen is there, the notice stays and offers to try again.
+    QCOMPARE(shown.options.sticky, !screenGoes);
+    QCOMPARE(bool(shown.options.onRetry), !screenGoes);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another

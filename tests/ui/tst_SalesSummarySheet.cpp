@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "AppTestEnv.h"
 #include "PaintedText.h"
 #include "PdfTools.h"
@@ -225,7 +226,7 @@ void TestSalesSummarySheet::cardsOpenToListInvoices()
     auto *sheet = new SalesSummaryBottomSheet(m_app, m_window.get(), teamInputs(), 1000);
     sheet->open();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTest::qWait(350); // the slide-in
+    QTRY_VERIFY(!Animations::running(sheet)); // the slide-in is over
     SalesSummaryBreakdownModel *model = sheet->breakdownModel();
     QCOMPARE(model->rowCount(), 2);
 

@@ -21,13 +21,11 @@
 
 namespace {
 
-// The text of a failed post as the cashier sees it: without a leading
-// "Exception:" and without mark-up.
-QString cleanedPostError(QString text)
+// The text of a failed post as it is kept with the parked sale: plain, and
+// otherwise as the post gave it (saleFailureReason() says it in the
+// cashier's words wherever it is shown).
+QString keptPostError(const QString &text)
 {
-    const qsizetype at = text.indexOf(QLatin1String("Exception:"));
-    if (at >= 0)
-        text = text.remove(at, 10).trimmed();
     return extractPlainErrorMessage(text);
 }
 
@@ -65,14 +63,15 @@ void settleWithoutScreen(PendingQueue *queue, SalesBeingPosted *posting, Notifie
         }
         return;
     }
-    const QString error = cleanedPostError(posted.error);
+    const QString error = keptPostError(posted.error);
     const HeldTransaction kept = asKept(posting->sales(), held);
     const bool saved = posting->settleWithoutItsScreen(pendingId, error, mayBeRecorded || posted.mayHaveBeenRecorded);
     if (!saved)
         qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused; the held sales could not be saved";
     qCWarning(lcPos).noquote() << LogSym::Error << "Sale" << pendingId << "refused after its screen closed:" << error;
     if (notifier)
-        notifier->show(ParkedSaleNotices::parkedText(kept, error, saved), ParkedSaleNotices::parkedOptions(pendingId));
+        notifier->show(ParkedSaleNotices::parkedText(kept, saleFailureReason(error), saved),
+                       ParkedSaleNotices::parkedOptions(pendingId));
 }
 
 } // namespace
@@ -289,7 +288,7 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             clearCartAfterCheckout();
             outcome.kind = CheckoutOutcome::Kind::Posted;
         } else {
-            const QString error = cleanedPostError(posted.error);
+            const QString error = keptPostError(posted.error);
             sale.error = error;
             if (posted.mayHaveBeenRecorded) {
                 // Figures asked of the server from now on hold it, if it was recorded.
@@ -302,7 +301,8 @@ QCoro::Task<CheckoutOutcome> CheckoutFlow::processCheckout(QString pendingId, Ch
             m_paymentEntries.clear();
             if (m_screen.cartCleared)
                 m_screen.cartCleared();
-            const QString message = ParkedSaleNotices::parkedText(asKept(m_state.heldTransactions(), sale), error, stored);
+            const QString message = ParkedSaleNotices::parkedText(asKept(m_state.heldTransactions(), sale), sale.reason(),
+                                                                  stored);
             // It stands while the sale is held: it goes when the sale leaves.
             if (m_notifier && shown())
                 m_notifier->show(message, ParkedSaleNotices::parkedOptions(pendingId));

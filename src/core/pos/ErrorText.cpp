@@ -32,3 +32,26 @@ QString extractPlainErrorMessage(const QString &text)
         return QStringLiteral("An error occurred while processing your request.");
     return cleaned;
 }
+
+QString saleFailureReason(const QString &kept)
+{
+    // "Exception: " of a refusal kept by the queue, and the class of an
+    // exception the server names, one after the other.
+    static const QRegularExpression raised(QStringLiteral("^(?:(?:\\w+\\.)*\\w*(?:Exception|Error)\\s*:\\s*)+"));
+    // A status, alone where the server's answer said nothing more, or before
+    // the server's own words.
+    static const QRegularExpression status(QStringLiteral("^Server error: (\\d+)\\.?(?:\\s+(.*))?$"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    const QString trimmed = kept.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    const QString reason = QString(trimmed).remove(raised).trimmed();
+    if (reason.isEmpty())
+        return extractPlainErrorMessage(reason);
+    const QRegularExpressionMatch given = status.match(reason);
+    if (!given.hasMatch())
+        return reason;
+    const QString words = given.captured(2).trimmed();
+    return words.isEmpty() ? QStringLiteral("The server could not take the sale (error %1).").arg(given.captured(1))
+                           : words;
+}

@@ -1,6 +1,7 @@
 #include "core/pos/HeldTransaction.h"
 
 #include "core/format/Json.h"
+#include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InvoiceService.h"
 
@@ -26,8 +27,10 @@ bool reasonSaysMayBeRecorded(const QString &error)
 
 QString HeldTransaction::reason() const
 {
-    if (!error.isEmpty() || !mayBeRecorded)
-        return error;
+    if (!error.isEmpty())
+        return saleFailureReason(error);
+    if (!mayBeRecorded)
+        return {};
     return QStringLiteral("This sale may already be on the server: a post of it got no answer. Check the sales "
                           "records before posting it again.");
 }

@@ -17,7 +17,9 @@ struct HeldTransaction
     bool isCreditSale = false;
     double invoiceDiscount = 0.0;
     qint64 timestamp = 0;  // epoch milliseconds when held or parked
-    QString error;         // parked sales only; stored only with errorStored
+    // Parked sales only: the failure of the post as it came (reason() says it
+    // in the cashier's words). Stored only with errorStored.
+    QString error;
     // A message that must survive a restart (a sale whose post never settled).
     bool errorStored = false;
     // Its post may have reached the server: no answer came (a time-out, a
@@ -37,9 +39,10 @@ struct HeldTransaction
     QJsonObject checkoutData;
 
     bool isParked() const { return !error.isEmpty(); }
-    // What its card says of why it is held: the reason its post failed, else,
-    // for a sale that may be on the server, that it may be. Empty for a sale
-    // that was simply held.
+    // What its card and its notice say of why it is held: the reason its post
+    // failed in the cashier's words (saleFailureReason, as a queued sale's
+    // card says it), else, for a sale that may be on the server, that it may
+    // be. Empty for a sale that was simply held.
     QString reason() const;
     // The time after which the server's figures hold the sale, if it was recorded.
     qint64 mayBeRecordedSince() const { return unansweredPostAt > 0 ? unansweredPostAt : timestamp; }

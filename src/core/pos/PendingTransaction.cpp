@@ -2,11 +2,11 @@
 
 #include "core/format/Counted.h"
 #include "core/format/Json.h"
+#include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <algorithm>
 
 namespace PendingTransaction {
@@ -172,15 +172,7 @@ double saleTotal(const QJsonObject &record)
 
 QString reason(const QJsonObject &record)
 {
-    // A refusal is kept as the posting raised it: "Exception: " and its message.
-    static const QRegularExpression raised(QStringLiteral("^(?:\\w+\\.)*\\w*Exception\\s*:\\s*"));
-    // The status alone, where the server's answer said nothing more.
-    static const QRegularExpression bareStatus(QStringLiteral("^Server error: (\\d+)$"));
-    const QString error = Json::text(record.value(kError)).trimmed().remove(raised);
-    const QRegularExpressionMatch status = bareStatus.match(error);
-    if (status.hasMatch())
-        return QStringLiteral("The server could not take the sale (error %1).").arg(status.captured(1));
-    return error;
+    return saleFailureReason(Json::text(record.value(kError)));
 }
 
 QString itemCountText(int count)

@@ -69,10 +69,11 @@ QList<QJsonObject> lines(const QJsonObject &record);
 double lineAmount(const QJsonObject &line);
 // The sum of the line amounts.
 double saleTotal(const QJsonObject &record);
-// Why its last attempt failed, in the cashier's words: the server's own text
-// where it gave one, else what went wrong ("The server could not take the
-// sale (error 500)."), never the "Exception: " the kept `error` may begin
-// with. Empty when it has no error.
+// Why its last attempt failed, in the cashier's words (saleFailureReason, as
+// a parked sale's card says it): the server's own text where it gave one,
+// else what went wrong ("The server could not take the sale (error 500)."),
+// never the "Exception: " the kept `error` may begin with. Empty when it has
+// no error.
 QString reason(const QJsonObject &record);
 // "1 item", "0 items", "3 items".
 QString itemCountText(int lines);

@@ -2,6 +2,7 @@
 
 #include "core/format/Money.h"
 #include "core/pos/HeldTransaction.h"
+#include "core/pos/PendingTransaction.h"
 
 #include <QDateTime>
 
@@ -20,6 +21,12 @@ QString of(const QString &customer, double total, const QString &how, qint64 atM
 QString ofHeld(const HeldTransaction &sale)
 {
     return of(sale.customerName(), sale.total, QStringLiteral("held"), sale.timestamp);
+}
+
+QString ofQueued(const QJsonObject &record)
+{
+    return of(PendingTransaction::customerName(record), PendingTransaction::saleTotal(record), QStringLiteral("queued"),
+              record.value(QLatin1String("timestamp")).toInteger());
 }
 
 } // namespace SaleName

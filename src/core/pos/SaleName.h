@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 struct HeldTransaction;
@@ -11,5 +12,8 @@ namespace SaleName {
 // Customer ("Unknown Customer" when none), total and, when known, when it was `how` ("held", "queued").
 QString of(const QString &customer, double total, const QString &how, qint64 atMs);
 QString ofHeld(const HeldTransaction &sale);
+// A sale of the offline queue, as its card shows it: its customer, the total
+// of its lines and when it was queued.
+QString ofQueued(const QJsonObject &record);
 
 } // namespace SaleName

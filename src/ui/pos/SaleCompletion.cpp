@@ -16,6 +16,7 @@
 #include "ui/widgets/DialogAwait.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/print/RollPrinters.h"
+#include "core/pos/ErrorText.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/ParkedSaleNotices.h"
@@ -34,12 +35,6 @@ namespace {
 qint64 queuedAt(const QJsonObject &record)
 {
     return record.value(QLatin1String("timestamp")).toInteger();
-}
-
-QString namedQueuedSale(const QJsonObject &record)
-{
-    return SaleName::of(PendingTransaction::customerName(record), PendingTransaction::saleTotal(record),
-                        QStringLiteral("queued"), queuedAt(record));
 }
 
 // The day of a moment kept in milliseconds, or `otherwise` when none was kept.
@@ -532,7 +527,7 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         co_return;
     const QJsonObject asked = first.record;
     const QString title = PendingTransaction::title(asked);
-    const QString sale = QStringLiteral("The sale: ") + namedQueuedSale(asked) + u'.';
+    const QString sale = QStringLiteral("The sale: ") + SaleName::ofQueued(asked) + u'.';
     const RecordedSaleDialog::Answer answer = co_await RecordedSaleDialog::askAboutQueued(screenWidget, title, sale);
     if (!self || !queue)
         co_return;
@@ -546,14 +541,16 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
 
 QString SaleCompletion::failedRetryText(const PendingRetryResult &result)
 {
-    // The sale named, and why in the cashier's words, as its card says it.
+    // The sale named as its card names it, first: a short window shows the
+    // notice's first two lines. Then why, in the cashier's words, as the card
+    // says it.
     const QString reason = PendingTransaction::reason(result.record);
+    const QString why = reason.isEmpty() ? saleFailureReason(result.error) : reason;
     // Sent, but no answer came: it may well be on the server, so never "not posted".
-    const QString lead = result.unanswered ? QStringLiteral("No answer came for the queued sale %1: %2")
-                                           : QStringLiteral("The queued sale %1 was not posted: %2");
-    return Sentences::join(lead.arg(PendingTransaction::pendingIdOf(result.record),
-                                    reason.isEmpty() ? result.error : reason),
-                           QStringLiteral("It stays in the pending transactions."));
+    const QString after = result.unanswered ? QStringLiteral("It stays in the pending transactions.")
+                                            : QStringLiteral("It was not posted and stays in the pending transactions.");
+    return Sentences::join(QStringLiteral("Sale for ") + SaleName::ofQueued(result.record) + QStringLiteral(": ") + why,
+                           after);
 }
 
 void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,

@@ -131,9 +131,9 @@ private:
     static void tellRetryOutcome(const QPointer<SaleCompletion> &self, Notifier &notifier,
                                  const QPointer<RetryProgressDialog> &progress, const PendingRetryResult &result);
     void showRetryOutcome(const PendingRetryResult &result);
-    // "The queued sale <id> was not posted: <reason>. It stays in the pending
-    // transactions." ("No answer came for the queued sale <id>: ..." when the
-    // post got no answer.)
+    // "Sale for <customer>, UGX <total>, queued dd/MM/yyyy HH:mm: <reason> It
+    // was not posted and stays in the pending transactions." (without "was
+    // not posted" when the post got no answer).
     static QString failedRetryText(const PendingRetryResult &result);
     // The pinned notices of failed retries stand while their sale is queued:
     // those whose sale has left go (all of them with `all`).
