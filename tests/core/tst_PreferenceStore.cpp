@@ -1577,8 +1577,9 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce_data()
 
 // The disk fills up while the server books a queued sale. Its sending cannot
 // be noted beside the copies: the store records it, or, where the store has
-// no room either, the run stops and says so. The notes already written are
-// never cut short by the write that failed, and the sale is booked once.
+// no room either, the run stops and says so, and the sale waits for the
+// cashier as one that is on the server. The notes already written are never
+// cut short by the write that failed, and the sale is booked once.
 void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
 {
     QFETCH(bool, byRetry);
@@ -1622,8 +1623,8 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
         if (wholeDisk) {
             // Nothing could record it: the run stops there, and says so.
             QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::StoreFailed));
-            QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not "
-                                                  "record it").arg(ids.at(1))),
+            QVERIFY2(told.contains(QStringLiteral("the server accepted it, but this computer could not record that "
+                                                  "it was sent, so the sync stopped")),
                      qPrintable(told));
         } else {
             // The third is not sent while no sending can be noted; the second was.
@@ -1654,7 +1655,13 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
         QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
     }
     env.reopen();
-    QCOMPARE(env.queue->count(), 0);
+    // Where nothing could record it, it waits for the cashier; no run sends it.
+    QStringList waiting;
+    for (const QJsonObject &sale : env.queue->records())
+        if (PendingTransaction::mayBeRecorded(sale))
+            waiting << PendingTransaction::pendingIdOf(sale);
+    QCOMPARE(waiting, wholeDisk ? QStringList{ids.at(1)} : QStringList());
+    QCOMPARE(env.queue->count(), int(waiting.size()));
     QCoro::waitFor(env.queue->syncPendingTransactions());
 
     // Each sale is booked once.

@@ -76,11 +76,15 @@ struct FullDisk
 // there already holds can be written over, but no file there grows (a write
 // past its end fails with "No space left on device"), as on a full disk that
 // has no block to give. Files elsewhere are untouched. Undone when it goes.
+// With `room`, the files there may first grow by that many bytes in all (a
+// little room a closed program gave back), until fill().
 class NoRoomLeft
 {
 public:
-    explicit NoRoomLeft(const QString &folder);
+    explicit NoRoomLeft(const QString &folder, qint64 room = 0);
     ~NoRoomLeft();
+    // The room left is taken (by other writers): nothing grows from now on.
+    void fill();
     NoRoomLeft(const NoRoomLeft &) = delete;
     NoRoomLeft &operator=(const NoRoomLeft &) = delete;
 };
