@@ -7,6 +7,7 @@
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
+#include "StoreFaults.h"
 #include "TestDisplays.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
@@ -36,6 +37,7 @@
 #include "ui/pos/CartPanel.h"
 #include "ui/style/Palette.h"
 #include "ui/pos/SignOutCartDialog.h"
+#include "ui/widgets/PrintConfirmationDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
 #include "ui/shell/NotificationCard.h"
@@ -47,6 +49,7 @@
 #include "core/platform/NotificationQueue.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -468,6 +471,8 @@ private Q_SLOTS:
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void failedRetryAfterTheScreenWentIsStillTold_data();
     void failedRetryAfterTheScreenWentIsStillTold();
+    void aSendingNotRecordedIsToldUntilTheCashierActs_data();
+    void aSendingNotRecordedIsToldUntilTheCashierActs();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
 };
@@ -1755,6 +1760,98 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     QVERIFY2(told.startsWith(lead), qPrintable(told));
     QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
     QVERIFY(env.notifier.lastShown().options.isError);
+}
+
+void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs_data()
+{
+    QTest::addColumn<bool>("byRetry"); // sent by the cashier's retry, else by a sync
+    QTest::addColumn<bool>("deleted"); // the cashier deletes it, else retries it
+
+    QTest::newRow("a sync, then deleted") << false << true;
+    QTest::newRow("a sync, then retried") << false << false;
+    QTest::newRow("a retry, then deleted") << true << true;
+    QTest::newRow("a retry, then retried") << true << false;
+}
+
+// The shop books a queued sale, and neither the folder of the copies nor the
+// store can record that it was sent: the notice that says so names the sale
+// and stands, in the place of the notices about sales, while the sale waits
+// in the queue for the cashier; it goes when the cashier deletes the sale or
+// retries it (after the question), not before.
+void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
+{
+    QFETCH(bool, byRetry);
+    QFETCH(bool, deleted);
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    const QString id = QStringLiteral("1001");
+    const QString work = QStringLiteral("unrecorded-sale:") + id;
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
+    env.queue->loadPendingTransactions();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+
+    const QString file = env.profile.paths.preferencesFile();
+    SaleTest::StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    QVERIFY(breaker.breakIt());
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    env.server.onMethod("POST", SaleTest::function(), [book, &locked](const FakeRequest &req) {
+        FakeResponse answer = book(req);
+        if (!locked.locked)
+            locked.lock();
+        return answer;
+    });
+    env.probe.setOnline(true);
+    env.notifier.clear();
+    if (byRetry)
+        QCoro::waitFor(screen->sales()->retryPendingTransaction(*env.queue->record(id)));
+    else
+        QCoro::waitFor(screen->sales()->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), QStringList{id});
+    QVERIFY(locked.locked);
+    // The receipt of the sale the server took may still be printed.
+    if (auto *print = screen->findChild<PrintConfirmationDialog *>())
+        print->reject();
+
+    std::optional<RecordingNotifier::Shown> notice;
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        if (shown.options.work == work)
+            notice = shown;
+    QVERIFY(notice);
+    const QString queuedAt = QDateTime::fromMSecsSinceEpoch(SaleTest::queuedSale(id).value(QLatin1String("timestamp")).toInteger())
+                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QVERIFY2(notice->message.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: the server accepted "
+                                                       "it, but this computer could not record that it was sent")
+                                            .arg(queuedAt)),
+             qPrintable(notice->message));
+    QVERIFY(notice->options.isError);
+    QVERIFY(notice->options.sticky);
+    QCOMPARE(notice->options.group, QString::fromLatin1(ParkedSaleNotices::kGroup));
+    // The sale waits for the cashier, and so does its notice, whatever else the queue does.
+    QCOMPARE(int(PendingTransaction::standing(*env.queue->record(id))), int(PendingTransaction::Standing::ToCheck));
+    locked.unlock();
+    QVERIFY(breaker.mend());
+    QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(id)));
+    QCoro::waitFor(screen->sales()->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), QStringList{id});
+    QVERIFY(!env.notifier.withdrawn().contains(work));
+
+    if (deleted) {
+        QVERIFY(QCoro::waitFor(screen->sales()->removePendingTransaction(id)));
+    } else {
+        QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
+        RecordedSaleDialog *ask = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<RecordedSaleDialog *>()) && ask->isVisible(); }));
+        // Asked, not yet retried: the notice still holds.
+        QVERIFY(!env.notifier.withdrawn().contains(work));
+        QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+        QTRY_VERIFY(retry.isReady());
+        QCOMPARE(env.postedIds(), (QStringList{id, id}));
+    }
+    QVERIFY(env.notifier.withdrawn().contains(work));
+    QCOMPARE(env.queue->count(), 0);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another
