@@ -119,6 +119,8 @@ private Q_SLOTS:
     void aSaleSentWhereNothingCanRecordItStopsTheRun();
     void noStartPostsASaleAgainWhileTheDiskIsFull_data();
     void noStartPostsASaleAgainWhileTheDiskIsFull();
+    void aPostThatNeverSettledWaitsForTheCashier_data();
+    void aPostThatNeverSettledWaitsForTheCashier();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier_data();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier();
     void aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data();
@@ -802,6 +804,50 @@ void TestPendingQueue::noStartPostsASaleAgainWhileTheDiskIsFull()
     QCOMPARE(env.queue->count(), 0);
     QCoro::waitFor(env.queue->syncPendingTransactions());
     QCOMPARE(bookings(env).value(id), 1);
+}
+
+void TestPendingQueue::aPostThatNeverSettledWaitsForTheCashier_data()
+{
+    QTest::addColumn<bool>("restarted"); // the note is found at a start, else by a later run of the same program
+
+    QTest::newRow("found at a start") << true;
+    QTest::newRow("found by a later run") << false;
+}
+
+// A post of a queued sale was noted and its answer never settled (the program
+// stopped before it came): no run posts the sale again, and the cashier's
+// retry asks first; confirmed, it is posted once and the note goes.
+void TestPendingQueue::aPostThatNeverSettledWaitsForTheCashier()
+{
+    QFETCH(bool, restarted);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString key = QString::fromLatin1(PendingTransaction::kStoreKey);
+    QVERIFY(!env.profile.prefs->noteSending(key, ids.first(), env.clock.nowMs()));
+    if (restarted)
+        env.reopen();
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(s.succeeded, 1);
+    QCOMPARE(s.awaitingCheck, 1);
+    QCOMPARE(env.postedIds(), QStringList{ids.at(1)});
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    QVERIFY(env.storedRecord(ids.first()) && PendingTransaction::mayBeRecorded(*env.storedRecord(ids.first())));
+    QCOMPARE(PendingTransaction::reason(*env.queue->record(ids.first())),
+             QString::fromLatin1(PendingTransaction::kUnsettledPost));
+
+    QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()))).outcome),
+             int(RetryOutcome::MayBeRecorded));
+    QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()), {}, true)).outcome),
+             int(RetryOutcome::Accepted));
+    QCOMPARE(env.postedIds(), (QStringList{ids.at(1), ids.first()}));
+    QVERIFY(!env.profile.prefs->sendingNoted(key, ids.first()));
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
 }
 
 void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier_data()

@@ -139,8 +139,10 @@ bool PendingQueue::applySendingNotes()
         const int i = indexOf(it.key());
         if (i < 0) {
             // Its sale has left the queue for good (sent and recorded, or
-            // deleted): the note stands for nothing now.
-            m_prefs.settleSending(kStoreKey, it.key());
+            // deleted): the note stands for nothing now. Not so where the
+            // store could not be read: its sales may come back later.
+            if (m_prefs.isOpen())
+                m_prefs.settleSending(kStoreKey, it.key());
             continue;
         }
         Entry &e = m_entries[i];
