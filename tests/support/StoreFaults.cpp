@@ -19,6 +19,7 @@ namespace {
 
 std::atomic<bool> g_full{false};
 std::atomic<long long> g_room{0}; // the bytes the files may still grow by
+std::atomic<int> g_syncsAtOnce{0};
 char g_folder[4096]; // the folder without room, with a trailing '/'; set before g_full
 
 template <typename Fn>
@@ -86,6 +87,18 @@ ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
     return real(fd, buf, count, offset);
 }
 
+int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    return g_syncsAtOnce.load(std::memory_order_acquire) > 0 ? 0 : real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return g_syncsAtOnce.load(std::memory_order_acquire) > 0 ? 0 : real(fd);
+}
+
 } // extern "C"
 
 NoRoomLeft::NoRoomLeft(const QString &folder, qint64 room)
@@ -104,4 +117,14 @@ void NoRoomLeft::fill()
 NoRoomLeft::~NoRoomLeft()
 {
     g_full.store(false, std::memory_order_release);
+}
+
+SyncsReturnAtOnce::SyncsReturnAtOnce()
+{
+    g_syncsAtOnce.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SyncsReturnAtOnce::~SyncsReturnAtOnce()
+{
+    g_syncsAtOnce.fetch_sub(1, std::memory_order_acq_rel);
 }

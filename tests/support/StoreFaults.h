@@ -88,3 +88,17 @@ public:
     NoRoomLeft(const NoRoomLeft &) = delete;
     NoRoomLeft &operator=(const NoRoomLeft &) = delete;
 };
+
+// Syncs of this process that return at once, as on a disk held in memory:
+// what is written still reaches the files, but no write waits for the disk
+// to confirm it. For tests that start a till many times and prove nothing of
+// a power cut, so that they wait on their own work, not on a busy disk.
+// Undone when it goes.
+class SyncsReturnAtOnce
+{
+public:
+    SyncsReturnAtOnce();
+    ~SyncsReturnAtOnce();
+    SyncsReturnAtOnce(const SyncsReturnAtOnce &) = delete;
+    SyncsReturnAtOnce &operator=(const SyncsReturnAtOnce &) = delete;
+};
