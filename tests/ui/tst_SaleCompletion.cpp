@@ -1724,29 +1724,45 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
 
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold_data()
 {
-    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("answer"); // "refused", "lost", or "unrecorded" (taken, and its sending not recorded)
     QTest::addColumn<QString>("lead");
-    QTest::newRow("refused") << false << QStringLiteral("The queued sale 1001 was not posted: ");
+    QTest::addColumn<QString>("tail");
+    const QString stays = QStringLiteral(". It stays in the pending transactions.");
+    QTest::newRow("refused") << "refused" << QStringLiteral("The queued sale 1001 was not posted: ") << stays;
     // Sent, and no answer: it may be on the server, never "not posted".
-    QTest::newRow("answer lost") << true << QStringLiteral("No answer came for the queued sale 1001: ");
+    QTest::newRow("answer lost") << "lost" << QStringLiteral("No answer came for the queued sale 1001: ") << stays;
+    QTest::newRow("sending not recorded")
+        << "unrecorded" << QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued ")
+        << QStringLiteral("find it in the sales records, then delete it there.");
 }
 
 void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
 {
-    QFETCH(bool, lost);
+    QFETCH(QString, answer);
     QFETCH(QString, lead);
+    QFETCH(QString, tail);
     Env env;
     env.shareQueue();
     env.probe.setOnline(false); // the start's sync posts nothing
     env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(QStringLiteral("1001")))});
     env.queue->loadPendingTransactions();
     // Lost: the sample shop books it, and the answer never comes back.
+    // Unrecorded: it books it, and neither the copies' folder nor the store
+    // can record that it was sent.
+    const QString file = env.profile.paths.preferencesFile();
+    SaleTest::StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    if (answer == QLatin1String("unrecorded"))
+        QVERIFY(breaker.breakIt());
     const FakeHandler book = env.server.route("POST", SaleTest::function());
-    env.server.onMethod("POST", SaleTest::function(), [lost, book](const FakeRequest &req) {
-        if (!lost)
+    env.server.onMethod("POST", SaleTest::function(), [answer, book, &locked](const FakeRequest &req) {
+        if (answer == QLatin1String("refused"))
             return FakeResponse::json(QJsonObject(), 500).after(300);
-        book(req);
-        return FakeResponse::drop().after(300);
+        FakeResponse booked = book(req);
+        if (answer == QLatin1String("lost"))
+            return FakeResponse::drop().after(300);
+        locked.lock();
+        return booked.after(300);
     });
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
@@ -1755,10 +1771,14 @@ void TestSaleCompletion::failedRetryAfterTheScreenWentIsStillTold()
     QTRY_COMPARE(env.postedIds().size(), 1);
     screen.reset();
     QTRY_VERIFY(retry.isReady());
-    QCOMPARE(env.queue->failedCount(), 1);
+    if (answer == QLatin1String("unrecorded"))
+        QCOMPARE(int(PendingTransaction::standing(*env.queue->record(QStringLiteral("1001")))),
+                 int(PendingTransaction::Standing::ToCheck));
+    else
+        QCOMPARE(env.queue->failedCount(), 1);
     const QString told = env.notifier.lastMessage();
     QVERIFY2(told.startsWith(lead), qPrintable(told));
-    QVERIFY2(told.endsWith(QStringLiteral(". It stays in the pending transactions.")), qPrintable(told));
+    QVERIFY2(told.endsWith(tail), qPrintable(told));
     QVERIFY(env.notifier.lastShown().options.isError);
 }
 

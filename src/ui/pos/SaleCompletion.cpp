@@ -603,9 +603,11 @@ void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Noti
     }
     if (!self) {
         // The screen went away during the post: the queue holds the outcome,
-        // and a failure is still told.
+        // and a failure is still told, as is a sending that was not recorded.
         if (result.outcome == PendingRetryResult::Outcome::Failed)
             notifier.error(failedRetryText(result), 8000);
+        else if (result.outcome == PendingRetryResult::Outcome::Accepted && !result.recorded)
+            notifier.error(PendingQueue::unrecordedText(result.record, false), 8000);
         return;
     }
     self->showRetryOutcome(result);
