@@ -117,6 +117,10 @@ private Q_SLOTS:
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data();
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain();
     void aSaleSentWhereNothingCanRecordItStopsTheRun();
+    void noStartPostsASaleAgainWhileTheDiskIsFull_data();
+    void noStartPostsASaleAgainWhileTheDiskIsFull();
+    void aPostThatNeverSettledWaitsForTheCashier_data();
+    void aPostThatNeverSettledWaitsForTheCashier();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier_data();
     void aSaleWhoseAnswerWasLostWaitsForTheCashier();
     void aLostAnswerIsToldAsASaleToCheckNotAsAFailure_data();
@@ -645,7 +649,8 @@ void TestPendingQueue::aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain()
 }
 
 // Neither the folder of the copies nor the store can record that the server
-// booked a sale: the run says so, naming it, and sends nothing more.
+// booked a sale: the run says so, naming it, and sends nothing more; the sale
+// waits in the queue for the cashier, as one that is on the server.
 void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
 {
     Env env;
@@ -663,21 +668,186 @@ void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
     QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
     QCOMPARE(s.succeeded, 1);
     const QString told = env.notifier.lastShown().message;
-    QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not record it")
-                               .arg(ids.first())),
+    QVERIFY2(told.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued 15/01/2026 10:00: the server "
+                                            "accepted it, but this computer could not record that it was sent, so the "
+                                            "sync stopped.")),
              qPrintable(told));
-    QVERIFY2(told.contains(QStringLiteral("Check the sales records before syncing again")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("find it in the sales records, then delete it there")), qPrintable(told));
     QVERIFY(env.notifier.lastShown().options.isError);
     QCOMPARE(env.postedIds(), QStringList{ids.first()});
+    QCOMPARE(queuedIds(*env.queue), ids);
+    const QJsonObject first = *env.queue->record(ids.first());
+    QCOMPARE(int(PendingTransaction::standing(first)), int(PendingTransaction::Standing::ToCheck));
+    QCOMPARE(PendingTransaction::reason(first), QString::fromLatin1(PendingTransaction::kAcceptedNotRecorded));
 
-    // Once the sending can be recorded, the next run sends the second; the first never again.
+    // Once the sending can be recorded, the next run sends the second; the
+    // first never again, by this run or at a start: it waits for the cashier.
     locked.unlock();
     QVERIFY(breaker.mend());
-    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    const PendingSyncSummary next = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(next.succeeded, 1);
+    QCOMPARE(next.awaitingCheck, 1);
+    env.reopen();
+    QCOMPARE(queuedIds(*env.queue), QStringList{ids.first()});
+    QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).awaitingCheck, 1);
+    QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::noStartPostsASaleAgainWhileTheDiskIsFull_data()
+{
+    // What the first sync meets: "booked" (the disk fills as the shop books
+    // the sale), "lost" (that, and its answer is lost), "full" (the disk is
+    // full already).
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<qint64>("room"); // the room each of the next starts finds, until a post fills it
+    QTest::addColumn<int>("booked");  // invoices of the sale in the shop while the disk stays full
+
+    QTest::newRow("booked as the disk fills, a little room at each start") << "booked" << qint64(64 * 1024) << 1;
+    QTest::newRow("booked as the disk fills, no room at the starts") << "booked" << qint64(0) << 1;
+    QTest::newRow("answer lost as the disk fills") << "lost" << qint64(0) << 1;
+    QTest::newRow("no room for the note of its post") << "full" << qint64(0) << 0;
+}
+
+// The disk fills while a sync posts a queued sale, and stays full for three
+// starts (closing the program gives a little room back, which the start's own
+// writes take again), each with its automatic sync, then has room again. The
+// shop books the sale once: a post is noted before it goes out, and a sale
+// whose note was never settled waits for the cashier at every start, also
+// where the store cannot be written to mark it. A post that cannot be noted
+// is not made.
+void TestPendingQueue::noStartPostsASaleAgainWhileTheDiskIsFull()
+{
+    QFETCH(QString, first);
+    QFETCH(qint64, room);
+    QFETCH(int, booked);
+
+    Env env;
+    const QString id = QStringLiteral("1768467600001");
+    QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString disk = env.profile.dir.path();
+    const QDir kept(env.profile.paths.preferencesFile() + QStringLiteral(".kept"));
+    const QStringList notes{QStringLiteral("*.sending")};
+
+    // The shop books every post it gets; the program's other writes take the
+    // disk's last room meanwhile; the first answer may never come back.
+    std::optional<NoRoomLeft> full;
+    bool loseTheAnswer = first == QLatin1String("lost");
+    const FakeHandler shop = env.server.route("POST", function());
+    env.server.onMethod("POST", function(), [shop, &full, &loseTheAnswer, disk](const FakeRequest &req) {
+        FakeResponse answer = shop(req);
+        if (full)
+            full->fill();
+        else
+            full.emplace(disk);
+        return std::exchange(loseTheAnswer, false) ? FakeResponse::drop() : answer;
+    });
+    if (first == QLatin1String("full"))
+        full.emplace(disk);
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions(PendingPresenter{&env.notifier, {}}));
+    const QString told = env.notifier.lastShown().message;
+    if (first == QLatin1String("booked")) {
+        QCOMPARE(int(s.outcome), int(Outcome::StoreFailed));
+        // Named as its card names it: customer, total, when it was queued.
+        QVERIFY2(told.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued 15/01/2026 10:00: the server "
+                                                "accepted it, but this computer could not record that it was sent")),
+                 qPrintable(told));
+    } else if (first == QLatin1String("lost")) {
+        QCOMPARE(s.unanswered, 1);
+    } else {
+        QCOMPARE(int(s.outcome), int(Outcome::NotRecorded));
+        QVERIFY2(told.contains(QStringLiteral("stay queued")), qPrintable(told));
+    }
+    QCOMPARE(bookings(env).value(id), booked);
+    QCOMPARE(env.queue->count(), 1);
+    env.stop();
+
+    for (int start = 1; start <= 3; ++start) {
+        full.emplace(disk, room);
+        env.start();
+        env.queue->loadPendingTransactions();
+        QCoro::waitFor(env.queue->syncPendingTransactions());
+        QCOMPARE(bookings(env).value(id), booked);
+        QCOMPARE(queuedIds(*env.queue), QStringList{id});
+        // Marked by its note where the store could not take the mark.
+        QCOMPARE(PendingTransaction::mayBeRecorded(*env.queue->record(id)), booked == 1);
+        env.stop();
+    }
+
+    // Room again.
+    full.reset();
+    env.server.onMethod("POST", function(), shop);
+    env.start();
+    env.queue->loadPendingTransactions();
+    const PendingSyncSummary last = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    QCOMPARE(bookings(env).value(id), 1);
+    if (booked == 0) {
+        // Never posted while it could not be noted: sent once now, and gone.
+        QCOMPARE(last.succeeded, 1);
+        QCOMPARE(env.queue->count(), 0);
+        QVERIFY(kept.entryList(notes, QDir::Files).isEmpty());
+        return;
+    }
+    // It waits for the cashier, in the store too, as a sale that may be on the server.
+    QCOMPARE(last.awaitingCheck, 1);
+    QCOMPARE(int(PendingTransaction::standing(*env.queue->record(id))), int(PendingTransaction::Standing::ToCheck));
+    QVERIFY(env.storedRecord(id) && PendingTransaction::mayBeRecorded(*env.storedRecord(id)));
+    QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(id))).outcome),
+             int(RetryOutcome::MayBeRecorded));
+    QCOMPARE(bookings(env).value(id), 1);
+    // Found on the server, the cashier deletes it: its note goes with it.
+    QVERIFY(QCoro::waitFor(env.queue->removePendingTransaction(id)));
+    QVERIFY(kept.entryList(notes, QDir::Files).isEmpty());
     env.reopen();
     QCOMPARE(env.queue->count(), 0);
     QCoro::waitFor(env.queue->syncPendingTransactions());
-    QCOMPARE(env.postedIds(), ids);
+    QCOMPARE(bookings(env).value(id), 1);
+}
+
+void TestPendingQueue::aPostThatNeverSettledWaitsForTheCashier_data()
+{
+    QTest::addColumn<bool>("restarted"); // the note is found at a start, else by a later run of the same program
+
+    QTest::newRow("found at a start") << true;
+    QTest::newRow("found by a later run") << false;
+}
+
+// A post of a queued sale was noted and its answer never settled (the program
+// stopped before it came): no run posts the sale again, and the cashier's
+// retry asks first; confirmed, it is posted once and the note goes.
+void TestPendingQueue::aPostThatNeverSettledWaitsForTheCashier()
+{
+    QFETCH(bool, restarted);
+
+    Env env;
+    const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
+    for (const QString &id : ids)
+        QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString key = QString::fromLatin1(PendingTransaction::kStoreKey);
+    QVERIFY(!env.profile.prefs->noteSending(key, ids.first(), env.clock.nowMs()));
+    if (restarted)
+        env.reopen();
+
+    const PendingSyncSummary s = QCoro::waitFor(env.queue->syncPendingTransactions());
+    QCOMPARE(s.succeeded, 1);
+    QCOMPARE(s.awaitingCheck, 1);
+    QCOMPARE(env.postedIds(), QStringList{ids.at(1)});
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    QVERIFY(env.storedRecord(ids.first()) && PendingTransaction::mayBeRecorded(*env.storedRecord(ids.first())));
+    QCOMPARE(PendingTransaction::reason(*env.queue->record(ids.first())),
+             QString::fromLatin1(PendingTransaction::kUnsettledPost));
+
+    QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()))).outcome),
+             int(RetryOutcome::MayBeRecorded));
+    QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first()), {}, true)).outcome),
+             int(RetryOutcome::Accepted));
+    QCOMPARE(env.postedIds(), (QStringList{ids.at(1), ids.first()}));
+    QVERIFY(!env.profile.prefs->sendingNoted(key, ids.first()));
+    env.reopen();
+    QCOMPARE(env.queue->count(), 0);
 }
 
 void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier_data()

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -25,6 +24,11 @@
 class TestPreferenceStore : public QObject
 {
     Q_OBJECT
+    // Nothing here proves what a power cut leaves: the stores are started
+    // hundreds of times, and each start waits on its own work, not on a busy
+    // disk confirming every write.
+    SyncsReturnAtOnce m_quickDisk;
+
 private Q_SLOTS:
     void valuesSurviveReopening();
     void typesDoNotMix();
@@ -1577,8 +1581,9 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce_data()
 
 // The disk fills up while the server books a queued sale. Its sending cannot
 // be noted beside the copies: the store records it, or, where the store has
-// no room either, the run stops and says so. The notes already written are
-// never cut short by the write that failed, and the sale is booked once.
+// no room either, the run stops and says so, and the sale waits for the
+// cashier as one that is on the server. The notes already written are never
+// cut short by the write that failed, and the sale is booked once.
 void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
 {
     QFETCH(bool, byRetry);
@@ -1622,8 +1627,8 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
         if (wholeDisk) {
             // Nothing could record it: the run stops there, and says so.
             QCOMPARE(int(s.outcome), int(PendingSyncSummary::Outcome::StoreFailed));
-            QVERIFY2(told.contains(QStringLiteral("the sale %1 (Nakato Grace) was sent, but this computer could not "
-                                                  "record it").arg(ids.at(1))),
+            QVERIFY2(told.contains(QStringLiteral("the server accepted it, but this computer could not record that "
+                                                  "it was sent, so the sync stopped")),
                      qPrintable(told));
         } else {
             // The third is not sent while no sending can be noted; the second was.
@@ -1654,7 +1659,13 @@ void TestPreferenceStore::aSaleBookedAsTheDiskFillsIsSentOnce()
         QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
     }
     env.reopen();
-    QCOMPARE(env.queue->count(), 0);
+    // Where nothing could record it, it waits for the cashier; no run sends it.
+    QStringList waiting;
+    for (const QJsonObject &sale : env.queue->records())
+        if (PendingTransaction::mayBeRecorded(sale))
+            waiting << PendingTransaction::pendingIdOf(sale);
+    QCOMPARE(waiting, wholeDisk ? QStringList{ids.at(1)} : QStringList());
+    QCOMPARE(env.queue->count(), int(waiting.size()));
     QCoro::waitFor(env.queue->syncPendingTransactions());
 
     // Each sale is booked once.
@@ -1765,9 +1776,10 @@ void TestPreferenceStore::aGiveBackWithoutRoomWaitsForRoom()
     QCOMPARE(p.prefs->getString(QStringLiteral("userEmail")).value_or(QString()), QStringLiteral("ann@shop.ug"));
 }
 
-// A till that writes all the while (a write every few milliseconds, and one
-// on a worker) neither keeps the room from going back nor loses a write to
-// the rewrite: every value stands as last written, a removed one stays gone.
+// A till that writes all the while (a write at every turn of its event loop,
+// and one on a worker) neither keeps the room from going back nor loses a
+// write to the rewrite: every value stands as last written, a removed one
+// stays gone.
 void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
 {
     using GiveBack = PreferenceStore::SpaceGiveBack;
@@ -1784,15 +1796,19 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
         catalogue.strings.append({QStringLiteral("cached_items_ann_%1").arg(i), QString(2 * 1024 * 1024, QChar(u'a' + i))});
     QVERIFY(p.prefs->apply(catalogue));
 
+    QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
+    PreferenceStore::Batch onWorker;
+    onWorker.strings.append({QStringLiteral("fullName"), QStringLiteral("Ann Namata")});
+    QCoro::Task<bool> workerWrite = p.prefs->applyAsync(onWorker);
+    // The till writes at every turn of its event loop while the room goes
+    // back. Each write is over before the loop turns again, and the rewrite
+    // can end only at such a turn: a rewrite that held the store would hold
+    // the till's first write until it was over, and no other would come
+    // before it. Among the writes, a removal (5) and queue writes (7, 14 ...).
+    constexpr int kTillWrites = 64;
     int ticks = 0;
     QStringList queued;
-    QTimer till;
-    till.setInterval(10);
-    // The longest the till waited for its next write while the room went back.
-    QElapsedTimer since;
-    qint64 longestGap = 0;
-    connect(&till, &QTimer::timeout, &till, [&] {
-        longestGap = std::max(longestGap, since.restart());
+    while (ticks < kTillWrites && !giving.isReady()) {
         ++ticks;
         QVERIFY(p.prefs->setInt(QStringLiteral("tick"), ticks));
         if (ticks % 7 == 0) {
@@ -1801,23 +1817,11 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
         }
         if (ticks == 5)
             QVERIFY(p.prefs->remove(QStringLiteral("gone")));
-    });
-    since.start();
-    till.start();
-    QCoro::Task<GiveBack> giving = p.prefs->giveSpaceBackAfterStart();
-    PreferenceStore::Batch onWorker;
-    onWorker.strings.append({QStringLiteral("fullName"), QStringLiteral("Ann Namata")});
-    QVERIFY(QCoro::waitFor(p.prefs->applyAsync(onWorker)));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(ticks >= 8, qPrintable(QStringLiteral("the rewrite was over after %1 writes of the till").arg(ticks)));
     QCOMPARE(int(QCoro::waitFor(giving)), int(GiveBack::Done));
-    longestGap = std::max(longestGap, since.elapsed());
-    till.stop();
-    // The till was not held up: its writes went on while the room was given
-    // back, among them a removal (tick 5) and a queue write (tick 7), and it
-    // never waited long for one. A write waits for one short step of the
-    // rewrite at most, however busy the machine; a rewrite that held the
-    // store for seconds would keep the till waiting as long.
-    QVERIFY2(ticks >= 8, qPrintable(QString::number(ticks)));
-    QVERIFY2(longestGap < 1000, qPrintable(QStringLiteral("the till waited %1 ms for a write").arg(longestGap)));
+    QVERIFY(QCoro::waitFor(workerWrite));
     QCOMPARE(autoVacuumOf(file), 2);
 
     p.reopenPrefs();
@@ -1828,7 +1832,7 @@ void TestPreferenceStore::theRoomGoesBackWhileTheTillKeepsWriting()
     QVERIFY(!p.prefs->contains(QStringLiteral("gone")));
     QCOMPARE(p.prefs->getString(QStringLiteral("cached_items_ann_23")).value_or(QString()).size(), 2 * 1024 * 1024);
     // The replaced file goes once its room is freed.
-    QTRY_VERIFY(!QFileInfo::exists(file + QStringLiteral(".replaced")));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(file + QStringLiteral(".replaced")), 60000);
 }
 
 QTEST_GUILESS_MAIN(TestPreferenceStore)

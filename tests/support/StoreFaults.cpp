@@ -18,6 +18,8 @@
 namespace {
 
 std::atomic<bool> g_full{false};
+std::atomic<long long> g_room{0}; // the bytes the files may still grow by
+std::atomic<int> g_syncsAtOnce{0};
 char g_folder[4096]; // the folder without room, with a trailing '/'; set before g_full
 
 template <typename Fn>
@@ -51,7 +53,14 @@ bool wouldGrow(int fd, off_t at, size_t count)
         const int flags = fcntl(fd, F_GETFL);
         at = (flags >= 0 && (flags & O_APPEND)) ? st.st_size : lseek(fd, 0, SEEK_CUR);
     }
-    return at >= 0 && at + off_t(count) > st.st_size;
+    const long long growth = at < 0 ? 0 : static_cast<long long>(at + off_t(count) - st.st_size);
+    if (growth <= 0)
+        return false;
+    // Taken from the room left, while there is enough of it.
+    long long room = g_room.load(std::memory_order_acquire);
+    while (room >= growth && !g_room.compare_exchange_weak(room, room - growth, std::memory_order_acq_rel)) {
+    }
+    return room < growth;
 }
 
 } // namespace
@@ -78,16 +87,44 @@ ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
     return real(fd, buf, count, offset);
 }
 
+int fsync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fsync");
+    return g_syncsAtOnce.load(std::memory_order_acquire) > 0 ? 0 : real(fd);
+}
+
+int fdatasync(int fd)
+{
+    static const auto real = next<int (*)(int)>("fdatasync");
+    return g_syncsAtOnce.load(std::memory_order_acquire) > 0 ? 0 : real(fd);
+}
+
 } // extern "C"
 
-NoRoomLeft::NoRoomLeft(const QString &folder)
+NoRoomLeft::NoRoomLeft(const QString &folder, qint64 room)
 {
     const QByteArray path = QFile::encodeName(QFileInfo(folder).canonicalFilePath()) + '/';
     std::snprintf(g_folder, sizeof g_folder, "%s", path.constData());
+    g_room.store(room, std::memory_order_release);
     g_full.store(true, std::memory_order_release);
+}
+
+void NoRoomLeft::fill()
+{
+    g_room.store(0, std::memory_order_release);
 }
 
 NoRoomLeft::~NoRoomLeft()
 {
     g_full.store(false, std::memory_order_release);
+}
+
+SyncsReturnAtOnce::SyncsReturnAtOnce()
+{
+    g_syncsAtOnce.fetch_add(1, std::memory_order_acq_rel);
+}
+
+SyncsReturnAtOnce::~SyncsReturnAtOnce()
+{
+    g_syncsAtOnce.fetch_sub(1, std::memory_order_acq_rel);
 }

@@ -76,11 +76,29 @@ struct FullDisk
 // there already holds can be written over, but no file there grows (a write
 // past its end fails with "No space left on device"), as on a full disk that
 // has no block to give. Files elsewhere are untouched. Undone when it goes.
+// With `room`, the files there may first grow by that many bytes in all (a
+// little room a closed program gave back), until fill().
 class NoRoomLeft
 {
 public:
-    explicit NoRoomLeft(const QString &folder);
+    explicit NoRoomLeft(const QString &folder, qint64 room = 0);
     ~NoRoomLeft();
+    // The room left is taken (by other writers): nothing grows from now on.
+    void fill();
     NoRoomLeft(const NoRoomLeft &) = delete;
     NoRoomLeft &operator=(const NoRoomLeft &) = delete;
+};
+
+// Syncs of this process that return at once, as on a disk held in memory:
+// what is written still reaches the files, but no write waits for the disk
+// to confirm it. For tests that start a till many times and prove nothing of
+// a power cut, so that they wait on their own work, not on a busy disk.
+// Undone when it goes.
+class SyncsReturnAtOnce
+{
+public:
+    SyncsReturnAtOnce();
+    ~SyncsReturnAtOnce();
+    SyncsReturnAtOnce(const SyncsReturnAtOnce &) = delete;
+    SyncsReturnAtOnce &operator=(const SyncsReturnAtOnce &) = delete;
 };

@@ -8,6 +8,7 @@
 #include "SampleBackend.h"
 #include "SampleCatalogue.h"
 #include "SampleShop.h"
+#include "StoreFaults.h"
 #include "TestDisplays.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
@@ -37,6 +38,7 @@
 #include "ui/pos/CartPanel.h"
 #include "ui/style/Palette.h"
 #include "ui/pos/SignOutCartDialog.h"
+#include "ui/widgets/PrintConfirmationDialog.h"
 #include "ui/shell/CustomPosAppBar.h"
 #include "ui/shell/MenuDrawer.h"
 #include "ui/shell/NotificationCard.h"
@@ -48,6 +50,7 @@
 #include "core/platform/NotificationQueue.h"
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -467,6 +470,8 @@ private Q_SLOTS:
     void signingOutWithACartWhileASaleIsPostedAsksOnce();
     void failedRetryIsToldNamingItsSale_data();
     void failedRetryIsToldNamingItsSale();
+    void aSendingNotRecordedIsToldUntilTheCashierActs_data();
+    void aSendingNotRecordedIsToldUntilTheCashierActs();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
 };
@@ -1721,7 +1726,7 @@ void TestSaleCompletion::signingOutWithACartWhileASaleIsPostedAsksOnce()
 // screen went during the post.
 void TestSaleCompletion::failedRetryIsToldNamingItsSale_data()
 {
-    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("answer"); // "refused", "lost", or "unrecorded" (taken, and its sending not recorded)
     QTest::addColumn<bool>("screenGoes");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("after");
@@ -1730,15 +1735,17 @@ void TestSaleCompletion::failedRetryIsToldNamingItsSale_data()
     const QString notPosted = QStringLiteral("It was not posted and stays in the pending transactions.");
     // Sent, and no answer: it may be on the server, never "not posted".
     const QString stays = QStringLiteral("It stays in the pending transactions.");
-    QTest::newRow("refused") << false << false << refused << notPosted;
-    QTest::newRow("answer lost") << true << false << lost << stays;
-    QTest::newRow("refused, the screen gone") << false << true << refused << notPosted;
-    QTest::newRow("answer lost, the screen gone") << true << true << lost << stays;
+    QTest::newRow("refused") << "refused" << false << refused << notPosted;
+    QTest::newRow("answer lost") << "lost" << false << lost << stays;
+    QTest::newRow("refused, the screen gone") << "refused" << true << refused << notPosted;
+    QTest::newRow("answer lost, the screen gone") << "lost" << true << lost << stays;
+    QTest::newRow("sending not recorded, the screen gone")
+        << "unrecorded" << true << QString() << QStringLiteral("find it in the sales records, then delete it there.");
 }
 
 void TestSaleCompletion::failedRetryIsToldNamingItsSale()
 {
-    QFETCH(bool, lost);
+    QFETCH(QString, answer);
     QFETCH(bool, screenGoes);
     QFETCH(QString, reason);
     QFETCH(QString, after);
@@ -1749,12 +1756,22 @@ void TestSaleCompletion::failedRetryIsToldNamingItsSale()
     env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
     env.queue->loadPendingTransactions();
     // Lost: the sample shop books it, and the answer never comes back.
+    // Unrecorded: it books it, and neither the copies' folder nor the store
+    // can record that it was sent.
+    const QString file = env.profile.paths.preferencesFile();
+    SaleTest::StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    if (answer == QLatin1String("unrecorded"))
+        QVERIFY(breaker.breakIt());
     const FakeHandler book = env.server.route("POST", SaleTest::function());
-    env.server.onMethod("POST", SaleTest::function(), [lost, book](const FakeRequest &req) {
-        if (!lost)
+    env.server.onMethod("POST", SaleTest::function(), [answer, book, &locked](const FakeRequest &req) {
+        if (answer == QLatin1String("refused"))
             return FakeResponse::json(QJsonObject(), 500).after(300);
-        book(req);
-        return FakeResponse::drop().after(300);
+        FakeResponse booked = book(req);
+        if (answer == QLatin1String("lost"))
+            return FakeResponse::drop().after(300);
+        locked.lock();
+        return booked.after(300);
     });
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
@@ -1764,19 +1781,122 @@ void TestSaleCompletion::failedRetryIsToldNamingItsSale()
     if (screenGoes)
         screen.reset();
     QTRY_VERIFY(retry.isReady());
-    QCOMPARE(env.queue->failedCount(), 1);
+    if (answer == QLatin1String("unrecorded"))
+        QCOMPARE(int(PendingTransaction::standing(*env.queue->record(id))), int(PendingTransaction::Standing::ToCheck));
+    else
+        QCOMPARE(env.queue->failedCount(), 1);
 
     // Named as the card of a queued sale names it.
     const QString queuedAt =
         QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString told = env.notifier.lastMessage();
-    QCOMPARE(told, QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: %2 %3").arg(queuedAt, reason, after));
+    const QString named = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: ").arg(queuedAt);
+    if (reason.isEmpty()) {
+        QVERIFY2(told.startsWith(named), qPrintable(told));
+        QVERIFY2(told.endsWith(after), qPrintable(told));
+    } else {
+        QCOMPARE(told, named + reason + QLatin1Char(' ') + after);
+    }
     QVERIFY2(!told.contains(id), qPrintable(told));
     const RecordingNotifier::Shown shown = env.notifier.lastShown();
     QVERIFY(shown.options.isError);
+    if (answer == QLatin1String("unrecorded"))
+        return;
     // While the screen is there, the notice stays and offers to try again.
     QCOMPARE(shown.options.sticky, !screenGoes);
     QCOMPARE(bool(shown.options.onRetry), !screenGoes);
+}
+
+void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs_data()
+{
+    QTest::addColumn<bool>("byRetry"); // sent by the cashier's retry, else by a sync
+    QTest::addColumn<bool>("deleted"); // the cashier deletes it, else retries it
+
+    QTest::newRow("a sync, then deleted") << false << true;
+    QTest::newRow("a sync, then retried") << false << false;
+    QTest::newRow("a retry, then deleted") << true << true;
+    QTest::newRow("a retry, then retried") << true << false;
+}
+
+// The shop books a queued sale, and neither the folder of the copies nor the
+// store can record that it was sent: the notice that says so names the sale
+// and stands, in the place of the notices about sales, while the sale waits
+// in the queue for the cashier; it goes when the cashier deletes the sale or
+// retries it (after the question), not before.
+void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
+{
+    QFETCH(bool, byRetry);
+    QFETCH(bool, deleted);
+    Env env;
+    env.shareQueue();
+    env.probe.setOnline(false); // the start's sync posts nothing
+    const QString id = QStringLiteral("1001");
+    const QString work = QStringLiteral("unrecorded-sale:") + id;
+    env.profile.prefs->setStringList(kPendingKey, {SaleTest::text(SaleTest::queuedSale(id))});
+    env.queue->loadPendingTransactions();
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+
+    const QString file = env.profile.paths.preferencesFile();
+    SaleTest::StoreBreaker breaker(file, QString::fromLatin1(PreferenceStore::kSentSalesKey));
+    QVERIFY(breaker.breakIt());
+    Unwritable locked{{file + QStringLiteral(".kept")}, {}};
+    const FakeHandler book = env.server.route("POST", SaleTest::function());
+    env.server.onMethod("POST", SaleTest::function(), [book, &locked](const FakeRequest &req) {
+        FakeResponse answer = book(req);
+        if (!locked.locked)
+            locked.lock();
+        return answer;
+    });
+    env.probe.setOnline(true);
+    env.notifier.clear();
+    if (byRetry)
+        QCoro::waitFor(screen->sales()->retryPendingTransaction(*env.queue->record(id)));
+    else
+        QCoro::waitFor(screen->sales()->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), QStringList{id});
+    QVERIFY(locked.locked);
+    // The receipt of the sale the server took may still be printed.
+    if (auto *print = screen->findChild<PrintConfirmationDialog *>())
+        print->reject();
+
+    std::optional<RecordingNotifier::Shown> notice;
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        if (shown.options.work == work)
+            notice = shown;
+    QVERIFY(notice);
+    const QString queuedAt = QDateTime::fromMSecsSinceEpoch(SaleTest::queuedSale(id).value(QLatin1String("timestamp")).toInteger())
+                                 .toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    QVERIFY2(notice->message.startsWith(QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: the server accepted "
+                                                       "it, but this computer could not record that it was sent")
+                                            .arg(queuedAt)),
+             qPrintable(notice->message));
+    QVERIFY(notice->options.isError);
+    QVERIFY(notice->options.sticky);
+    QCOMPARE(notice->options.group, QString::fromLatin1(ParkedSaleNotices::kGroup));
+    // The sale waits for the cashier, and so does its notice, whatever else the queue does.
+    QCOMPARE(int(PendingTransaction::standing(*env.queue->record(id))), int(PendingTransaction::Standing::ToCheck));
+    locked.unlock();
+    QVERIFY(breaker.mend());
+    QVERIFY(QCoro::waitFor(env.queue->incrementPrintCount(id)));
+    QCoro::waitFor(screen->sales()->syncPendingTransactions());
+    QCOMPARE(env.postedIds(), QStringList{id});
+    QVERIFY(!env.notifier.withdrawn().contains(work));
+
+    if (deleted) {
+        QVERIFY(QCoro::waitFor(screen->sales()->removePendingTransaction(id)));
+    } else {
+        QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
+        RecordedSaleDialog *ask = nullptr;
+        QVERIFY(QTest::qWaitFor([&] { return (ask = screen->findChild<RecordedSaleDialog *>()) && ask->isVisible(); }));
+        // Asked, not yet retried: the notice still holds.
+        QVERIFY(!env.notifier.withdrawn().contains(work));
+        QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+        QTRY_VERIFY(retry.isReady());
+        QCOMPARE(env.postedIds(), (QStringList{id, id}));
+    }
+    QVERIFY(env.notifier.withdrawn().contains(work));
+    QCOMPARE(env.queue->count(), 0);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another

@@ -9,6 +9,7 @@
 #include "core/pos/ErrorText.h"
 #include "core/pos/InvoiceService.h"
 #include "core/pos/PendingTransaction.h"
+#include "core/pos/SaleName.h"
 #include "core/pos/SalesBeingPosted.h"
 #include "core/storage/PreferenceStore.h"
 
@@ -125,6 +126,37 @@ void PendingQueue::readStore()
                                            << "Error validating pending transaction: not a JSON object; kept as stored";
         m_entries.append(std::move(e));
     }
+    // Before anything can post: a sale whose post never settled may be on the server.
+    if (applySendingNotes())
+        changed();
+}
+
+bool PendingQueue::applySendingNotes()
+{
+    const QHash<QString, qint64> notes = m_prefs.unsettledSendings(kStoreKey);
+    bool marked = false;
+    for (auto it = notes.cbegin(); it != notes.cend(); ++it) {
+        const int i = indexOf(it.key());
+        if (i < 0) {
+            // Its sale has left the queue for good (sent and recorded, or
+            // deleted): the note stands for nothing now. Not so where the
+            // store could not be read: its sales may come back later.
+            if (m_prefs.isOpen())
+                m_prefs.settleSending(kStoreKey, it.key());
+            continue;
+        }
+        Entry &e = m_entries[i];
+        if (PendingTransaction::mayBeRecorded(*e.record))
+            continue;
+        e.record = PendingTransaction::markedMayBeRecorded(*e.record, QString::fromLatin1(PendingTransaction::kUnsettledPost),
+                                                           it.value());
+        e.text = PendingTransaction::encode(*e.record);
+        e.shownText.reset();
+        marked = true;
+        qCWarning(lcPending).noquote() << LogSym::Warn << "Sale" << it.key()
+                                       << "was being posted and its answer never settled: it waits for a check";
+    }
+    return marked;
 }
 
 quint64 PendingQueue::changed()
@@ -374,7 +406,19 @@ void PendingQueue::acceptPosted(const QString &pendingId)
 {
     if (pendingId.isEmpty())
         return;
-    settleAccepted(pendingId);
+    if (settleAccepted(pendingId))
+        m_prefs.settleSending(kStoreKey, pendingId);
+}
+
+QString PendingQueue::unrecordedText(const QJsonObject &sale, bool runStopped)
+{
+    // The sale first, named as its card names it: a notice shows two lines at first.
+    const QString name = SaleName::of(PendingTransaction::customerName(sale), PendingTransaction::saleTotal(sale),
+                                      QStringLiteral("queued"), Json::integer(sale.value(kTimestamp)));
+    return QStringLiteral("Sale for %1: the server accepted it, but this computer could not record that it was "
+                          "sent%2. It waits in Pending Transactions as a sale to check: find it in the sales records, "
+                          "then delete it there.")
+        .arg(name, runStopped ? QStringLiteral(", so the sync stopped") : QString());
 }
 
 bool PendingQueue::recordSent(const QString &pendingId)
@@ -394,6 +438,43 @@ bool PendingQueue::settleAccepted(const QString &pendingId)
     // notes its leaving, which a start reads.
     acceptById(pendingId);
     return recorded;
+}
+
+bool PendingQueue::settleOwnAccepted(const QString &pendingId)
+{
+    if (recordSent(pendingId)) {
+        acceptById(pendingId);
+        m_prefs.settleSending(kStoreKey, pendingId);
+        return true;
+    }
+    // Nothing records that it went: it stays for the cashier, marked as on
+    // the server, and its note keeps it marked where the store cannot.
+    markMayBeRecordedById(pendingId, QString::fromLatin1(PendingTransaction::kAcceptedNotRecorded), m_clock.nowMs());
+    return false;
+}
+
+void PendingQueue::markMayBeRecordedById(const QString &pendingId, const QString &reason, qint64 sinceMs)
+{
+    const int i = indexOf(pendingId);
+    if (i < 0)
+        return;
+    replaceEntry(i, PendingTransaction::markedMayBeRecorded(*m_entries.at(i).record, reason, sinceMs));
+    changed();
+    publish();
+}
+
+bool PendingQueue::markedByUnsettledNote(const QString &pendingId)
+{
+    if (m_inFlight.contains(pendingId) || !m_prefs.sendingNoted(kStoreKey, pendingId))
+        return false;
+    const std::optional<QJsonObject> current = record(pendingId);
+    if (current && !PendingTransaction::mayBeRecorded(*current)) {
+        qCWarning(lcPending).noquote() << LogSym::Warn << "Sale" << pendingId
+                                       << "has a post whose answer never settled: it waits for a check";
+        markMayBeRecordedById(pendingId, QString::fromLatin1(PendingTransaction::kUnsettledPost),
+                              m_prefs.unsettledSendings(kStoreKey).value(pendingId));
+    }
+    return true;
 }
 
 void PendingQueue::markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded)
@@ -448,6 +529,8 @@ QCoro::Task<bool> PendingQueue::removePendingTransaction(QString pendingId)
         qCWarning(lcPending).noquote() << LogSym::Error << "Error removing pending transaction" << pendingId;
         co_return false;
     }
+    // Gone for good: so is the note of any post of it.
+    m_prefs.settleSending(kStoreKey, pendingId);
     qCInfo(lcPending).noquote() << LogSym::Ok << "Removed pending transaction" << pendingId;
     co_return true;
 }
@@ -517,6 +600,7 @@ void PendingQueue::releaseWhenIdle()
 QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Presenter presenter)
 {
     SyncSummary summary;
+    QJsonObject unrecordedSale; // the sale accepted whose sending could not be recorded
     if (!presenter.isShown()) {
         summary.outcome = SyncSummary::Outcome::NotShown;
         co_return summary;
@@ -564,14 +648,16 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     continue;
                 }
                 // It may be on the server already: only the cashier, having
-                // checked the records, posts it again.
-                if (PendingTransaction::mayBeRecorded(*current)) {
+                // checked the records, posts it again. So may a sale with a
+                // post noted and never settled.
+                if (PendingTransaction::mayBeRecorded(*current) || markedByUnsettledNote(id)) {
                     ++summary.awaitingCheck;
                     continue;
                 }
-                // Sent only where the sending can be recorded: else a later
-                // start would bring the sale back and post it again.
-                if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
+                // Noted before it goes, where every later start reads it: a
+                // post whose outcome cannot be recorded then still never goes
+                // out again by itself. Not posted without that note.
+                if (const std::optional<QString> why = m_prefs.noteSending(kStoreKey, id, m_clock.nowMs())) {
                     summary.outcome = SyncSummary::Outcome::NotRecorded;
                     summary.reason = *why;
                     break;
@@ -583,14 +669,16 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                 m_inFlight.remove(id);
                 if (result.ok) {
                     ++summary.succeeded;
-                    if (!settleAccepted(id)) {
+                    if (!settleOwnAccepted(id)) {
                         summary.outcome = SyncSummary::Outcome::StoreFailed;
-                        summary.unrecorded = QStringLiteral("%1 (%2)").arg(id, PendingTransaction::customerName(*current));
+                        summary.unrecorded = id;
+                        unrecordedSale = *current;
                         break;
                     }
                 } else {
                     // No answer: the server may have booked it. It waits for
-                    // the cashier's check, like the sales left alone.
+                    // the cashier's check, like the sales left alone, and its
+                    // note stays to say so.
                     if (result.mayHaveBeenRecorded) {
                         ++summary.unanswered;
                         ++summary.awaitingCheck;
@@ -598,6 +686,9 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                         ++summary.failed;
                     }
                     markFailedById(id, failureText(result), result.mayHaveBeenRecorded);
+                    // Refused: the server did not book it.
+                    if (!result.mayHaveBeenRecorded)
+                        m_prefs.settleSending(kStoreKey, id);
                 }
                 // A fast server may answer quicker than the store writes: the
                 // run waits when too many answers are not stored yet.
@@ -638,13 +729,12 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
                                        << summary.succeeded + summary.failed << "posts";
         // Told wherever the screen is: nothing else says why the run stopped.
-        if (presenter.notifier)
-            presenter.notifier->error(
-                QStringLiteral("Sync error: the sale %1 was sent, but this computer could not record it, so nothing "
-                               "more was sent. If it shows in Pending Transactions again, it is on the server already: "
-                               "delete it there. Check the sales records before syncing again.")
-                    .arg(summary.unrecorded),
-                8000, QString::fromLatin1(PendingPresenter::kSyncWork));
+        // It stands while the sale waits for the cashier, where it can.
+        const QString message = unrecordedText(unrecordedSale, true);
+        if (presenter.pinToSale)
+            presenter.pinToSale(summary.unrecorded, message);
+        else if (presenter.notifier)
+            presenter.notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
     } else if (summary.outcome == SyncSummary::Outcome::Stopped && (summary.failed > 0 || summary.unanswered > 0)
                && presenter.notifier) {
         // The screen that asked has gone, but what failed meanwhile, or got
@@ -713,13 +803,18 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         result.outcome = RetryResult::Outcome::Busy;
         co_return result;
     }
-    if (PendingTransaction::mayBeRecorded(*stored) && !confirmed) {
+    // A post of it noted and never settled: it may be on the server too.
+    markedByUnsettledNote(id);
+    const QJsonObject current = record(id).value_or(*stored);
+    const bool wasMarked = PendingTransaction::mayBeRecorded(current);
+    if (wasMarked && !confirmed) {
         result.outcome = RetryResult::Outcome::MayBeRecorded;
-        result.record = *stored;
+        result.record = current;
         co_return result;
     }
 
-    if (const std::optional<QString> why = m_prefs.whySendingCannotBeRecorded(kStoreKey)) {
+    // Noted before it goes, as a run notes its posts; not posted without it.
+    if (const std::optional<QString> why = m_prefs.noteSending(kStoreKey, id, m_clock.nowMs())) {
         result.outcome = RetryResult::Outcome::NotRecorded;
         result.error = QStringLiteral("The sale was not sent: this computer cannot record that it was (%1). It stays "
                                       "queued.")
@@ -727,7 +822,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         co_return result;
     }
 
-    QJsonObject attempt = *stored;
+    QJsonObject attempt = current;
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kPending));
     attempt.insert(kError, QJsonValue::Null);
     attempt.insert(kRetryCount, PendingTransaction::retryCount(attempt) + 1);
@@ -743,7 +838,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     m_inFlight.remove(id);
 
     if (posted.ok) {
-        result.recorded = settleAccepted(id);
+        result.recorded = settleOwnAccepted(id);
         co_await flush(); // a refused write is retried with the next change; the sale stays accepted
         if (!self)
             co_return result;
@@ -758,9 +853,12 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
     attempt.insert(kState, QString::fromLatin1(PendingTransaction::kFailed));
     attempt.insert(kError, result.error);
     attempt.insert(kLastSyncAttempt, m_clock.nowMs());
-    // Once it may be on the server, it stays so: a refusal of a later post does not say it is not.
-    if (posted.mayHaveBeenRecorded || PendingTransaction::mayBeRecorded(*stored))
+    // Once it may be on the server, it stays so: a refusal of a later post
+    // does not say it is not, and its note stays to say so.
+    if (posted.mayHaveBeenRecorded || wasMarked)
         attempt.insert(kMayBeRecorded, true);
+    else
+        m_prefs.settleSending(kStoreKey, id); // refused: the server did not book it
     result.record = attempt;
     co_await updateTransactionInPrefs(attempt);
     if (!self)

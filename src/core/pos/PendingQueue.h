@@ -30,6 +30,12 @@ struct PendingPresenter
     Notifier *notifier = nullptr;
     std::function<bool()> shown;
 
+    // Where a sale the server accepted, but whose sending this computer could
+    // not record, is told: the sale waits in the queue for the cashier, and
+    // this keeps the notice (`message`) standing as long (PendingQueue::
+    // unrecordedText). Without it, the notice is an 8 s failure.
+    std::function<void(const QString &pendingId, const QString &message)> pinToSale;
+
     bool isShown() const { return !shown || shown(); }
     // Said of the sync run (kSyncWork).
     void progress(const QString &message, int durationMs) const;
@@ -47,7 +53,7 @@ struct PendingSyncSummary
         Completed,      // every entry of the run was posted or marked failed
         Stopped,        // the screen went away during the walk
         StoreFailed,    // a sale was accepted but its sending could not be recorded: the run stopped (`unrecorded`)
-        NotRecorded,    // the sending of a sale cannot be recorded on this computer: no (further) sale was posted
+        NotRecorded,    // a sale's post could not be noted on this computer: no (further) sale was posted
     };
     Outcome outcome = Outcome::Completed;
     int succeeded = 0;
@@ -58,8 +64,8 @@ struct PendingSyncSummary
     // it without an answer (`unanswered`). Neither counts as failed.
     int awaitingCheck = 0;
     int unanswered = 0;
-    QString reason;  // why sendings cannot be recorded (NotRecorded)
-    QString unrecorded; // the sale accepted whose sending could not be recorded (StoreFailed)
+    QString reason;  // why a post could not be noted (NotRecorded)
+    QString unrecorded; // the pendingId of the sale accepted whose sending could not be recorded (StoreFailed)
 
     // The run posted everything it tried and nothing failed.
     bool isCleanSuccess() const
@@ -76,7 +82,7 @@ struct PendingRetryResult
         Busy,      // its post is in flight already: not posted a second time
         Accepted,  // posted; `record` carries the fiscal data
         Failed,    // marked failed with `error`
-        NotRecorded, // not posted: its sending could not be recorded on this computer (`error` says why)
+        NotRecorded, // not posted: its post could not be noted on this computer (`error` says why)
         MayBeRecorded, // not posted: it may already be on the server, and the retry was not confirmed
     };
     Outcome outcome = Outcome::Offline;
@@ -84,7 +90,7 @@ struct PendingRetryResult
     QString error;
     qint64 attempt = 0; // retry_count of this attempt
     // Accepted, but its sending could not be recorded on this computer: it
-    // left the queue, and only a later write the store takes notes that.
+    // stays queued, marked as on the server, until the cashier acts on it.
     bool recorded = true;
     // Failed without an answer: the server may have booked this very post.
     bool unanswered = false;
@@ -103,17 +109,23 @@ struct PendingRetryResult
 //   retried meanwhile is never undone by the run);
 // - an entry whose post is in flight (run or manual retry) is not posted a
 //   second time until that post has settled;
+// - each post of a sale is noted beside the kept copies before it goes out
+//   (PreferenceStore::noteSending, written whole and synced); a sale whose
+//   note cannot be written is not posted: it stays queued and the run or the
+//   retry says why. The note is settled by the answer: it goes with the sale
+//   accepted, and after a refusal; it stays after a lost answer and where the
+//   sending of an accepted sale could not be recorded;
 // - an entry the server accepted leaves the list at once, before anything else
 //   can read it, even when the store then refuses the write (the write is
 //   retried with the next change): its sending is recorded first where every
 //   later start reads it (PreferenceStore::recordSent), so that neither the
-//   store nor the kept copies ever bring it back, and the run goes on;
-// - a sale is posted only while its sending can be recorded: where it cannot
-//   (the folder of the kept copies cannot be written), the sales stay queued
-//   and the run says why; where the sending of an accepted sale cannot be
-//   recorded after all, the run says so, naming it, and sends nothing more;
-// - a sale that may already be on the server (a post of it got no answer)
-//   is marked so in its stored entry: runs leave it alone and count it, and
+//   store nor the kept copies ever bring it back, and the run goes on; where
+//   its sending cannot be recorded, it stays, marked as on the server, and
+//   the run says so, naming it, and sends nothing more;
+// - a sale that may already be on the server (a post of it got no answer, or
+//   its note was found unsettled, at a start or by a later run) is marked so
+//   in its stored entry, and its note keeps that mark through every start
+//   where the store cannot be written: runs leave it alone and count it, and
 //   only a retry the cashier confirmed posts it again;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
@@ -198,6 +210,11 @@ public:
     // that id leaves the queue.
     void acceptPosted(const QString &pendingId);
 
+    // "Sale for <customer, total, queued time>: the server accepted it, but
+    // this computer could not record that it was sent[, so the sync stopped].
+    // It waits in Pending Transactions …": the notice of such a sale.
+    static QString unrecordedText(const QJsonObject &sale, bool runStopped);
+
     // For an owner that goes away while posts may be in flight: the queue
     // deletes itself once idle, so that their results are still recorded.
     void releaseWhenIdle();
@@ -241,8 +258,21 @@ private:
     // An accepted post: the sale's sending is recorded and it leaves the
     // queue. False when its sending could not be recorded.
     bool settleAccepted(const QString &pendingId);
+    // An accepted post of this queue's own: as settleAccepted, and its note
+    // goes with it; where its sending could not be recorded, it stays
+    // queued, marked as on the server, and so does its note (false).
+    bool settleOwnAccepted(const QString &pendingId);
     // After a failed post of a run: marks the entry as it is now.
     void markFailedById(const QString &pendingId, const QString &error, bool mayBeRecorded);
+    // Marks the entry as one that may be on the server (`reason` as its error).
+    void markMayBeRecordedById(const QString &pendingId, const QString &reason, qint64 sinceMs);
+    // A post of the sale was noted and never settled (not one in flight
+    // here): it may be on the server. Marks it so, when it is not yet; true
+    // when such a note stands.
+    bool markedByUnsettledNote(const QString &pendingId);
+    // After reading the store: the sales with an unsettled note are marked;
+    // the notes of sales no longer queued go.
+    bool applySendingNotes();
     void enterBusy();
     void leaveBusy();
 

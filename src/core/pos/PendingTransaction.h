@@ -17,9 +17,20 @@ inline constexpr const char *kStoreKey = "pendingTransactions";
 inline constexpr const char *kPending = "pending";
 inline constexpr const char *kFailed = "failed";
 // The queue's mark of a sale that may already be on the server: a post of it
-// got no answer, or the server accepted it and this computer could not record
-// that. Automatic runs leave such a sale alone; the cashier's retry asks first.
+// got no answer or never settled, or the server accepted it and this computer
+// could not record that. Automatic runs leave such a sale alone; the
+// cashier's retry asks first.
 inline constexpr const char *kMayBeRecorded = "may_be_recorded";
+// Why a sale waits for a check when a post of it was noted as under way and
+// its answer was never settled on this computer (the program stopped, or
+// could not record what came of it).
+inline constexpr const char *kUnsettledPost =
+    "A post of this sale was started, and what came of it was never recorded on this computer. It may have been "
+    "recorded: check the sales records before retrying.";
+// Why it waits when the server accepted it and this computer could not record that.
+inline constexpr const char *kAcceptedNotRecorded =
+    "The server accepted this sale, but this computer could not record that it was sent. It is in the sales "
+    "records: delete it here once you have found it there.";
 
 // The record of a stored text; nothing when the text is not a JSON object.
 std::optional<QJsonObject> decode(const QString &text);

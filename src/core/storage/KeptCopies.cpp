@@ -12,7 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QTemporaryFile>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -353,13 +353,50 @@ void KeptCopies::undoLeaving(const KeptValue &value, const QStringList &lines) c
                                      << value.key << "entries whose write was refused";
 }
 
-bool KeptCopies::canRecordLeaving(const KeptValue &value) const
+std::optional<QString> KeptCopies::noteSending(const QString &key, const QString &saleId, qint64 atMs) const
 {
-    if (!QDir().mkpath(m_folder))
-        return false;
-    // A file that takes a byte: a full disk refuses it as it would the record.
-    QTemporaryFile probe(m_folder + u'/' + value.key + QStringLiteral(".probe-XXXXXX"));
-    return probe.open() && probe.write("?", 1) == 1 && probe.flush();
+    const QString cannot = QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(m_folder));
+    if (saleId.isEmpty() || !QDir().mkpath(m_folder))
+        return cannot;
+    // The note itself, not a probe: what the disk takes now stands until the
+    // answer is settled, however full the disk is by then.
+    QString error;
+    if (writeWholeFile(sendingFileOf(key, saleId), QByteArray::number(atMs), &error))
+        return std::nullopt;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << ":" << error;
+    return cannot;
+}
+
+bool KeptCopies::settleSending(const QString &key, const QString &saleId) const
+{
+    const QString file = sendingFileOf(key, saleId);
+    if (!QFileInfo::exists(file) || QFile::remove(file))
+        return true;
+    qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot remove the note of the sending of" << saleId
+                                 << "; its sale counts as one that may be on the server";
+    return false;
+}
+
+bool KeptCopies::sendingNoted(const QString &key, const QString &saleId) const
+{
+    return !saleId.isEmpty() && QFileInfo::exists(sendingFileOf(key, saleId));
+}
+
+QHash<QString, qint64> KeptCopies::sendings(const QString &key) const
+{
+    QHash<QString, qint64> out;
+    const QString prefix = key + u'.';
+    const QString suffix = QStringLiteral(".sending");
+    const QStringList names = QDir(m_folder).entryList({prefix + QStringLiteral("*") + suffix}, QDir::Files);
+    for (const QString &name : names) {
+        const QString saleId = QUrl::fromPercentEncoding(name.mid(prefix.size(), name.size() - prefix.size() - suffix.size()).toLatin1());
+        if (saleId.isEmpty())
+            continue;
+        QFile file(m_folder + u'/' + name);
+        const qint64 at = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+        out.insert(saleId, std::max<qint64>(0, at));
+    }
+    return out;
 }
 
 QHash<QString, qint64> KeptCopies::leavings(const KeptValue &value) const
@@ -712,6 +749,12 @@ QString KeptCopies::orderFileOf(const KeptValue &value) const
 QString KeptCopies::leftFileOf(const KeptValue &value) const
 {
     return m_folder + u'/' + value.key + QStringLiteral(".left");
+}
+
+QString KeptCopies::sendingFileOf(const QString &key, const QString &saleId) const
+{
+    // An id is digits; whatever else it holds cannot lead out of the folder.
+    return m_folder + u'/' + key + u'.' + QString::fromLatin1(QUrl::toPercentEncoding(saleId)) + QStringLiteral(".sending");
 }
 
 QStringList KeptCopies::goneNames(const KeptValue &value) const

@@ -99,8 +99,18 @@ public:
     // Records that the sale posted under this id left for good.
     bool recordSent(const KeptValue &value, const QString &saleId) const;
     void undoLeaving(const KeptValue &value, const QStringList &lines) const;
-    // Whether a leaving can be recorded now (the folder can be written).
-    bool canRecordLeaving(const KeptValue &value) const;
+    // The notes of sendings under way (`<store>.kept/<key>.<saleId>.sending`):
+    // a sale's note is written whole, and synced, before each post of it, and
+    // goes only once the answer is settled, so that a note found afterwards
+    // names a sale whose post may have reached the server. Written by the
+    // event loop only.
+    // Nothing when noted; else why it could not be.
+    std::optional<QString> noteSending(const QString &key, const QString &saleId, qint64 atMs) const;
+    // The note goes; false when it is still there.
+    bool settleSending(const QString &key, const QString &saleId) const;
+    bool sendingNoted(const QString &key, const QString &saleId) const;
+    // The notes found, by sale: when each post was made (0 when not readable).
+    QHash<QString, qint64> sendings(const QString &key) const;
     // Forgets the leavings recorded for sales of which no copy is left: the
     // store holds their leaving on its own once its log is in its file.
     void forgetSettledLeavings(const KeptValue &value) const;
@@ -169,6 +179,7 @@ private:
     QString goneFileOf(const KeptValue &value) const;
     QString orderFileOf(const KeptValue &value) const;
     QString leftFileOf(const KeptValue &value) const;
+    QString sendingFileOf(const QString &key, const QString &saleId) const;
     QStringList goneNames(const KeptValue &value) const;
     bool setGoneNames(const KeptValue &value, const QStringList &names) const;
     bool appendLeavings(const KeptValue &value, const QStringList &lines) const;

@@ -259,12 +259,24 @@ bool PreferenceStore::recordSent(const QString &key, const QString &saleId)
     return true;
 }
 
-std::optional<QString> PreferenceStore::whySendingCannotBeRecorded(const QString &key) const
+std::optional<QString> PreferenceStore::noteSending(const QString &key, const QString &saleId, qint64 atMs)
 {
-    const KeptValue *value = m_kept.find(key);
-    if (!value || m_kept.canRecordLeaving(*value))
-        return std::nullopt;
-    return QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(m_kept.folder()));
+    return m_kept.noteSending(key, saleId, atMs);
+}
+
+bool PreferenceStore::settleSending(const QString &key, const QString &saleId)
+{
+    return m_kept.settleSending(key, saleId);
+}
+
+bool PreferenceStore::sendingNoted(const QString &key, const QString &saleId) const
+{
+    return m_kept.sendingNoted(key, saleId);
+}
+
+QHash<QString, qint64> PreferenceStore::unsettledSendings(const QString &key) const
+{
+    return m_kept.sendings(key);
 }
 
 std::optional<QString> PreferenceStore::read(const QString &key, QChar type) const

@@ -75,10 +75,16 @@ public:
     // Where the store records the sales posted whose leaving could not be
     // noted beside the copies: a list of their ids.
     static constexpr const char *kSentSalesKey = "prefs_sent_sales";
-    // Why a sale of this kept value could not be recorded as sent now (the
-    // folder of the copies cannot be written); nothing when it can. A sale
-    // must not be sent while this says something.
-    std::optional<QString> whySendingCannotBeRecorded(const QString &key) const;
+    // The note that a sale of this kept value is being sent, written whole
+    // beside the copies before each post of it (KeptCopies::noteSending):
+    // nothing when it was written, else why it could not be. A sale must not
+    // be sent without it.
+    std::optional<QString> noteSending(const QString &key, const QString &saleId, qint64 atMs);
+    // The post's answer is settled: its note goes. False when it could not.
+    bool settleSending(const QString &key, const QString &saleId);
+    bool sendingNoted(const QString &key, const QString &saleId) const;
+    // The notes found, by sale: when each post was made.
+    QHash<QString, qint64> unsettledSendings(const QString &key) const;
 
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;

@@ -122,11 +122,35 @@ void SaleCompletion::withdrawQueuedSaleNotices(bool all)
             ++it;
         }
     }
+    for (auto it = m_unrecordedNotices.begin(); it != m_unrecordedNotices.end();) {
+        if (all || !m_queue || !m_queue->record(*it)) {
+            m_ctx.notifier.withdraw(unrecordedSaleWork(*it));
+            it = m_unrecordedNotices.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 QString SaleCompletion::queuedSaleWork(const QString &pendingId)
 {
     return QStringLiteral("queued-sale:") + pendingId;
+}
+
+QString SaleCompletion::unrecordedSaleWork(const QString &pendingId)
+{
+    return QStringLiteral("unrecorded-sale:") + pendingId;
+}
+
+void SaleCompletion::pinUnrecordedSaleNotice(const QString &pendingId, const QString &message)
+{
+    Notifier::Options o;
+    o.isError = true;
+    o.sticky = true;
+    o.work = unrecordedSaleWork(pendingId);
+    o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
+    m_unrecordedNotices.insert(pendingId);
+    m_ctx.notifier.show(message, o);
 }
 
 QString SaleCompletion::defaultCustomer() const
@@ -238,12 +262,22 @@ void SaleCompletion::setPrintDialog(PrintDialogSeam *dialog)
     });
 }
 
-PendingPresenter SaleCompletion::presenter() const
+PendingPresenter SaleCompletion::presenter()
 {
     PendingPresenter p;
     p.notifier = &m_ctx.notifier;
     QPointer<QWidget> screenWidget = m_screenWidget;
     p.shown = [screenWidget] { return !screenWidget.isNull(); };
+    // A sale sent whose sending could not be recorded waits in the queue:
+    // its notice stands as long, while this screen follows the queue.
+    QPointer<SaleCompletion> self(this);
+    Notifier *notifier = &m_ctx.notifier;
+    p.pinToSale = [self, notifier](const QString &pendingId, const QString &message) {
+        if (self)
+            self->pinUnrecordedSaleNotice(pendingId, message);
+        else
+            notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
+    };
     return p;
 }
 
@@ -508,7 +542,11 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     // The attempt's progress, opened by the queue just before it posts. Held
     // by the callback itself, not by a reference into this coroutine.
     const auto progress = std::make_shared<QPointer<RetryProgressDialog>>();
-    const std::function<void(qint64)> onAttempt = [progress, screenWidget](qint64 attempt) {
+    const QString retried = PendingTransaction::pendingIdOf(record);
+    const std::function<void(qint64)> onAttempt = [progress, screenWidget, self, retried](qint64 attempt) {
+        // Posted again: that its sending was not recorded no longer holds.
+        if (self && self->m_unrecordedNotices.remove(retried))
+            self->m_ctx.notifier.withdraw(unrecordedSaleWork(retried));
         if (!screenWidget)
             return;
         *progress = new RetryProgressDialog(screenWidget, attempt);
@@ -562,9 +600,11 @@ void SaleCompletion::tellRetryOutcome(const QPointer<SaleCompletion> &self, Noti
     }
     if (!self) {
         // The screen went away during the post: the queue holds the outcome,
-        // and a failure is still told.
+        // and a failure is still told, as is a sending that was not recorded.
         if (result.outcome == PendingRetryResult::Outcome::Failed)
             notifier.error(failedRetryText(result), 8000);
+        else if (result.outcome == PendingRetryResult::Outcome::Accepted && !result.recorded)
+            notifier.error(PendingQueue::unrecordedText(result.record, false), 8000);
         return;
     }
     self->showRetryOutcome(result);
@@ -589,12 +629,10 @@ void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
         break;
     case PendingRetryResult::Outcome::Accepted:
         notifySuccess(QStringLiteral("Transaction completed successfully!"), 3000);
+        // It waits in the queue for the cashier, and its notice as long.
         if (!result.recorded)
-            notifyError(QStringLiteral("The server accepted %1, but this computer could not record that it was sent. "
-                                       "If it shows in Pending Transactions again, it is on the server already: "
-                                       "delete it there.")
-                            .arg(PendingTransaction::title(result.record)),
-                        8000);
+            pinUnrecordedSaleNotice(PendingTransaction::pendingIdOf(result.record),
+                                    PendingQueue::unrecordedText(result.record, false));
         if (m_queue)
             m_queue->updatePendingTransactions();
         if (m_printing && screenShown())

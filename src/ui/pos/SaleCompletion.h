@@ -122,7 +122,7 @@ Q_SIGNALS:
 
 private:
     bool screenShown() const { return !m_screenWidget.isNull(); }
-    PendingPresenter presenter() const;
+    PendingPresenter presenter();
     QCoro::Task<bool> printReceipt(CheckoutPrintRequest request);
     void notifySuccess(const QString &message, int durationMs);
     void notifyError(const QString &message, int durationMs);
@@ -135,10 +135,16 @@ private:
     // was not posted and stays in the pending transactions." (without "was
     // not posted" when the post got no answer).
     static QString failedRetryText(const PendingRetryResult &result);
-    // The pinned notices of failed retries stand while their sale is queued:
-    // those whose sale has left go (all of them with `all`).
+    // The pinned notices of failed retries and of sendings not recorded
+    // stand while their sale is queued: those whose sale has left go (all of
+    // them with `all`).
     void withdrawQueuedSaleNotices(bool all);
+    // That the server took a queued sale whose sending could not be recorded:
+    // it stands, in the one place of the notices about sales, while the sale
+    // is queued and until it is posted again.
+    void pinUnrecordedSaleNotice(const QString &pendingId, const QString &message);
     static QString queuedSaleWork(const QString &pendingId);
+    static QString unrecordedSaleWork(const QString &pendingId);
 
     AppContext &m_ctx;
     PosState &m_state;
@@ -158,4 +164,5 @@ private:
     bool m_isHeldCreditSale = false; // the credit flag of a loaded held sale, kept when held again
     QJsonObject m_selectedCustomer;  // when the screen has no customer choice of its own
     QSet<QString> m_queuedSaleNotices; // the queued sales with a pinned notice of a failed retry
+    QSet<QString> m_unrecordedNotices; // the queued sales with a pinned notice of a sending not recorded
 };
