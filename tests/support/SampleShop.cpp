@@ -377,6 +377,10 @@ void openPurchases(SampleBackend &backend, const QDate &today)
     s.balances = balances;
 }
 
+} // namespace
+
+namespace SampleShop {
+
 // The pictures the catalogue names, served as a server serves its files: a
 // plain drawing in a shade of the item's group, so that the till shows
 // pictures where the catalogue says there are some.
@@ -410,10 +414,6 @@ void servePictures(SampleBackend &backend)
         });
     }
 }
-
-} // namespace
-
-namespace SampleShop {
 
 bool keepsStock(SampleBackend &backend, const QString &itemCode)
 {

@@ -29,6 +29,10 @@ struct PendingPresenter
 
     Notifier *notifier = nullptr;
     std::function<bool()> shown;
+    // A run the program started by itself (at start, when the line returns):
+    // the till tells once, elsewhere, that it works offline, so a server
+    // found unreachable is only logged.
+    bool offlineToldElsewhere = false;
 
     bool isShown() const { return !shown || shown(); }
     // Said of the sync run (kSyncWork).

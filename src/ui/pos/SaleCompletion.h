@@ -108,8 +108,10 @@ public:
     void signOut();
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
-    // Start, reconnection (5 s after the connection returns) and the dialog.
-    QCoro::Task<PendingSyncSummary> syncPendingTransactions();
+    // Start and reconnection (5 s after the connection returns), and the
+    // dialog (`byCashier`, which tells when the server cannot be reached; at
+    // start and on reconnection the page's offline notice tells it).
+    QCoro::Task<PendingSyncSummary> syncPendingTransactions(bool byCashier = false);
     // The dialog's sync button: reports what the run really did.
     QCoro::Task<> syncFromDialog();
     QCoro::Task<> retryPendingTransaction(QJsonObject record);
