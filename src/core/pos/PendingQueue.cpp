@@ -535,7 +535,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     if (!self)
         co_return summary;
     if (!online) {
-        if (presenter.offlineToldElsewhere)
+        if (presenter.offlineTold && presenter.offlineTold())
             qCInfo(lcPending).noquote() << LogSym::Warn << "No internet connection: the pending transactions wait";
         else
             presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);

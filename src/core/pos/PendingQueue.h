@@ -29,10 +29,10 @@ struct PendingPresenter
 
     Notifier *notifier = nullptr;
     std::function<bool()> shown;
-    // A run the program started by itself (at start, when the line returns):
-    // the till tells once, elsewhere, that it works offline, so a server
-    // found unreachable is only logged.
-    bool offlineToldElsewhere = false;
+    // For a run the program started by itself (at start, when the line
+    // returns): whether the till has told already, in a notice of its own,
+    // that it works offline. A server found unreachable is then only logged.
+    std::function<bool()> offlineTold;
 
     bool isShown() const { return !shown || shown(); }
     // Said of the sync run (kSyncWork).

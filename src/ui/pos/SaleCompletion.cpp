@@ -461,7 +461,7 @@ PendingTransactionsDialog *SaleCompletion::showPendingTransactions()
     return PendingTransactionsDialog::show(m_screenWidget, *m_queue, [clock] { return clock->now(); }, std::move(actions));
 }
 
-QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions(bool byCashier)
+QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions(std::function<bool()> offlineTold)
 {
     if (!m_queue) {
         PendingSyncSummary none;
@@ -470,7 +470,7 @@ QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions(bool byC
     }
     QPointer<PendingQueue> queue = m_queue;
     PendingPresenter p = presenter();
-    p.offlineToldElsewhere = !byCashier;
+    p.offlineTold = std::move(offlineTold);
     PendingSyncSummary summary = co_await queue->syncPendingTransactions(std::move(p));
     co_return summary;
 }
@@ -478,7 +478,7 @@ QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions(bool byC
 QCoro::Task<> SaleCompletion::syncFromDialog()
 {
     QPointer<SaleCompletion> self(this);
-    const PendingSyncSummary summary = co_await syncPendingTransactions(true);
+    const PendingSyncSummary summary = co_await syncPendingTransactions();
     if (!self)
         co_return;
     // The run tells its own outcome; a run already going on is not a success.

@@ -109,9 +109,10 @@ public:
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
     // Start and reconnection (5 s after the connection returns), and the
-    // dialog (`byCashier`, which tells when the server cannot be reached; at
-    // start and on reconnection the page's offline notice tells it).
-    QCoro::Task<PendingSyncSummary> syncPendingTransactions(bool byCashier = false);
+    // dialog. `offlineTold`: whether the page has told already that it works
+    // offline (then a server found unreachable is only logged); the dialog's
+    // run always tells.
+    QCoro::Task<PendingSyncSummary> syncPendingTransactions(std::function<bool()> offlineTold = {});
     // The dialog's sync button: reports what the run really did.
     QCoro::Task<> syncFromDialog();
     QCoro::Task<> retryPendingTransaction(QJsonObject record);

@@ -76,6 +76,8 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     m_customers = new PosCustomerService(&ctx.api, &ctx.prefs, &ctx.notifier, &ctx.probe, this);
     m_paymentModes = new PaymentModeService(&ctx.api, this);
     m_offlineNotice = new OfflineNotice(ctx.probe, ctx.pendingQueue, ctx.notifier, this);
+    // The catalogue's own word on a server it cannot reach would tell it twice.
+    ctx.items.setOfflineTold([notice = QPointer<OfflineNotice>(m_offlineNotice)] { return notice && notice->isShown(); });
     buildLayout();
 
     m_currentUser.clear();
@@ -158,7 +160,10 @@ void SupermarketPOS::buildLayout()
     SignOutGate::install(
         this, [this] { return !m_state->isCartEmpty() && !m_state->isCartLocked(); },
         [this](QString note) { return askAboutTheCartAtSignOut(std::move(note)); });
-    connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] { m_sales->syncPendingTransactions(); });
+    connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] {
+        QPointer<OfflineNotice> notice(m_offlineNotice);
+        m_sales->syncPendingTransactions([notice] { return notice && notice->isShown(); });
+    });
     QHBoxLayout *header = buildHeader();
 
     m_grid = new ItemGridView(m_itemModel, m_images, this);
