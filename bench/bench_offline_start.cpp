@@ -76,6 +76,8 @@ Run startOnce(bool knownUnreachable, int limitSeconds)
         limitSeconds * 1000);
     if (ready)
         run.ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    // A call on its way when the field was ready reaches the server by now.
+    QTest::qWait(200);
     run.customerCalls = static_cast<int>(env.server.requestsTo(QStringLiteral("customer.get_customer_details")).size());
     screen.reset();
     env.items->setProbe(nullptr);
@@ -99,7 +101,7 @@ void report(const char *name, const QList<Run> &runs)
         std::printf("  %-40s never within the limit (%d runs)\n", name, static_cast<int>(runs.size()));
         return;
     }
-    std::printf("  %-40s median %8.1f ms, best %8.1f ms, worst %8.1f ms | %d of %d runs in time | %d customer calls sent\n",
+    std::printf("  %-40s median %8.1f ms, best %8.1f ms, worst %8.1f ms | %d of %d runs in time | %d customer calls reached the server\n",
                 name, ms.at(ms.size() / 2), ms.first(), ms.last(), static_cast<int>(ms.size()),
                 static_cast<int>(runs.size()), calls);
     Q_UNUSED(late);
