@@ -43,11 +43,6 @@ PosCustomerService::PosCustomerService(ApiClient *api, PreferenceStore *prefs, N
         });
 }
 
-PosCustomerService::~PosCustomerService()
-{
-    m_pageLoads->cancel();
-}
-
 void PosCustomerService::lineIsDown()
 {
     // Only the calls of this moment: a load the page starts later takes a fresh token.

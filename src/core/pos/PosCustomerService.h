@@ -51,7 +51,6 @@ public:
     // be reached the page's own loads follow (none: every load is sent).
     PosCustomerService(ApiClient *api, PreferenceStore *prefs, Notifier *notifier, InternetProbe *probe = nullptr,
                        QObject *parent = nullptr);
-    ~PosCustomerService() override;
 
     static QString cacheKey(const QString &userId) { return QStringLiteral("customers_") + userId; }
     // The request as the page sends it, with the session's address and credentials.
