@@ -20,6 +20,7 @@ private Q_SLOTS:
     void repeatedKeptToastIsToldAgain_data();
     void repeatedKeptToastIsToldAgain();
     void withdrawTakesAwayOnlyThatWork();
+    void howThingsStandIsToldInOnePlace();
     void defaultsAreAFourSecondError();
     void countsDownAndExpires();
     void zeroDurationGoesAtFirstTick();
@@ -121,6 +122,40 @@ void TestNotificationQueue::keptToastsOutlastStartUpSteps()
 
 // A notice whose subject has gone is taken away, pinned and failure cards too;
 // the toasts of other work, and those of none, stay.
+// A notice of how things stand (the till working offline) is neither a
+// success nor a failure, stays until withdrawn, and its next word takes its
+// place where it stands, pinned as it is, where a pinned failure would stay
+// beside the new one.
+void TestNotificationQueue::howThingsStandIsToldInOnePlace()
+{
+    Notifier::Options standing;
+    standing.standing = true;
+    standing.sticky = true;
+    standing.isError = true; // not read
+    standing.work = QStringLiteral("working-offline");
+    const quint64 id = m_queue->show(QStringLiteral("Working offline."), standing);
+    const quint64 other = m_queue->show(QStringLiteral("Saved"), 2000, false);
+    const NotificationItem *n = m_queue->find(id);
+    QVERIFY(n->isStanding && n->isSticky);
+    QVERIFY(!n->isError && !n->inProgress);
+
+    QCOMPARE(m_queue->show(QStringLiteral("Working offline. 1 sale is waiting."), standing), id);
+    QCOMPARE(messages(), (QStringList{"Saved", "Working offline. 1 sale is waiting."}));
+    elapse(60s);
+    QCOMPARE(messages(), QStringList{"Working offline. 1 sale is waiting."});
+    QVERIFY(!m_queue->find(other));
+
+    // Not a word of how things stand: a pinned failure of the same work stays beside it.
+    Notifier::Options failed;
+    failed.work = standing.work;
+    failed.sticky = true;
+    const quint64 failure = m_queue->show(QStringLiteral("Cannot sync."), failed);
+    QVERIFY(failure != id);
+    QVERIFY(m_queue->show(QStringLiteral("Still offline."), failed) != failure);
+    QCOMPARE(m_queue->withdraw(standing.work), 3);
+    QVERIFY(m_queue->isEmpty());
+}
+
 void TestNotificationQueue::withdrawTakesAwayOnlyThatWork()
 {
     Notifier::Options notice;

@@ -1,6 +1,7 @@
 #include "ApiTestEnv.h"
 #include "RecordingNotifier.h"
 #include "TestProfile.h"
+#include "core/api/ServerPingProbe.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/storage/PreferenceStore.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void overlappingLoadsKeepLoadingFlagUntilBothEnd();
     void storedCopyIsPerUser();
     void sampleBackendAnswersBoth();
+    void pageLoadsFollowTheLine_data();
+    void pageLoadsFollowTheLine();
 
     void paymentModeAnswers_data();
     void paymentModeAnswers();
@@ -240,6 +243,76 @@ void TestPosCustomers::sampleBackendAnswersBoth()
     QVERIFY(!QCoro::waitFor(fresh.fetchPaymentModes(m_env->session)));
     QCOMPARE(names(fresh.paymentModes(), "name"), (QStringList{"Cash", "Bank Transfer", "Mobile Money"}));
     QVERIFY(!fresh.isServerList());
+}
+
+void TestPosCustomers::pageLoadsFollowTheLine_data()
+{
+    // Whether the server's check found it unreachable moments before the
+    // load; who asked for the load; whether the server answers its check
+    // (the customers call itself gets no answer: the connection is cut).
+    QTest::addColumn<bool>("knownUnreachable");
+    QTest::addColumn<bool>("byCashier");
+    QTest::addColumn<bool>("checkAnswered");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("told");
+    using O = PosCustomerService::Outcome;
+    QTest::newRow("page, known unreachable: not sent") << true << false << false << false << int(O::Unreachable) << false;
+    QTest::newRow("cashier, known unreachable: sent and told") << true << true << false << true << int(O::Failed) << true;
+    QTest::newRow("page, no answer, server unreachable: logged") << false << false << false << true << int(O::Unreachable)
+                                                                 << false;
+    QTest::newRow("page, no answer, server answers its check: told") << false << false << true << true << int(O::Failed)
+                                                                     << true;
+    QTest::newRow("cashier, no answer: told") << false << true << false << true << int(O::Failed) << true;
+}
+
+// The page's own loads do not wait on a line known to be down and, when the
+// line keeps the answer away, leave the list in use without a word (the page
+// tells once that it works offline); they are owed until a load gets through.
+// What the cashier asks for is always sent, and its failure told.
+void TestPosCustomers::pageLoadsFollowTheLine()
+{
+    QFETCH(bool, knownUnreachable);
+    QFETCH(bool, byCashier);
+    QFETCH(bool, checkAnswered);
+    QFETCH(bool, sent);
+    QFETCH(int, outcome);
+    QFETCH(bool, told);
+
+    m_env->api.setSession(&m_env->session); // the server check asks the session's server
+    bool serverAnswers = !knownUnreachable;
+    m_env->server.on("GET", QString::fromLatin1(ServerPingProbe::kPath), [&serverAnswers](const FakeRequest &) {
+        return serverAnswers ? FakeResponse::message(QStringLiteral("pong")) : FakeResponse::drop();
+    });
+    const QString list = QStringLiteral("customer.get_customer_details");
+    m_env->server.onMethod("GET", list, [](const FakeRequest &) { return FakeResponse::drop(); });
+    ServerPingProbe probe(m_env->api, m_env->clock);
+    if (knownUnreachable)
+        QVERIFY(!QCoro::waitFor(probe.checkInternetConnection()));
+    serverAnswers = checkAnswered;
+    PosCustomerService customers(&m_env->api, m_profile->prefs.get(), &m_notifier, &probe);
+    customers.setCustomers({customer(QStringLiteral("Kept One"))});
+
+    const PosCustomerService::Asked asked =
+        byCashier ? PosCustomerService::Asked::ByCashier : PosCustomerService::Asked::ByPage;
+    QCOMPARE(int(QCoro::waitFor(customers.fetchCustomers(m_env->session, asked))), outcome);
+    QCOMPARE(m_env->requestsTo(list) > 0, sent);
+    QCOMPARE(names(customers.customers()), QStringList{"Kept One"});
+    QVERIFY(!customers.isLoadingCustomers());
+    QCOMPARE(customers.isOwed(), outcome == int(PosCustomerService::Outcome::Unreachable));
+    QCOMPARE(m_notifier.shown().size(), told ? 1 : 0);
+    if (told)
+        QVERIFY(m_notifier.lastMessage().startsWith(QStringLiteral("Error fetching customers: ")));
+
+    // Once a load gets through, nothing is owed.
+    m_env->server.onMethod("GET", list, [](const FakeRequest &) {
+        return FakeResponse::message(QJsonArray{customer(QStringLiteral("Served One"))});
+    });
+    serverAnswers = true;
+    QVERIFY(QCoro::waitFor(probe.checkInternetConnection()));
+    QCOMPARE(QCoro::waitFor(customers.fetchCustomers(m_env->session)), PosCustomerService::Outcome::Loaded);
+    QVERIFY(!customers.isOwed());
+    QCOMPARE(names(customers.customers()), QStringList{"Served One"});
 }
 
 void TestPosCustomers::paymentModeAnswers_data()

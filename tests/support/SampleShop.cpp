@@ -375,6 +375,10 @@ void openPurchases(SampleBackend &backend, const QDate &today)
     s.balances = balances;
 }
 
+} // namespace
+
+namespace SampleShop {
+
 // The pictures the catalogue names, served as a server serves its files: a
 // plain drawing in a shade of the item's group, so that the till shows
 // pictures where the catalogue says there are some.
@@ -409,18 +413,10 @@ void servePictures(SampleBackend &backend)
     }
 }
 
-} // namespace
-
-namespace SampleShop {
-
 double cents(double amount)
 {
     return Cents::amount(Cents::of(amount));
 }
-
-} // namespace SampleShop
-
-namespace SampleShop {
 
 bool keepsStock(SampleBackend &backend, const QString &itemCode)
 {

@@ -141,6 +141,10 @@ QString timeNotAfterNow(const QDate &date, const QString &time);
 // refusal, worded as the invoice post words it.
 QString saleShortfall(SampleBackend &backend, const QJsonArray &lines);
 
+// The pictures the catalogue names, served at their paths as a server serves
+// its files (part of the demo shop).
+void servePictures(SampleBackend &backend);
+
 // The demo shop as the sample server opens it: today's sales records of the
 // team, each on its customer's account (the trading customers they name join
 // the customer list), with the payments that settled them.

@@ -714,8 +714,8 @@ void TestNotificationOverlay::noticesOfOneGroupShareOnePlace_data()
 }
 
 // Notices about held sales stay until their sales leave: however many there
-// are, they take the room of one, the newest showing, and every one of them is
-// reached by turning through them.
+// are, they take the room of the one showing (the newest at first), no more,
+// and every one of them is reached by turning through them.
 void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
 {
     QFETCH(QSize, window);
@@ -741,16 +741,12 @@ void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
     o.sticky = true;
     o.group = QStringLiteral("held-sales");
     QList<quint64> ids;
-    int oneRoom = 0; // the room of the first, the longest, alone
     for (int i = 0; i < messages.size(); ++i) {
         o.work = QStringLiteral("held-sale:%1").arg(i);
         ids.append(CustomNotification::show(m_window.get(), messages.at(i), o));
         QTRY_VERIFY(NoticeRoom::height(page) > 0);
-        if (i == 0)
-            oneRoom = NoticeRoom::height(page);
     }
     QCoreApplication::processEvents();
-    QCOMPARE(NoticeRoom::height(page), oneRoom);
     const auto shown = [this] {
         QList<NotificationCard *> out;
         for (NotificationCard *c : m_overlay->cards())
@@ -762,10 +758,16 @@ void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
     NotificationCard *front = shown().first();
     QCOMPARE(front->id(), ids.last()); // the newest
     QCOMPARE(front->foldText(), QStringLiteral("1 of 3"));
-    QVERIFY(front->target().bottom() < firstLine->mapTo(m_window.get(), QPoint(0, 0)).y());
+    // The room is the shown notice's own, with its margins.
+    const auto roomFits = [&] {
+        NotificationCard *c = shown().first();
+        return NoticeRoom::height(page) == c->target().height() + 2 * NotificationOverlay::kSpacing
+            && c->target().bottom() < firstLine->mapTo(m_window.get(), QPoint(0, 0)).y();
+    };
+    QTRY_VERIFY(roomFits());
 
-    // Turning reaches every one, where the first stood, and moves nothing below.
-    const int lineAt = firstLine->mapTo(m_window.get(), QPoint(0, 0)).y();
+    // Turning reaches every one, where the first stood; the page below
+    // follows the height of the one shown.
     QStringList read{front->accessibleName()};
     QWindow *handle = m_window->windowHandle();
     for (int turn = 1; turn < messages.size(); ++turn) {
@@ -778,7 +780,7 @@ void TestNotificationOverlay::noticesOfOneGroupShareOnePlace()
         QCOMPARE(shown().first()->foldText(), QStringLiteral("%1 of 3").arg(turn + 1));
         QCOMPARE(shown().first()->target().top(), front->target().top());
         read.append(shown().first()->accessibleName());
-        QCOMPARE(firstLine->mapTo(m_window.get(), QPoint(0, 0)).y(), lineAt);
+        QTRY_VERIFY(roomFits());
     }
     QCOMPARE(QSet<QString>(read.cbegin(), read.cend()), QSet<QString>(messages.cbegin(), messages.cend()));
     NotificationCard *now = shown().first();

@@ -1,5 +1,6 @@
 #include "PaintedText.h"
 #include "TestDisplays.h"
+#include "UnderNotice.h"
 #include "PosTestEnv.h"
 #include "core/catalogue/ItemFetchService.h"
 #include "core/pos/ItemListModel.h"
@@ -10,6 +11,8 @@
 #include "ui/pos/ItemCardDelegate.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/ItemGroupsDropdown.h"
+#include "core/pos/OfflineNotice.h"
+#include "core/pos/ParkedSaleNotices.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosLayoutRules.h"
@@ -148,6 +151,8 @@ private Q_SLOTS:
     void pinnedNoticeLeavesTheHeaderUsable();
     void pinnedNoticeStandsInRoomTheScreensMake_data();
     void pinnedNoticeStandsInRoomTheScreensMake();
+    void pinnedNoticeTakesNoMoreRoomThanItsOwn_data();
+    void pinnedNoticeTakesNoMoreRoomThanItsOwn();
     void passingToastLeavesItemCardsTheirClicks_data();
     void passingToastLeavesItemCardsTheirClicks();
     void cartLinesFitItsWidth_data();
@@ -765,6 +770,82 @@ void TestPosLayout::pinnedNoticeStandsInRoomTheScreensMake()
     // The notice stands inside the checkout's panel, above its content.
     QVERIFY(inWindow(popup->panel(), &window).contains(notice->target()));
     grabTo(&window, QStringLiteral("pinned-notice-checkout-%1x%2").arg(screenSize.width()).arg(screenSize.height()));
+}
+
+void TestPosLayout::pinnedNoticeTakesNoMoreRoomThanItsOwn_data()
+{
+    // The notice that stands: the till working offline alone, or the newest
+    // of the notices about held sales, a longer one standing behind it.
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<bool>("behindALongerOne");
+    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
+        QTest::addRow("%s, working offline", name) << size << false;
+        QTest::addRow("%s, held sale over a longer one", name) << size << true;
+    }
+}
+
+// The room a pinned notice makes at the page's top is the notice's own
+// height and the margins around it, nothing more: the page moves down by no
+// more than that, keeping the grid and the cart their rows, and the notice
+// lies over nothing of the page.
+void TestPosLayout::pinnedNoticeTakesNoMoreRoomThanItsOwn()
+{
+    QFETCH(QSize, display);
+    QFETCH(bool, behindALongerOne);
+    Env env;
+    FramedPage page;
+    QVERIFY(page.open(env, display));
+    QCoreApplication::processEvents();
+    const auto topOf = [&page](const char *name) {
+        const QWidget *w = page.screen->findChild<QWidget *>(QLatin1String(name));
+        return w ? w->mapTo(&page.window, QPoint(0, 0)).y() : -1;
+    };
+    const int searchBefore = topOf("ItemSearch");
+    const int cartBefore = topOf("CartColumn");
+    QVERIFY(searchBefore > 0 && cartBefore > 0);
+
+    quint64 id = 0;
+    if (behindALongerOne) {
+        Notifier::Options held = ParkedSaleNotices::parkedOptions(QStringLiteral("1001"));
+        CustomNotification::show(&page.window,
+                                 QStringLiteral("Sale for Nakato Grace, UGX 22,800, held 16/12/2026 04:22: The "
+                                                "connection closed before the server answered. The invoice may have "
+                                                "been recorded: check the sales records before retrying. It was kept "
+                                                "in Held sales (the Load button), where it waits to be checked."),
+                                 held);
+        held = ParkedSaleNotices::parkedOptions(QStringLiteral("1002"));
+        id = CustomNotification::show(&page.window, QStringLiteral("Sale for Walk-in Customer: It was kept in Held sales."),
+                                      held);
+    } else {
+        Notifier::Options standing;
+        standing.standing = true;
+        standing.sticky = true;
+        standing.isError = false;
+        standing.work = QString::fromLatin1(OfflineNotice::kWork);
+        id = CustomNotification::show(&page.window, OfflineNotice::textFor(2), standing);
+    }
+    NotificationCard *notice = page.overlay->card(id);
+    QVERIFY(notice);
+    QTRY_VERIFY(topOf("ItemSearch") > searchBefore);
+    QTRY_COMPARE(notice->geometry().left(), notice->target().left() - NotificationCard::kShadow); // slid in
+    QCoreApplication::processEvents();
+    QVERIFY(notice->isVisible());
+
+    const int own = notice->target().height() + 2 * NotificationOverlay::kSpacing;
+    const int moved = topOf("ItemSearch") - searchBefore;
+    QVERIFY2(moved <= own, qPrintable(QStringLiteral("the page moved %1 px for a notice of %2 px with its margins")
+                                          .arg(moved)
+                                          .arg(own)));
+    QCOMPARE(topOf("CartColumn") - cartBefore, moved);
+    // Nothing of the page lies under the notice: the search, the header's
+    // buttons, the customer field and the grid stand below it.
+    const QStringList under = widgetsUnder(page.screen, &page.window, notice->target());
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(u',')));
+    QVERIFY(notice->target().bottom() < topOf("ItemSearch"));
+    grabTo(&page.window, QStringLiteral("pinned-band-%1x%2%3")
+                             .arg(display.width())
+                             .arg(display.height())
+                             .arg(behindALongerOne ? QStringLiteral("-held") : QString()));
 }
 
 void TestPosLayout::passingToastLeavesItemCardsTheirClicks_data()

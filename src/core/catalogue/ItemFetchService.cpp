@@ -221,6 +221,13 @@ void ItemFetchService::notify(const Run &run, const QString &text, int ms, Notic
 {
     if (!m_notifier || !run.mounted())
         return;
+    // While the server is known to be unreachable and the till has said so,
+    // in a notice of its own that stands until the line returns, what a
+    // download ends with (the cached data in use, or no answer) is only logged.
+    if (kind != Notice::Step && m_offlineTold && serverKnownUnreachable() && m_offlineTold()) {
+        qCInfo(lcItemFetch).noquote() << LogSym::Info << "Not told, the server being unreachable:" << text;
+        return;
+    }
     Notifier::Options o;
     o.durationMs = ms;
     o.isError = kind == Notice::Failure;

@@ -140,6 +140,10 @@ public:
     // tried again or the download gives up now. Without one, calls are tried
     // again as their rules say.
     void setProbe(InternetProbe *probe);
+    // Whether the till has told already, in a notice of its own, that the
+    // server cannot be reached (the selling page's): while it has and the
+    // server is known unreachable, what a download ends with is only logged.
+    void setOfflineTold(std::function<bool()> told) { m_offlineTold = std::move(told); }
 
     static QString formatNumber(qint64 n);
     // One page as the server sent it, checked and typed: elements without an
@@ -205,6 +209,7 @@ private:
     std::chrono::milliseconds m_pageTimeout{45000};
     InternetProbe *m_probe = nullptr;
     QPointer<QObject> m_probeAlive; // the probe's own object: gone with the probe
+    std::function<bool()> m_offlineTold;
 
     bool m_isFetching = false;
     std::shared_ptr<ApiCancel> m_cancelToken;

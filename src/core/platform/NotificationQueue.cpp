@@ -43,8 +43,9 @@ void describe(NotificationItem &n, const QString &message, const Notifier::Optio
 {
     n.message = message;
     n.durationMs = std::max(0, options.durationMs);
-    n.isError = options.isError && !options.inProgress;
-    n.inProgress = options.inProgress;
+    n.isError = options.isError && !options.inProgress && !options.standing;
+    n.inProgress = options.inProgress && !options.standing;
+    n.isStanding = options.standing;
     n.isSticky = options.sticky;
     n.onRetry = options.onRetry;
     n.work = options.work;
@@ -82,7 +83,8 @@ quint64 NotificationQueue::show(const QString &message, const Notifier::Options 
         }
         auto same = std::find_if(m_notifications.begin(), m_notifications.end(),
                                  [&options](const NotificationItem &n) { return n.work == options.work; });
-        if (same != m_notifications.end() && !same->isKept()) {
+        // How things stand is told in one place, however often it changes.
+        if (same != m_notifications.end() && (!same->isKept() || (same->isStanding && told.isStanding))) {
             describe(*same, message, options);
             stopTimer(*same);
             same->progress = 1.0;

@@ -18,6 +18,7 @@ struct NotificationItem
     QString message;
     bool isError = true;
     bool inProgress = false; // work still going on: neither success nor failure
+    bool isStanding = false; // how things stand while that holds: neither success nor failure
     bool isSticky = false; // pinned: never expires by itself
     QString work;          // the piece of work whose steps update this toast
     QString group;         // pinned notices of one group share one place
@@ -55,7 +56,9 @@ public:
                  std::function<void()> onRetry = {});
     // The same with every option. A message of a piece of work (options.work)
     // takes the place of that work's newest toast, where it stands, with a
-    // fresh countdown, unless that toast is a failure or pinned; its id is kept.
+    // fresh countdown, unless that toast is a failure or pinned (but for one
+    // that says how things stand, which the next word of how they stand
+    // changes in place); its id is kept.
     // The same words again while such a toast still stands add no card: that
     // one comes to the top with its countdown started afresh.
     quint64 show(const QString &message, const Notifier::Options &options);

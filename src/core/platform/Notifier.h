@@ -28,6 +28,11 @@ public:
         // The whole text is always shown, never cut to two lines: it names
         // what it is for (the document a write was recorded as).
         bool whole = false;
+        // Says how things stand (the till working offline) for as long as
+        // that holds: neither a success nor a failure (isError is then not
+        // read). Its work's later messages change it where it stands, pinned
+        // as it is, instead of adding another.
+        bool standing = false;
     };
 
     virtual ~Notifier() = default;

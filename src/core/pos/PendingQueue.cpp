@@ -619,7 +619,10 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     if (!self)
         co_return summary;
     if (!online) {
-        presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);
+        if (presenter.offlineTold && presenter.offlineTold())
+            qCInfo(lcPending).noquote() << LogSym::Warn << "No internet connection: the pending transactions wait";
+        else
+            presenter.error(QStringLiteral("No internet connection. Cannot sync."), 5000);
         summary.outcome = SyncSummary::Outcome::Offline;
     } else {
         presenter.progress(QStringLiteral("Syncing pending transactions..."), 5000);

@@ -29,6 +29,10 @@ struct PendingPresenter
 
     Notifier *notifier = nullptr;
     std::function<bool()> shown;
+    // For a run the program started by itself (at start, when the line
+    // returns): whether the till has told already, in a notice of its own,
+    // that it works offline. A server found unreachable is then only logged.
+    std::function<bool()> offlineTold;
 
     // Where a sale the server accepted, but whose sending this computer could
     // not record, is told: the sale waits in the queue for the cashier, and

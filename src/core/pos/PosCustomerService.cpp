@@ -1,6 +1,8 @@
 #include "core/pos/PosCustomerService.h"
 
+#include "core/api/LineFailure.h"
 #include "core/format/Json.h"
+#include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
 #include "core/session/SessionInfo.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <utility>
 
 namespace {
 const QString kFunction = QStringLiteral("customer.get_customer_details");
@@ -24,12 +27,27 @@ QList<QJsonObject> objectsOf(const QJsonArray &rows)
 }
 } // namespace
 
-PosCustomerService::PosCustomerService(ApiClient *api, PreferenceStore *prefs, Notifier *notifier, QObject *parent)
+PosCustomerService::PosCustomerService(ApiClient *api, PreferenceStore *prefs, Notifier *notifier,
+                                       InternetProbe *probe, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_prefs(prefs)
     , m_notifier(notifier)
+    , m_probe(probe)
+    , m_pageLoads(std::make_shared<ApiCancel>())
 {
+    if (m_probe)
+        connect(&m_probe->reachability(), &Reachability::changed, this, [this](bool online) {
+            if (!online)
+                lineIsDown();
+        });
+}
+
+void PosCustomerService::lineIsDown()
+{
+    // Only the calls of this moment: a load the page starts later takes a fresh token.
+    std::shared_ptr<ApiCancel> used = std::exchange(m_pageLoads, std::make_shared<ApiCancel>());
+    used->cancel();
 }
 
 ApiRequest PosCustomerService::customersRequest(const SessionInfo &session)
@@ -79,7 +97,7 @@ void PosCustomerService::setLoading(bool loading)
         Q_EMIT loadingChanged(isLoadingCustomers());
 }
 
-QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(const SessionInfo &session)
+QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(const SessionInfo &session, Asked asked)
 {
     QPointer<PosCustomerService> self(this);
     const QString userId = session.userKey();
@@ -87,13 +105,44 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "No server to load customers from";
         co_return Outcome::Failed;
     }
+    const bool byPage = asked == Asked::ByPage;
+    // The list in use serves at once; it is asked for again when the line returns.
+    if (byPage && m_probe && m_probe->isKnownUnreachable()) {
+        qCInfo(lcCustomers).noquote() << LogSym::Info
+                                      << "Customers not fetched: the server cannot be reached; the list in use stays ("
+                                      << m_customers.size() << "customers)";
+        m_owed = true;
+        co_return Outcome::Unreachable;
+    }
     setLoading(true);
     qCInfo(lcCustomers).noquote() << LogSym::Start << "Fetching customers";
 
     ApiRequest request = customersRequest(session);
+    if (byPage)
+        request.cancel = m_pageLoads;
     ApiReply reply = co_await m_api->send(std::move(request));
     if (!self)
         co_return Outcome::Failed;
+
+    // No answer because the line is down: the page's own load leaves the list
+    // as it is and says nothing more (the page tells once that it works
+    // offline). A server that still answers its check failed this call itself.
+    bool lineDown = byPage && reply.error == ApiError::Cancelled;
+    if (byPage && !lineDown && isLineFailure(reply.error) && m_probe) {
+        InternetProbe *probe = m_probe;
+        const bool reachable = co_await probe->checkUnlessKnownUnreachable();
+        if (!self)
+            co_return Outcome::Failed;
+        lineDown = !reachable;
+    }
+    if (lineDown) {
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "Customers not fetched: the server cannot be reached ("
+                                         << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage)
+                                         << "); the list in use stays";
+        m_owed = true;
+        setLoading(false);
+        co_return Outcome::Unreachable;
+    }
 
     Outcome outcome = Outcome::Failed;
     QString error;
@@ -102,6 +151,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
         if (message.isArray()) {
             setCustomers(objectsOf(message.toArray()));
             outcome = Outcome::Loaded;
+            m_owed = false;
             qCInfo(lcCustomers).noquote() << LogSym::Ok << "Loaded" << m_customers.size() << "customers";
             // An empty answer never replaces the stored copy.
             if (m_prefs && !userId.isEmpty() && !m_customers.isEmpty()) {
@@ -116,6 +166,7 @@ QCoro::Task<PosCustomerService::Outcome> PosCustomerService::fetchCustomers(cons
     } else if (reply.error == ApiError::HttpStatus && reply.httpStatus == 417) {
         qCWarning(lcCustomers).noquote() << LogSym::Warn << "API Secret decryption error in customers fetch";
         outcome = Outcome::Rejected;
+        m_owed = false;
     } else if (reply.error == ApiError::HttpStatus) {
         error = QStringLiteral("Exception: Failed to load customers: %1").arg(reply.httpStatus);
     } else {

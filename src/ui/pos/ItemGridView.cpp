@@ -65,6 +65,8 @@ ItemGridView::ItemGridView(ItemListModel *model, ItemImageLoader *images, QWidge
                 if (m_model->itemAt(row).image == path)
                     viewport()->update(cardRect(row));
         });
+        // The visible cards ask again for the pictures the line kept away.
+        connect(images, &ItemImageLoader::lineFailuresForgotten, viewport(), [this] { viewport()->update(); });
     }
 }
 

@@ -1,7 +1,9 @@
 #include "ui/pos/ItemImageLoader.h"
 
 #include "core/api/ApiClient.h"
+#include "core/api/LineFailure.h"
 #include "core/catalogue/PictureAddress.h"
+#include "core/platform/InternetProbe.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Worker.h"
 
@@ -14,13 +16,34 @@ constexpr int kCacheKilobytes = 64 * 1024;
 constexpr std::chrono::milliseconds kPictureTimeout{20000};
 } // namespace
 
-ItemImageLoader::ItemImageLoader(ApiClient &api, BaseUrl baseUrl, QObject *parent)
+ItemImageLoader::ItemImageLoader(ApiClient &api, BaseUrl baseUrl, InternetProbe *probe, QObject *parent)
     : QObject(parent)
     , m_api(api)
     , m_baseUrl(std::move(baseUrl))
+    , m_probe(probe)
     , m_cancel(std::make_shared<ApiCancel>())
 {
     m_cache.setMaxCost(kCacheKilobytes);
+    if (m_probe)
+        connect(&m_probe->reachability(), &Reachability::changed, this, [this](bool online) {
+            if (online)
+                lineReturned();
+        });
+}
+
+bool ItemImageLoader::lineKnownDown() const
+{
+    return m_probe && (m_probe->isKnownUnreachable() || !m_probe->reachability().isOnline());
+}
+
+void ItemImageLoader::lineReturned()
+{
+    if (m_failedForNow.isEmpty())
+        return;
+    qCDebug(lcPos).noquote() << LogSym::Info << "The line is back:" << m_failedForNow.size()
+                             << "pictures are asked for again";
+    m_failedForNow.clear();
+    Q_EMIT lineFailuresForgotten();
 }
 
 ItemImageLoader::~ItemImageLoader()
@@ -48,7 +71,7 @@ QString ItemImageLoader::cacheKey(const QString &imagePath) const
 bool ItemImageLoader::hasFailed(const QString &imagePath) const
 {
     const QString key = cacheKey(imagePath);
-    return key.isEmpty() || m_failed.contains(key);
+    return key.isEmpty() || m_failed.contains(key) || m_failedForNow.contains(key);
 }
 
 QImage ItemImageLoader::image(const QString &imagePath)
@@ -56,7 +79,7 @@ QImage ItemImageLoader::image(const QString &imagePath)
     if (imagePath.isEmpty())
         return {};
     const QString key = cacheKey(imagePath);
-    if (key.isEmpty() || m_failed.contains(key))
+    if (key.isEmpty() || m_failed.contains(key) || m_failedForNow.contains(key))
         return {};
     if (const QImage *cached = m_cache.object(key))
         return *cached;
@@ -93,9 +116,9 @@ void ItemImageLoader::pump()
     }
 }
 
-void ItemImageLoader::fail(const QString &key, const QString &imagePath)
+void ItemImageLoader::fail(const QString &key, const QString &imagePath, bool forNow)
 {
-    m_failed.insert(key);
+    (forNow ? m_failedForNow : m_failed).insert(key);
     Q_EMIT imageFailed(imagePath);
 }
 
@@ -124,8 +147,10 @@ void ItemImageLoader::download(QString key, QString imagePath)
         const bool answered = reply.ok() && reply.httpStatus == 200;
         if (!answered) {
             self->m_inFlight.remove(key);
+            // No answer, or any failure while the line is known to be down,
+            // says nothing of the picture itself.
             if (reply.error != ApiError::Cancelled)
-                self->fail(key, imagePath);
+                self->fail(key, imagePath, isLineFailure(reply.error) || self->lineKnownDown());
             self->pump();
             co_return;
         }

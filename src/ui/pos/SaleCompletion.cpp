@@ -490,7 +490,7 @@ PendingTransactionsDialog *SaleCompletion::showPendingTransactions()
     return PendingTransactionsDialog::show(m_screenWidget, *m_queue, [clock] { return clock->now(); }, std::move(actions));
 }
 
-QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions()
+QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions(std::function<bool()> offlineTold)
 {
     if (!m_queue) {
         PendingSyncSummary none;
@@ -499,6 +499,7 @@ QCoro::Task<PendingSyncSummary> SaleCompletion::syncPendingTransactions()
     }
     QPointer<PendingQueue> queue = m_queue;
     PendingPresenter p = presenter();
+    p.offlineTold = std::move(offlineTold);
     PendingSyncSummary summary = co_await queue->syncPendingTransactions(std::move(p));
     co_return summary;
 }

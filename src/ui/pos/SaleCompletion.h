@@ -108,8 +108,11 @@ public:
     void signOut();
     // The queued-sales buttons.
     PendingTransactionsDialog *showPendingTransactions();
-    // Start, reconnection (5 s after the connection returns) and the dialog.
-    QCoro::Task<PendingSyncSummary> syncPendingTransactions();
+    // Start and reconnection (5 s after the connection returns), and the
+    // dialog. `offlineTold`: whether the page has told already that it works
+    // offline (then a server found unreachable is only logged); the dialog's
+    // run always tells.
+    QCoro::Task<PendingSyncSummary> syncPendingTransactions(std::function<bool()> offlineTold = {});
     // The dialog's sync button: reports what the run really did.
     QCoro::Task<> syncFromDialog();
     QCoro::Task<> retryPendingTransaction(QJsonObject record);

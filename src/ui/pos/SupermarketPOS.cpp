@@ -22,6 +22,7 @@
 #include "ui/pos/CartLineUomDialog.h"
 #include "ui/pos/CartPanel.h"
 #include "ui/pos/ItemGroupsDropdown.h"
+#include "core/pos/OfflineNotice.h"
 #include "core/pos/PaymentModeService.h"
 #include "core/pos/PosCustomerService.h"
 #include "core/pos/PosLayoutRules.h"
@@ -68,12 +69,15 @@ SupermarketPOS::SupermarketPOS(AppContext &ctx, QWidget *parent)
     , m_state(new PosState(&ctx.notifier, this))
     , m_itemModel(new ItemListModel(*m_state, this))
     , m_images(new ItemImageLoader(
-                             ctx.api, [&auth = ctx.auth] { return auth.baseUrl(); }, this))
+                             ctx.api, [&auth = ctx.auth] { return auth.baseUrl(); }, &ctx.probe, this))
 {
     setObjectName(QStringLiteral("SupermarketPOS"));
     setFont(Fonts::poppins(13));
-    m_customers = new PosCustomerService(&ctx.api, &ctx.prefs, &ctx.notifier, this);
+    m_customers = new PosCustomerService(&ctx.api, &ctx.prefs, &ctx.notifier, &ctx.probe, this);
     m_paymentModes = new PaymentModeService(&ctx.api, this);
+    m_offlineNotice = new OfflineNotice(ctx.probe, ctx.pendingQueue, ctx.notifier, this);
+    // The catalogue's own word on a server it cannot reach would tell it twice.
+    ctx.items.setOfflineTold([notice = QPointer<OfflineNotice>(m_offlineNotice)] { return notice && notice->isShown(); });
     buildLayout();
 
     m_currentUser.clear();
@@ -156,7 +160,10 @@ void SupermarketPOS::buildLayout()
     SignOutGate::install(
         this, [this] { return !m_state->isCartEmpty() && !m_state->isCartLocked(); },
         [this](QString note) { return askAboutTheCartAtSignOut(std::move(note)); });
-    connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] { m_sales->syncPendingTransactions(); });
+    connect(this, &SupermarketPOS::syncPendingTransactionsDue, m_sales, [this] {
+        QPointer<OfflineNotice> notice(m_offlineNotice);
+        m_sales->syncPendingTransactions([notice] { return notice && notice->isShown(); });
+    });
     QHBoxLayout *header = buildHeader();
 
     m_grid = new ItemGridView(m_itemModel, m_images, this);
@@ -271,7 +278,7 @@ void SupermarketPOS::startUp()
 {
     checkUserAndLoadData();
     fetchItems(false);
-    fetchCustomers();
+    fetchCustomers(false);
     fetchPaymentModes();
     // The queued and the held sales come back before the queue is synchronised.
     m_sales->startUp();
@@ -293,6 +300,9 @@ void SupermarketPOS::initConnectivityListener()
             runReconnectSync(++m_reconnectGeneration);
     });
     connect(&m_ctx.connectivity, &Connectivity::connectionChanged, this, [this](bool online) {
+        // The computer's connection back: pictures the line kept away may come now.
+        if (online)
+            m_images->lineReturned();
         if (online == m_isOnline)
             return;
         m_isOnline = online;
@@ -319,6 +329,9 @@ QCoro::Task<> SupermarketPOS::runReconnectSync(quint64 generation)
     // checkout offers the server's from now on.
     if (!self->m_paymentModes->isServerList())
         self->fetchPaymentModes();
+    // So are the customers, if their last load could not reach the server.
+    if (self->m_customers->isOwed())
+        self->fetchCustomers(false);
     self->syncPendingTransactions();
     // So is the catalogue, if its last load could not reach the server.
     self->m_catchUpDue = true;
@@ -600,7 +613,7 @@ QCoro::Task<> SupermarketPOS::refreshData()
     m_ctx.notifier.progress(QStringLiteral("Refreshing items and customers..."), work, 2000);
     // Both loads run together; each reports its own failures.
     QCoro::Task<> items = fetchItems(true);
-    QCoro::Task<bool> customers = fetchCustomers();
+    QCoro::Task<bool> customers = fetchCustomers(true);
     co_await items;
     if (!self)
         co_return;

@@ -29,6 +29,7 @@ class SaleCompletion;
 class ItemGridView;
 class ItemImageLoader;
 class ItemListModel;
+class OfflineNotice;
 class PosState;
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,8 @@ public:
     ItemGroupsDropdown *groupPicker() const { return m_categoryPicker; }
     PosCustomerService &customers() const { return *m_customers; }
     PaymentModeService &paymentModes() const { return *m_paymentModes; }
+    // The one notice that the till works offline, while the server cannot be reached.
+    OfflineNotice &offlineNotice() const { return *m_offlineNotice; }
     QJsonObject selectedCustomer() const { return m_selectedCustomer; }
     // The layout as of the last resize: the catalogue column's breakpoints.
     bool isWideLayout() const { return m_wideLayout; }
@@ -144,7 +147,10 @@ private:
     void ensureCustomerSelected();
     void selectCustomer(const QJsonObject &customer);
     QString defaultCustomerName() const;
-    QCoro::Task<bool> fetchCustomers();
+    // `byCashier`: asked for by a button (tried whatever the line, failures told).
+    QCoro::Task<bool> fetchCustomers(bool byCashier);
+    // The customer field waits only while there is no list to offer.
+    void updateCustomerLoading();
     QCoro::Task<> refreshCustomers();
     QCoro::Task<> fetchPaymentModes();
     void notifySuccess(const QString &message, int durationMs);
@@ -162,6 +168,7 @@ private:
     ItemGroupsDropdown *m_categoryPicker = nullptr;
     PosCustomerService *m_customers = nullptr;
     PaymentModeService *m_paymentModes = nullptr;
+    OfflineNotice *m_offlineNotice = nullptr;
     CustomerPanel *m_customerPanel = nullptr;
     QJsonObject m_selectedCustomer;
     QFrame *m_searchBar = nullptr;

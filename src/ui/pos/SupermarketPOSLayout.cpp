@@ -224,8 +224,9 @@ QWidget *SupermarketPOS::buildCartColumn()
     connect(m_customers, &PosCustomerService::customersChanged, this, [this, field] {
         field->setCustomers(m_customers->customers());
         ensureCustomerSelected();
+        updateCustomerLoading();
     });
-    connect(m_customers, &PosCustomerService::loadingChanged, m_customerPanel, &CustomerPanel::setLoading);
+    connect(m_customers, &PosCustomerService::loadingChanged, this, &SupermarketPOS::updateCustomerLoading);
     connect(field, &CustomerTypeAhead::customerSelected, this, [this](const QJsonObject &c) { m_selectedCustomer = c; });
     connect(m_customerPanel, &CustomerPanel::refreshRequested, this, [this] { refreshCustomers(); });
 
@@ -347,10 +348,20 @@ void SupermarketPOS::ensureCustomerSelected()
         selectCustomer(chosen);
 }
 
-QCoro::Task<bool> SupermarketPOS::fetchCustomers()
+void SupermarketPOS::updateCustomerLoading()
+{
+    // A list in hand (the stored one, or an earlier load's) stays usable while
+    // a newer one loads, however long that takes: a named or credit sale never
+    // waits on the line.
+    m_customerPanel->setLoading(m_customers->isLoadingCustomers() && m_customers->customers().isEmpty());
+}
+
+QCoro::Task<bool> SupermarketPOS::fetchCustomers(bool byCashier)
 {
     PosCustomerService &service = *m_customers;
-    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(m_ctx.auth);
+    const PosCustomerService::Asked asked = byCashier ? PosCustomerService::Asked::ByCashier
+                                                      : PosCustomerService::Asked::ByPage;
+    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(m_ctx.auth, asked);
     co_return outcome == PosCustomerService::Outcome::Loaded;
 }
 
@@ -358,7 +369,8 @@ QCoro::Task<> SupermarketPOS::refreshCustomers()
 {
     QPointer<SupermarketPOS> self(this);
     PosCustomerService &service = *m_customers;
-    const PosCustomerService::Outcome outcome = co_await service.fetchCustomers(m_ctx.auth);
+    const PosCustomerService::Outcome outcome =
+        co_await service.fetchCustomers(m_ctx.auth, PosCustomerService::Asked::ByCashier);
     if (!self)
         co_return;
     // Only a load that worked says so; other failures were already reported.

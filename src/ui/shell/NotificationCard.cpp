@@ -92,7 +92,22 @@ QStringList wrap(const QString &text, const QFont &font, int width, int maxLines
 
 QString kindLabel(const NotificationItem &n)
 {
+    if (n.isStanding)
+        return QStringLiteral("NOTICE");
     return n.inProgress ? QStringLiteral("IN PROGRESS") : n.isError ? QStringLiteral("ERROR") : QStringLiteral("SUCCESS");
+}
+
+// How things stand, like work going on, is neither green nor red.
+bool isCalm(const NotificationItem &n)
+{
+    return n.inProgress || n.isStanding;
+}
+
+Icons::Glyph kindGlyph(const NotificationItem &n)
+{
+    if (n.isStanding)
+        return Icons::Glyph::Info;
+    return n.inProgress ? Icons::Glyph::Hourglass : n.isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check;
 }
 
 void drawPin(QPainter &p, const QRectF &box, const QColor &colour, bool filled)
@@ -516,9 +531,10 @@ void NotificationCard::paintEvent(QPaintEvent *)
         return;
     const QRect card = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
     const Geometry g = layout(card.width());
-    const QColor base = QColor::fromRgba(n->inProgress ? kProgressColour : n->isError ? kErrorColour : kSuccessColour);
-    const QColor tile = QColor::fromRgba(n->inProgress ? kProgressTile : n->isError ? kErrorTile : kSuccessTile);
-    const QColor glyph = QColor::fromRgba(n->inProgress ? kProgressGlyph : n->isError ? kErrorGlyph : kSuccessGlyph);
+    const bool calm = isCalm(*n);
+    const QColor base = QColor::fromRgba(calm ? kProgressColour : n->isError ? kErrorColour : kSuccessColour);
+    const QColor tile = QColor::fromRgba(calm ? kProgressTile : n->isError ? kErrorTile : kSuccessTile);
+    const QColor glyph = QColor::fromRgba(calm ? kProgressGlyph : n->isError ? kErrorGlyph : kSuccessGlyph);
     const double hover = m_hover.currentValue().isValid() ? m_hover.currentValue().toDouble() : 0.0;
     const double enter = m_enter.state() == QAbstractAnimation::Running ? m_enter.currentValue().toDouble() : 1.0;
     const qreal radius = m_hovered ? 16 : 12;
@@ -548,8 +564,7 @@ void NotificationCard::paintEvent(QPaintEvent *)
     // Kind icon.
     p.setBrush(tile);
     p.drawRoundedRect(QRectF(g.icon), 10, 10);
-    Icons::paint(p, n->inProgress ? Icons::Glyph::Hourglass : n->isError ? Icons::Glyph::Exclamation : Icons::Glyph::Check,
-                 QRectF(g.icon).adjusted(7, 7, -7, -7), glyph);
+    Icons::paint(p, kindGlyph(*n), QRectF(g.icon).adjusted(7, 7, -7, -7), glyph);
 
     // Header: kind label and the pinned badge.
     const QColor white(Palette::white);

@@ -9,7 +9,7 @@ class NotificationQueue;
 struct NotificationItem;
 
 // One toast, painted by hand so that it can fade, slide and grow as a whole:
-// kind icon, "ERROR"/"SUCCESS"/"IN PROGRESS" with the pinned badge, the message (a failure
+// kind icon, "ERROR"/"SUCCESS"/"IN PROGRESS"/"NOTICE" with the pinned badge, the message (a failure
 // or a text that names its document whole; a success in two lines, or all of
 // it while hovered), the retry pill (hovered, with a retry action), pin and
 // close buttons, the progress bar (top card only) and "Paused". One of several
@@ -68,7 +68,7 @@ public:
     bool showsPausedBadge() const;
     bool showsRetry() const;
     QStringList messageLines() const;
-    // "ERROR", "SUCCESS" or "IN PROGRESS".
+    // "ERROR", "SUCCESS", "IN PROGRESS" or "NOTICE" (how things stand).
     QString kindText() const;
     // Button areas in widget coordinates.
     QRect pinButtonRect() const;

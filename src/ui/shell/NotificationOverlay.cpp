@@ -407,11 +407,11 @@ QList<NotificationOverlay::Place> NotificationOverlay::placesOf(const QList<Noti
 
 int NotificationOverlay::placeHeight(const Place &place, int width, bool resting)
 {
-    // As tall as its tallest toast, so that turning moves nothing below it.
-    int h = 0;
-    for (const NotificationCard *c : place.cards)
-        h = std::max(h, c->restingHeight(width));
-    return resting ? h : std::max(h, place.shown->cardHeight(width));
+    // The toast it shows, and only that one: the room a pinned place makes on
+    // the page is what the cashier sees there (the folded ones behind it take
+    // nothing), so a long notice turned away from gives its room back.
+    const int rest = place.shown->restingHeight(width);
+    return resting ? rest : std::max(rest, place.shown->cardHeight(width));
 }
 
 void NotificationOverlay::turn(quint64 id, int step)

@@ -29,7 +29,9 @@ class NotificationQueue;
 // window the pinned toasts are compact, so that the room costs little.
 // Pinned toasts of one group (the sales kept in Held sales) share one place:
 // one of them shows, newest first, with "2 of 3" and buttons to turn to the
-// others, so that however many there are they take the room of one.
+// others, so that however many there are they take the room of the one shown.
+// The room a page makes is the pinned toasts' own height and the margins
+// around them, nothing more.
 // Cards take no clicks but on their buttons; the overlay follows the pointer
 // over the window to tell a card that it is pointed at.
 class NotificationOverlay : public QObject
@@ -109,7 +111,7 @@ private:
     };
     // The places of these cards (in list order); folds the hidden ones of each group away.
     QList<Place> placesOf(const QList<NotificationCard *> &cards);
-    // The height a place keeps, at this width: its tallest toast at rest, or the shown one as it is now.
+    // The height a place takes, at this width: the toast it shows, at rest or as it is now.
     static int placeHeight(const Place &place, int width, bool resting);
     // Turns a group's place to its previous or next toast.
     void turn(quint64 id, int step);
