@@ -3,6 +3,7 @@
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
 #include "TestDisplays.h"
+#include "CardReach.h"
 
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
@@ -21,6 +22,7 @@
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/MoreBelowHint.h"
+#include "ui/shell/NotificationCard.h"
 #include "core/pos/PendingTransactionListModel.h"
 
 #include <QApplication>
@@ -180,6 +182,43 @@ bool parkWithoutAnAnswer(Screen &s, const QString &pendingId, const QString &cod
     return s.completion->held()->parkSale(sale);
 }
 
+// The longest reason a server gives: a refusal that names every short line.
+QString longestRefusal()
+{
+    QStringList lines;
+    for (const char *name : {"Sugar 1kg", "Soda 300ml", "Carrier bag", "Rice 1kg", "Cooking oil 2l", "Salt 500g",
+                             "Wheat flour 2kg", "Tea leaves 250g", "Washing soap bar", "Matchbox pack of 10"})
+        lines << QStringLiteral("%1 in warehouse Stores - NS (needed 2, available 0)").arg(QString::fromLatin1(name));
+    return QStringLiteral("Insufficient stock for ") + lines.join(QStringLiteral("; ")) +
+           QStringLiteral(". Receive the stock or change the quantities, then submit the invoice again.");
+}
+
+// A queued sale with the most a card shows: the longest reason, twelve lines
+// of long names, a customer with a long name and a discount. `retries`
+// attempts failed before; `mayBeRecorded`: the last got no answer.
+QJsonObject tallQueuedSale(const QString &id, qint64 retries, bool mayBeRecorded,
+                           const QString &error = QStringLiteral("Exception: ") + longestRefusal())
+{
+    QJsonObject r = failedSale(id, retries, error);
+    if (mayBeRecorded)
+        r.insert(QString::fromLatin1(PendingTransaction::kMayBeRecorded), true);
+    QJsonArray lines;
+    for (int i = 1; i <= 12; ++i) {
+        QJsonObject line;
+        line.insert(QStringLiteral("item_code"), QStringLiteral("LONG-ITEM-CODE-%1").arg(i));
+        line.insert(QStringLiteral("name"), QStringLiteral("Premium long grain rice imported in a bag of ten kilograms %1").arg(i));
+        line.insert(QStringLiteral("qty"), 1000 + i);
+        line.insert(QStringLiteral("rate"), 125000.0);
+        line.insert(QStringLiteral("discountedRate"), 120000.0);
+        line.insert(QStringLiteral("uom"), QStringLiteral("Bag of 10 Kg"));
+        lines.append(line);
+    }
+    r.insert(QStringLiteral("items"), lines);
+    r.insert(QStringLiteral("discount_amount"), 25000.0);
+    r.insert(QStringLiteral("customer_name"), QStringLiteral("Kampala Wholesale Traders and General Merchandise Limited"));
+    return r;
+}
+
 } // namespace
 
 class TestPendingTransactionsDialog : public QObject
@@ -203,6 +242,8 @@ private Q_SLOTS:
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
     void openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data();
     void openedCardCanBeReadToItsButtonsUnderAPinnedNotice();
+    void tallestCardCanBeReadToItsEndUnderAPinnedNotice_data();
+    void tallestCardCanBeReadToItsEndUnderAPinnedNotice();
     void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
@@ -708,6 +749,120 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
     overlay->queue().remove(notice);
     QTRY_VERIFY(list->height() > least);
     QTRY_VERIFY(below(d->syncNote()) && below(d->closeButton()));
+}
+
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QString>("list"); // "queued" or "held"
+    QTest::addColumn<QJsonObject>("sale"); // the queued sale
+    // The longest reason comes while the card is open: the Retry of the sale's notice.
+    QTest::addColumn<bool>("refusedWhileOpen");
+    const QString id = QStringLiteral("1768467600123");
+    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
+        QTest::addRow("%s, queued: may be on the server after its first post", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 0, true) << false;
+        QTest::addRow("%s, queued: may be on the server after many attempts", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 12, true) << false;
+        QTest::addRow("%s, queued: refused many times", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 12, false) << false;
+        QTest::addRow("%s, queued: refused again while open", name)
+            << size << QStringLiteral("queued")
+            << tallQueuedSale(id, 12, false, QStringLiteral("Exception: Customer is disabled")) << true;
+        QTest::addRow("%s, held: parked with the longest reason", name)
+            << size << QStringLiteral("held") << QJsonObject() << false;
+    }
+}
+
+// The tallest card of each list of cards, opened under a pinned notice:
+// scrolled from its top to its end by the wheel, as a cashier does, each of
+// its parts to read or press (the last line, the totals, the buttons) stands
+// wholly in the list's visible part at some point, inside its own card and
+// clear of the notice.
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    QFETCH(QString, list);
+    QFETCH(QJsonObject, sale);
+    QFETCH(bool, refusedWhileOpen);
+    const bool queued = list == QLatin1String("queued");
+    Screen s(queued ? QList<QJsonObject>{sale} : QList<QJsonObject>{});
+    NotificationOverlay *overlay = NotificationOverlay::install(&s.window, s.env.clock);
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_COMPARE(s.window.size(), MainWindow::windowPixelsFor(display));
+    const quint64 notice = CustomNotification::show(
+        &s.window,
+        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
+                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
+                       "stays in the pending transactions."),
+        4000, true, true);
+    NotificationCard *noticeCard = overlay->card(notice);
+    QVERIFY(noticeCard);
+
+    QListView *view = nullptr;
+    QWidget *dialog = nullptr;
+    QStringList wanted;
+    if (queued) {
+        PendingTransactionsDialog *d = s.open();
+        QVERIFY(d);
+        dialog = d;
+        view = d->list();
+        QTRY_VERIFY(NoticeRoom::height(d) > 0);
+        QTRY_VERIFY(view->isVisible());
+        // Opened as a cashier opens it: a tap on its header.
+        const QRect item = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(30, 20));
+        QTRY_VERIFY(d->cards()->isExpanded(d->model()->record(0)));
+        if (refusedWhileOpen) {
+            s.env.server.onMethod("POST", function(), [](const FakeRequest &) {
+                QJsonObject m;
+                m.insert(QStringLiteral("error"), longestRefusal());
+                return FakeResponse::message(m);
+            });
+            s.completion->retryPendingTransaction(d->model()->record(0));
+            QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
+            QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+            QTRY_COMPARE(PendingTransaction::retryCount(d->model()->record(0)), 13);
+            QVERIFY(d->isVisible());
+        }
+        QCOMPARE(PendingTransaction::reason(d->model()->record(0)), longestRefusal());
+        // Every line, the totals and the buttons.
+        for (int line = 1; line <= 12; ++line)
+            wanted << QStringLiteral("Code: LONG-ITEM-CODE-%1").arg(line);
+        wanted << QStringLiteral("Total Amount:") << QStringLiteral("Retry Transaction") << QStringLiteral("Delete Transaction");
+    } else {
+        for (const char *code : {"SUG-1", "SODA-1", "BAG-1", "RICE-1"})
+            QVERIFY(s.env.add(QString::fromLatin1(code), 2));
+        QVERIFY(s.completion->holdTransaction());
+        QList<HeldTransaction> held = s.env.state->heldTransactions();
+        // Parked after a refusal: the longest reason, twelve lines and a discount.
+        held[0].error = longestRefusal();
+        held[0].invoiceDiscount = 25000;
+        held[0].customer = customer(QStringLiteral("Kampala Wholesale Traders and General Merchandise Limited"));
+        while (held[0].items.size() < 12)
+            held[0].items.append(held[0].items.at(held[0].items.size() % 4));
+        s.env.state->setHeldTransactions(held);
+        HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+        QVERIFY(d);
+        dialog = d;
+        view = d->list();
+        QTRY_VERIFY(NoticeRoom::height(d) > 0);
+        QTRY_VERIFY(view->isVisible());
+        wanted = QStringList{QStringLiteral("Total Amount"), QStringLiteral("Discount: UGX 25,000"),
+                             QStringLiteral("Sugar 1kg"), QStringLiteral("Soda 300ml"), QStringLiteral("Carrier bag"),
+                             QStringLiteral("+ 9 more items"), QStringLiteral("Retry Transaction")};
+    }
+    QCoreApplication::processEvents();
+    const QStringList unreached = unreachedParts(view, 0, wanted, &s.window, noticeCard->target());
+    // At the list's end.
+    grabTo(dialog, QStringLiteral("tallest-%1-%2x%3").arg(QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).simplified()
+                                                           .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")))
+                       .arg(display.width()).arg(display.height()));
+    QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
+    // The list stands inside the window, below the notice.
+    const QRect shown = shownIn(view->viewport(), &s.window);
+    QVERIFY(!shown.isEmpty() && !shown.intersects(noticeCard->target()));
+    QVERIFY(shown.bottom() < s.window.height());
 }
 
 // The card of a queued sale that may be on the server already says so, its
