@@ -493,12 +493,23 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
     env.server.on("GET", QStringLiteral("/api/method/ping"),
                   [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
     ServerPingProbe ping(env.api, env.clock, std::chrono::milliseconds(1500));
-    const auto readThenLineDrops = [&env] {
-        const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment"))));
-        QVERIFY2(read.ok(), qPrintable(read.errorMessage));
+    // A read as a till makes, then the drop. The read is bounded: one sent on
+    // a connection the line left dead would otherwise wait without end, and
+    // the test would stop only at its watchdog instead of saying why.
+    const auto readThenLineDrops = [&env]() -> QString {
+        QCoro::Task<ApiReply> reading =
+            env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment")).withTimeout(std::chrono::seconds(10)));
+        if (!QTest::qWaitFor([&] { return reading.isReady(); }, 20000))
+            return QStringLiteral("a read was never answered: it waits on a connection the line left dead");
+        const ApiReply read = QCoro::waitFor(std::move(reading));
+        if (!read.ok())
+            return QStringLiteral("a read was not answered (%1): it went out on a connection the line left dead")
+                .arg(read.errorMessage);
         env.server.loseOpenConnections();
+        return {};
     };
-    readThenLineDrops();
+    const QString firstRead = readThenLineDrops();
+    QVERIFY2(firstRead.isEmpty(), qPrintable(firstRead));
 
     env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
                                      {text(queuedSale("1797387912345"))});
@@ -534,7 +545,8 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
         QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
 
         // The next drop, then a sale at the counter.
-        readThenLineDrops();
+        const QString nextRead = readThenLineDrops();
+        QVERIFY2(nextRead.isEmpty(), qPrintable(nextRead));
         struct DeclinedPrint final : PrintDialogSeam
         {
             QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
