@@ -2,6 +2,7 @@
 #include "PaintedText.h"
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
+#include "StoreFaults.h"
 #include "TestDisplays.h"
 #include "CardReach.h"
 
@@ -658,48 +659,148 @@ void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords()
     QVERIFY2(!card.contains(QStringLiteral("Exception")), qPrintable(card));
 }
 
+// A failed sale retried from its card, then again and again from its notice
+// and its card, the server answering differently each time: the list closes
+// before each attempt's progress opens, each attempt counts on, and each
+// outcome is told in exactly its own words, with Retry on the notice while
+// the sale stays queued. What one attempt tells comes from its own outcome
+// alone, never from one before it or from memory no attempt wrote.
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
 {
-    Screen s({failedSale("1768467600123", 2)});
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({failedSale(id, 2)});
     const FakeHandler shop = s.env.server.route("POST", function());
-    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal().after(100); });
+    const auto refusing = [](const QString &why) {
+        return [why](const FakeRequest &) {
+            QJsonObject m;
+            m.insert(QStringLiteral("error"), why);
+            return FakeResponse::message(m).after(100);
+        };
+    };
+    s.env.server.onMethod("POST", function(), refusing(QStringLiteral("Customer is disabled")));
+    const auto progress = [&s] { return s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")); };
+    // Waits for the attempt's progress to open and close and for the next
+    // notice; gives it.
+    int told = 0;
+    const auto nextNotice = [&](const QString &attempt) -> std::optional<RecordingNotifier::Shown> {
+        if (!attempt.isEmpty()) {
+            if (!QTest::qWaitFor([&] { return progress() != nullptr; }, 10000))
+                return std::nullopt;
+            if (progress()->attemptLabel()->text() != attempt) {
+                qWarning().noquote() << "the progress reads" << progress()->attemptLabel()->text() << "not" << attempt;
+                return std::nullopt;
+            }
+        }
+        if (!QTest::qWaitFor([&] { return s.env.notifier.shown().size() > told && !progress(); }, 10000))
+            return std::nullopt;
+        const QList<RecordingNotifier::Shown> shown = s.env.notifier.shown();
+        if (shown.size() != told + 1) {
+            qWarning().noquote() << "told" << shown.size() - told << "notices at once";
+            return std::nullopt;
+        }
+        ++told;
+        return shown.last();
+    };
+    const auto notPosted = [&id](const QString &why) {
+        return QStringLiteral("The queued sale %1 was not posted: %2 It stays in the pending transactions.").arg(id, why);
+    };
+
     PendingTransactionsDialog *d = s.open();
     clickCard(d, 0, QPoint(30, 20));
     const QRect retry = buttonOf(d, 0, ExpandableTransactionCard::Button::Retry);
     QVERIFY(!retry.isEmpty());
     QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(retry));
-
     // The list closes before the progress of the attempt opens.
-    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    QTRY_VERIFY(progress());
     auto *list = s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog"));
     QVERIFY(!list || !list->isVisible());
-    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
-             QStringLiteral("Attempt 3"));
-    QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
-    QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
-    const RecordingNotifier::Shown shown = s.env.notifier.lastShown();
-    QCOMPARE(shown.message, QStringLiteral("The queued sale 1768467600123 was not posted: Customer is disabled. It "
-                                           "stays in the pending transactions."));
-    QVERIFY(shown.options.sticky);
-    QVERIFY(shown.options.onRetry);
-    QTRY_COMPARE(s.env.storedRecord(QStringLiteral("1768467600123"))->value(QLatin1String("retry_count")).toInteger(), 3);
+    std::optional<RecordingNotifier::Shown> shown = nextNotice(QStringLiteral("Attempt 3"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("Customer is disabled.")));
+    QVERIFY(shown->options.sticky && shown->options.isError);
+    QVERIFY(shown->options.onRetry);
+    QTRY_COMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 3);
 
-    // "Retry" on the notification: the next attempt is 4.
-    shown.options.onRetry();
-    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
-    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
-             QStringLiteral("Attempt 4"));
-    QTRY_COMPARE(s.env.notifier.shown().size(), 2);
+    // "Retry" on the notice, refused for another reason.
+    s.env.server.onMethod("POST", function(), refusing(QStringLiteral("Stock of Sugar 1kg is not enough")));
+    shown->options.onRetry();
+    shown = nextNotice(QStringLiteral("Attempt 4"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("Stock of Sugar 1kg is not enough.")));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
 
-    // Once the sale has gone through, its notice goes: it no longer holds.
-    const RecordingNotifier::Shown again = s.env.notifier.lastShown();
-    QVERIFY(!again.options.work.isEmpty());
-    QVERIFY(!s.env.notifier.withdrawn().contains(again.options.work));
-    // The sample shop takes it now.
+    // Again: the server fails without a word.
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::raw({}, "text/plain", 500); });
+    shown->options.onRetry();
+    shown = nextNotice(QStringLiteral("Attempt 5"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("The server could not take the sale (error 500).")));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
+
+    // Again, with no connection: nothing is sent, and no Retry is offered on a
+    // notice that only asks to connect.
+    s.env.probe.setOnline(false);
+    shown->options.onRetry();
+    shown = nextNotice({});
+    QVERIFY(shown);
+    QCOMPARE(shown->message, QStringLiteral("No internet connection. Please connect and try again."));
+    QVERIFY(!shown->options.sticky && !shown->options.onRetry);
+    QCOMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 5);
+
+    // Connected again, on a disk with no room left: nothing is sent, since
+    // its sending could not be recorded, and the reason is told as it is.
+    s.env.probe.setOnline(true);
+    const qsizetype postsBefore = s.env.server.requestsTo(function()).size();
+    {
+        const FullDisk full;
+        d = s.open();
+        clickCard(d, 0, QPoint(30, 20));
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {},
+                          centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+        shown = nextNotice({});
+    }
+    QVERIFY(shown);
+    QVERIFY2(shown->message.startsWith(QStringLiteral("The sale was not sent: this computer cannot record that it was "
+                                                      "(the folder ")) &&
+                 shown->message.contains(QDir::toNativeSeparators(s.env.profile.paths.preferencesFile())) &&
+                 shown->message.endsWith(QStringLiteral(" cannot be written). It stays queued.")),
+             qPrintable(shown->message));
+    QVERIFY(shown->options.isError && !shown->options.onRetry);
+    QCOMPARE(s.env.server.requestsTo(function()).size(), postsBefore);
+    QCOMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 5);
+
+    // Retried from its card once more: no answer comes.
+    s.env.server.onMethod("POST", function(), [shop](const FakeRequest &req) {
+        (void)shop(req);
+        return FakeResponse::drop();
+    });
+    d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+    shown = nextNotice(QStringLiteral("Attempt 6"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, QStringLiteral("No answer came for the queued sale %1: %2 It stays in the pending transactions.")
+                                 .arg(id, QString::fromLatin1(InvoiceAnswer::kLostAnswer)));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
+    QVERIFY(!shown->options.work.isEmpty());
+    QVERIFY(!s.env.notifier.withdrawn().contains(shown->options.work));
+
+    // It may be on the server now: its notice's Retry asks first, and the
+    // cashier, having checked, retries it anyway; the shop takes it (once).
     s.env.server.onMethod("POST", function(), shop);
-    again.options.onRetry();
-    QTRY_VERIFY(!s.env.queue->record(QStringLiteral("1768467600123")));
-    QTRY_VERIFY(s.env.notifier.withdrawn().contains(again.options.work));
+    const QString work = shown->options.work;
+    shown->options.onRetry();
+    RecordedSaleDialog *ask = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (ask = s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog"))) && ask->isVisible(); }, 10000));
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    shown = nextNotice(QStringLiteral("Attempt 7"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, QStringLiteral("Transaction completed successfully!"));
+    QVERIFY(!shown->options.isError && !shown->options.onRetry);
+    QTRY_VERIFY(!s.env.queue->record(id));
+    // Once the sale has gone through, its notice goes: it no longer holds.
+    QTRY_VERIFY(s.env.notifier.withdrawn().contains(work));
+    QCOMPARE(s.env.notifier.shown().size(), told);
 }
 
 void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data()
