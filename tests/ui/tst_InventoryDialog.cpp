@@ -740,6 +740,17 @@ void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
     const int top = (window.height() - full) / 2;
     QTRY_VERIFY(std::abs(inWindow(card).top() - top) <= 1);
 
+    // Opened under the notice, at every step of the card's growing, as soon
+    // as the dialog has sized its card (this runs after the dialog's own
+    // step): the card's height then, while the room is made.
+    QVariantAnimation *opening = f.dialog->findChild<QVariantAnimation *>();
+    QVERIFY(opening);
+    QList<int> heightsUnderTheNotice;
+    QObject stepWatch;
+    QObject::connect(opening, &QVariantAnimation::valueChanged, &stepWatch, [&] {
+        if (NoticeRoom::height(f.dialog.get()) > 0)
+            heightsUnderTheNotice.append(card->height());
+    });
     if (pinnedFirst)
         f.dialog->hide();
     const quint64 id = CustomNotification::show(
@@ -771,6 +782,14 @@ void TestInventoryDialog::pinnedNoticeMakesTheDialogSmaller()
     // It stays so once the opening has run its course.
     QTRY_VERIFY(opened());
     QTRY_VERIFY2(roomMade(), qPrintable(where()));
+    // Each step of the opening held the card at once to the room left, never
+    // taller until a later layout pass (its bottom past the window's).
+    if (pinnedFirst) {
+        QVERIFY(!heightsUnderTheNotice.isEmpty());
+        const int held = card->height();
+        for (int h : std::as_const(heightsUnderTheNotice))
+            QVERIFY2(h <= held, qPrintable(QStringLiteral("a step left the card %1 high, the room holds %2").arg(h).arg(held)));
+    }
     // What the card holds shows inside it: the search, the list, the close button.
     for (QWidget *w : {f.find<QWidget>(QStringLiteral("InventorySearch")), static_cast<QWidget *>(f.page()->listView())}) {
         QVERIFY(w && w->isVisible());

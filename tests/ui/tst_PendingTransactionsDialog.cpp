@@ -2,7 +2,9 @@
 #include "PaintedText.h"
 #include "ProgramLook.h"
 #include "SaleTestEnv.h"
+#include "StoreFaults.h"
 #include "TestDisplays.h"
+#include "CardReach.h"
 
 #include "core/AppContext.h"
 #include "core/api/ServerPingProbe.h"
@@ -21,6 +23,7 @@
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "core/sales/SalesWorkspace.h"
 #include "ui/widgets/MoreBelowHint.h"
+#include "ui/shell/NotificationCard.h"
 #include "core/pos/PendingTransactionListModel.h"
 
 #include <QApplication>
@@ -180,6 +183,43 @@ bool parkWithoutAnAnswer(Screen &s, const QString &pendingId, const QString &cod
     return s.completion->held()->parkSale(sale);
 }
 
+// The longest reason a server gives: a refusal that names every short line.
+QString longestRefusal()
+{
+    QStringList lines;
+    for (const char *name : {"Sugar 1kg", "Soda 300ml", "Carrier bag", "Rice 1kg", "Cooking oil 2l", "Salt 500g",
+                             "Wheat flour 2kg", "Tea leaves 250g", "Washing soap bar", "Matchbox pack of 10"})
+        lines << QStringLiteral("%1 in warehouse Stores - NS (needed 2, available 0)").arg(QString::fromLatin1(name));
+    return QStringLiteral("Insufficient stock for ") + lines.join(QStringLiteral("; ")) +
+           QStringLiteral(". Receive the stock or change the quantities, then submit the invoice again.");
+}
+
+// A queued sale with the most a card shows: the longest reason, twelve lines
+// of long names, a customer with a long name and a discount. `retries`
+// attempts failed before; `mayBeRecorded`: the last got no answer.
+QJsonObject tallQueuedSale(const QString &id, qint64 retries, bool mayBeRecorded,
+                           const QString &error = QStringLiteral("Exception: ") + longestRefusal())
+{
+    QJsonObject r = failedSale(id, retries, error);
+    if (mayBeRecorded)
+        r.insert(QString::fromLatin1(PendingTransaction::kMayBeRecorded), true);
+    QJsonArray lines;
+    for (int i = 1; i <= 12; ++i) {
+        QJsonObject line;
+        line.insert(QStringLiteral("item_code"), QStringLiteral("LONG-ITEM-CODE-%1").arg(i));
+        line.insert(QStringLiteral("name"), QStringLiteral("Premium long grain rice imported in a bag of ten kilograms %1").arg(i));
+        line.insert(QStringLiteral("qty"), 1000 + i);
+        line.insert(QStringLiteral("rate"), 125000.0);
+        line.insert(QStringLiteral("discountedRate"), 120000.0);
+        line.insert(QStringLiteral("uom"), QStringLiteral("Bag of 10 Kg"));
+        lines.append(line);
+    }
+    r.insert(QStringLiteral("items"), lines);
+    r.insert(QStringLiteral("discount_amount"), 25000.0);
+    r.insert(QStringLiteral("customer_name"), QStringLiteral("Kampala Wholesale Traders and General Merchandise Limited"));
+    return r;
+}
+
 } // namespace
 
 class TestPendingTransactionsDialog : public QObject
@@ -203,6 +243,8 @@ private Q_SLOTS:
     void aSaleThatMayBeOnTheServerAsksBeforeItIsSentAgain();
     void openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data();
     void openedCardCanBeReadToItsButtonsUnderAPinnedNotice();
+    void tallestCardCanBeReadToItsEndUnderAPinnedNotice_data();
+    void tallestCardCanBeReadToItsEndUnderAPinnedNotice();
     void printQuestionAfterARetryIsTheProgramsOwn();
     void cardParts_data();
     void cardParts();
@@ -452,12 +494,23 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
     env.server.on("GET", QStringLiteral("/api/method/ping"),
                   [](const FakeRequest &) { return FakeResponse::message(QStringLiteral("pong")); });
     ServerPingProbe ping(env.api, env.clock, std::chrono::milliseconds(1500));
-    const auto readThenLineDrops = [&env] {
-        const ApiReply read = QCoro::waitFor(env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment"))));
-        QVERIFY2(read.ok(), qPrintable(read.errorMessage));
+    // A read as a till makes, then the drop. The read is bounded: one sent on
+    // a connection the line left dead would otherwise wait without end, and
+    // the test would stop only at its watchdog instead of saying why.
+    const auto readThenLineDrops = [&env]() -> QString {
+        QCoro::Task<ApiReply> reading =
+            env.api.send(ApiRequest::get(QStringLiteral("payment_entry.mode_of_payment")).withTimeout(std::chrono::seconds(10)));
+        if (!QTest::qWaitFor([&] { return reading.isReady(); }, 20000))
+            return QStringLiteral("a read was never answered: it waits on a connection the line left dead");
+        const ApiReply read = QCoro::waitFor(std::move(reading));
+        if (!read.ok())
+            return QStringLiteral("a read was not answered (%1): it went out on a connection the line left dead")
+                .arg(read.errorMessage);
         env.server.loseOpenConnections();
+        return {};
     };
-    readThenLineDrops();
+    const QString firstRead = readThenLineDrops();
+    QVERIFY2(firstRead.isEmpty(), qPrintable(firstRead));
 
     env.profile.prefs->setStringList(QString::fromLatin1(PendingTransaction::kStoreKey),
                                      {text(queuedSale("1797387912345"))});
@@ -493,7 +546,8 @@ void TestPendingTransactionsDialog::syncAllAndACheckoutAreAnsweredAfterTheLineDr
         QVERIFY(QTest::qWaitFor([&] { return queue.isIdle(); }, 5000));
 
         // The next drop, then a sale at the counter.
-        readThenLineDrops();
+        const QString nextRead = readThenLineDrops();
+        QVERIFY2(nextRead.isEmpty(), qPrintable(nextRead));
         struct DeclinedPrint final : PrintDialogSeam
         {
             QCoro::Task<bool> choosePrinter(QPrinter &, QPointer<QWidget>) override { co_return false; }
@@ -605,50 +659,151 @@ void TestPendingTransactionsDialog::cardGivesItsReasonInTheCashiersWords()
     QVERIFY2(!card.contains(QStringLiteral("Exception")), qPrintable(card));
 }
 
+// A failed sale retried from its card, then again and again from its notice
+// and its card, the server answering differently each time: the list closes
+// before each attempt's progress opens, each attempt counts on, and each
+// outcome is told in exactly its own words, with Retry on the notice while
+// the sale stays queued. What one attempt tells comes from its own outcome
+// alone, never from one before it or from memory no attempt wrote.
 void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
 {
-    Screen s({failedSale("1768467600123", 2)});
+    const QString id = QStringLiteral("1768467600123");
+    Screen s({failedSale(id, 2)});
     const FakeHandler shop = s.env.server.route("POST", function());
-    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return refusal().after(100); });
+    const auto refusing = [](const QString &why) {
+        return [why](const FakeRequest &) {
+            QJsonObject m;
+            m.insert(QStringLiteral("error"), why);
+            return FakeResponse::message(m).after(100);
+        };
+    };
+    s.env.server.onMethod("POST", function(), refusing(QStringLiteral("Customer is disabled")));
+    const auto progress = [&s] { return s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")); };
+    // Waits for the attempt's progress to open and close and for the next
+    // notice; gives it.
+    int told = 0;
+    const auto nextNotice = [&](const QString &attempt) -> std::optional<RecordingNotifier::Shown> {
+        if (!attempt.isEmpty()) {
+            if (!QTest::qWaitFor([&] { return progress() != nullptr; }, 10000))
+                return std::nullopt;
+            if (progress()->attemptLabel()->text() != attempt) {
+                qWarning().noquote() << "the progress reads" << progress()->attemptLabel()->text() << "not" << attempt;
+                return std::nullopt;
+            }
+        }
+        if (!QTest::qWaitFor([&] { return s.env.notifier.shown().size() > told && !progress(); }, 10000))
+            return std::nullopt;
+        const QList<RecordingNotifier::Shown> shown = s.env.notifier.shown();
+        if (shown.size() != told + 1) {
+            qWarning().noquote() << "told" << shown.size() - told << "notices at once";
+            return std::nullopt;
+        }
+        ++told;
+        return shown.last();
+    };
+    // Named as its card names it: customer, total, when it was queued.
+    const QString named = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: ")
+                              .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    const auto notPosted = [&named](const QString &why) {
+        return named + why + QStringLiteral(" It was not posted and stays in the pending transactions.");
+    };
+
     PendingTransactionsDialog *d = s.open();
     clickCard(d, 0, QPoint(30, 20));
     const QRect retry = buttonOf(d, 0, ExpandableTransactionCard::Button::Retry);
     QVERIFY(!retry.isEmpty());
     QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(retry));
-
     // The list closes before the progress of the attempt opens.
-    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+    QTRY_VERIFY(progress());
     auto *list = s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog"));
     QVERIFY(!list || !list->isVisible());
-    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
-             QStringLiteral("Attempt 3"));
-    QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
-    QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
-    const RecordingNotifier::Shown shown = s.env.notifier.lastShown();
-    QCOMPARE(shown.message,
-             QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: Customer is disabled. It was not posted and "
-                            "stays in the pending transactions.")
-                 .arg(QDateTime::fromMSecsSinceEpoch(1768467600000LL).toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
-    QVERIFY(shown.options.sticky);
-    QVERIFY(shown.options.onRetry);
-    QTRY_COMPARE(s.env.storedRecord(QStringLiteral("1768467600123"))->value(QLatin1String("retry_count")).toInteger(), 3);
+    std::optional<RecordingNotifier::Shown> shown = nextNotice(QStringLiteral("Attempt 3"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("Customer is disabled.")));
+    QVERIFY(shown->options.sticky && shown->options.isError);
+    QVERIFY(shown->options.onRetry);
+    QTRY_COMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 3);
 
-    // "Retry" on the notification: the next attempt is 4.
-    shown.options.onRetry();
-    QTRY_VERIFY(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
-    QCOMPARE(s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog"))->attemptLabel()->text(),
-             QStringLiteral("Attempt 4"));
-    QTRY_COMPARE(s.env.notifier.shown().size(), 2);
+    // "Retry" on the notice, refused for another reason.
+    s.env.server.onMethod("POST", function(), refusing(QStringLiteral("Stock of Sugar 1kg is not enough")));
+    shown->options.onRetry();
+    shown = nextNotice(QStringLiteral("Attempt 4"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("Stock of Sugar 1kg is not enough.")));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
 
-    // Once the sale has gone through, its notice goes: it no longer holds.
-    const RecordingNotifier::Shown again = s.env.notifier.lastShown();
-    QVERIFY(!again.options.work.isEmpty());
-    QVERIFY(!s.env.notifier.withdrawn().contains(again.options.work));
-    // The sample shop takes it now.
+    // Again: the server fails without a word.
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::raw({}, "text/plain", 500); });
+    shown->options.onRetry();
+    shown = nextNotice(QStringLiteral("Attempt 5"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, notPosted(QStringLiteral("The server could not take the sale (error 500).")));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
+
+    // Again, with no connection: nothing is sent, and no Retry is offered on a
+    // notice that only asks to connect.
+    s.env.probe.setOnline(false);
+    shown->options.onRetry();
+    shown = nextNotice({});
+    QVERIFY(shown);
+    QCOMPARE(shown->message, QStringLiteral("No internet connection. Please connect and try again."));
+    QVERIFY(!shown->options.sticky && !shown->options.onRetry);
+    QCOMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 5);
+
+    // Connected again, on a disk with no room left: nothing is sent, since
+    // its sending could not be recorded, and the reason is told as it is.
+    s.env.probe.setOnline(true);
+    const qsizetype postsBefore = s.env.server.requestsTo(function()).size();
+    {
+        const FullDisk full;
+        d = s.open();
+        clickCard(d, 0, QPoint(30, 20));
+        QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {},
+                          centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+        shown = nextNotice({});
+    }
+    QVERIFY(shown);
+    QVERIFY2(shown->message.startsWith(QStringLiteral("The sale was not sent: this computer cannot record that it was "
+                                                      "(the folder ")) &&
+                 shown->message.contains(QDir::toNativeSeparators(s.env.profile.paths.preferencesFile())) &&
+                 shown->message.endsWith(QStringLiteral(" cannot be written). It stays queued.")),
+             qPrintable(shown->message));
+    QVERIFY(shown->options.isError && !shown->options.onRetry);
+    QCOMPARE(s.env.server.requestsTo(function()).size(), postsBefore);
+    QCOMPARE(s.env.storedRecord(id)->value(QLatin1String("retry_count")).toInteger(), 5);
+
+    // Retried from its card once more: no answer comes.
+    s.env.server.onMethod("POST", function(), [shop](const FakeRequest &req) {
+        (void)shop(req);
+        return FakeResponse::drop();
+    });
+    d = s.open();
+    clickCard(d, 0, QPoint(30, 20));
+    QTest::mouseClick(d->list()->viewport(), Qt::LeftButton, {}, centreOf(buttonOf(d, 0, ExpandableTransactionCard::Button::Retry)));
+    shown = nextNotice(QStringLiteral("Attempt 6"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message,
+             named + QString::fromLatin1(InvoiceAnswer::kLostAnswer) + QStringLiteral(" It stays in the pending transactions."));
+    QVERIFY(shown->options.sticky && shown->options.onRetry);
+    QVERIFY(!shown->options.work.isEmpty());
+    QVERIFY(!s.env.notifier.withdrawn().contains(shown->options.work));
+
+    // It may be on the server now: its notice's Retry asks first, and the
+    // cashier, having checked, retries it anyway; the shop takes it (once).
     s.env.server.onMethod("POST", function(), shop);
-    again.options.onRetry();
-    QTRY_VERIFY(!s.env.queue->record(QStringLiteral("1768467600123")));
-    QTRY_VERIFY(s.env.notifier.withdrawn().contains(again.options.work));
+    const QString work = shown->options.work;
+    shown->options.onRetry();
+    RecordedSaleDialog *ask = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return (ask = s.find<RecordedSaleDialog>(QStringLiteral("RecordedSaleDialog"))) && ask->isVisible(); }, 10000));
+    QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+    shown = nextNotice(QStringLiteral("Attempt 7"));
+    QVERIFY(shown);
+    QCOMPARE(shown->message, QStringLiteral("Transaction completed successfully!"));
+    QVERIFY(!shown->options.isError && !shown->options.onRetry);
+    QTRY_VERIFY(!s.env.queue->record(id));
+    // Once the sale has gone through, its notice goes: it no longer holds.
+    QTRY_VERIFY(s.env.notifier.withdrawn().contains(work));
+    QCOMPARE(s.env.notifier.shown().size(), told);
 }
 
 void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedNotice_data()
@@ -710,6 +865,120 @@ void TestPendingTransactionsDialog::openedCardCanBeReadToItsButtonsUnderAPinnedN
     overlay->queue().remove(notice);
     QTRY_VERIFY(list->height() > least);
     QTRY_VERIFY(below(d->syncNote()) && below(d->closeButton()));
+}
+
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<QString>("list"); // "queued" or "held"
+    QTest::addColumn<QJsonObject>("sale"); // the queued sale
+    // The longest reason comes while the card is open: the Retry of the sale's notice.
+    QTest::addColumn<bool>("refusedWhileOpen");
+    const QString id = QStringLiteral("1768467600123");
+    for (const auto &[name, size] : {std::pair{"1024 x 700", QSize(1024, 700)}, std::pair{"1600 x 1000", QSize(1600, 1000)}}) {
+        QTest::addRow("%s, queued: may be on the server after its first post", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 0, true) << false;
+        QTest::addRow("%s, queued: may be on the server after many attempts", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 12, true) << false;
+        QTest::addRow("%s, queued: refused many times", name)
+            << size << QStringLiteral("queued") << tallQueuedSale(id, 12, false) << false;
+        QTest::addRow("%s, queued: refused again while open", name)
+            << size << QStringLiteral("queued")
+            << tallQueuedSale(id, 12, false, QStringLiteral("Exception: Customer is disabled")) << true;
+        QTest::addRow("%s, held: parked with the longest reason", name)
+            << size << QStringLiteral("held") << QJsonObject() << false;
+    }
+}
+
+// The tallest card of each list of cards, opened under a pinned notice:
+// scrolled from its top to its end by the wheel, as a cashier does, each of
+// its parts to read or press (the last line, the totals, the buttons) stands
+// wholly in the list's visible part at some point, inside its own card and
+// clear of the notice.
+void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    QFETCH(QString, list);
+    QFETCH(QJsonObject, sale);
+    QFETCH(bool, refusedWhileOpen);
+    const bool queued = list == QLatin1String("queued");
+    Screen s(queued ? QList<QJsonObject>{sale} : QList<QJsonObject>{});
+    NotificationOverlay *overlay = NotificationOverlay::install(&s.window, s.env.clock);
+    s.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_COMPARE(s.window.size(), MainWindow::windowPixelsFor(display));
+    const quint64 notice = CustomNotification::show(
+        &s.window,
+        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
+                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
+                       "stays in the pending transactions."),
+        4000, true, true);
+    NotificationCard *noticeCard = overlay->card(notice);
+    QVERIFY(noticeCard);
+
+    QListView *view = nullptr;
+    QWidget *dialog = nullptr;
+    QStringList wanted;
+    if (queued) {
+        PendingTransactionsDialog *d = s.open();
+        QVERIFY(d);
+        dialog = d;
+        view = d->list();
+        QTRY_VERIFY(NoticeRoom::height(d) > 0);
+        QTRY_VERIFY(view->isVisible());
+        // Opened as a cashier opens it: a tap on its header.
+        const QRect item = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(30, 20));
+        QTRY_VERIFY(d->cards()->isExpanded(d->model()->record(0)));
+        if (refusedWhileOpen) {
+            s.env.server.onMethod("POST", function(), [](const FakeRequest &) {
+                QJsonObject m;
+                m.insert(QStringLiteral("error"), longestRefusal());
+                return FakeResponse::message(m);
+            });
+            s.completion->retryPendingTransaction(d->model()->record(0));
+            QTRY_VERIFY(!s.env.notifier.shown().isEmpty());
+            QTRY_VERIFY(!s.find<RetryProgressDialog>(QStringLiteral("RetryProgressDialog")));
+            QTRY_COMPARE(PendingTransaction::retryCount(d->model()->record(0)), 13);
+            QVERIFY(d->isVisible());
+        }
+        QCOMPARE(PendingTransaction::reason(d->model()->record(0)), longestRefusal());
+        // Every line, the totals and the buttons.
+        for (int line = 1; line <= 12; ++line)
+            wanted << QStringLiteral("Code: LONG-ITEM-CODE-%1").arg(line);
+        wanted << QStringLiteral("Total Amount:") << QStringLiteral("Retry Transaction") << QStringLiteral("Delete Transaction");
+    } else {
+        for (const char *code : {"SUG-1", "SODA-1", "BAG-1", "RICE-1"})
+            QVERIFY(s.env.add(QString::fromLatin1(code), 2));
+        QVERIFY(s.completion->holdTransaction());
+        QList<HeldTransaction> held = s.env.state->heldTransactions();
+        // Parked after a refusal: the longest reason, twelve lines and a discount.
+        held[0].error = longestRefusal();
+        held[0].invoiceDiscount = 25000;
+        held[0].customer = customer(QStringLiteral("Kampala Wholesale Traders and General Merchandise Limited"));
+        while (held[0].items.size() < 12)
+            held[0].items.append(held[0].items.at(held[0].items.size() % 4));
+        s.env.state->setHeldTransactions(held);
+        HeldTransactionsDialog *d = s.completion->showHeldTransactions();
+        QVERIFY(d);
+        dialog = d;
+        view = d->list();
+        QTRY_VERIFY(NoticeRoom::height(d) > 0);
+        QTRY_VERIFY(view->isVisible());
+        wanted = QStringList{QStringLiteral("Total Amount"), QStringLiteral("Discount: UGX 25,000"),
+                             QStringLiteral("Sugar 1kg"), QStringLiteral("Soda 300ml"), QStringLiteral("Carrier bag"),
+                             QStringLiteral("+ 9 more items"), QStringLiteral("Retry Transaction")};
+    }
+    QCoreApplication::processEvents();
+    const QStringList unreached = unreachedParts(view, 0, wanted, &s.window, noticeCard->target());
+    // At the list's end.
+    grabTo(dialog, QStringLiteral("tallest-%1-%2x%3").arg(QString::fromLatin1(QTest::currentDataTag()).section(u',', 1).simplified()
+                                                           .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-")))
+                       .arg(display.width()).arg(display.height()));
+    QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
+    // The list stands inside the window, below the notice.
+    const QRect shown = shownIn(view->viewport(), &s.window);
+    QVERIFY(!shown.isEmpty() && !shown.intersects(noticeCard->target()));
+    QVERIFY(shown.bottom() < s.window.height());
 }
 
 // The card of a queued sale that may be on the server already says so, its

@@ -1,8 +1,14 @@
+#include "CardReach.h"
 #include "SampleCatalogue.h"
 #include "SampleMaterialRequests.h"
 #include "SampleShop.h"
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
+#include "TestDisplays.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
 #include "ui/style/Fonts.h"
@@ -24,6 +30,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
@@ -117,6 +124,8 @@ private Q_SLOTS:
     void countsReadInTheSingularForOne();
     void opensOnTodayAndCountsEverywhere();
     void headerTextsAreWholeOrCutWithASign();
+    void tallestCardCanBeReadUnderAPinnedNotice_data();
+    void tallestCardCanBeReadUnderAPinnedNotice();
     void searchWithoutMatchShowsTheEmptyState();
     void failedRefreshKeepsTheCardsAndCollapsedSections();
     void rangePickerRelabelsAndFetches();
@@ -624,6 +633,66 @@ void TestViewMaterialRequestsDialog::headerTextsAreWholeOrCutWithASign()
     }
     QVERIFY(checked >= 3);
     QCOMPARE(f.viewer->rangeHeaderLabel()->text(), kToday);
+}
+
+void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice_data()
+{
+    addDisplayRows();
+}
+
+// The tallest card of the list (a request of twelve lines), under a pinned
+// notice: scrolled by the wheel as a user does, its name, its lines and what
+// it says of the others stand wholly in the list's visible part, clear of the
+// notice.
+void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    SampleMaterialRequests &sample = SampleMaterialRequests::of(*f.env.backend);
+    QJsonArray rows = sample.requests;
+    QJsonObject tallest = rows.at(0).toObject();
+    QJsonArray items = tallest.value(QStringLiteral("items")).toArray();
+    for (int n = 2; n <= 12; ++n) {
+        QJsonObject line = items.at(0).toObject();
+        line.insert(QStringLiteral("item_code"), QStringLiteral("ITEM-9%1").arg(n, 2, 10, QLatin1Char('0')));
+        items.append(line);
+    }
+    tallest.insert(QStringLiteral("items"), items);
+    rows.replace(0, tallest);
+    sample.replaceWith(rows);
+    const QString name = tallest.value(QStringLiteral("name")).toString();
+
+    NotificationOverlay *overlay = NotificationOverlay::install(&f.window, f.env.clock);
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_COMPARE(f.window.size(), MainWindow::windowPixelsFor(display));
+    const quint64 notice = CustomNotification::show(
+        &f.window,
+        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
+                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
+                       "stays in the pending transactions."),
+        4000, true, true);
+    NotificationCard *noticeCard = overlay->card(notice);
+    QVERIFY(noticeCard);
+    f.open();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(NoticeRoom::height(f.viewer) > 0);
+    // Once its opening has run its course.
+    const auto opened = [&f] {
+        const QList<QVariantAnimation *> animations = f.viewer->findChildren<QVariantAnimation *>();
+        return std::none_of(animations.cbegin(), animations.cend(),
+                            [](const QVariantAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    QTRY_VERIFY(opened());
+    const MaterialRequestListModel &model = f.viewer->model();
+    int row = -1;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (const MaterialRequest *request = model.requestAt(r); request && request->name == name)
+            row = r;
+    QVERIFY(row >= 0);
+    const QStringList unreached =
+        unreachedParts(f.viewer->list(), row, {name, QStringLiteral("+ 10 more items")}, &f.window, noticeCard->target());
+    QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestViewMaterialRequestsDialog)

@@ -1,4 +1,11 @@
+#include "CardReach.h"
 #include "ShellTestEnv.h"
+#include "TestDisplays.h"
+#include "ui/app/MainWindow.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
+#include "ui/widgets/NoticeRoom.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/transfers/MaterialTransferCardDelegate.h"
 #include "ui/transfers/MaterialTransferDetailsDialog.h"
@@ -10,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QtTest>
 
 namespace {
@@ -83,6 +91,8 @@ private Q_SLOTS:
     void detailsShowInformationAndLines();
     void quantityBeyondWholeNumbersReadsZero();
     void closedViewerIgnoresALateAnswer();
+    void tallestCardCanBeReadUnderAPinnedNotice_data();
+    void tallestCardCanBeReadUnderAPinnedNotice();
 };
 
 void TestViewMaterialTransfersDialog::opensOnTodayAndCountsLines()
@@ -202,6 +212,62 @@ void TestViewMaterialTransfersDialog::closedViewerIgnoresALateAnswer()
     QTRY_VERIFY(!viewer);
     QTest::qWait(500);
     QCOMPARE(f.env.notifier.messages().size(), before);
+}
+
+void TestViewMaterialTransfersDialog::tallestCardCanBeReadUnderAPinnedNotice_data()
+{
+    addDisplayRows();
+}
+
+// The tallest card of the list (a transfer of twelve lines), under a pinned
+// notice: scrolled by the wheel as a user does, its name, its kind and what
+// it says of the lines not shown stand wholly in the list's visible part,
+// clear of the notice.
+void TestViewMaterialTransfersDialog::tallestCardCanBeReadUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    Fixture f;
+    QJsonArray lines;
+    for (int n = 1; n <= 12; ++n)
+        lines.append(line(QStringLiteral("ITEM-%1").arg(n), n, QStringLiteral("Sample item %1").arg(n), "Main - NS"));
+    f.env.server.onMethod("GET", kList, [lines](const FakeRequest &) {
+        QJsonArray data;
+        for (int n = 1; n <= 5; ++n)
+            data.append(transfer(QStringLiteral("STE-%1").arg(n), "Material Transfer",
+                                 n == 3 ? lines : QJsonArray{line("A", 1, "Apple")}));
+        return FakeResponse::message(QJsonObject{{"status", "success"}, {"count", data.size()}, {"data", data}});
+    });
+    NotificationOverlay *overlay = NotificationOverlay::install(&f.window, f.env.clock);
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    QTRY_COMPARE(f.window.size(), MainWindow::windowPixelsFor(display));
+    const quint64 notice = CustomNotification::show(
+        &f.window,
+        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
+                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
+                       "stays in the pending transactions."),
+        4000, true, true);
+    NotificationCard *noticeCard = overlay->card(notice);
+    QVERIFY(noticeCard);
+    f.open();
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(NoticeRoom::height(f.viewer) > 0);
+    // Once its opening has run its course.
+    const auto opened = [&f] {
+        const QList<QVariantAnimation *> animations = f.viewer->findChildren<QVariantAnimation *>();
+        return std::none_of(animations.cbegin(), animations.cend(),
+                            [](const QVariantAnimation *a) { return a->state() == QAbstractAnimation::Running; });
+    };
+    QTRY_VERIFY(opened());
+    const MaterialTransferListModel &model = f.viewer->model();
+    int row = -1;
+    for (int r = 0; r < model.rowCount(); ++r)
+        if (const MaterialTransfer *t = model.transferAt(r); t && t->name == QLatin1String("STE-3"))
+            row = r;
+    QVERIFY(row >= 0);
+    const QStringList unreached = unreachedParts(f.viewer->list(), row, {QStringLiteral("STE-3"), QStringLiteral("+ 10 more items")},
+                                                 &f.window, noticeCard->target());
+    QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestViewMaterialTransfersDialog)

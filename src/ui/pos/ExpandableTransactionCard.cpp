@@ -163,8 +163,13 @@ ExpandableTransactionCard::Layout ExpandableTransactionCard::layout(const QRect 
         }
         l.checkChip = QRect(chipLeft, y, std::min(wanted, right - chipLeft), kChip);
     }
-    if (!l.retryChip.isEmpty() || !l.checkChip.isEmpty())
-        y = std::max(l.retryChip.bottom(), l.checkChip.bottom()) + 1 + kGap;
+    // Below the chips there are. An absent chip's rectangle has no place (its
+    // bottom reads -1 wherever the card is), so it is never measured: a card
+    // scrolled up past the list's top would otherwise lay its lower part out
+    // from there, pushed down out of reach.
+    const QRect chips = l.retryChip.united(l.checkChip);
+    if (!chips.isNull())
+        y = chips.bottom() + 1 + kGap;
     l.strip = QRect(left, y, width, kStrip);
     y = l.strip.bottom() + 1;
     l.tapArea = QRect(itemRect.left() + kMargin, itemRect.top() + kMargin, itemRect.width() - 2 * kMargin,

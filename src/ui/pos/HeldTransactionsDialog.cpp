@@ -336,7 +336,7 @@ HeldTransactionsDialog::HeldTransactionsDialog(QWidget *context, PosState &state
     m_list->setItemDelegate(m_cards);
     m_cards->setViewport(m_list->viewport());
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Kit::scrollByPixels(m_list);
     // Cards are as wide as the list and scroll up and down only; when the
     // scroll bar comes they are laid out again beside it.
     Kit::relayoutOnWidthChange(m_list);

@@ -123,7 +123,8 @@ PendingTransactionsDialog::PendingTransactionsDialog(QWidget *context, PendingQu
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_cards);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // An opened card taller than the list is read line by line.
+    Kit::scrollByPixels(m_list);
     // Cards are as wide as the list and scroll up and down only; an opened
     // card that brings the scroll bar lays them out again beside it.
     Kit::relayoutOnWidthChange(m_list);

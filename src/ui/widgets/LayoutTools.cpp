@@ -1,12 +1,15 @@
 #include "ui/widgets/LayoutTools.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QLayout>
 #include <QListView>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace Kit {
 namespace {
@@ -65,6 +68,16 @@ void relayoutOnWidthChange(QListView *view)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setResizeMode(QListView::Adjust);
     new WidthWatch(view);
+}
+
+void scrollByPixels(QAbstractItemView *view)
+{
+    if (!view)
+        return;
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A step set here is the list's own: the view no longer makes it the
+    // height of its first row.
+    view->verticalScrollBar()->setSingleStep(std::max(1, view->fontMetrics().lineSpacing()));
 }
 
 } // namespace Kit

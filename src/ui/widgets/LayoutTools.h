@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractItemView;
 class QLayout;
 class QListView;
 
@@ -15,5 +16,13 @@ void clearLayout(QLayout *layout);
 // itself a top-to-bottom list lays out again only when its height changes, and
 // its rows would then overlap or leave gaps.
 void relayoutOnWidthChange(QListView *view);
+
+// Scrolls a list up and down by pixels: a wheel notch or an arrow of its
+// scroll bar moves it by a few lines of text, never by a row or a page. By
+// itself a list steps by its first row's height, and a wheel notch by up to a
+// whole page, so that a card taller than the list (an opened card) is seen
+// only in page-sized slices: what stands across two of them is never seen
+// whole.
+void scrollByPixels(QAbstractItemView *view);
 
 } // namespace Kit
