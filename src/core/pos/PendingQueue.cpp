@@ -666,7 +666,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                     break;
                 }
                 m_inFlight.insert(id);
-                InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
+                const InvoicePostResult result = co_await m_invoices->postInvoiceToAPI(*current);
                 if (!self)
                     co_return summary;
                 m_inFlight.remove(id);
@@ -835,7 +835,7 @@ QCoro::Task<PendingQueue::RetryResult> PendingQueue::retryPendingTransaction(QJs
         onAttempt(result.attempt);
 
     m_inFlight.insert(id);
-    InvoicePostResult posted = co_await m_invoices->postInvoiceToAPI(attempt);
+    const InvoicePostResult posted = co_await m_invoices->postInvoiceToAPI(attempt);
     if (!self)
         co_return result;
     m_inFlight.remove(id);
