@@ -247,6 +247,19 @@ void TestItemCatalogueCache::readerRejectsWhatIsNotAList_data()
     QTest::newRow("bad literal") << QByteArray(R"([{"item_code":tru}])") << -1;
     QTest::newRow("bad number") << QByteArray(R"([{"stock":01}])") << -1;
     QTest::newRow("raw newline in text") << QByteArray("[{\"item_code\":\"A\nB\"}]") << 1; // Qt reads it too
+    // Text is well-formed UTF-8 or the list does not read: a changed byte
+    // must not turn into a replacement character (a member name that no
+    // longer matches drops its value).
+    QTest::newRow("two-, three- and four-byte text") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"}]") << 1;
+    QTest::newRow("member name not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"pr\xFF" "ce\":5500}]") << -1;
+    QTest::newRow("text not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"Sug\xE1r\"}]") << -1;
+    QTest::newRow("text with escapes not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"a\\n\x80\"}]") << -1;
+    QTest::newRow("sequence cut at the end of a text") << QByteArray("[{\"item_code\":\"A\xC3\"}]") << -1;
+    QTest::newRow("overlong form") << QByteArray("[{\"item_code\":\"\xC0\xAF\"}]") << -1;
+    QTest::newRow("surrogate written as UTF-8") << QByteArray("[{\"item_code\":\"\xED\xA0\x80\"}]") << -1;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("[{\"item_code\":\"\xF4\x90\x80\x80\"}]") << -1;
+    QTest::newRow("name of a unit's member not UTF-8")
+        << QByteArray("[{\"item_code\":\"A\",\"uom_details\":[{\"uom\":\"Kg\",\"pr\xC3" "ce\":5}]}]") << -1;
 }
 
 void TestItemCatalogueCache::readerRejectsWhatIsNotAList()
@@ -401,12 +414,13 @@ void TestItemCatalogueCache::storedTextReadsAsBefore()
     QCOMPARE(QCoro::waitFor(p.prefs->getStringAsync(ItemCatalogueCache::itemsKey(kUser))).value_or(QString()),
              ItemCatalogueCache::encodeItemsJson(items));
 
-    // Staged pages too.
+    // Staged pages, which nobody else reads, are kept in the compact form
+    // with its check, and read back as they were.
     QVERIFY(QCoro::waitFor(cache.startRecord(kUser, 1000, false)));
     QList<ItemCatalogueCache::StagedPage> staged{{500, sampleItems(3)}};
     QVERIFY(QCoro::waitFor(cache.stagePages(kUser, staged, 1000, false)));
-    QCOMPARE(p.prefs->getString(ItemCatalogueCache::pageKey(kUser, 500)).value_or(QString()),
-             ItemCatalogueCache::encodeItemsJson(staged.first().items));
+    QCOMPARE(QCoro::waitFor(p.prefs->getUtf8Async(ItemCatalogueCache::pageKey(kUser, 500))).value_or(QByteArray()),
+             ItemCatalogueBinary::encode(staged.first().items));
     QCOMPARE(canonical(QCoro::waitFor(cache.loadStagedPage(kUser, 500)).value()), canonical(staged.first().items));
 }
 

@@ -3,7 +3,9 @@
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
 #include "core/api/ServerPingProbe.h"
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemCatalogueJson.h"
 #include "core/catalogue/ItemFetchService.h"
 
 #include <QFileInfo>
@@ -192,6 +194,50 @@ Footprint footprintOf(const QString &file)
             QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size()};
 }
 
+// One staged page as `kind` changes it in the store, in whichever form it was
+// kept: "stock" (one item's stock changed, still a valid number), "name" (a
+// byte of an item's name made invalid UTF-8), "truncated" (its second half
+// gone). Empty when the page does not hold what `victim` says.
+QByteArray damagedPage(const QByteArray &page, const QString &kind, const ItemRecord &victim)
+{
+    QByteArray out = page;
+    if (kind == QLatin1String("truncated")) {
+        out.truncate(page.size() / 2);
+    } else if (kind == QLatin1String("name")) {
+        const qsizetype at = page.indexOf(victim.itemName.toUtf8());
+        if (at < 0)
+            return {};
+        out[at + 1] = '\xFF';
+    } else if (ItemCatalogueBinary::isBinary(page)) {
+        // The bytes of that stock, and only those, as the changed record would hold them.
+        std::optional<QList<ItemRecord>> items = ItemCatalogueBinary::decode(page);
+        if (!items || ItemCatalogueBinary::encode(*items) != page)
+            return {};
+        for (ItemRecord &item : *items) {
+            if (item.itemCode != victim.itemCode)
+                continue;
+            const double fraction = item.stockWithFraction() - static_cast<double>(item.stock);
+            item.stock ^= 1;
+            item.stockQuantity = static_cast<double>(item.stock) + fraction;
+        }
+        const QByteArray changed = ItemCatalogueBinary::encode(*items);
+        if (changed.size() != page.size())
+            return {};
+        // Past the header and the part's length, the part's check: as written.
+        constexpr qsizetype kCheckAt = 24;
+        out = changed;
+        out.replace(kCheckAt, 8, page.mid(kCheckAt, 8));
+    } else {
+        const qsizetype item = page.indexOf("\"item_code\":\"" + victim.itemCode.toUtf8() + '"');
+        const qsizetype stock = page.indexOf("\"stock\":", item);
+        if (item < 0 || stock < 0)
+            return {};
+        char &digit = out[stock + 8];
+        digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+    }
+    return out;
+}
+
 const QString kHeldSales = QStringLiteral(R"([{"customer":"Nakato Grace","items":[{"item_code":"ITM-000001","qty":2}]}])");
 
 // A store as builds that never gave free pages back made it, with a held sale
@@ -242,6 +288,8 @@ private Q_SLOTS:
     void deeplyNestedMemberNeverSpoilsTheStoredCatalogue();
     void replacedCatalogueGivesItsSpaceBack_data();
     void replacedCatalogueGivesItsSpaceBack();
+    void damagedStagedPageIsNeverShownAndFetchedAgain_data();
+    void damagedStagedPageIsNeverShownAndFetchedAgain();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
@@ -946,6 +994,117 @@ void TestItemFetchService::replacedCatalogueGivesItsSpaceBack()
     }
     if (earlier)
         QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")), kHeldSales);
+}
+
+void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The page as an earlier build kept it (JSON text, no check of its own).
+    QTest::addColumn<bool>("earlierForm");
+    // A complete catalogue was stored before the interrupted download: the
+    // pages are then read by the resume alone; otherwise an offline start
+    // shows them first.
+    QTest::addColumn<bool>("completeStored");
+
+    QTest::newRow("a stock, first download") << "stock" << false << false;
+    QTest::newRow("a name made invalid UTF-8, first download") << "name" << false << false;
+    QTest::newRow("truncated, first download") << "truncated" << false << false;
+    QTest::newRow("a stock, read by the resume") << "stock" << false << true;
+    QTest::newRow("truncated, read by the resume") << "truncated" << false << true;
+    QTest::newRow("earlier form, a member name made invalid UTF-8") << "member" << true << false;
+    QTest::newRow("earlier form, a name made invalid UTF-8, read by the resume") << "name" << true << true;
+}
+
+// A page an unfinished download kept, changed in the store: none of it is
+// shown, it leaves the record, the cashier is told once, and it is fetched
+// again, so that every item comes with the server's stock and price.
+void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, earlierForm);
+    QFETCH(bool, completeStored);
+
+    // Pages 0 and 500 arrive; page 1000 fails.
+    Env env(1100);
+    const QString user = env.session.userKey();
+    if (completeStored)
+        QVERIFY(env.fetch().success);
+    env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+    QVERIFY(!env.fetch().success);
+    QCOMPARE(env.recordedSet(), (QSet<QString>{"0", "500"}));
+
+    const QList<ItemRecord> expected = *ItemFetchService::validateItems(env.catalogue);
+    const ItemRecord &victim = expected.at(742);
+    const QString key = ItemCatalogueCache::pageKey(user, 500);
+    QByteArray page = QCoro::waitFor(env.profile.prefs->getUtf8Async(key)).value_or(QByteArray());
+    QVERIFY(!page.isEmpty());
+    if (earlierForm) {
+        const QList<ItemRecord> kept = expected.mid(500, 500);
+        page = '[' + ItemCatalogueJson::encodeRange(kept, 0, kept.size()) + ']';
+    }
+    QByteArray changed;
+    if (kind == QLatin1String("member")) {
+        changed = page;
+        const qsizetype at = changed.indexOf("\"price\":");
+        QVERIFY(at > 0);
+        changed[at + 3] = '\xFF';
+    } else {
+        changed = damagedPage(page, kind, victim);
+    }
+    QVERIFY(!changed.isEmpty() && changed != page);
+    PreferenceStore::Batch write;
+    write.utf8.append({key, changed});
+    QVERIFY(QCoro::waitFor(env.profile.prefs->applyAsync(std::move(write))));
+
+    const auto damagedNotices = [&env] {
+        int n = 0;
+        for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+            n += shown.message.contains(QLatin1String("damaged")) && shown.options.isError;
+        return n;
+    };
+    QHash<QString, ItemRecord> served;
+    for (const ItemRecord &item : expected)
+        served.insert(item.itemCode, item);
+    const auto sameAsTheServer = [&served](const QList<ItemRecord> &items) {
+        for (const ItemRecord &item : items) {
+            const auto it = served.constFind(item.itemCode);
+            if (it == served.cend() || it->itemName != item.itemName || it->stock != item.stock
+                || it->stockWithFraction() != item.stockWithFraction() || it->price != item.price)
+                return false;
+        }
+        return true;
+    };
+
+    // A later start, the server out of reach: what the computer holds.
+    env.makeService();
+    env.session.online = false;
+    env.notifier.clear();
+    const FetchResult offline = env.fetch(false);
+    QVERIFY(offline.success);
+    QVERIFY(offline.offline);
+    if (completeStored) {
+        QCOMPARE(env.codes(offline.items), env.sampleCodes(1100));
+        QCOMPARE(damagedNotices(), 0);
+    } else {
+        // Only the intact page: nothing of the changed one.
+        QCOMPARE(env.codes(offline.items), env.sampleCodes(500));
+        QCOMPARE(damagedNotices(), 1);
+        QCOMPARE(env.recordedSet(), QSet<QString>{"0"});
+        QVERIFY(!env.profile.prefs->contains(key));
+    }
+    QVERIFY(sameAsTheServer(offline.items));
+
+    // The line is back: the resume fetches the changed page again with the missing one.
+    env.session.online = true;
+    env.server.clearRequests();
+    const FetchResult resumed = env.resume();
+    QVERIFY(resumed.success);
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{500, 1000}));
+    QCOMPARE(env.codes(resumed.items), env.sampleCodes(1100));
+    QVERIFY(sameAsTheServer(resumed.items));
+    QCOMPARE(damagedNotices(), 1);
+    QVERIFY(sameAsTheServer(env.stored()));
+    QCOMPARE(env.stored().size(), 1100);
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)
