@@ -290,6 +290,7 @@ private Q_SLOTS:
     void replacedCatalogueGivesItsSpaceBack();
     void damagedStagedPageIsNeverShownAndFetchedAgain_data();
     void damagedStagedPageIsNeverShownAndFetchedAgain();
+    void closingWhileTheCountWaitsTouchesNothingGone();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
@@ -1105,6 +1106,31 @@ void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain()
     QCOMPARE(damagedNotices(), 1);
     QVERIFY(sameAsTheServer(env.stored()));
     QCOMPARE(env.stored().size(), 1100);
+}
+
+// The program closes while a first download waits for the item count: the
+// session object goes first, then the catalogue service (the order in which
+// the program's composition used to destroy them). The download stops where
+// it waits, without another call and without touching either of them.
+void TestItemFetchService::closingWhileTheCountWaitsTouchesNothingGone()
+{
+    FakeGate countHeld;
+    Env env(700);
+    env.server.onMethod("GET", kCount,
+                        [&countHeld](const FakeRequest &) { return FakeResponse::message(700).heldBy(countHeld); });
+    auto session = std::make_unique<FixedSession>(env.session);
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(*session, env.screen.get(), true, true);
+    QTRY_COMPARE(env.server.requestsTo(kCount).size(), 1);
+
+    session.reset();
+    env.service.reset();
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Fetch was cancelled"));
+    countHeld.open();
+    QTest::qWait(0);
+    QCOMPARE(env.server.requestsTo(kDetails).size(), 0);
+    QCOMPARE(env.server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)

@@ -42,6 +42,8 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), true);
 
     FetchResult result = co_await runResume(run);
+    if (run->serviceGone())
+        co_return result;
     finishRun(*run, result);
     co_return result;
 }
@@ -59,6 +61,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
            Notice::Step);
     const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
     Q_UNUSED(loaded);
+    if (run->serviceGone())
+        co_return serviceGone();
     run->total = record.total;
     run->openEnded = record.openEnded;
     const qint64 pageCount = (record.total + kPageSize - 1) / kPageSize;
@@ -69,6 +73,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         if (offset % kPageSize != 0 || offset >= pageCount * kPageSize)
             continue;
         std::optional<QList<ItemRecord>> page = co_await m_cache->loadStagedPage(run->user, offset);
+        if (run->serviceGone())
+            co_return serviceGone();
         if (page && !page->isEmpty())
             received.insert(offset, *page);
     }
@@ -113,6 +119,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         const bool beyondKnownRange = first >= pageCount * kPageSize;
         QList<QPair<qint64, QList<ItemRecord>>> pair;
         const PageOutcome outcome = co_await fetchPair(run, first, second, false, &pair);
+        if (run->serviceGone())
+            co_return serviceGone();
         if (outcome.state == PageOutcome::Failed) {
             failure = outcome.failure;
             break;
@@ -138,6 +146,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             }
         }
         co_await m_cache->stagePages(run->user, std::move(staged), run->total, run->openEnded, wanted);
+        if (run->serviceGone())
+            co_return serviceGone();
         afterPair();
     }
 
@@ -149,6 +159,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
     }
     if (!failure) {
         const QList<ItemRecord> all = co_await assembleInWorker(std::move(received));
+        if (run->serviceGone())
+            co_return serviceGone();
         if (all.isEmpty()) {
             if (!m_cachedItems.isEmpty())
                 co_return makeResult(false,
@@ -157,6 +169,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             failure = Failure{Failure::Plain, QStringLiteral("Exception: No items found and no cached data available")};
         } else {
             const bool stored = co_await m_cache->store(run->user, all, true, wanted);
+            if (run->serviceGone())
+                co_return serviceGone();
             if (!stored && run->cancelled()) {
                 FetchResult out = cancelled;
                 out.items = m_cachedItems;

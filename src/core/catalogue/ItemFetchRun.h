@@ -43,6 +43,9 @@ struct ItemFetchService::Download
 struct ItemFetchService::Run
 {
     std::shared_ptr<ApiCancel> token;
+    // The service's own life (ItemFetchService::m_alive): once it is false,
+    // neither the service nor `provider` may be touched.
+    std::shared_ptr<const bool> alive;
     QString user;
     const SessionInfo *provider = nullptr;
     QPointer<QObject> context;
@@ -58,7 +61,10 @@ struct ItemFetchService::Run
     quint64 memoryGeneration = ~quint64(0);
 
     bool mounted() const { return !context.isNull(); }
+    // The service cancels its run when it goes, so a run of a service that
+    // has gone is always cancelled as well.
     bool cancelled() const { return token->isCancelled(); }
+    bool serviceGone() const { return !*alive; }
 };
 
 namespace ItemFetchDetail {
@@ -66,6 +72,8 @@ namespace ItemFetchDetail {
 inline constexpr int kAttempts = 3;
 
 FetchResult makeResult(bool success, const QString &message, const QList<ItemRecord> &items);
+// The answer of a download or resume whose service went while it ran.
+FetchResult serviceGone();
 QString seconds(qint64 ms);
 QJsonArray extractItemsFromResponse(const QJsonObject &answer);
 // The pages in offset order, the first copy of each code kept: 50,000 records

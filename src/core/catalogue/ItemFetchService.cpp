@@ -32,6 +32,11 @@ FetchResult makeResult(bool success, const QString &message, const QList<ItemRec
     return r;
 }
 
+FetchResult serviceGone()
+{
+    return makeResult(false, QStringLiteral("Fetch was cancelled"), {});
+}
+
 QString seconds(qint64 ms)
 {
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
@@ -126,6 +131,8 @@ ItemFetchService::ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock
 
 ItemFetchService::~ItemFetchService()
 {
+    // First: what the cancel below wakes must already see the service gone.
+    *m_alive = false;
     if (m_cancelToken)
         m_cancelToken->cancel();
 }
@@ -309,6 +316,7 @@ std::shared_ptr<ItemFetchService::Run> ItemFetchService::startRun(const SessionI
 
     auto run = std::make_shared<Run>();
     run->token = std::make_shared<ApiCancel>();
+    run->alive = m_alive;
     run->user = user;
     run->provider = &provider;
     run->context = context;
@@ -344,12 +352,12 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
                                                                        QPointer<QObject> context,
                                                                        bool showNotifications)
 {
-    QPointer<ItemFetchService> self(this);
+    const std::shared_ptr<const bool> alive = m_alive;
     Current out;
     // A download refused because another began meanwhile waits for that one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         co_await untilIdle();
-        if (!self)
+        if (!*alive)
             co_return out;
         if (!m_cachedItems.isEmpty() && !isMemoryStale()) {
             out.success = true;
@@ -358,7 +366,7 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
             co_return out;
         }
         FetchResult result = co_await fetchAllItems(provider, context, true, showNotifications);
-        if (!self)
+        if (!*alive)
             co_return out;
         out.message = result.message;
         if (result.success && !result.items.isEmpty()) {
@@ -375,8 +383,9 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
 QCoro::Task<> ItemFetchService::untilIdle()
 {
     QPointer<ItemFetchService> self(this);
+    const std::shared_ptr<const bool> alive = m_alive;
     // A cancelled download ends without a final report: look again every second.
-    while (self && self->m_isFetching)
+    while (*alive && self && self->m_isFetching)
         co_await nextEmission(self.data(), &ItemFetchService::progress, std::chrono::seconds(1));
 }
 
@@ -399,6 +408,8 @@ QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::sh
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
+    if (run->cancelled())
+        co_return out;
     if (reply.error == ApiError::HttpStatus) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
         co_return out;
@@ -521,6 +532,10 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
             // Tried again only while the server answers a check: with the
             // line down, each attempt would wait out its whole time-out.
             const bool reachable = co_await serverReachable();
+            if (run->cancelled()) {
+                out.state = PageOutcome::Cancelled;
+                co_return out;
+            }
             if (!reachable) {
                 qCInfo(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset
                                               << "got no answer and the server cannot be reached; giving up";
@@ -593,6 +608,8 @@ QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &prov
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), showNotifications);
 
     FetchResult result = co_await runFetch(run, forceRefresh);
+    if (run->serviceGone())
+        co_return result;
     finishRun(*run, result);
     co_return result;
 }
@@ -618,6 +635,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         if (run->showNotifications)
             notify(*run, QStringLiteral("Fetching items from server..."), 5000, Notice::Step);
         Download download = co_await fetchPaginatedItems(run);
+        if (run->serviceGone())
+            co_return serviceGone();
         const qint64 elapsed = m_clock.nowMs() - run->startedMs;
         const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
         if (download.failure) {
@@ -626,12 +645,16 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
             if (!run->cancelled() && download.complete && !download.items.isEmpty()) {
                 // The screen went away, but every page arrived: keep them.
                 const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+                if (run->serviceGone())
+                    co_return serviceGone();
                 if (stored)
                     setDownloaded(download.items, *run);
             }
             co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
         } else if (!download.items.isEmpty()) {
             const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+            if (run->serviceGone())
+                co_return serviceGone();
             if (!stored && run->cancelled())
                 co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
             setDownloaded(download.items, *run);
@@ -653,6 +676,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
     if (run->mounted() && !run->cancelled()) {
         const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
         Q_UNUSED(loaded);
+        if (run->serviceGone())
+            co_return serviceGone();
         const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
         if (run->showNotifications)
             notify(*run, text, 4000, Notice::Failure);
@@ -665,6 +690,8 @@ QCoro::Task<FetchResult> ItemFetchService::answerOffline(std::shared_ptr<Run> ru
 {
     const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
     Q_UNUSED(loaded);
+    if (run->serviceGone())
+        co_return serviceGone();
     if (run->showNotifications)
         notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
                Notice::Success);
@@ -678,6 +705,9 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     Download d;
     const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
     const Count count = co_await getTotalItemCount(run);
+    // Cancelled (the service may have gone, and the session with it): no further call.
+    if (run->cancelled())
+        co_return d;
     if (count.unreachable) {
         d.failure = count.unreachable;
         co_return d;
@@ -739,6 +769,8 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
             }
         }
         co_await m_cache->stagePages(run->user, std::move(staged), run->total, run->openEnded, wanted);
+        if (run->cancelled())
+            co_return d;
 
         const qint64 n = run->fetched;
         if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
@@ -775,7 +807,10 @@ QCoro::Task<QList<ItemRecord>> ItemFetchService::loadCachedItems(const SessionIn
         co_return current;
     }
     const quint64 generation = m_memoryGeneration;
+    const std::shared_ptr<const bool> alive = m_alive;
     std::optional<QList<ItemRecord>> items = co_await m_cache->load(user);
+    if (!*alive)
+        co_return QList<ItemRecord>();
     // A download that finished meanwhile has put a newer catalogue in memory.
     if (items && generation == m_memoryGeneration) {
         setMemory(std::move(*items), user);
@@ -816,7 +851,10 @@ QCoro::Task<> ItemFetchService::clearAllCaches()
 {
     if (m_cancelToken)
         cancelFetch();
+    const std::shared_ptr<const bool> alive = m_alive;
     co_await m_cache->clearAll();
+    if (!*alive)
+        co_return;
     setMemory({}, m_currentUserId);
     qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Cleared all user item caches";
 }
