@@ -290,6 +290,7 @@ private Q_SLOTS:
     void replacedCatalogueGivesItsSpaceBack();
     void damagedStagedPageIsNeverShownAndFetchedAgain_data();
     void damagedStagedPageIsNeverShownAndFetchedAgain();
+    void serverFoundUnreachableWhileTheCountWaitsAnswersOffline();
     void closingWhileTheCountWaitsTouchesNothingGone();
 };
 
@@ -1106,6 +1107,37 @@ void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain()
     QCOMPARE(damagedNotices(), 1);
     QVERIFY(sameAsTheServer(env.stored()));
     QCOMPARE(env.stored().size(), 1100);
+}
+
+// At a start while the server cannot be reached, a check of the server (the
+// queue's, the checkout's) finds it unreachable while the item count still
+// waits: the download answers offline at once, from the stored catalogue,
+// while the server still holds the count call.
+void TestItemFetchService::serverFoundUnreachableWhileTheCountWaitsAnswersOffline()
+{
+    FakeGate countHeld;
+    Env env(700);
+    QVERIFY(env.fetch().success);
+    env.makeService(); // a later start: the stored catalogue, nothing in memory
+    env.useProbe(false);
+    env.server.onMethod("GET", kCount,
+                        [&countHeld](const FakeRequest &) { return FakeResponse::message(700).heldBy(countHeld); });
+    env.server.clearRequests();
+    env.notifier.clear();
+
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(env.session, env.screen.get(), true, true);
+    QTRY_COMPARE(env.server.requestsTo(kCount).size(), 1);
+    QVERIFY(!QCoro::waitFor(env.probe->checkInternetConnection()));
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!countHeld.isOpen());
+    QVERIFY(r.success);
+    QVERIFY(r.offline);
+    QCOMPARE(r.message, QStringLiteral("Offline mode"));
+    QCOMPARE(r.items.size(), 700);
+    QVERIFY(!env.service->isFetching());
+    QVERIFY(env.server.requestsTo(kDetails).isEmpty());
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Offline mode. Using cached data (700 items)."));
+    countHeld.open();
 }
 
 // The program closes while a first download waits for the item count: the

@@ -30,11 +30,15 @@ struct ItemFetchService::Count
     qint64 total = 0; // 0: not known
     // The call got no answer and the server cannot be reached: the download gives up.
     std::optional<Failure> unreachable;
+    // The check of the server found it unreachable while the call waited:
+    // the call ended there, and the download answers offline.
+    bool offline = false;
 };
 
 struct ItemFetchService::Download
 {
     std::optional<Failure> failure;
+    bool offline = false; // see Count::offline
     bool complete = false; // every page up to the end was received
     QList<ItemRecord> items;
 };

@@ -404,12 +404,39 @@ QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::sh
     ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_count"));
     req.contentTypeJson = false;
     req.timeout = m_countTimeout;
-    req.cancel = run->token;
+    // The call has a token of its own: cancelled with the download, and also
+    // as soon as a check of the server (the checkout's, the queue's, the
+    // title bar's) finds it unreachable while the call waits, instead of
+    // waiting out its time-out with the catalogue's progress on screen.
+    bool lineDown = false;
+    const auto call = std::make_shared<ApiCancel>();
+    ApiCancel *callToken = call.get();
+    if (run->cancelled())
+        call->cancel();
+    QObject::connect(run->token.get(), &ApiCancel::cancelled, callToken, [callToken] { callToken->cancel(); });
+    if (m_probeAlive) {
+        InternetProbe *probe = m_probe;
+        QObject::connect(&probe->reachability(), &Reachability::changed, callToken,
+                         [probe, callToken, &lineDown](bool online) {
+                             if (!online && probe->isKnownUnreachable()) {
+                                 lineDown = true;
+                                 callToken->cancel();
+                             }
+                         });
+    }
+    req.cancel = call;
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
     if (run->cancelled())
         co_return out;
+    if (lineDown) {
+        qCInfo(lcItemFetch).noquote() << LogSym::Warn
+                                      << "The server was found unreachable while the item count was awaited; "
+                                         "the stored catalogue is used";
+        out.offline = true;
+        co_return out;
+    }
     if (reply.error == ApiError::HttpStatus) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
         co_return out;
@@ -637,6 +664,10 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         Download download = co_await fetchPaginatedItems(run);
         if (run->serviceGone())
             co_return serviceGone();
+        if (download.offline && !run->cancelled()) {
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         const qint64 elapsed = m_clock.nowMs() - run->startedMs;
         const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
         if (download.failure) {
@@ -708,6 +739,10 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     // Cancelled (the service may have gone, and the session with it): no further call.
     if (run->cancelled())
         co_return d;
+    if (count.offline) {
+        d.offline = true;
+        co_return d;
+    }
     if (count.unreachable) {
         d.failure = count.unreachable;
         co_return d;
