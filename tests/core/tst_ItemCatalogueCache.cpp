@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,35 @@ QList<ItemRecord> sampleItems(int n)
 {
     return *ItemFetchService::validateItems(SampleCatalogue::items(n, 7));
 }
+
+// Holds every thread of the pool the workers run on until it is opened:
+// work handed to a worker meanwhile waits its turn, however fast or busy the
+// machine is.
+class WorkerGate
+{
+public:
+    WorkerGate()
+        : m_held(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_held; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_taken.release();
+                m_open.acquire();
+            });
+        m_taken.acquire(m_held); // every thread is held now
+    }
+    ~WorkerGate() { open(); }
+    void open()
+    {
+        m_open.release(m_held);
+        m_held = 0;
+    }
+
+private:
+    int m_held;
+    QSemaphore m_taken;
+    QSemaphore m_open;
+};
 
 QByteArray canonical(const QList<ItemRecord> &items)
 {
@@ -899,14 +930,20 @@ void TestItemCatalogueCache::workUnderWayEndsWhenTheCacheGoes()
     ManualClock clock;
     auto cache = std::make_unique<ItemCatalogueCache>(*p.prefs, clock);
     const QList<ItemRecord> first = sampleItems(300);
+    const QList<ItemRecord> second = sampleItems(120);
     QVERIFY(QCoro::waitFor(cache->store(kUser, first, false)));
 
     // A read under way and two writes waiting their turn when the cache's
     // owner goes: each ends without touching the cache, and nothing is written.
+    // The workers are held meanwhile, so that the read is still under way
+    // when the cache goes, however quickly it would otherwise end.
+    WorkerGate workers;
     QCoro::Task<std::optional<QList<ItemRecord>>> load = cache->load(kUser);
-    QCoro::Task<bool> store = cache->store(kUser, sampleItems(120), false);
+    QCoro::Task<bool> store = cache->store(kUser, second, false);
     QCoro::Task<> clear = cache->clearUser(kUser);
+    QVERIFY(cache->isBusy());
     cache.reset();
+    workers.open();
     QVERIFY(!QCoro::waitFor(std::move(load)));
     QVERIFY(!QCoro::waitFor(std::move(store)));
     QCoro::waitFor(std::move(clear));
