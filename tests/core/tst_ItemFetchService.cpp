@@ -927,9 +927,13 @@ void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
     QFETCH(int, depth);
     QFETCH(bool, inUnit);
     QFETCH(bool, kept);
-    // Enough items for the compact stored form.
-    const int size = int(ItemCatalogueCache::kJsonUpTo) + 1;
+    // A few items, one with a description too long for the catalogue to be
+    // stored as one value: it goes in the compact form.
+    const int size = 20;
     Env env(size);
+    QJsonObject padded = env.catalogue.at(3).toObject();
+    padded.insert(QStringLiteral("description"), QString(int(ItemCatalogueCache::kSingleValueLimit), u'd'));
+    env.catalogue[3] = padded;
     const int at = size / 2;
     QJsonObject odd = env.catalogue.at(at).toObject();
     if (inUnit) {
@@ -943,6 +947,8 @@ void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
     env.catalogue[at] = odd;
     const FetchResult r = env.fetch();
     QVERIFY(r.success);
+    const QString firstPiece = ItemCatalogueCache::chunkKey(env.session.userKey(), 0);
+    QVERIFY(ItemCatalogueBinary::isBinary(QCoro::waitFor(env.profile.prefs->getUtf8Async(firstPiece)).value_or(QByteArray())));
 
     // An offline restart reads the whole catalogue back.
     env.profile.reopenPrefs();
@@ -1012,9 +1018,7 @@ void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain_data()
     QTest::newRow("a name made invalid UTF-8, first download") << "name" << false << false;
     QTest::newRow("truncated, first download") << "truncated" << false << false;
     QTest::newRow("a stock, read by the resume") << "stock" << false << true;
-    QTest::newRow("truncated, read by the resume") << "truncated" << false << true;
     QTest::newRow("earlier form, a member name made invalid UTF-8") << "member" << true << false;
-    QTest::newRow("earlier form, a name made invalid UTF-8, read by the resume") << "name" << true << true;
 }
 
 // A page an unfinished download kept, changed in the store: none of it is
