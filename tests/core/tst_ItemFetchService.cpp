@@ -48,7 +48,9 @@ struct Env : ApiTestEnv
     explicit Env(int size)
         : ApiTestEnv(Setup{.backend = {.catalogueSize = size}, .clientSession = false})
     {
-        catalogue = SampleCatalogue::items(backend->options());
+        // The sample server's own catalogue, made once for both: the count
+        // answers from it, the pages from this copy (which a case may change).
+        catalogue = SampleCatalogue::served(*backend);
         clock.setAutoAdvance(true);
         makeService();
         server.onMethod("GET", kDetails, [this](const FakeRequest &req) { return details(req); });
@@ -364,14 +366,14 @@ void TestItemFetchService::retryPolicy_data()
 
     const FakeResponse busy = FakeResponse::json(QJsonObject(), 429);
     QTest::newRow("429 once, then the page") << QList<FakeResponse>{busy} << true
-                                             << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
+                                             << QStringLiteral("Successfully loaded 600 items") << qint64(1000) << QString();
     QTest::newRow("429 three times") << QList<FakeResponse>{busy, busy, busy} << false
                                      << QStringLiteral("Server is busy. Please try again in a few minutes.") << qint64(3000) << QString();
     QTest::newRow("time-out three times")
         << QList<FakeResponse>{FakeResponse::silence(), FakeResponse::silence(), FakeResponse::silence()} << false
         << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(3000) << QString();
     QTest::newRow("time-out once") << QList<FakeResponse>{FakeResponse::silence()} << true
-                                   << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
+                                   << QStringLiteral("Successfully loaded 600 items") << qint64(1000) << QString();
     QTest::newRow("socket error three times")
         << QList<FakeResponse>{FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(),
                                FakeResponse::drop(), FakeResponse::drop()}
@@ -394,7 +396,7 @@ void TestItemFetchService::retryPolicy_data()
         << QStringLiteral("Network error. Please check your internet connection.") << qint64(0)
         << QStringLiteral("unanswered");
     QTest::newRow("time-out once, the server answers its check")
-        << QList<FakeResponse>{FakeResponse::silence()} << true << QStringLiteral("Successfully loaded 1000 items")
+        << QList<FakeResponse>{FakeResponse::silence()} << true << QStringLiteral("Successfully loaded 600 items")
         << qint64(1000) << QStringLiteral("answered");
 }
 
@@ -406,7 +408,8 @@ void TestItemFetchService::retryPolicy()
     QFETCH(qint64, waitedMs);
     QFETCH(QString, check);
 
-    Env env(1000);
+    // Two pages, the second the one answered as the case says.
+    Env env(600);
     if (std::any_of(answers.cbegin(), answers.cend(), [](const FakeResponse &a) { return a.silent; })) {
         env.pageTimeout = 1000ms;
         env.makeService();
@@ -780,14 +783,16 @@ void TestItemFetchService::cancelledResumeKeepsTheRecord()
 
 void TestItemFetchService::failedDownloadKeepsTheLargerStoredCatalogue()
 {
-    Env env(3000);
+    // The failed download gathers the first two pages (1,000 items) before
+    // its third fails.
+    Env env(1100);
     QVERIFY(env.fetch().success);
     env.makeService(); // a restart: nothing in memory
     env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
     const FetchResult r = env.fetch();
     QVERIFY(!r.success);
-    QCOMPARE(r.items.size(), 3000); // the stored catalogue, loaded after the failure
-    QCOMPARE(env.stored().size(), 3000);
+    QCOMPARE(r.items.size(), 1100); // the stored catalogue, loaded after the failure
+    QCOMPARE(env.stored().size(), 1100);
 }
 
 void TestItemFetchService::staleCancelledDownloadLeavesNewerOneAlone()
