@@ -292,7 +292,8 @@ private Q_SLOTS:
     void replacedCatalogueGivesItsSpaceBack();
     void damagedStagedPageIsNeverShownAndFetchedAgain_data();
     void damagedStagedPageIsNeverShownAndFetchedAgain();
-    void serverFoundUnreachableWhileTheCountWaitsAnswersOffline();
+    void serverFoundUnreachableWhileACallWaitsAnswersOffline_data();
+    void serverFoundUnreachableWhileACallWaitsAnswersOffline();
     void closingWhileTheCountWaitsTouchesNothingGone();
 };
 
@@ -1118,35 +1119,56 @@ void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain()
     QCOMPARE(env.stored().size(), 1100);
 }
 
-// At a start while the server cannot be reached, a check of the server (the
-// queue's, the checkout's) finds it unreachable while the item count still
-// waits: the download answers offline at once, from the stored catalogue,
-// while the server still holds the count call.
-void TestItemFetchService::serverFoundUnreachableWhileTheCountWaitsAnswersOffline()
+void TestItemFetchService::serverFoundUnreachableWhileACallWaitsAnswersOffline_data()
 {
-    FakeGate countHeld;
-    Env env(700);
-    QVERIFY(env.fetch().success);
-    env.makeService(); // a later start: the stored catalogue, nothing in memory
+    QTest::addColumn<bool>("resume"); // the call that waits: a page of a resume, else a download's item count
+    QTest::newRow("the item count of a download") << false;
+    QTest::newRow("a page of a resume") << true;
+}
+
+// At a start while the server cannot be reached, a check of the server (the
+// queue's, the checkout's) finds it unreachable while a call of the catalogue
+// still waits: the load answers offline at once, from what the computer
+// holds, while the server still holds the call.
+void TestItemFetchService::serverFoundUnreachableWhileACallWaitsAnswersOffline()
+{
+    QFETCH(bool, resume);
+    FakeGate held;
+    Env env(1100);
+    if (resume) {
+        // An interrupted first download: pages 0 and 500 staged, 1000 missing.
+        env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+        QVERIFY(!env.fetch().success);
+        env.gates.insert(1000, &held);
+    } else {
+        QVERIFY(env.fetch().success);
+        env.server.onMethod("GET", kCount, [&held](const FakeRequest &) { return FakeResponse::message(1100).heldBy(held); });
+    }
+    env.makeService(); // a later start: nothing in memory
     env.useProbe(false);
-    env.server.onMethod("GET", kCount,
-                        [&countHeld](const FakeRequest &) { return FakeResponse::message(700).heldBy(countHeld); });
     env.server.clearRequests();
     env.notifier.clear();
 
-    QCoro::Task<FetchResult> task = env.service->fetchAllItems(env.session, env.screen.get(), true, true);
-    QTRY_COMPARE(env.server.requestsTo(kCount).size(), 1);
+    QCoro::Task<FetchResult> task = resume ? env.service->resumeFetch(env.session, env.screen.get())
+                                           : env.service->fetchAllItems(env.session, env.screen.get(), true, true);
+    QTRY_VERIFY(!env.server.requestsTo(resume ? kDetails : kCount).isEmpty());
     QVERIFY(!QCoro::waitFor(env.probe->checkInternetConnection()));
     const FetchResult r = QCoro::waitFor(std::move(task));
-    QVERIFY(!countHeld.isOpen());
+    QVERIFY(!held.isOpen());
     QVERIFY(r.success);
     QVERIFY(r.offline);
     QCOMPARE(r.message, QStringLiteral("Offline mode"));
-    QCOMPARE(r.items.size(), 700);
+    const int kept = resume ? 1000 : 1100; // the pages staged, or the stored catalogue
+    QCOMPARE(env.codes(r.items), env.sampleCodes(kept));
     QVERIFY(!env.service->isFetching());
-    QVERIFY(env.server.requestsTo(kDetails).isEmpty());
-    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Offline mode. Using cached data (700 items)."));
-    countHeld.open();
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Offline mode. Using cached data (%1 items).").arg(kept));
+    if (resume) {
+        QCOMPARE(env.pageOffsets(), QList<qint64>{1000});
+        QCOMPARE(env.recordedSet(), (QSet<QString>{"0", "500"})); // resumed once the line is back
+    } else {
+        QVERIFY(env.server.requestsTo(kDetails).isEmpty());
+    }
+    held.open();
 }
 
 // The program closes while a first download waits for the item count: the

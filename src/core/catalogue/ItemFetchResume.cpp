@@ -105,6 +105,10 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
     for (qsizetype i = 0; !failure && (i < missing.size() || run->openEnded);) {
         if (run->cancelled())
             break;
+        if (serverKnownUnreachable()) {
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         qint64 first = 0;
         qint64 second = -1;
         if (i < missing.size()) {
@@ -121,6 +125,11 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         const PageOutcome outcome = co_await fetchPair(run, first, second, false, &pair);
         if (run->serviceGone())
             co_return serviceGone();
+        if (outcome.state == PageOutcome::Failed && outcome.offline && !run->cancelled()) {
+            // What arrived is staged and recorded: the next resume asks only for the rest.
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         if (outcome.state == PageOutcome::Failed) {
             failure = outcome.failure;
             break;

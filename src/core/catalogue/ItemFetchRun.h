@@ -23,6 +23,9 @@ struct ItemFetchService::PageOutcome
     State state = Ok;
     QList<ItemRecord> items;
     Failure failure;
+    // Failed because a check of the server found it unreachable while the
+    // page was awaited (see Count::offline).
+    bool offline = false;
 };
 
 struct ItemFetchService::Count
@@ -30,9 +33,26 @@ struct ItemFetchService::Count
     qint64 total = 0; // 0: not known
     // The call got no answer and the server cannot be reached: the download gives up.
     std::optional<Failure> unreachable;
-    // The check of the server found it unreachable while the call waited:
-    // the call ended there, and the download answers offline.
+    // A check of the server found it unreachable while the call waited (or
+    // just before it): the call ended there, and the download answers offline.
     bool offline = false;
+};
+
+// The token of one call of a download: cancelled with the download, and as
+// soon as a check of the server (the checkout's, the queue's, the title
+// bar's) finds it unreachable while the call waits, so that the call does not
+// wait out its time-out with the catalogue's progress on screen.
+class ItemFetchService::CallToken
+{
+public:
+    CallToken(const Run &run, InternetProbe *probe);
+    std::shared_ptr<ApiCancel> token() const { return m_token; }
+    // The call was ended because the server was found unreachable.
+    bool lineDown() const { return *m_lineDown; }
+
+private:
+    std::shared_ptr<ApiCancel> m_token = std::make_shared<ApiCancel>();
+    std::shared_ptr<bool> m_lineDown = std::make_shared<bool>(false);
 };
 
 struct ItemFetchService::Download

@@ -398,39 +398,38 @@ void ItemFetchService::cancelFetch()
 
 // ---- server calls ---------------------------------------------------------
 
+ItemFetchService::CallToken::CallToken(const Run &run, InternetProbe *probe)
+{
+    ApiCancel *token = m_token.get();
+    if (run.cancelled())
+        token->cancel();
+    // Both end with the token, which lives as long as the call.
+    QObject::connect(run.token.get(), &ApiCancel::cancelled, token, [token] { token->cancel(); });
+    if (probe) {
+        const std::shared_ptr<bool> lineDown = m_lineDown;
+        QObject::connect(&probe->reachability(), &Reachability::changed, token, [probe, token, lineDown](bool online) {
+            if (!online && probe->isKnownUnreachable()) {
+                *lineDown = true;
+                token->cancel();
+            }
+        });
+    }
+}
+
 QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run)
 {
     Count out;
     ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_count"));
     req.contentTypeJson = false;
     req.timeout = m_countTimeout;
-    // The call has a token of its own: cancelled with the download, and also
-    // as soon as a check of the server (the checkout's, the queue's, the
-    // title bar's) finds it unreachable while the call waits, instead of
-    // waiting out its time-out with the catalogue's progress on screen.
-    bool lineDown = false;
-    const auto call = std::make_shared<ApiCancel>();
-    ApiCancel *callToken = call.get();
-    if (run->cancelled())
-        call->cancel();
-    QObject::connect(run->token.get(), &ApiCancel::cancelled, callToken, [callToken] { callToken->cancel(); });
-    if (m_probeAlive) {
-        InternetProbe *probe = m_probe;
-        QObject::connect(&probe->reachability(), &Reachability::changed, callToken,
-                         [probe, callToken, &lineDown](bool online) {
-                             if (!online && probe->isKnownUnreachable()) {
-                                 lineDown = true;
-                                 callToken->cancel();
-                             }
-                         });
-    }
-    req.cancel = call;
+    const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+    req.cancel = call.token();
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
     if (run->cancelled())
         co_return out;
-    if (lineDown) {
+    if (call.lineDown()) {
         qCInfo(lcItemFetch).noquote() << LogSym::Warn
                                       << "The server was found unreachable while the item count was awaited; "
                                          "the stored catalogue is used";
@@ -476,10 +475,14 @@ QCoro::Task<std::optional<qint64>> ItemFetchService::estimateTotalItems(std::sha
     req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
     req.acceptJson = true;
     req.timeout = m_pageTimeout;
-    req.cancel = run->token;
+    const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+    req.cancel = call.token();
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
+    // Ended because the server was found unreachable: the caller sees it so too.
+    if (call.lineDown())
+        co_return std::nullopt;
     if (reply.ok() && reply.json.isObject() && extractItemsFromResponse(reply.json.object()).isEmpty())
         co_return qint64(0);
     if (!reply.ok() && reply.error != ApiError::Cancelled)
@@ -502,11 +505,24 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
         req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
         req.acceptJson = true;
         req.timeout = m_pageTimeout;
-        req.cancel = run->token;
+        const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+        req.cancel = call.token();
         req.baseUrl = run->provider->apiBaseUrl();
         req.credentials = run->provider->apiCredentials();
         const ApiReply reply = co_await m_api.send(std::move(req));
-        if (run->cancelled() || reply.error == ApiError::Cancelled) {
+        if (run->cancelled()) {
+            out.state = PageOutcome::Cancelled;
+            co_return out;
+        }
+        if (call.lineDown()) {
+            qCInfo(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset
+                                          << "was awaited when the server was found unreachable; giving up";
+            out.state = PageOutcome::Failed;
+            out.offline = true;
+            out.failure = {Failure::Socket, QStringLiteral("SocketException: the server cannot be reached")};
+            co_return out;
+        }
+        if (reply.error == ApiError::Cancelled) {
             out.state = PageOutcome::Cancelled;
             co_return out;
         }
@@ -753,6 +769,10 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
         const std::optional<qint64> estimate = co_await estimateTotalItems(run);
         if (run->cancelled())
             co_return d;
+        if (serverKnownUnreachable()) {
+            d.offline = true;
+            co_return d;
+        }
         if (estimate) {
             qCInfo(lcItemFetch).noquote() << LogSym::Info << "No items found";
             d.complete = true;
@@ -773,10 +793,20 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     for (qint64 page = 0;; page += 2) {
         if (run->cancelled())
             co_return d;
+        // Found unreachable since the last pair: no call that would wait out its time-out.
+        if (serverKnownUnreachable()) {
+            d.offline = true;
+            co_return d;
+        }
         const qint64 first = page * kPageSize;
         const qint64 second = (openEnded || page + 1 < pageCount) ? (page + 1) * kPageSize : -1;
         QList<QPair<qint64, QList<ItemRecord>>> pair;
         const PageOutcome outcome = co_await fetchPair(run, first, second, true, &pair);
+        if (outcome.state == PageOutcome::Failed && outcome.offline && !run->cancelled()) {
+            // The pages received so far stay staged for a resume.
+            d.offline = true;
+            co_return d;
+        }
         if (outcome.state == PageOutcome::Failed) {
             d.failure = outcome.failure;
             co_return d;

@@ -161,6 +161,7 @@ private:
     struct Failure;
     struct Download;
     struct Count;
+    class CallToken;
 
     QCoro::Task<FetchResult> runFetch(std::shared_ptr<Run> run, bool forceRefresh);
     QCoro::Task<FetchResult> runResume(std::shared_ptr<Run> run);
