@@ -145,12 +145,14 @@ int main(int argc, char **argv)
     // 6. The application with its one session object.
     NotificationOverlay::install(&window, clock);
     ToastNotifier notifier(&window);
-    ItemFetchService items(api, prefs, clock, &notifier);
-    items.setProbe(&probe);
     SalesEvents sales;
     PurchaseEvents purchases;
     AuthProvider auth(prefs, credentials, addressFile, api, connectivity, clock);
     api.setSession(&auth);
+    // After the session: a download under way when the program closes is
+    // cancelled while the session it reads still exists.
+    ItemFetchService items(api, prefs, clock, &notifier);
+    items.setProbe(&probe);
 
     MaterialRequestEvents materialRequests;
     AppContext ctx{

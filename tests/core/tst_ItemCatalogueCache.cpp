@@ -9,6 +9,8 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 #include <cstring>
 #include <limits>
@@ -36,6 +38,45 @@ QList<ItemRecord> sampleItems(int n)
 {
     return *ItemFetchService::validateItems(SampleCatalogue::items(n, 7));
 }
+
+// `n` sample items and one whose description makes the catalogue's text too
+// long for one value: the store writes the compact form, in pieces, without
+// thousands of records to encode and read where their number proves nothing.
+QList<ItemRecord> compactSized(int n)
+{
+    QList<ItemRecord> items = sampleItems(n);
+    items.append(catalogueOfLength(ItemCatalogueCache::kSingleValueLimit + 100000, u'p').first());
+    return items;
+}
+
+// Holds every thread of the pool the workers run on until it is opened:
+// work handed to a worker meanwhile waits its turn, however fast or busy the
+// machine is.
+class WorkerGate
+{
+public:
+    WorkerGate()
+        : m_held(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_held; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                m_taken.release();
+                m_open.acquire();
+            });
+        m_taken.acquire(m_held); // every thread is held now
+    }
+    ~WorkerGate() { open(); }
+    void open()
+    {
+        m_open.release(m_held);
+        m_held = 0;
+    }
+
+private:
+    int m_held;
+    QSemaphore m_taken;
+    QSemaphore m_open;
+};
 
 QByteArray canonical(const QList<ItemRecord> &items)
 {
@@ -152,7 +193,7 @@ void TestItemCatalogueCache::missingPieceLeavesMemoryAsItWas()
     TestProfile p;
     ManualClock clock;
     ItemCatalogueCache cache(*p.prefs, clock);
-    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
+    QVERIFY(QCoro::waitFor(cache.store(kUser, compactSized(20), false)));
     QVERIFY(p.prefs->contains(ItemCatalogueCache::chunkKey(kUser, 1)));
     p.prefs->remove(ItemCatalogueCache::chunkKey(kUser, 0));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
@@ -160,7 +201,7 @@ void TestItemCatalogueCache::missingPieceLeavesMemoryAsItWas()
     p.prefs->setString(ItemCatalogueCache::chunkKey(kUser, 1), QStringLiteral("not json"));
     QVERIFY(!QCoro::waitFor(cache.load(kUser)));
     // Nor does a catalogue that lost its last piece.
-    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(6000), false)));
+    QVERIFY(QCoro::waitFor(cache.store(kUser, compactSized(20), false)));
     const int pieces = p.prefs->getString(ItemCatalogueCache::chunksCountKey(kUser)).value_or(QString()).toInt();
     QVERIFY(pieces > 1);
     QVERIFY(QCoro::waitFor(cache.load(kUser)));
@@ -247,6 +288,19 @@ void TestItemCatalogueCache::readerRejectsWhatIsNotAList_data()
     QTest::newRow("bad literal") << QByteArray(R"([{"item_code":tru}])") << -1;
     QTest::newRow("bad number") << QByteArray(R"([{"stock":01}])") << -1;
     QTest::newRow("raw newline in text") << QByteArray("[{\"item_code\":\"A\nB\"}]") << 1; // Qt reads it too
+    // Text is well-formed UTF-8 or the list does not read: a changed byte
+    // must not turn into a replacement character (a member name that no
+    // longer matches drops its value).
+    QTest::newRow("two-, three- and four-byte text") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"}]") << 1;
+    QTest::newRow("member name not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"pr\xFF" "ce\":5500}]") << -1;
+    QTest::newRow("text not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"Sug\xE1r\"}]") << -1;
+    QTest::newRow("text with escapes not UTF-8") << QByteArray("[{\"item_code\":\"A\",\"item_name\":\"a\\n\x80\"}]") << -1;
+    QTest::newRow("sequence cut at the end of a text") << QByteArray("[{\"item_code\":\"A\xC3\"}]") << -1;
+    QTest::newRow("overlong form") << QByteArray("[{\"item_code\":\"\xC0\xAF\"}]") << -1;
+    QTest::newRow("surrogate written as UTF-8") << QByteArray("[{\"item_code\":\"\xED\xA0\x80\"}]") << -1;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("[{\"item_code\":\"\xF4\x90\x80\x80\"}]") << -1;
+    QTest::newRow("name of a unit's member not UTF-8")
+        << QByteArray("[{\"item_code\":\"A\",\"uom_details\":[{\"uom\":\"Kg\",\"pr\xC3" "ce\":5}]}]") << -1;
 }
 
 void TestItemCatalogueCache::readerRejectsWhatIsNotAList()
@@ -281,8 +335,9 @@ void TestItemCatalogueCache::workersCutOnlyBetweenItems_data()
 {
     QTest::addColumn<int>("nested");   // objects in a list of each item that end as items end: "]},{"
     QTest::addColumn<QString>("text"); // a name and an extra member that look like a cut
-    QTest::newRow("mostly nested lists") << 40 << QStringLiteral("A");
-    QTest::newRow("texts that look like cuts") << 0 << QStringLiteral("]},{\"item_code\":\"");
+    QTest::addColumn<int>("count");    // items: enough text for several workers
+    QTest::newRow("mostly nested lists") << 40 << QStringLiteral("A") << 1500;
+    QTest::newRow("texts that look like cuts") << 0 << QStringLiteral("]},{\"item_code\":\"") << 4000;
 }
 
 // The workers' cuts are guessed from the text; wherever a guess falls inside
@@ -291,8 +346,9 @@ void TestItemCatalogueCache::workersCutOnlyBetweenItems()
 {
     QFETCH(int, nested);
     QFETCH(QString, text);
+    QFETCH(int, count);
     QList<ItemRecord> items;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < count; ++i) {
         ItemRecord item;
         item.itemCode = QStringLiteral("C%1").arg(i);
         item.itemName = text + QString::number(i);
@@ -334,13 +390,14 @@ void TestItemCatalogueCache::readsWhatAnEarlierBuildStored_data()
     QTest::newRow("one value") << literal << false << 2;
     QTest::newRow("staged page") << literal << true << 2;
     // Pieces, with a pair of UTF-16 units right at the first cut.
-    QList<ItemRecord> items = sampleItems(2500);
+    QList<ItemRecord> items = sampleItems(300);
     items.first().itemName = QString(440000, u'x') + QStringLiteral("😀");
     QString text = ItemCatalogueCache::encodeItemsJson(items);
     const qsizetype pair = text.indexOf(QStringLiteral("😀"));
     text.insert(pair, QString(449999 - pair, u'y'));
     QVERIFY(text.at(449999).isHighSurrogate());
-    QTest::newRow("pieces") << text << false << 2500;
+    QVERIFY(text.size() > ItemCatalogueCache::kSingleValueLimit);
+    QTest::newRow("pieces") << text << false << 300;
 }
 
 void TestItemCatalogueCache::readsWhatAnEarlierBuildStored()
@@ -401,12 +458,13 @@ void TestItemCatalogueCache::storedTextReadsAsBefore()
     QCOMPARE(QCoro::waitFor(p.prefs->getStringAsync(ItemCatalogueCache::itemsKey(kUser))).value_or(QString()),
              ItemCatalogueCache::encodeItemsJson(items));
 
-    // Staged pages too.
+    // Staged pages, which nobody else reads, are kept in the compact form
+    // with its check, and read back as they were.
     QVERIFY(QCoro::waitFor(cache.startRecord(kUser, 1000, false)));
     QList<ItemCatalogueCache::StagedPage> staged{{500, sampleItems(3)}};
     QVERIFY(QCoro::waitFor(cache.stagePages(kUser, staged, 1000, false)));
-    QCOMPARE(p.prefs->getString(ItemCatalogueCache::pageKey(kUser, 500)).value_or(QString()),
-             ItemCatalogueCache::encodeItemsJson(staged.first().items));
+    QCOMPARE(QCoro::waitFor(p.prefs->getUtf8Async(ItemCatalogueCache::pageKey(kUser, 500))).value_or(QByteArray()),
+             ItemCatalogueBinary::encode(staged.first().items));
     QCOMPARE(canonical(QCoro::waitFor(cache.loadStagedPage(kUser, 500)).value()), canonical(staged.first().items));
 }
 
@@ -495,12 +553,12 @@ void TestItemCatalogueCache::compactFormKeepsEveryMember_data()
 void TestItemCatalogueCache::compactFormKeepsEveryMember()
 {
     QFETCH(ItemRecord, record);
-    // Alone, and among a catalogue large enough to go through the store in the compact form.
+    // Alone, and among a catalogue that goes through the store in the compact form.
     const auto alone = ItemCatalogueBinary::decode(ItemCatalogueBinary::encode({record}));
     QVERIFY(alone && alone->size() == 1);
     compareRecords(alone->first(), record);
 
-    QList<ItemRecord> items = sampleItems(int(ItemCatalogueCache::kJsonUpTo) + 1);
+    QList<ItemRecord> items = compactSized(20);
     items.insert(items.size() / 2, record);
     TestProfile p;
     ManualClock clock;
@@ -555,7 +613,7 @@ void TestItemCatalogueCache::damagedCompactFormIsRefused()
     TestProfile p;
     ManualClock clock;
     ItemCatalogueCache cache(*p.prefs, clock);
-    QVERIFY(QCoro::waitFor(cache.store(kUser, sampleItems(int(ItemCatalogueCache::kJsonUpTo) + 1), false)));
+    QVERIFY(QCoro::waitFor(cache.store(kUser, compactSized(20), false)));
     const QString first = ItemCatalogueCache::chunkKey(kUser, 0);
     QByteArray stored = QCoro::waitFor(p.prefs->getUtf8Async(first)).value_or(QByteArray());
     QVERIFY(ItemCatalogueBinary::isBinary(stored));
@@ -773,14 +831,14 @@ void TestItemCatalogueCache::aChangeInsideARecordIsRefused()
 
 void TestItemCatalogueCache::aChangedCatalogueIsDroppedAndToldOnce_data()
 {
-    QTest::addColumn<int>("items");
+    QTest::addColumn<bool>("compact"); // stored in the compact form, in pieces; else as one JSON value
     QTest::addColumn<QString>("change"); // what is changed in the store's file: "name", "stock", "member"
 
     // Letters and digits for letters and digits: the value still reads as a catalogue.
-    QTest::newRow("one JSON value, a name") << 40 << "name";
-    QTest::newRow("one JSON value, a stock") << 40 << "stock";
-    QTest::newRow("one JSON value, a member's name") << 40 << "member";
-    QTest::newRow("compact pieces, a name") << int(ItemCatalogueCache::kJsonUpTo) + 1 << "name";
+    QTest::newRow("one JSON value, a name") << false << "name";
+    QTest::newRow("one JSON value, a stock") << false << "stock";
+    QTest::newRow("one JSON value, a member's name") << false << "member";
+    QTest::newRow("compact pieces, a name") << true << "name";
 }
 
 // A catalogue changed inside the store's file, the file itself whole: it is
@@ -788,18 +846,17 @@ void TestItemCatalogueCache::aChangedCatalogueIsDroppedAndToldOnce_data()
 // told once; a catalogue stored afterwards reads as usual.
 void TestItemCatalogueCache::aChangedCatalogueIsDroppedAndToldOnce()
 {
-    QFETCH(int, items);
+    QFETCH(bool, compact);
     QFETCH(QString, change);
 
     TestProfile p;
     ManualClock clock;
-    const QList<ItemRecord> catalogue = sampleItems(items);
+    const QList<ItemRecord> catalogue = compact ? compactSized(40) : sampleItems(40);
     {
         ItemCatalogueCache cache(*p.prefs, clock);
         QVERIFY(QCoro::waitFor(cache.store(kUser, catalogue, true)));
     }
-    const QString key = items > ItemCatalogueCache::kJsonUpTo ? ItemCatalogueCache::chunkKey(kUser, 0)
-                                                              : ItemCatalogueCache::itemsKey(kUser);
+    const QString key = compact ? ItemCatalogueCache::chunkKey(kUser, 0) : ItemCatalogueCache::itemsKey(kUser);
     const QByteArray stored = QCoro::waitFor(p.prefs->getUtf8Async(key)).value_or(QByteArray());
     QByteArray was;
     if (change == QLatin1String("name"))
@@ -885,14 +942,20 @@ void TestItemCatalogueCache::workUnderWayEndsWhenTheCacheGoes()
     ManualClock clock;
     auto cache = std::make_unique<ItemCatalogueCache>(*p.prefs, clock);
     const QList<ItemRecord> first = sampleItems(300);
+    const QList<ItemRecord> second = sampleItems(120);
     QVERIFY(QCoro::waitFor(cache->store(kUser, first, false)));
 
     // A read under way and two writes waiting their turn when the cache's
     // owner goes: each ends without touching the cache, and nothing is written.
+    // The workers are held meanwhile, so that the read is still under way
+    // when the cache goes, however quickly it would otherwise end.
+    WorkerGate workers;
     QCoro::Task<std::optional<QList<ItemRecord>>> load = cache->load(kUser);
-    QCoro::Task<bool> store = cache->store(kUser, sampleItems(120), false);
+    QCoro::Task<bool> store = cache->store(kUser, second, false);
     QCoro::Task<> clear = cache->clearUser(kUser);
+    QVERIFY(cache->isBusy());
     cache.reset();
+    workers.open();
     QVERIFY(!QCoro::waitFor(std::move(load)));
     QVERIFY(!QCoro::waitFor(std::move(store)));
     QCoro::waitFor(std::move(clear));

@@ -3,7 +3,9 @@
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
 #include "core/api/ServerPingProbe.h"
+#include "core/catalogue/ItemCatalogueBinary.h"
 #include "core/catalogue/ItemCatalogueCache.h"
+#include "core/catalogue/ItemCatalogueJson.h"
 #include "core/catalogue/ItemFetchService.h"
 
 #include <QFileInfo>
@@ -46,7 +48,9 @@ struct Env : ApiTestEnv
     explicit Env(int size)
         : ApiTestEnv(Setup{.backend = {.catalogueSize = size}, .clientSession = false})
     {
-        catalogue = SampleCatalogue::items(backend->options());
+        // The sample server's own catalogue, made once for both: the count
+        // answers from it, the pages from this copy (which a case may change).
+        catalogue = SampleCatalogue::served(*backend);
         clock.setAutoAdvance(true);
         makeService();
         server.onMethod("GET", kDetails, [this](const FakeRequest &req) { return details(req); });
@@ -192,6 +196,50 @@ Footprint footprintOf(const QString &file)
             QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size()};
 }
 
+// One staged page as `kind` changes it in the store, in whichever form it was
+// kept: "stock" (one item's stock changed, still a valid number), "name" (a
+// byte of an item's name made invalid UTF-8), "truncated" (its second half
+// gone). Empty when the page does not hold what `victim` says.
+QByteArray damagedPage(const QByteArray &page, const QString &kind, const ItemRecord &victim)
+{
+    QByteArray out = page;
+    if (kind == QLatin1String("truncated")) {
+        out.truncate(page.size() / 2);
+    } else if (kind == QLatin1String("name")) {
+        const qsizetype at = page.indexOf(victim.itemName.toUtf8());
+        if (at < 0)
+            return {};
+        out[at + 1] = '\xFF';
+    } else if (ItemCatalogueBinary::isBinary(page)) {
+        // The bytes of that stock, and only those, as the changed record would hold them.
+        std::optional<QList<ItemRecord>> items = ItemCatalogueBinary::decode(page);
+        if (!items || ItemCatalogueBinary::encode(*items) != page)
+            return {};
+        for (ItemRecord &item : *items) {
+            if (item.itemCode != victim.itemCode)
+                continue;
+            const double fraction = item.stockWithFraction() - static_cast<double>(item.stock);
+            item.stock ^= 1;
+            item.stockQuantity = static_cast<double>(item.stock) + fraction;
+        }
+        const QByteArray changed = ItemCatalogueBinary::encode(*items);
+        if (changed.size() != page.size())
+            return {};
+        // Past the header and the part's length, the part's check: as written.
+        constexpr qsizetype kCheckAt = 24;
+        out = changed;
+        out.replace(kCheckAt, 8, page.mid(kCheckAt, 8));
+    } else {
+        const qsizetype item = page.indexOf("\"item_code\":\"" + victim.itemCode.toUtf8() + '"');
+        const qsizetype stock = page.indexOf("\"stock\":", item);
+        if (item < 0 || stock < 0)
+            return {};
+        char &digit = out[stock + 8];
+        digit = digit == '9' ? '8' : static_cast<char>(digit + 1);
+    }
+    return out;
+}
+
 const QString kHeldSales = QStringLiteral(R"([{"customer":"Nakato Grace","items":[{"item_code":"ITM-000001","qty":2}]}])");
 
 // A store as builds that never gave free pages back made it, with a held sale
@@ -242,6 +290,11 @@ private Q_SLOTS:
     void deeplyNestedMemberNeverSpoilsTheStoredCatalogue();
     void replacedCatalogueGivesItsSpaceBack_data();
     void replacedCatalogueGivesItsSpaceBack();
+    void damagedStagedPageIsNeverShownAndFetchedAgain_data();
+    void damagedStagedPageIsNeverShownAndFetchedAgain();
+    void serverFoundUnreachableWhileACallWaitsAnswersOffline_data();
+    void serverFoundUnreachableWhileACallWaitsAnswersOffline();
+    void closingWhileTheCountWaitsTouchesNothingGone();
 };
 
 void TestItemFetchService::pagesGoInPairsOf500()
@@ -314,14 +367,14 @@ void TestItemFetchService::retryPolicy_data()
 
     const FakeResponse busy = FakeResponse::json(QJsonObject(), 429);
     QTest::newRow("429 once, then the page") << QList<FakeResponse>{busy} << true
-                                             << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
+                                             << QStringLiteral("Successfully loaded 600 items") << qint64(1000) << QString();
     QTest::newRow("429 three times") << QList<FakeResponse>{busy, busy, busy} << false
                                      << QStringLiteral("Server is busy. Please try again in a few minutes.") << qint64(3000) << QString();
     QTest::newRow("time-out three times")
         << QList<FakeResponse>{FakeResponse::silence(), FakeResponse::silence(), FakeResponse::silence()} << false
         << QStringLiteral("Connection timeout. Please check your internet and try again.") << qint64(3000) << QString();
     QTest::newRow("time-out once") << QList<FakeResponse>{FakeResponse::silence()} << true
-                                   << QStringLiteral("Successfully loaded 1000 items") << qint64(1000) << QString();
+                                   << QStringLiteral("Successfully loaded 600 items") << qint64(1000) << QString();
     QTest::newRow("socket error three times")
         << QList<FakeResponse>{FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(), FakeResponse::drop(),
                                FakeResponse::drop(), FakeResponse::drop()}
@@ -344,7 +397,7 @@ void TestItemFetchService::retryPolicy_data()
         << QStringLiteral("Network error. Please check your internet connection.") << qint64(0)
         << QStringLiteral("unanswered");
     QTest::newRow("time-out once, the server answers its check")
-        << QList<FakeResponse>{FakeResponse::silence()} << true << QStringLiteral("Successfully loaded 1000 items")
+        << QList<FakeResponse>{FakeResponse::silence()} << true << QStringLiteral("Successfully loaded 600 items")
         << qint64(1000) << QStringLiteral("answered");
 }
 
@@ -356,7 +409,8 @@ void TestItemFetchService::retryPolicy()
     QFETCH(qint64, waitedMs);
     QFETCH(QString, check);
 
-    Env env(1000);
+    // Two pages, the second the one answered as the case says.
+    Env env(600);
     if (std::any_of(answers.cbegin(), answers.cend(), [](const FakeResponse &a) { return a.silent; })) {
         env.pageTimeout = 1000ms;
         env.makeService();
@@ -730,14 +784,16 @@ void TestItemFetchService::cancelledResumeKeepsTheRecord()
 
 void TestItemFetchService::failedDownloadKeepsTheLargerStoredCatalogue()
 {
-    Env env(3000);
+    // The failed download gathers the first two pages (1,000 items) before
+    // its third fails.
+    Env env(1100);
     QVERIFY(env.fetch().success);
     env.makeService(); // a restart: nothing in memory
     env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
     const FetchResult r = env.fetch();
     QVERIFY(!r.success);
-    QCOMPARE(r.items.size(), 3000); // the stored catalogue, loaded after the failure
-    QCOMPARE(env.stored().size(), 3000);
+    QCOMPARE(r.items.size(), 1100); // the stored catalogue, loaded after the failure
+    QCOMPARE(env.stored().size(), 1100);
 }
 
 void TestItemFetchService::staleCancelledDownloadLeavesNewerOneAlone()
@@ -877,9 +933,13 @@ void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
     QFETCH(int, depth);
     QFETCH(bool, inUnit);
     QFETCH(bool, kept);
-    // Enough items for the compact stored form.
-    const int size = int(ItemCatalogueCache::kJsonUpTo) + 1;
+    // A few items, one with a description too long for the catalogue to be
+    // stored as one value: it goes in the compact form.
+    const int size = 20;
     Env env(size);
+    QJsonObject padded = env.catalogue.at(3).toObject();
+    padded.insert(QStringLiteral("description"), QString(int(ItemCatalogueCache::kSingleValueLimit), u'd'));
+    env.catalogue[3] = padded;
     const int at = size / 2;
     QJsonObject odd = env.catalogue.at(at).toObject();
     if (inUnit) {
@@ -893,6 +953,8 @@ void TestItemFetchService::deeplyNestedMemberNeverSpoilsTheStoredCatalogue()
     env.catalogue[at] = odd;
     const FetchResult r = env.fetch();
     QVERIFY(r.success);
+    const QString firstPiece = ItemCatalogueCache::chunkKey(env.session.userKey(), 0);
+    QVERIFY(ItemCatalogueBinary::isBinary(QCoro::waitFor(env.profile.prefs->getUtf8Async(firstPiece)).value_or(QByteArray())));
 
     // An offline restart reads the whole catalogue back.
     env.profile.reopenPrefs();
@@ -946,6 +1008,192 @@ void TestItemFetchService::replacedCatalogueGivesItsSpaceBack()
     }
     if (earlier)
         QCOMPARE(env.profile.prefs->getString(QStringLiteral("held_transactions")), kHeldSales);
+}
+
+void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain_data()
+{
+    QTest::addColumn<QString>("kind");
+    // The page as an earlier build kept it (JSON text, no check of its own).
+    QTest::addColumn<bool>("earlierForm");
+    // A complete catalogue was stored before the interrupted download: the
+    // pages are then read by the resume alone; otherwise an offline start
+    // shows them first.
+    QTest::addColumn<bool>("completeStored");
+
+    QTest::newRow("a stock, first download") << "stock" << false << false;
+    QTest::newRow("a name made invalid UTF-8, first download") << "name" << false << false;
+    QTest::newRow("truncated, first download") << "truncated" << false << false;
+    QTest::newRow("a stock, read by the resume") << "stock" << false << true;
+    QTest::newRow("earlier form, a member name made invalid UTF-8") << "member" << true << false;
+}
+
+// A page an unfinished download kept, changed in the store: none of it is
+// shown, it leaves the record, the cashier is told once, and it is fetched
+// again, so that every item comes with the server's stock and price.
+void TestItemFetchService::damagedStagedPageIsNeverShownAndFetchedAgain()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, earlierForm);
+    QFETCH(bool, completeStored);
+
+    // Pages 0 and 500 arrive; page 1000 fails.
+    Env env(1100);
+    const QString user = env.session.userKey();
+    if (completeStored)
+        QVERIFY(env.fetch().success);
+    env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+    QVERIFY(!env.fetch().success);
+    QCOMPARE(env.recordedSet(), (QSet<QString>{"0", "500"}));
+
+    const QList<ItemRecord> expected = *ItemFetchService::validateItems(env.catalogue);
+    const ItemRecord &victim = expected.at(742);
+    const QString key = ItemCatalogueCache::pageKey(user, 500);
+    QByteArray page = QCoro::waitFor(env.profile.prefs->getUtf8Async(key)).value_or(QByteArray());
+    QVERIFY(!page.isEmpty());
+    if (earlierForm) {
+        const QList<ItemRecord> kept = expected.mid(500, 500);
+        page = '[' + ItemCatalogueJson::encodeRange(kept, 0, kept.size()) + ']';
+    }
+    QByteArray changed;
+    if (kind == QLatin1String("member")) {
+        changed = page;
+        const qsizetype at = changed.indexOf("\"price\":");
+        QVERIFY(at > 0);
+        changed[at + 3] = '\xFF';
+    } else {
+        changed = damagedPage(page, kind, victim);
+    }
+    QVERIFY(!changed.isEmpty() && changed != page);
+    PreferenceStore::Batch write;
+    write.utf8.append({key, changed});
+    QVERIFY(QCoro::waitFor(env.profile.prefs->applyAsync(std::move(write))));
+
+    const auto damagedNotices = [&env] {
+        int n = 0;
+        for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+            n += shown.message.contains(QLatin1String("damaged")) && shown.options.isError;
+        return n;
+    };
+    QHash<QString, ItemRecord> served;
+    for (const ItemRecord &item : expected)
+        served.insert(item.itemCode, item);
+    const auto sameAsTheServer = [&served](const QList<ItemRecord> &items) {
+        for (const ItemRecord &item : items) {
+            const auto it = served.constFind(item.itemCode);
+            if (it == served.cend() || it->itemName != item.itemName || it->stock != item.stock
+                || it->stockWithFraction() != item.stockWithFraction() || it->price != item.price)
+                return false;
+        }
+        return true;
+    };
+
+    // A later start, the server out of reach: what the computer holds.
+    env.makeService();
+    env.session.online = false;
+    env.notifier.clear();
+    const FetchResult offline = env.fetch(false);
+    QVERIFY(offline.success);
+    QVERIFY(offline.offline);
+    if (completeStored) {
+        QCOMPARE(env.codes(offline.items), env.sampleCodes(1100));
+        QCOMPARE(damagedNotices(), 0);
+    } else {
+        // Only the intact page: nothing of the changed one.
+        QCOMPARE(env.codes(offline.items), env.sampleCodes(500));
+        QCOMPARE(damagedNotices(), 1);
+        QCOMPARE(env.recordedSet(), QSet<QString>{"0"});
+        QVERIFY(!env.profile.prefs->contains(key));
+    }
+    QVERIFY(sameAsTheServer(offline.items));
+
+    // The line is back: the resume fetches the changed page again with the missing one.
+    env.session.online = true;
+    env.server.clearRequests();
+    const FetchResult resumed = env.resume();
+    QVERIFY(resumed.success);
+    QCOMPARE(env.pageOffsetSet(), (QSet<qint64>{500, 1000}));
+    QCOMPARE(env.codes(resumed.items), env.sampleCodes(1100));
+    QVERIFY(sameAsTheServer(resumed.items));
+    QCOMPARE(damagedNotices(), 1);
+    QVERIFY(sameAsTheServer(env.stored()));
+    QCOMPARE(env.stored().size(), 1100);
+}
+
+void TestItemFetchService::serverFoundUnreachableWhileACallWaitsAnswersOffline_data()
+{
+    QTest::addColumn<bool>("resume"); // the call that waits: a page of a resume, else a download's item count
+    QTest::newRow("the item count of a download") << false;
+    QTest::newRow("a page of a resume") << true;
+}
+
+// At a start while the server cannot be reached, a check of the server (the
+// queue's, the checkout's) finds it unreachable while a call of the catalogue
+// still waits: the load answers offline at once, from what the computer
+// holds, while the server still holds the call.
+void TestItemFetchService::serverFoundUnreachableWhileACallWaitsAnswersOffline()
+{
+    QFETCH(bool, resume);
+    FakeGate held;
+    Env env(1100);
+    if (resume) {
+        // An interrupted first download: pages 0 and 500 staged, 1000 missing.
+        env.script[1000] = {FakeResponse::json(QJsonObject(), 500)};
+        QVERIFY(!env.fetch().success);
+        env.gates.insert(1000, &held);
+    } else {
+        QVERIFY(env.fetch().success);
+        env.server.onMethod("GET", kCount, [&held](const FakeRequest &) { return FakeResponse::message(1100).heldBy(held); });
+    }
+    env.makeService(); // a later start: nothing in memory
+    env.useProbe(false);
+    env.server.clearRequests();
+    env.notifier.clear();
+
+    QCoro::Task<FetchResult> task = resume ? env.service->resumeFetch(env.session, env.screen.get())
+                                           : env.service->fetchAllItems(env.session, env.screen.get(), true, true);
+    QTRY_VERIFY(!env.server.requestsTo(resume ? kDetails : kCount).isEmpty());
+    QVERIFY(!QCoro::waitFor(env.probe->checkInternetConnection()));
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!held.isOpen());
+    QVERIFY(r.success);
+    QVERIFY(r.offline);
+    QCOMPARE(r.message, QStringLiteral("Offline mode"));
+    const int kept = resume ? 1000 : 1100; // the pages staged, or the stored catalogue
+    QCOMPARE(env.codes(r.items), env.sampleCodes(kept));
+    QVERIFY(!env.service->isFetching());
+    QCOMPARE(env.notifier.lastMessage(), QStringLiteral("Offline mode. Using cached data (%1 items).").arg(kept));
+    if (resume) {
+        QCOMPARE(env.pageOffsets(), QList<qint64>{1000});
+        QCOMPARE(env.recordedSet(), (QSet<QString>{"0", "500"})); // resumed once the line is back
+    } else {
+        QVERIFY(env.server.requestsTo(kDetails).isEmpty());
+    }
+    held.open();
+}
+
+// The program closes while a first download waits for the item count: the
+// session object goes first, then the catalogue service (the order in which
+// the program's composition used to destroy them). The download stops where
+// it waits, without another call and without touching either of them.
+void TestItemFetchService::closingWhileTheCountWaitsTouchesNothingGone()
+{
+    FakeGate countHeld;
+    Env env(700);
+    env.server.onMethod("GET", kCount,
+                        [&countHeld](const FakeRequest &) { return FakeResponse::message(700).heldBy(countHeld); });
+    auto session = std::make_unique<FixedSession>(env.session);
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(*session, env.screen.get(), true, true);
+    QTRY_COMPARE(env.server.requestsTo(kCount).size(), 1);
+
+    session.reset();
+    env.service.reset();
+    const FetchResult r = QCoro::waitFor(std::move(task));
+    QVERIFY(!r.success);
+    QCOMPARE(r.message, QStringLiteral("Fetch was cancelled"));
+    countHeld.open();
+    QTest::qWait(0);
+    QCOMPARE(env.server.requestsTo(kDetails).size(), 0);
+    QCOMPARE(env.server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestItemFetchService)

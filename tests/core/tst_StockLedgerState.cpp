@@ -23,6 +23,7 @@ struct Env : ApiTestEnv
 {
     TestProfile profile;
     RecordingNotifier notifier;
+    ItemCatalogueCache catalogue{*profile.prefs, clock, &notifier};
 
     Env()
         : ApiTestEnv(QDateTime(kToday, QTime(10, 0)), sampleWith(QStringLiteral("stock_ledger_date"), kToday))
@@ -35,7 +36,7 @@ struct Env : ApiTestEnv
 
     std::unique_ptr<StockLedgerState> make(StockLedgerOptions options = {})
     {
-        StockLedgerState::Services services{api, session, *profile.prefs, clock, notifier};
+        StockLedgerState::Services services{api, session, *profile.prefs, clock, notifier, catalogue};
         return std::make_unique<StockLedgerState>(services, server.baseUrl(), options);
     }
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void warehouseFailuresOnlyLogged();
     void suggestionsFromTheCatalogueCache();
     void badCatalogueCacheOffersNothing();
+    void changedCatalogueNeverReachesTheSuggestions_data();
+    void changedCatalogueNeverReachesTheSuggestions();
     void olderReplyArrivingLateIsDropped();
     void newResultWhilePageIsPending();
     void closedLedgerIgnoresLateReplies();
@@ -465,11 +468,78 @@ void TestStockLedgerState::suggestionsFromTheCatalogueCache()
 void TestStockLedgerState::badCatalogueCacheOffersNothing()
 {
     Env env;
-    env.profile.prefs->setString(ItemCatalogueCache::itemsKey(env.session.user), QStringLiteral("[1, 2]"));
+    env.profile.prefs->setString(ItemCatalogueCache::itemsKey(env.session.user), QStringLiteral("[1, 2"));
     LogCapture log;
     auto ledger = env.opened();
     QTRY_VERIFY(log.contains(QStringLiteral("Error loading items for autocomplete: ")));
     QVERIFY(ledger->allItems().isEmpty());
+}
+
+void TestStockLedgerState::changedCatalogueNeverReachesTheSuggestions_data()
+{
+    QTest::addColumn<int>("items"); // how many: one JSON value, or the compact form in pieces
+    QTest::addColumn<QString>("member"); // what is changed in the store: a name, a unit, or nothing
+    QTest::newRow("one value, nothing changed") << 40 << "";
+    QTest::newRow("compact pieces, nothing changed") << int(ItemCatalogueCache::kJsonUpTo) + 1 << "";
+    QTest::newRow("one value, a name") << 40 << "item_name";
+    QTest::newRow("one value, a unit") << 40 << "stock_uom";
+    QTest::newRow("compact pieces, a name") << int(ItemCatalogueCache::kJsonUpTo) + 1 << "item_name";
+}
+
+// The catalogue as the program stores it (with its check), in whichever form:
+// the ledger offers its items; with one name or unit changed in the store, it
+// offers nothing of it (the catalogue is dropped and fetched again), never the
+// changed text.
+void TestStockLedgerState::changedCatalogueNeverReachesTheSuggestions()
+{
+    QFETCH(int, items);
+    QFETCH(QString, member);
+    Env env;
+    QList<ItemRecord> catalogue;
+    for (int i = 1; i <= items; ++i) {
+        ItemRecord item;
+        item.itemCode = QStringLiteral("SKU-%1").arg(i);
+        item.itemName = QStringLiteral("Sugar %1kg").arg(i);
+        item.stockUom = QStringLiteral("Kg");
+        catalogue.append(item);
+    }
+    const QString user = env.session.userKey();
+    QVERIFY(QCoro::waitFor(env.catalogue.store(user, catalogue, true)));
+    if (member.isEmpty()) {
+        // As stored, in either form: every item is offered.
+        auto ledger = env.opened();
+        QTRY_COMPARE(ledger->allItems().size(), items);
+        QCOMPARE(ledger->allItems().at(2).itemName, QStringLiteral("Sugar 3kg"));
+        for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+            QVERIFY2(!shown.message.contains(QLatin1String("damaged")), qPrintable(shown.message));
+        return;
+    }
+    const bool pieces = items > ItemCatalogueCache::kJsonUpTo;
+    const QString key = pieces ? ItemCatalogueCache::chunkKey(user, 0) : ItemCatalogueCache::itemsKey(user);
+    QByteArray stored = QCoro::waitFor(env.profile.prefs->getUtf8Async(key)).value_or(QByteArray());
+    const QByteArray was = member == QLatin1String("item_name") ? QByteArray("Sugar 3kg") : QByteArray("\"Kg\"");
+    const QByteArray is = member == QLatin1String("item_name") ? QByteArray("Sxgar 3kg") : QByteArray("\"Kq\"");
+    const qsizetype at = stored.indexOf(was);
+    QVERIFY(at > 0);
+    stored.replace(at, was.size(), is);
+    PreferenceStore::Batch write;
+    write.utf8.append({key, stored});
+    QVERIFY(QCoro::waitFor(env.profile.prefs->applyAsync(std::move(write))));
+
+    LogCapture log;
+    auto ledger = env.opened();
+    QTRY_VERIFY(log.contains(QStringLiteral("Error loading items for autocomplete: ")));
+    QVERIFY(ledger->allItems().isEmpty());
+    ledger->setItemSearchText(QStringLiteral("sxgar"));
+    QVERIFY(ledger->filteredItems().isEmpty());
+    const StockLedgerSummary summary = ledger->calculateSummary();
+    QVERIFY(!summary.totalInText().contains(QLatin1String("Kq")) && !summary.totalOutText().contains(QLatin1String("Kq")));
+    // The cashier is told, and the catalogue is gone from the store, to be fetched again.
+    QTRY_VERIFY(!env.catalogue.isBusy());
+    QVERIFY(std::any_of(env.notifier.shown().cbegin(), env.notifier.shown().cend(),
+                        [](const RecordingNotifier::Shown &s) { return s.message.contains(QLatin1String("damaged")); }));
+    for (const QString &k : env.profile.prefs->keys())
+        QVERIFY2(!ItemCatalogueCache::isUserCatalogueKey(k, user), qPrintable(k));
 }
 
 void TestStockLedgerState::olderReplyArrivingLateIsDropped()

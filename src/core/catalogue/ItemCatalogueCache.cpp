@@ -109,6 +109,15 @@ PreparedStore prepareStore(const QString &user, QByteArray text, bool binary, co
     return p;
 }
 
+// A staged page as it was written: the compact form, which checks itself;
+// the JSON text of an earlier build's page (it has no check) is read as it is.
+std::optional<QList<ItemRecord>> decodeStagedPage(const QByteArray &page)
+{
+    if (ItemCatalogueBinary::isBinary(page))
+        return ItemCatalogueBinary::decode(page);
+    return ItemCatalogueJson::decode(page);
+}
+
 QList<ItemRecord> firstOfEachCode(const QList<ItemRecord> &items)
 {
     QList<ItemRecord> out;
@@ -557,20 +566,21 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         check = m_prefs.getString(checkKey(user));
     }
     const bool staged = json.isEmpty();
+    QList<qint64> offsets;
     if (staged) {
         // Nothing complete stored yet (an interrupted first download): the
         // pages it has received are the best catalogue this computer holds.
+        offsets = readRecord(user).offsets;
         QStringList keys;
-        for (qint64 offset : readRecord(user).offsets)
+        for (qint64 offset : std::as_const(offsets))
             keys << pageKey(user, offset);
         QList<QByteArray> read = co_await m_prefs.getUtf8ListAsync(std::move(keys));
         if (!self)
             co_return std::nullopt;
         pages = std::move(read);
-        pages.removeIf([](const QByteArray &page) { return page.isEmpty(); });
     }
     release();
-    if (json.isEmpty() && pages.isEmpty())
+    if (json.isEmpty() && std::all_of(pages.cbegin(), pages.cend(), [](const QByteArray &p) { return p.isEmpty(); }))
         co_return std::nullopt;
 
     if (!staged) {
@@ -585,23 +595,44 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::readStored(QSt
         }
         co_return items;
     }
-    auto work = [pages = std::move(pages)]() -> std::optional<QList<ItemRecord>> {
-        QList<ItemRecord> all;
-        for (const QByteArray &page : pages)
-            if (auto items = ItemCatalogueJson::decode(page))
-                all.append(std::move(*items));
-        return firstOfEachCode(all);
+    // Each page read back as it was written, or not at all: a damaged page
+    // goes, so that its items are fetched again, and the others are shown.
+    struct StagedRead
+    {
+        std::optional<QList<ItemRecord>> items;
+        QList<qint64> damaged;
     };
-    std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
-    if (!items)
-        qCWarning(lcItemFetch).noquote() << LogSym::Error
-                                         << "Error loading cached items: the stored text is not a JSON list";
-    co_return items;
+    auto work = [pages = std::move(pages), offsets]() {
+        StagedRead out;
+        QList<ItemRecord> all;
+        bool any = false;
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            if (pages.at(i).isEmpty())
+                continue; // recorded, never stored: fetched again by the resume
+            std::optional<QList<ItemRecord>> items = decodeStagedPage(pages.at(i));
+            if (!items) {
+                out.damaged << offsets.at(i);
+                continue;
+            }
+            any = true;
+            all.append(std::move(*items));
+        }
+        if (any)
+            out.items = firstOfEachCode(all);
+        return out;
+    };
+    StagedRead read = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return std::nullopt;
+    if (!read.damaged.isEmpty()) {
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "Error loading cached items:" << read.damaged.size()
+                                         << "staged pages do not read back as they were written; they are dropped";
+        co_await dropDamagedPages(user, read.damaged, writesDone);
+    }
+    co_return read.items;
 }
 
-// A damaged catalogue goes, so that the next load finds none and the
-// catalogue is fetched again, unless a write since the read has replaced it.
-QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
+void ItemCatalogueCache::tellDamaged(const QString &user)
 {
     if (m_notifier && !m_toldDamaged.contains(user)) {
         m_toldDamaged.insert(user);
@@ -609,6 +640,43 @@ QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
                                          "they are loaded again from the server (once it can be reached)."),
                           8000);
     }
+}
+
+// Damaged staged pages go, and their offsets leave the record, so that a
+// resume asks for them again; unless a write since the read has replaced them.
+QCoro::Task<> ItemCatalogueCache::dropDamagedPages(QString user, QList<qint64> offsets, quint64 writesDone)
+{
+    tellDamaged(user);
+    ++m_writes;
+    QPointer<ItemCatalogueCache> self(this);
+    if (!co_await acquire())
+        co_return;
+    if (m_writesDone == writesDone) {
+        ++m_writesDone;
+        PreferenceStore::Batch batch;
+        for (qint64 offset : std::as_const(offsets))
+            batch.removals << pageKey(user, offset);
+        const bool removed = co_await m_prefs.applyAsync(std::move(batch));
+        if (!self)
+            co_return;
+        QStringList recorded = m_prefs.getStringList(offsetsKey(user)).value_or(QStringList());
+        recorded.removeIf([&offsets](const QString &text) {
+            bool ok = false;
+            const qint64 offset = text.trimmed().toLongLong(&ok);
+            return ok && offsets.contains(offset);
+        });
+        if (!removed || !m_prefs.setStringList(offsetsKey(user), recorded))
+            qCWarning(lcItemFetch).noquote() << LogSym::Error
+                                             << "Cannot drop the damaged staged pages: the preference store refused the write";
+    }
+    release();
+}
+
+// A damaged catalogue goes, so that the next load finds none and the
+// catalogue is fetched again, unless a write since the read has replaced it.
+QCoro::Task<> ItemCatalogueCache::dropDamaged(QString user, quint64 writesDone)
+{
+    tellDamaged(user);
     ++m_writes;
     QPointer<ItemCatalogueCache> self(this);
     if (!co_await acquire())
@@ -692,12 +760,13 @@ QCoro::Task<bool> ItemCatalogueCache::stagePages(QString user, QList<StagedPage>
     for (const StagedPage &p : pages)
         if (!p.items.isEmpty())
             offsets << p.offset;
+    // In the compact form, which carries its check: a page that does not
+    // read back as written is never taken for what the server sent.
     auto work = [user, pages = std::move(pages)]() {
         PreferenceStore::Batch batch;
         for (const StagedPage &p : pages)
             if (!p.items.isEmpty())
-                batch.utf8.append(
-                    {pageKey(user, p.offset), '[' + ItemCatalogueJson::encodeRange(p.items, 0, p.items.size()) + ']'});
+                batch.utf8.append({pageKey(user, p.offset), ItemCatalogueBinary::encode(p.items)});
         return batch;
     };
     PreferenceStore::Batch batch = co_await runInWorker(std::move(work));
@@ -735,14 +804,23 @@ QCoro::Task<std::optional<QList<ItemRecord>>> ItemCatalogueCache::loadStagedPage
     QPointer<ItemCatalogueCache> self(this);
     if (!co_await acquire())
         co_return std::nullopt;
+    const quint64 writesDone = m_writesDone;
     std::optional<QByteArray> text = co_await m_prefs.getUtf8Async(pageKey(user, offset));
     if (!self)
         co_return std::nullopt;
     release();
     if (!text || text->isEmpty())
         co_return std::nullopt;
-    auto work = [t = std::move(*text)]() { return ItemCatalogueJson::decode(t); };
+    auto work = [t = std::move(*text)]() { return decodeStagedPage(t); };
     std::optional<QList<ItemRecord>> items = co_await runInWorker(std::move(work));
+    if (!self)
+        co_return std::nullopt;
+    if (!items) {
+        qCWarning(lcItemFetch).noquote() << LogSym::Error << "The staged page at offset" << offset
+                                         << "does not read back as it was written; it is dropped";
+        const QList<qint64> damaged{offset};
+        co_await dropDamagedPages(user, damaged, writesDone);
+    }
     co_return items;
 }
 

@@ -21,7 +21,8 @@ class PreferenceStore;
 // preference store, as one JSON text (up to 500,000 characters) or, larger,
 // in pieces of 450,000 bytes of a compact binary form (pieces of JSON text,
 // as earlier builds stored them, still read), plus the record of an unfinished download with the pages it has
-// already received ("staged" pages, one value per page).
+// already received ("staged" pages, one value per page, each in the compact
+// form with its check; earlier builds' pages of JSON text still read).
 //
 // Every write and every multi-value read goes through one queue, so a reader
 // never sees half of a write and a clearing is never overtaken by a write that
@@ -113,6 +114,9 @@ public:
     QCoro::Task<bool> startRecord(QString user, qint64 total, bool openEnded, StillWanted wanted = {});
     // Stores received pages, then records their offsets (never the other way
     // round) and the new total. Empty pages are not staged nor recorded.
+    // A staged page that does not read back as it was written is dropped and
+    // leaves the record (the cashier is told once, as for a damaged catalogue):
+    // load() shows the other pages, loadStagedPage() answers nothing for it.
     QCoro::Task<bool> stagePages(QString user, QList<StagedPage> pages, qint64 total, bool openEnded,
                                  StillWanted wanted = {});
     QCoro::Task<std::optional<QList<ItemRecord>>> loadStagedPage(QString user, qint64 offset);
@@ -142,6 +146,9 @@ private:
 
     QCoro::Task<std::optional<QList<ItemRecord>>> readStored(QString user);
     QCoro::Task<> dropDamaged(QString user, quint64 writesDone);
+    QCoro::Task<> dropDamagedPages(QString user, QList<qint64> offsets, quint64 writesDone);
+    // Tells the cashier, once per user, that kept items were found damaged.
+    void tellDamaged(const QString &user);
     // False when the cache went away while waiting its turn.
     QCoro::Task<bool> acquire();
     QCoro::Task<bool> acquireToWrite();

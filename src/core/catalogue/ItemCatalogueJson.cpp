@@ -17,6 +17,56 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// Well-formed UTF-8 only: no stray continuation byte, no sequence cut short,
+// no overlong form, no surrogate, nothing past U+10FFFF. Text the writer
+// wrote always is; a changed byte usually is not, and read leniently it would
+// become a replacement character (a member name that no longer matches, a
+// name shown wrong) instead of a value that does not read.
+bool isWellFormedUtf8(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n) {
+        // Mostly plain ASCII: eight bytes at a time.
+        quint64 word = 0;
+        if (n - i >= 8 && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
+        const auto lead = static_cast<uchar>(p[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        qsizetype length = 0;
+        char32_t cp = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            cp = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (n - i < length)
+            return false;
+        for (qsizetype k = 1; k < length; ++k) {
+            const auto next = static_cast<uchar>(p[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+            || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 // A member under its name as read: plain ASCII names go in without a string made for them.
 void insertMember(QJsonObject &o, QByteArrayView key, const QJsonValue &value)
 {
@@ -179,6 +229,8 @@ private:
         if (m_p >= m_end)
             return false;
         if (*m_p == '"') {
+            if (!isWellFormedUtf8(start, m_p - start))
+                return false;
             out = QString::fromUtf8(start, m_p - start);
             ++m_p;
             return true;
@@ -225,7 +277,7 @@ private:
                 return false;
             }
         }
-        if (m_p >= m_end)
+        if (m_p >= m_end || !isWellFormedUtf8(buf.constData(), buf.size()))
             return false;
         ++m_p;
         out = QString::fromUtf8(buf);
@@ -345,6 +397,8 @@ private:
         while (q < m_end && *q != '"' && *q != '\\')
             ++q;
         if (q < m_end && *q == '"') {
+            if (!isWellFormedUtf8(start, q - start))
+                return false;
             key = QByteArrayView(start, q - start);
             m_p = q + 1;
             return true;

@@ -42,6 +42,8 @@ QCoro::Task<FetchResult> ItemFetchService::resumeFetch(const SessionInfo &provid
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), true);
 
     FetchResult result = co_await runResume(run);
+    if (run->serviceGone())
+        co_return result;
     finishRun(*run, result);
     co_return result;
 }
@@ -59,6 +61,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
            Notice::Step);
     const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
     Q_UNUSED(loaded);
+    if (run->serviceGone())
+        co_return serviceGone();
     run->total = record.total;
     run->openEnded = record.openEnded;
     const qint64 pageCount = (record.total + kPageSize - 1) / kPageSize;
@@ -69,6 +73,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         if (offset % kPageSize != 0 || offset >= pageCount * kPageSize)
             continue;
         std::optional<QList<ItemRecord>> page = co_await m_cache->loadStagedPage(run->user, offset);
+        if (run->serviceGone())
+            co_return serviceGone();
         if (page && !page->isEmpty())
             received.insert(offset, *page);
     }
@@ -99,6 +105,10 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
     for (qsizetype i = 0; !failure && (i < missing.size() || run->openEnded);) {
         if (run->cancelled())
             break;
+        if (serverKnownUnreachable()) {
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         qint64 first = 0;
         qint64 second = -1;
         if (i < missing.size()) {
@@ -113,6 +123,13 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
         const bool beyondKnownRange = first >= pageCount * kPageSize;
         QList<QPair<qint64, QList<ItemRecord>>> pair;
         const PageOutcome outcome = co_await fetchPair(run, first, second, false, &pair);
+        if (run->serviceGone())
+            co_return serviceGone();
+        if (outcome.state == PageOutcome::Failed && outcome.offline && !run->cancelled()) {
+            // What arrived is staged and recorded: the next resume asks only for the rest.
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         if (outcome.state == PageOutcome::Failed) {
             failure = outcome.failure;
             break;
@@ -138,6 +155,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             }
         }
         co_await m_cache->stagePages(run->user, std::move(staged), run->total, run->openEnded, wanted);
+        if (run->serviceGone())
+            co_return serviceGone();
         afterPair();
     }
 
@@ -149,6 +168,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
     }
     if (!failure) {
         const QList<ItemRecord> all = co_await assembleInWorker(std::move(received));
+        if (run->serviceGone())
+            co_return serviceGone();
         if (all.isEmpty()) {
             if (!m_cachedItems.isEmpty())
                 co_return makeResult(false,
@@ -157,6 +178,8 @@ QCoro::Task<FetchResult> ItemFetchService::runResume(std::shared_ptr<Run> run)
             failure = Failure{Failure::Plain, QStringLiteral("Exception: No items found and no cached data available")};
         } else {
             const bool stored = co_await m_cache->store(run->user, all, true, wanted);
+            if (run->serviceGone())
+                co_return serviceGone();
             if (!stored && run->cancelled()) {
                 FetchResult out = cancelled;
                 out.items = m_cachedItems;

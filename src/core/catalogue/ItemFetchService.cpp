@@ -32,6 +32,11 @@ FetchResult makeResult(bool success, const QString &message, const QList<ItemRec
     return r;
 }
 
+FetchResult serviceGone()
+{
+    return makeResult(false, QStringLiteral("Fetch was cancelled"), {});
+}
+
 QString seconds(qint64 ms)
 {
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 1);
@@ -126,6 +131,8 @@ ItemFetchService::ItemFetchService(ApiClient &api, PreferenceStore &prefs, Clock
 
 ItemFetchService::~ItemFetchService()
 {
+    // First: what the cancel below wakes must already see the service gone.
+    *m_alive = false;
     if (m_cancelToken)
         m_cancelToken->cancel();
 }
@@ -316,6 +323,7 @@ std::shared_ptr<ItemFetchService::Run> ItemFetchService::startRun(const SessionI
 
     auto run = std::make_shared<Run>();
     run->token = std::make_shared<ApiCancel>();
+    run->alive = m_alive;
     run->user = user;
     run->provider = &provider;
     run->context = context;
@@ -351,12 +359,12 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
                                                                        QPointer<QObject> context,
                                                                        bool showNotifications)
 {
-    QPointer<ItemFetchService> self(this);
+    const std::shared_ptr<const bool> alive = m_alive;
     Current out;
     // A download refused because another began meanwhile waits for that one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         co_await untilIdle();
-        if (!self)
+        if (!*alive)
             co_return out;
         if (!m_cachedItems.isEmpty() && !isMemoryStale()) {
             out.success = true;
@@ -365,7 +373,7 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
             co_return out;
         }
         FetchResult result = co_await fetchAllItems(provider, context, true, showNotifications);
-        if (!self)
+        if (!*alive)
             co_return out;
         out.message = result.message;
         if (result.success && !result.items.isEmpty()) {
@@ -382,8 +390,9 @@ QCoro::Task<ItemFetchService::Current> ItemFetchService::currentItems(const Sess
 QCoro::Task<> ItemFetchService::untilIdle()
 {
     QPointer<ItemFetchService> self(this);
+    const std::shared_ptr<const bool> alive = m_alive;
     // A cancelled download ends without a final report: look again every second.
-    while (self && self->m_isFetching)
+    while (*alive && self && self->m_isFetching)
         co_await nextEmission(self.data(), &ItemFetchService::progress, std::chrono::seconds(1));
 }
 
@@ -396,16 +405,44 @@ void ItemFetchService::cancelFetch()
 
 // ---- server calls ---------------------------------------------------------
 
+ItemFetchService::CallToken::CallToken(const Run &run, InternetProbe *probe)
+{
+    ApiCancel *token = m_token.get();
+    if (run.cancelled())
+        token->cancel();
+    // Both end with the token, which lives as long as the call.
+    QObject::connect(run.token.get(), &ApiCancel::cancelled, token, [token] { token->cancel(); });
+    if (probe) {
+        const std::shared_ptr<bool> lineDown = m_lineDown;
+        QObject::connect(&probe->reachability(), &Reachability::changed, token, [probe, token, lineDown](bool online) {
+            if (!online && probe->isKnownUnreachable()) {
+                *lineDown = true;
+                token->cancel();
+            }
+        });
+    }
+}
+
 QCoro::Task<ItemFetchService::Count> ItemFetchService::getTotalItemCount(std::shared_ptr<Run> run)
 {
     Count out;
     ApiRequest req = ApiRequest::get(QStringLiteral("item.get_item_count"));
     req.contentTypeJson = false;
     req.timeout = m_countTimeout;
-    req.cancel = run->token;
+    const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+    req.cancel = call.token();
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
+    if (run->cancelled())
+        co_return out;
+    if (call.lineDown()) {
+        qCInfo(lcItemFetch).noquote() << LogSym::Warn
+                                      << "The server was found unreachable while the item count was awaited; "
+                                         "the stored catalogue is used";
+        out.offline = true;
+        co_return out;
+    }
     if (reply.error == ApiError::HttpStatus) {
         qCWarning(lcItemFetch).noquote() << LogSym::Warn << "Item count answered HTTP" << reply.httpStatus;
         co_return out;
@@ -445,10 +482,14 @@ QCoro::Task<std::optional<qint64>> ItemFetchService::estimateTotalItems(std::sha
     req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
     req.acceptJson = true;
     req.timeout = m_pageTimeout;
-    req.cancel = run->token;
+    const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+    req.cancel = call.token();
     req.baseUrl = run->provider->apiBaseUrl();
     req.credentials = run->provider->apiCredentials();
     const ApiReply reply = co_await m_api.send(std::move(req));
+    // Ended because the server was found unreachable: the caller sees it so too.
+    if (call.lineDown())
+        co_return std::nullopt;
     if (reply.ok() && reply.json.isObject() && extractItemsFromResponse(reply.json.object()).isEmpty())
         co_return qint64(0);
     if (!reply.ok() && reply.error != ApiError::Cancelled)
@@ -471,11 +512,24 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
         req.query.append({QStringLiteral("_"), QString::number(m_clock.nowMs())});
         req.acceptJson = true;
         req.timeout = m_pageTimeout;
-        req.cancel = run->token;
+        const CallToken call(*run, m_probeAlive ? m_probe : nullptr);
+        req.cancel = call.token();
         req.baseUrl = run->provider->apiBaseUrl();
         req.credentials = run->provider->apiCredentials();
         const ApiReply reply = co_await m_api.send(std::move(req));
-        if (run->cancelled() || reply.error == ApiError::Cancelled) {
+        if (run->cancelled()) {
+            out.state = PageOutcome::Cancelled;
+            co_return out;
+        }
+        if (call.lineDown()) {
+            qCInfo(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset
+                                          << "was awaited when the server was found unreachable; giving up";
+            out.state = PageOutcome::Failed;
+            out.offline = true;
+            out.failure = {Failure::Socket, QStringLiteral("SocketException: the server cannot be reached")};
+            co_return out;
+        }
+        if (reply.error == ApiError::Cancelled) {
             out.state = PageOutcome::Cancelled;
             co_return out;
         }
@@ -528,6 +582,10 @@ QCoro::Task<ItemFetchService::PageOutcome> ItemFetchService::fetchPage(std::shar
             // Tried again only while the server answers a check: with the
             // line down, each attempt would wait out its whole time-out.
             const bool reachable = co_await serverReachable();
+            if (run->cancelled()) {
+                out.state = PageOutcome::Cancelled;
+                co_return out;
+            }
             if (!reachable) {
                 qCInfo(lcItemFetch).noquote() << LogSym::Warn << "Page at offset" << offset
                                               << "got no answer and the server cannot be reached; giving up";
@@ -600,6 +658,8 @@ QCoro::Task<FetchResult> ItemFetchService::fetchAllItems(const SessionInfo &prov
     std::shared_ptr<Run> run = startRun(provider, context, std::move(onProgress), showNotifications);
 
     FetchResult result = co_await runFetch(run, forceRefresh);
+    if (run->serviceGone())
+        co_return result;
     finishRun(*run, result);
     co_return result;
 }
@@ -625,6 +685,12 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
         if (run->showNotifications)
             notify(*run, QStringLiteral("Fetching items from server..."), 5000, Notice::Step);
         Download download = co_await fetchPaginatedItems(run);
+        if (run->serviceGone())
+            co_return serviceGone();
+        if (download.offline && !run->cancelled()) {
+            FetchResult offline = co_await answerOffline(run);
+            co_return offline;
+        }
         const qint64 elapsed = m_clock.nowMs() - run->startedMs;
         const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
         if (download.failure) {
@@ -633,12 +699,16 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
             if (!run->cancelled() && download.complete && !download.items.isEmpty()) {
                 // The screen went away, but every page arrived: keep them.
                 const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+                if (run->serviceGone())
+                    co_return serviceGone();
                 if (stored)
                     setDownloaded(download.items, *run);
             }
             co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
         } else if (!download.items.isEmpty()) {
             const bool stored = co_await m_cache->store(run->user, download.items, true, wanted);
+            if (run->serviceGone())
+                co_return serviceGone();
             if (!stored && run->cancelled())
                 co_return makeResult(false, QStringLiteral("Fetch was cancelled"), m_cachedItems);
             setDownloaded(download.items, *run);
@@ -660,6 +730,8 @@ QCoro::Task<FetchResult> ItemFetchService::runFetch(std::shared_ptr<Run> run, bo
     if (run->mounted() && !run->cancelled()) {
         const QList<ItemRecord> loaded = co_await loadCachedItems(provider);
         Q_UNUSED(loaded);
+        if (run->serviceGone())
+            co_return serviceGone();
         const QString text = userFriendlyErrorMessage(failure->kind == Failure::Auth, failure->text);
         if (run->showNotifications)
             notify(*run, text, 4000, Notice::Failure);
@@ -672,6 +744,8 @@ QCoro::Task<FetchResult> ItemFetchService::answerOffline(std::shared_ptr<Run> ru
 {
     const QList<ItemRecord> loaded = co_await loadCachedItems(*run->provider);
     Q_UNUSED(loaded);
+    if (run->serviceGone())
+        co_return serviceGone();
     if (run->showNotifications)
         notify(*run, QStringLiteral("Offline mode. Using cached data (%1 items).").arg(m_cachedItems.size()), 5000,
                Notice::Success);
@@ -685,6 +759,13 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     Download d;
     const ItemCatalogueCache::StillWanted wanted = [run] { return !run->cancelled(); };
     const Count count = co_await getTotalItemCount(run);
+    // Cancelled (the service may have gone, and the session with it): no further call.
+    if (run->cancelled())
+        co_return d;
+    if (count.offline) {
+        d.offline = true;
+        co_return d;
+    }
     if (count.unreachable) {
         d.failure = count.unreachable;
         co_return d;
@@ -695,6 +776,10 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
         const std::optional<qint64> estimate = co_await estimateTotalItems(run);
         if (run->cancelled())
             co_return d;
+        if (serverKnownUnreachable()) {
+            d.offline = true;
+            co_return d;
+        }
         if (estimate) {
             qCInfo(lcItemFetch).noquote() << LogSym::Info << "No items found";
             d.complete = true;
@@ -715,10 +800,20 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
     for (qint64 page = 0;; page += 2) {
         if (run->cancelled())
             co_return d;
+        // Found unreachable since the last pair: no call that would wait out its time-out.
+        if (serverKnownUnreachable()) {
+            d.offline = true;
+            co_return d;
+        }
         const qint64 first = page * kPageSize;
         const qint64 second = (openEnded || page + 1 < pageCount) ? (page + 1) * kPageSize : -1;
         QList<QPair<qint64, QList<ItemRecord>>> pair;
         const PageOutcome outcome = co_await fetchPair(run, first, second, true, &pair);
+        if (outcome.state == PageOutcome::Failed && outcome.offline && !run->cancelled()) {
+            // The pages received so far stay staged for a resume.
+            d.offline = true;
+            co_return d;
+        }
         if (outcome.state == PageOutcome::Failed) {
             d.failure = outcome.failure;
             co_return d;
@@ -746,6 +841,8 @@ QCoro::Task<ItemFetchService::Download> ItemFetchService::fetchPaginatedItems(st
             }
         }
         co_await m_cache->stagePages(run->user, std::move(staged), run->total, run->openEnded, wanted);
+        if (run->cancelled())
+            co_return d;
 
         const qint64 n = run->fetched;
         if (run->showNotifications && n > 0 && (n % kPageSize == 0 || n == run->total))
@@ -782,7 +879,10 @@ QCoro::Task<QList<ItemRecord>> ItemFetchService::loadCachedItems(const SessionIn
         co_return current;
     }
     const quint64 generation = m_memoryGeneration;
+    const std::shared_ptr<const bool> alive = m_alive;
     std::optional<QList<ItemRecord>> items = co_await m_cache->load(user);
+    if (!*alive)
+        co_return QList<ItemRecord>();
     // A download that finished meanwhile has put a newer catalogue in memory.
     if (items && generation == m_memoryGeneration) {
         setMemory(std::move(*items), user);
@@ -823,7 +923,10 @@ QCoro::Task<> ItemFetchService::clearAllCaches()
 {
     if (m_cancelToken)
         cancelFetch();
+    const std::shared_ptr<const bool> alive = m_alive;
     co_await m_cache->clearAll();
+    if (!*alive)
+        co_return;
     setMemory({}, m_currentUserId);
     qCInfo(lcItemFetch).noquote() << LogSym::Ok << "Cleared all user item caches";
 }

@@ -165,6 +165,7 @@ private:
     struct Failure;
     struct Download;
     struct Count;
+    class CallToken;
 
     QCoro::Task<FetchResult> runFetch(std::shared_ptr<Run> run, bool forceRefresh);
     QCoro::Task<FetchResult> runResume(std::shared_ptr<Run> run);
@@ -200,6 +201,10 @@ private:
     void setDownloaded(QList<ItemRecord> items, const Run &run, bool clearsStale = true);
     void useMemoryOf(const QString &user);
 
+    // False from the start of the destructor on: a download, a resume or a
+    // load that outlives the service stops at its next await without touching
+    // it or the session it was handed (which may have gone first).
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     ApiClient &m_api;
     PreferenceStore &m_prefs;
     Clock &m_clock;

@@ -16,37 +16,18 @@
 
 namespace {
 
-struct DecodedItems
+QList<LedgerItem> suggestionsOf(const QList<ItemRecord> &records)
 {
-    std::optional<QList<LedgerItem>> items;
-    QString error;
-};
-
-DecodedItems decodeSuggestions(const QString &text)
-{
-    DecodedItems out;
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        out.error = QStringLiteral("FormatException: ") + parseError.errorString();
-        return out;
-    }
-    if (!doc.isArray()) {
-        out.error = QStringLiteral("FormatException: the cached catalogue is not a list");
-        return out;
-    }
-    const QJsonArray list = doc.array();
     QList<LedgerItem> items;
-    items.reserve(list.size());
-    for (const QJsonValue &v : list) {
-        if (!v.isObject()) {
-            out.error = QStringLiteral("FormatException: the cached catalogue holds an element that is not an object");
-            return out;
-        }
-        items.append(LedgerItem::fromJson(v.toObject()));
+    items.reserve(records.size());
+    for (const ItemRecord &record : records) {
+        LedgerItem item;
+        item.itemCode = record.itemCode;
+        item.itemName = record.itemName;
+        item.stockUom = record.stockUom;
+        items.append(std::move(item));
     }
-    out.items = std::move(items);
-    return out;
+    return items;
 }
 
 } // namespace
@@ -56,6 +37,7 @@ StockLedgerState::StockLedgerState(Services services, QString baseUrl, StockLedg
     , m_service(services.api)
     , m_session(services.session)
     , m_prefs(services.prefs)
+    , m_catalogue(services.catalogue)
     , m_clock(services.clock)
     , m_notifier(services.notifier)
     , m_baseUrl(std::move(baseUrl))
@@ -308,19 +290,25 @@ QCoro::Task<> StockLedgerState::loadItemsForAutocomplete()
     if (user.isEmpty() || m_closed)
         co_return;
     QPointer<StockLedgerState> self(this);
-    const std::optional<QString> text = co_await m_prefs.getStringAsync(ItemCatalogueCache::itemsKey(user));
-    if (!self || m_closed || !text)
-        co_return;
-    QString cached = *text;
-    auto work = [cached = std::move(cached)] { return decodeSuggestions(cached); };
-    DecodedItems decoded = co_await runInWorker(std::move(work));
+    // Read through the catalogue's own reader: a stored catalogue (or a page
+    // of an unfinished download) that does not read back as it was written
+    // offers nothing, and is dropped there so that it is fetched again.
+    const bool held = m_prefs.contains(ItemCatalogueCache::itemsKey(user))
+        || m_prefs.contains(ItemCatalogueCache::chunksCountKey(user));
+    std::optional<QList<ItemRecord>> records = co_await m_catalogue.load(user);
     if (!self || m_closed)
         co_return;
-    if (!decoded.items) {
-        qCWarning(lcStockLedger).noquote() << LogSym::Error << "Error loading items for autocomplete: " + decoded.error;
+    if (!records) {
+        if (held)
+            qCWarning(lcStockLedger).noquote() << LogSym::Error
+                                               << "Error loading items for autocomplete: the stored catalogue cannot be read";
         co_return;
     }
-    m_allItems = *decoded.items;
+    auto work = [records = std::move(*records)] { return suggestionsOf(records); };
+    QList<LedgerItem> suggestions = co_await runInWorker(std::move(work));
+    if (!self || m_closed)
+        co_return;
+    m_allItems = std::move(suggestions);
     m_filteredItems = m_allItems;
     m_unitOf.clear();
     for (const LedgerItem &item : std::as_const(m_allItems))

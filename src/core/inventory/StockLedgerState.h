@@ -16,6 +16,7 @@
 #include <qcorotask.h>
 
 class Clock;
+class ItemCatalogueCache;
 class ItemFetchService;
 class Notifier;
 class PreferenceStore;
@@ -54,6 +55,9 @@ public:
         PreferenceStore &prefs;
         Clock &clock;
         Notifier &notifier;
+        // The item suggestions come from the stored catalogue, read through
+        // its own checked reader (never from its keys directly).
+        ItemCatalogueCache &catalogue;
     };
 
     StockLedgerState(Services services, QString baseUrl, StockLedgerOptions options, QObject *parent = nullptr);
@@ -148,6 +152,7 @@ private:
     StockLedgerService m_service;
     const SessionInfo &m_session;
     PreferenceStore &m_prefs;
+    ItemCatalogueCache &m_catalogue;
     Clock &m_clock;
     Notifier &m_notifier;
     QString m_baseUrl;

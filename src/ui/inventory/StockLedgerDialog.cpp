@@ -3,6 +3,7 @@
 #include "core/platform/SignalWait.h"
 
 #include "core/AppContext.h"
+#include "core/catalogue/ItemFetchService.h"
 #include "ui/inventory/StockLedgerDelegate.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Notifier.h"
@@ -160,7 +161,7 @@ StockLedgerPage::StockLedgerPage(QWidget *context, AppContext &app, QString base
     setObjectName(QStringLiteral("StockLedgerPage"));
     setWindowTitle(QStringLiteral("Stock Ledger"));
     setStyleSheet(ledgerSheet());
-    StockLedgerState::Services services{app.api, app.auth, app.prefs, app.clock, app.notifier};
+    StockLedgerState::Services services{app.api, app.auth, app.prefs, app.clock, app.notifier, app.items.cache()};
     // Opened for one item, only an administrator may leave it: anyone else
     // sees that item's movements and no other.
     if (options.initialItemCode && !options.initialItemCode->isEmpty() && !PermissionHelper::isAdmin(app.auth))
