@@ -2,6 +2,11 @@
 
 #include "PaintedText.h"
 #include "UnderNotice.h"
+#include "core/platform/Clock.h"
+#include "ui/app/MainWindow.h"
+#include "ui/shell/CustomNotification.h"
+#include "ui/shell/NotificationCard.h"
+#include "ui/shell/NotificationOverlay.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -11,7 +16,26 @@
 #include <QSet>
 #include <QStringList>
 #include <QStyleOptionViewItem>
+#include <QTest>
 #include <QWheelEvent>
+
+// Sizes `window` for `display` and pins over it the tallest notice the till
+// shows (a queued sale's lost answer); gives that notice's card, or null when
+// the window did not take its size or the notice did not show.
+inline NotificationCard *pinTallestNotice(QWidget *window, const Clock &clock, const QSize &display)
+{
+    NotificationOverlay *overlay = NotificationOverlay::install(window, clock);
+    window->resize(MainWindow::windowPixelsFor(display));
+    if (!QTest::qWaitFor([&] { return window->size() == MainWindow::windowPixelsFor(display); }))
+        return nullptr;
+    const quint64 notice = CustomNotification::show(
+        window,
+        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
+                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
+                       "stays in the pending transactions."),
+        4000, true, true);
+    return overlay->card(notice);
+}
 
 // Scrolls `list` from its top to its end with the mouse wheel, as a cashier
 // does, and gives those of `wanted` (texts the card at `row` paints where the

@@ -903,16 +903,7 @@ void TestPendingTransactionsDialog::tallestCardCanBeReadToItsEndUnderAPinnedNoti
     QFETCH(bool, refusedWhileOpen);
     const bool queued = list == QLatin1String("queued");
     Screen s(queued ? QList<QJsonObject>{sale} : QList<QJsonObject>{});
-    NotificationOverlay *overlay = NotificationOverlay::install(&s.window, s.env.clock);
-    s.window.resize(MainWindow::windowPixelsFor(display));
-    QTRY_COMPARE(s.window.size(), MainWindow::windowPixelsFor(display));
-    const quint64 notice = CustomNotification::show(
-        &s.window,
-        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
-                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
-                       "stays in the pending transactions."),
-        4000, true, true);
-    NotificationCard *noticeCard = overlay->card(notice);
+    NotificationCard *noticeCard = pinTallestNotice(&s.window, s.env.clock, display);
     QVERIFY(noticeCard);
 
     QListView *view = nullptr;

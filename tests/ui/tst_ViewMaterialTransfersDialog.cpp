@@ -1,3 +1,4 @@
+#include "Animations.h"
 #include "CardReach.h"
 #include "ShellTestEnv.h"
 #include "TestDisplays.h"
@@ -237,28 +238,14 @@ void TestViewMaterialTransfersDialog::tallestCardCanBeReadUnderAPinnedNotice()
                                  n == 3 ? lines : QJsonArray{line("A", 1, "Apple")}));
         return FakeResponse::message(QJsonObject{{"status", "success"}, {"count", data.size()}, {"data", data}});
     });
-    NotificationOverlay *overlay = NotificationOverlay::install(&f.window, f.env.clock);
-    f.window.resize(MainWindow::windowPixelsFor(display));
-    QTRY_COMPARE(f.window.size(), MainWindow::windowPixelsFor(display));
-    const quint64 notice = CustomNotification::show(
-        &f.window,
-        QStringLiteral("No answer came for the queued sale 1768467600999: The connection closed before the server "
-                       "answered. The invoice may have been recorded: check the sales records before retrying. It "
-                       "stays in the pending transactions."),
-        4000, true, true);
-    NotificationCard *noticeCard = overlay->card(notice);
+    NotificationCard *noticeCard = pinTallestNotice(&f.window, f.env.clock, display);
     QVERIFY(noticeCard);
     f.open();
     if (QTest::currentTestFailed())
         return;
     QTRY_VERIFY(NoticeRoom::height(f.viewer) > 0);
     // Once its opening has run its course.
-    const auto opened = [&f] {
-        const QList<QVariantAnimation *> animations = f.viewer->findChildren<QVariantAnimation *>();
-        return std::none_of(animations.cbegin(), animations.cend(),
-                            [](const QVariantAnimation *a) { return a->state() == QAbstractAnimation::Running; });
-    };
-    QTRY_VERIFY(opened());
+    QTRY_VERIFY(!Animations::running(f.viewer));
     const MaterialTransferListModel &model = f.viewer->model();
     int row = -1;
     for (int r = 0; r < model.rowCount(); ++r)
