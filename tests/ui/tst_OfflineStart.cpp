@@ -207,6 +207,7 @@ private Q_SLOTS:
     void customerFieldServesTheKeptListWhileTheLineIsDown();
     void picturesTheLineKeptAwayComeWhenItReturns();
     void oneCalmNoticeTellsTheTillWorksOffline();
+    void aFailedLoadSellsFromTheCatalogueInHand();
 };
 
 void TestOfflineStart::customerFieldServesTheKeptListWhileTheLineIsDown_data()
@@ -383,6 +384,32 @@ void TestOfflineStart::oneCalmNoticeTellsTheTillWorksOffline()
     QTRY_VERIFY(till.till.ping.reachability().isOnline());
     QTRY_VERIFY(till.messages().isEmpty());
     QVERIFY(!screen.offlineNotice().isShown());
+}
+
+// The server cannot be reached and the page has no catalogue of its own yet
+// (here: the stored one went since the service read it; at a start: it is
+// still being laid out for the grid): the failed load answers with the
+// catalogue the service holds, and the page sells from it. No red word says
+// the items could not be loaded while they are in hand.
+void TestOfflineStart::aFailedLoadSellsFromTheCatalogueInHand()
+{
+    Env env;
+    QVERIFY(!env.keepCatalogueWithPictures().isEmpty());
+    const int served = static_cast<int>(SampleCatalogue::served(*env.backend).size());
+    QCOMPARE(QCoro::waitFor(env.items->loadCachedItems(*env.auth)).size(), served);
+    QCoro::waitFor(env.items->cache().clearUser(kUser));
+    QVERIFY(!QCoro::waitFor(env.items->cache().load(kUser)));
+    env.server.setLineDown(true);
+    TillWindow till(env);
+    SupermarketPOS &screen = till.open(QSize(1200, 800));
+    QTRY_VERIFY(env.items->isFetching());
+    QTRY_VERIFY(!env.items->isFetching());
+    QTRY_COMPARE(screen.itemModel().rowCount(), served);
+    QCoreApplication::processEvents();
+    const QStringList told = till.messages();
+    for (const QString &message : told)
+        QVERIFY2(!message.contains(QStringLiteral("Network error")) && !message.contains(QStringLiteral("Failed to load")),
+                 qPrintable(told.join(u'|')));
 }
 
 QTEST_MAIN(TestOfflineStart)

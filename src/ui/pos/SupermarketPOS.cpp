@@ -502,6 +502,15 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     qCInfo(lcPos).noquote() << (result.success ? LogSym::Ok : LogSym::Warn) << "Catalogue load:" << result.message << "|"
                             << result.items.size() << "items";
 
+    // A failed load still answers with the catalogue the service holds (the
+    // stored one): that is the catalogue to sell from, and nothing is missing.
+    const bool catalogueInHand = !result.items.isEmpty();
+    if (!result.success && catalogueInHand && m_state->items().isEmpty()) {
+        const quint64 ticket = ++m_serviceTicket;
+        co_await applyCatalogue(std::move(result.items), ticket, service.memoryAskedAtMs());
+        if (!self)
+            co_return;
+    }
     if (result.success && !result.items.isEmpty()) {
         const qsizetype count = result.items.size();
         const quint64 ticket = ++m_serviceTicket;
@@ -517,7 +526,7 @@ QCoro::Task<> SupermarketPOS::fetchItems(bool forceRefresh)
     m_isLoading = false;
     m_isFetchingItems = false;
     updateLoadingDisplay();
-    if (!result.success && m_state->items().isEmpty())
+    if (!result.success && !catalogueInHand && m_state->items().isEmpty())
         notifyError(result.message, 5000);
 }
 
