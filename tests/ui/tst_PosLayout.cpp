@@ -137,6 +137,7 @@ class TestPosLayout : public QObject
 private Q_SLOTS:
     void initTestCase() { Fonts::registerFonts(); }
     void typeAheadDebounceBadgeAndFocus();
+    void suggestionsFollowTheFieldWhenThePageMoves();
     void pickCustomerAndFillCartByClicks();
     void breakpointsMoveThePicker();
     void groupPickerChoosesAndCancels();
@@ -224,6 +225,41 @@ void TestPosLayout::typeAheadDebounceBadgeAndFocus()
     fresh.field()->setFocus();
     other->setFocus();
     QCOMPARE(PosLayout::customerName(fresh.selectedCustomer()), QStringLiteral("Walk-in"));
+}
+
+// The page moves down under a notice pinned while the customers are listed:
+// the list goes with its field, under it, instead of staying over the field.
+void TestPosLayout::suggestionsFollowTheFieldWhenThePageMoves()
+{
+    ManualClock clock;
+    QWidget window;
+    window.resize(600, 500);
+    auto *page = new QWidget(&window);
+    page->setGeometry(0, 0, 600, 400);
+    auto *panel = new QWidget(page);
+    panel->setGeometry(20, 20, 440, 60);
+    auto *field = new CustomerTypeAhead(&clock, panel);
+    field->setGeometry(10, 10, 400, 44);
+    field->setCustomers({customer("Apio Ruth", "+256700"), customer("Ruth Stores")});
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(field->field(), Qt::LeftButton);
+    QTest::keyClicks(field->field(), QStringLiteral("ru"));
+    clock.advance(300ms);
+    QVERIFY(QTest::qWaitFor([&] { return field->suggestionList()->isVisible(); }, 1000));
+    const auto under = [&] {
+        const QPoint fieldBottom = field->field()->mapTo(&window, QPoint(0, field->field()->height()));
+        return field->suggestionBox()->geometry().topLeft() - fieldBottom;
+    };
+    const QPoint gap = under();
+    QVERIFY(gap.y() >= 0);
+
+    page->move(0, 112);
+    QTRY_COMPARE(under(), gap);
+    panel->move(40, 30);
+    QTRY_COMPARE(under(), gap);
+    QVERIFY(field->suggestionBox()->isVisible());
 }
 
 void TestPosLayout::pickCustomerAndFillCartByClicks()

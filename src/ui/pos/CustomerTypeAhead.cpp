@@ -259,6 +259,10 @@ void CustomerTypeAhead::placeBox()
         m_box->setParent(top);
         m_box->hide();
     }
+    // The page may move under an open list (a notice pinned above it pushes
+    // it down): every widget between the field and the window is watched.
+    for (QWidget *w = m_field->parentWidget(); w && w != top; w = w->parentWidget())
+        w->installEventFilter(this);
     const QPoint at = m_field->mapTo(top, QPoint(0, m_field->height() + 4));
     const int rows = m_list->isVisible() ? std::min(m_model->rowCount(), 6) : 0;
     const int height = rows > 0 ? rows * 52 + 12 : 72;
@@ -336,6 +340,9 @@ bool CustomerTypeAhead::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
+    } else if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && m_box->isVisible()
+               && watched->isWidgetType() && static_cast<QWidget *>(watched)->isAncestorOf(m_field)) {
+        placeBox();
     }
     return QWidget::eventFilter(watched, event);
 }
