@@ -124,6 +124,8 @@ private Q_SLOTS:
     void previewColumnsKeepTheirText();
     void cardsAreSeenWhole_data();
     void cardsAreSeenWhole();
+    void goesWithItsWindow_data();
+    void goesWithItsWindow();
 };
 
 void TestSupplierStatementDialog::loadsThisMonth()
@@ -506,6 +508,35 @@ void TestSupplierStatementDialog::cardsAreSeenWhole()
                          cards->visualRect(cards->model()->index(1, 0)).height();
     const int inSight = cards->viewport()->visibleRegion().boundingRect().height();
     QVERIFY2(inSight >= twoCards, qPrintable(QStringLiteral("%1 of %2").arg(inSight).arg(twoCards)));
+}
+
+
+void TestSupplierStatementDialog::goesWithItsWindow_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("invoices shown") << 0;
+    QTest::newRow("payments shown") << 1;
+}
+
+// The window under an open statement goes (the program closes): the statement
+// goes with it, its cards still shown as it hides, and nothing it showed is
+// read after it was freed.
+void TestSupplierStatementDialog::goesWithItsWindow()
+{
+    QFETCH(int, tab);
+    Fixture f;
+    auto *window = new QWidget;
+    window->resize(1200, 900);
+    window->show();
+    showSupplierStatementDialog(window, f.env.ctx, kSupplier, f.env.server.baseUrl(), modes());
+    const QPointer<SupplierStatementDialog> dialog = window->findChild<SupplierStatementDialog *>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(!dialog->isLoading());
+    dialog->setCurrentTab(tab);
+    QListView *cards = tab == 0 ? dialog->invoiceView() : dialog->paymentView();
+    QTRY_VERIFY(cards->isVisible() && cards->model()->rowCount() > 0);
+    delete window;
+    QVERIFY(!dialog);
 }
 
 QTEST_MAIN(TestSupplierStatementDialog)

@@ -44,7 +44,7 @@ SupplierInvoiceListModel::SupplierInvoiceListModel(QObject *parent) : QAbstractL
 void SupplierInvoiceListModel::setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today)
 {
     beginResetModel();
-    m_statement = statement;
+    m_statement = statement ? std::optional<SupplierStatement>(*statement) : std::nullopt;
     m_rows = statement ? rows : QList<int>();
     m_expanded.clear();
     m_today = today;
@@ -145,7 +145,7 @@ SupplierPaymentListModel::SupplierPaymentListModel(QObject *parent) : QAbstractL
 void SupplierPaymentListModel::setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today)
 {
     beginResetModel();
-    m_statement = statement;
+    m_statement = statement ? std::optional<SupplierStatement>(*statement) : std::nullopt;
     m_rows = statement ? rows : QList<int>();
     m_today = today;
     endResetModel();

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QSet>
 #include <QStringList>
+#include <optional>
 
 // The invoices of a statement that match the search, one card each.
 class SupplierInvoiceListModel : public QAbstractListModel
@@ -32,6 +33,8 @@ public:
     explicit SupplierInvoiceListModel(QObject *parent = nullptr);
 
     // Shows `rows` of the statement's invoices; every card starts with its items hidden.
+    // The model keeps its own copy: its views may still ask for a row while
+    // the statement's owner is being destroyed.
     void setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today);
     void toggleExpanded(int row);
     QJsonObject invoiceAt(int row) const;
@@ -43,7 +46,7 @@ public:
     static QList<QStringList> itemRows(const QJsonObject &invoice);
 
 private:
-    const SupplierStatement *m_statement = nullptr;
+    std::optional<SupplierStatement> m_statement; // implicitly shared with the owner's
     QList<int> m_rows;
     QSet<int> m_expanded;
     QDate m_today;
@@ -63,13 +66,14 @@ public:
     };
 
     explicit SupplierPaymentListModel(QObject *parent = nullptr);
+    // Keeps its own copy of the statement, as the invoice list does.
     void setRows(const SupplierStatement *statement, const QList<int> &rows, const QDate &today);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
-    const SupplierStatement *m_statement = nullptr;
+    std::optional<SupplierStatement> m_statement; // implicitly shared with the owner's
     QList<int> m_rows;
     QDate m_today;
 };
