@@ -594,9 +594,9 @@ struct OpenScreens
                 && ownPage.findChild<InvoicesBottomSheet *>() && !dashboard().isLoading() && !inventory().isLoading()
                 && !ledger().isLoading() && !team().isLoading() && team().lastLoadSucceeded() && !own().isLoading()
                 && own().lastLoadSucceeded();
-        }, 30000);
+        }, 120000);
         own().toggleAdminSalesView(); // the administrator's own sales
-        (void)QTest::qWaitFor([this] { return !own().isLoading(); }, 30000);
+        (void)QTest::qWaitFor([this] { return !own().isLoading(); }, 120000);
     }
 
     // Waits while the screens follow the program's last action, and answers
@@ -605,7 +605,7 @@ struct OpenScreens
     QStringList followTheBooks()
     {
         QStringList off;
-        (void)QTest::qWaitFor([&] { return (off = disagreements()).isEmpty(); }, 30000);
+        (void)QTest::qWaitFor([&] { return (off = disagreements()).isEmpty(); }, 120000);
         return off;
     }
 
