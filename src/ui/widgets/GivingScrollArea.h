@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QScrollArea>
+
+// A dialog's scrolling form between a header and a footer of buttons: it asks
+// for `wantedHeight`, but gives way down to a few lines when its card is made
+// smaller (a pinned notice above it, a short window), so that the footer
+// stands below it instead of being laid over what it scrolls, and its scroll
+// range reaches the form's end. A fixed minimum height would keep it taller
+// than the card holds.
+class GivingScrollArea : public QScrollArea
+{
+public:
+    explicit GivingScrollArea(int wantedHeight, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int kLeast = 120;
+
+private:
+    int m_wanted;
+};

@@ -1,0 +1,268 @@
+#include "Animations.h"
+#include "CardReach.h"
+#include "ShellTestEnv.h"
+#include "TestDisplays.h"
+#include "ui/invoices/PayNowDialog.h"
+#include "ui/purchasing/PayPurchaseInvoiceDialog.h"
+#include "ui/purchasing/SupplierStatementDialog.h"
+#include "core/purchasing/SupplierPayment.h"
+#include "core/purchasing/SupplierStatementModels.h"
+#include "ui/widgets/NoticeRoom.h"
+
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QVariantAnimation>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kSupplier = QStringLiteral("Kampala Wholesalers");
+
+// A posting dialog as opened for the test: the ways of paying it offers, the
+// button that posts and the one that leaves it.
+struct Opened
+{
+    QPointer<QWidget> dialog;
+    QList<QAbstractButton *> choices;
+    QPointer<QAbstractButton> action;
+    QPointer<QAbstractButton> cancel;
+};
+
+struct Fixture
+{
+    ShellTestEnv env;
+    QWidget window;
+    QPointer<SupplierStatementDialog> statement;
+    std::optional<QCoro::Task<>> opening;
+
+    Fixture()
+    {
+        env.signIn(QStringLiteral("Manager"));
+        window.show();
+    }
+    ~Fixture()
+    {
+        // The dialogs close before their openers' tasks and the window go.
+        for (QDialog *d : window.findChildren<QDialog *>())
+            d->reject();
+        if (opening)
+            QCoro::waitFor(std::move(*opening));
+    }
+
+    // The supplier's statement over the window, loaded from the sample server.
+    bool openStatement()
+    {
+        showSupplierStatementDialog(&window, env.ctx, kSupplier, env.server.baseUrl(), {});
+        statement = window.findChild<SupplierStatementDialog *>();
+        return statement && QTest::qWaitFor([this] { return statement->statement().has_value() && !statement->isLoading(); });
+    }
+};
+
+// The supplier payment dialog once its ways of paying came from the server.
+Opened payDialog(Fixture &f)
+{
+    PayPurchaseInvoiceDialog *d = nullptr;
+    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<PayPurchaseInvoiceDialog *>()) != nullptr; }) ||
+        !QTest::qWaitFor([&] { return !d->paymentMethods().isEmpty() && !d->isLoadingMethods(); }))
+        return {};
+    Opened o{d, {}, d->payButton(), d->cancelButton()};
+    for (int i = 0; d->methodChip(i); ++i)
+        o.choices << d->methodChip(i);
+    return o;
+}
+
+Opened openPayInvoice(Fixture &f)
+{
+    if (!f.openStatement())
+        return {};
+    const SupplierInvoiceListModel *invoices = f.statement->invoiceModel();
+    for (int row = 0; row < invoices->rowCount(); ++row) {
+        const QJsonObject invoice = invoices->invoiceAt(row);
+        if (!SupplierPayment::isInvoicePaid(invoice)) {
+            f.opening = f.statement->showPayInvoiceDialog(invoice);
+            return payDialog(f);
+        }
+    }
+    return {};
+}
+
+Opened openPaySupplier(Fixture &f)
+{
+    if (!f.openStatement())
+        return {};
+    // Something is owed to the supplier: the button opens the payment itself.
+    QTest::mouseClick(f.statement->payButton(), Qt::LeftButton);
+    return payDialog(f);
+}
+
+Opened openPayNow(Fixture &f)
+{
+    const QStringList modes{QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Bank Transfer"),
+                            QStringLiteral("Cheque"), QStringLiteral("Credit Card")};
+    PayNowDialog::OnPay onPay = [](QString, double, QString, QDate) -> QCoro::Task<ActionError> { co_return ActionError(); };
+    f.opening = showPayNowDialog(&f.window, f.env.ctx, 1076224.0, modes, std::move(onPay), QStringLiteral("ACC-SINV-2026-00031"));
+    auto *d = f.window.findChild<PayNowDialog *>();
+    if (!d)
+        return {};
+    Opened o{d, {}, d->confirmButton(), d->cancelButton()};
+    // Cash comes chosen: the others are the choices left to make.
+    for (const QString &mode : modes.mid(1))
+        o.choices << d->modeChip(mode);
+    return o;
+}
+
+// Where `w` is, in the window's coordinates.
+QRect inWindow(const QWidget *w, const QWidget *window)
+{
+    return {w->mapTo(window, QPoint(0, 0)), w->size()};
+}
+
+// The button shows whole inside the window, clear of the notice, and a press
+// anywhere on it reaches it: nothing (a footer, the notice) lies over it.
+bool pressable(const QAbstractButton *b, const QWidget *window, const QRect &notice)
+{
+    if (!b || !b->isVisible())
+        return false;
+    const QRect r = inWindow(b, window);
+    if (shownIn(b, window) != r || !window->rect().contains(r) || r.intersects(notice))
+        return false;
+    const QRect inner = r.adjusted(3, 3, -3, -3);
+    for (const QPoint &p : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        const QWidget *hit = window->childAt(p);
+        if (hit != b && !b->isAncestorOf(hit))
+            return false;
+    }
+    return true;
+}
+
+// A press through the window at the button's centre, routed as a pointer's is.
+void pressThroughWindow(QWidget *window, const QAbstractButton *b)
+{
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow(b, window).center());
+}
+
+} // namespace
+
+class TestPaymentDialogsUnderNotice : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everyButtonIsReachedUnderAPinnedNotice_data();
+    void everyButtonIsReachedUnderAPinnedNotice();
+};
+
+void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<std::function<Opened(Fixture &)>>("open");
+    const QList<std::pair<const char *, std::function<Opened(Fixture &)>>> dialogs{
+        {"pay purchase invoice", openPayInvoice},
+        {"pay supplier", openPaySupplier},
+        {"pay now", openPayNow},
+    };
+    for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
+        for (const auto &[name, open] : dialogs)
+            QTest::addRow("%s, %dx%d", name, display.width(), display.height()) << display << open;
+}
+
+// With the tallest notice pinned, the dialog stands below it and inside the
+// window: scrolled by the wheel from its top to its end, every way of paying
+// is at some point wholly in sight and pressable, none under the footer or
+// the notice, and so are the post and cancel buttons; pressing a way of
+// paying arms the post, and cancel closes the dialog.
+void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
+{
+    QFETCH(QSize, display);
+    QFETCH(std::function<Opened(Fixture &)>, open);
+    Fixture f;
+    NotificationCard *notice = pinTallestNotice(&f.window, f.env.clock, display);
+    QVERIFY(notice);
+    const Opened o = open(f);
+    QVERIFY(o.dialog && o.action && o.cancel && !o.choices.isEmpty());
+    QTRY_VERIFY(NoticeRoom::height(o.dialog) > 0);
+    QTRY_VERIFY(!Animations::running(o.dialog));
+    QCoreApplication::processEvents();
+    const QRect target = notice->target();
+    const QRect noticeArea(notice->parentWidget()->mapTo(&f.window, target.topLeft()), target.size());
+
+    QList<QAbstractButton *> wanted = o.choices;
+    wanted << o.action << o.cancel;
+    QAbstractScrollArea *scroll = nullptr;
+    for (QWidget *w = o.choices.constFirst()->parentWidget(); w && w != o.dialog && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QAbstractScrollArea *>(w);
+    QScrollBar *bar = scroll ? scroll->verticalScrollBar() : nullptr;
+    if (bar)
+        bar->setValue(0);
+    QCoreApplication::processEvents();
+
+    // Each button and the scroll position where it was first pressable.
+    QHash<const QAbstractButton *, int> reachedAt;
+    QString stuck;
+    for (int turn = 0; turn < 200; ++turn) {
+        for (const QAbstractButton *b : std::as_const(wanted))
+            if (!reachedAt.contains(b) && pressable(b, &f.window, noticeArea))
+                reachedAt.insert(b, bar ? bar->value() : 0);
+        if (!bar || bar->value() >= bar->maximum())
+            break;
+        const int before = bar->value();
+        const QPointF at = scroll->viewport()->rect().center();
+        QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(scroll->viewport(), &wheel);
+        QCoreApplication::processEvents();
+        if (bar->value() <= before) {
+            stuck = QStringLiteral(", the wheel stuck at %1 of %2").arg(before).arg(bar->maximum());
+            break;
+        }
+    }
+    const QString dir = qEnvironmentVariable("POS_SCREENSHOTS");
+    if (!dir.isEmpty() && display.height() == 700) {
+        QString name = QString::fromLatin1(QTest::currentDataTag()).section(u',', 0, 0);
+        f.window.grab().save(QDir(dir).filePath(name.replace(u' ', u'_') + QStringLiteral("_under_notice_end.png")));
+    }
+    QStringList missed;
+    for (const QAbstractButton *b : std::as_const(wanted))
+        if (!reachedAt.contains(b))
+            missed << QStringLiteral("\"%1\" at %2,%3 %4x%5")
+                          .arg(b->text())
+                          .arg(inWindow(b, &f.window).x())
+                          .arg(inWindow(b, &f.window).y())
+                          .arg(b->width())
+                          .arg(b->height());
+    QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("never pressable in a window %1 high, notice ending at %2%3: %4")
+                                              .arg(f.window.height())
+                                              .arg(noticeArea.bottom())
+                                              .arg(stuck, missed.join(QStringLiteral(", ")))));
+    // The dialog's card ends inside the window.
+    if (auto *barrier = qobject_cast<BarrierDialog *>(o.dialog.data())) {
+        const QRect card = inWindow(barrier->card(), &f.window);
+        QVERIFY2(card.top() > noticeArea.bottom() && f.window.rect().contains(card),
+                 qPrintable(QStringLiteral("card %1..%2").arg(card.top()).arg(card.bottom())));
+    }
+
+    // Each way of paying, pressed where it was reached, is taken and arms the post.
+    for (QAbstractButton *choice : std::as_const(o.choices)) {
+        if (bar)
+            bar->setValue(reachedAt.value(choice));
+        QCoreApplication::processEvents();
+        QVERIFY(pressable(choice, &f.window, noticeArea));
+        QSignalSpy taken(choice, &QAbstractButton::clicked);
+        pressThroughWindow(&f.window, choice);
+        QTRY_COMPARE(taken.size(), 1);
+        QTRY_VERIFY(o.action->isEnabled());
+    }
+    QVERIFY(pressable(o.action, &f.window, noticeArea));
+    QVERIFY(pressable(o.cancel, &f.window, noticeArea));
+    pressThroughWindow(&f.window, o.cancel);
+    QTRY_VERIFY(!o.dialog || !o.dialog->isVisible());
+}
+
+QTEST_MAIN(TestPaymentDialogsUnderNotice)
+#include "tst_PaymentDialogsUnderNotice.moc"
