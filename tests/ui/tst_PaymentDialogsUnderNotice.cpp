@@ -5,11 +5,16 @@
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
+#include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "core/sales/ReceivePaymentService.h"
 #include "core/purchasing/SupplierPayment.h"
 #include "core/purchasing/SupplierStatementModels.h"
 #include "ui/widgets/NoticeRoom.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QDir>
 #include <QPointer>
 #include <QPushButton>
@@ -25,12 +30,14 @@ namespace {
 
 const QString kSupplier = QStringLiteral("Kampala Wholesalers");
 
-// A posting dialog as opened for the test: the ways of paying it offers, the
-// button that posts and the one that leaves it.
+// A posting dialog as opened for the test, with its tallest content: the ways
+// of paying it offers as buttons (each, pressed, arms the post), the other
+// fields the cashier fills, the button that posts and the one that leaves it.
 struct Opened
 {
     QPointer<QWidget> dialog;
     QList<QAbstractButton *> choices;
+    QList<QWidget *> fields;
     QPointer<QAbstractButton> action;
     QPointer<QAbstractButton> cancel;
 };
@@ -72,7 +79,7 @@ Opened payDialog(Fixture &f)
     if (!QTest::qWaitFor([&] { return (d = f.window.findChild<PayPurchaseInvoiceDialog *>()) != nullptr; }) ||
         !QTest::qWaitFor([&] { return !d->paymentMethods().isEmpty() && !d->isLoadingMethods(); }))
         return {};
-    Opened o{d, {}, d->payButton(), d->cancelButton()};
+    Opened o{d, {}, {}, d->payButton(), d->cancelButton()};
     for (int i = 0; d->methodChip(i); ++i)
         o.choices << d->methodChip(i);
     return o;
@@ -111,10 +118,39 @@ Opened openPayNow(Fixture &f)
     auto *d = f.window.findChild<PayNowDialog *>();
     if (!d)
         return {};
-    Opened o{d, {}, d->confirmButton(), d->cancelButton()};
+    Opened o{d, {}, {}, d->confirmButton(), d->cancelButton()};
+    o.fields << d->amountField() << d->remarksField();
     // Cash comes chosen: the others are the choices left to make.
     for (const QString &mode : modes.mid(1))
         o.choices << d->modeChip(mode);
+    return o;
+}
+
+// The workspace's Receive Payment sheet with a customer chosen and a mode that
+// asks for a reference: all its fields show.
+Opened openReceivePayment(Fixture &f)
+{
+    f.opening = showReceivePaymentBottomSheet(&f.window, f.env.ctx);
+    auto *sheet = f.window.findChild<ReceivePaymentBottomSheet *>();
+    if (!sheet || !QTest::qWaitFor([&] {
+            return !sheet->service().customers().isEmpty() && !sheet->service().paymentOptions().isEmpty();
+        }))
+        return {};
+    sheet->service().selectCustomer(0);
+    auto *mode = sheet->findChild<QComboBox *>(QStringLiteral("PaymentModeCombo"));
+    const int bank = mode->findText(QStringLiteral("Bank Transfer"));
+    if (bank < 0)
+        return {};
+    mode->setCurrentIndex(bank);
+    Q_EMIT mode->activated(bank);
+    QWidget *dialog = sheet;
+    while (dialog && !qobject_cast<QDialog *>(dialog))
+        dialog = dialog->parentWidget();
+    Opened o{dialog, {}, {}, nullptr, nullptr};
+    for (const char *name : {"PaymentModeCombo", "AmountField", "PostingDateField", "ReferenceNoField", "ReferenceDateButton"})
+        o.fields << sheet->findChild<QWidget *>(QLatin1String(name));
+    o.action = sheet->findChild<QPushButton *>(QStringLiteral("ConfirmPaymentButton"));
+    o.cancel = sheet->findChild<QAbstractButton *>(QStringLiteral("ReceivePaymentClose"));
     return o;
 }
 
@@ -124,9 +160,9 @@ QRect inWindow(const QWidget *w, const QWidget *window)
     return {w->mapTo(window, QPoint(0, 0)), w->size()};
 }
 
-// The button shows whole inside the window, clear of the notice, and a press
+// The control shows whole inside the window, clear of the notice, and a press
 // anywhere on it reaches it: nothing (a footer, the notice) lies over it.
-bool pressable(const QAbstractButton *b, const QWidget *window, const QRect &notice)
+bool pressable(const QWidget *b, const QWidget *window, const QRect &notice)
 {
     if (!b || !b->isVisible())
         return false;
@@ -143,7 +179,7 @@ bool pressable(const QAbstractButton *b, const QWidget *window, const QRect &not
 }
 
 // A press through the window at the button's centre, routed as a pointer's is.
-void pressThroughWindow(QWidget *window, const QAbstractButton *b)
+void pressThroughWindow(QWidget *window, const QWidget *b)
 {
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow(b, window).center());
 }
@@ -166,6 +202,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"pay purchase invoice", openPayInvoice},
         {"pay supplier", openPaySupplier},
         {"pay now", openPayNow},
+        {"receive payment", openReceivePayment},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
@@ -185,17 +222,21 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
     NotificationCard *notice = pinTallestNotice(&f.window, f.env.clock, display);
     QVERIFY(notice);
     const Opened o = open(f);
-    QVERIFY(o.dialog && o.action && o.cancel && !o.choices.isEmpty());
+    QVERIFY(o.dialog && o.action && o.cancel && !o.fields.contains(nullptr));
     QTRY_VERIFY(NoticeRoom::height(o.dialog) > 0);
     QTRY_VERIFY(!Animations::running(o.dialog));
+    // The notice has come in: it stands at its place.
+    const QMargins shadow(NotificationCard::kShadow, NotificationCard::kShadow, NotificationCard::kShadow,
+                          NotificationCard::kShadow);
+    QTRY_COMPARE(notice->geometry(), notice->target().marginsAdded(shadow));
     QCoreApplication::processEvents();
     const QRect target = notice->target();
     const QRect noticeArea(notice->parentWidget()->mapTo(&f.window, target.topLeft()), target.size());
 
-    QList<QAbstractButton *> wanted = o.choices;
-    wanted << o.action << o.cancel;
+    QList<QWidget *> wanted(o.choices.cbegin(), o.choices.cend());
+    wanted << o.fields << o.action << o.cancel;
     QAbstractScrollArea *scroll = nullptr;
-    for (QWidget *w = o.choices.constFirst()->parentWidget(); w && w != o.dialog && !scroll; w = w->parentWidget())
+    for (QWidget *w = wanted.constFirst()->parentWidget(); w && w != o.dialog && !scroll; w = w->parentWidget())
         scroll = qobject_cast<QAbstractScrollArea *>(w);
     QScrollBar *bar = scroll ? scroll->verticalScrollBar() : nullptr;
     if (bar)
@@ -203,10 +244,10 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
     QCoreApplication::processEvents();
 
     // Each button and the scroll position where it was first pressable.
-    QHash<const QAbstractButton *, int> reachedAt;
+    QHash<const QWidget *, int> reachedAt;
     QString stuck;
     for (int turn = 0; turn < 200; ++turn) {
-        for (const QAbstractButton *b : std::as_const(wanted))
+        for (const QWidget *b : std::as_const(wanted))
             if (!reachedAt.contains(b) && pressable(b, &f.window, noticeArea))
                 reachedAt.insert(b, bar ? bar->value() : 0);
         if (!bar || bar->value() >= bar->maximum())
@@ -228,10 +269,12 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
         f.window.grab().save(QDir(dir).filePath(name.replace(u' ', u'_') + QStringLiteral("_under_notice_end.png")));
     }
     QStringList missed;
-    for (const QAbstractButton *b : std::as_const(wanted))
+    for (const QWidget *b : std::as_const(wanted))
         if (!reachedAt.contains(b))
-            missed << QStringLiteral("\"%1\" at %2,%3 %4x%5")
-                          .arg(b->text())
+            missed << QStringLiteral("%1 at %2,%3 %4x%5")
+                          .arg(qobject_cast<const QAbstractButton *>(b) && !qobject_cast<const QAbstractButton *>(b)->text().isEmpty()
+                                   ? u'"' + qobject_cast<const QAbstractButton *>(b)->text() + u'"'
+                                   : b->objectName())
                           .arg(inWindow(b, &f.window).x())
                           .arg(inWindow(b, &f.window).y())
                           .arg(b->width())
@@ -258,8 +301,12 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
         QTRY_COMPARE(taken.size(), 1);
         QTRY_VERIFY(o.action->isEnabled());
     }
-    QVERIFY(pressable(o.action, &f.window, noticeArea));
-    QVERIFY(pressable(o.cancel, &f.window, noticeArea));
+    for (const QAbstractButton *b : {o.action.data(), o.cancel.data()}) {
+        if (bar)
+            bar->setValue(reachedAt.value(b));
+        QCoreApplication::processEvents();
+        QVERIFY(pressable(b, &f.window, noticeArea));
+    }
     pressThroughWindow(&f.window, o.cancel);
     QTRY_VERIFY(!o.dialog || !o.dialog->isVisible());
 }

@@ -1,7 +1,6 @@
 #include "ui/widgets/GivingScrollArea.h"
 
 #include <QEvent>
-#include <QScrollBar>
 #include <algorithm>
 
 GivingScrollArea::GivingScrollArea(int wantedHeight, QWidget *parent)
@@ -33,9 +32,9 @@ QSize GivingScrollArea::minimumSizeHint() const
     return {QScrollArea::minimumSizeHint().width(), std::min(kLeast, sizeHint().height())};
 }
 
-bool GivingScrollArea::eventFilter(QObject *watched, QEvent *event)
+bool GivingScrollArea::viewportEvent(QEvent *event)
 {
-    if (m_wanted == 0 && watched == widget() && event->type() == QEvent::LayoutRequest)
+    if (m_wanted == 0 && event->type() == QEvent::LayoutRequest)
         updateGeometry();
-    return QScrollArea::eventFilter(watched, event);
+    return QScrollArea::viewportEvent(event);
 }

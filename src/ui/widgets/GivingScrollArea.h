@@ -19,9 +19,10 @@ public:
     static constexpr int kLeast = 120;
 
 protected:
-    // The form's own height changed (a part shown or hidden): a scroll area
-    // that follows it asks its card for the new height.
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The form's own height changed (a part shown or hidden: the form asks
+    // its viewport to be laid out again): a scroll area that follows it asks
+    // its card for the new height.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     int formHeight() const;
