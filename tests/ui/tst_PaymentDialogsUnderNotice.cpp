@@ -2,6 +2,10 @@
 #include "CardReach.h"
 #include "ShellTestEnv.h"
 #include "TestDisplays.h"
+#include "core/customers/CustomerDataService.h"
+#include "core/session/AuthProvider.h"
+#include "ui/customers/CustomerBalancesDialog.h"
+#include "ui/customers/ReceivePaymentDialog.h"
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
@@ -154,6 +158,27 @@ Opened openReceivePayment(Fixture &f)
     return o;
 }
 
+// "Receive Payment" on a customer's statement, its payment modes loaded.
+Opened openCustomerPayment(Fixture &f)
+{
+    f.env.clock.setAutoAdvance(true); // the statement's load waits on the clock
+    QCoro::waitFor(f.env.customers->fetchCustomerBalances(*f.env.auth));
+    if (f.env.customers->customers().isEmpty())
+        return {};
+    showCustomerBalancesDialog(&f.window, f.env.ctx);
+    auto *balances = f.window.findChild<CustomerBalancesDialog *>();
+    if (!balances)
+        return {};
+    QCoro::waitFor(balances->onCustomerTap(f.env.customers->customers().constFirst()));
+    balances->showReceivePaymentDialog();
+    ReceivePaymentDialog *d = nullptr;
+    if (!QTest::qWaitFor([&] { return (d = f.window.findChild<ReceivePaymentDialog *>()) && d->modeBox()->count() > 0; }))
+        return {};
+    Opened o{d, {}, {}, d->confirmButton(), d->findChild<QPushButton *>(QStringLiteral("ReceivePaymentCancel"))};
+    o.fields << d->modeBox() << d->amountField() << d->remarksField();
+    return o;
+}
+
 // Where `w` is, in the window's coordinates.
 QRect inWindow(const QWidget *w, const QWidget *window)
 {
@@ -203,6 +228,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"pay supplier", openPaySupplier},
         {"pay now", openPayNow},
         {"receive payment", openReceivePayment},
+        {"customer statement payment", openCustomerPayment},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
