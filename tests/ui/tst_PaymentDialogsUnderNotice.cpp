@@ -6,6 +6,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/customers/CustomerBalancesDialog.h"
 #include "ui/customers/ReceivePaymentDialog.h"
+#include "ui/expenses/ExcessCashPostDialog.h"
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <QtTest>
@@ -179,6 +181,18 @@ Opened openCustomerPayment(Fixture &f)
     return o;
 }
 
+// "Post Excess Cash" on a date before today: its note about the date shows.
+Opened openExcessCash(Fixture &f)
+{
+    f.opening = showPostExcessCashDialog(&f.window, f.env.ctx, f.env.clock.now().addDays(-3), [] {});
+    auto *d = f.window.findChild<PostExcessCashDialog *>();
+    if (!d)
+        return {};
+    Opened o{d, {}, {}, d->postButton(), d->cancelButton()};
+    o.fields << d->amountField() << d->dateBox() << d->closeButton();
+    return o;
+}
+
 // Where `w` is, in the window's coordinates.
 QRect inWindow(const QWidget *w, const QWidget *window)
 {
@@ -229,6 +243,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"pay now", openPayNow},
         {"receive payment", openReceivePayment},
         {"customer statement payment", openCustomerPayment},
+        {"excess cash", openExcessCash},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
