@@ -7,6 +7,8 @@
 #include "ui/customers/CustomerBalancesDialog.h"
 #include "ui/customers/ReceivePaymentDialog.h"
 #include "ui/expenses/ExcessCashPostDialog.h"
+#include "ui/expenses/ExpenseAddTab.h"
+#include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/invoices/PayNowDialog.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -193,6 +196,37 @@ Opened openExcessCash(Fixture &f)
     return o;
 }
 
+// The expense claim with three lines entered: the lines and their submit show
+// under the form.
+Opened openExpenseClaim(Fixture &f)
+{
+    f.opening = showExpenseBottomSheet(&f.window, f.env.ctx);
+    auto *sheet = f.window.findChild<ExpenseBottomSheet *>();
+    if (!sheet || !QTest::qWaitFor([&] { return !sheet->addTab()->claimTypes().isEmpty(); }))
+        return {};
+    ExpenseAddTab *tab = sheet->addTab();
+    for (const QString &amount : {QStringLiteral("5000"), QStringLiteral("12500"), QStringLiteral("800")}) {
+        tab->pickClaimType(tab->claimTypes().constFirst());
+        tab->amountField()->setText(amount);
+        tab->descriptionField()->setPlainText(QStringLiteral("Lunch for the stock-taking team"));
+        tab->addButton()->click();
+    }
+    if (!tab->submitButton() || tab->expenseItems().size() != 3)
+        return {};
+    Opened o{sheet, {}, {}, tab->submitButton(), sheet->findChild<QAbstractButton *>(QStringLiteral("CloseExpenseSheet"))};
+    o.fields << tab->searchField() << tab->amountField() << tab->descriptionField() << tab->addButton();
+    return o;
+}
+
+// The room the dialog, or a part of it, makes for pinned notices.
+int noticeRoom(const QWidget *dialog)
+{
+    int room = NoticeRoom::height(dialog);
+    for (const QWidget *part : dialog->findChildren<QWidget *>())
+        room = std::max(room, NoticeRoom::height(part));
+    return room;
+}
+
 // Where `w` is, in the window's coordinates.
 QRect inWindow(const QWidget *w, const QWidget *window)
 {
@@ -244,6 +278,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"receive payment", openReceivePayment},
         {"customer statement payment", openCustomerPayment},
         {"excess cash", openExcessCash},
+        {"expense claim", openExpenseClaim},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
@@ -264,7 +299,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
     QVERIFY(notice);
     const Opened o = open(f);
     QVERIFY(o.dialog && o.action && o.cancel && !o.fields.contains(nullptr));
-    QTRY_VERIFY(NoticeRoom::height(o.dialog) > 0);
+    QTRY_VERIFY(noticeRoom(o.dialog) > 0);
     QTRY_VERIFY(!Animations::running(o.dialog));
     // The notice has come in: it stands at its place.
     const QMargins shadow(NotificationCard::kShadow, NotificationCard::kShadow, NotificationCard::kShadow,
