@@ -10,6 +10,9 @@
 #include "ui/expenses/ExpenseAddTab.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/invoices/PayNowDialog.h"
+#include "ui/transfers/MaterialRequestDialog.h"
+#include "ui/transfers/MaterialTransferDialog.h"
+#include "ui/transfers/StockItemRows.h"
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/purchasing/SupplierStatementDialog.h"
 #include "ui/sales/ReceivePaymentBottomSheet.h"
@@ -227,6 +230,37 @@ int noticeRoom(const QWidget *dialog)
     return room;
 }
 
+// A stock form with four item rows: the last row's fields, the add button and
+// the footer's submit and cancel.
+template <typename Form>
+Opened openStockForm(Fixture &f, QCoro::Task<> (*opener)(QString, QWidget *, AppContext &), QList<QWidget *> (*top)(Form *))
+{
+    f.opening = opener(f.env.server.baseUrl(), &f.window, f.env.ctx);
+    auto *form = f.window.findChild<Form *>();
+    if (!form || !QTest::qWaitFor([form] { return !form->loadingView()->isVisible() && !form->loader().isLoading(); }))
+        return {};
+    for (int i = 0; i < 4; ++i)
+        form->addNewItemRow();
+    StockRowEditor *last = nullptr;
+    if (!QTest::qWaitFor([&] { return (last = form->rowsView()->editorAt(3)) != nullptr; }))
+        return {};
+    Opened o{form, {}, {}, form->submitButton(), form->cancelButton()};
+    o.fields << last->searchField() << last->qtyField() << form->addItemButton() << form->closeButton() << top(form);
+    return o;
+}
+
+Opened openMaterialRequest(Fixture &f)
+{
+    return openStockForm<MaterialRequestDialog>(f, &showMaterialRequestDialog, [](MaterialRequestDialog *) { return QList<QWidget *>(); });
+}
+
+Opened openMaterialTransfer(Fixture &f)
+{
+    return openStockForm<MaterialTransferDialog>(f, &showMaterialTransferDialog, [](MaterialTransferDialog *d) {
+        return QList<QWidget *>{d->sourceChooser(), d->targetChooser(), d->dateButton()};
+    });
+}
+
 // Where `w` is, in the window's coordinates.
 QRect inWindow(const QWidget *w, const QWidget *window)
 {
@@ -279,6 +313,8 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"customer statement payment", openCustomerPayment},
         {"excess cash", openExcessCash},
         {"expense claim", openExpenseClaim},
+        {"material request", openMaterialRequest},
+        {"material transfer", openMaterialTransfer},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
