@@ -10,6 +10,8 @@
 #include "ui/expenses/ExpenseAddTab.h"
 #include "ui/expenses/ExpenseBottomSheet.h"
 #include "ui/invoices/PayNowDialog.h"
+#include "core/purchasing/PurchaseLinesModel.h"
+#include "ui/purchasing/NewPurchaseScreen.h"
 #include "ui/transfers/MaterialRequestDialog.h"
 #include "ui/transfers/MaterialTransferDialog.h"
 #include "ui/transfers/StockItemRows.h"
@@ -23,7 +25,9 @@
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QDir>
 #include <QPointer>
@@ -261,6 +265,46 @@ Opened openMaterialTransfer(Fixture &f)
     });
 }
 
+// A new purchase at its payment step, paid by bank transfer: the amount, the
+// reference and the remarks show with the ways of paying.
+Opened openNewPurchase(Fixture &f)
+{
+    const std::optional<PurchaseItem> sugar = PurchaseItem::fromJson(
+        QStringLiteral("SUGAR-1KG"), QJsonDocument::fromJson(R"({"item_name": "Sugar 1kg", "valuation_rate": 4200,
+            "uom_conversion_details": [{"uom": "pcs", "conversion_factor": 1}, {"uom": "bale", "conversion_factor": 20}]})")
+                                         .object());
+    if (!sugar)
+        return {};
+    const QStringList modes{QStringLiteral("Cash"), QStringLiteral("Mobile Money"), QStringLiteral("Bank Transfer"),
+                            QStringLiteral("Cheque"), QStringLiteral("Credit Card")};
+    f.opening = showNewPurchasePopup(f.env.server.baseUrl(), &f.window, f.env.ctx, {*sugar}, [] {}, modes,
+                                     {Supplier{QStringLiteral("Nile Breweries"), QStringLiteral("Nile Breweries")}});
+    auto *screen = f.window.findChild<NewPurchaseScreen *>();
+    auto *suppliers = screen ? screen->findChild<QListWidget *>(QStringLiteral("SupplierOptions")) : nullptr;
+    if (!suppliers || suppliers->count() == 0)
+        return {};
+    suppliers->setCurrentRow(0);
+    Q_EMIT suppliers->itemClicked(suppliers->item(0));
+    screen->mainButton()->click();
+    screen->findChild<QPushButton *>(QStringLiteral("AddItem"))->click();
+    screen->lines().chooseItem(0, *sugar);
+    screen->mainButton()->click();
+    if (screen->currentStep() != NewPurchaseScreen::PaymentStep)
+        return {};
+    screen->findChild<QPushButton *>(QStringLiteral("PaidToggle"))->click();
+    screen->findChild<QLineEdit *>(QStringLiteral("AmountField"))->setText(QStringLiteral("4200"));
+    Opened o{screen, {}, {}, screen->mainButton(), screen->findChild<QAbstractButton *>(QStringLiteral("CloseButton"))};
+    for (QPushButton *chip : screen->findChildren<QPushButton *>(QStringLiteral("ModeChip"))) {
+        if (chip->text() == QLatin1String("Bank Transfer"))
+            chip->click();
+        o.choices << chip;
+    }
+    for (const char *name : {"AmountField", "ReferenceField", "RemarksField", "UnpaidToggle", "PaidToggle"})
+        o.fields << screen->findChild<QWidget *>(QLatin1String(name));
+    o.fields << screen->backButton();
+    return o;
+}
+
 // Where `w` is, in the window's coordinates.
 QRect inWindow(const QWidget *w, const QWidget *window)
 {
@@ -315,6 +359,7 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
         {"expense claim", openExpenseClaim},
         {"material request", openMaterialRequest},
         {"material transfer", openMaterialTransfer},
+        {"new purchase", openNewPurchase},
     };
     for (const QSize display : {QSize(1024, 700), QSize(1600, 1000)})
         for (const auto &[name, open] : dialogs)
