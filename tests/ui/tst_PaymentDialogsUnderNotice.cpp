@@ -367,9 +367,9 @@ void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice_data(
 }
 
 // With the tallest notice pinned, the dialog stands below it and inside the
-// window: scrolled by the wheel from its top to its end, every way of paying
-// is at some point wholly in sight and pressable, none under the footer or
-// the notice, and so are the post and cancel buttons; pressing a way of
+// window: scrolled by the wheel from its top to its end, every way of paying,
+// every field and the post and cancel buttons are at some point wholly in
+// sight and pressable, none under the footer or the notice; pressing a way of
 // paying arms the post, and cancel closes the dialog.
 void TestPaymentDialogsUnderNotice::everyButtonIsReachedUnderAPinnedNotice()
 {
