@@ -198,7 +198,10 @@ void TestReceivePaymentBottomSheet::chooseCustomerAndPostBankTransfer()
 
     QTest::keyClicks(child<QLineEdit>(m_sheet, "AmountField"), QStringLiteral("2500"));
     QTest::keyClicks(child<QLineEdit>(m_sheet, "ReferenceNoField"), QStringLiteral("TX-778"));
-    QTest::mouseClick(child<QToolButton>(m_sheet, "ReferenceDateButton"), Qt::LeftButton);
+    // Pressed once the sheet has been laid out with it, where the cashier sees it.
+    auto *calendar = child<QToolButton>(m_sheet, "ReferenceDateButton");
+    QTRY_VERIFY(!calendar->visibleRegion().isEmpty());
+    QTest::mouseClick(calendar, Qt::LeftButton);
     auto *picker = waitForDialog<ReferenceDateDialog>("ReferenceDateDialog");
     QVERIFY(picker);
     QCOMPARE(picker->calendar()->selectedDate(), QDate(2026, 1, 15));

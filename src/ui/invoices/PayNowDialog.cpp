@@ -11,6 +11,7 @@
 #include "ui/widgets/ReferenceDateDialog.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/GivingScrollArea.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -200,6 +201,14 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     header->addLayout(titles, 1);
     body()->addLayout(header);
 
+    // The form between the header and the buttons scrolls when the card is
+    // made smaller than it (a pinned notice above): the buttons stay below it.
+    auto *form = new QWidget;
+    form->setObjectName(QStringLiteral("PayNowForm"));
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
     // Invoice band.
     auto *band = new QFrame(card());
     band->setObjectName(QStringLiteral("PayNowInvoiceBand"));
@@ -213,12 +222,12 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     invoiceLabel->setToolTip(invoiceText);
     invoiceLabel->setText(invoiceLabel->fontMetrics().elidedText(invoiceText, Qt::ElideRight, kCardWidth - 90));
     bandColumn->addWidget(invoiceLabel);
-    body()->addWidget(band);
+    column->addWidget(band);
 
     // Amount.
     m_amountLabel = label(QStringLiteral("Payment Amount"), nullptr, card());
     m_amountLabel->setObjectName(QStringLiteral("PayNowAmountLabel"));
-    body()->addWidget(m_amountLabel);
+    column->addWidget(m_amountLabel);
     auto *amountBox = new QFrame(card());
     amountBox->setObjectName(QStringLiteral("PayNowAmountBox"));
     auto *amountRow = new QHBoxLayout(amountBox);
@@ -230,11 +239,11 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     amountRow->addWidget(m_amount, 1);
     m_fullChip = label(QStringLiteral("\u2713 Full"), "greenChip", amountBox);
     amountRow->addWidget(m_fullChip);
-    body()->addWidget(amountBox);
+    column->addWidget(amountBox);
     m_status = label(QString(), nullptr, card());
     m_status->setObjectName(QStringLiteral("PayNowStatus"));
     m_status->setWordWrap(true);
-    body()->addWidget(m_status);
+    column->addWidget(m_status);
     connect(m_amount, &QLineEdit::textChanged, this, &PayNowDialog::updateRemainingAmount);
 
     // Payment modes.
@@ -255,7 +264,7 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
         m_chips.append(chip);
     }
     modesColumn->addWidget(chipHolder);
-    body()->addWidget(modes);
+    column->addWidget(modes);
 
     // Reference number and date.
     m_referenceBox = new QWidget(card());
@@ -273,17 +282,17 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_referenceDateButton->setIcon(QIcon(Icons::pixmap(Icons::Glyph::Calendar, 16, kNavy)));
     connect(m_referenceDateButton, &QPushButton::clicked, this, [this] { selectReferenceDate(); });
     referenceColumn->addWidget(m_referenceDateButton);
-    body()->addWidget(m_referenceBox);
+    column->addWidget(m_referenceBox);
 
     // Remarks.
-    body()->addWidget(label(QStringLiteral("Remarks (Optional)"), "fieldCaption", card()));
+    column->addWidget(label(QStringLiteral("Remarks (Optional)"), "fieldCaption", card()));
     m_remarks = new QPlainTextEdit(card());
     m_remarks->setObjectName(QStringLiteral("PayNowRemarks"));
     m_remarks->setPlaceholderText(QStringLiteral("Add a note about this payment..."));
     m_remarks->setTabChangesFocus(true);
     m_remarks->ensurePolished(); // three lines of the field's own font
     m_remarks->setFixedHeight(m_remarks->fontMetrics().lineSpacing() * 3 + 26);
-    body()->addWidget(m_remarks);
+    column->addWidget(m_remarks);
 
     // Summary.
     m_summary = new QFrame(card());
@@ -305,7 +314,14 @@ PayNowDialog::PayNowDialog(QWidget *context, const Clock &clock, Notifier &notif
     m_summaryRemaining = label(QString(), "remainingAmount", m_summaryRemainingRow);
     remainingRow->addWidget(m_summaryRemaining);
     summaryColumn->addWidget(m_summaryRemainingRow);
-    body()->addWidget(m_summary);
+    column->addWidget(m_summary);
+
+    auto *scroll = new GivingScrollArea(0, card());
+    scroll->setObjectName(QStringLiteral("PayNowScroll"));
+    scroll->setWidget(form);
+    form->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    body()->addWidget(scroll, 1);
 
     // Footer.
     auto *footer = new QHBoxLayout;

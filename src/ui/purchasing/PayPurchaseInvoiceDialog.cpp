@@ -13,6 +13,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/GivingScrollArea.h"
 #include "ui/widgets/PostingDatePicker.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
@@ -319,10 +320,11 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     outer->setSpacing(0);
     outer->addWidget(buildHeader());
 
-    auto *scroll = m_scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form asks for most of the window's height, but gives way when a
+    // pinned notice leaves the card less: the footer then stays below it.
+    QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
+    auto *scroll = new GivingScrollArea(std::min(560, std::max(260, (host ? host->height() : 800) - 260)));
+    m_scroll = scroll;
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("PayContent"));
     auto *v = new QVBoxLayout(content);
@@ -374,8 +376,6 @@ QWidget *PayPurchaseInvoiceDialog::buildForm()
     v->addWidget(m_errorLabel);
     v->addStretch(1);
     scroll->setWidget(content);
-    QWidget *host = parentWidget() ? parentWidget()->window() : nullptr;
-    scroll->setMinimumHeight(std::min(560, std::max(260, (host ? host->height() : 800) - 260)));
     outer->addWidget(scroll, 1);
     outer->addWidget(buildActionBar());
     rebuildChips();

@@ -11,6 +11,7 @@
 #include "core/session/AuthProvider.h"
 #include "ui/widgets/BarrierDialog.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/GivingScrollArea.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -442,7 +443,14 @@ QCoro::Task<> showReceivePaymentBottomSheet(QWidget *context, AppContext &app)
     dialog->layout()->setAlignment(dialog->card(), Qt::AlignBottom | Qt::AlignHCenter);
     auto *sheet = new ReceivePaymentBottomSheet(app, dialog->card());
     dialog->sheet = sheet;
-    dialog->body()->addWidget(sheet);
+    // As tall as the sheet; when a pinned notice leaves the card less, the
+    // sheet scrolls instead of laying its fields over each other.
+    auto *scroll = new GivingScrollArea(0, dialog->card());
+    scroll->setObjectName(QStringLiteral("ReceivePaymentScroll"));
+    scroll->setWidget(sheet);
+    sheet->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    dialog->body()->addWidget(scroll);
     QObject::connect(sheet, &ReceivePaymentBottomSheet::paymentPosted, dialog, &QDialog::accept);
     QObject::connect(sheet, &ReceivePaymentBottomSheet::closeRequested, dialog, &QDialog::reject);
     dialog->open();
