@@ -91,7 +91,7 @@ void SalesToCheckNotice::update()
     const QString text = textFor(waiting);
     if (m_shown && text == m_text)
         return;
-    qCInfo(lcPending).noquote() << LogSym::Warn << waiting.size() << "queued sales wait for a check";
+    qCInfo(lcPending).noquote() << LogSym::Warn << "Queued sales waiting for a check:" << waiting.size();
     m_shown = true;
     m_text = text;
     Notifier::Options o;

@@ -291,7 +291,7 @@ PendingPresenter SaleCompletion::presenter()
         else
             notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
     };
-    p.checkTold = [self] { return self && self->m_toCheck->isFollowing(); };
+    p.checkTold = [self] { return self && self->m_toCheck && self->m_toCheck->isFollowing(); };
     return p;
 }
 
