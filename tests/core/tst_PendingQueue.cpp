@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "SaleTestEnv.h"
 #include "StoreFaults.h"
 
@@ -523,15 +524,21 @@ void TestPendingQueue::everyQueuedSaleIsSentOnceWhereTheStoreCannotBeWritten()
 void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded_data()
 {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("diskFull"); // the cashier is told the disk is full, else which folder cannot be written
 
-    QTest::newRow("kept copies' folder read-only") << "kept";
-    QTest::newRow("kept copies' folder and the store read-only") << "both";
-    QTest::newRow("full disk") << "full";
+    QTest::newRow("kept copies' folder read-only") << "kept" << false;
+    QTest::newRow("kept copies' folder and the store read-only") << "both" << false;
+    QTest::newRow("no file may grow") << "full" << false;
+    QTest::newRow("no room left on the disk") << "no room" << true;
 }
 
+// The cashier is told why nothing was sent in words that help: a full disk
+// as such (its folder's path only in the log), a folder that cannot be
+// written by its path.
 void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
 {
     QFETCH(QString, fault);
+    QFETCH(bool, diskFull);
 
     Env env;
     env.server.onMethod("POST", function(), [](const FakeRequest &) { return accepted(); });
@@ -542,7 +549,7 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     const QString file = env.profile.paths.preferencesFile();
     const QString kept = file + QStringLiteral(".kept");
     Unwritable locked;
-    if (fault != QLatin1String("full")) {
+    if (fault == QLatin1String("kept") || fault == QLatin1String("both")) {
         locked.folders = QStringList{kept, kept + u'/' + QString::fromLatin1(PendingTransaction::kStoreKey)};
         if (fault == QLatin1String("both")) {
             locked.folders.append(QFileInfo(file).absolutePath());
@@ -551,10 +558,14 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     }
     PendingSyncSummary s;
     PendingRetryResult retried;
+    const LogCapture log;
     {
         std::optional<FullDisk> full;
+        std::optional<NoRoomLeft> noRoom;
         if (fault == QLatin1String("full"))
             full.emplace();
+        else if (fault == QLatin1String("no room"))
+            noRoom.emplace(env.profile.dir.path());
         else
             QVERIFY(locked.lock());
         env.reopen();
@@ -569,10 +580,18 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     QCOMPARE(int(s.outcome), int(Outcome::NotRecorded));
     QCOMPARE(int(retried.outcome), int(RetryOutcome::NotRecorded));
     QVERIFY(env.postedIds().isEmpty());
-    QVERIFY2(env.notifier.lastShown().message.contains(QStringLiteral("stay queued")), qPrintable(env.notifier.lastShown().message));
-    QVERIFY2(env.notifier.lastShown().message.contains(QStringLiteral("cannot be written")),
-             qPrintable(env.notifier.lastShown().message));
+    const QString folder = QDir::toNativeSeparators(kept);
+    const QString why = diskFull ? QStringLiteral("its disk is full") : QStringLiteral("the folder %1 cannot be written").arg(folder);
+    QCOMPARE(env.notifier.lastShown().message,
+             QStringLiteral("Sync stopped. The pending transactions stay queued: this computer cannot record which of "
+                            "them were sent (%1).")
+                 .arg(why));
+    QCOMPARE(retried.error, QStringLiteral("The sale was not sent: this computer cannot record that it was (%1). It "
+                                           "stays queued.")
+                                .arg(why));
     QVERIFY(env.notifier.lastShown().options.isError);
+    // Where it could not be written is for whoever reads the log.
+    QVERIFY2(log.contains(folder), qPrintable(log.text()));
 
     // Once it can be recorded, each is sent once; a damaged store later brings none back.
     env.reopen();

@@ -51,6 +51,7 @@
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/ParkedSaleNotices.h"
+#include "core/pos/SalesToCheckNotice.h"
 #include "core/pos/PosState.h"
 #include "core/session/AuthProvider.h"
 #include "core/storage/ServerAddressFile.h"
@@ -472,6 +473,8 @@ private Q_SLOTS:
     void failedRetryIsToldNamingItsSale();
     void aSendingNotRecordedIsToldUntilTheCashierActs_data();
     void aSendingNotRecordedIsToldUntilTheCashierActs();
+    void salesToCheckFoundAtAStartAreToldUntilTheCashierActs_data();
+    void salesToCheckFoundAtAStartAreToldUntilTheCashierActs();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
 };
@@ -498,8 +501,9 @@ void TestSaleCompletion::startUpRestoresAndSyncs()
 }
 
 // A queued sale whose earlier post got no answer is not sent by the start's
-// synchronisation: the others are, and the summary says how many wait for a
-// check; the queued-sales button still counts it.
+// synchronisation: the others are, and the summary says so; the page's
+// standing notice, not the summary, tells of the sale to check; the
+// queued-sales button still counts it.
 void TestSaleCompletion::startUpLeavesASaleThatMayBeOnTheServer()
 {
     Env env;
@@ -512,9 +516,13 @@ void TestSaleCompletion::startUpLeavesASaleThatMayBeOnTheServer()
     env.queue->loadPendingTransactions();
     auto screen = env.openScreen();
     QVERIFY(settled(*screen));
-    const QString summary = QStringLiteral("Sync completed: 1 succeeded. 1 sale may already be on the server and waits for "
-                                           "a check: see Pending Transactions.");
-    QTRY_VERIFY2(env.notifier.messages().contains(summary), qPrintable(env.notifier.messages().join(u'|')));
+    QTRY_VERIFY2(env.notifier.messages().contains(QStringLiteral("Sync completed: 1 succeeded")),
+                 qPrintable(env.notifier.messages().join(u'|')));
+    const QString toCheck = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: it may already be on the server "
+                                           "and waits for a check in Pending Transactions.")
+                                .arg(QDateTime::fromMSecsSinceEpoch(lost.value(QLatin1String("timestamp")).toInteger())
+                                         .toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    QCOMPARE(env.notifier.messages().filter(QStringLiteral("for a check")), QStringList{toCheck});
     QCOMPARE(env.postedIds(), QStringList{QStringLiteral("1002")});
     QCOMPARE(env.queue->count(), 1);
     auto *button = screen->findChild<PendingSalesButton *>(QStringLiteral("PendingTransactionsButton"));
@@ -1897,6 +1905,130 @@ void TestSaleCompletion::aSendingNotRecordedIsToldUntilTheCashierActs()
     }
     QVERIFY(env.notifier.withdrawn().contains(work));
     QCOMPARE(env.queue->count(), 0);
+    // One fact, one notice: the sale was never counted among the sales to check as well.
+    for (const RecordingNotifier::Shown &shown : env.notifier.shown())
+        QVERIFY2(shown.options.work != QLatin1String(SalesToCheckNotice::kWork), qPrintable(shown.message));
+}
+
+void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs_data()
+{
+    // Why each queued sale waits for a check, as an earlier run of the program left it.
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<bool>("retried"); // the cashier retries each (after the question), else deletes it
+
+    const QString lost = QStringLiteral("answer lost");
+    const QString unsettled = QStringLiteral("post never settled");
+    const QString unrecorded = QStringLiteral("sending not recorded");
+    QTest::newRow("an answer lost, deleted") << QStringList{lost} << false;
+    QTest::newRow("an answer lost, retried") << QStringList{lost} << true;
+    QTest::newRow("a post never settled, deleted") << QStringList{unsettled} << false;
+    QTest::newRow("a post never settled, retried") << QStringList{unsettled} << true;
+    QTest::newRow("a sending not recorded, deleted") << QStringList{unrecorded} << false;
+    QTest::newRow("a sending not recorded, retried") << QStringList{unrecorded} << true;
+    QTest::newRow("two, deleted") << QStringList{unrecorded, lost} << false;
+    QTest::newRow("two, retried") << QStringList{unsettled, unrecorded} << true;
+}
+
+// A start finds queued sales that may already be on the server: one notice
+// stands for them, naming the sale when there is one and counting them when
+// there are more, and says where they wait. It stands after the start's sync
+// and however long the page is left alone, and at the page's next start; it
+// follows the cashier's deletions and retries, and goes with the last sale.
+void TestSaleCompletion::salesToCheckFoundAtAStartAreToldUntilTheCashierActs()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(bool, retried);
+
+    Env env;
+    env.shareQueue();
+    const QStringList customers{QStringLiteral("Nakato Grace"), QStringLiteral("Okello John")};
+    QList<QJsonObject> sales;
+    QStringList stored;
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString id = QString::number(1768467600001LL + i);
+        QJsonObject sale = SaleTest::queuedSale(id, customers.at(i));
+        const qint64 postedAt = sale.value(QLatin1String("timestamp")).toInteger() + 60000;
+        if (kinds.at(i) == QLatin1String("answer lost")) {
+            sale.insert(QStringLiteral("state"), QStringLiteral("failed"));
+            sale = PendingTransaction::markedMayBeRecorded(sale, QString::fromLatin1(InvoiceAnswer::kLostAnswer), postedAt);
+        } else {
+            // The note of its post stands: the program stopped before the
+            // answer, or could not record what came of it.
+            QVERIFY(!env.profile.prefs->noteSending(kPendingKey, id, postedAt));
+            if (kinds.at(i) == QLatin1String("sending not recorded"))
+                sale = PendingTransaction::markedMayBeRecorded(
+                    sale, QString::fromLatin1(PendingTransaction::kAcceptedNotRecorded), postedAt);
+        }
+        sales.append(sale);
+        stored.append(SaleTest::text(sale));
+    }
+    env.profile.prefs->setStringList(kPendingKey, stored);
+    env.queue->loadPendingTransactions();
+    // What the notice says of the sales from `first` on.
+    const auto toldOf = [&sales](qsizetype first) {
+        const qsizetype left = sales.size() - first;
+        if (left == 0)
+            return QStringList();
+        if (left > 1)
+            return QStringList{QStringLiteral("%1 sales may already be on the server and wait for a check in Pending "
+                                              "Transactions.")
+                                   .arg(left)};
+        const QJsonObject &sale = sales.at(first);
+        return QStringList{
+            QStringLiteral("Sale for %1, UGX 10,000, queued %2: it may already be on the server and waits for a check "
+                           "in Pending Transactions.")
+                .arg(PendingTransaction::customerName(sale),
+                     QDateTime::fromMSecsSinceEpoch(sale.value(QLatin1String("timestamp")).toInteger())
+                         .toString(QStringLiteral("dd/MM/yyyy HH:mm")))};
+    };
+    const QString aboutChecks = QStringLiteral("for a check");
+
+    QSignalSpy syncing(env.queue, &PendingQueue::syncingChanged);
+    ToastShell shell(env);
+    QVERIFY(shell.roomForNotices());
+    SupermarketPOS *screen = shell.screen;
+    // The start's sync leaves them alone.
+    QTRY_VERIFY(syncing.count() >= 2 && !env.queue->isSyncing());
+    QVERIFY(env.postedIds().isEmpty());
+    QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(0));
+    // Pinned, and it makes room for itself: it covers nothing of the page.
+    for (const NotificationItem &n : shell.overlay->queue().notifications())
+        if (n.message.contains(aboutChecks))
+            QVERIFY(n.isSticky);
+    QTRY_VERIFY(NoticeRoom::height(screen) > 0);
+
+    // Long after every toast of the start has gone, it still stands.
+    env.clock.advance(std::chrono::minutes(10));
+    QTRY_COMPARE(shell.standing(), toldOf(0));
+    // And at the page's next start.
+    shell.open();
+    QVERIFY(shell.roomForNotices());
+    screen = shell.screen;
+    QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(0));
+    env.clock.advance(std::chrono::minutes(10));
+    QTRY_COMPARE(shell.standing(), toldOf(0));
+
+    for (qsizetype i = 0; i < sales.size(); ++i) {
+        const QString id = PendingTransaction::pendingIdOf(sales.at(i));
+        if (retried) {
+            QCoro::Task<> retry = screen->sales()->retryPendingTransaction(*env.queue->record(id));
+            RecordedSaleDialog *ask = nullptr;
+            QVERIFY(QTest::qWaitFor([&] { return (ask = shell.window.findChild<RecordedSaleDialog *>()) && ask->isVisible(); }));
+            // Asked, not yet retried: the notice still holds.
+            QCOMPARE(shell.standing().filter(aboutChecks), toldOf(i));
+            QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+            QTRY_VERIFY(retry.isReady());
+            QCOMPARE(env.postedIds().count(id), 1);
+            if (auto *print = shell.window.findChild<PrintConfirmationDialog *>())
+                print->reject();
+        } else {
+            QVERIFY(QCoro::waitFor(screen->sales()->removePendingTransaction(id)));
+        }
+        QVERIFY(!env.queue->contains(id));
+        QTRY_COMPARE(shell.standing().filter(aboutChecks), toldOf(i + 1));
+    }
+    // Gone, and so is the room it took.
+    QTRY_COMPARE(NoticeRoom::height(screen), 0);
 }
 
 // Stock moved here (a transfer) while a sale was in the cart, and another

@@ -726,7 +726,7 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                                                            .arg(summary.failed)
                                                      : QStringLiteral("Sync stopped. "),
                                                  summary.reason),
-                                        awaitingCheck(summary.awaitingCheck)),
+                                        presenter.isCheckTold() ? QString() : awaitingCheck(summary.awaitingCheck)),
                         8000);
     } else if (summary.outcome == SyncSummary::Outcome::StoreFailed) {
         qCWarning(lcPending).noquote() << LogSym::Error << "Sync error: the run stopped after"
@@ -752,7 +752,10 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
     } else if (summary.outcome == SyncSummary::Outcome::Completed) {
         qCInfo(lcPending).noquote() << LogSym::Ok << "Sync run:" << summary.succeeded << "succeeded,"
                                     << summary.failed << "failed," << summary.skipped << "skipped";
-        const QString waiting = awaitingCheck(summary.awaitingCheck);
+        // Where a notice of the page tells the sales to check, the run tells
+        // only what came of its own posts.
+        const bool checkTold = presenter.isCheckTold();
+        const QString waiting = checkTold ? QString() : awaitingCheck(summary.awaitingCheck);
         QString head;
         if (summary.succeeded == 0 && summary.failed == 0 && summary.awaitingCheck > 0)
             // A post without an answer may have reached the server: not "nothing".
@@ -765,8 +768,11 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                        .arg(Counted::of(summary.failed, QStringLiteral("transaction"), QStringLiteral("transactions")));
         else
             head = QStringLiteral("Sync completed: %1 succeeded, %2 failed").arg(summary.succeeded).arg(summary.failed);
-        // Told as a success only when every sale went and none waits for a check.
-        if (summary.failed == 0 && waiting.isEmpty())
+        // Told as a success only when every sale went and none waits for a
+        // check (none that this run posted, where the page tells the others).
+        const bool leftToCheck = checkTold ? summary.unanswered > 0 || (summary.succeeded == 0 && summary.awaitingCheck > 0)
+                                           : summary.awaitingCheck > 0;
+        if (summary.failed == 0 && !leftToCheck)
             presenter.success(head, 5000);
         else
             presenter.error(Sentences::join(head, waiting), waiting.isEmpty() ? 5000 : 8000);

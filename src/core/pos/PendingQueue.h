@@ -33,6 +33,10 @@ struct PendingPresenter
     // returns): whether the till has told already, in a notice of its own,
     // that it works offline. A server found unreachable is then only logged.
     std::function<bool()> offlineTold;
+    // Whether a notice of the page tells the sales that wait for a check, for
+    // as long as they wait (SalesToCheckNotice): the run then leaves them out
+    // of its own words, which go after a few seconds.
+    std::function<bool()> checkTold;
 
     // Where a sale the server accepted, but whose sending this computer could
     // not record, is told: the sale waits in the queue for the cashier, and
@@ -41,6 +45,7 @@ struct PendingPresenter
     std::function<void(const QString &pendingId, const QString &message)> pinToSale;
 
     bool isShown() const { return !shown || shown(); }
+    bool isCheckTold() const { return checkTold && checkTold(); }
     // Said of the sync run (kSyncWork).
     void progress(const QString &message, int durationMs) const;
     void success(const QString &message, int durationMs) const;

@@ -355,16 +355,23 @@ void KeptCopies::undoLeaving(const KeptValue &value, const QStringList &lines) c
 
 std::optional<QString> KeptCopies::noteSending(const QString &key, const QString &saleId, qint64 atMs) const
 {
-    const QString cannot = QStringLiteral("the folder %1 cannot be written").arg(QDir::toNativeSeparators(m_folder));
-    if (saleId.isEmpty() || !QDir().mkpath(m_folder))
+    const QString folder = QDir::toNativeSeparators(m_folder);
+    const QString cannot = QStringLiteral("the folder %1 cannot be written").arg(folder);
+    if (saleId.isEmpty() || !QDir().mkpath(m_folder)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << ":" << folder
+                                     << "cannot be made";
         return cannot;
+    }
     // The note itself, not a probe: what the disk takes now stands until the
     // answer is settled, however full the disk is by then.
     QString error;
-    if (writeWholeFile(sendingFileOf(key, saleId), QByteArray::number(atMs), &error))
+    bool diskFull = false;
+    if (writeWholeFile(sendingFileOf(key, saleId), QByteArray::number(atMs), &error, &diskFull))
         return std::nullopt;
-    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << ":" << error;
-    return cannot;
+    qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << "in" << folder << ":"
+                                 << error;
+    // A full disk is no fault of the folder, and its path would not help the cashier.
+    return diskFull ? QStringLiteral("its disk is full") : cannot;
 }
 
 bool KeptCopies::settleSending(const QString &key, const QString &saleId) const

@@ -104,7 +104,9 @@ public:
     // goes only once the answer is settled, so that a note found afterwards
     // names a sale whose post may have reached the server. Written by the
     // event loop only.
-    // Nothing when noted; else why it could not be.
+    // Nothing when noted; else why it could not be, as it follows "this
+    // computer cannot record that it was sent": "its disk is full", else
+    // "the folder <path> cannot be written".
     std::optional<QString> noteSending(const QString &key, const QString &saleId, qint64 atMs) const;
     // The note goes; false when it is still there.
     bool settleSending(const QString &key, const QString &saleId) const;

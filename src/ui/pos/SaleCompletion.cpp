@@ -20,6 +20,7 @@
 #include "core/pos/HeldSales.h"
 #include "core/pos/InterruptedSaleNotice.h"
 #include "core/pos/ParkedSaleNotices.h"
+#include "core/pos/SalesToCheckNotice.h"
 #include "core/pos/SaleName.h"
 #include "core/pos/PendingTransaction.h"
 #include "core/pos/PosState.h"
@@ -72,10 +73,17 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
     connect(&ctx.auth, &AuthProvider::signedOut, this, [this] {
         m_interrupted->end();
         m_parkedNotices->end();
+        m_toCheck->end();
         withdrawQueuedSaleNotices(true);
     });
     // The program's one queue: no page keeps a second writer of it.
     m_queue = &ctx.pendingQueue;
+    // One fact, one notice: a sale with a notice of its own, or whose retry
+    // is under way, is not counted among the sales to check as well.
+    m_toCheck = std::make_unique<SalesToCheckNotice>(*m_queue, ctx.notifier, [this](const QString &pendingId) {
+        return m_unrecordedNotices.contains(pendingId) || m_queuedSaleNotices.contains(pendingId)
+            || m_retrying.contains(pendingId);
+    });
     connect(m_queue, &PendingQueue::pendingTransactionsChanged, this, [this] {
         Q_EMIT pendingCountChanged(m_queue->count(), m_queue->failedCount());
         withdrawQueuedSaleNotices(false);
@@ -109,11 +117,15 @@ SaleCompletion::SaleCompletion(AppContext &ctx, PosState &state, QWidget *screen
 SaleCompletion::~SaleCompletion()
 {
     // Nobody follows the queue for them any more: they would go stale.
+    m_toCheck.reset();
     withdrawQueuedSaleNotices(true);
 }
 
 void SaleCompletion::withdrawQueuedSaleNotices(bool all)
 {
+    // A sale whose notice goes, still queued, is one of those to check again.
+    if (m_toCheck)
+        m_toCheck->review();
     for (auto it = m_queuedSaleNotices.begin(); it != m_queuedSaleNotices.end();) {
         if (all || !m_queue || !m_queue->record(*it)) {
             m_ctx.notifier.withdraw(queuedSaleWork(*it));
@@ -151,6 +163,7 @@ void SaleCompletion::pinUnrecordedSaleNotice(const QString &pendingId, const QSt
     o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
     m_unrecordedNotices.insert(pendingId);
     m_ctx.notifier.show(message, o);
+    m_toCheck->review();
 }
 
 QString SaleCompletion::defaultCustomer() const
@@ -278,6 +291,7 @@ PendingPresenter SaleCompletion::presenter()
         else
             notifier->error(message, 8000, QString::fromLatin1(PendingPresenter::kSyncWork));
     };
+    p.checkTold = [self] { return self && self->m_toCheck && self->m_toCheck->isFollowing(); };
     return p;
 }
 
@@ -317,8 +331,12 @@ void SaleCompletion::startUp()
     if (m_started)
         return;
     m_started = true;
-    if (m_queue)
+    if (m_queue) {
         m_queue->loadPendingTransactions();
+        // The sales that wait for a check, whichever start or run found them.
+        if (screenShown())
+            m_toCheck->begin();
+    }
     if (m_held) {
         m_held->loadHeldTransactionsFromPrefs(m_screen.customers ? m_screen.customers() : QList<QJsonObject>());
         // The sales whose post never settled, and where they are.
@@ -452,6 +470,7 @@ void SaleCompletion::signOut()
 {
     m_interrupted->end();
     m_parkedNotices->end();
+    m_toCheck->end();
     if (m_held)
         m_held->close();
 }
@@ -543,11 +562,17 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     // The attempt's progress, opened by the queue just before it posts. Held
     // by the callback itself, not by a reference into this coroutine.
     const auto progress = std::make_shared<QPointer<RetryProgressDialog>>();
+    const auto posts = std::make_shared<int>(0); // the posts of this retry, until its outcome is told
     const QString retried = PendingTransaction::pendingIdOf(record);
-    const std::function<void(qint64)> onAttempt = [progress, screenWidget, self, retried](qint64 attempt) {
-        // Posted again: that its sending was not recorded no longer holds.
-        if (self && self->m_unrecordedNotices.remove(retried))
-            self->m_ctx.notifier.withdraw(unrecordedSaleWork(retried));
+    const std::function<void(qint64)> onAttempt = [progress, posts, screenWidget, self, retried](qint64 attempt) {
+        // Posted again: that its sending was not recorded no longer holds,
+        // and what comes of it is told by the retry.
+        if (self) {
+            ++*posts;
+            ++self->m_retrying[retried];
+            if (self->m_unrecordedNotices.remove(retried))
+                self->m_ctx.notifier.withdraw(unrecordedSaleWork(retried));
+        }
         if (!screenWidget)
             return;
         *progress = new RetryProgressDialog(screenWidget, attempt);
@@ -559,6 +584,8 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
     const PendingRetryResult first = co_await queue->retryPendingTransaction(record, onAttempt, false);
     if (first.outcome != PendingRetryResult::Outcome::MayBeRecorded) {
         tellRetryOutcome(self, notifier, *progress, first);
+        if (self)
+            self->retryTold(retried, std::exchange(*posts, 0));
         co_return;
     }
     // It may be on the server already: posted again only once the cashier says so.
@@ -576,6 +603,18 @@ QCoro::Task<> SaleCompletion::retryPendingTransaction(QJsonObject record)
         co_return;
     const PendingRetryResult confirmed = co_await queue->retryPendingTransaction(record, onAttempt, true);
     tellRetryOutcome(self, notifier, *progress, confirmed);
+    if (self)
+        self->retryTold(retried, std::exchange(*posts, 0));
+}
+
+void SaleCompletion::retryTold(const QString &pendingId, int posts)
+{
+    const auto it = m_retrying.find(pendingId);
+    if (posts <= 0 || it == m_retrying.end())
+        return;
+    if ((*it -= posts) <= 0)
+        m_retrying.erase(it);
+    m_toCheck->review();
 }
 
 QString SaleCompletion::failedRetryText(const PendingRetryResult &result)
@@ -654,6 +693,7 @@ void SaleCompletion::showRetryOutcome(const PendingRetryResult &result)
             o.work = queuedSaleWork(id);
             o.group = QString::fromLatin1(ParkedSaleNotices::kGroup);
             m_queuedSaleNotices.insert(id);
+            m_toCheck->review();
         }
         QPointer<SaleCompletion> self(this);
         o.onRetry = [self, again] {

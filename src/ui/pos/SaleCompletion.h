@@ -3,6 +3,7 @@
 #include "core/pos/CheckoutFlow.h"
 #include "core/pos/PendingQueue.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -20,6 +21,7 @@ class HeldSales;
 class HeldTransactionsDialog;
 class InterruptedSaleNotice;
 class ParkedSaleNotices;
+class SalesToCheckNotice;
 struct HeldTransaction;
 class PendingTransactionsDialog;
 class PosState;
@@ -146,6 +148,9 @@ private:
     // it stands, in the one place of the notices about sales, while the sale
     // is queued and until it is posted again.
     void pinUnrecordedSaleNotice(const QString &pendingId, const QString &message);
+    // The outcome of the cashier's retry of this sale, which made `posts`
+    // posts of it, has been told.
+    void retryTold(const QString &pendingId, int posts);
     static QString queuedSaleWork(const QString &pendingId);
     static QString unrecordedSaleWork(const QString &pendingId);
 
@@ -157,6 +162,7 @@ private:
     std::unique_ptr<HeldSales> m_held;
     std::unique_ptr<InterruptedSaleNotice> m_interrupted; // the pinned notice of sales whose post never settled
     std::unique_ptr<ParkedSaleNotices> m_parkedNotices;   // the pinned failures of posts that parked their sale
+    std::unique_ptr<SalesToCheckNotice> m_toCheck;        // the standing notice of the queued sales to check
     std::unique_ptr<CheckoutFlow> m_flow;
     std::unique_ptr<PrintDialogSeam> m_systemPrintDialog;
     PrintDialogSeam *m_printDialog = nullptr;
@@ -168,4 +174,5 @@ private:
     QJsonObject m_selectedCustomer;  // when the screen has no customer choice of its own
     QSet<QString> m_queuedSaleNotices; // the queued sales with a pinned notice of a failed retry
     QSet<QString> m_unrecordedNotices; // the queued sales with a pinned notice of a sending not recorded
+    QHash<QString, int> m_retrying; // the queued sales posted again by the cashier (posts), until the outcome is told
 };
