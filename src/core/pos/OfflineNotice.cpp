@@ -10,21 +10,14 @@ OfflineNotice::OfflineNotice(InternetProbe &probe, PendingQueue &queue, Notifier
     : QObject(parent)
     , m_probe(probe)
     , m_queue(&queue)
-    , m_notifier(notifier)
+    , m_notice(notifier, QString::fromLatin1(kWork))
 {
     connect(&m_probe.reachability(), &Reachability::changed, this, &OfflineNotice::update);
     connect(&queue, &PendingQueue::pendingTransactionsChanged, this, [this] {
-        if (m_shown)
+        if (m_notice.isShown())
             update();
     });
     update();
-}
-
-OfflineNotice::~OfflineNotice()
-{
-    // Nothing would take it away once the line returns.
-    if (m_shown)
-        m_notifier.withdraw(QString::fromLatin1(kWork));
 }
 
 QString OfflineNotice::textFor(int queued)
@@ -39,25 +32,11 @@ QString OfflineNotice::textFor(int queued)
 void OfflineNotice::update()
 {
     if (m_probe.reachability().isOnline()) {
-        if (m_shown) {
+        if (m_notice.withdraw())
             qCInfo(lcPending).noquote() << LogSym::Ok << "The server answers again: working online";
-            m_shown = false;
-            m_text.clear();
-            m_notifier.withdraw(QString::fromLatin1(kWork));
-        }
         return;
     }
-    const QString text = textFor(m_queue ? m_queue->count() : 0);
-    if (m_shown && text == m_text)
-        return;
-    if (!m_shown)
+    if (!m_notice.isShown())
         qCInfo(lcPending).noquote() << LogSym::Warn << "The server cannot be reached: working offline";
-    m_shown = true;
-    m_text = text;
-    Notifier::Options o;
-    o.standing = true;
-    o.sticky = true;
-    o.isError = false;
-    o.work = QString::fromLatin1(kWork);
-    m_notifier.show(text, o);
+    m_notice.show(textFor(m_queue ? m_queue->count() : 0));
 }

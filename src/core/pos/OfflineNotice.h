@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/pos/StandingNotice.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 class InternetProbe;
-class Notifier;
 class PendingQueue;
 
 // While the server cannot be reached, the till says so once, calmly: one
@@ -23,10 +24,9 @@ public:
     static constexpr const char *kWork = "working-offline";
 
     OfflineNotice(InternetProbe &probe, PendingQueue &queue, Notifier &notifier, QObject *parent = nullptr);
-    ~OfflineNotice() override;
 
-    bool isShown() const { return m_shown; }
-    QString text() const { return m_text; }
+    bool isShown() const { return m_notice.isShown(); }
+    QString text() const { return m_notice.text(); }
     // The words for this many queued sales.
     static QString textFor(int queued);
 
@@ -35,7 +35,6 @@ private:
 
     InternetProbe &m_probe;
     QPointer<PendingQueue> m_queue;
-    Notifier &m_notifier;
-    bool m_shown = false;
-    QString m_text;
+    // Withdrawn with the page that holds it: nothing would take it away after.
+    StandingNotice m_notice;
 };

@@ -10,17 +10,10 @@ SalesToCheckNotice::SalesToCheckNotice(PendingQueue &queue, Notifier &notifier,
                                        std::function<bool(const QString &)> toldApart, QObject *parent)
     : QObject(parent)
     , m_queue(&queue)
-    , m_notifier(notifier)
     , m_toldApart(std::move(toldApart))
+    , m_notice(notifier, QString::fromLatin1(kWork))
 {
     connect(&queue, &PendingQueue::pendingTransactionsChanged, this, &SalesToCheckNotice::review);
-}
-
-SalesToCheckNotice::~SalesToCheckNotice()
-{
-    // Nothing would take it away once its sales have gone.
-    if (m_shown)
-        m_notifier.withdraw(QString::fromLatin1(kWork));
 }
 
 void SalesToCheckNotice::begin()
@@ -35,11 +28,7 @@ void SalesToCheckNotice::end()
 {
     m_ended = true;
     m_following = false;
-    if (!m_shown)
-        return;
-    m_shown = false;
-    m_text.clear();
-    m_notifier.withdraw(QString::fromLatin1(kWork));
+    m_notice.withdraw();
 }
 
 void SalesToCheckNotice::review()
@@ -78,26 +67,13 @@ void SalesToCheckNotice::update()
             waiting.append(record);
         }
     }
-    const QString work = QString::fromLatin1(kWork);
     if (waiting.isEmpty()) {
-        if (m_shown) {
+        if (m_notice.withdraw())
             qCInfo(lcPending).noquote() << LogSym::Ok << "No queued sale waits for a check any more";
-            m_shown = false;
-            m_text.clear();
-            m_notifier.withdraw(work);
-        }
         return;
     }
     const QString text = textFor(waiting);
-    if (m_shown && text == m_text)
-        return;
-    qCInfo(lcPending).noquote() << LogSym::Warn << "Queued sales waiting for a check:" << waiting.size();
-    m_shown = true;
-    m_text = text;
-    Notifier::Options o;
-    o.standing = true;
-    o.sticky = true;
-    o.isError = false;
-    o.work = work;
-    m_notifier.show(text, o);
+    if (text != m_notice.text())
+        qCInfo(lcPending).noquote() << LogSym::Warn << "Queued sales waiting for a check:" << waiting.size();
+    m_notice.show(text);
 }

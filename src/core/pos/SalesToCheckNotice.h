@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/pos/StandingNotice.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -7,7 +9,6 @@
 #include <QString>
 #include <functional>
 
-class Notifier;
 class PendingQueue;
 
 // The queued sales that may already be on the server (a post of them got no
@@ -31,7 +32,6 @@ public:
 
     SalesToCheckNotice(PendingQueue &queue, Notifier &notifier, std::function<bool(const QString &)> toldApart,
                        QObject *parent = nullptr);
-    ~SalesToCheckNotice() override;
 
     // Starts following the queue (the page's start).
     void begin();
@@ -42,8 +42,8 @@ public:
     // Looks again, once the current event is done (a sale's own notice came or went).
     void review();
 
-    bool isShown() const { return m_shown; }
-    QString text() const { return m_text; }
+    bool isShown() const { return m_notice.isShown(); }
+    QString text() const { return m_notice.text(); }
     // The words for these sales: named when one, counted when more.
     static QString textFor(const QList<QJsonObject> &sales);
 
@@ -51,11 +51,10 @@ private:
     void update();
 
     QPointer<PendingQueue> m_queue;
-    Notifier &m_notifier;
     std::function<bool(const QString &)> m_toldApart;
     bool m_following = false;
     bool m_ended = false;
     bool m_due = false;
-    bool m_shown = false;
-    QString m_text;
+    // Withdrawn with the page that holds it: nothing would take it away after.
+    StandingNotice m_notice;
 };

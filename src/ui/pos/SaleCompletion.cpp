@@ -126,22 +126,18 @@ void SaleCompletion::withdrawQueuedSaleNotices(bool all)
     // A sale whose notice goes, still queued, is one of those to check again.
     if (m_toCheck)
         m_toCheck->review();
-    for (auto it = m_queuedSaleNotices.begin(); it != m_queuedSaleNotices.end();) {
-        if (all || !m_queue || !m_queue->record(*it)) {
-            m_ctx.notifier.withdraw(queuedSaleWork(*it));
-            it = m_queuedSaleNotices.erase(it);
-        } else {
-            ++it;
+    const auto withdrawGone = [this, all](auto &notices, QString (*workOf)(const QString &)) {
+        for (auto it = notices.begin(); it != notices.end();) {
+            if (all || !m_queue || !m_queue->record(*it)) {
+                m_ctx.notifier.withdraw(workOf(*it));
+                it = notices.erase(it);
+            } else {
+                ++it;
+            }
         }
-    }
-    for (auto it = m_unrecordedNotices.begin(); it != m_unrecordedNotices.end();) {
-        if (all || !m_queue || !m_queue->record(*it)) {
-            m_ctx.notifier.withdraw(unrecordedSaleWork(*it));
-            it = m_unrecordedNotices.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    };
+    withdrawGone(m_queuedSaleNotices, &queuedSaleWork);
+    withdrawGone(m_unrecordedNotices, &unrecordedSaleWork);
 }
 
 QString SaleCompletion::queuedSaleWork(const QString &pendingId)
