@@ -19,6 +19,8 @@ struct TestSession : ApiSession
 
 } // namespace
 
+Q_DECLARE_METATYPE(ApiError)
+
 class TestApiClient : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void onlyStatus200IsAnAnswer();
     void credentialsNeverFollowRedirectElsewhere();
     void bodyNotJsonIsTyped();
+    void onlyTheServersOwnAnswerSaysYesOrNo_data();
+    void onlyTheServersOwnAnswerSaysYesOrNo();
     void oversizedAnswerIsRefused_data();
     void oversizedAnswerIsRefused();
     void answerReadInPiecesIsWhole();
@@ -264,6 +268,66 @@ void TestApiClient::bodyNotJsonIsTyped()
     QCOMPARE(r.error, ApiError::NotJson);
     QCOMPARE(r.httpStatus, 200);
     QVERIFY(!r.errorMessage.isEmpty());
+}
+
+namespace {
+
+const QByteArray kNginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
+                             "Gateway Time-out</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
+
+} // namespace
+
+// Only the server's own answer, read whole, is a yes (200) or a no (its own
+// refusal); a gateway's page in its place and an answer that cannot be read
+// whole are neither, and a write answered so may have been recorded.
+void TestApiClient::onlyTheServersOwnAnswerSaysYesOrNo_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<ApiError>("expected");
+    const QByteArray json = "application/json";
+    const QByteArray html = "text/html";
+    const QByteArray refusal = R"({"exc_type":"ValidationError","_server_messages":"[\"{\\\"message\\\": \\\"Stock\\\"}\"]"})";
+    QTest::newRow("gateway 504 page") << 504 << html << kNginx504 << ApiError::Gateway;
+    QTest::newRow("gateway 502 page") << 502 << html << QByteArray("<html><body><h1>502 Bad Gateway</h1></body></html>") << ApiError::Gateway;
+    QTest::newRow("502 even with JSON") << 502 << json << QByteArray(R"({"message":"upstream"})") << ApiError::Gateway;
+    QTest::newRow("500 page, not the server's JSON") << 500 << html << QByteArray("<h1>Internal Server Error</h1>") << ApiError::Gateway;
+    QTest::newRow("520 empty") << 520 << html << QByteArray() << ApiError::Gateway;
+    QTest::newRow("500 with the server's own error") << 500 << json << refusal << ApiError::HttpStatus;
+    QTest::newRow("417 with the server's own error") << 417 << json << refusal << ApiError::HttpStatus;
+    QTest::newRow("503 turned away unhandled") << 503 << html << QByteArray("<h1>503 Service Unavailable</h1>") << ApiError::HttpStatus;
+    QTest::newRow("404 page") << 404 << html << QByteArray("<h1>Not Found</h1>") << ApiError::HttpStatus;
+    QTest::newRow("200 HTML page") << 200 << html << kNginx504 << ApiError::NotJson;
+    QTest::newRow("200 cut short") << 200 << json << QByteArray(R"({"message":{"status":"succ)") << ApiError::NotJson;
+    QTest::newRow("200 empty") << 200 << json << QByteArray() << ApiError::NotJson;
+    QTest::newRow("200 member name not UTF-8") << 200 << json << QByteArray("{\"message\":{\"err\xffor\":\"Stock\"}}") << ApiError::NotJson;
+    QTest::newRow("200 value not UTF-8") << 200 << json << QByteArray("{\"message\":\"Caf\xe9\"}") << ApiError::NotJson;
+    QTest::newRow("200 said UTF-8, is not") << 200 << QByteArray("application/json; charset=utf-8")
+                                            << QByteArray("{\"message\":{\"pr\xffice\":5}}") << ApiError::NotJson;
+    QTest::newRow("200 cut inside a letter") << 200 << json << QByteArray("{\"message\":\"Ōkubo\"}").left(14) << ApiError::NotJson;
+    QTest::newRow("200 well-formed") << 200 << json << QByteArray("{\"message\":\"Ōkubo\"}") << ApiError::None;
+}
+
+void TestApiClient::onlyTheServersOwnAnswerSaysYesOrNo()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, body);
+    QFETCH(ApiError, expected);
+    m_env->server.onMethod("POST", "t.book", [=](const FakeRequest &) { return FakeResponse::raw(body, contentType, status); });
+    const ApiReply r = call(ApiRequest::post("t.book", QJsonObject{{"pendingId", "1765950000000"}}));
+    QCOMPARE(r.error, expected);
+    QCOMPARE(r.httpStatus, status);
+    const bool unsure = expected == ApiError::Gateway || expected == ApiError::NotJson;
+    QCOMPARE(r.unsure(), unsure);
+    if (expected == ApiError::NotJson || expected == ApiError::Gateway)
+        QVERIFY(!r.isJson);
+    // What a person may read says what happened in words, never the page.
+    QVERIFY2(!r.errorMessage.contains(u'<'), qPrintable(r.errorMessage));
+    if (status == 504)
+        QCOMPARE(r.errorMessage, QStringLiteral("The server's gateway answered 504 Gateway Time-out."));
+    QCOMPARE(m_env->server.requestsTo("t.book").size(), 1);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Logging.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -46,11 +47,26 @@ QString apiErrorText(ApiError e)
     case ApiError::Connection: return QStringLiteral("The connection to the server failed.");
     case ApiError::Tls: return QStringLiteral("The server's security certificate could not be verified.");
     case ApiError::HttpStatus: return QStringLiteral("The server answered with an error.");
+    case ApiError::Gateway: return QStringLiteral("The server's gateway answered in its place.");
     case ApiError::NotJson: return QStringLiteral("The server's answer could not be read.");
     case ApiError::Cancelled: return QStringLiteral("The request was cancelled.");
     case ApiError::TooLarge: return QStringLiteral("The server's answer was too large to read (over 256 MB).");
     }
     return {};
+}
+
+bool isUnsureAnswer(ApiError e)
+{
+    switch (e) {
+    case ApiError::Timeout:
+    case ApiError::Connection:
+    case ApiError::Gateway:
+    case ApiError::NotJson:
+    case ApiError::TooLarge:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // One set of kept-open connections: the manager handed in, or one made when
@@ -134,7 +150,7 @@ QList<QPair<QByteArray, QByteArray>> ApiClient::credentialHeaders(CredentialStyl
     return {};
 }
 
-QString ApiClient::decodeBody(const QByteArray &body, const QByteArray &contentType)
+QString ApiClient::decodeBody(const QByteArray &body, const QByteArray &contentType, bool *wellFormed)
 {
     QByteArray charset;
     const QList<QByteArray> parts = contentType.split(';');
@@ -146,16 +162,37 @@ QString ApiClient::decodeBody(const QByteArray &body, const QByteArray &contentT
                 charset = charset.mid(1, charset.size() - 2);
         }
     }
+    if (wellFormed)
+        *wellFormed = true;
     if (charset.isEmpty()) {
         const QByteArray mime = parts.value(0).trimmed().toLower();
-        if (mime == "application/json" || mime.endsWith("+json"))
-            return QString::fromUtf8(body);
-        return QString::fromLatin1(body);
+        if (mime != "application/json" && !mime.endsWith("+json"))
+            return QString::fromLatin1(body); // every byte is a Latin-1 letter
+        charset = "UTF-8";
     }
-    QStringDecoder decoder(charset.constData());
+    // A byte that is not valid in the text's own encoding is never read as a
+    // stand-in letter: a member name with one would no longer be the member.
+    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
     if (!decoder.isValid())
-        return QString::fromUtf8(body);
-    return decoder.decode(body);
+        decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(body);
+    if (wellFormed)
+        *wellFormed = !decoder.hasError();
+    return text;
+}
+
+QString ApiClient::statusWords(int status)
+{
+    static const QHash<int, const char *> names{
+        {500, "Internal Server Error"}, {501, "Not Implemented"}, {502, "Bad Gateway"},
+        {503, "Service Unavailable"}, {504, "Gateway Time-out"}, {505, "HTTP Version Not Supported"},
+        {507, "Insufficient Storage"}, {508, "Loop Detected"}, {520, "Unknown Error"},
+        {521, "Web Server Is Down"}, {522, "Connection Timed Out"}, {523, "Origin Is Unreachable"},
+        {524, "A Timeout Occurred"},
+    };
+    const auto it = names.constFind(status);
+    return it == names.constEnd() ? QStringLiteral("error %1").arg(status)
+                                  : QStringLiteral("%1 %2").arg(status).arg(QLatin1String(*it));
 }
 
 namespace {
@@ -452,12 +489,35 @@ QCoro::Task<ApiReply> ApiClient::send(ApiRequest request)
 
     if (!request.expectJson && out.httpStatus == 200)
         co_return out;
-    out.text = decodeBody(out.body, contentType);
-    QJsonParseError perr{};
-    out.json = QJsonDocument::fromJson(out.text.toUtf8(), &perr);
-    out.isJson = perr.error == QJsonParseError::NoError && !out.json.isNull();
+    bool wellFormed = true;
+    out.text = decodeBody(out.body, contentType, &wellFormed);
+    if (wellFormed) {
+        QJsonParseError perr{};
+        out.json = QJsonDocument::fromJson(out.text.toUtf8(), &perr);
+        out.isJson = perr.error == QJsonParseError::NoError && !out.json.isNull();
+    } else {
+        out.text.clear();
+        qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << out.httpStatus
+                                   << "with text that is not well-formed; it is not read";
+    }
 
     if (out.httpStatus != 200) {
+        // Only the server's own answer refuses: a gateway's page (or the
+        // server's crash page in place of its JSON) says nothing of what the
+        // server did with the request. 503 turns a request away unhandled.
+        const bool serversOwn = out.isJson && out.json.isObject();
+        const int status = out.httpStatus;
+        if (status == 502 || status == 504 || (status >= 500 && status != 503 && !serversOwn)) {
+            out.error = ApiError::Gateway;
+            out.errorMessage = status == 502 || status == 504
+                ? QStringLiteral("The server's gateway answered %1.").arg(statusWords(status))
+                : QStringLiteral("The server answered %1 without its own answer.").arg(statusWords(status));
+            // The page itself is for the log, never for a person to read.
+            const QString page = out.text.simplified();
+            qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << status
+                                       << "not from the server itself:" << page.left(600);
+            co_return out;
+        }
         out.error = ApiError::HttpStatus;
         out.errorMessage = QStringLiteral("Server error (HTTP %1)").arg(out.httpStatus);
         qCWarning(lcApi).noquote() << LogSym::Error << request.verb << url.path() << "answered HTTP" << out.httpStatus;

@@ -113,11 +113,21 @@ enum class ApiError {
     HostNotFound,
     Connection, // closed, reset, other transport failures
     Tls,        // certificate or handshake failure
-    HttpStatus, // an answer whose status is not 200
-    NotJson,    // status 200 but the body is not JSON
+    HttpStatus, // the server's own answer with a status other than 200: a refusal
+    // An answer that is not the server's own: a gateway's 502 or 504 page, or
+    // any other 5xx but 503 whose body is not the server's JSON. The server
+    // behind it may well have done what was asked.
+    Gateway,
+    NotJson,    // status 200 but the body is not JSON, or its text is not well-formed
     Cancelled,
     TooLarge,   // the answer passed kMaxAnswerBytes and was not read further
 };
+
+// Neither the server's own yes nor its own no: nothing came back in time, the
+// connection was lost after the request went, a gateway answered in the
+// server's place, or the answer could not be read whole. A write answered so
+// may have been recorded; a read answered so simply failed.
+bool isUnsureAnswer(ApiError e);
 
 // The largest answer read: far above the largest real ones (a month of sales
 // records, a catalogue page), far below what would exhaust the computer.
@@ -134,6 +144,7 @@ struct ApiReply
     QString errorMessage; // human-readable text of the failure
 
     bool ok() const { return error == ApiError::None; }
+    bool unsure() const { return isUnsureAnswer(error); }
     QJsonObject object() const { return json.object(); }
     // The payload: the top-level member "message".
     QJsonValue message() const { return json.isObject() ? json.object().value(QLatin1String("message")) : QJsonValue(QJsonValue::Undefined); }
@@ -141,6 +152,7 @@ struct ApiReply
 };
 
 QString apiErrorText(ApiError e);
+
 
 // Builds and sends every server call: address, credential style, common headers,
 // JSON body, time-out, and the decoding of the answer envelope.
@@ -171,7 +183,11 @@ public:
     // Header values of a credential style (exposed for the few callers that
     // must build a request themselves, and for tests).
     static QList<QPair<QByteArray, QByteArray>> credentialHeaders(CredentialStyle style, const ApiCredentials &c);
-    static QString decodeBody(const QByteArray &body, const QByteArray &contentType);
+    // The body as text by its character set; `wellFormed` (when given) says
+    // whether every byte was valid in it: a text that is not is never read.
+    static QString decodeBody(const QByteArray &body, const QByteArray &contentType, bool *wellFormed = nullptr);
+    // "504 Gateway Time-out", or "error 599" for a status without a name here.
+    static QString statusWords(int status);
 
 private:
     struct KeptConnections;

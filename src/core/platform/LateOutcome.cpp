@@ -39,6 +39,11 @@ void notRecorded(Notifier &notifier, const QString &what, const QString &reason)
     notifier.show(notRecordedText(what, reason), o);
 }
 
+void mayBeRecorded(Notifier &notifier, const QString &what, const QString &reason)
+{
+    notRecorded(notifier, what, reason);
+}
+
 void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason)
 {
     if (!notifier)

@@ -19,6 +19,10 @@ void recorded(Notifier &notifier, const QString &what, const QString &document =
 // Refused, or perhaps recorded (no answer came): "<what>: <reason>", a failure
 // that stays until it is closed, whatever the reason says.
 void notRecorded(Notifier &notifier, const QString &what, const QString &reason);
+// Perhaps recorded: no answer came, a gateway answered in the server's place,
+// or the answer could not be read. "<what>: <reason>", standing until the
+// cashier has checked and closes it, whether or not its screen is still open.
+void mayBeRecorded(Notifier &notifier, const QString &what, const QString &reason);
 // One or the other as `recorded` says; nothing without a notifier.
 void told(Notifier *notifier, const QString &what, bool recorded, const QString &document, const QString &reason);
 

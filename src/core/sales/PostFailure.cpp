@@ -49,8 +49,7 @@ bool mayBeRecorded(ApiError error)
 {
     // An answer that came but could not be read was sent by a server that
     // had the request: it may well have booked it.
-    return error == ApiError::Timeout || error == ApiError::Connection || error == ApiError::NotJson
-        || error == ApiError::TooLarge;
+    return isUnsureAnswer(error);
 }
 
 QString cause(ApiError error)
@@ -63,14 +62,31 @@ QString cause(ApiError error)
     case ApiError::NotJson:
     case ApiError::TooLarge:
         return QStringLiteral("The server's answer could not be read.");
+    case ApiError::Gateway:
+        return QStringLiteral("The server's gateway answered in its place.");
     default:
         return {};
     }
 }
 
+QString cause(const ApiReply &reply)
+{
+    // The client words a gateway's answer by its status; its page goes to the log.
+    if (reply.error == ApiError::Gateway && !reply.errorMessage.isEmpty())
+        return reply.errorMessage;
+    return cause(reply.error);
+}
+
 QString text(ApiError error, const QString &what, const QString &where)
 {
-    const QString first = cause(error);
+    ApiReply reply;
+    reply.error = error;
+    return text(reply, what, where);
+}
+
+QString text(const ApiReply &reply, const QString &what, const QString &where)
+{
+    const QString first = cause(reply);
     if (first.isEmpty())
         return {};
     return Sentences::join(first, QStringLiteral("The %1 may have been recorded: check %2 before retrying.").arg(what, where));

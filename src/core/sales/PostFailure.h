@@ -13,18 +13,24 @@ namespace PostFailure {
 inline constexpr std::chrono::milliseconds kReadTimeout{30000};
 inline constexpr std::chrono::milliseconds kPostTimeout{120000};
 
-// A time-out, a connection lost after the request was sent, or an answer
-// that came but could not be read.
+// A time-out, a connection lost after the request was sent, a gateway's
+// answer in the server's place, or an answer that came but could not be read:
+// neither the server's yes nor its no (ApiReply::unsure()).
 bool mayBeRecorded(ApiError error);
+inline bool mayBeRecorded(const ApiReply &reply) { return mayBeRecorded(reply.error); }
 
 // Why no answer was read, in the cashier's words ("The connection was lost
-// before the server answered."); empty unless mayBeRecorded(error).
+// before the server answered."); empty unless mayBeRecorded(error). A
+// gateway's answer is named by its status ("The server's gateway answered 504
+// Gateway Time-out."), never by its page.
 QString cause(ApiError error);
+QString cause(const ApiReply &reply);
 
 // "The server did not answer in time. The <what> may have been recorded: check
 // <where> before retrying." (or the variant of its cause); empty for any
 // other failure.
 QString text(ApiError error, const QString &what, const QString &where);
+QString text(const ApiReply &reply, const QString &what, const QString &where);
 
 // Server text meant for people, with any markup removed.
 QString plainText(const QString &serverText);
