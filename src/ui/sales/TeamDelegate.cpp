@@ -604,8 +604,10 @@ int TeamDelegate::rowHeight(const TeamRow &row, int width)
     case Kind::ReturnCard:
     case Kind::UserPaymentCard: return kRecordH;
     case Kind::ExpenseCard: return expenseHeight(row.record);
-    case Kind::PaymentCard: return SalesRecordCard::paymentHeight(row.record, row.open);
+    case Kind::PaymentCard:
+        return SalesRecordCard::paymentHeight(row.record, row.open, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     case Kind::ExcessCard:
+        return SalesRecordCard::excessCashHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     case Kind::InvoiceCard:
         return SalesRecordCard::invoiceHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     }
