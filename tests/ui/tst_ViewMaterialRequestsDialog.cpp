@@ -6,6 +6,7 @@
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
 #include "TestDisplays.h"
+#include "WholeNames.h"
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
     void headerTextsAreWholeOrCutWithASign();
     void tallestCardCanBeReadUnderAPinnedNotice_data();
     void tallestCardCanBeReadUnderAPinnedNotice();
+    void requestNumbersReadWhole_data();
+    void requestNumbersReadWhole();
     void searchWithoutMatchShowsTheEmptyState();
     void failedRefreshKeepsTheCardsAndCollapsedSections();
     void rangePickerRelabelsAndFetches();
@@ -680,6 +683,59 @@ void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice()
     const QStringList unreached =
         unreachedParts(f.viewer->list(), row, {name, QStringLiteral("+ 10 more items")}, &f.window, noticeCard->target());
     QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
+}
+
+void TestViewMaterialRequestsDialog::requestNumbersReadWhole_data()
+{
+    addDisplayRows();
+}
+
+// A request's number is what its card is read by: every card paints it whole
+// beside the longest status and the count of its lines, clear of every other
+// text, with numbers one digit further in their series and a long owner; the
+// owner gives way, the status and the date stay whole.
+void TestViewMaterialRequestsDialog::requestNumbersReadWhole()
+{
+    QFETCH(QSize, display);
+    QVERIFY(Fonts::registerFonts());
+    Fixture f;
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    SampleMaterialRequests &sample = SampleMaterialRequests::of(*f.env.backend);
+    QJsonArray rows = sample.requests;
+    const QStringList statuses{QStringLiteral("Partially Received"), QStringLiteral("Partially Ordered"),
+                               QStringLiteral("Pending"), QStringLiteral("Stopped")};
+    QJsonArray items = rows.at(0).toObject().value(QStringLiteral("items")).toArray();
+    while (items.size() < 12)
+        items.append(items.at(0));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        row.insert(QStringLiteral("name"), row.value(QStringLiteral("name")).toString().replace(QStringLiteral("-2026-"), QStringLiteral("-2026-0")));
+        row.insert(QStringLiteral("status"), statuses.at(i % statuses.size()));
+        row.insert(QStringLiteral("owner"), QStringLiteral("procurement.officer@kampalasupermarket.co.ug"));
+        row.insert(QStringLiteral("items"), items);
+        rows.replace(i, row);
+    }
+    sample.replaceWith(rows);
+    f.open();
+    QTRY_VERIFY(!Animations::running(f.viewer));
+    QListView *list = f.viewer->list();
+    const MaterialRequestListModel &model = f.viewer->model();
+    int checked = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const MaterialRequest *r = model.requestAt(row);
+        if (!r)
+            continue;
+        QVERIFY2(r->name.size() == QStringLiteral("MAT-MR-2026-000001").size(), qPrintable(r->name));
+        const QModelIndex index = model.index(row);
+        const QList<PaintedItem> painted = paintedRow(list, index);
+        // The number whole; its status and its date whole as well.
+        for (const QString &whole : {r->name, r->statusDisplay(), r->transactionDate.toString(QStringLiteral("dd MMM yyyy"))}) {
+            const QString problem = wholeNameProblem(painted, QRect(QPoint(0, 0), list->visualRect(index).size()), whole);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        ++checked;
+    }
+    QVERIFY(checked >= 2);
 }
 
 QTEST_MAIN(TestViewMaterialRequestsDialog)

@@ -6,8 +6,10 @@
 #include "core/transfers/MaterialRequestListModel.h"
 #include "ui/style/Tones.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr int kChipBox = 42;
 constexpr int kMoreLine = 20;
 constexpr int kGap = 6;
 constexpr int kIndent = 14;
+constexpr int kNamePx = 15;
+constexpr int kSmallestNamePx = 12;
 
 } // namespace
 
@@ -117,7 +121,6 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     p->restore();
 
     const QFont base = sized(QFont(font.family().isEmpty() ? QStringLiteral("Inter") : font.family()), 13);
-    const QFont bold = sized(base, 15, QFont::Bold);
     const QFont small = sized(base, 12);
     const int left = rect.left() + 18;
     int right = rect.right() - 12;
@@ -129,25 +132,47 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     right = pill(p, right, rect.top() + 22, 24, itemCountText(r), sized(base, 12, QFont::DemiBold), m_colors.text,
                  m_colors.inputBg) - 10;
 
-    // First line: name and status badge.
-    const QFontMetrics boldFm(bold);
+    // First line: name and status badge. The request's number is what the
+    // card is read by, and it is read whole: beside the badge it is set
+    // smaller first; where it is not whole there even so, the badge opens the
+    // second line and the owner gives way to it.
     const QString statusText = r.statusDisplay();
     const QFont badgeFont = sized(base, 11, QFont::Bold);
     const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(statusText) + 16 + 18;
-    const int nameSpace = std::max(40, right - left - badgeWidth - 10);
-    const QString name = boldFm.elidedText(r.name, Qt::ElideRight, nameSpace);
+    const auto nameWidthAt = [&](int px) {
+        return int(std::ceil(QFontMetricsF(sized(base, px, QFont::Bold)).horizontalAdvance(r.name)));
+    };
+    const int line = right - left;
+    int namePx = kNamePx;
+    while (namePx > kSmallestNamePx && nameWidthAt(namePx) + 10 + badgeWidth > line)
+        --namePx;
+    const bool badgeBeside = nameWidthAt(namePx) + 10 + badgeWidth <= line;
+    if (!badgeBeside) {
+        namePx = kNamePx;
+        while (namePx > kSmallestNamePx && nameWidthAt(namePx) > line)
+            --namePx;
+    }
+    const QFont bold = sized(base, namePx, QFont::Bold);
+    // Cut only on a card narrower than any window gives.
+    const QString name = QFontMetrics(bold).elidedText(r.name, Qt::ElideRight, line + 1);
+    const int nameWidth = std::min(line, nameWidthAt(namePx));
     p->setFont(bold);
     p->setPen(m_colors.text);
-    const int nameWidth = boldFm.horizontalAdvance(name);
     p->drawText(QRect(left, rect.top() + 12, nameWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
-    pill(p, std::min(right, left + nameWidth + 10 + badgeWidth), rect.top() + 13, 22, statusText, badgeFont, status,
-         tinted(status, 36), Icons::pixmap(Icons::forStatus(r.statusKind()), 14, status));
+    const QPixmap statusIcon = Icons::pixmap(Icons::forStatus(r.statusKind()), 14, status);
+    const int y = rect.top() + 44;
+    int x = left;
+    if (badgeBeside) {
+        pill(p, left + nameWidth + 10 + badgeWidth, rect.top() + 13, 22, statusText, badgeFont, status, tinted(status, 36),
+             statusIcon);
+    } else {
+        pill(p, left + badgeWidth, y - 2, 22, statusText, badgeFont, status, tinted(status, 36), statusIcon);
+        x += badgeWidth + 10;
+    }
 
     // Second line: owner and date.
     p->setFont(small);
     const QFontMetrics smallFm(small);
-    int x = left;
-    const int y = rect.top() + 44;
     Icons::paint(*p, Icons::Glyph::Person, QRectF(x, y + 2, 14, 14), m_colors.hint);
     x += 18;
     const QString date = r.transactionDate.toString(QStringLiteral("dd MMM yyyy"));
