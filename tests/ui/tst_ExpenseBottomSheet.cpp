@@ -1,6 +1,7 @@
 #include "PaintedText.h"
 #include "PdfTools.h"
 #include "TestDisplays.h"
+#include "WholeNames.h"
 #include "ui/app/MainWindow.h"
 #include "SampleExpenses.h"
 #include "ShellTestEnv.h"
@@ -12,6 +13,7 @@
 #include "ui/expenses/ExpenseViewTab.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/style/AppStyle.h"
+#include "ui/style/Fonts.h"
 #include "ui/widgets/DateRangePicker.h"
 #include "ui/widgets/PostingDatePicker.h"
 
@@ -99,8 +101,8 @@ private Q_SLOTS:
     void latestRangeStands();
     void silentServerEndsEverySpinner();
     void viewTabNarrowCardsPanelAndPrint();
-    void claimNumbersReadApart_data();
-    void claimNumbersReadApart();
+    void claimNumbersReadWhole_data();
+    void claimNumbersReadWhole();
     void viewTabFetchFailure();
     void datePickersAndWideSelection();
 
@@ -753,7 +755,7 @@ void TestExpenseBottomSheet::datePickersAndWideSelection()
     QVERIFY(!sheet->isDetailViewVisible());
 }
 
-void TestExpenseBottomSheet::claimNumbersReadApart_data()
+void TestExpenseBottomSheet::claimNumbersReadWhole_data()
 {
     QTest::addColumn<QSize>("display");
     QTest::addColumn<int>("cardWidth"); // 0: as wide as the list
@@ -763,41 +765,47 @@ void TestExpenseBottomSheet::claimNumbersReadApart_data()
     QTest::newRow("narrow column") << QSize(1600, 1000) << 300;
 }
 
-// The posted claims' cards paint each claim's number whole, or cut only
-// before its last part: two claims never read alike ("HR-EXP-2026-0…"),
-// whether the list has the sheet's width or stands beside the details.
-void TestExpenseBottomSheet::claimNumbersReadApart()
+// The posted claims' cards paint each claim's number whole, clear of the
+// total and of every other text, with numbers one digit further in their
+// series and the largest totals a branch claims, whether the list has the
+// sheet's width or stands beside the details: the total gives way first.
+void TestExpenseBottomSheet::claimNumbersReadWhole()
 {
     QFETCH(QSize, display);
     QFETCH(int, cardWidth);
+    QVERIFY(Fonts::registerFonts());
+    QJsonArray &claims = SampleExpenses::of(*m_env->backend).claims;
+    for (qsizetype i = 0; i < claims.size(); ++i) {
+        QJsonObject claim = claims.at(i).toObject();
+        claim.insert(QStringLiteral("name"), claim.value(QStringLiteral("name")).toString().replace(QStringLiteral("-2026-"), QStringLiteral("-2026-0")));
+        claim.insert(QStringLiteral("grand_total"), 48750000);
+        claim.insert(QStringLiteral("employee_name"), QStringLiteral("Nakato Christine Ssempijja"));
+        claim.insert(QStringLiteral("mode_of_payment"), QStringLiteral("Mobile Money"));
+        claims[i] = claim;
+    }
     ExpenseBottomSheet *sheet = openSheet(MainWindow::windowPixelsFor(display).width());
     QTest::mouseClick(sheet->tabButton(1), Qt::LeftButton);
     QTRY_VERIFY(!sheet->isLoadingPosted());
     QListView *list = sheet->viewTab()->list();
     QTRY_VERIFY(list->isVisible() && list->model()->rowCount() >= 2);
     QTRY_VERIFY(list->visualRect(list->model()->index(0, 0)).width() > 0);
-    QStringList shown;
     for (int i = 0; i < list->model()->rowCount(); ++i) {
         const QModelIndex index = list->model()->index(i, 0);
-        const QString name = index.data(PostedExpenseListModel::ExpenseRole).value<PostedExpense>().name;
+        const PostedExpense e = index.data(PostedExpenseListModel::ExpenseRole).value<PostedExpense>();
+        QVERIFY2(e.name.size() == QStringLiteral("HR-EXP-2026-000001").size(), qPrintable(e.name));
         QStyleOptionViewItem option;
         option.rect = QRect(QPoint(0, 0), list->visualRect(index).size());
         if (cardWidth > 0)
             option.rect.setWidth(cardWidth);
         option.state = QStyle::State_Enabled;
-        PaintedTexts painted(option.rect.size());
-        {
-            QPainter p(&painted);
-            list->itemDelegate()->paint(&p, option, index);
-        }
-        const auto number = std::find_if(painted.runs.cbegin(), painted.runs.cend(), [](const PaintedTexts::Run &r) {
-            return r.text.startsWith(QStringLiteral("HR"));
-        });
-        QVERIFY2(number != painted.runs.cend(), qPrintable(painted.texts().join(QStringLiteral(" | "))));
-        QVERIFY2(number->text == name || (number->text.contains(QChar(0x2026)) && number->text.endsWith(name.section(u'-', -1))),
-                 qPrintable(name + QStringLiteral(" painted as ") + number->text));
-        QVERIFY(!shown.contains(number->text));
-        shown << number->text;
+        const QList<PaintedItem> painted =
+            paintedItems(option.rect.size(), [&](QPainter &p) { list->itemDelegate()->paint(&p, option, index); });
+        const QString problem = wholeNameProblem(painted, option.rect, e.name);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        // The total is a figure too: whole, in its card.
+        const QString total = QStringLiteral("UGX 48,750,000");
+        const QString totalProblem = wholeNameProblem(painted, option.rect, total);
+        QVERIFY2(totalProblem.isEmpty(), qPrintable(totalProblem));
     }
 }
 

@@ -1,6 +1,8 @@
 // The procurement dashboard on screen, and a purchase recorded from the side
 // menu through the three steps against the sample server.
 #include "TestDisplays.h"
+#include "WholeNames.h"
+#include "Animations.h"
 #include "RecordingNotifier.h"
 #include "SamplePurchasing.h"
 #include "ShellTestEnv.h"
@@ -20,6 +22,7 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "ui/shell/MenuDrawer.h"
 #include "ui/widgets/DateRangePicker.h"
+#include "ui/style/Fonts.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void opensOnCurrentMonthAndSelectsFirst();
     void lineUnitsAndFiguresShowWhole_data();
     void lineUnitsAndFiguresShowWhole();
+    void invoiceNumbersReadWhole_data();
+    void invoiceNumbersReadWhole();
     void searchFiltersBothTabs();
     void payAndStatementGoThroughTheDoors();
     void refreshThatFailsSaysSo_data();
@@ -314,6 +319,77 @@ void TestProcurementDashboard::lineUnitsAndFiguresShowWhole()
         const QString unit = lines->index(r, InvoiceLinesModel::Uom).data().toString();
         QVERIFY2(heads->sectionSize(InvoiceLinesModel::Uom) >= UomChipDelegate::chipWidth(unit) + 4,
                  qPrintable(QStringLiteral("%1: %2 of %3").arg(unit).arg(heads->sectionSize(InvoiceLinesModel::Uom)).arg(UomChipDelegate::chipWidth(unit) + 4)));
+    }
+}
+
+void TestProcurementDashboard::invoiceNumbersReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("rowWidth"); // 0: as the list lays it out
+    QTest::newRow("1024 x 700") << QSize(1024, 700) << 0;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0;
+    // Narrower than the number and the total together, even set smaller.
+    QTest::newRow("narrow row") << QSize(1024, 700) << 240;
+}
+
+// A purchase invoice's number is what the list is read by: every row paints
+// it whole beside the largest totals a shop's purchases reach, clear of the
+// total, the supplier and the date, however narrow the list; the row is as
+// tall as it asks, a line taller where the number needs a line of its own.
+void TestProcurementDashboard::invoiceNumbersReadWhole()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, rowWidth);
+    QVERIFY(Fonts::registerFonts());
+    const QSize window = MainWindow::windowPixelsFor(display);
+    Fixture f(window.width(), window.height());
+    // The shop's invoices one digit further in their series, of a large shop's totals.
+    QJsonArray &invoices = SamplePurchasing::of(*f.env.backend).invoices;
+    for (qsizetype i = 0; i < invoices.size(); ++i) {
+        QJsonObject inv = invoices.at(i).toObject();
+        inv.insert("invoice_name", inv.value("invoice_name").toString().replace("-2026-", "-2026-0"));
+        inv.insert("supplier", "Mukwano Industries (Uganda) Limited");
+        inv.insert("grand_total", inv.value("grand_total").toDouble() * 300);
+        inv.insert("paid_amount", inv.value("paid_amount").toDouble() * 300);
+        invoices[i] = inv;
+    }
+    ManagementDashboardContent *c = f.open();
+    QListView *list = c->invoiceList();
+    QCOMPARE(list->model()->rowCount(), 3);
+    QTRY_VERIFY(!Animations::running(f.dashboard.get()));
+    // Laid out at the width of the opened dashboard, each row as tall as it asks.
+    QTRY_VERIFY(list->isVisible() && list->viewport()->width() > 0);
+    // The height the row asks for at a width.
+    const auto asked = [list](const QModelIndex &index, int width) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 1);
+        return list->itemDelegate()->sizeHint(option, index).height();
+    };
+    const auto laidOut = [&] {
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            if (list->visualRect(index).height() != asked(index, list->viewport()->width()))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY(laidOut());
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QString name = index.data(PurchaseInvoiceListModel::NameRole).toString();
+        QList<PaintedItem> painted = paintedRow(list, index);
+        QRect rect(QPoint(0, 0), list->visualRect(index).size());
+        if (rowWidth > 0) {
+            rect = QRect(0, 0, rowWidth, asked(index, rowWidth));
+            QStyleOptionViewItem option;
+            option.rect = rect;
+            option.state = QStyle::State_Enabled;
+            painted = paintedItems(rect.size(), [&](QPainter &p) { list->itemDelegate()->paint(&p, option, index); });
+        }
+        for (const QString &whole : {name, Cents::ugx(index.data(PurchaseInvoiceListModel::TotalRole).toDouble())}) {
+            const QString problem = wholeNameProblem(painted, rect, whole);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
     }
 }
 

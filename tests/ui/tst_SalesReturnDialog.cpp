@@ -2,6 +2,11 @@
 #include "core/AppContext.h"
 #include "ManualClock.h"
 #include "RecordingNotifier.h"
+#include "TestDisplays.h"
+#include "WholeNames.h"
+#include "ui/app/MainWindow.h"
+#include "ui/style/AppStyle.h"
+#include "ui/style/Fonts.h"
 #include "ui/invoices/SalesReturnDialog.h"
 #include "ui/invoices/SalesReturnDialogParts.h"
 #include "ui/widgets/BusySpinner.h"
@@ -69,6 +74,8 @@ private Q_SLOTS:
     void emptyView_data();
     void emptyView();
     void choosingQuantities();
+    void invoiceNumberReadsWhole_data();
+    void invoiceNumberReadsWhole();
     void failureKeepsChoicesThenSuccessCloses();
     void closedWhileProcessingReportsNothing();
 
@@ -127,7 +134,7 @@ void TestSalesReturnDialog::choosingQuantities()
     SalesReturnDialog dialog(m_window, m_notifier, inv, action.onReturn(), action.onSuccess());
     dialog.open();
 
-    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("SalesReturnSubtitle"))->toolTip(),
+    QCOMPARE(dialog.findChild<QWidget *>(QStringLiteral("SalesReturnSubtitle"))->toolTip(),
              QStringLiteral("#ACC-SINV-2026-00042 - Unknown"));
     QVERIFY(!dialog.itemCard(1)); // nothing left to return
     QCOMPARE(dialog.findChildren<ReturnItemCard *>().size(), 2);
@@ -173,6 +180,39 @@ void TestSalesReturnDialog::choosingQuantities()
     QVERIFY(!dialog.isVisible());
     QVERIFY(action.calls.isEmpty());
     QCOMPARE(action.successes, 0);
+}
+
+void TestSalesReturnDialog::invoiceNumberReadsWhole_data()
+{
+    addDisplayRows();
+}
+
+// The invoice a return is made against is named whole under the title, in
+// the program's look, with a number one digit further in its series: a long
+// customer's name gives way first, cut with an ellipsis.
+void TestSalesReturnDialog::invoiceNumberReadsWhole()
+{
+    QFETCH(QSize, display);
+    QVERIFY(Fonts::registerFonts());
+    AppStyle::install(*qApp);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    m_window->resize(MainWindow::windowPixelsFor(display));
+    ReturnAction action{m_clock};
+    QJsonObject inv = invoice(kInvoice);
+    const QString name = QStringLiteral("ACC-SINV-2026-010042");
+    inv.insert(QStringLiteral("name"), name);
+    inv.insert(QStringLiteral("customer"),
+               QStringLiteral("Kampala Capital City Authority Staff Savings and Credit Cooperative Society Limited"));
+    SalesReturnDialog dialog(m_window, m_notifier, inv, action.onReturn(), action.onSuccess());
+    dialog.open();
+    QWidget *subtitle = dialog.findChild<QWidget *>(QStringLiteral("SalesReturnSubtitle"));
+    QVERIFY(subtitle);
+    QTRY_VERIFY(subtitle->isVisible() && dialog.card()->width() >= 500);
+    const QList<PaintedItem> painted = paintedWidget(subtitle);
+    const QString problem = wholeNameProblem(painted, shownPart(subtitle), QStringLiteral("#") + name + QStringLiteral(" - Kampala"));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    // The customer's name, too long for the line, says it is cut.
+    QVERIFY2(painted.first().text.endsWith(QChar(0x2026)), qPrintable(painted.first().text));
 }
 
 void TestSalesReturnDialog::failureKeepsChoicesThenSuccessCloses()

@@ -6,6 +6,7 @@
 #include "core/transfers/MaterialRequestEvents.h"
 #include "ShellTestEnv.h"
 #include "TestDisplays.h"
+#include "WholeNames.h"
 #include "ui/shell/CustomNotification.h"
 #include "ui/shell/NotificationCard.h"
 #include "ui/shell/NotificationOverlay.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVariantAnimation>
@@ -127,6 +129,8 @@ private Q_SLOTS:
     void headerTextsAreWholeOrCutWithASign();
     void tallestCardCanBeReadUnderAPinnedNotice_data();
     void tallestCardCanBeReadUnderAPinnedNotice();
+    void requestNumbersReadWhole_data();
+    void requestNumbersReadWhole();
     void searchWithoutMatchShowsTheEmptyState();
     void failedRefreshKeepsTheCardsAndCollapsedSections();
     void rangePickerRelabelsAndFetches();
@@ -680,6 +684,95 @@ void TestViewMaterialRequestsDialog::tallestCardCanBeReadUnderAPinnedNotice()
     const QStringList unreached =
         unreachedParts(f.viewer->list(), row, {name, QStringLiteral("+ 10 more items")}, &f.window, noticeCard->target());
     QVERIFY2(unreached.isEmpty(), qPrintable(QStringLiteral("out of reach: ") + unreached.join(QStringLiteral(", "))));
+}
+
+void TestViewMaterialRequestsDialog::requestNumbersReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("cardWidth"); // 0: as the list lays it out
+    QTest::newRow("1024 x 700") << QSize(1024, 700) << 0;
+    QTest::newRow("1600 x 1000") << QSize(1600, 1000) << 0;
+    // Narrower than a number and the longest status together, even set smaller.
+    QTest::newRow("narrow card") << QSize(1024, 700) << 330;
+}
+
+// A request's number is what its card is read by: every card paints it whole
+// beside the longest status and the count of its lines, clear of every other
+// text, in the program's look, with numbers one digit further in their series
+// and a long owner; the status and the date stay whole, and a card that needs
+// a line more for them is as tall as it asks.
+void TestViewMaterialRequestsDialog::requestNumbersReadWhole()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, cardWidth);
+    QVERIFY(Fonts::registerFonts());
+    AppStyle::install(*qApp);
+    const auto plainLook = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    Fixture f;
+    f.window.resize(MainWindow::windowPixelsFor(display));
+    SampleMaterialRequests &sample = SampleMaterialRequests::of(*f.env.backend);
+    QJsonArray rows = sample.requests;
+    const QStringList statuses{QStringLiteral("Partially Received"), QStringLiteral("Partially Ordered"),
+                               QStringLiteral("Pending"), QStringLiteral("Stopped")};
+    QJsonArray items = rows.at(0).toObject().value(QStringLiteral("items")).toArray();
+    while (items.size() < 12)
+        items.append(items.at(0));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QJsonObject row = rows.at(i).toObject();
+        row.insert(QStringLiteral("name"), row.value(QStringLiteral("name")).toString().replace(QStringLiteral("-2026-"), QStringLiteral("-2026-0")));
+        row.insert(QStringLiteral("status"), statuses.at(i % statuses.size()));
+        row.insert(QStringLiteral("owner"), QStringLiteral("procurement.officer@kampalasupermarket.co.ug"));
+        row.insert(QStringLiteral("items"), items);
+        rows.replace(i, row);
+    }
+    sample.replaceWith(rows);
+    f.open();
+    QTRY_VERIFY(!Animations::running(f.viewer));
+    QListView *list = f.viewer->list();
+    const MaterialRequestListModel &model = f.viewer->model();
+    // The height a card asks for at a width.
+    const auto asked = [list](const QModelIndex &index, int width) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, width, 1);
+        option.font = list->font();
+        return list->itemDelegate()->sizeHint(option, index).height();
+    };
+    // Laid out at the viewer's width, each card as tall as it asks.
+    const auto laidOut = [&] {
+        for (int row = 0; row < model.rowCount(); ++row)
+            if (list->visualRect(model.index(row)).height() != asked(model.index(row), list->viewport()->width()))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(laidOut());
+    int checked = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const MaterialRequest *r = model.requestAt(row);
+        if (!r)
+            continue;
+        QVERIFY2(r->name.size() == QStringLiteral("MAT-MR-2026-000001").size(), qPrintable(r->name));
+        const QModelIndex index = model.index(row);
+        QRect card(QPoint(0, 0), list->visualRect(index).size());
+        QList<PaintedItem> painted = paintedRow(list, index);
+        if (cardWidth > 0) {
+            card = QRect(0, 0, cardWidth, asked(index, cardWidth));
+            QStyleOptionViewItem option;
+            option.rect = card;
+            option.font = list->font();
+            option.state = QStyle::State_Enabled;
+            painted = paintedItems(card.size(), [&](QPainter &p) { list->itemDelegate()->paint(&p, option, index); });
+        }
+        // The number whole; its status and its date whole as well, and
+        // nothing of the card beyond it.
+        for (const QString &whole : {r->name, r->statusDisplay(), r->transactionDate.toString(QStringLiteral("dd MMM yyyy"))}) {
+            const QString problem = wholeNameProblem(painted, card, whole);
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        }
+        for (const PaintedItem &run : painted)
+            QVERIFY2(QRectF(card).contains(run.rect), qPrintable(r->name + QStringLiteral(": ") + run.text));
+        ++checked;
+    }
+    QVERIFY(checked >= 2);
 }
 
 QTEST_MAIN(TestViewMaterialRequestsDialog)

@@ -7,14 +7,15 @@
 #include "ui/widgets/BusySpinner.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
-#include "ui/style/TextFit.h"
 #include "core/format/Counted.h"
 
 #include <QBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QMouseEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -71,24 +72,42 @@ public:
 
         const double left = icon.right() + 12;
         const double right = card.right() - 14;
-        p->setFont(ShellStyle::font(14, QFont::Bold));
         const QString total = money(e.grandTotal);
-        const double totalWidth = p->fontMetrics().horizontalAdvance(total);
+        const QFont totalFont = ShellStyle::font(14, QFont::Bold);
+        const double totalWidth = std::ceil(QFontMetricsF(totalFont).horizontalAdvance(total));
+        // The claim's number tells it from the others and is read whole:
+        // beside the total it is set smaller first; where it is not whole
+        // there even so, it has the first line to itself and the total stands
+        // at the end of the second, where the employee and the date give way.
+        const auto nameFont = [](int px) { return ShellStyle::font(px, QFont::Bold); };
+        const auto nameWidthAt = [&](int px) { return std::ceil(QFontMetricsF(nameFont(px)).horizontalAdvance(e.name)); };
+        const double beside = right - totalWidth - 12 - left;
+        int px = 14;
+        while (px > 11 && nameWidthAt(px) > beside)
+            --px;
+        const bool totalBelow = nameWidthAt(px) > beside;
+        const double nameWidth = totalBelow ? right - left : beside;
+        if (totalBelow) {
+            px = 14;
+            while (px > 11 && nameWidthAt(px) > nameWidth)
+                --px;
+        }
+        const QRectF totalRect = totalBelow ? QRectF(right - totalWidth, card.top() + 30, totalWidth, 18)
+                                            : QRectF(right - totalWidth, card.top() + 10, totalWidth, 20);
+        p->setFont(totalFont);
         p->setPen(kNavy);
-        p->drawText(QRectF(right - totalWidth, card.top() + 10, totalWidth, 20), Qt::AlignRight | Qt::AlignVCenter, total);
+        p->drawText(totalRect, Qt::AlignRight | Qt::AlignVCenter, total);
         p->setPen(kText);
-        // The claim's number tells it from the others: set smaller before it
-        // is cut, and cut only before its last part.
-        const double nameWidth = right - totalWidth - 12 - left;
-        const TextFit::Fitted name = TextFit::number(e.name, int(nameWidth), 14, 11,
-                                                     [](int px) { return ShellStyle::font(px, QFont::Bold); });
-        p->setFont(ShellStyle::font(name.px, QFont::Bold));
-        p->drawText(QRectF(left, card.top() + 10, nameWidth, 20), Qt::AlignLeft | Qt::AlignVCenter, name.text);
+        p->setFont(nameFont(px));
+        // Cut only on a card narrower than any window gives.
+        p->drawText(QRectF(left, card.top() + 10, nameWidth + 1, 20), Qt::AlignLeft | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(e.name, Qt::ElideRight, int(nameWidth) + 1));
         p->setFont(ShellStyle::font(12));
         p->setPen(kMuted);
         const QString who = e.employeeName + QStringLiteral(" • ") + e.date;
-        p->drawText(QRectF(left, card.top() + 30, right - left, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                    p->fontMetrics().elidedText(who, Qt::ElideRight, int(right - left)));
+        const double whoWidth = right - left - (totalBelow ? totalWidth + 12 : 0);
+        p->drawText(QRectF(left, card.top() + 30, whoWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                    p->fontMetrics().elidedText(who, Qt::ElideRight, int(whoWidth)));
         const QString items = Counted::of(e.items.size(), QStringLiteral("item"), QStringLiteral("items")) + QStringLiteral(" • ") + e.modeOfPayment;
         p->drawText(QRectF(left, card.top() + 50, right - left - 50, 18), Qt::AlignLeft | Qt::AlignVCenter,
                     p->fontMetrics().elidedText(items, Qt::ElideRight, int(right - left - 50)));

@@ -8,6 +8,8 @@
 #include "core/platform/Notifier.h"
 #include "ui/widgets/BusySpinner.h"
 #include "ui/widgets/DialogAwait.h"
+#include "ui/widgets/ElidedLabel.h"
+#include "ui/widgets/Labels.h"
 #include "ui/style/ShellStyle.h"
 #include "ui/style/Palette.h"
 
@@ -45,7 +47,6 @@ QString returnSheet()
                       "QLabel[variant=\"emptyTitle\"] { font-family: Inter; font-size: 18px; font-weight: 700; color: @slate900; }"
                       "QLabel[variant=\"emptyText\"] { font-family: Inter; font-size: 14px; color: @slate500; }"
                       "QLabel[variant=\"returnTitle\"] { font-family: Inter; font-size: 20px; font-weight: 700; color: %1; }"
-                      "QLabel#SalesReturnSubtitle { font-family: Inter; font-size: 13px; color: @slate500; }"
                       "QPushButton#SalesReturnCloseButton { background: @slate100; color: @slate600; border: none; border-radius: 16px;"
                       " font-size: 14px; }"
                       "QPushButton#SalesReturnCloseButton:hover { background: @slate200; }"
@@ -135,11 +136,10 @@ void SalesReturnDialog::buildHeader()
     const QJsonValue customer = m_invoice.value(QStringLiteral("customer"));
     const QString subtitle = QStringLiteral("#") + m_invoice.value(QStringLiteral("name")).toString() + QStringLiteral(" - ")
         + (customer.isString() ? customer.toString() : QStringLiteral("Unknown"));
-    auto *sub = new QLabel(card());
-    sub->setTextFormat(Qt::PlainText);
+    // Cut at its end, at the width it gets, in the type it is set in: the
+    // customer gives way and the invoice's number, ahead of it, stays whole.
+    ElidedLabel *sub = Kit::elidedLabel(subtitle, 13, QColor(Palette::slate500), card());
     sub->setObjectName(QStringLiteral("SalesReturnSubtitle"));
-    sub->setToolTip(subtitle);
-    sub->setText(sub->fontMetrics().elidedText(subtitle, Qt::ElideRight, kCardWidth - 110));
     titles->addWidget(sub);
     row->addLayout(titles, 1);
 

@@ -241,6 +241,10 @@ QWidget *ManagementDashboardContent::buildPurchasesContent()
     m_invoiceList = listView(listStack, QStringLiteral("InvoiceList"));
     m_invoiceList->setModel(m_invoiceModel);
     m_invoiceList->setItemDelegate(new InvoiceRowDelegate(m_invoiceList));
+    // A row whose invoice number stands on its own line is taller, and which
+    // rows those are follows the list's width.
+    m_invoiceList->setUniformItemSizes(false);
+    m_invoiceList->setResizeMode(QListView::Adjust);
     connect(m_invoiceList, &QListView::clicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             m_state->selectInvoice(m_invoiceModel->invoice(index.row()));

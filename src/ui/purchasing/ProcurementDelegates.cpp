@@ -4,6 +4,8 @@
 #include "core/purchasing/ProcurementModels.h"
 #include "ui/style/Palette.h"
 
+#include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -58,6 +60,79 @@ void card(QPainter &p, const QRect &r, const QColor &border, qreal width, const 
     p.drawRoundedRect(QRectF(r).adjusted(width / 2, width / 2, -width / 2, -width / 2), 10, 10);
 }
 
+constexpr int kInvoiceRow = 70;        // the number and the supplier beside the total and the date
+constexpr int kStackedInvoiceRow = 92; // the number on a line of its own above them
+constexpr int kInvoiceNamePx = 14;
+constexpr int kSmallestInvoiceNamePx = 12;
+
+int boldWidth(const QString &text, int px)
+{
+    // Rounded up: a text given its rounded-down width is cut.
+    return int(std::ceil(QFontMetricsF(inter(px, QFont::Bold)).horizontalAdvance(text)));
+}
+
+// Where an invoice row sets its texts. The invoice's number is what the list
+// is read by: it is read whole. Beside the total it is set smaller first;
+// where it is not whole there even so, it takes the first line of its own,
+// reaching over the total's column, and the supplier and the total move to
+// the line below, the date under the total, and the row grows a line.
+struct InvoiceRowLayout
+{
+    int namePx = kInvoiceNamePx;
+    bool stacked = false;
+    QRect name;
+    QRect supplier;
+    QRect total;
+    QRect date;
+};
+
+InvoiceRowLayout invoiceRowLayout(const QRect &row, const QString &name, const QString &total)
+{
+    InvoiceRowLayout l;
+    const QRect r = row.adjusted(10, 4, -10, -4);
+    const int rightW = std::max(QFontMetrics(inter(13, QFont::Bold)).horizontalAdvance(total), 90) + 4;
+    const int left = r.left() + 30;
+    const int right = r.right() - 12 - rightW;
+    const int beside = right - 8 - left;
+    int px = kInvoiceNamePx;
+    while (px > kSmallestInvoiceNamePx && boldWidth(name, px) > beside)
+        --px;
+    l.stacked = boldWidth(name, px) > beside;
+    const int top = r.top() + 8;
+    if (!l.stacked) {
+        l.namePx = px;
+        const int line = (r.height() - 16) / 2;
+        l.name = QRect(left, top, beside, line);
+        l.supplier = QRect(left, top + line, beside, line);
+        l.total = QRect(right, top, rightW, line);
+        l.date = QRect(right, top + line, rightW, line);
+        return l;
+    }
+    const int whole = r.right() - 12 - left;
+    l.namePx = kInvoiceNamePx;
+    while (l.namePx > kSmallestInvoiceNamePx && boldWidth(name, l.namePx) > whole)
+        --l.namePx;
+    const int line = (r.height() - 16) / 3;
+    l.name = QRect(left, top, whole, line);
+    l.supplier = QRect(left, top + line, beside, line);
+    l.total = QRect(right, top + line, rightW, line);
+    l.date = QRect(right, top + 2 * line, rightW, line);
+    return l;
+}
+
+QString invoiceTotal(const QModelIndex &index)
+{
+    return Cents::ugx(index.data(PurchaseInvoiceListModel::TotalRole).toDouble());
+}
+
+// The height of the row of `index` in a list `width` wide.
+int invoiceRowHeight(const QModelIndex &index, int width)
+{
+    const QString name = index.data(PurchaseInvoiceListModel::NameRole).toString();
+    return invoiceRowLayout(QRect(0, 0, width, kInvoiceRow), name, invoiceTotal(index)).stacked ? kStackedInvoiceRow
+                                                                                              : kInvoiceRow;
+}
+
 } // namespace
 
 void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -72,32 +147,34 @@ void InvoiceRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, 
     p->setBrush(paid ? kGreen : kRed);
     p->drawEllipse(QPoint(r.left() + 16, r.center().y()), 4, 4);
 
-    const QString total = Cents::ugx(index.data(PurchaseInvoiceListModel::TotalRole).toDouble());
-    const QFont totalFont = inter(13, QFont::Bold);
-    const int rightW = std::max(QFontMetrics(totalFont).horizontalAdvance(total), 90) + 4;
-    const QRect right(r.right() - 12 - rightW, r.top() + 8, rightW, r.height() - 16);
-    const QRect left(r.left() + 30, r.top() + 8, right.left() - r.left() - 38, r.height() - 16);
-    p->setFont(inter(14, QFont::Bold));
+    const QString name = index.data(PurchaseInvoiceListModel::NameRole).toString();
+    const QString total = invoiceTotal(index);
+    const InvoiceRowLayout l = invoiceRowLayout(option.rect, name, total);
+    p->setFont(inter(l.namePx, QFont::Bold));
     p->setPen(kInk);
-    p->drawText(left.adjusted(0, 0, 0, -left.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(index.data(PurchaseInvoiceListModel::NameRole).toString(), Qt::ElideRight, left.width()));
+    // Cut only on a row narrower than any window gives.
+    p->drawText(l.name.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(name, Qt::ElideRight, l.name.width() + 1));
     p->setFont(inter(12));
     p->setPen(kGrey);
-    p->drawText(left.adjusted(0, left.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetrics(p->font()).elidedText(index.data(PurchaseInvoiceListModel::SupplierRole).toString(), Qt::ElideRight, left.width()));
-    p->setFont(totalFont);
+    p->drawText(l.supplier, Qt::AlignLeft | Qt::AlignVCenter,
+                QFontMetrics(p->font()).elidedText(index.data(PurchaseInvoiceListModel::SupplierRole).toString(),
+                                                   Qt::ElideRight, l.supplier.width()));
+    p->setFont(inter(13, QFont::Bold));
     p->setPen(kGreen);
-    p->drawText(right.adjusted(0, 0, 0, -right.height() / 2), Qt::AlignRight | Qt::AlignVCenter, total);
+    p->drawText(l.total, Qt::AlignRight | Qt::AlignVCenter, total);
     p->setFont(inter(11));
     p->setPen(kGrey);
-    p->drawText(right.adjusted(0, right.height() / 2, 0, 0), Qt::AlignRight | Qt::AlignVCenter,
-                index.data(PurchaseInvoiceListModel::DateRole).toString());
+    p->drawText(l.date, Qt::AlignRight | Qt::AlignVCenter, index.data(PurchaseInvoiceListModel::DateRole).toString());
     p->restore();
 }
 
-QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize InvoiceRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {option.rect.width(), 70};
+    // The row's height follows the list's width: a line more where the number stands on its own.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    return {option.rect.width(), invoiceRowHeight(index, width)};
 }
 
 void SupplierCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -5,7 +5,10 @@
 // Painted rows of the procurement dashboard and of the item suggestions.
 
 // An invoice row: paid dot, name, supplier, total and posting date; the
-// selected row tinted with a thicker dark-blue border.
+// selected row tinted with a thicker dark-blue border. The name is read
+// whole: where it is not whole beside the total, it takes a line of its own
+// and the row grows a line (its list's rows then differ in height and follow
+// the list's width).
 class InvoiceRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

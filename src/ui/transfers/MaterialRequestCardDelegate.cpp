@@ -6,8 +6,11 @@
 #include "core/transfers/MaterialRequestListModel.h"
 #include "ui/style/Tones.h"
 
+#include <QAbstractItemView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +20,8 @@ constexpr int kChipBox = 42;
 constexpr int kMoreLine = 20;
 constexpr int kGap = 6;
 constexpr int kIndent = 14;
+constexpr int kSmallestNamePx = 12;
+constexpr int kBadgeLine = 26; // the status badge's own line, under the number
 
 } // namespace
 
@@ -54,7 +59,58 @@ QSize MaterialRequestCardDelegate::sizeHint(const QStyleOptionViewItem &option, 
     const MaterialRequest *r = m_model.requestAt(index.row());
     if (!r)
         return {width, 0};
-    return {width, cardHeight(kCardBase, kChipBox, kMoreLine, r->items.size()) + kGap};
+    // A card whose status badge needs a line of its own is a line taller, at the list's width.
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int rowWidth = view ? view->viewport()->width() : width;
+    const QFont base = baseFont(option.font);
+    const bool badgeBelow = head(*r, base, headRoom(*r, base, rowWidth - kIndent)).badgeBelow;
+    return {width, cardHeight(kCardBase, kChipBox, kMoreLine, r->items.size()) + (badgeBelow ? kBadgeLine : 0) + kGap};
+}
+
+QFont MaterialRequestCardDelegate::baseFont(const QFont &font)
+{
+    return sized(QFont(font.family().isEmpty() ? QStringLiteral("Inter") : font.family()), 13);
+}
+
+QFont MaterialRequestCardDelegate::countFont(const QFont &base)
+{
+    return sized(base, 12, QFont::DemiBold);
+}
+
+QFont MaterialRequestCardDelegate::badgeFont(const QFont &base)
+{
+    return sized(base, 11, QFont::Bold);
+}
+
+int MaterialRequestCardDelegate::headRoom(const MaterialRequest &r, const QFont &base, int cardWidth)
+{
+    // The card's insets, the arrow, the item count's pill and the gap before it.
+    const int count = QFontMetrics(countFont(base)).horizontalAdvance(itemCountText(r)) + 16;
+    return cardWidth - 1 - 12 - 28 - count - 10 - 18;
+}
+
+int MaterialRequestCardDelegate::badgeWidth(const MaterialRequest &r, const QFont &base)
+{
+    return QFontMetrics(badgeFont(base)).horizontalAdvance(r.statusDisplay()) + 16 + 18;
+}
+
+MaterialRequestCardDelegate::Head MaterialRequestCardDelegate::head(const MaterialRequest &r, const QFont &base, int room)
+{
+    const auto widthAt = [&](int px) {
+        return int(std::ceil(QFontMetricsF(sized(base, px, QFont::Bold)).horizontalAdvance(r.name)));
+    };
+    const int badge = badgeWidth(r, base);
+    Head h;
+    while (h.namePx > kSmallestNamePx && widthAt(h.namePx) + 10 + badge > room)
+        --h.namePx;
+    h.badgeBelow = widthAt(h.namePx) + 10 + badge > room;
+    if (h.badgeBelow) {
+        h.namePx = kNamePx;
+        while (h.namePx > kSmallestNamePx && widthAt(h.namePx) > room)
+            --h.namePx;
+    }
+    h.nameWidth = std::min(room, widthAt(h.namePx));
+    return h;
 }
 
 void MaterialRequestCardDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -116,8 +172,7 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     p->fillRect(QRect(rect.left(), rect.top(), 5, rect.height()), status);
     p->restore();
 
-    const QFont base = sized(QFont(font.family().isEmpty() ? QStringLiteral("Inter") : font.family()), 13);
-    const QFont bold = sized(base, 15, QFont::Bold);
+    const QFont base = baseFont(font);
     const QFont small = sized(base, 12);
     const int left = rect.left() + 18;
     int right = rect.right() - 12;
@@ -126,33 +181,41 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     Icons::paint(*p, Icons::Glyph::ChevronRight, QRectF(right - 20, rect.top() + 24, 20, 20),
                                  m_colors.hint);
     right -= 28;
-    right = pill(p, right, rect.top() + 22, 24, itemCountText(r), sized(base, 12, QFont::DemiBold), m_colors.text,
-                 m_colors.inputBg) - 10;
+    right = pill(p, right, rect.top() + 22, 24, itemCountText(r), countFont(base), m_colors.text, m_colors.inputBg) - 10;
 
-    // First line: name and status badge.
-    const QFontMetrics boldFm(bold);
-    const QString statusText = r.statusDisplay();
-    const QFont badgeFont = sized(base, 11, QFont::Bold);
-    const int badgeWidth = QFontMetrics(badgeFont).horizontalAdvance(statusText) + 16 + 18;
-    const int nameSpace = std::max(40, right - left - badgeWidth - 10);
-    const QString name = boldFm.elidedText(r.name, Qt::ElideRight, nameSpace);
+    // First line: name and status badge. The request's number is what the
+    // card is read by, and it is read whole: beside the badge it is set
+    // smaller first; where it is not whole there even so, the badge takes a
+    // line of its own under it and the rest of the card moves down a line.
+    const int room = right - left;
+    const Head h = head(r, base, room);
+    const QFont bold = sized(base, h.namePx, QFont::Bold);
+    // Cut only on a card narrower than any window gives.
+    const QString name = QFontMetrics(bold).elidedText(r.name, Qt::ElideRight, room + 1);
     p->setFont(bold);
     p->setPen(m_colors.text);
-    const int nameWidth = boldFm.horizontalAdvance(name);
-    p->drawText(QRect(left, rect.top() + 12, nameWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
-    pill(p, std::min(right, left + nameWidth + 10 + badgeWidth), rect.top() + 13, 22, statusText, badgeFont, status,
-         tinted(status, 36), Icons::pixmap(Icons::forStatus(r.statusKind()), 14, status));
+    p->drawText(QRect(left, rect.top() + 12, h.nameWidth + 2, 24), Qt::AlignLeft | Qt::AlignVCenter, name);
+    const int badge = badgeWidth(r, base);
+    const QPixmap statusIcon = Icons::pixmap(Icons::forStatus(r.statusKind()), 14, status);
+    if (h.badgeBelow)
+        pill(p, left + badge, rect.top() + 42, 22, r.statusDisplay(), badgeFont(base), status, tinted(status, 36), statusIcon);
+    else
+        pill(p, left + h.nameWidth + 10 + badge, rect.top() + 13, 22, r.statusDisplay(), badgeFont(base), status,
+             tinted(status, 36), statusIcon);
+    const int shift = h.badgeBelow ? kBadgeLine : 0; // how far the rest of the card moves down
 
     // Second line: owner and date.
     p->setFont(small);
     const QFontMetrics smallFm(small);
     int x = left;
-    const int y = rect.top() + 44;
+    const int y = rect.top() + 44 + shift;
     Icons::paint(*p, Icons::Glyph::Person, QRectF(x, y + 2, 14, 14), m_colors.hint);
     x += 18;
     const QString date = r.transactionDate.toString(QStringLiteral("dd MMM yyyy"));
     const int dateWidth = smallFm.horizontalAdvance(date);
-    const QString owner = smallFm.elidedText(r.owner, Qt::ElideRight, std::max(20, right - x - dateWidth - 40));
+    // Under a badge on its own line the item count no longer stands beside it.
+    const int lineRight = h.badgeBelow ? rect.right() - 12 : right;
+    const QString owner = smallFm.elidedText(r.owner, Qt::ElideRight, std::max(20, lineRight - x - dateWidth - 40));
     p->setPen(m_colors.hint);
     p->drawText(QRect(x, y, smallFm.horizontalAdvance(owner) + 2, 18), Qt::AlignLeft | Qt::AlignVCenter, owner);
     x += smallFm.horizontalAdvance(owner) + 14;
@@ -163,7 +226,7 @@ void MaterialRequestCardDelegate::paintCard(QPainter *p, const QRect &rect, cons
     if (r.items.isEmpty())
         return;
     // The first two lines as chips in a box.
-    const QRect chips(left, rect.top() + kCardBase - 14, rect.right() - 12 - left, kChipBox - 6);
+    const QRect chips(left, rect.top() + kCardBase - 14 + shift, rect.right() - 12 - left, kChipBox - 6);
     roundedFill(p, chips, 8, m_colors.inputBg);
     int cx = chips.left() + 8;
     const QFont chipFont = sized(base, 12, QFont::Medium);
