@@ -20,6 +20,16 @@ public:
     QStringList withdrawn() const { return m_withdrawn; }
 
     QList<Shown> shown() const { return m_shown; }
+    // What stands now (every source's items), and what stands until the
+    // cashier closes it (the writes that may have been recorded), as texts.
+    QStringList standingTexts()
+    {
+        QStringList out;
+        for (const StandingItem &i : standing().items())
+            out << i.text;
+        return out;
+    }
+    QStringList untilClosedTexts() { return untilClosed().texts(); }
     QStringList messages() const
     {
         QStringList out;
@@ -33,6 +43,7 @@ public:
     Shown lastShown() const { return m_shown.isEmpty() ? Shown{} : m_shown.constLast(); }
     QString firstMessage() const { return firstShown().message; }
     QString lastMessage() const { return lastShown().message; }
+    // Forgets what was shown; what stands stays, as it does in the program.
     void clear()
     {
         m_shown.clear();

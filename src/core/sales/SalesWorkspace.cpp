@@ -357,10 +357,7 @@ QCoro::Task<> SalesWorkspace::fetchCombinedData()
         m_isLoading = false;
         m_isRefreshing = false;
         Q_EMIT changed();
-        Notifier::Options options;
-        options.durationMs = 10000;
-        options.sticky = true;
-        m_notifier.show(QStringLiteral("Server Error: ") + reading.serverText, options);
+        m_notifier.error(QStringLiteral("Server Error: ") + reading.serverText, 10000);
         co_return;
     }
     if (reading.kind == ReportReading::Kind::NoData) {
