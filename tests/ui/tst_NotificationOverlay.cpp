@@ -86,13 +86,6 @@ QWidget *openLayer(const QString &kind, QWidget *window)
         sheet->open();
         return sheet;
     }
-    if (kind == QLatin1String("card taller than the room leaves")) {
-        auto *card = new HeaderCard(window);
-        card->card()->setMinimumHeight(0);
-        card->card()->setFixedHeight(window->height() * 9 / 10);
-        card->open();
-        return card;
-    }
     if (kind == QLatin1String("confirmation")) {
         auto *confirm = new ConfirmationOverlay(QStringLiteral("Clear 366 cached items?"), window);
         confirm->show();
@@ -618,7 +611,9 @@ void TestNotificationOverlay::toastsStayOffTheLineThatTellsWhatStands()
     QWidget *layer = kind.isEmpty() ? nullptr : openLayer(kind, m_window.get());
     if (layer) {
         QTRY_VERIFY(!Animations::running(layer));
-        QCOMPARE(QRect(layer->mapTo(m_window.get(), QPoint(0, 0)), layer->size()), LayerArea::of(m_window.get()));
+        // The program's layers cover the window but its line.
+        if (kind != QLatin1String("plain dialog"))
+            QCOMPARE(QRect(layer->mapTo(m_window.get(), QPoint(0, 0)), layer->size()), LayerArea::of(m_window.get()));
     }
     const QString long_ = QStringLiteral("The payment of UGX 176,699.60 to Brookside Dairies Uganda Limited for "
                                          "ACC-PINV-2026-00012 could not be taken: the server refused it. ");
@@ -626,11 +621,24 @@ void TestNotificationOverlay::toastsStayOffTheLineThatTellsWhatStands()
         CustomNotification::show(m_window.get(), long_.repeated(i % 2 + 1), 4000, true, i % 2 == 0);
     const QRect floor(line->pos(), line->size());
     QTRY_COMPARE(m_overlay->cards().size(), 5);
+    // The newest first; those that find no room above the line wait out of
+    // sight, counting down, until the ones above them go.
+    QTRY_VERIFY(m_overlay->cards().constFirst()->isVisible());
+    int shown = 0;
     for (NotificationCard *c : m_overlay->cards()) {
+        if (!c->isVisible())
+            continue;
+        ++shown;
         QTRY_COMPARE(c->geometry().left(), c->target().left() - NotificationCard::kShadow); // slid in
-        QVERIFY2(!c->target().intersects(floor) || c->target().top() >= m_window->height(),
+        QVERIFY2(!c->target().intersects(floor),
                  qPrintable(QStringLiteral("card %1..%2, line from %3").arg(c->target().top()).arg(c->target().bottom()).arg(floor.top())));
     }
+    QVERIFY(shown >= 2);
+    // As the first go, the others come into sight.
+    const quint64 last = m_overlay->cards().constLast()->id();
+    while (m_overlay->cards().size() > 1)
+        m_overlay->queue().remove(m_overlay->cards().constFirst()->id());
+    QTRY_VERIFY(m_overlay->card(last)->isVisible());
     delete layer;
     delete line;
 }

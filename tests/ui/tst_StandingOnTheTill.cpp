@@ -24,6 +24,7 @@
 #include "ui/widgets/LayerArea.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -151,7 +152,7 @@ struct Till : PosTestEnv
         }
         return false;
     }
-    QStringList standing() const
+    QStringList standing()
     {
         QStringList out;
         for (const StandingItem &i : notifier.standing().items())
@@ -393,8 +394,9 @@ void TestStandingOnTheTill::aSalesNoticeFollowsItsSale()
     if (retried) {
         ending = QStringLiteral("posted");
         // Posted again only once the cashier said so.
-        QTRY_VERIFY(!QCoro::waitFor(till.pendingQueue->retryPendingTransaction(*till.pendingQueue->record(id), {}, true))
-                         .record.isEmpty());
+        const PendingRetryResult r =
+            QCoro::waitFor(till.pendingQueue->retryPendingTransaction(*till.pendingQueue->record(id), {}, true));
+        QCOMPARE(int(r.outcome), int(PendingRetryResult::Outcome::Accepted));
     } else {
         QVERIFY(QCoro::waitFor(till.pendingQueue->removePendingTransaction(id)));
     }

@@ -144,6 +144,9 @@ void TestStatusLine::showsOneAtATimeAndCountsThem()
     QCOMPARE(QSet<QString>(seen.cbegin(), seen.cend()),
              (QSet<QString>{QStringLiteral("First"), QStringLiteral("Second"), QStringLiteral("Third")}));
     QTest::mouseClick(w.line->previousButton(), Qt::LeftButton);
+    QCOMPARE(w.line->counterText(), QStringLiteral("2 of 3"));
+    QCOMPARE(w.line->shownText(), QStringLiteral("Second"));
+    QTest::mouseClick(w.line->nextButton(), Qt::LeftButton);
     QCOMPARE(w.line->counterText(), QStringLiteral("3 of 3"));
     QCOMPARE(w.line->shownText(), QStringLiteral("Third"));
 
@@ -192,7 +195,9 @@ void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
     QVERIFY(!w.line->isTextCut());
     QVERIFY(!w.line->showAllButton()->isVisible());
 
-    w.notes.add(kLong);
+    // Longer than two lines at any width a till has.
+    const QString longest = kLong + u' ' + kLong;
+    w.notes.add(longest);
     QTRY_VERIFY(w.line->isTextCut());
     QTRY_VERIFY(w.line->showAllButton()->isVisible());
     const QRect page = w.pageRect();
@@ -202,7 +207,7 @@ void TestStatusLine::aTextTooLongForItsLinesShowsWholeOnAsk()
     QStringList texts;
     for (const QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("StatusLinePanelText")))
         texts << l->text();
-    QCOMPARE(texts, (QStringList{shortText, kLong}));
+    QCOMPARE(texts, (QStringList{shortText, longest}));
     // Inside the window, above the line, and the page did not move.
     const QRect panelRect(panel->mapTo(&w.window, QPoint(0, 0)), panel->size());
     QVERIFY(w.window.rect().contains(panelRect));

@@ -187,6 +187,8 @@ void NotificationOverlay::sync()
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (!live.contains(it.key()) || !it.value()) {
             if (NotificationCard *c = it.value()) {
+                m_started.remove(c);
+                m_waiting.remove(c);
                 c->hide();
                 c->deleteLater();
             }
@@ -222,8 +224,11 @@ void NotificationOverlay::sync()
     // Placed before they are shown, so that no card appears for a moment
     // (under the pointer) where it does not belong.
     relayout();
-    for (NotificationCard *c : std::as_const(added))
-        c->show();
+    for (NotificationCard *c : std::as_const(added)) {
+        m_started.insert(c);
+        if (!m_waiting.contains(c))
+            c->show();
+    }
     raiseCards();
     for (NotificationCard *c : cards())
         c->update();
@@ -297,11 +302,29 @@ void NotificationOverlay::relayout()
         return;
     followPointer();
     watchKeepClear();
+    const QRect area = freeArea();
     const int w = cardWidth();
-    const int x = freeArea().right() + 1 - w;
+    const int x = area.right() + 1 - w;
     int y = stackTop();
+    bool first = true;
     for (NotificationCard *c : cards()) {
-        c->setTarget(QRect(x, y, w, c->cardHeight(w)));
+        const QRect target(x, y, w, c->cardHeight(w));
+        c->setTarget(target);
+        // A card with no room left above the window's bottom line waits out
+        // of sight, counting down, until the cards above it go: nothing lies
+        // over what stands.
+        const bool fits = first || target.bottom() <= area.bottom() + kMargin;
+        if (fits != !m_waiting.contains(c)) {
+            if (fits) {
+                m_waiting.remove(c);
+                if (m_started.contains(c))
+                    c->show();
+            } else {
+                m_waiting.insert(c);
+                c->hide();
+            }
+        }
+        first = false;
         y += std::max(c->restingHeight(w), c->cardHeight(w)) + kSpacing;
     }
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 #include <memory>
 
@@ -91,4 +92,6 @@ private:
     QList<QPointer<QWidget>> m_keepClear; // marked parts of the window, watched as they move
     QPointer<QObject> m_pointerWindow;    // the window whose pointer moves the cards' hover
     bool m_relayoutQueued = false;
+    QSet<NotificationCard *> m_started; // shown once placed
+    QSet<NotificationCard *> m_waiting; // no room left for them: out of sight for now
 };
