@@ -31,7 +31,8 @@ function(pos_add_test source library)
 endfunction()
 
 # How many parts the longest test programs run in (their sanitizer runs on a
-# busy machine took from 100 to 300 seconds whole).
+# busy machine took from 100 to 300 seconds whole); never more than a program
+# has test functions (`<program> -functions`): a part left with none fails.
 set(POS_TEST_PARTS
   tst_InvoicesBottomSheet=4
   tst_ProcurementDashboard=3
@@ -42,7 +43,6 @@ set(POS_TEST_PARTS
   tst_PendingTransactionsDialog=3
   tst_StockRequestForms=2
   tst_InventoryDialog=2
-  tst_LostAnswerForms=2
   tst_WritesOutliveScreens=2
   tst_OneProgramPerProfile=2
   tst_ItemCatalogueCache=2

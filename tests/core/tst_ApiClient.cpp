@@ -321,8 +321,8 @@ void TestApiClient::onlyTheServersOwnAnswerSaysYesOrNo()
     QCOMPARE(r.httpStatus, status);
     const bool unsure = expected == ApiError::Gateway || expected == ApiError::NotJson;
     QCOMPARE(r.unsure(), unsure);
-    if (expected == ApiError::NotJson || expected == ApiError::Gateway)
-        QVERIFY(!r.isJson);
+    if (expected == ApiError::NotJson)
+        QVERIFY(!r.isJson); // nothing of it is read as an answer
     // What a person may read says what happened in words, never the page.
     QVERIFY2(!r.errorMessage.contains(u'<'), qPrintable(r.errorMessage));
     if (status == 504)

@@ -1,4 +1,5 @@
 #include "ApiTestEnv.h"
+#include "ManualClock.h"
 #include "RecordingNotifier.h"
 #include "SampleCatalogue.h"
 #include "TestProfile.h"
@@ -1171,25 +1172,117 @@ void TestItemFetchService::serverFoundUnreachableWhileACallWaitsAnswersOffline()
     held.open();
 }
 
+// A session that counts what is asked of it once it has left. A session
+// object that is gone cannot be watched (reading it is undefined, and mostly
+// still works): this one stays in memory and stands for it.
+struct LeavingSession : FixedSession
+{
+    bool left = false;
+    mutable int askedAfterLeaving = 0;
+
+    explicit LeavingSession(const FixedSession &from)
+        : FixedSession(from)
+    {
+    }
+    void asked() const { askedAfterLeaving += left ? 1 : 0; }
+    QString apiBaseUrl() const override
+    {
+        asked();
+        return FixedSession::apiBaseUrl();
+    }
+    ApiCredentials apiCredentials() const override
+    {
+        asked();
+        return FixedSession::apiCredentials();
+    }
+    QString userKey() const override
+    {
+        asked();
+        return FixedSession::userKey();
+    }
+    QString fullName() const override
+    {
+        asked();
+        return FixedSession::fullName();
+    }
+    QString costCenter() const override
+    {
+        asked();
+        return FixedSession::costCenter();
+    }
+    bool isLoggedIn() const override
+    {
+        asked();
+        return FixedSession::isLoggedIn();
+    }
+    bool isTokenExpired() const override
+    {
+        asked();
+        return FixedSession::isTokenExpired();
+    }
+    bool checkInternetConnection() const override
+    {
+        asked();
+        return FixedSession::checkInternetConnection();
+    }
+};
+
+// The service's own clock, counting its reads once the service has begun to
+// go: a run that reads it then is going on with the service's parts.
+struct WatchedClock final : Clock
+{
+    ManualClock inner;
+    bool watching = false;
+    mutable int readsWhileGoing = 0;
+
+    WatchedClock() { inner.setAutoAdvance(true); }
+    QDateTime now() const override
+    {
+        readsWhileGoing += watching ? 1 : 0;
+        return inner.now();
+    }
+    QCoro::Task<> delay(std::chrono::milliseconds ms) override { return inner.delay(ms); }
+};
+
 // The program closes while a first download waits for the item count: the
-// session object goes first, then the catalogue service (the order in which
-// the program's composition used to destroy them). The download stops where
-// it waits, without another call and without touching either of them.
+// session object goes first, then the catalogue service. Going, the service
+// cancels the download, which wakes at once, inside the service's end, and
+// stops there: it makes no further call and asks nothing of the session (the
+// cancelled checks after the count), goes no further with the service's parts
+// once the download is back (the check that the service is gone), and does not
+// finish its run on the service (the same check before the run is finished,
+// and the service marked gone before it cancels): a run finished there
+// reports its end, and a screen that hears it may start the next download on
+// a service that is going.
 void TestItemFetchService::closingWhileTheCountWaitsTouchesNothingGone()
 {
     FakeGate countHeld;
+    WatchedClock serviceClock;
     Env env(700);
+    env.service = std::make_unique<ItemFetchService>(env.api, *env.profile.prefs, serviceClock, &env.notifier);
+    env.service->setTimeouts(15000ms, env.pageTimeout);
     env.server.onMethod("GET", kCount,
                         [&countHeld](const FakeRequest &) { return FakeResponse::message(700).heldBy(countHeld); });
-    auto session = std::make_unique<FixedSession>(env.session);
-    QCoro::Task<FetchResult> task = env.service->fetchAllItems(*session, env.screen.get(), true, true);
+    LeavingSession session(env.session);
+    QCoro::Task<FetchResult> task = env.service->fetchAllItems(session, env.screen.get(), true, true);
     QTRY_COMPARE(env.server.requestsTo(kCount).size(), 1);
+    QList<FetchProgress> toldWhileGoing;
+    QObject::connect(env.service.get(), &ItemFetchService::progress,
+                     [&toldWhileGoing](const FetchProgress &p) { toldWhileGoing.append(p); });
+    const qsizetype noticesBefore = env.notifier.shown().size();
 
-    session.reset();
+    session.left = true;
+    serviceClock.watching = true;
     env.service.reset();
+    // Ended while the service went, not later on a service that is gone.
+    QVERIFY(task.isReady());
     const FetchResult r = QCoro::waitFor(std::move(task));
     QVERIFY(!r.success);
     QCOMPARE(r.message, QStringLiteral("Fetch was cancelled"));
+    QCOMPARE(session.askedAfterLeaving, 0);
+    QCOMPARE(serviceClock.readsWhileGoing, 0);
+    QCOMPARE(toldWhileGoing.size(), 0);
+    QCOMPARE(env.notifier.shown().size(), noticesBefore);
     countHeld.open();
     QTest::qWait(0);
     QCOMPARE(env.server.requestsTo(kDetails).size(), 0);

@@ -118,6 +118,8 @@ private Q_SLOTS:
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain_data();
     void aSaleSentWhileItsSendingCannotBeNotedIsNeverSentAgain();
     void aSaleSentWhereNothingCanRecordItStopsTheRun();
+    void aSaleIsPostedOnlyOnceItsNoteIsOnTheDisk_data();
+    void aSaleIsPostedOnlyOnceItsNoteIsOnTheDisk();
     void noStartPostsASaleAgainWhileTheDiskIsFull_data();
     void noStartPostsASaleAgainWhileTheDiskIsFull();
     void aPostThatNeverSettledWaitsForTheCashier_data();
@@ -530,6 +532,7 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded_data()
     QTest::newRow("kept copies' folder and the store read-only") << "both" << false;
     QTest::newRow("no file may grow") << "full" << false;
     QTest::newRow("no room left on the disk") << "no room" << true;
+    QTest::newRow("kept copies' folder cannot be synced") << "unsynced" << false;
 }
 
 // The cashier is told why nothing was sent in words that help: a full disk
@@ -562,10 +565,13 @@ void TestPendingQueue::nothingIsSentWhereItsSendingCannotBeRecorded()
     {
         std::optional<FullDisk> full;
         std::optional<NoRoomLeft> noRoom;
+        std::optional<FolderSyncs> unsynced;
         if (fault == QLatin1String("full"))
             full.emplace();
         else if (fault == QLatin1String("no room"))
             noRoom.emplace(env.profile.dir.path());
+        else if (fault == QLatin1String("unsynced"))
+            unsynced.emplace(kept);
         else
             QVERIFY(locked.lock());
         env.reopen();
@@ -710,6 +716,49 @@ void TestPendingQueue::aSaleSentWhereNothingCanRecordItStopsTheRun()
     QCOMPARE(queuedIds(*env.queue), QStringList{ids.first()});
     QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).awaitingCheck, 1);
     QCOMPARE(env.postedIds(), ids);
+}
+
+void TestPendingQueue::aSaleIsPostedOnlyOnceItsNoteIsOnTheDisk_data()
+{
+    QTest::addColumn<bool>("byRetry"); // posted by the cashier's retry, else by a sync run
+
+    QTest::newRow("sync run") << false;
+    QTest::newRow("retry") << true;
+}
+
+// The note of a post must be on the disk before the post leaves, its name
+// too: a note that a power cut right after the post takes back lets the next
+// start post the sale again. Its folder is synced holding it before the
+// server sees the sale.
+void TestPendingQueue::aSaleIsPostedOnlyOnceItsNoteIsOnTheDisk()
+{
+    QFETCH(bool, byRetry);
+
+    Env env;
+    const QString id = QStringLiteral("1768467600001");
+    QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
+    QVERIFY(QCoro::waitFor(env.queue->flush()));
+    const QString kept = env.profile.paths.preferencesFile() + QStringLiteral(".kept");
+    const QString note = QString::fromLatin1(PendingTransaction::kStoreKey) + u'.' + id + QStringLiteral(".sending");
+    const FolderSyncs syncs;
+    std::optional<bool> onDiskWhenPosted;
+    const FakeHandler shop = env.server.route("POST", function());
+    env.server.onMethod("POST", function(), [&](const FakeRequest &req) {
+        if (!onDiskWhenPosted)
+            onDiskWhenPosted = QFileInfo::exists(kept + u'/' + note) && syncs.syncedHolding(kept, note);
+        return shop(req);
+    });
+    if (byRetry)
+        QCOMPARE(int(QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(id))).outcome),
+                 int(RetryOutcome::Accepted));
+    else
+        QCOMPARE(QCoro::waitFor(env.queue->syncPendingTransactions()).succeeded, 1);
+    QCOMPARE(env.postedIds(), QStringList{id});
+    QVERIFY(onDiskWhenPosted.has_value());
+    QVERIFY(*onDiskWhenPosted);
+    // Posted under its id, and the leaving of its copies, on the disk as well.
+    const QString left = QString::fromLatin1(PendingTransaction::kStoreKey) + QStringLiteral(".left");
+    QVERIFY(syncs.syncedHolding(kept, left));
 }
 
 void TestPendingQueue::noStartPostsASaleAgainWhileTheDiskIsFull_data()

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void aHeldSaleThatLeftStaysGoneAfterALostLog_data();
     void aHeldSaleThatLeftStaysGoneAfterALostLog();
     void aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack();
+    void theKeptNotesAreOnTheDiskByTheirNames();
     void theLeavingNotesStaySmall();
     void aHealthyStoreOnAFullDiskIsNotCalledDamaged();
     void aSaleWhoseCopyFindsNoRoomIsNotStored();
@@ -1475,6 +1476,32 @@ void TestPreferenceStore::aSalePostedWhileItsLeavingCannotBeNotedNeverComesBack(
 // it is posted, some are queued and sent later. The notes of the sales that
 // left stay a few kilobytes, and a start over the store without its log
 // still brings none of those sales back.
+// What is kept beside the store stands for writes that must outlive a power
+// cut (a copy before its sale is stored, a sending before its post, a leaving
+// before the write that removes its sale): each is on the disk by its name,
+// its folder synced once it holds it, and so is each folder made for them.
+void TestPreferenceStore::theKeptNotesAreOnTheDiskByTheirNames()
+{
+    const FolderSyncs syncs;
+    TestProfile p;
+    const QString file = p.paths.preferencesFile();
+    const QString kept = file + QStringLiteral(".kept");
+    const QString copies = kept + u'/' + kQueueKey;
+    const QString id = QStringLiteral("1768467600001");
+    QVERIFY(!QFileInfo::exists(kept));
+    QVERIFY(p.prefs->setStringList(kQueueKey, {SaleTest::text(SaleTest::queuedSale(id))}));
+    QVERIFY(!p.prefs->noteSending(kQueueKey, id, 1));
+    QVERIFY(p.prefs->recordSent(kQueueKey, id));
+
+    QVERIFY(syncs.syncedHolding(QFileInfo(file).absolutePath(), QFileInfo(kept).fileName()));
+    QVERIFY(syncs.syncedHolding(kept, kQueueKey));
+    const QStringList copyNames = QDir(copies).entryList({QStringLiteral("*.json")}, QDir::Files);
+    QCOMPARE(copyNames.size(), 1);
+    QVERIFY(syncs.syncedHolding(copies, copyNames.first()));
+    QVERIFY(syncs.syncedHolding(kept, kQueueKey + u'.' + id + QStringLiteral(".sending")));
+    QVERIFY(syncs.syncedHolding(kept, kQueueKey + QStringLiteral(".left")));
+}
+
 void TestPreferenceStore::theLeavingNotesStaySmall()
 {
     SaleTest::Env env;

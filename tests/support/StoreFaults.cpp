@@ -1,10 +1,14 @@
 #include "StoreFaults.h"
 
 #include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,10 +26,28 @@ std::atomic<long long> g_room{0}; // the bytes the files may still grow by
 std::atomic<int> g_syncsAtOnce{0};
 char g_folder[4096]; // the folder without room, with a trailing '/'; set before g_full
 
+// The folder syncs seen while a FolderSyncs is watching.
+std::atomic<bool> g_watchingSyncs{false};
+QMutex g_syncsLock;
+QList<FolderSyncs::Sync> g_syncs;
+QString g_failingFolder;
+
 template <typename Fn>
 Fn next(const char *name)
 {
     return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
+
+// The path an open file descriptor stands for; empty when it cannot be told.
+QByteArray pathOf(int fd)
+{
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return {};
+    return QByteArray(path, n);
 }
 
 bool inFullFolder(int fd)
@@ -38,6 +60,34 @@ bool inFullFolder(int fd)
         return false;
     path[n] = '\0';
     return std::strncmp(path, g_folder, std::strlen(g_folder)) == 0;
+}
+
+// A sync of a folder, seen (with what the folder holds) and failed where asked.
+// Nothing when `fd` is no folder or nobody watches.
+std::optional<int> folderSync(int fd)
+{
+    if (!g_watchingSyncs.load(std::memory_order_acquire))
+        return std::nullopt;
+    struct stat st{};
+    if (fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    const QByteArray path = pathOf(fd);
+    FolderSyncs::Sync sync;
+    sync.folder = QFile::decodeName(path);
+    if (DIR *dir = opendir(path.constData())) {
+        while (const dirent *e = readdir(dir)) {
+            const QString name = QFile::decodeName(e->d_name);
+            if (name != QLatin1String(".") && name != QLatin1String(".."))
+                sync.names.append(name);
+        }
+        closedir(dir);
+    }
+    QMutexLocker locker(&g_syncsLock);
+    sync.failed = !g_failingFolder.isEmpty() && sync.folder == g_failingFolder;
+    g_syncs.append(sync);
+    if (sync.failed)
+        return EIO;
+    return 0;
 }
 
 // Whether writing `count` bytes at `at` (-1: the file's current place) would
@@ -90,6 +140,10 @@ ssize_t pwrite64(int fd, const void *buf, size_t count, off64_t offset)
 int fsync(int fd)
 {
     static const auto real = next<int (*)(int)>("fsync");
+    if (const std::optional<int> failure = folderSync(fd); failure && *failure != 0) {
+        errno = *failure;
+        return -1;
+    }
     return g_syncsAtOnce.load(std::memory_order_acquire) > 0 ? 0 : real(fd);
 }
 
@@ -127,4 +181,30 @@ SyncsReturnAtOnce::SyncsReturnAtOnce()
 SyncsReturnAtOnce::~SyncsReturnAtOnce()
 {
     g_syncsAtOnce.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+FolderSyncs::FolderSyncs(const QString &failing)
+{
+    QMutexLocker locker(&g_syncsLock);
+    g_syncs.clear();
+    g_failingFolder = failing.isEmpty() ? QString() : QFileInfo(failing).canonicalFilePath();
+    g_watchingSyncs.store(true, std::memory_order_release);
+}
+
+FolderSyncs::~FolderSyncs()
+{
+    g_watchingSyncs.store(false, std::memory_order_release);
+    QMutexLocker locker(&g_syncsLock);
+    g_syncs.clear();
+    g_failingFolder.clear();
+}
+
+bool FolderSyncs::syncedHolding(const QString &folder, const QString &name) const
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    QMutexLocker locker(&g_syncsLock);
+    for (const Sync &s : std::as_const(g_syncs))
+        if (!s.failed && s.folder == canonical && s.names.contains(name))
+            return true;
+    return false;
 }

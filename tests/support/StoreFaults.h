@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QProcess>
 #include <QStringList>
 #include <csignal>
@@ -101,4 +102,27 @@ public:
     ~SyncsReturnAtOnce();
     SyncsReturnAtOnce(const SyncsReturnAtOnce &) = delete;
     SyncsReturnAtOnce &operator=(const SyncsReturnAtOnce &) = delete;
+};
+
+// The syncs of folders of this process, as a power cut would judge them: each
+// is seen with the names its folder held when it was synced (a name that is
+// not on the disk before its folder was synced holding it may be lost). With
+// `failing`, the syncs of that folder fail (EIO), as on a disk that cannot
+// confirm them. Undone when it goes.
+class FolderSyncs
+{
+public:
+    explicit FolderSyncs(const QString &failing = {});
+    ~FolderSyncs();
+    FolderSyncs(const FolderSyncs &) = delete;
+    FolderSyncs &operator=(const FolderSyncs &) = delete;
+
+    struct Sync
+    {
+        QString folder; // canonical
+        QStringList names;
+        bool failed = false;
+    };
+    // Whether the folder was synced, with success, while it held the name.
+    bool syncedHolding(const QString &folder, const QString &name) const;
 };

@@ -35,9 +35,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolButton>
 #include "ui/widgets/FigureLabel.h"
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 // The sales workspace sheet driven offscreen against the sample backend.
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void recordTextsOfAnotherKindAreNotShown();
     void cancelledSaleSaysSo_data();
     void cancelledSaleSaysSo();
+    void documentNamesReadWhole_data();
+    void documentNamesReadWhole();
     void searchNarrowsTheList();
     void statusChipFiltersWithItsCount();
     void quickRangeReloads();
@@ -1168,9 +1172,9 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole_data()
 
 // The sale and return cards in the users' open cards give their texts all
 // the room their amount leaves: each date reads whole beside the whole
-// amount, and a number too long for a narrow card (also the one a return is
-// against) keeps the end that tells it apart. A voided sale's amount is
-// coloured as in the own list, not in the paid green.
+// amount, and each number (also the one a return is against) reads whole,
+// the card stacking its lines where the amount leaves too little. A voided
+// sale's amount is coloured as in the own list, not in the paid green.
 void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
 {
     QFETCH(QSize, display);
@@ -1207,22 +1211,16 @@ void TestInvoicesBottomSheet::teamSaleCardsReadWhole()
         const QString name = row.record.value(QStringLiteral("name")).toString();
         const QRect rowRect(0, 0, list->viewport()->width(), list->visualRect(team->model().index(i)).height());
         const TeamDelegate::RecordLayout l = TeamDelegate::recordLayout(row, rowRect, now);
-        // Whole, or at least cut in its middle, keeping the end that tells it apart.
-        QVERIFY2(l.title == name || (l.title.contains(QChar(0x2026)) && l.title.endsWith(name.section(u'-', -1))),
-                 qPrintable(l.title));
+        QCOMPARE(l.title, name);
         QCOMPARE(l.date, SalesRecordCard::dateText(row.record.value(QStringLiteral("posting_date")), now));
         QVERIFY2(l.amount.width() >= QFontMetrics(ShellStyle::font(14, QFont::Bold)).horizontalAdvance(l.amountText),
                  qPrintable(name + QStringLiteral(": ") + l.amountText));
-        QVERIFY2(l.card.contains(l.text) && l.card.contains(l.amount) && !l.text.intersects(l.amount), qPrintable(name));
+        for (const QRect &box : {l.titleBox, l.subtitleBox, l.dateBox})
+            QVERIFY2(l.card.contains(box) && l.card.contains(l.amount) && !box.intersects(l.amount), qPrintable(name));
         if (row.kind == TeamRow::Kind::SaleCard)
             QCOMPARE(l.amountColor, SalesRecordCard::InvoiceFigures::of(row.record).amountColor);
-        // The sale a return is against keeps the end of its number.
-        if (row.kind == TeamRow::Kind::ReturnCard) {
-            const QString against = row.record.value(QStringLiteral("return_against")).toString();
-            QVERIFY2(l.subtitle == QStringLiteral("Against: ") + against
-                         || (l.subtitle.contains(QChar(0x2026)) && l.subtitle.endsWith(against.section(u'-', -1))),
-                     qPrintable(l.subtitle));
-        }
+        if (row.kind == TeamRow::Kind::ReturnCard)
+            QCOMPARE(l.subtitle, QStringLiteral("Against: ") + row.record.value(QStringLiteral("return_against")).toString());
         if (name == voided)
             QVERIFY(l.amountColor != SalesRecordCard::kGreen);
     }
@@ -1235,9 +1233,8 @@ void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart_data()
 }
 
 // Every record card in the team view with everything open (sales, returns,
-// payments, expense claims, excess cash) paints its number whole, or cut
-// only before the part that tells it apart: never "AC…62" or a bare "…";
-// and its date whole.
+// payments, expense claims, excess cash) paints its number whole, never
+// "AC…62" or a bare "…", and its date whole.
 void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
 {
     QFETCH(QSize, display);
@@ -1280,11 +1277,8 @@ void TestInvoicesBottomSheet::teamRecordNumbersTellRecordsApart()
             QPainter p(&painted);
             list->itemDelegate()->paint(&p, option, team->model().index(i));
         }
-        const QString last = name.section(u'-', -1);
-        const bool told = std::any_of(painted.runs.cbegin(), painted.runs.cend(), [&](const PaintedTexts::Run &r) {
-            return r.text == name || (r.text.contains(QChar(0x2026)) && r.text.endsWith(u'-' + last)
-                                      && r.text.size() > last.size() + 2);
-        });
+        const bool told = std::any_of(painted.runs.cbegin(), painted.runs.cend(),
+                                      [&](const PaintedTexts::Run &r) { return r.text == name; });
         QVERIFY2(told, qPrintable(name + QStringLiteral(" painted as ") + painted.texts().join(QStringLiteral(" | "))));
         // Its date is a figure too: whole.
         const QJsonValue posted = row.record.value(QStringLiteral("posting_date"));
@@ -1343,11 +1337,9 @@ void TestInvoicesBottomSheet::ownCardsReadWhole()
         if (e.kind != SalesEntry::Kind::Invoice)
             continue;
         QCOMPARE(row.height(), SalesRecordCard::invoiceHeight(e.record, row.width()));
-        // The number whole, or cut before its last part; the status chip
-        // whole on the first line or among the marks.
+        // The number whole; the status chip whole on the first line or among the marks.
         const SalesRecordCard::InvoiceHead head = SalesRecordCard::invoiceHead(row, e.record);
-        QVERIFY2(head.name == e.name() || (head.name.contains(QChar(0x2026)) && head.name.endsWith(e.name().section(u'-', -1))),
-                 qPrintable(head.name));
+        QCOMPARE(head.name, e.name());
         QVERIFY(inside(head.nameRect));
         if (!head.statusInMarks && !head.status.isEmpty())
             QVERIFY2(head.chipRect.width() == head.statusWanted && inside(head.chipRect)
@@ -1377,7 +1369,7 @@ void TestInvoicesBottomSheet::cancelledSaleSaysSo_data()
 
 // A voided sale in the own list says "Cancelled" in words, whole, at any
 // window: its grey icon alone does not tell it from a sale in progress. Its
-// number is whole, or cut only before the part that tells it apart.
+// number is whole.
 void TestInvoicesBottomSheet::cancelledSaleSaysSo()
 {
     QFETCH(QSize, display);
@@ -1407,8 +1399,223 @@ void TestInvoicesBottomSheet::cancelledSaleSaysSo()
     const auto number = std::find_if(painted.runs.cbegin(), painted.runs.cend(),
                                      [](const PaintedTexts::Run &r) { return r.text.startsWith(QStringLiteral("AC")); });
     QVERIFY2(number != painted.runs.cend(), qPrintable(all));
-    QVERIFY2(number->text == voided || (number->text.contains(QChar(0x2026)) && number->text.endsWith(QStringLiteral("-10002"))),
-             qPrintable(number->text));
+    QCOMPARE(number->text, voided);
+}
+
+namespace {
+
+// Every document number of the sample shop one digit longer, as a busy shop's
+// run ("ACC-SINV-2026-10001" becomes "ACC-SINV-2026-010001"), wherever it
+// stands: a record's name, the sale a return is against, a payment's references.
+QJsonValue longerNumbers(const QJsonValue &v)
+{
+    static const QRegularExpression number(QStringLiteral("^([A-Z]+-[A-Z]+-\\d{4}-)(\\d{5})$"));
+    if (v.isString()) {
+        const QRegularExpressionMatch m = number.match(v.toString());
+        return m.hasMatch() ? QJsonValue(m.captured(1) + u'0' + m.captured(2)) : v;
+    }
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &e : v.toArray())
+            out.append(longerNumbers(e));
+        return out;
+    }
+    if (v.isObject()) {
+        QJsonObject out;
+        const QJsonObject o = v.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            out.insert(it.key(), longerNumbers(it.value()));
+        return out;
+    }
+    return v;
+}
+
+// The shop's records with the longest numbers a shop's series reach, and a
+// large customer payment against a sale outside the range, which the own list
+// shows as a card of its own with its reference.
+void longestNumbers(SampleSalesRecordsState &records)
+{
+    const auto lengthen = [](QList<QJsonObject> &list) {
+        for (QJsonObject &o : list)
+            o = longerNumbers(o).toObject();
+    };
+    for (auto &user : records.users) {
+        lengthen(user.sales);
+        lengthen(user.payments);
+        lengthen(user.expenses);
+    }
+    lengthen(records.excessCash);
+    auto &demo = records.users[QString::fromLatin1(SampleBackend::kDemoUser)];
+    QJsonObject onAccount = demo.payments.constFirst();
+    onAccount.insert(QStringLiteral("name"), QStringLiteral("ACC-PAY-2026-000162"));
+    onAccount.insert(QStringLiteral("paid_amount"), 1250000);
+    onAccount.insert(QStringLiteral("references"),
+                     QJsonArray{QJsonObject{{"reference_doctype", "Sales Invoice"},
+                                            {"reference_name", "ACC-SINV-2026-000099"},
+                                            {"allocated_amount", 1250000}}});
+    demo.payments.append(onAccount);
+}
+
+// The document numbers a card shows: its record's name, the sale a return is
+// against, and the invoices an open payment's references name.
+QStringList documentNames(const SalesRecord &record, bool isReturn, bool referencesOpen)
+{
+    QStringList names;
+    const auto add = [&names](const QJsonValue &v) {
+        if (v.isString() && !v.toString().isEmpty())
+            names << v.toString();
+    };
+    add(record.value(QStringLiteral("name")));
+    if (isReturn)
+        add(record.value(QStringLiteral("return_against")));
+    if (referencesOpen)
+        for (const QJsonValue &ref : record.value(QStringLiteral("references")).toArray())
+            add(ref.toObject().value(QStringLiteral("reference_name")));
+    return names;
+}
+
+} // namespace
+
+void TestInvoicesBottomSheet::documentNamesReadWhole_data()
+{
+    QTest::addColumn<QSize>("display");
+    QTest::addColumn<int>("sheetWidth"); // 0: the width the opener gives at that display
+    QTest::addColumn<bool>("team");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("among"); // numbers the cards must show
+    const QStringList own{QStringLiteral("ACC-SINV-2026-010002"), QStringLiteral("ACC-PAY-2026-000162"),
+                          QStringLiteral("ACC-SINV-2026-000099"), QStringLiteral("ACC-JV-2026-000011")};
+    const QStringList ownSearch{QStringLiteral("ACC-SINV-2026-010002"), QStringLiteral("ACC-PAY-2026-000162"),
+                                QStringLiteral("ACC-SINV-2026-000099")};
+    const QStringList team{QStringLiteral("ACC-SINV-2026-010201"), QStringLiteral("ACC-SINV-2026-010006"),
+                           QStringLiteral("HR-EXP-2026-000031"), QStringLiteral("ACC-JV-2026-000012"),
+                           QStringLiteral("ACC-PAY-2026-000162"), QStringLiteral("ACC-SINV-2026-000099")};
+    const QStringList teamSearch{QStringLiteral("ACC-SINV-2026-010201"), QStringLiteral("ACC-SINV-2026-010102")};
+    for (const QSize display : {QSize(1024, 700), QSize(1280, 800), QSize(1600, 1000)}) {
+        const QByteArray size = QByteArray::number(display.width()) + " x " + QByteArray::number(display.height());
+        QTest::newRow(size + ", own list") << display << 0 << false << QString() << own;
+        QTest::newRow(size + ", own search") << display << 0 << false << QStringLiteral("kato") << ownSearch;
+        QTest::newRow(size + ", team view") << display << 0 << true << QString() << team;
+        QTest::newRow(size + ", team search") << display << 0 << true << QStringLiteral("acc-sinv") << teamSearch;
+    }
+    QTest::newRow("compact, own list") << QSize(1024, 700) << 640 << false << QString() << own;
+    QTest::newRow("compact, team view") << QSize(1024, 700) << 640 << true << QString() << team;
+}
+
+// A record's number is what a cashier reads a card by, and a figure: every
+// card of the own list, of the team view with everything open, and of either
+// search paints every number it shows (its own, the sale a return is against,
+// the invoices of a payment's references) whole, inside its card, clear of
+// every other text, however narrow the window; the card is as tall as it asks.
+void TestInvoicesBottomSheet::documentNamesReadWhole()
+{
+    QFETCH(QSize, display);
+    QFETCH(int, sheetWidth);
+    QFETCH(bool, team);
+    QFETCH(QString, search);
+    QFETCH(QStringList, among);
+    Env env(team ? QStringLiteral("Admin") : QStringLiteral("User"), MainWindow::windowPixelsFor(display).width(),
+            sheetWidth);
+    QVERIFY(env.settle());
+    longestNumbers(sampleSalesRecords(*env.backend));
+    QCoro::waitFor(env.ws().fetchCombinedData());
+    QVERIFY(env.settle(2));
+    QCOMPARE(env.ws().isTeamView(), team);
+    QCOMPARE(env.sheet->isWideLayout(), sheetWidth == 0);
+    env.ws().filterInvoicesBySearch(search);
+
+    QListView *list = nullptr;
+    std::function<QList<std::pair<QModelIndex, QStringList>>()> cards;
+    if (team) {
+        auto *view = qobject_cast<SalesTeamView *>(env.sheet->isWideLayout() ? env.wide()->teamContent()
+                                                                             : env.sheet->compactLayout()->teamContent());
+        QVERIFY(view);
+        list = view->listView();
+        QTRY_VERIFY(!view->model().rows().isEmpty());
+        const auto openAll = [&](TeamRow::Kind kind, SalesWorkspace::Expandable what) {
+            QStringList keys;
+            for (const TeamRow &row : view->model().rows())
+                if (row.kind == kind && !row.open)
+                    keys << (kind == TeamRow::Kind::PaymentCard ? row.record.value(QStringLiteral("name")).toString() : row.key);
+            for (const QString &key : std::as_const(keys))
+                env.ws().toggleExpanded(what, key);
+            QCoreApplication::processEvents();
+        };
+        if (search.isEmpty()) {
+            openAll(TeamRow::Kind::CostCenter, SalesWorkspace::Expandable::CostCenter);
+            openAll(TeamRow::Kind::UserTile, SalesWorkspace::Expandable::User);
+            openAll(TeamRow::Kind::ExpensesToggle, SalesWorkspace::Expandable::Expenses);
+            openAll(TeamRow::Kind::PaymentCard, SalesWorkspace::Expandable::Payment);
+        }
+        cards = [view] {
+            using K = TeamRow::Kind;
+            QList<std::pair<QModelIndex, QStringList>> out;
+            for (int i = 0; i < view->model().rowCount(); ++i) {
+                const TeamRow &row = view->model().rowAt(i);
+                if (QSet<K>{K::SaleCard, K::ReturnCard, K::ExpenseCard, K::UserPaymentCard, K::PaymentCard, K::ExcessCard,
+                            K::InvoiceCard}.contains(row.kind))
+                    out.append({view->model().index(i),
+                                documentNames(row.record, row.kind == K::ReturnCard, row.kind == K::PaymentCard && row.open)});
+            }
+            return out;
+        };
+    } else {
+        WorkspaceOwnList *own = env.sheet->isWideLayout() ? env.wide()->ownList() : env.sheet->compactLayout()->ownList();
+        list = own->view();
+        QTRY_VERIFY(!own->model().entries().isEmpty());
+        for (const SalesEntry &e : own->model().entries())
+            if (e.kind == SalesEntry::Kind::Payment)
+                env.ws().toggleExpanded(SalesWorkspace::Expandable::Payment, e.name());
+        cards = [own, &env] {
+            QList<std::pair<QModelIndex, QStringList>> out;
+            for (int i = 0; i < own->model().rowCount(); ++i) {
+                const SalesEntry &e = own->model().entries().at(i);
+                out.append({own->view()->model()->index(i, 0),
+                            documentNames(e.record, false,
+                                          e.kind == SalesEntry::Kind::Payment
+                                              && env.ws().isExpanded(SalesWorkspace::Expandable::Payment, e.name()))});
+            }
+            return out;
+        };
+    }
+    // Laid out at the width and heights the cards ask for.
+    const auto laidOut = [&] {
+        const QList<std::pair<QModelIndex, QStringList>> shown = cards();
+        return !shown.isEmpty() && std::all_of(shown.cbegin(), shown.cend(), [list](const auto &card) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, list->viewport()->width(), 1);
+            return list->visualRect(card.first).height() == list->itemDelegate()->sizeHint(option, card.first).height();
+        });
+    };
+    QTRY_VERIFY(laidOut());
+
+    QStringList checked;
+    for (const auto &[index, names] : cards()) {
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), list->visualRect(index).height());
+        option.state = QStyle::State_Enabled;
+        PaintedTexts painted(option.rect.size());
+        {
+            QPainter p(&painted);
+            list->itemDelegate()->paint(&p, option, index);
+        }
+        const QString all = painted.texts().join(QStringLiteral(" | "));
+        for (const QString &name : names) {
+            const auto shown = std::find_if(painted.runs.cbegin(), painted.runs.cend(),
+                                            [&name](const PaintedTexts::Run &r) { return r.text.contains(name); });
+            QVERIFY2(shown != painted.runs.cend(), qPrintable(name + QStringLiteral(" painted as ") + all));
+            QVERIFY2(QRectF(option.rect.adjusted(0, 0, -16, 0)).contains(shown->rect) && shown->font.pixelSize() >= 11,
+                     qPrintable(name));
+            for (const PaintedTexts::Run &other : painted.runs) {
+                const QRectF both = shown->rect.intersected(other.rect);
+                QVERIFY2(&other == &*shown || both.width() < 1 || both.height() < 2,
+                         qPrintable(name + QStringLiteral(" under ") + other.text));
+            }
+            checked << name;
+        }
+    }
+    for (const QString &name : std::as_const(among))
+        QVERIFY2(checked.contains(name), qPrintable(name + QStringLiteral(" not among ") + checked.join(u' ')));
 }
 
 QTEST_MAIN(TestInvoicesBottomSheet)

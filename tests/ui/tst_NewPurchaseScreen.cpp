@@ -9,7 +9,9 @@
 #include "ui/app/MainWindow.h"
 #include "ui/style/AppStyle.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +27,16 @@
 
 namespace {
 
+QJsonObject nailsAsServed()
+{
+    return QJsonDocument::fromJson(R"({"item_name": "Nails", "valuation_rate": 500,
+        "uom_conversion_details": [{"uom": "Nos", "conversion_factor": 1}, {"uom": "Box", "conversion_factor": 12}]})")
+        .object();
+}
+
 PurchaseItem nails()
 {
-    return *PurchaseItem::fromJson(QStringLiteral("NAILS"),
-                                   QJsonDocument::fromJson(R"({"item_name": "Nails", "valuation_rate": 500,
-                                       "uom_conversion_details": [{"uom": "Nos", "conversion_factor": 1}, {"uom": "Box", "conversion_factor": 12}]})")
-                                       .object());
+    return *PurchaseItem::fromJson(QStringLiteral("NAILS"), nailsAsServed());
 }
 
 // Sold by the piece, the dozen and the carton.
@@ -100,6 +106,8 @@ private Q_SLOTS:
     void initTestCase();
     void stepsAndTheMainButton();
     void quantityTypedKeyByKey();
+    void theQuantityShownIsTheQuantityPosted_data();
+    void theQuantityShownIsTheQuantityPosted();
     void removingTheMiddleLine();
     void layouts_data();
     void layouts();
@@ -180,7 +188,7 @@ void TestNewPurchaseScreen::quantityTypedKeyByKey()
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, "abc");
-    QCOMPARE(qty->text(), QStringLiteral("abc")); // what was typed stays while typing
+    QCOMPARE(qty->text(), QStringLiteral("13.5")); // refused as typed: the field shows the line
     QCOMPARE(f.screen->lines().line(0).qty, 13.5);
     e->rateField()->setFocus(); // leaving the field shows the line again
     QCOMPARE(qty->text(), QStringLiteral("13.5"));
@@ -189,6 +197,67 @@ void TestNewPurchaseScreen::quantityTypedKeyByKey()
     QTest::keyClicks(rate, "2.5");
     QCOMPARE(rate->text(), QStringLiteral("2.5"));
     QCOMPARE(f.screen->lines().line(0).rate, 2.5);
+}
+
+void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted"); // put in at once, else key by key
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("posted");
+
+    // Fractions are quantities here, written as plain decimals; a key or a
+    // paste that would leave another text in the field is refused.
+    QTest::newRow("2.5 typed") << "2.5" << false << "2.5" << 2.5;
+    QTest::newRow("2.5 pasted") << "2.5" << true << "2.5" << 2.5;
+    QTest::newRow(".5 typed") << ".5" << false << ".5" << 0.5;
+    QTest::newRow("2,5 typed") << "2,5" << false << "25" << 25.0;
+    QTest::newRow("2,5 pasted") << "2,5" << true << "1" << 1.0;
+    QTest::newRow("1e3 typed") << "1e3" << false << "13" << 13.0;
+    QTest::newRow("1e3 pasted") << "1e3" << true << "1" << 1.0;
+    QTest::newRow("-4 typed") << "-4" << false << "4" << 4.0;
+    // More digits than a line keeps: the sixteenth is refused.
+    QTest::newRow("0.1000000000000000001 typed") << "0.1000000000000000001" << false << "0.100000000000000" << 0.1;
+    QTest::newRow("12345678901234567 pasted") << "12345678901234567" << true << "1" << 1.0;
+}
+
+// What the quantity field shows is what the line holds, its amount counts and
+// the shop is sent, to the last digit.
+void TestNewPurchaseScreen::theQuantityShownIsTheQuantityPosted()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
+    QFETCH(double, posted);
+    Fixture f;
+    SamplePurchasing &purchasing = SamplePurchasing::of(*f.env.backend);
+    purchasing.items.insert(QStringLiteral("NAILS"), nailsAsServed());
+    const qsizetype invoicesBefore = purchasing.invoices.size();
+    f.toItemsStep();
+    PurchaseLineEditor *e = f.addLine();
+    QVERIFY(e);
+    QLineEdit *qty = e->quantityField();
+    qty->setFocus();
+    qty->selectAll();
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(qty, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(qty, typed);
+    }
+    QCOMPARE(qty->text(), shown);
+    QCOMPARE(f.screen->lines().line(0).qty, posted);
+    QCOMPARE(f.screen->lines().line(0).amount, posted * 500);
+
+    QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    QCOMPARE(f.screen->currentStep(), 2);
+    QTest::mouseClick(f.screen->mainButton(), Qt::LeftButton);
+    // Booked by the shop's own route as the field showed it.
+    QTRY_COMPARE(f.created, 1);
+    QCOMPARE(purchasing.invoices.size(), invoicesBefore + 1);
+    const QJsonArray lines = purchasing.invoices.last().toObject().value(QLatin1String("items")).toArray();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.at(0).toObject().value(QLatin1String("qty")).toDouble(), posted);
 }
 
 void TestNewPurchaseScreen::removingTheMiddleLine()
@@ -306,12 +375,13 @@ void TestNewPurchaseScreen::roundAmountsArePlainDecimals()
     e->rateField()->setFocus(); // the field shows the line again
     QCOMPARE(qty->text(), QStringLiteral("401"));
     QCOMPARE(rate->text(), QStringLiteral("1250000"));
-    // An exponent is no number here: a digit typed after "2e+05" leaves the
-    // line at the 2 typed first, never 2×10⁵⁰.
+    // An exponent is no number here: its letter and sign are refused as they
+    // are typed, so "2e+050" is never 2×10⁵⁰; the line holds what the field shows.
     qty->setFocus();
     qty->selectAll();
     QTest::keyClicks(qty, "2e+050");
-    QCOMPARE(f.screen->lines().line(0).qty, 2.0);
+    QCOMPARE(qty->text(), QStringLiteral("2050"));
+    QCOMPARE(f.screen->lines().line(0).qty, 2050.0);
 }
 
 void TestNewPurchaseScreen::closingDuringPost_data()

@@ -14,7 +14,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QClipboard>
 #include <QCompleter>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -142,6 +144,8 @@ private Q_SLOTS:
     void unitsChangeStockAndStatus();
     void quantityFieldIgnoresWhatIsNotAQuantity_data();
     void quantityFieldIgnoresWhatIsNotAQuantity();
+    void theQuantityShownIsTheQuantityBooked_data();
+    void theQuantityShownIsTheQuantityBooked();
     void typingWithoutChoosingKeepsTheItem();
     void removingRenumbersRows();
     void requestChecksThenPostsTheRows();
@@ -279,29 +283,106 @@ void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("stored");
-    QTest::addColumn<QString>("shownAfter");
-    QTest::newRow("0") << "0" << qint64(2) << "2";
-    QTest::newRow("-3") << "-3" << qint64(2) << "2";
-    QTest::newRow("2.5") << "2.5" << qint64(2) << "2";
-    QTest::newRow("abc") << "abc" << qint64(2) << "2";
-    QTest::newRow("05") << "05" << qint64(5) << "5";
+    // Quantities are whole: a key that would leave anything else in the field
+    // is refused as it is typed, and the field shows the row's quantity all along.
+    QTest::newRow("0") << "0" << qint64(2);
+    QTest::newRow("-3") << "-3" << qint64(3);
+    QTest::newRow("2.5") << "2.5" << qint64(25);
+    QTest::newRow("2,5") << "2,5" << qint64(25);
+    QTest::newRow("abc") << "abc" << qint64(2);
+    QTest::newRow("1e3") << "1e3" << qint64(13);
+    QTest::newRow("05") << "05" << qint64(5);
 }
 
 void TestStockRequestForms::quantityFieldIgnoresWhatIsNotAQuantity()
 {
     QFETCH(QString, typed);
     QFETCH(qint64, stored);
-    QFETCH(QString, shownAfter);
     Fixture f;
     auto *form = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
     form->addNewItemRow();
     StockRowEditor *row = form->rowsView()->editorAt(0);
     QTest::mouseClick(row->plusButton(), Qt::LeftButton);
-    typeQty(row, typed);
+    QLineEdit *field = row->qtyField();
+    field->setFocus();
+    field->selectAll();
+    for (const QChar key : typed) {
+        QTest::keyClicks(field, QString(key));
+        QCOMPARE(field->text(), QString::number(form->rows().item(0).qty));
+    }
     QCOMPARE(form->rows().item(0).qty, stored);
-    // Leaving the field shows the row's quantity again.
+    // Leaving the field shows the row's quantity still.
     row->searchField()->setFocus();
-    QTRY_COMPARE(row->qtyField()->text(), shownAfter);
+    QTRY_COMPARE(field->text(), QString::number(stored));
+}
+
+void TestStockRequestForms::theQuantityShownIsTheQuantityBooked_data()
+{
+    QTest::addColumn<bool>("transfer");
+    QTest::addColumn<bool>("pasted"); // "2.5" pasted over the field's 3, else typed over it
+    QTest::addColumn<qint64>("booked");
+
+    // The point is refused as it is typed: the 5 after it makes 25, which the field shows.
+    QTest::newRow("request, typed") << false << false << qint64(25);
+    QTest::newRow("request, pasted") << false << true << qint64(3);
+    QTest::newRow("transfer, typed") << true << false << qint64(25);
+    QTest::newRow("transfer, pasted") << true << true << qint64(3);
+}
+
+// A quantity typed or pasted as a fraction: the field, the row, the footer
+// and what the shop books all say one and the same whole quantity.
+void TestStockRequestForms::theQuantityShownIsTheQuantityBooked()
+{
+    QFETCH(bool, transfer);
+    QFETCH(bool, pasted);
+    QFETCH(qint64, booked);
+    Fixture f;
+    const QString function = transfer ? kCreateTransfer : kCreateRequest;
+    f.env.server.onMethod("GET", kWarehouses, [](const FakeRequest &) { return warehouses(); });
+    const FakeHandler shop = f.env.server.route("POST", function);
+    QVERIFY(shop);
+    QList<QJsonObject> bodies;
+    f.env.server.onMethod("POST", function, [&](const FakeRequest &req) {
+        bodies.append(req.json());
+        return shop(req);
+    });
+    StockFormDialog *form = nullptr;
+    if (transfer) {
+        auto *t = f.open<MaterialTransferDialog>(&showMaterialTransferDialog);
+        QTRY_VERIFY(!t->isLoadingWarehouses());
+        t->setSourceWarehouse(QStringLiteral("Stores - NS"));
+        t->setTargetWarehouse(QStringLiteral("Shop - NS"));
+        form = t;
+    } else {
+        form = f.open<MaterialRequestDialog>(&showMaterialRequestDialog);
+    }
+    QVERIFY(form);
+    form->addNewItemRow();
+    StockRowEditor *row = form->rowsView()->editorAt(0);
+    QVERIFY(choose(row, QStringLiteral("a1"), QStringLiteral("A1")));
+    QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+    QTest::mouseClick(row->plusButton(), Qt::LeftButton);
+    QLineEdit *field = row->qtyField();
+    field->setFocus();
+    field->selectAll();
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("2.5"));
+        QTest::keySequence(field, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(field, QStringLiteral("2.5"));
+    }
+
+    QCOMPARE(field->text(), QString::number(booked));
+    QCOMPARE(form->rows().item(0).qty, booked);
+    QCOMPARE(form->footerLines().value(1), QStringLiteral("Total Quantity: %1").arg(booked));
+    QPointer<StockFormDialog> guard(form);
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    QTRY_VERIFY(!guard);
+    QCOMPARE(bodies.size(), 1);
+    const QJsonArray items = bodies.constFirst().value(QLatin1String("items")).toArray();
+    QCOMPARE(items.size(), 1);
+    QVERIFY(items.at(0).toObject().value(QLatin1String("qty")).isDouble());
+    QCOMPARE(items.at(0).toObject().value(QLatin1String("qty")).toDouble(), double(booked));
 }
 
 void TestStockRequestForms::typingWithoutChoosingKeepsTheItem()

@@ -8,6 +8,8 @@
 #include "core/pos/PosState.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
@@ -76,6 +78,8 @@ private slots:
     void addDialogPutsTheChoiceOnTheCart();
     void addDialogRefusesAndCancels();
     void cartLineDialogUpdatesAndRemoves();
+    void theQuantityShownIsTheQuantityInTheCart_data();
+    void theQuantityShownIsTheQuantityInTheCart();
     void controlsWearTheProgramsLook_data();
     void controlsWearTheProgramsLook();
     void scanButtonWithAndWithoutCamera();
@@ -206,6 +210,67 @@ void TestUomDialogs::cartLineDialogUpdatesAndRemoves()
     QTRY_COMPARE(state.cartItems().size(), 1);
     QCOMPARE(state.cartItems().first().uom.uom, QStringLiteral("Pcs"));
     QCOMPARE(state.items().first().stock, qint64(29));
+}
+
+void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart_data()
+{
+    QTest::addColumn<bool>("cartLine"); // the dialog of a cart line of 3 pieces, else adding the item
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted"); // put in at once, else key by key
+    QTest::addColumn<qint64>("quantity");
+
+    // Whole quantities: a point, a sign or a letter is refused as it is
+    // typed, and a paste that holds one is not made.
+    for (const bool cartLine : {false, true}) {
+        const char *dialog = cartLine ? "cart line" : "adding";
+        const qint64 before = cartLine ? 3 : 1;
+        QTest::addRow("%s, 2.5 typed", dialog) << cartLine << "2.5" << false << qint64(25);
+        QTest::addRow("%s, 2.5 pasted", dialog) << cartLine << "2.5" << true << before;
+        QTest::addRow("%s, abc typed", dialog) << cartLine << "abc" << false << before;
+        QTest::addRow("%s, -4 typed", dialog) << cartLine << "-4" << false << qint64(4);
+    }
+}
+
+// What the quantity field shows is the quantity the dialog counts with and
+// puts on the cart.
+void TestUomDialogs::theQuantityShownIsTheQuantityInTheCart()
+{
+    QFETCH(bool, cartLine);
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(qint64, quantity);
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    RecordingNotifier notifier;
+    PosState state(&notifier);
+    state.setItems({item(QStringLiteral("SUG"), 30)});
+    UomDialogBase *d = nullptr;
+    if (cartLine) {
+        QVERIFY(state.addToCart(state.items().first(), state.items().first().uomDetails.at(0), 3));
+        showUOMSelectionDialogForCartItem(&window, state, &notifier, 0);
+        d = openDialog<CartLineUomDialog>(window);
+    } else {
+        showUOMSelectionDialog(&window, state, &notifier, 0);
+        d = openDialog<UomSelectionDialog>(window);
+    }
+    QVERIFY(d);
+    QLineEdit *field = d->quantityField();
+    field->setFocus();
+    field->selectAll();
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        QTest::keySequence(field, QKeySequence::Paste);
+    } else {
+        QTest::keyClicks(field, typed);
+    }
+    QCOMPARE(field->text(), QString::number(quantity));
+    QCOMPARE(d->rules().quantity(), quantity);
+    QCOMPARE(d->totalLabel()->text(), QStringLiteral("UGX ") + QLocale(QLocale::English).toString(quantity * 500));
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(state.cartItems().size(), 1);
+    QTRY_COMPARE(state.cartItems().first().quantity, quantity);
+    QCOMPARE(state.items().first().stock, 30 - quantity);
 }
 
 void TestUomDialogs::controlsWearTheProgramsLook_data()

@@ -236,8 +236,9 @@ bool KeptCopies::keep(const KeptValue &value, const QStringList &entries) const
     if (entries.isEmpty())
         return true;
     const QString folder = folderOf(value);
-    if (!QDir().mkpath(folder)) {
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot make the folder of kept copies:" << folder;
+    QString made;
+    if (!makeWholeFolder(folder, &made)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot make the folder of kept copies:" << made;
         return false;
     }
     const QList<CopyFile> existing = listCopies(folder);
@@ -329,7 +330,7 @@ bool KeptCopies::recordSent(const KeptValue &value, const QString &saleId) const
 bool KeptCopies::appendLeavings(const KeptValue &value, const QStringList &lines) const
 {
     QMutexLocker locker(&leavingsLock());
-    if (!QDir().mkpath(m_folder))
+    if (!makeWholeFolder(m_folder))
         return false;
     // Rewritten whole and synced, as the copies are: it must be on the disk
     // before the store's write that it stands for.
@@ -357,19 +358,26 @@ std::optional<QString> KeptCopies::noteSending(const QString &key, const QString
 {
     const QString folder = QDir::toNativeSeparators(m_folder);
     const QString cannot = QStringLiteral("the folder %1 cannot be written").arg(folder);
-    if (saleId.isEmpty() || !QDir().mkpath(m_folder)) {
-        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << ":" << folder
-                                     << "cannot be made";
+    QString error;
+    if (saleId.isEmpty() || !makeWholeFolder(m_folder, &error)) {
+        qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << ":"
+                                     << (saleId.isEmpty() ? QStringLiteral("it has no id") : error);
         return cannot;
     }
     // The note itself, not a probe: what the disk takes now stands until the
     // answer is settled, however full the disk is by then.
-    QString error;
+    const QString note = sendingFileOf(key, saleId);
+    const bool noted = QFileInfo::exists(note);
     bool diskFull = false;
-    if (writeWholeFile(sendingFileOf(key, saleId), QByteArray::number(atMs), &error, &diskFull))
+    if (writeWholeFile(note, QByteArray::number(atMs), &error, &diskFull))
         return std::nullopt;
     qCWarning(lcPrefs).noquote() << LogSym::Error << "Cannot note the sending of" << saleId << "in" << folder << ":"
                                  << error;
+    // In place but not known to be on the disk: the sale is not posted, so a
+    // note of this post would have it waiting for a check of a post never made.
+    if (!noted && QFileInfo::exists(note) && !QFile::remove(note))
+        qCWarning(lcPrefs).noquote() << LogSym::Warn << "Cannot remove the note of the sending of" << saleId
+                                     << "that was not made; its sale counts as one that may be on the server";
     // A full disk is no fault of the folder, and its path would not help the cashier.
     return diskFull ? QStringLiteral("its disk is full") : cannot;
 }

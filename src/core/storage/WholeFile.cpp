@@ -1,13 +1,53 @@
 #include "core/storage/WholeFile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+#ifdef Q_OS_UNIX
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Puts the folder's own record (the names it holds) on the disk: a name
+// renamed or made in it is otherwise only in memory, and a power cut can take
+// it back. A file system that has no such record to sync says so (EINVAL):
+// the file's own sync is then all it offers.
+bool syncFolder(const QString &folder, QString *error, bool *noRoom)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        int rc = 0;
+        do {
+            rc = ::fsync(fd);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0)
+            failure = errno;
+        ::close(fd);
+    }
+    if (failure == 0 || failure == EINVAL || failure == EOPNOTSUPP)
+        return true;
+    if (error)
+        *error = QStringLiteral("the folder %1 could not be synced: %2").arg(QDir::toNativeSeparators(folder), errorText(failure));
+    if (noRoom)
+        *noRoom = failure == ENOSPC || failure == EDQUOT;
+    return false;
+}
+#endif
+
+} // namespace
 
 bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *error, bool *diskFull)
 {
@@ -39,7 +79,7 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *error, b
     // says only here that it has none left.
     if (::fsync(file.handle()) != 0) {
         const int why = errno;
-        return refuse(QString::fromLocal8Bit(std::strerror(why)), why == ENOSPC || why == EDQUOT);
+        return refuse(errorText(why), why == ENOSPC || why == EDQUOT);
     }
 #endif
     if (!file.commit()) {
@@ -54,6 +94,35 @@ bool writeWholeFile(const QString &path, QByteArrayView bytes, QString *error, b
         if (error)
             *error = QStringLiteral("%1 holds %2 of the %3 bytes written").arg(path).arg(onDisk).arg(bytes.size());
         return false;
+    }
+#ifdef Q_OS_UNIX
+    // The file is whole under its name; the name is not on the disk before its folder is.
+    if (!syncFolder(QFileInfo(path).absolutePath(), error, diskFull))
+        return false;
+#endif
+    return true;
+}
+
+bool makeWholeFolder(const QString &path, QString *error)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // The folders that are missing, the outermost first.
+    QStringList missing;
+    for (QString at = folder; !QFileInfo(at).isDir(); at = QFileInfo(at).absolutePath()) {
+        missing.prepend(at);
+        if (QFileInfo(at).absolutePath() == at)
+            break;
+    }
+    for (const QString &made : std::as_const(missing)) {
+        if (!QDir().mkdir(made) && !QFileInfo(made).isDir()) {
+            if (error)
+                *error = QStringLiteral("the folder %1 cannot be made").arg(QDir::toNativeSeparators(made));
+            return false;
+        }
+#ifdef Q_OS_UNIX
+        if (!syncFolder(QFileInfo(made).absolutePath(), error, nullptr))
+            return false;
+#endif
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
 #include "ui/style/AppStyle.h"
+#include "ui/widgets/QuantityValidator.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -192,6 +193,10 @@ void UomDialogBase::build()
     m_quantityField->setObjectName(QStringLiteral("UomQuantityField"));
     m_quantityField->setAlignment(Qt::AlignCenter);
     m_quantityField->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhPreferNumbers);
+    // Whole quantities: what would not read as one (a fraction, a sign, a
+    // letter) is refused as it is typed or pasted, not taken as 1 while the
+    // field shows it.
+    m_quantityField->setValidator(new QuantityValidator(QuantityValidator::Kind::Whole, m_quantityField));
     m_quantityField->setProperty("variant", QStringLiteral("field"));
     m_quantityField->setFixedHeight(36);
     for (QPushButton *b : {m_minus, m_plus}) {

@@ -9,6 +9,7 @@
 #include "core/purchasing/PurchaseLinesModel.h"
 #include "ui/style/Icons.h"
 #include "ui/style/Palette.h"
+#include "ui/widgets/QuantityValidator.h"
 
 #include <QAbstractProxyModel>
 #include <QComboBox>
@@ -155,6 +156,10 @@ PurchaseLineEditor::PurchaseLineEditor(PurchaseLinesModel &lines, ItemSuggestion
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setStyleSheet(kField);
     m_qty->setMinimumWidth(56);
+    // Fractions are quantities here, in plain decimals only: what the line
+    // would not read as the number shown (a comma, an exponent, a sign, more
+    // digits than it keeps) is refused as it is typed or pasted.
+    m_qty->setValidator(new QuantityValidator(QuantityValidator::Kind::Decimal, m_qty));
     qh->addWidget(m_minus);
     qh->addWidget(m_qty, 1);
     qh->addWidget(m_plus);

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 #include <algorithm>
 #include <cmath>
 
@@ -62,17 +63,75 @@ QFont boldFont(int px)
     return font(px, QFont::Bold);
 }
 
-// A record's number in `width` from `x`, set smaller from `px` before it is
-// cut, and cut only before its last part; answers where it ends.
-int drawNumber(QPainter &p, int x, int top, int height, int width, const QString &number, int px, const QColor &c)
+// The width `s` takes whole in `f`, rounded up: a text given its rounded-down
+// width is cut.
+int wholeWidth(const QFont &f, const QString &s)
 {
-    if (width <= 0)
-        return x;
-    const TextFit::Fitted fitted = TextFit::number(number, width, px, 11, boldFont);
+    return qCeil(QFontMetricsF(f).horizontalAdvance(s));
+}
+
+constexpr int kNumberPx = 13;
+constexpr int kSmallestNumberPx = 11;
+
+// A record's number in `width`: whole, set smaller from 13 pixels first; only
+// in a card narrower than any window gives is it cut, before its last part.
+TextFit::Fitted fitNumber(const QString &number, int width)
+{
+    int px = kNumberPx;
+    while (px > kSmallestNumberPx && wholeWidth(boldFont(px), number) > width)
+        --px;
+    if (wholeWidth(boldFont(px), number) <= width)
+        return {number, px};
+    return TextFit::number(number, width, kNumberPx, kSmallestNumberPx, boldFont);
+}
+
+void drawNumber(QPainter &p, const QRect &box, const QString &number, const QColor &c)
+{
+    if (box.width() <= 0)
+        return;
+    const TextFit::Fitted fitted = fitNumber(number, box.width());
     p.setFont(boldFont(fitted.px));
     p.setPen(c);
-    p.drawText(QRect(x, top, width, height), int(Qt::AlignLeft | Qt::AlignVCenter), fitted.text);
-    return x + std::min(QFontMetrics(boldFont(fitted.px)).horizontalAdvance(fitted.text), width);
+    p.drawText(box.adjusted(0, 0, 1, 0), int(Qt::AlignLeft | Qt::AlignVCenter), fitted.text);
+}
+
+// Where a record card inside a user's card sets its number, the two lines
+// under it and its amount. Beside the amount column while the number (and
+// whatever else must be read whole) fits there; otherwise the card is
+// stacked: the number and the line under it reach across the card, past
+// where the amount stood, and the amount moves to the right of the third
+// line, whose other texts give way to it. The card keeps its height.
+struct RecordBoxes
+{
+    bool stacked = false;
+    QRect title;
+    QRect subtitle;
+    QRect third;
+    QRect amount;
+};
+
+// `amountRight` and `amountTop`: where the amount column ends and its top
+// beside the lines; `chevron`: whether one stands at the card's right, midway.
+RecordBoxes recordBoxes(const QRect &c, int amountWidth, int amountRight, int amountTop, bool chevron,
+                        const std::function<bool(int width)> &wholeBeside)
+{
+    RecordBoxes b;
+    const int x0 = c.left() + 60;
+    b.amount = QRect(amountRight - amountWidth, amountTop, amountWidth, 22);
+    const int beside = std::max(0, b.amount.left() - 12 - x0);
+    if (wholeBeside(beside)) {
+        b.title = QRect(x0, c.top() + 8, beside, 20);
+        b.subtitle = QRect(x0, c.top() + 28, beside, 18);
+        b.third = QRect(x0, c.top() + 47, beside, 18);
+        return b;
+    }
+    b.stacked = true;
+    const int across = std::max(0, c.right() - (chevron ? 36 : 16) - x0);
+    b.title = QRect(x0, c.top() + 8, across, 20);
+    b.subtitle = QRect(x0, c.top() + 28, across, 18);
+    b.amount.moveTop(c.top() + 46); // level with the third line, below the second
+    b.third = QRect(x0, c.top() + 47, std::max(0, b.amount.left() - 12 - x0), 18);
+    return b;
 }
 
 // A name set smaller from `px` down to `smallest` before it is cut at its end.
@@ -396,11 +455,14 @@ void paintRecordCard(QPainter &p, const TeamDelegate::RecordLayout &l, Glyph ico
 {
     card(p, l.card, tint(l.color, 0.2), hovered);
     iconTile(p, QRect(l.card.left() + 12, l.card.center().y() - 18, 36, 36), icon, l.color);
-    const QRect t = l.text;
-    drawText(p, t.left(), l.card.top() + 8, 20, t.width(), l.title, font(l.titlePx, QFont::Bold), kText);
-    drawText(p, t.left(), l.card.top() + 28, 18, t.width(), l.subtitle, font(l.subtitlePx), kSlate);
-    Icons::paint(p, Glyph::Calendar, QRectF(t.left(), l.card.top() + 50, 12, 12), kGrey);
-    drawText(p, t.left() + 16, l.card.top() + 47, 18, t.width() - 16, l.date, font(11), kGrey);
+    // Measured widths are rounded: the boxes run a pixel further.
+    drawText(p, l.titleBox.left(), l.titleBox.top(), l.titleBox.height(), l.titleBox.width() + 1, l.title,
+             font(l.titlePx, QFont::Bold), kText);
+    drawText(p, l.subtitleBox.left(), l.subtitleBox.top(), l.subtitleBox.height(), l.subtitleBox.width() + 1, l.subtitle,
+             font(l.subtitlePx), kSlate);
+    Icons::paint(p, Glyph::Calendar, QRectF(l.dateBox.left(), l.dateBox.top() + 3, 12, 12), kGrey);
+    drawText(p, l.dateBox.left() + 16, l.dateBox.top(), l.dateBox.height(), l.dateBox.width() - 16, l.date, font(11),
+             kGrey);
     drawText(p, l.amount.left(), l.amount.top(), l.amount.height(), l.amount.width(), l.amountText,
              font(14, QFont::Bold), l.amountColor, Qt::AlignRight);
     chevron(p, l.card);
@@ -426,20 +488,26 @@ void paintExpenseCard(QPainter &p, const QRect &r, const SalesRecord &claim, con
     // The amount column is as wide as the amount: the texts get the rest.
     const QString amount = SalesRecordCard::money(TeamRules::expenseClaimAmount(claim));
     const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
-    const int limit = c.right() - 20 - amountWidth - 12;
-    drawNumber(p, x0, c.top() + 8, 20, limit - x0, textOr(claim, "name", QStringLiteral("Expense")), 13, kText);
+    const QString name = textOr(claim, "name", QStringLiteral("Expense"));
+    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 20, c.top() + 24, false, [&name](int width) {
+        return wholeWidth(boldFont(kSmallestNumberPx), name) <= width;
+    });
+    drawNumber(p, b.title, name, kText);
     QString employee = textOr(claim, "employee_name", QString());
     if (isMissing(claim.value(QLatin1String("employee_name"))))
         employee = textOr(claim, "employee", QStringLiteral("Unknown"));
-    drawText(p, x0, c.top() + 28, 18, limit - x0, QStringLiteral("Employee: ") + employee, font(12), kSlate);
-    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
-    int x = drawText(p, x0 + 16, c.top() + 47, 18, 110, SalesRecordCard::dateText(claim.value(QLatin1String("date")), now),
-                     font(11), kGrey);
-    Icons::paint(p, Glyph::Store, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
-    drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(claim, "station", QStringLiteral("Unknown")), font(11),
-             kGrey);
-    drawText(p, c.right() - 20 - amountWidth, c.top() + 24, 22, amountWidth, amount, font(14, QFont::Bold), kAmber,
-             Qt::AlignRight);
+    drawText(p, x0, b.subtitle.top(), 18, b.subtitle.width(), QStringLiteral("Employee: ") + employee, font(12), kSlate);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, b.third.top() + 3, 12, 12), kGrey);
+    const int limit = b.third.right() + 1;
+    int x = drawText(p, x0 + 16, b.third.top(), 18, std::min(110, limit - x0 - 16),
+                     SalesRecordCard::dateText(claim.value(QLatin1String("date")), now), font(11), kGrey);
+    // The station gives way to the amount.
+    if (limit - x - 26 >= 30) {
+        Icons::paint(p, Glyph::Store, QRectF(x + 10, b.third.top() + 3, 12, 12), kGrey);
+        drawText(p, x + 26, b.third.top(), 18, limit - x - 26, textOr(claim, "station", QStringLiteral("Unknown")),
+                 font(11), kGrey);
+    }
+    drawText(p, b.amount.left(), b.amount.top(), 22, amountWidth, amount, font(14, QFont::Bold), kAmber, Qt::AlignRight);
 
     const QJsonArray items = claimItems(claim);
     if (items.isEmpty())
@@ -477,17 +545,24 @@ void paintUserPaymentCard(QPainter &p, const QRect &r, const SalesRecord &paymen
     const int x0 = c.left() + 60;
     const QString amount = SalesRecordCard::money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
     const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), amount) + 2);
-    const int limit = c.right() - 40 - amountWidth - 12;
-    drawNumber(p, x0, c.top() + 8, 20, limit - x0, textOr(payment, "name", QStringLiteral("Payment")), 13, kText);
-    drawText(p, x0, c.top() + 28, 18, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(12), kSlate);
-    Icons::paint(p, Glyph::Calendar, QRectF(x0, c.top() + 50, 12, 12), kGrey);
-    const int x = drawText(p, x0 + 16, c.top() + 47, 18, 110,
+    const QString name = textOr(payment, "name", QStringLiteral("Payment"));
+    const RecordBoxes b = recordBoxes(c, amountWidth, c.right() - 40, c.center().y() - 11, true, [&name](int width) {
+        return wholeWidth(boldFont(kSmallestNumberPx), name) <= width;
+    });
+    drawNumber(p, b.title, name, kText);
+    drawText(p, x0, b.subtitle.top(), 18, b.subtitle.width(), textOr(payment, "party", QStringLiteral("Unknown")), font(12),
+             kSlate);
+    Icons::paint(p, Glyph::Calendar, QRectF(x0, b.third.top() + 3, 12, 12), kGrey);
+    const int limit = b.third.right() + 1;
+    const int x = drawText(p, x0 + 16, b.third.top(), 18, std::min(110, limit - x0 - 16),
                            SalesRecordCard::dateText(payment.value(QLatin1String("posting_date")), now), font(11), kGrey);
-    Icons::paint(p, Glyph::Card, QRectF(x + 10, c.top() + 50, 12, 12), kGrey);
-    drawText(p, x + 26, c.top() + 47, 18, limit - x - 26, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
-             font(11), kGrey);
-    drawText(p, c.right() - 40 - amountWidth, c.center().y() - 11, 22, amountWidth, amount, font(14, QFont::Bold), color,
-             Qt::AlignRight);
+    // The mode gives way to the amount.
+    if (limit - x - 26 >= 30) {
+        Icons::paint(p, Glyph::Card, QRectF(x + 10, b.third.top() + 3, 12, 12), kGrey);
+        drawText(p, x + 26, b.third.top(), 18, limit - x - 26, textOr(payment, "mode_of_payment", QStringLiteral("Cash")),
+                 font(11), kGrey);
+    }
+    drawText(p, b.amount.left(), b.amount.top(), 22, amountWidth, amount, font(14, QFont::Bold), color, Qt::AlignRight);
     chevron(p, c);
 }
 
@@ -534,24 +609,38 @@ TeamDelegate::RecordLayout TeamDelegate::recordLayout(const TeamRow &row, const 
         l.date = SalesRecordCard::dateText(record.value(QLatin1String("posting_date")), now);
     }
     const int amountWidth = std::min(kRightCol, textWidth(font(14, QFont::Bold), l.amountText) + 2);
-    l.amount = QRect(l.card.right() - 40 - amountWidth, l.card.center().y() - 11, amountWidth, 22);
-    const int x0 = l.card.left() + 60;
-    l.text = QRect(x0, l.card.top(), std::max(0, l.amount.left() - 12 - x0), l.card.height());
-    // The number: smaller type before a cut, and then a cut only before its
-    // last part, which tells it apart.
-    const TextFit::Fitted title = TextFit::number(l.title, l.text.width(), l.titlePx, 11, boldFont);
-    l.title = title.text;
-    l.titlePx = title.px;
+    // The number is read whole, and so is the sale a return is against.
+    constexpr int kSmallestAgainstPx = 10;
+    const QString title = l.title;
+    const QString against = l.subtitle;
+    const RecordBoxes b = recordBoxes(l.card, amountWidth, l.card.right() - 40, l.card.center().y() - 11, true,
+                                      [&](int width) {
+                                          return wholeWidth(boldFont(kSmallestNumberPx), title) <= width
+                                                 && (sale || wholeWidth(font(kSmallestAgainstPx), against) <= width);
+                                      });
+    l.stacked = b.stacked;
+    l.titleBox = b.title;
+    l.subtitleBox = b.subtitle;
+    l.dateBox = b.third;
+    l.amount = b.amount;
+    const TextFit::Fitted fitted = fitNumber(l.title, l.titleBox.width());
+    l.title = fitted.text;
+    l.titlePx = fitted.px;
+    const int subtitleWidth = l.subtitleBox.width();
     if (sale) {
-        l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, l.text.width());
+        l.subtitle = QFontMetrics(font(12)).elidedText(l.subtitle, Qt::ElideRight, subtitleWidth);
     } else {
-        // "Against: " and the sale's number, cut like a number.
-        const QString prefix = QStringLiteral("Against: ");
-        l.subtitlePx = TextFit::pixelSize(l.subtitle, l.text.width(), l.subtitlePx, 10, [](int px) { return font(px); });
-        const QFontMetrics fm(font(l.subtitlePx));
-        l.subtitle = prefix + TextFit::keepEnd(l.subtitle.mid(prefix.size()), fm, l.text.width() - fm.horizontalAdvance(prefix));
+        // "Against: " and the sale's number, set smaller before it is cut like a number.
+        while (l.subtitlePx > kSmallestAgainstPx && wholeWidth(font(l.subtitlePx), l.subtitle) > subtitleWidth)
+            --l.subtitlePx;
+        if (wholeWidth(font(l.subtitlePx), l.subtitle) > subtitleWidth) {
+            const QString prefix = QStringLiteral("Against: ");
+            const QFontMetrics fm(font(l.subtitlePx));
+            l.subtitle = prefix
+                         + TextFit::keepEnd(l.subtitle.mid(prefix.size()), fm, subtitleWidth - fm.horizontalAdvance(prefix));
+        }
     }
-    l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.text.width() - 16);
+    l.date = QFontMetrics(font(11)).elidedText(l.date, Qt::ElideRight, l.dateBox.width() - 16);
     return l;
 }
 
@@ -604,8 +693,10 @@ int TeamDelegate::rowHeight(const TeamRow &row, int width)
     case Kind::ReturnCard:
     case Kind::UserPaymentCard: return kRecordH;
     case Kind::ExpenseCard: return expenseHeight(row.record);
-    case Kind::PaymentCard: return SalesRecordCard::paymentHeight(row.record, row.open);
+    case Kind::PaymentCard:
+        return SalesRecordCard::paymentHeight(row.record, row.open, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     case Kind::ExcessCard:
+        return SalesRecordCard::excessCashHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     case Kind::InvoiceCard:
         return SalesRecordCard::invoiceHeight(row.record, sharedCardRow(QRect(0, 0, width, 1), row.level).width());
     }

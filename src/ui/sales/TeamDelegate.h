@@ -44,14 +44,19 @@ public:
     };
     static HeaderLayout headerLayout(const TeamRow &row, const QRect &rowRect);
     // Where a sale or return card inside a user's card draws, and its texts
-    // as shown: the amount column is as wide as the amount, the number (and
-    // the one a return is against) sets smaller before it is cut in its
-    // middle, and the date is whole.
+    // as shown: the amount column is as wide as the amount, and the number
+    // (and the one a return is against) sets smaller and is read whole:
+    // where it does not fit beside the amount, the card is stacked, its first
+    // two lines reaching across it and the amount standing after the date.
+    // The date is whole.
     struct RecordLayout
     {
         QRect card;
-        QRect text; // the room of the three lines beside the icon
+        QRect titleBox;    // the number's line
+        QRect subtitleBox; // the customer, or the sale a return is against
+        QRect dateBox;     // the date and its mark
         QRect amount;
+        bool stacked = false;
         QString title;
         int titlePx = 13;
         QString subtitle;

@@ -8,6 +8,7 @@
 #include "ui/style/Palette.h"
 #include "ui/widgets/ElidedLabel.h"
 #include "ui/widgets/Labels.h"
+#include "ui/widgets/QuantityValidator.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -218,7 +219,10 @@ StockRowEditor::StockRowEditor(StockRowListModel &rows, const StockItemLoader &i
     m_qty->setObjectName(QStringLiteral("QtyField"));
     m_qty->setFixedSize(56, 34);
     // Up to twelve digits, and always wide enough for every one it holds.
-    m_qty->setMaxLength(12);
+    m_qty->setMaxLength(QuantityValidator::kMaxWholeDigits);
+    // Whole quantities: a fraction, a sign or a letter is refused as it is
+    // typed or pasted, so the field never shows a figure the row does not hold.
+    m_qty->setValidator(new QuantityValidator(QuantityValidator::Kind::Whole, m_qty));
     connect(m_qty, &QLineEdit::textChanged, this, &StockRowEditor::fitQuantityField);
     m_qty->setAlignment(Qt::AlignCenter);
     m_qty->setInputMethodHints(Qt::ImhDigitsOnly);

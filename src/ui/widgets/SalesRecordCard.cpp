@@ -181,44 +181,108 @@ QFont nameFont(int px)
 
 constexpr int kNamePx = 15;
 constexpr int kSmallestNamePx = 12;
+constexpr int kNameLine = kLine2 - kLine1; // a name's line of its own
 
-// A record's name on its first line and the chip beside it. The name is the
-// one thing a cashier looks for on the card: it is set smaller before it is
-// cut, and cut only before its last part, which tells it apart. The chip
-// then gets what is left, at least enough to read as a chip, else nothing.
+// The width a name takes whole at `px`, rounded up: a text given its
+// rounded-down width is cut.
+int nameWidth(const QString &name, int px)
+{
+    return qCeil(QFontMetricsF(nameFont(px)).horizontalAdvance(name));
+}
+
+// A record's name on its first line, the chip after it and a hint at the
+// line's end. The name is the one thing a cashier looks for on the card, and
+// it is read whole. Beside the amount it is set smaller first, to keep the
+// chip beside it too; the chip then gets what is left, at least enough to
+// read as a chip, else nothing, and the hint is left out before the name
+// moves. Where the name is not whole beside the amount even set smaller, it
+// takes a line of its own above the rest of the card, reaching over the
+// amount column, in the largest size it is whole in; the rest of the card
+// moves down a line, and the chip stands after the name where it is whole
+// there, else at the start of the line below, beside the amount.
 struct FirstLine
 {
     TextFit::Fitted name;
     QRect nameRect;
-    QRect chipRect; // empty: no chip on the line
+    QRect chipRect; // empty: no chip
+    QRect hintRect; // empty: no hint
+    int shift = 0;  // how far the rest of the card moves down: kNameLine under a name on a line of its own
 };
 
-FirstLine firstLine(int x0, int top, int limit, const QString &name, const QString &chipText)
+// The largest size, from kNamePx down, at which `name` is whole in `room`; the smallest when none.
+int nameSizeIn(const QString &name, int room)
+{
+    int px = kNamePx;
+    while (px > kSmallestNamePx && nameWidth(name, px) > room)
+        --px;
+    return px;
+}
+
+// The name and the chip on a line from `x0` to `right`, with the name whole.
+FirstLine nameAndChip(int x0, int top, int right, const QString &name, const QString &chipText)
 {
     FirstLine l;
-    const int line = std::max(0, limit - x0);
+    const int line = right - x0;
     const int chip = chipText.isEmpty() ? 0 : chipWidth(chipText) + 8;
-    const int whole = QFontMetrics(nameFont(kNamePx)).horizontalAdvance(name);
-    if (chip > 0 && whole + chip <= line) {
-        l.name = {name, kNamePx};
-    } else {
-        l.name = TextFit::number(name, chip > 0 ? line - chip : line, kNamePx, kSmallestNamePx, nameFont);
-        if (QFontMetrics(nameFont(l.name.px)).horizontalAdvance(name) > line - chip)
-            l.name = TextFit::number(name, line, kNamePx, kSmallestNamePx, nameFont);
-    }
-    const int nameWidth = std::min(line, QFontMetrics(nameFont(l.name.px)).horizontalAdvance(l.name.text));
-    l.nameRect = QRect(x0, top + kLine1, nameWidth, 22);
-    const int chipLeft = x0 + nameWidth + 8;
-    if (chip > 0 && limit - chipLeft >= 24)
-        l.chipRect = QRect(chipLeft, top + kLine1 + 1, std::min(chip - 8, limit - chipLeft), 21);
+    int px = nameSizeIn(name, line - chip);
+    if (nameWidth(name, px) > line - chip)
+        px = nameSizeIn(name, line);
+    l.name = {name, px};
+    const int width = std::min(line, nameWidth(name, px));
+    l.nameRect = QRect(x0, top + kLine1, width, 22);
+    const int chipLeft = x0 + width + 8;
+    if (chip > 0 && right - chipLeft >= 24)
+        l.chipRect = QRect(chipLeft, top + kLine1 + 1, std::min(chip - 8, right - chipLeft), 21);
     return l;
 }
 
-void drawName(QPainter &p, const FirstLine &l)
+// The first line of `card`, whose texts beside the amount column end at
+// `limit`; `hint` is the width of the hint at the line's end (0: none).
+FirstLine firstLine(const QRect &card, int limit, const QString &name, const QString &chipText, int hint = 0)
 {
-    p.setFont(nameFont(l.name.px));
+    const int x0 = card.left() + 72;
+    const int top = card.top();
+    const int smallest = nameWidth(name, kSmallestNamePx);
+    for (const int reserve : {hint > 0 ? hint + 8 : 0, 0}) {
+        if (x0 + smallest > limit - reserve)
+            continue;
+        FirstLine l = nameAndChip(x0, top, limit - reserve, name, chipText);
+        if (reserve > 0)
+            l.hintRect = QRect(limit - hint, top + kLine1 + 1, hint, 21);
+        return l;
+    }
+    FirstLine l;
+    l.shift = kNameLine;
+    const int own = card.right() - 36 - 4; // clear of the chevron's column, as the marks are
+    const int room = own - x0;
+    if (smallest > room) {
+        // Only on a card narrower than any window gives: the name keeps the
+        // part that tells it apart.
+        l.name = TextFit::number(name, room, kNamePx, kSmallestNamePx, nameFont);
+        l.nameRect = QRect(x0, top + kLine1, std::max(0, room), 22);
+        return l;
+    }
+    l.name = {name, nameSizeIn(name, room)};
+    const int width = nameWidth(name, l.name.px);
+    l.nameRect = QRect(x0, top + kLine1, width, 22);
+    const int chip = chipText.isEmpty() ? 0 : chipWidth(chipText);
+    int x = x0 + width + 8;
+    if (chip > 0 && x + chip <= own) {
+        l.chipRect = QRect(x, top + kLine1 + 1, chip, 21);
+        x += chip + 8;
+    } else if (chip > 0 && limit - x0 >= 24) {
+        l.chipRect = QRect(x0, top + kLine1 + kNameLine + 1, std::min(chip, limit - x0), 21);
+    }
+    if (hint > 0 && x + hint <= own)
+        l.hintRect = QRect(own - hint, top + kLine1 + 1, hint, 21);
+    return l;
+}
+
+void drawName(QPainter &p, const QString &name, int px, const QRect &rect)
+{
+    p.setFont(nameFont(px));
     p.setPen(kText);
-    p.drawText(l.nameRect.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft, l.name.text);
+    p.drawText(rect.adjusted(0, 0, 1, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
 }
 
 } // namespace
@@ -345,11 +409,35 @@ QString referenceTitle(const QJsonObject &reference)
     return QStringLiteral("Reference");
 }
 
-int paymentHeight(const SalesRecord &payment, bool open)
+namespace {
+
+// A payment card's first line: its name, the kind of payment, and the "View"
+// hint at the far right while the name has the room.
+FirstLine paymentFirstLine(const QRect &card, const SalesRecord &payment)
 {
+    const QString amount = money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
+    const int limit = textRight(card, amountRoom(amount, QStringLiteral("Received")));
+    const int view = QFontMetrics(font(10, QFont::DemiBold)).horizontalAdvance(QStringLiteral("View")) + 16 + 14;
+    const QString kind = isTrue(payment, "is_refund") ? QStringLiteral("Refund") : QStringLiteral("Payment Received");
+    return firstLine(card, limit, textOr(payment, "name", QStringLiteral("Payment")), kind, view);
+}
+
+FirstLine excessCashFirstLine(const QRect &card, const SalesRecord &entry)
+{
+    const QString amount = money(SalesRecords::amount(entry, QStringLiteral("amount")));
+    const int limit = textRight(card, amountRoom(amount, QStringLiteral("Posted")));
+    const QString kind = QStringLiteral("Excess Cash");
+    return firstLine(card, limit, textOr(entry, "name", kind), kind);
+}
+
+} // namespace
+
+int paymentHeight(const SalesRecord &payment, bool open, int rowWidth)
+{
+    const int shift = paymentFirstLine(cardRect(QRect(0, 0, rowWidth, kCardHeight)), payment).shift;
     if (referencesText(payment).isEmpty())
-        return kCardHeight;
-    int h = kCardHeight + kReferencesLine;
+        return kCardHeight + shift;
+    int h = kCardHeight + shift + kReferencesLine;
     if (open)
         h += static_cast<int>(payment.value(QLatin1String("references")).toArray().size()) * kReferenceRow + 8;
     return h;
@@ -360,20 +448,21 @@ QRect referencesLineRect(const QRect &row, const SalesRecord &payment)
     if (referencesText(payment).isEmpty())
         return {};
     const QRect card = cardRect(row);
-    return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY, card.width(), kReferencesLine);
+    const int shift = paymentFirstLine(card, payment).shift;
+    return QRect(card.left(), card.top() + kCardHeight - 2 * kGapY + shift, card.width(), kReferencesLine);
 }
 
 InvoiceHead invoiceHead(const QRect &row, const SalesRecord &invoice)
 {
     const InvoiceFigures f = InvoiceFigures::of(invoice);
     const QRect card = cardRect(row);
-    const int x0 = card.left() + 72;
     const int limit = textRight(card, amountRoom(money(f.amount)));
-    const FirstLine l = firstLine(x0, card.top(), limit, textOr(invoice, "name", QString()), f.status);
+    const FirstLine l = firstLine(card, limit, textOr(invoice, "name", QString()), f.status);
     InvoiceHead h;
     h.name = l.name.text;
     h.namePx = l.name.px;
     h.nameRect = l.nameRect;
+    h.shift = l.shift;
     h.status = f.status;
     h.statusWanted = f.status.isEmpty() ? 0 : chipWidth(f.status);
     // A status is read whole: where it would be cut it goes under the customer.
@@ -392,7 +481,8 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         if (!text.isEmpty())
             marks.append(InvoiceMark{kind, text, QRect(), dot, 0});
     };
-    if (invoiceHead(row, invoice).statusInMarks)
+    const InvoiceHead head = invoiceHead(row, invoice);
+    if (head.statusInMarks)
         add(K::Status, f.status, false);
     add(K::Date, dateText(invoice.value(QLatin1String("posting_date")), std::nullopt), false);
     add(K::User, f.userChip, false);
@@ -439,7 +529,7 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
         const int lead = x == x0 ? 0 : (m.dot ? 4 : 8);
         m.wanted = (m.dot ? 14 : 0) + bodyWidth(m);
         const int right = line == 0 ? third : open;
-        m.rect = QRect(x + lead, card.top() + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
+        m.rect = QRect(x + lead, card.top() + head.shift + kLine3 + line * kMarksLine, std::max(0, std::min(m.wanted, right - x - lead)), 20);
         // A chip keeps 6 of its padding after the text; the others end with it.
         const bool isChip = m.kind == K::User || m.kind == K::Status;
         const int room = m.rect.width() - (m.dot ? 14 : 0) - beside(m.kind) + (isChip ? 16 - 8 - 6 : 0);
@@ -451,9 +541,11 @@ QList<InvoiceMark> invoiceMarks(const QRect &row, const SalesRecord &invoice)
 
 int invoiceHeight(const SalesRecord &invoice, int rowWidth)
 {
-    const QList<InvoiceMark> marks = invoiceMarks(QRect(0, 0, rowWidth, kCardHeight), invoice);
-    const int lines = marks.isEmpty() ? 1 : (marks.constLast().rect.top() - kGapY - kLine3) / kMarksLine + 1;
-    return kCardHeight + (lines - 1) * kMarksLine;
+    const QRect row(0, 0, rowWidth, kCardHeight);
+    const int shift = invoiceHead(row, invoice).shift;
+    const QList<InvoiceMark> marks = invoiceMarks(row, invoice);
+    const int lines = marks.isEmpty() ? 1 : (marks.constLast().rect.top() - kGapY - shift - kLine3) / kMarksLine + 1;
+    return kCardHeight + shift + (lines - 1) * kMarksLine;
 }
 
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered)
@@ -469,10 +561,11 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
     const int x0 = card.left() + 72;
     const QString amount = money(f.amount);
     const int limit = textRight(card, amountRoom(amount));
-    const int top = card.top();
     // The status chip's colour is also the icon's, so the number goes first.
     const InvoiceHead head = invoiceHead(row, invoice);
-    drawName(p, FirstLine{{head.name, head.namePx}, head.nameRect, {}});
+    drawName(p, head.name, head.namePx, head.nameRect);
+    // Under a name on a line of its own the rest of the card stands a line lower.
+    const int top = card.top() + head.shift;
     if (!head.chipRect.isEmpty())
         chip(p, head.chipRect.left(), head.chipRect.top(), head.chipRect.right() + 1, f.status, color, tint(color, 0.1));
     text(p, x0, top + kLine2, 20, limit - x0, textOr(invoice, "customer", QStringLiteral("Unknown Customer")), font(13),
@@ -494,7 +587,7 @@ void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, boo
         }
     }
 
-    amountColumn(p, card, amount, f.amountColor, QString());
+    amountColumn(p, card.adjusted(0, head.shift, 0, 0), amount, f.amountColor, QString());
     if (f.showsBar) {
         const QRectF track(card.right() - 36 - 90, top + kLine2 + 4, 90, 6);
         QPainterPath t;
@@ -524,8 +617,12 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     const int top = card.top();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
+    // The "View" hint stands at the far right of the first line. On a narrow
+    // card the number needs the room more: the chevron says as well that the
+    // card opens.
+    const FirstLine first = paymentFirstLine(card, payment);
     frame(p, card, tint(color, 0.3), hovered);
-    const int mid = top + (kCardHeight - 2 * kGapY) / 2;
+    const int mid = top + (kCardHeight - 2 * kGapY + first.shift) / 2;
     iconTile(p, QRect(card.left() + 14, mid - kIcon / 2, kIcon, kIcon), refund ? Glyph::Cash : Glyph::CheckCircle,
              color);
 
@@ -533,29 +630,23 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
     const QString amount = money(SalesRecords::amount(payment, QStringLiteral("paid_amount")));
     const QString received = QStringLiteral("Received");
     const int limit = textRight(card, amountRoom(amount, received));
-    // The "View" hint stands at the far right of the first line.
-    const QString view = QStringLiteral("View");
-    const int viewWidth = QFontMetrics(font(10, QFont::DemiBold)).horizontalAdvance(view) + 16 + 14;
-    // On a narrow card the number needs the room more: the chevron says as
-    // well that the card opens.
-    const QString name = textOr(payment, "name", QStringLiteral("Payment"));
-    const bool showsView = QFontMetrics(nameFont(kSmallestNamePx)).horizontalAdvance(name) <= limit - viewWidth - 8 - x0;
-    const int firstLimit = showsView ? limit - viewWidth - 8 : limit;
     const QString kind = refund ? QStringLiteral("Refund") : QStringLiteral("Payment Received");
-    const FirstLine first = firstLine(x0, top, firstLimit, name, kind);
-    drawName(p, first);
+    drawName(p, first.name.text, first.name.px, first.nameRect);
     if (!first.chipRect.isEmpty())
         chip(p, first.chipRect.left(), first.chipRect.top(), first.chipRect.right() + 1, kind, color, tint(color, 0.1));
-    if (showsView)
-        chip(p, limit - viewWidth, top + kLine1 + 1, limit, view, Qt::white, kNavy, Glyph::Eye, 10);
-    text(p, x0, top + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
+    if (!first.hintRect.isEmpty())
+        chip(p, first.hintRect.left(), first.hintRect.top(), first.hintRect.right() + 1, QStringLiteral("View"), Qt::white,
+             kNavy, Glyph::Eye, 10);
+    const int lower = top + first.shift; // the lines under the name's
+    text(p, x0, lower + kLine2, 20, limit - x0, textOr(payment, "party", QStringLiteral("Unknown")), font(13), kSlate);
     // The third line has nothing at its right but the chevron: the date and
     // the mode reach under the amount column.
     const int third = card.right() - 36 - 4;
-    const int x = mark(p, x0, top + kLine3, third, Glyph::Calendar, dateText(payment.value(QLatin1String("posting_date")), now),
-                       kGrey, false);
-    mark(p, x + 4, top + kLine3, third, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")), kGrey, true);
-    amountColumn(p, card, amount, color, received);
+    const int x = mark(p, x0, lower + kLine3, third, Glyph::Calendar,
+                       dateText(payment.value(QLatin1String("posting_date")), now), kGrey, false);
+    mark(p, x + 4, lower + kLine3, third, Glyph::Card, textOr(payment, "mode_of_payment", QStringLiteral("Cash")), kGrey,
+         true);
+    amountColumn(p, card.adjusted(0, first.shift, 0, 0), amount, color, received);
     chevron(p, card, mid);
 
     const QRect line = referencesLineRect(row, payment);
@@ -577,8 +668,13 @@ void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, boo
                 const QString amount = money(ref.value(QLatin1String("allocated_amount")));
                 const QFont amountFont = font(12, QFont::DemiBold);
                 const int amountWidth = QFontMetrics(amountFont).horizontalAdvance(amount);
-                text(p, r.left() + 12, r.top(), r.height(), r.width() - amountWidth - 36, referenceTitle(ref), font(12),
-                     kSlate);
+                // The invoice's number sets smaller before anything of it is cut.
+                const QString title = referenceTitle(ref);
+                const int room = r.width() - amountWidth - 36;
+                int px = 12;
+                while (px > 10 && qCeil(QFontMetricsF(font(px)).horizontalAdvance(title)) > room)
+                    --px;
+                text(p, r.left() + 12, r.top(), r.height(), room, title, font(px), kSlate);
                 p.setFont(amountFont);
                 p.setPen(kNavy);
                 p.drawText(r.adjusted(0, 0, -12, 0), Qt::AlignRight | Qt::AlignVCenter, amount);
@@ -594,6 +690,8 @@ ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, cons
     ExcessCashLines l;
     const QRect card = cardRect(row);
     const int x0 = card.left() + 72;
+    l.shift = excessCashFirstLine(card, entry).shift;
+    const int top = card.top() + l.shift;
     // The second line stands beside the caption under the amount; the third
     // has nothing at its right but the chevron.
     const int second = card.right() - 36 - QFontMetrics(font(11)).horizontalAdvance(QStringLiteral("Posted")) - 12;
@@ -601,20 +699,24 @@ ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, cons
     const QString postedBy = QStringLiteral("Posted by: ") + textOr(entry, "owner", QStringLiteral("Unknown"));
     l.postedByPx = TextFit::pixelSize(postedBy, second - x0, l.postedByPx, 11, [](int px) { return font(px); });
     l.postedBy = QFontMetrics(font(l.postedByPx)).elidedText(postedBy, Qt::ElideRight, std::max(0, second - x0));
-    l.postedByRect = QRect(x0, card.top() + kLine2, std::max(0, second - x0), 20);
+    l.postedByRect = QRect(x0, top + kLine2, std::max(0, second - x0), 20);
     const int date = 18 + QFontMetrics(font(12, QFont::Medium)).horizontalAdvance(
                               dateText(entry.value(QLatin1String("posting_date")), now));
     const QString centre = textOr(entry, "cost_center", QStringLiteral("Unknown"));
     l.centreWanted = QFontMetrics(font(11, QFont::DemiBold)).horizontalAdvance(centre) + 16 + 15;
     const int left = x0 + date + 8;
-    l.centreRect = QRect(left, card.top() + kLine3, std::max(0, std::min(l.centreWanted, third - left)), 21);
+    l.centreRect = QRect(left, top + kLine3, std::max(0, std::min(l.centreWanted, third - left)), 21);
     return l;
+}
+
+int excessCashHeight(const SalesRecord &entry, int rowWidth)
+{
+    return kCardHeight + excessCashFirstLine(cardRect(QRect(0, 0, rowWidth, kCardHeight)), entry).shift;
 }
 
 void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, const QDateTime &now, bool hovered)
 {
     const QRect card = cardRect(row);
-    const int top = card.top();
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     frame(p, card, tint(kCyan, 0.3), hovered);
@@ -622,20 +724,20 @@ void paintExcessCash(QPainter &p, const QRect &row, const SalesRecord &entry, co
     const int x0 = card.left() + 72;
     const QString amount = money(SalesRecords::amount(entry, QStringLiteral("amount")));
     const QString posted = QStringLiteral("Posted");
-    const int limit = textRight(card, amountRoom(amount, posted));
     const QString kind = QStringLiteral("Excess Cash");
-    const FirstLine first = firstLine(x0, top, limit, textOr(entry, "name", kind), kind);
-    drawName(p, first);
+    const FirstLine first = excessCashFirstLine(card, entry);
+    drawName(p, first.name.text, first.name.px, first.nameRect);
     if (!first.chipRect.isEmpty())
         chip(p, first.chipRect.left(), first.chipRect.top(), first.chipRect.right() + 1, kind, QColor(Palette::cyan800),
              tint(kCyan, 0.12));
     const ExcessCashLines lines = excessCashLines(row, entry, now);
+    const int top = card.top() + lines.shift;
     text(p, x0, top + kLine2, 20, lines.postedByRect.width(), lines.postedBy, font(lines.postedByPx), kSlate);
     mark(p, x0, top + kLine3, lines.centreRect.left(), Glyph::Calendar,
          dateText(entry.value(QLatin1String("posting_date")), now), kGrey, false);
     chip(p, lines.centreRect.left(), top + kLine3, lines.centreRect.right() + 1,
          textOr(entry, "cost_center", QStringLiteral("Unknown")), QColor(Palette::cyan800), tint(kCyan, 0.12), Glyph::Store);
-    amountColumn(p, card, amount, kCyan, posted);
+    amountColumn(p, card.adjusted(0, lines.shift, 0, 0), amount, kCyan, posted);
     chevron(p, card, card.center().y());
     p.restore();
 }

@@ -71,13 +71,18 @@ constexpr int kMarksLine = 22; // each line of marks below the third
 
 // Where an invoice's card sets its number and its status on its first line:
 // the number whole, set smaller first, beside the whole status chip; where
-// both do not fit, the status goes first among the marks under the customer
-// and the number takes the line, cut only before its last part.
+// both do not fit, the status goes first among the marks under the customer.
+// A number that is not whole beside the amount even set smaller takes a line
+// of its own above the rest of the card, which moves down a line; the status
+// then stands after the number, or at the start of the line below, beside
+// the amount, where it is whole there. (Only on a card narrower than any
+// window gives is the number cut, before its last part.)
 struct InvoiceHead
 {
     QString name; // as shown
     int namePx = 15;
     QRect nameRect;
+    int shift = 0; // how far the lines under the number move down
     QString status;
     QRect chipRect; // empty when the status stands among the marks
     int statusWanted = 0; // the width its chip takes whole
@@ -108,15 +113,20 @@ int invoiceHeight(const SalesRecord &invoice, int rowWidth);
 constexpr int kReferencesLine = 38;
 constexpr int kReferenceRow = 40;
 
-int paymentHeight(const SalesRecord &payment, bool open);
+// A payment's card in a row `rowWidth` wide: a line more under a number on a
+// line of its own, and its references line and open references.
+int paymentHeight(const SalesRecord &payment, bool open, int rowWidth);
 // Where a tap toggles the payment's references (empty without references).
 QRect referencesLineRect(const QRect &row, const SalesRecord &payment);
 
 // Where an excess-cash entry's card in `row` sets who posted it (under the
 // name, beside the caption under its amount, set smaller before it is cut)
 // and its cost centre (after its date, reaching under the amount column).
+// Its name, like an invoice's number, takes a line of its own where it is
+// not whole beside the amount.
 struct ExcessCashLines
 {
+    int shift = 0; // how far the lines under the name move down
     QString postedBy; // as shown
     int postedByPx = 13;
     QRect postedByRect;
@@ -124,6 +134,7 @@ struct ExcessCashLines
     int centreWanted = 0; // the width the chip takes whole
 };
 ExcessCashLines excessCashLines(const QRect &row, const SalesRecord &entry, const QDateTime &now);
+int excessCashHeight(const SalesRecord &entry, int rowWidth);
 
 void paintInvoice(QPainter &p, const QRect &row, const SalesRecord &invoice, bool hovered);
 void paintPayment(QPainter &p, const QRect &row, const SalesRecord &payment, bool open, const QDateTime &now,

@@ -40,10 +40,12 @@ QSize SalesRecordCardDelegate::sizeHint(const QStyleOptionViewItem &option, cons
     int height = SalesRecordCard::kCardHeight;
     if (index.isValid() && index.row() < m_model.rowCount()) {
         const SalesEntry &e = m_model.entryAt(index.row());
-        if (e.kind == SalesEntry::Kind::Payment)
-            height = SalesRecordCard::paymentHeight(e.record, m_isOpen(e.name()));
-        else if (e.kind == SalesEntry::Kind::Invoice)
-            height = SalesRecordCard::invoiceHeight(e.record, m_rowWidth ? m_rowWidth() : option.rect.width());
+        const int width = m_rowWidth ? m_rowWidth() : option.rect.width();
+        switch (e.kind) {
+        case SalesEntry::Kind::Payment: height = SalesRecordCard::paymentHeight(e.record, m_isOpen(e.name()), width); break;
+        case SalesEntry::Kind::ExcessCash: height = SalesRecordCard::excessCashHeight(e.record, width); break;
+        case SalesEntry::Kind::Invoice: height = SalesRecordCard::invoiceHeight(e.record, width); break;
+        }
     }
     return QSize(std::max(option.rect.width(), 320), height);
 }

@@ -7,9 +7,10 @@
 
 class Clock;
 
-// Paints the rows of the own sales list as record cards (a payment's height
-// follows whether its references are open, an invoice's the lines its marks
-// take at the list's width) and turns taps into signals: the
+// Paints the rows of the own sales list as record cards (a card's height
+// follows the list's width: a line more where a record's number takes a line
+// of its own, and for an invoice the lines its marks take; a payment's also
+// whether its references are open) and turns taps into signals: the
 // references line of a payment toggles it, anywhere else opens the record.
 class SalesRecordCardDelegate : public QStyledItemDelegate
 {
@@ -18,7 +19,7 @@ public:
     using OpenTest = std::function<bool(const QString &paymentName)>;
     using RowWidth = std::function<int()>;
 
-    // `rowWidth` gives the width of the list's rows, which an invoice's height follows.
+    // `rowWidth` gives the width of the list's rows, which a card's height follows.
     SalesRecordCardDelegate(const SalesRecordListModel &model, const Clock &clock, OpenTest isOpen, RowWidth rowWidth,
                             QObject *parent = nullptr);
 
