@@ -43,6 +43,7 @@ set(POS_TEST_PARTS
   tst_PendingTransactionsDialog=3
   tst_StockRequestForms=2
   tst_InventoryDialog=2
+  tst_LostAnswerForms=3
   tst_WritesOutliveScreens=2
   tst_OneProgramPerProfile=2
   tst_ItemCatalogueCache=2

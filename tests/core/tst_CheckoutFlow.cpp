@@ -1,5 +1,6 @@
 #include "SaleTestEnv.h"
 #include "SampleSalesRecords.h"
+#include "UnsureSaleAnswers.h"
 
 #include "core/api/ServerPingProbe.h"
 
@@ -56,8 +57,8 @@ FakeHandler failing(const QString &failure, const FakeHandler &shop)
         return answer(417, {{QStringLiteral("message"),
                              QJsonObject{{QStringLiteral("error"),
                                           QStringLiteral("<p>Customer <b>Nakato Grace</b> is disabled</p>")}}}});
-    if (failure == QLatin1String("502 with a text message"))
-        return answer(502, {{QStringLiteral("message"), QStringLiteral("Posting is paused for the stock count")}});
+    if (failure == QLatin1String("503 with a text message"))
+        return answer(503, {{QStringLiteral("message"), QStringLiteral("Posting is paused for the stock count")}});
     if (failure == QLatin1String("_server_messages"))
         return answer(417, {{QStringLiteral("message"), QJsonObject()},
                             {QStringLiteral("_server_messages"),
@@ -80,6 +81,8 @@ FakeHandler failing(const QString &failure, const FakeHandler &shop)
             shop(req);
             return FakeResponse::drop();
         };
+    if (UnsureSaleAnswers::kinds().contains(failure))
+        return [shop, failure](const FakeRequest &req) { return UnsureSaleAnswers::answer(failure, shop(req)); };
     return {};
 }
 
@@ -320,8 +323,8 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt_data()
     QTest::newRow("HTTP 500") << QStringLiteral("HTTP 500") << status.arg(500);
     QTest::newRow("417 with the server's message")
         << QStringLiteral("417 with the server's message") << QStringLiteral("Customer Nakato Grace is disabled");
-    QTest::newRow("502 with a text message")
-        << QStringLiteral("502 with a text message") << QStringLiteral("Posting is paused for the stock count");
+    QTest::newRow("503 with a text message")
+        << QStringLiteral("503 with a text message") << QStringLiteral("Posting is paused for the stock count");
     QTest::newRow("_server_messages")
         << QStringLiteral("_server_messages") << QStringLiteral("The posting date is in a closed period");
     QTest::newRow("refused by the shop") << QStringLiteral("refused by the shop") << status.arg(417);
@@ -333,6 +336,9 @@ void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt_data()
     QTest::newRow("transport failure")
         << QStringLiteral("transport failure") << QStringLiteral("The server refused the connection. (Connection refused)");
     QTest::newRow("lost answer") << QStringLiteral("lost answer") << QString::fromLatin1(InvoiceAnswer::kLostAnswer);
+    // Neither the server's yes nor its no: a gateway is named by its status, never by its page.
+    for (const QString &unsure : UnsureSaleAnswers::kinds())
+        QTest::newRow(qPrintable(unsure)) << unsure << UnsureSaleAnswers::reason(unsure);
 }
 
 void TestCheckoutFlow::failedPostReadsAsTheQueuedCardSaysIt()
@@ -483,11 +489,11 @@ void TestCheckoutFlow::oneCheckoutAtATime()
 void TestCheckoutFlow::parkedSaleComesBackAndGoesThrough()
 {
     Env env;
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json({}, 502); });
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
     QVERIFY(env.add(QStringLiteral("SUG-1"), 2));
     env.answerPanelWithCash(10000);
     QCOMPARE(QCoro::waitFor(env.flow->checkout()).kind, Kind::Parked);
-    QCOMPARE(env.state->heldTransactions().first().error, QStringLiteral("Server error: 502"));
+    QCOMPARE(env.state->heldTransactions().first().error, QStringLiteral("Server error: 500"));
 
     // The cashier loads it back and checks out again once the server answers.
     env.backend = std::make_unique<SampleBackend>(env.server);

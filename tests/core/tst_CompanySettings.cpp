@@ -75,6 +75,8 @@ private Q_SLOTS:
     void loadOutcomes_data();
     void loadOutcomes();
     void saveRefusedShowsThreeNotices();
+    void saveNotAnsweredByTheServerIsNoSuccess_data();
+    void saveNotAnsweredByTheServerIsNoSuccess();
     void readBackFailureStoresNothing();
     void serverChangingShowHeaderWarnsButStores();
     void closedDuringSaveStillStoresQuietly();
@@ -358,9 +360,9 @@ void TestCompanySettings::serverResponseText_data()
     QTest::newRow("message is a text") << R"({"message":"Saved"})" << "Server Response:\nSaved";
     QTest::newRow("message null") << R"({"message":null,"exc":"x"})"
                                   << "Server Response:\nName: N/A\nCustom Name: N/A\nShow Header: N/A\nDoc Info: 0 items";
-    const QString longBody = QString(250, u'x');
-    QTest::newRow("not JSON, long") << longBody << "Raw Response:\n" + QString(200, u'x') + "...";
-    QTest::newRow("not JSON, short") << "<html>oops</html>" << "Raw Response:\n<html>oops</html>...";
+    // A body that is not the server's JSON (a page) is never shown.
+    QTest::newRow("not JSON") << QString(250, u'x') << QString();
+    QTest::newRow("a page") << "<html>oops</html>" << QString();
 }
 
 void TestCompanySettings::serverResponseText()
@@ -375,9 +377,10 @@ void TestCompanySettings::saveErrorText_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("text");
-    const QString fifty = QString(50, u'e');
-    QTest::newRow("non-JSON body of 50") << 502 << fifty << "Server error: 502\n" + fifty;
-    QTest::newRow("non-JSON body cut at 200") << 500 << QString(260, u'z') << "Server error: 500\n" + QString(200, u'z');
+    // Neither the body of a page nor its markup: the status says it.
+    QTest::newRow("a page") << 404 << "<html><body><h1>404 Not Found</h1></body></html>" << "Server error: 404";
+    QTest::newRow("text not JSON") << 503 << QString(260, u'z') << "Server error: 503";
+    QTest::newRow("message with markup") << 417 << R"({"message":"<b>Abbr</b> is too long"})" << "Abbr is too long";
     QTest::newRow("message object with message") << 417 << R"({"message":{"message":"Abbr is too long\nline 2"}})"
                                                  << "Abbr is too long\nline 2";
     QTest::newRow("message object without message") << 417 << R"({"message":{"code":7}})" << R"({"code":7})";
@@ -534,6 +537,45 @@ void TestCompanySettings::saveRefusedShowsThreeNotices()
     QCOMPARE(m_env->notifier.lastMessage(),
              QStringLiteral("Failed to update: Exception: Invalid response from server - missing \"message\" key"));
     QVERIFY(!m_env->notifier.firstShown().options.isError);
+}
+
+void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("told");
+    const QByteArray nginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
+                                "Gateway Time-out</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
+    QTest::newRow("gateway's 504") << 504 << nginx504 << "Failed to update: The server's gateway answered 504 Gateway Time-out.";
+    QTest::newRow("200 with a page") << 200 << QByteArray("<html><body><h1>Welcome</h1></body></html>")
+                                     << "Failed to update: The server's answer could not be read.";
+    QTest::newRow("404 page") << 404 << QByteArray("<html><body><h1>404 Not Found</h1></body></html>")
+                              << "Failed to update: Exception: Server error: 404";
+}
+
+// A page in place of the server's answer says nothing was saved as far as
+// anyone can tell: nothing is shown as a success, no markup is shown, and
+// nothing is read back or stored.
+void TestCompanySettings::saveNotAnsweredByTheServerIsNoSuccess()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, page);
+    QFETCH(QString, told);
+    const CompanySettingsForm form = loadForm();
+    m_env->server.onMethod("POST", kFunction, [=](const FakeRequest &) { return FakeResponse::raw(page, "text/html", status); });
+    const QJsonObject before = QCoro::waitFor(m_env->database.loadCompanyInfo());
+    m_env->notifier.clear();
+    const CompanySettings::SaveResult r =
+        QCoro::waitFor(CompanySettings::updateCompanyInfo(endpoint(), form.saveBody(), saveContext()));
+    QCOMPARE(r.status, CompanySettings::SaveResult::Status::Failed);
+    QCOMPARE(m_env->notifier.lastMessage(), told);
+    for (const RecordingNotifier::Shown &s : m_env->notifier.shown()) {
+        QVERIFY2(s.options.isError, qPrintable(s.message));
+        QVERIFY2(!s.message.contains(u'<') && !s.message.contains(QLatin1String("html"), Qt::CaseInsensitive),
+                 qPrintable(s.message));
+    }
+    QCOMPARE(m_env->server.lastRequestTo(kFunction).method, QByteArray("POST"));
+    QCOMPARE(QCoro::waitFor(m_env->database.loadCompanyInfo()), before);
 }
 
 void TestCompanySettings::readBackFailureStoresNothing()

@@ -483,8 +483,8 @@ void TestHeldSales::aSaleThatMayBeOnTheServerStaysSoWhenHeldAgain_data()
     // Held again by an earlier version, which kept the mark alone.
     QTest::newRow("marked without its reason")
         << QString() << true << false << true
-        << QStringLiteral("This sale may already be on the server: a post of it got no answer. Check the sales "
-                          "records before posting it again.");
+        << QStringLiteral("This sale may already be on the server: a post of it got no clear answer from the "
+                          "server. Check the sales records before posting it again.");
     // A refusal says the server does not have it: held again, it is an ordinary held sale.
     QTest::newRow("refused") << QStringLiteral("Stock of Sugar is not enough") << false << false << true << QString();
 }

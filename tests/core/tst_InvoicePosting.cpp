@@ -146,10 +146,13 @@ void TestInvoicePosting::answers_data()
     QTest::newRow("exception beside a message")
         << 500 << QByteArray(R"({"message":{},"exception":"frappe.exceptions.ValidationError: <b>Bad</b> date"})")
         << false << "frappe.exceptions.ValidationError: Bad date" << "" << -1;
+    // Neither a yes nor a no: the server may have booked the sale.
+    const QString check = QStringLiteral(" The sale may have been recorded: check the sales records before retrying.");
     QTest::newRow("200 body not JSON") << 200 << QByteArray("<html>Gateway</html>") << false
-                                       << "The server's answer could not be read." << "" << -1;
-    QTest::newRow("502 body not JSON") << 502 << QByteArray("<html>Bad Gateway</html>") << false << "Server error: 502"
-                                       << "" << -1;
+                                       << QStringLiteral("The server's answer could not be read.") + check << "" << -1;
+    QTest::newRow("502 body not JSON") << 502 << QByteArray("<html>Bad Gateway</html>") << false
+                                       << QStringLiteral("The server's gateway answered 502 Bad Gateway.") + check << ""
+                                       << -1;
 }
 
 void TestInvoicePosting::answers()
@@ -167,7 +170,10 @@ void TestInvoicePosting::answers()
     const InvoicePostResult r = post(saleRecord(QStringLiteral("1768467600001")));
     QCOMPARE(r.ok, ok);
     QCOMPARE(r.error, error);
-    QVERIFY(!r.mayHaveBeenRecorded);
+    // Only the server's own answer, read whole, says yes or no.
+    const bool unsure = error.contains(QLatin1String("may have been recorded"));
+    QCOMPARE(r.mayHaveBeenRecorded, unsure);
+    QCOMPARE(r.refused, !ok && !unsure);
 
     auto textOf = [&](const char *key) {
         const QJsonValue v = r.record.value(QLatin1String(key));

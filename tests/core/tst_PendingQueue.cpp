@@ -1,6 +1,7 @@
 #include "LogCapture.h"
 #include "SaleTestEnv.h"
 #include "StoreFaults.h"
+#include "UnsureSaleAnswers.h"
 
 #include <QDir>
 
@@ -77,17 +78,14 @@ QStringList queuedIds(const PendingQueue &queue)
 
 // The sample shop's sale route, with something done once right after it
 // booked a sale (before its answer leaves).
-void afterTheFirstBooking(Env &env, std::function<void()> then, bool dropTheAnswer = false)
+void afterTheFirstBooking(Env &env, std::function<void()> then)
 {
     const FakeHandler shop = env.server.route("POST", function());
     auto pending = std::make_shared<std::function<void()>>(std::move(then));
-    env.server.onMethod("POST", function(), [shop, pending, dropTheAnswer](const FakeRequest &req) {
+    env.server.onMethod("POST", function(), [shop, pending](const FakeRequest &req) {
         FakeResponse answer = shop(req);
-        if (*pending) {
+        if (*pending)
             std::exchange(*pending, {})();
-            if (dropTheAnswer)
-                return FakeResponse::drop();
-        }
         return answer;
     });
 }
@@ -254,7 +252,8 @@ void TestPendingQueue::failedEntriesArePostedByEveryRun()
     Env env;
     env.store({queuedSale(QStringLiteral("1001"))});
     env.makeQueue();
-    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json({}, 500); });
+    // The server's own refusal, without a word.
+    env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
     for (int run = 1; run <= 3; ++run) {
         env.clock.advance(std::chrono::minutes(1));
         QCoro::waitFor(env.queue->syncPendingTransactions());
@@ -921,24 +920,42 @@ void TestPendingQueue::aPostThatNeverSettledWaitsForTheCashier()
 void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier_data()
 {
     QTest::addColumn<bool>("byRetry"); // the answer of the cashier's retry was lost, else that of a sync run
+    QTest::addColumn<QString>("answer"); // what came back instead of the shop's own answer
+    QTest::addColumn<QString>("reason"); // kept with the sale
 
-    QTest::newRow("lost by a sync run") << false;
-    QTest::newRow("lost by a manual retry") << true;
+    QStringList answers = UnsureSaleAnswers::kinds();
+    answers.prepend(QStringLiteral("dropped"));
+    for (const QString &answer : std::as_const(answers)) {
+        const QString reason = answer == QLatin1String("dropped") ? QString::fromLatin1(InvoiceAnswer::kLostAnswer)
+                                                                  : UnsureSaleAnswers::reason(answer);
+        QTest::addRow("%s, by a sync run", qPrintable(answer)) << false << answer << reason;
+        QTest::addRow("%s, by a manual retry", qPrintable(answer)) << true << answer << reason;
+    }
 }
 
-// The server booked a queued sale and its answer never came: the entry says
-// it may be on the server, so no automatic run sends it again, at any later
-// start either; the runs say how many wait for a check, and only a retry the
-// cashier confirmed sends it.
+// The server booked a queued sale and its own answer never came whole (the
+// connection dropped, a gateway answered in its place, or what came could not
+// be read): the entry says it may be on the server, so no automatic run sends
+// it again, at any later start either; the runs say how many wait for a
+// check, and only a retry the cashier confirmed sends it.
 void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
 {
     QFETCH(bool, byRetry);
+    QFETCH(QString, answer);
+    QFETCH(QString, reason);
 
     Env env;
     const QStringList ids{QStringLiteral("1768467600001"), QStringLiteral("1768467600002")};
     for (const QString &id : ids)
         QVERIFY(QCoro::waitFor(env.queue->saveToPendingTransactions(queuedSale(id))));
-    afterTheFirstBooking(env, [] {}, true);
+    const FakeHandler shop = env.server.route("POST", function());
+    auto first = std::make_shared<bool>(true);
+    env.server.onMethod("POST", function(), [shop, first, answer](const FakeRequest &req) {
+        const FakeResponse booked = shop(req);
+        if (!std::exchange(*first, false))
+            return booked;
+        return answer == QLatin1String("dropped") ? FakeResponse::drop() : UnsureSaleAnswers::answer(answer, booked);
+    });
     if (byRetry) {
         const PendingRetryResult retried = QCoro::waitFor(env.queue->retryPendingTransaction(queuedSale(ids.first())));
         QCOMPARE(int(retried.outcome), int(RetryOutcome::Failed));
@@ -957,7 +974,10 @@ void TestPendingQueue::aSaleWhoseAnswerWasLostWaitsForTheCashier()
     const std::optional<QJsonObject> stored = env.storedRecord(ids.first());
     QVERIFY(stored);
     QVERIFY(PendingTransaction::mayBeRecorded(*stored));
-    QCOMPARE(stored->value(QLatin1String("error")).toString(), QString::fromLatin1(InvoiceAnswer::kLostAnswer));
+    QCOMPARE(stored->value(QLatin1String("error")).toString(), reason);
+    QCOMPARE(PendingTransaction::reason(*stored), reason);
+    // One post, one failed attempt counted.
+    QCOMPARE(PendingTransaction::retryCount(*stored), 1);
 
     // Starts and runs leave it alone, and say so.
     for (int start = 1; start <= 2; ++start) {

@@ -252,7 +252,10 @@ void TestReceivePayment::customerAnswers_data()
     QTest::newRow("not a list") << 200 << QByteArray(R"({"message":"nope"})") << earlier
                                 << "Error fetching customers: Exception: The customer list is not a list.";
     QTest::newRow("417") << 417 << QByteArray("{}") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 417";
-    QTest::newRow("500") << 500 << QByteArray("oops") << earlier << "Error fetching customers: Exception: Failed to fetch customers: 500";
+    // Not the server's own answer: said in words, never by its body.
+    QTest::newRow("500 without the server's answer")
+        << 500 << QByteArray("oops") << earlier
+        << "Error fetching customers: The server answered 500 Internal Server Error without its own answer.";
 }
 
 void TestReceivePayment::customerAnswers()
@@ -433,10 +436,15 @@ void TestReceivePayment::paymentAnswers_data()
                                   << "Payment processed successfully!" << true;
     QTest::newRow("201 counts") << 201 << QByteArray(R"({"message":{"status":"Success","message":"made"}})") << "made" << true;
     QTest::newRow("lower-case success") << 200 << lower
-                                        << "Error processing payment: Exception: Unexpected response format: " + QString::fromUtf8(lower)
+                                        << "Error processing payment: Exception: Unexpected response format: the server "
+                                           "did not confirm the payment."
                                         << false;
+    // The server's reason, never its body.
     QTest::newRow("refused") << 417 << QByteArray(R"({"exception":"No party"})")
-                             << R"(Error processing payment: Exception: Failed to process payment: {"exception":"No party"})" << false;
+                             << "Error processing payment: Exception: Failed to process payment: No party" << false;
+    QTest::newRow("refused with markup") << 417 << QByteArray(R"({"message":"<b>Party</b> is disabled"})")
+                                         << "Error processing payment: Exception: Failed to process payment: Party is disabled"
+                                         << false;
 }
 
 void TestReceivePayment::paymentAnswers()
@@ -553,7 +561,7 @@ void TestReceivePayment::answerAfterTheSheetClosed()
     FakeGate gate;
     m_env->server.onMethod("POST", QStringLiteral("payment_entry.recieve_payment"), [&](const FakeRequest &req) {
         FakeResponse r = answer == QLatin1String("shop") ? shop(req)
-            : answer == QLatin1String("refused")         ? FakeResponse::raw("No party", "text/plain", 417)
+            : answer == QLatin1String("refused")         ? FakeResponse::json(QJsonObject{{"exception", "No party"}}, 417)
                                                          : FakeResponse::drop();
         return r.heldBy(gate);
     });
@@ -578,8 +586,9 @@ void TestReceivePayment::answerAfterTheSheetClosed()
     else
         QCOMPARE(m_notifier.firstMessage(), notice.arg(party));
     QCOMPARE(state.find(id)->payments.size(), before + (recorded ? 1 : 0));
+    using Outcome = ReceivePaymentService::PaymentOutcome;
     QCOMPARE(QCoro::waitFor(std::move(post)).outcome,
-             recorded ? ReceivePaymentService::PaymentOutcome::Posted : ReceivePaymentService::PaymentOutcome::Failed);
+             recorded ? Outcome::Posted : answer == QLatin1String("dropped") ? Outcome::Unsure : Outcome::Failed);
 }
 
 void TestReceivePayment::invalidPaymentSendsNothing()

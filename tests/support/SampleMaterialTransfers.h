@@ -12,8 +12,7 @@ struct SampleMaterialTransfers
         ServerMessages, // 200, status "error" and a `_server_messages` text
         ErrorDetail,    // 200, status "error" with `error_detail`
         Status417,      // 417 with `message.message` and `message.error_detail`
-        EmptyStatus500, // 500 with an empty body
-        NotJson,        // 502 with a body that is not JSON
+        Page503,        // 503 with a page: turned away unhandled
     };
 
     QJsonArray made;

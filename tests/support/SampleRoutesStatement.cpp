@@ -23,7 +23,9 @@ SAMPLE_BACKEND_ROUTES(statement)
         const QJsonObject body = req.json();
         state.receivedBodies.append(body);
         if (state.failStatus > 0)
-            return FakeResponse::raw("Payment could not be booked", "text/plain", state.failStatus).after(state.delayMs);
+            return SampleBackend::refused(QStringLiteral("ValidationError"), QStringLiteral("Payment could not be booked"),
+                                          state.failStatus)
+                .after(state.delayMs);
         const QString party = body.value(QStringLiteral("party")).toString();
         const double amount = SampleShop::cents(body.value(QStringLiteral("paid_amount")).toDouble());
         // What the server's payment entry refuses: no party, no amount, a party it does not know.

@@ -63,8 +63,8 @@ FakeResponse transferFailure(SampleMaterialTransfers::Failure failure)
                                                  {QStringLiteral("error_detail"),
                                                   QStringLiteral("The user may not move stock from this warehouse")}},
                                      417);
-    case F::EmptyStatus500: return FakeResponse::raw(QByteArray(), "text/plain", 500);
-    case F::NotJson: return FakeResponse::raw("<html>Bad Gateway</html>", "text/html", 502);
+    case F::Page503:
+        return FakeResponse::raw("<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>", "text/html", 503);
     case F::None: break;
     }
     return refusal(QStringLiteral("Unknown failure"));

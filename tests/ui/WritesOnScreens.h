@@ -37,6 +37,7 @@
 #include "ui/purchasing/PayPurchaseInvoiceDialog.h"
 #include "ui/sales/InvoicesBottomSheet.h"
 #include "ui/sales/ReceivePaymentBottomSheet.h"
+#include "ui/sales/ReceivePaymentDialogs.h"
 #include "ui/sales/WorkspaceWideLayout.h"
 #include "ui/transfers/MaterialRequestApproveDialog.h"
 #include "ui/transfers/MaterialRequestDetailsDialog.h"
@@ -82,16 +83,55 @@ enum class Write {
     Approval,
     Stop,
     Transfer,
+    NewCustomer,
 };
 // Refused: as a server throws a refusal. Unfit: the sample shop's own route
 // given a body without the members it needs, refusing it as a server would.
 enum class Answer { Booked, Refused, Unfit, Lost };
 // How the answer to a write the shop booked is lost: the connection drops
-// before it comes back, or what comes back cannot be read (a gateway's page).
-enum class Loss { Dropped, Unreadable };
+// before it comes back, a gateway answers in the shop's place, or what comes
+// back with status 200 cannot be read whole (a page, JSON cut short, nothing,
+// a member name with a byte that is not UTF-8).
+enum class Loss { Dropped, Gateway504, Gateway502, Page200, CutShort200, Empty200, NotUtf8At200 };
+
+// nginx's own pages, as it sends them when the server behind it is slow or down.
+inline const QByteArray kNginx504 = "<html>\r\n<head><title>504 Gateway Time-out</title></head>\r\n<body>\r\n<center><h1>504 "
+                                    "Gateway Time-out</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
+inline const QByteArray kNginx502 = "<html>\r\n<head><title>502 Bad Gateway</title></head>\r\n<body>\r\n<center><h1>502 Bad "
+                                    "Gateway</h1></center>\r\n<hr><center>nginx/1.22.1</center>\r\n</body>\r\n</html>\r\n";
+
+// What reaches the program in place of `booked`, the shop's own answer.
+inline FakeResponse lostAnswer(Loss loss, const FakeResponse &booked)
+{
+    const QByteArray json = "application/json";
+    switch (loss) {
+    case Loss::Dropped:
+        return FakeResponse::drop();
+    case Loss::Gateway504:
+        return FakeResponse::raw(kNginx504, "text/html", 504);
+    case Loss::Gateway502:
+        return FakeResponse::raw(kNginx502, "text/html", 502);
+    case Loss::Page200:
+        return FakeResponse::raw("<html><body><h1>Welcome to nginx!</h1></body></html>", "text/html");
+    case Loss::CutShort200:
+        return FakeResponse::raw(booked.body.left(booked.body.size() / 2), json);
+    case Loss::Empty200:
+        return FakeResponse::raw(QByteArray(), json);
+    case Loss::NotUtf8At200: {
+        // The shop's answer whole, but its payload's name carries a byte that
+        // is not UTF-8: read with a stand-in letter, the answer would hold no
+        // payload and read as a refusal of what was booked.
+        QByteArray body = booked.body;
+        body.replace("\"message\"", "\"mess\xff" "age\"");
+        return FakeResponse::raw(body, json);
+    }
+    }
+    return FakeResponse::drop();
+}
 
 const QString kKato = QStringLiteral("Kato Traders");
 const QString kSale = QStringLiteral("ACC-SINV-2026-10002"); // Kato Traders, 120,000 of which 50,000 paid
+const QString kNewCustomer = QStringLiteral("Zawadi Traders");  // not yet a customer of the shop
 
 // The server's function each write posts to.
 inline QString functionOf(Write w)
@@ -124,8 +164,18 @@ inline QString functionOf(Write w)
         return QString::fromLatin1(MaterialRequestService::kStopFunction);
     case Write::Transfer:
         return QString::fromLatin1(StockRequestService::kCreateTransferFunction);
+    case Write::NewCustomer:
+        return QStringLiteral("customer.create_customer");
     }
     return {};
+}
+
+// An expense claim, a payment against an invoice, a return, a void and a new
+// customer answered with status 200 were made, whatever the body says.
+inline bool madeAt200(Write w)
+{
+    return w == Write::ExpenseClaim || w == Write::PayNow || w == Write::Return || w == Write::Void
+        || w == Write::NewCustomer;
 }
 
 // A refusal as the server throws one.
@@ -343,6 +393,44 @@ inline std::optional<Started> start(Write write, Env &env)
                        [&env] { return env.showsKatoPaid() && env.salesChanged.size() > 0; }, true,
                        armedWhile(dialog, sheet->findChild<QPushButton *>(QStringLiteral("ConfirmPaymentButton")))};
     }
+    case Write::NewCustomer: {
+        QCoro::Task<> task = showReceivePaymentBottomSheet(&env.window, env.ctx);
+        Q_UNUSED(task);
+        ReceivePaymentBottomSheet *sheet = nullptr;
+        if (!QTest::qWaitFor([&] {
+                return (sheet = shown<ReceivePaymentBottomSheet>(&env.window)) && !sheet->service().customers().isEmpty();
+            }, 5000))
+            return std::nullopt;
+        QTest::keyClicks(sheet->findChild<QLineEdit *>(QStringLiteral("CustomerSearch")), kNewCustomer);
+        auto *link = sheet->findChild<QPushButton *>(QStringLiteral("CreateCustomerLink"));
+        if (!QTest::qWaitFor([link] { return link->isVisible(); }, 3000))
+            return std::nullopt;
+        QTest::mouseClick(link, Qt::LeftButton);
+        CreateCustomerDialog *create = nullptr;
+        if (!QTest::qWaitFor([&] { return (create = shown<CreateCustomerDialog>(&env.window)) != nullptr; }, 5000))
+            return std::nullopt;
+        QTest::keyClicks(create->nameField(), kNewCustomer);
+        QTest::keyClicks(create->numberField(), QStringLiteral("0700123456"));
+        QTest::mouseClick(create->createButton(), Qt::LeftButton);
+        if (!sent())
+            return std::nullopt;
+        QPointer<CreateCustomerDialog> dialog = create;
+        QPointer<ReceivePaymentBottomSheet> listed = sheet;
+        return Started{create, [dialog] {
+                           if (dialog)
+                               dialog->reject(); // a tap outside
+                       },
+                       QStringLiteral("New customer ") + kNewCustomer, QString(),
+                       [listed] {
+                           // The sheet's list reloaded with the customer the shop made.
+                           if (!listed)
+                               return false;
+                           const QList<CustomerRecord> &all = listed->service().customers();
+                           return std::any_of(all.begin(), all.end(),
+                                              [](const CustomerRecord &c) { return c.customerName == kNewCustomer; });
+                       },
+                       true, armedWhile(create, create->createButton())};
+    }
     case Write::PayNow: {
         InvoiceDetailPopup *popup = env.openSale();
         if (!popup)
@@ -398,7 +486,11 @@ inline std::optional<Started> start(Write write, Env &env)
                                popup->reject(); // Escape
                        },
                        QStringLiteral("Void of invoice %1 of UGX 120,000").arg(kSale), QString(),
-                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }};
+                       [&env] { return env.items->isMemoryStale() && env.salesChanged.size() > 0; }, true,
+                       [popup] {
+                           // The invoice still offers to void it.
+                           return popup && ready(popup, popup->findChild<QPushButton *>(QStringLiteral("VoidButton")));
+                       }};
     }
     case Write::ExpenseClaim: {
         SampleExpenses::of(*env.backend).seed(env.clock.today());
@@ -628,7 +720,7 @@ inline std::unique_ptr<Env> envFor(Write write)
     auto env = std::make_unique<Env>(sales ? QStringLiteral("User") : QStringLiteral("Admin"));
     if (sales)
         sampleSalesRecords(*env->backend).seedDemo(env->clock.today());
-    if (write == Write::StatementPayment || write == Write::SheetPayment) {
+    if (write == Write::StatementPayment || write == Write::SheetPayment || write == Write::NewCustomer) {
         SampleCustomersState &c = sampleCustomers(*env->backend);
         c.customers.clear();
         c.add(kKato, 50000.0);

@@ -139,10 +139,10 @@ void TestExcessCashDialogs::refusalsKeepTheDialogOpen()
     QCOMPARE(messages(), QStringList{QStringLiteral("Period is closed")});
     QCOMPARE(m_env->notifier.firstShown().options.durationMs, 4000);
 
-    status = 502;
+    status = 503; // turned away unhandled: a refusal (a gateway's 502 would leave it open)
     QTest::mouseClick(dialog->postButton(), Qt::LeftButton);
     QTRY_VERIFY(!dialog->isPosting());
-    QCOMPARE(lastMessage(), QStringLiteral("Server error: 502"));
+    QCOMPARE(lastMessage(), QStringLiteral("Server error: 503"));
 
     QVERIFY(dialog->isVisible() && !task.isReady());
     QCOMPARE(dialog->amountField()->text(), QStringLiteral("1000.50"));

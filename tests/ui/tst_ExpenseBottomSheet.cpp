@@ -428,7 +428,9 @@ void TestExpenseBottomSheet::refusedPostKeepsTheLines_data()
     QTest::newRow("417 with exc") << 417 << QByteArray(R"({"exc":"Period closed"})")
                                   << "Failed to submit expenses: Period closed";
     QTest::newRow("403 without text") << 403 << QByteArray(R"({})") << "Failed to submit expenses: Unknown error occurred";
-    QTest::newRow("500 not JSON") << 500 << QByteArray("oops") << "Error posting expenses: ";
+    // Turned away with a page: its status, never the page.
+    QTest::newRow("503 page") << 503 << QByteArray("<html><body><h1>503 Service Unavailable</h1></body></html>")
+                              << "Error posting expenses: Server error (HTTP 503)";
 }
 
 void TestExpenseBottomSheet::refusedPostKeepsTheLines()

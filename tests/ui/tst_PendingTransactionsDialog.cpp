@@ -733,7 +733,7 @@ void TestPendingTransactionsDialog::retryClosesTheDialogAndOffersRetryAgain()
     QVERIFY(shown->options.sticky && shown->options.onRetry);
 
     // Again: the server fails without a word.
-    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::raw({}, "text/plain", 500); });
+    s.env.server.onMethod("POST", function(), [](const FakeRequest &) { return FakeResponse::json(QJsonObject(), 500); });
     shown->options.onRetry();
     shown = nextNotice(QStringLiteral("Attempt 5"));
     QVERIFY(shown);

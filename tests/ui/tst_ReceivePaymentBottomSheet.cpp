@@ -282,7 +282,10 @@ void TestReceivePaymentBottomSheet::createCustomerFromTheSearch()
 void TestReceivePaymentBottomSheet::failedPaymentKeepsTheSheet()
 {
     m_env->server.onMethod("POST", QStringLiteral("payment_entry.recieve_payment"), [](const FakeRequest &) {
-        return FakeResponse::raw("Payment could not be booked", "text/plain", 500).after(150);
+        // The server's own refusal: its error, in its JSON.
+        return FakeResponse::json(
+                   QJsonObject{{"exception", "frappe.exceptions.ValidationError: Payment could not be booked"}}, 500)
+            .after(150);
     });
     open();
     chooseFirstMatch(QStringLiteral("atim"));

@@ -10,6 +10,7 @@
 #include "SampleShop.h"
 #include "StoreFaults.h"
 #include "TestDisplays.h"
+#include "UnsureSaleAnswers.h"
 #include "core/pos/InvoiceService.h"
 #include "TestProfile.h"
 #include "core/api/ApiClient.h"
@@ -23,6 +24,7 @@
 #include "ui/app/MainWindow.h"
 #include "ui/print/PrintDialogSeam.h"
 #include "ui/pos/HeldTransactionsDialog.h"
+#include "ui/pos/PendingTransactionsDialog.h"
 #include "ui/pos/ItemCardDelegate.h"
 #include "ui/pos/ItemGridView.h"
 #include "ui/pos/UomSelectionDialog.h"
@@ -284,7 +286,7 @@ void answerSalesWith(Env &env, const QString &ending)
             return FakeResponse::message(m, 417);
         }
         if (ending == QLatin1String("server error"))
-            return FakeResponse::raw({}, "text/plain", 500);
+            return FakeResponse::json(QJsonObject(), 500); // the server's own, without a word
         FakeResponse answer = book(req);
         return ending == QLatin1String("no answer") ? FakeResponse::drop() : answer;
     });
@@ -477,6 +479,8 @@ private Q_SLOTS:
     void salesToCheckFoundAtAStartAreToldUntilTheCashierActs();
     void saleAfterAStockChangeStaysOnTheShelf();
     void saleTheServerRefusesReadsTheSameAfterARestart();
+    void anUnsureAnswerLeavesTheSaleToTheCashier_data();
+    void anUnsureAnswerLeavesTheSaleToTheCashier();
 };
 
 void TestSaleCompletion::startUpRestoresAndSyncs()
@@ -2203,7 +2207,7 @@ void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
     QVERIFY(book);
     FakeGate answer;
     env.server.onMethod("POST", SaleTest::function(), [&](const FakeRequest &req) {
-        FakeResponse r = ending == QLatin1String("posted") ? book(req) : FakeResponse::raw({}, "text/plain", 500);
+        FakeResponse r = ending == QLatin1String("posted") ? book(req) : FakeResponse::json(QJsonObject(), 500);
         return r.heldBy(answer);
     });
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -2263,6 +2267,140 @@ void TestSaleCompletion::leavingQuestionGoesWhenThePostEnds()
     QVERIFY(env.auth->isLoggedIn());
     QVERIFY(shell.navigations.isEmpty());
     QVERIFY(window.isVisible());
+}
+
+void TestSaleCompletion::anUnsureAnswerLeavesTheSaleToTheCashier_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("way"); // how the sale is first posted
+    for (const QString &answer : UnsureSaleAnswers::kinds())
+        for (const char *way : {"checkout", "Sync All", "line's return", "start"})
+            QTest::addRow("%s, %s", qPrintable(answer), way) << answer << QString::fromLatin1(way);
+}
+
+// The shop books a sale, and what comes back is not its own answer read
+// whole: a gateway's page or an answer that cannot be read. Wherever the sale
+// was posted, it waits for the cashier's check: nothing posts it again by
+// itself (Sync All, the line's return, the next start), loading or retrying
+// it asks first, and only the cashier's choice posts it again, under the
+// same pendingId.
+void TestSaleCompletion::anUnsureAnswerLeavesTheSaleToTheCashier()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, way);
+
+    Env env;
+    env.shareQueue();
+    const FakeHandler shop = env.server.route("POST", SaleTest::function());
+    QVERIFY(shop);
+    env.server.onMethod("POST", SaleTest::function(),
+                        [shop, answer](const FakeRequest &req) { return UnsureSaleAnswers::answer(answer, shop(req)); });
+    const auto invoicesOf = [&env](const QString &id) {
+        int n = 0;
+        for (const SampleInvoicesState::Posted &p : sampleInvoices(*env.backend).posted)
+            n += PendingTransaction::pendingIdOf(p.body) == id ? 1 : 0;
+        return n;
+    };
+    const auto lineReturns = [&env] {
+        env.connectivity.setConnected(false);
+        env.connectivity.setConnected(true);
+        env.clock.advance(std::chrono::seconds(5));
+    };
+    QSignalSpy runs(env.queue, &PendingQueue::syncingChanged);
+    // A run asked for has gone through, whatever it posted.
+    const auto ranAgain = [&runs, &env](qsizetype before) {
+        return QTest::qWaitFor([&] { return runs.size() >= before + 2 && !env.queue->isSyncing(); }, 10000);
+    };
+
+    auto screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QVERIFY(ranAgain(0));
+    const int at = sellable(screen->state());
+    QVERIFY(at >= 0);
+    const ItemRecord item = screen->state().items().at(at);
+    QVERIFY(screen->state().addToCart(item, item.uomDetails.first(), 1));
+    answerPanelWithCash(*screen->sales(), env.clock);
+    const bool atCheckout = way == QLatin1String("checkout");
+    env.probe.setOnline(atCheckout);
+    QTest::mouseClick(screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"))->checkoutButton(),
+                      Qt::LeftButton);
+
+    QString id;
+    if (atCheckout) {
+        // Parked as a sale that may be on the server: no receipt, no success.
+        QTRY_COMPARE(screen->state().heldTransactions().size(), 1);
+        QTRY_VERIFY(!screen->state().isCartLocked());
+        const HeldTransaction held = screen->state().heldTransactions().first();
+        id = held.pendingId;
+        QVERIFY(held.mayBeRecorded);
+        QCOMPARE(env.declinedPrint.asked, 0);
+    } else {
+        QTRY_COMPARE(env.queue->count(), 1);
+        QTRY_VERIFY(screen->state().isCartEmpty() && !screen->state().isCartLocked());
+        id = PendingTransaction::pendingIdOf(env.queue->records().first());
+        env.probe.setOnline(true);
+        if (way == QLatin1String("Sync All")) {
+            PendingTransactionsDialog *dialog = screen->sales()->showPendingTransactions();
+            QVERIFY(dialog && dialog->syncButton()->isVisible());
+            QTest::mouseClick(dialog->syncButton(), Qt::LeftButton);
+        } else if (way == QLatin1String("line's return")) {
+            lineReturns();
+        } else {
+            screen.reset();
+            screen = env.openScreen();
+        }
+        QTRY_VERIFY(env.queue->record(id) && PendingTransaction::mayBeRecorded(*env.queue->record(id)));
+        // One post, one failed attempt on its card.
+        QCOMPARE(PendingTransaction::retryCount(*env.queue->record(id)), 1);
+    }
+    QCOMPARE(invoicesOf(id), 1);
+    QVERIFY(!env.notifier.messages().contains(QStringLiteral("Transaction completed successfully!")));
+
+    // Nothing posts it again by itself: not Sync All, not the line's return,
+    // not the next start.
+    QTRY_VERIFY(!env.queue->isSyncing());
+    (void)QCoro::waitFor(screen->sales()->syncPendingTransactions());
+    qsizetype before = runs.size();
+    lineReturns();
+    QVERIFY(ranAgain(before));
+    before = runs.size();
+    screen.reset();
+    screen = env.openScreen();
+    QVERIFY(settled(*screen));
+    QVERIFY(ranAgain(before));
+    QCOMPARE(invoicesOf(id), 1);
+    QCOMPARE(env.postedIds().count(id), 1);
+    answerPanelWithCash(*screen->sales(), env.clock);
+
+    // The cashier's "Retry Transaction" asks first; left as it is, nothing is
+    // posted. Chosen, it is posted again as the same sale.
+    auto *row = screen->findChild<CartSaleButtons *>(QStringLiteral("CartSaleButtons"));
+    for (const bool goOn : {false, true}) {
+        if (atCheckout) {
+            QTRY_COMPARE(screen->state().heldTransactions().size(), 1);
+            loadFirstHeldSale(*screen, row);
+        } else {
+            screen->sales()->retryPendingTransaction(*env.queue->record(id));
+        }
+        RecordedSaleDialog *ask = recordedSaleQuestion(screen.get());
+        QVERIFY(ask);
+        if (!goOn) {
+            ask->reject();
+            QTRY_VERIFY(!screen->window()->findChild<RecordedSaleDialog *>());
+            QTest::qWait(50);
+            QCOMPARE(invoicesOf(id), 1);
+            continue;
+        }
+        QTest::mouseClick(ask->loadButton(), Qt::LeftButton);
+        if (atCheckout) {
+            QTRY_COMPARE(screen->state().cartPendingId(), id);
+            QTest::mouseClick(row->checkoutButton(), Qt::LeftButton);
+        }
+        QTRY_COMPARE(invoicesOf(id), 2);
+    }
+    QCOMPARE(env.postedIds().count(id), 2);
+    if (!atCheckout)
+        QTRY_COMPARE(PendingTransaction::retryCount(*env.queue->record(id)), 2);
 }
 
 QTEST_MAIN(TestSaleCompletion)

@@ -465,7 +465,8 @@ void TestStockRequestForms::requestAnswersKeepTheFormOpen()
     const QList<QPair<FakeResponse, QString>> answers{
         {FakeResponse::message(QJsonObject{{"status", "Success"}, {"message", "Nope"}}), "Error: Exception: Nope"},
         {FakeResponse::message(QJsonObject{{"status", "error"}}), "Error: Exception: Failed to create request"},
-        {FakeResponse::raw("", "text/plain", 500), "Error: Exception: Server error: 500"},
+        {FakeResponse::raw("<html><body><h1>503 Service Temporarily Unavailable</h1></body></html>", "text/html", 503),
+         "Error: Exception: Server error: 503"},
     };
     for (const auto &a : answers) {
         f.env.server.onMethod("POST", kCreateRequest, [r = a.first](const FakeRequest &) { return r; });
@@ -840,8 +841,8 @@ void TestStockRequestForms::transferErrorTexts_data()
                                      << "Could not create the transfer\nInsufficient stock in the source warehouse" << 8000;
     QTest::newRow("error detail") << int(F::ErrorDetail) << "Validation failed\nPosting date is closed" << 8000;
     QTest::newRow("417") << int(F::Status417) << "Not permitted\nThe user may not move stock from this warehouse" << 8000;
-    QTest::newRow("500 empty") << int(F::EmptyStatus500) << "Server error: 500" << 8000;
-    QTest::newRow("not json") << int(F::NotJson) << "<html>Bad Gateway</html>" << 8000;
+    // Turned away with a page: its status, never the page.
+    QTest::newRow("503 page") << int(F::Page503) << "Server error: 503" << 8000;
 }
 
 void TestStockRequestForms::transferErrorTexts()

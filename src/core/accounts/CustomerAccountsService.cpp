@@ -172,16 +172,23 @@ QCoro::Task<CustomerAccountsService::PaymentPost> CustomerAccountsService::postP
     ApiReply reply = co_await m_api.send(std::move(request));
 
     PaymentPost out;
+    // Neither the server's yes nor its no (no answer, a gateway's page, an
+    // answer that cannot be read whole): it may have booked the payment.
+    if (reply.unsure()) {
+        out.mayBeRecorded = true;
+        out.error = PostFailure::text(reply, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        qCWarning(lcCustomers).noquote() << LogSym::Warn << "Payment may have been recorded:" << *out.error;
+        co_return out;
+    }
     const bool success2xx = reply.ok() || (reply.error == ApiError::HttpStatus && reply.httpStatus >= 200
                                            && reply.httpStatus <= 299);
     if (!success2xx) {
-        if (PostFailure::mayBeRecorded(reply.error)) {
-            out.mayBeRecorded = true;
-            out.error = PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        if (reply.error == ApiError::HttpStatus) {
+            // The server's own reason, as plain text; its page only goes to the log.
+            const QString reason = PostFailure::serverReason(reply);
+            out.error = exception(QStringLiteral("Failed to process payment: ") + (reason.isEmpty() ? reply.errorMessage : reason));
         } else {
-            out.error = reply.error == ApiError::HttpStatus
-                ? exception(QStringLiteral("Failed to process payment: ") + reply.text)
-                : reply.errorMessage;
+            out.error = reply.errorMessage;
         }
         qCWarning(lcCustomers).noquote() << LogSym::Error << "Error processing payment:" << *out.error;
         co_return out;

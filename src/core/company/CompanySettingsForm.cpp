@@ -2,6 +2,7 @@
 #include "core/format/Counted.h"
 
 #include "core/format/Json.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,11 +20,6 @@ std::optional<QJsonObject> asObject(const QString &text)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();
-}
-
-QString head(const QString &text, int n)
-{
-    return text.size() > n ? text.left(n) : text;
 }
 
 } // namespace
@@ -56,7 +52,7 @@ QString serverResponse(const QString &body)
 {
     const std::optional<QJsonObject> answer = asObject(body);
     if (!answer)
-        return QStringLiteral("Raw Response:\n") + head(body, 200) + QStringLiteral("...");
+        return {}; // a page, not the server's answer: only for the log
 
     const QJsonValue message = answer->value(QStringLiteral("message"));
     const QJsonValue r = (message.isUndefined() || message.isNull()) ? QJsonValue(*answer) : message;
@@ -80,18 +76,19 @@ QString saveError(int httpStatus, const QString &body)
     const QString status = QString::number(httpStatus);
     const std::optional<QJsonObject> answer = asObject(body);
     if (!answer)
-        return QStringLiteral("Server error: ") + status + u'\n' + head(body, 200);
+        return QStringLiteral("Server error: ") + status; // its page is only for the log
 
     const QJsonValue message = answer->value(QStringLiteral("message"));
     if (message.isUndefined() || message.isNull())
         return QStringLiteral("Server error: ") + status;
+    // The server's own words, without markup.
     if (message.isObject()) {
         const QJsonValue inner = message.toObject().value(QStringLiteral("message"));
         if (!inner.isUndefined() && !inner.isNull())
-            return memberText(inner);
-        return memberText(message);
+            return PostFailure::plainText(memberText(inner));
+        return PostFailure::plainText(memberText(message));
     }
-    return memberText(message);
+    return PostFailure::plainText(memberText(message));
 }
 
 bool readBackMatches(const QJsonObject &sent, const QJsonObject &readBack)

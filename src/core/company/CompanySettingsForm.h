@@ -45,11 +45,12 @@ struct CompanySettingsForm
 // The notification texts of a save.
 namespace CompanySettingsText {
 
-// "Server Response:" and what the server answered (any status), or
-// "Raw Response:" and the start of a body that is not a JSON object.
+// "Server Response:" and what the server answered (any status); nothing for
+// a body that is not a JSON object (a page is never shown, only logged).
 QString serverResponse(const QString &body);
 
-// The error text of an answer whose status is not 200.
+// The error text of an answer whose status is not 200: the server's own
+// words, else "Server error: " and the status (never the body of a page).
 QString saveError(int httpStatus, const QString &body);
 
 // Whether the read-back record P holds what was sent: as many `doc_info`

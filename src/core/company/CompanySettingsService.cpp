@@ -5,6 +5,7 @@
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/platform/Notifier.h"
+#include "core/sales/PostFailure.h"
 #include "core/session/AuthProvider.h"
 #include "core/session/SessionInfo.h"
 
@@ -145,15 +146,21 @@ QCoro::Task<SaveResult> updateCompanyInfo(Endpoint endpoint, QJsonObject body, S
 
     ApiRequest req = saveRequest(endpoint, body);
     const ApiReply reply = co_await endpoint.api->send(std::move(req));
-    const bool answered = reply.error == ApiError::None || reply.error == ApiError::HttpStatus
-        || reply.error == ApiError::NotJson;
+    // Only the server's own answer, read whole, says saved or refused: of any
+    // other (none, a gateway's page, one that cannot be read) nothing is
+    // shown but what happened, in words.
+    const bool answered = reply.error == ApiError::None || reply.error == ApiError::HttpStatus;
 
-    if (!answered) {
+    if (reply.unsure()) {
+        failure = PostFailure::cause(reply);
+    } else if (!answered) {
         failure = reply.errorMessage;
     } else {
         qCInfo(lcCompanySettings).noquote() << LogSym::Info << "Save answered HTTP" << reply.httpStatus;
         qCDebug(lcCompanySettings).noquote() << "  answer:" << reply.text.left(2000);
-        notify(notifier, isOpen, serverResponse(reply.text), reply.httpStatus != 200, 8000);
+        const QString response = serverResponse(reply.text);
+        if (!response.isEmpty())
+            notify(notifier, isOpen, response, reply.httpStatus != 200, 8000);
 
         if (reply.httpStatus != 200) {
             const QString error = saveError(reply.httpStatus, reply.text);

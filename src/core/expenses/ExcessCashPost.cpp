@@ -69,11 +69,12 @@ Outcome readReply(const ApiReply &reply)
 {
     Outcome out;
     out.httpStatus = reply.httpStatus;
-    if (PostFailure::mayBeRecorded(reply.error)) {
-        // The post went out: the server may have booked the entry before the answer came.
+    if (reply.unsure()) {
+        // The post went out, and no answer of the server's own was read: it
+        // may have booked the entry.
         out.timedOut = reply.error == ApiError::Timeout;
         out.answerLost = !out.timedOut;
-        out.error = PostFailure::text(reply.error, QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
+        out.error = PostFailure::text(reply, QStringLiteral("excess cash"), QStringLiteral("the excess-cash entries"));
         return out;
     }
     if (reply.error == ApiError::NoBaseUrl) {
@@ -103,7 +104,8 @@ Outcome readReply(const ApiReply &reply)
         return out;
     }
     out.kind = Outcome::Kind::Refused;
-    out.error = ServerText::read(m, "message", QStringLiteral("Failed to post excess cash"));
+    const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
+    out.error = said.isEmpty() ? QStringLiteral("Failed to post excess cash") : said;
     return out;
 }
 

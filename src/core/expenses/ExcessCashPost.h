@@ -58,7 +58,7 @@ struct Outcome
     int httpStatus = 0;
     QString error; // Refused: the server's text; Failed: the error's text
     bool timedOut = false; // Failed: no answer in time; the entry may have been booked
-    bool answerLost = false; // Failed: the connection dropped after the post went out, or its answer could not be read; the same
+    bool answerLost = false; // Failed: the connection dropped after the post went out, a gateway answered, or the answer could not be read; the same
 
     bool posted() const { return kind == Kind::Posted; }
     bool mayBeRecorded() const { return timedOut || answerLost; }

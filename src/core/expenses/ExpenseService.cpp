@@ -88,11 +88,12 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
     PostResult out;
     // A 200 whose body cannot be read still says the claim was created (below).
     const bool answered200 = reply.httpStatus == 200 && reply.error == ApiError::NotJson;
-    if (PostFailure::mayBeRecorded(reply.error) && !answered200) {
-        // The post went out: the server may have recorded the claim before the answer came.
+    if (reply.unsure() && !answered200) {
+        // The post went out, and no answer of the server's own came (none, or
+        // a gateway's page): it may have recorded the claim.
         out.timedOut = reply.error == ApiError::Timeout;
         out.answerLost = !out.timedOut;
-        out.error = PostFailure::text(reply.error, QStringLiteral("claim"), QStringLiteral("the posted expenses"));
+        out.error = PostFailure::text(reply, QStringLiteral("claim"), QStringLiteral("the posted expenses"));
         return out;
     }
     if (transportFailed(reply)) {
@@ -107,11 +108,13 @@ ExpenseService::PostResult ExpenseService::readPostReply(const ApiReply &reply)
         return out;
     }
     if (!reply.isJson || !reply.json.isObject()) {
-        out.error = QStringLiteral("The server's answer could not be read (HTTP %1).").arg(reply.httpStatus);
+        // Refused without the server's own words (a 503 page): its status says it.
+        out.error = reply.errorMessage.isEmpty() ? QStringLiteral("Server error (HTTP %1)").arg(reply.httpStatus)
+                                                 : reply.errorMessage;
         return out;
     }
     out.kind = PostResult::Kind::Refused;
-    out.error = ExpenseClaims::postErrorText(reply.object());
+    out.error = PostFailure::plainText(ExpenseClaims::postErrorText(reply.object()));
     return out;
 }
 

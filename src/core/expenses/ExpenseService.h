@@ -37,7 +37,7 @@ public:
         QString expenseNumber; // Posted: message.name, "N/A" when none
         QString error;         // Refused: the server's text; Failed: a description
         bool timedOut = false; // Failed: no answer in time; the claim may have been recorded
-        bool answerLost = false; // Failed: the connection dropped after the post went out, or its answer could not be read; the same
+        bool answerLost = false; // Failed: the connection dropped after the post went out, a gateway answered in the server's place, or the answer was too large to read; the same
         bool posted() const { return kind == Kind::Posted; }
         bool mayBeRecorded() const { return timedOut || answerLost; }
     };

@@ -2,6 +2,7 @@
 
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
+#include "core/sales/PostFailure.h"
 
 #include <QStringList>
 
@@ -50,13 +51,14 @@ bool carriesError(const QJsonObject &o)
 // (unless that message itself reads as a success), else the fallback.
 QString rejectionText(const QJsonObject &payload, const QString &fallback)
 {
-    const QString error = Otp::valueText(payload.value(QStringLiteral("error"))).trimmed();
+    // The server's own words, without markup.
+    const QString error = PostFailure::plainText(Otp::valueText(payload.value(QStringLiteral("error"))));
     if (!error.isEmpty() && payload.value(QStringLiteral("error")).isString())
         return error;
     const QString message = Otp::valueText(payload.value(kMessage));
     if (!message.trimmed().isEmpty()
         && !(message.toLower().contains(QLatin1String("success")) && !textSaysFailure(message)))
-        return message;
+        return PostFailure::plainText(message);
     return fallback;
 }
 
@@ -138,7 +140,7 @@ Outcome outcomeOf(Call call, const ApiReply &reply)
         if (reply.isJson && reply.json.isObject()) {
             const QJsonValue message = reply.json.object().value(kMessage);
             if (message.isObject())
-                text = valueText(message.toObject().value(kMessage));
+                text = PostFailure::plainText(valueText(message.toObject().value(kMessage)));
         }
         if (text.trimmed().isEmpty())
             text = (call == Call::Create ? QStringLiteral("Failed to send OTP. Status: ")

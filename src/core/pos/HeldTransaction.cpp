@@ -31,8 +31,8 @@ QString HeldTransaction::reason() const
         return saleFailureReason(error);
     if (!mayBeRecorded)
         return {};
-    return QStringLiteral("This sale may already be on the server: a post of it got no answer. Check the sales "
-                          "records before posting it again.");
+    return QStringLiteral("This sale may already be on the server: a post of it got no clear answer from the "
+                          "server. Check the sales records before posting it again.");
 }
 
 HeldTransaction HeldTransaction::fromJson(const QJsonObject &o)

@@ -22,9 +22,10 @@ struct HeldTransaction
     QString error;
     // A message that must survive a restart (a sale whose post never settled).
     bool errorStored = false;
-    // Its post may have reached the server: no answer came (a time-out, a
-    // lost connection, the program closing during the post). Stored. Clearing
-    // it gives no stock back, and loading it asks first.
+    // Its post may have reached the server: no answer of the server's own
+    // came whole (a time-out, a lost connection, a gateway's page, an answer
+    // that could not be read, the program closing during the post). Stored.
+    // Clearing it gives no stock back, and loading it asks first.
     bool mayBeRecorded = false;
     // When the post that may have recorded it got no answer (epoch
     // milliseconds; for a post the program closed during, when it began); 0

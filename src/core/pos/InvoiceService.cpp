@@ -6,6 +6,7 @@
 #include "core/format/Json.h"
 #include "core/platform/Logging.h"
 #include "core/pos/ErrorText.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -175,6 +176,7 @@ InvoicePostResult parse(const ApiReply &reply)
     case ApiError::None:
         break;
     case ApiError::HttpStatus:
+        // The server's own answer: its refusal.
         out.error = errorFromFailedAnswer(reply);
         out.refused = true;
         return out;
@@ -188,9 +190,16 @@ InvoicePostResult parse(const ApiReply &reply)
         out.mayHaveBeenRecorded = true;
         return out;
     default:
+        if (reply.unsure()) {
+            // A gateway's page in the server's place, or an answer that could
+            // not be read whole: neither a yes nor a no, so the server may
+            // well have booked the sale. Told by its status, never its page.
+            out.error = PostFailure::text(reply, QStringLiteral("sale"), QStringLiteral("the sales records"));
+            out.mayHaveBeenRecorded = true;
+            return out;
+        }
+        // Never sent, or given up before it went.
         out.error = reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
-        // The server answered (so it may have recorded the sale), but the answer was not read.
-        out.mayHaveBeenRecorded = reply.error == ApiError::TooLarge;
         return out;
     }
 

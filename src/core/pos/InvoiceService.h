@@ -37,8 +37,11 @@ struct InvoicePostResult
 {
     bool ok = false;
     QString error;                  // cleaned, for the cashier
-    bool mayHaveBeenRecorded = false; // the answer never came: check the records before retrying
-    bool refused = false;           // the server answered, with a failure (not a transport error)
+    // Neither the server's yes nor its no (ApiReply::unsure()): no answer
+    // came, a gateway answered in its place, or the answer could not be read
+    // whole. The sale may be on the server: check the records before retrying.
+    bool mayHaveBeenRecorded = false;
+    bool refused = false;           // the server's own answer, read whole, turned it down
     FiscalData fiscal;
     QString invoiceName;            // the server's name of the sale ("ACC-SINV-..."), when it gave one
     QJsonObject record;             // the record as posted, with `invoice_name` and the fiscal keys after success
@@ -57,7 +60,9 @@ inline constexpr const char *kTimedOut =
 
 InvoicePostResult parse(const ApiReply &reply);
 // Whether a kept failure reason is one of the two above: the post went out
-// and its answer never came.
+// and its answer never came. Only for records kept before the mark of a sale
+// that may be on the server was stored beside them; newer ones carry the mark
+// (InvoicePostResult::mayHaveBeenRecorded), whatever their reason says.
 bool saysMayBeRecorded(const QString &error);
 // The message of a failed answer (any status but 200).
 QString errorFromFailedAnswer(const ApiReply &reply);

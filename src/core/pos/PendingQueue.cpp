@@ -685,9 +685,10 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
                         break;
                     }
                 } else {
-                    // No answer: the server may have booked it. It waits for
-                    // the cashier's check, like the sales left alone, and its
-                    // note stays to say so.
+                    // No answer of the server's own read whole (none came, a
+                    // gateway's, one that could not be read): the server may
+                    // have booked it. It waits for the cashier's check, like
+                    // the sales left alone, and its note stays to say so.
                     if (result.mayHaveBeenRecorded) {
                         ++summary.unanswered;
                         ++summary.awaitingCheck;

@@ -126,11 +126,12 @@ struct PendingRetryResult
 //   store nor the kept copies ever bring it back, and the run goes on; where
 //   its sending cannot be recorded, it stays, marked as on the server, and
 //   the run says so, naming it, and sends nothing more;
-// - a sale that may already be on the server (a post of it got no answer, or
-//   its note was found unsettled, at a start or by a later run) is marked so
-//   in its stored entry, and its note keeps that mark through every start
-//   where the store cannot be written: runs leave it alone and count it, and
-//   only a retry the cashier confirmed posts it again;
+// - a sale that may already be on the server (a post of it got no answer of
+//   the server's own read whole, or its note was found unsettled, at a start
+//   or by a later run) is marked so in its stored entry, and its note keeps
+//   that mark through every start where the store cannot be written: runs
+//   leave it alone and count it, and only a retry the cashier confirmed posts
+//   it again;
 // - queuing a sale and deleting one complete only once the store holds the
 //   change; when it refuses, the change is undone and reported;
 // - a sale is posted (by a run or a retry) only once the store holds it.

@@ -17,9 +17,10 @@ inline constexpr const char *kStoreKey = "pendingTransactions";
 inline constexpr const char *kPending = "pending";
 inline constexpr const char *kFailed = "failed";
 // The queue's mark of a sale that may already be on the server: a post of it
-// got no answer or never settled, or the server accepted it and this computer
-// could not record that. Automatic runs leave such a sale alone; the
-// cashier's retry asks first.
+// got no answer of the server's own read whole (InvoicePostResult::
+// mayHaveBeenRecorded) or never settled, or the server accepted it and this
+// computer could not record that. Automatic runs leave such a sale alone;
+// the cashier's retry asks first.
 inline constexpr const char *kMayBeRecorded = "may_be_recorded";
 // Why a sale waits for a check when a post of it was noted as under way and
 // its answer was never settled on this computer (the program stopped, or

@@ -146,9 +146,11 @@ QCoro::Task<PostResult> submit(ApiClient &api, ApiRequest request, ItemFetchServ
 PostResult readReply(const ApiReply &reply)
 {
     PostResult out;
-    if (PostFailure::mayBeRecorded(reply.error)) {
+    // Neither the server's yes nor its no (none, a gateway's page, an answer
+    // that cannot be read whole): it may have made the invoice.
+    if (reply.unsure()) {
         out.mayBeRecorded = true;
-        out.message = PostFailure::text(reply.error, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
+        out.message = PostFailure::text(reply, QStringLiteral("purchase"), QStringLiteral("the purchase invoices"));
         return out;
     }
     switch (reply.error) {
@@ -183,7 +185,8 @@ PostResult readReply(const ApiReply &reply)
             }
     }
     if (refusal) {
-        out.message = refusal->isEmpty() ? QString::fromLatin1(kUnknownError) : *refusal;
+        const QString said = PostFailure::plainText(*refusal);
+        out.message = said.isEmpty() ? QString::fromLatin1(kUnknownError) : said;
         return out;
     }
     const QJsonValue status = top.value(QLatin1String("status"));
@@ -200,7 +203,8 @@ PostResult readReply(const ApiReply &reply)
         }
         return out;
     }
-    out.message = hasMessage ? text : QString::fromLatin1(kUnknownError);
+    const QString said = PostFailure::plainText(text);
+    out.message = said.isEmpty() ? QString::fromLatin1(kUnknownError) : said;
     return out;
 }
 

@@ -4,7 +4,9 @@
 #include "core/format/Decimal.h"
 #include "core/format/Json.h"
 #include "core/format/Cents.h"
+#include "core/format/Sentences.h"
 #include "core/purchasing/PurchaseEvents.h"
+#include "core/sales/PostFailure.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -33,13 +35,13 @@ ApiRequest baseRequest(ApiRequest req, const QString &baseUrl, const ApiCredenti
     return req;
 }
 
-// An object's `message` as the table shows it, or the fallback.
+// An object's `message` as the table shows it (without markup), or the fallback.
 QString objectMessage(const QJsonObject &o, const QString &fallback)
 {
     const QJsonValue m = o.value(kMessage);
     if (m.isUndefined() || m.isNull())
         return fallback;
-    const QString text = Json::anyText(m);
+    const QString text = PostFailure::plainText(Json::anyText(m));
     return text.isEmpty() ? fallback : text;
 }
 
@@ -175,9 +177,8 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
     if (httpStatus != 200) {
         if (message.isObject())
             return {false, objectMessage(message.toObject(), QStringLiteral("Server error"))};
-        if (message.isString())
-            return {false, message.toString()};
-        return {false, QStringLiteral("Server error")};
+        const QString said = message.isString() ? PostFailure::plainText(message.toString()) : QString();
+        return {false, said.isEmpty() ? QStringLiteral("Server error") : said};
     }
     if (message.isObject()) {
         const QJsonObject o = message.toObject();
@@ -194,7 +195,7 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect)
     if (message.isString()) {
         const QString text = message.toString();
         if (textSaysFailure(text))
-            return {false, text};
+            return {false, PostFailure::plainText(text)};
         // A text of one word is the name of the entry made; a sentence names none.
         const QString trimmed = text.trimmed();
         const bool oneWord = !trimmed.isEmpty() && std::none_of(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isSpace(); });
@@ -211,6 +212,10 @@ Verdict readPaymentReply(const ApiReply &reply, bool isDirect)
         return {false, QString::fromLatin1(kAnswerLost), {}, true};
     if (reply.error == ApiError::NotJson || reply.error == ApiError::TooLarge)
         return {false, QString::fromLatin1(kAnswerUnreadable), {}, true};
+    // Any other answer that is not the server's own (a gateway's page): said
+    // by its status, never by its page.
+    if (reply.unsure())
+        return {false, Sentences::join(PostFailure::cause(reply), QString::fromLatin1(kMayBeRecorded)), {}, true};
     if (reply.error == ApiError::HttpStatus) {
         const QJsonValue message = reply.json.isObject() ? reply.message() : QJsonValue(QJsonValue::Undefined);
         return judge(reply.httpStatus, message, isDirect);

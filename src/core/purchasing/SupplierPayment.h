@@ -73,7 +73,7 @@ struct Verdict
     bool success = false;
     QString error; // shown in the dialog when not a success
     QString document; // a success: the payment entry the server names (message.name, or a name as the whole text), if any
-    bool mayBeRecorded = false; // no answer came (a time-out, a lost connection): the server may have booked it
+    bool mayBeRecorded = false; // no answer of the server's own came (a time-out, a lost connection, a gateway's page): the server may have booked it
 };
 // Judges the `message` member of an answer with status `httpStatus`.
 Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect);
@@ -81,6 +81,9 @@ Verdict judge(int httpStatus, const QJsonValue &message, bool isDirect);
 bool textSaysFailure(const QString &text);
 
 inline constexpr const char *kNetworkError = "Network error. Please check your connection.";
+// What follows the cause of an answer that is neither the server's yes nor its no.
+inline constexpr const char *kMayBeRecorded =
+    "It may have recorded the payment: check the supplier's statement before paying again.";
 inline constexpr const char *kTimedOut =
     "The server did not answer in time. It may have recorded the payment: check the supplier's statement before paying again.";
 inline constexpr const char *kAnswerLost = "The connection was lost before the server answered. It may have recorded the "
@@ -89,8 +92,8 @@ inline constexpr const char *kAnswerUnreadable = "The server's answer could not 
                                                  "payment: check the supplier's statement before paying again.";
 
 // Reads a finished post: a verdict by the table, or the network texts. No
-// answer read (a time-out, a lost connection, an answer that cannot be read)
-// may have been booked.
+// answer of the server's own read (a time-out, a lost connection, a gateway's
+// page, an answer that cannot be read) may have been booked.
 Verdict readPaymentReply(const ApiReply &reply, bool isDirect);
 // A payment posted by paymentRequest, with the answer and its verdict. One the
 // server booked, or may have (no answer came), is told to `purchases` (may be

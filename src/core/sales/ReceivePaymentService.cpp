@@ -149,9 +149,11 @@ ReceivePaymentService::ModesAnswer ReceivePaymentService::readPaymentModes(const
 ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const ApiReply &reply)
 {
     PaymentAnswer answer;
-    if (PostFailure::mayBeRecorded(reply.error)) {
+    // Neither the server's yes nor its no (no answer, a gateway's page, an
+    // answer that cannot be read whole): it may have booked the payment.
+    if (reply.unsure()) {
         answer.mayBeRecorded = true;
-        answer.error = PostFailure::text(reply.error, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        answer.error = PostFailure::text(reply, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
         return answer;
     }
     if (reply.httpStatus == 0) {
@@ -159,11 +161,19 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         return answer;
     }
     if (reply.httpStatus < 200 || reply.httpStatus > 299) {
-        answer.error = QStringLiteral("Exception: Failed to process payment: ") + bodyText(reply);
+        // The server's own reason, as plain text; its page only goes to the log.
+        const QString reason = PostFailure::serverReason(reply);
+        answer.error = QStringLiteral("Exception: Failed to process payment: ") + (reason.isEmpty() ? transportText(reply) : reason);
         return answer;
     }
-    // Any 2xx status counts; the answer's own status decides.
-    const QJsonValue message = reply.isJson ? reply.message() : QJsonValue(QJsonValue::Undefined);
+    // Any 2xx status counts; the answer's own status decides. One whose body
+    // cannot be read was sent by a server that had the payment.
+    if (!reply.isJson) {
+        answer.mayBeRecorded = true;
+        answer.error = PostFailure::text(ApiError::NotJson, QStringLiteral("payment"), QStringLiteral("the customer's statement"));
+        return answer;
+    }
+    const QJsonValue message = reply.message();
     if (message.isObject() && message.toObject().value(QLatin1String("status")) == QLatin1String("Success")) {
         answer.recorded = true;
         const QJsonValue text = message.toObject().value(QLatin1String("message"));
@@ -172,7 +182,9 @@ ReceivePaymentService::PaymentAnswer ReceivePaymentService::readPayment(const Ap
         answer.document = ServerText::read(message.toObject(), "payment_entry", QString()).trimmed();
         return answer;
     }
-    answer.error = QStringLiteral("Exception: Unexpected response format: ") + bodyText(reply);
+    // The server's own answer, read whole, that does not confirm it: said in
+    // words (the body only goes to the log).
+    answer.error = QStringLiteral("Exception: Unexpected response format: the server did not confirm the payment.");
     return answer;
 }
 
@@ -288,6 +300,8 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         co_return CreateOutcome::Failed;
 
     CreateOutcome outcome = CreateOutcome::Failed;
+    // Status 200 made the customer, whatever its body says; any other answer
+    // that is not the server's own (a gateway's page, no answer) leaves it open.
     if (reply.httpStatus == 200) {
         qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Customer created";
         m_notifier.success(QStringLiteral("Customer created successfully!"), kShortMs);
@@ -295,21 +309,21 @@ QCoro::Task<ReceivePaymentService::CreateOutcome> ReceivePaymentService::createC
         if (!self)
             co_return CreateOutcome::Created;
         outcome = CreateOutcome::Created;
-    } else if (reply.httpStatus != 0) {
-        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
-        m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
-        outcome = CreateOutcome::Refused;
-    } else if (PostFailure::mayBeRecorded(reply.error)) {
+    } else if (reply.unsure()) {
         // Perhaps created: told once, naming the customer, standing until it
         // is closed; the list reloads to show whether it is there, and the
         // form lets go of it rather than create it twice.
-        const QString error = PostFailure::text(reply.error, QStringLiteral("customer"), QStringLiteral("the customer list"));
+        const QString error = PostFailure::text(reply, QStringLiteral("customer"), QStringLiteral("the customer list"));
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Customer may have been created:" << error;
-        LateOutcome::notRecorded(m_notifier, QStringLiteral("New customer ") + name.trimmed(), error);
+        LateOutcome::mayBeRecorded(m_notifier, QStringLiteral("New customer ") + name.trimmed(), error);
         outcome = CreateOutcome::Unsure;
         setCreating(false);
         co_await fetchCustomers();
         co_return outcome;
+    } else if (reply.httpStatus != 0) {
+        qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Customer creation refused: HTTP" << reply.httpStatus;
+        m_notifier.error(QStringLiteral("Failed to create customer."), kShortMs);
+        outcome = CreateOutcome::Refused;
     } else {
         const QString error = transportText(reply);
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error creating customer:" << error;
@@ -367,6 +381,11 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
             qCInfo(lcReceivePayment).noquote() << LogSym::Ok << "Payment processed after its sheet closed:" << late.message;
             LateOutcome::recorded(notifier, payment, late.document);
             result.outcome = PaymentOutcome::Posted;
+        } else if (late.mayBeRecorded) {
+            qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded after its sheet closed:"
+                                                  << late.error;
+            LateOutcome::mayBeRecorded(notifier, payment, late.error);
+            result.outcome = PaymentOutcome::Unsure;
         } else {
             qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Error processing payment after its sheet closed:"
                                                   << late.error;
@@ -377,7 +396,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
     }
     if (reply.httpStatus != 0)
         qCInfo(lcReceivePayment).noquote() << LogSym::Info << "API request sent. Response status code:" << reply.httpStatus;
-    if (reply.httpStatus != 0 && (reply.httpStatus < 200 || reply.httpStatus > 299))
+    if (reply.httpStatus != 0 && (reply.httpStatus < 200 || reply.httpStatus > 299) && !reply.unsure())
         qCWarning(lcReceivePayment).noquote() << LogSym::Error << "Failed to process payment. Response body:"
                                               << bodyText(reply);
 
@@ -390,7 +409,7 @@ QCoro::Task<ReceivePaymentService::PaymentResult> ReceivePaymentService::postPay
         // Perhaps booked: told once, naming the payment, standing until it is
         // closed; the form lets go of it so that it cannot be sent twice.
         qCWarning(lcReceivePayment).noquote() << LogSym::Warn << "Payment may have been recorded:" << answer.error;
-        LateOutcome::notRecorded(m_notifier, payment, answer.error);
+        LateOutcome::mayBeRecorded(m_notifier, payment, answer.error);
         resetForm();
         result.outcome = PaymentOutcome::Unsure;
     } else {

@@ -49,10 +49,10 @@ public:
     enum class CreateOutcome {
         Created,
         Invalid, // name or number missing: nothing sent
-        Refused, // the server answered with another status than 200
+        Refused, // the server's own answer with another status than 200
         Failed,  // no connection, or another failure of the call
         Busy,    // a creation is already running
-        Unsure,  // sent, but no answer was read: it may have been created (told)
+        Unsure,  // sent, but no answer of the server's own was read: it may have been created (told)
     };
     struct PaymentAnswer
     {
@@ -62,7 +62,8 @@ public:
         QString error;   // the failure (not recorded)
         bool mayBeRecorded = false; // no answer was read: the server may have booked it
     };
-    // Unsure: no answer was read after the payment went out; the cashier has
+    // Unsure: no answer of the server's own was read whole after the payment
+    // went out (none came, or a gateway's page came); the cashier has
     // been told, naming the payment, and the form holds it no longer.
     enum class PaymentOutcome { Posted, Invalid, Failed, Busy, Unsure };
     struct PaymentResult

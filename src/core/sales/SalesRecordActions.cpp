@@ -137,6 +137,9 @@ ActionError SalesRecordActions::failureOf(const ApiReply &reply, const QString &
 {
     if (reply.ok() && reply.httpStatus == 200)
         return std::nullopt;
+    // Not the server's own answer: said in words, never by its page.
+    if (reply.unsure())
+        return PostFailure::cause(reply);
     if (reply.error == ApiError::NoBaseUrl)
         return QStringLiteral("Exception: ") + reply.errorMessage;
     if (reply.error == ApiError::HttpStatus || reply.ok()) {
@@ -229,9 +232,10 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     qCInfo(lcInvoices).noquote() << LogSym::Start << "Posting" << function;
     ApiReply reply = co_await m_api.send(std::move(change.request));
     ActionError failure = failureOf(reply, change.refusal);
-    const bool mayBeRecorded = failure && PostFailure::mayBeRecorded(reply.error);
+    // Neither the server's yes nor its no: the change may have been made.
+    const bool mayBeRecorded = failure && reply.unsure();
     if (mayBeRecorded) {
-        failure = PostFailure::text(reply.error, change.what, QStringLiteral("the sales records"));
+        failure = PostFailure::text(reply, change.what, QStringLiteral("the sales records"));
         failure.mayBeRecorded = true;
     }
     else if (failure)
@@ -249,18 +253,12 @@ QCoro::Task<ActionError> SalesRecordActions::post(Change change)
     const bool dialogGone = change.from.stillOpen && !change.from.stillOpen();
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << function << "failed:" << *failure;
-        if (dialogGone) {
+        if (mayBeRecorded) {
+            // Perhaps done: it stays until it is closed, naming the change,
+            // so that nobody does it again unseen.
+            LateOutcome::mayBeRecorded(*notifier, change.from.what, *failure);
+        } else if (dialogGone) {
             LateOutcome::notRecorded(*notifier, change.from.what, *failure);
-        } else if (mayBeRecorded) {
-            // Perhaps done: it stays until it is closed, naming the change
-            // where it is known, so that nobody does it again unseen.
-            if (!change.from.what.isEmpty()) {
-                LateOutcome::notRecorded(*notifier, change.from.what, *failure);
-            } else {
-                Notifier::Options stays;
-                stays.sticky = true;
-                notifier->show(change.failureLead + *failure, stays);
-            }
         } else if (!change.failureLead.isEmpty()) {
             notifier->error(change.failureLead + *failure, kNoticeMs);
         }
@@ -291,6 +289,8 @@ QCoro::Task<ActionError> SalesRecordActions::createSalesReturn(QString invoiceNa
     change.movesStock = true;
     change.itemNames = std::move(itemNames);
     change.documentKey = "return_invoice";
+    if (from.what.isEmpty())
+        from.what = returnWhat(invoiceName, lines);
     change.from = std::move(from);
     ActionError out = co_await post(std::move(change));
     co_return out;
@@ -306,6 +306,7 @@ SalesRecordActions::Change SalesRecordActions::paymentChange(const QString &invo
     change.successText = QStringLiteral("Payment successful!");
     change.what = QStringLiteral("payment");
     change.documentKey = "payment_entry";
+    change.from.what = paymentWhat(invoiceName, amount);
     return change;
 }
 
@@ -330,6 +331,8 @@ QCoro::Task<ActionError> SalesRecordActions::cancelInvoice(QString invoiceName, 
     change.what = QStringLiteral("cancellation");
     change.movesStock = true;
     change.itemNames = std::move(itemNames);
+    if (from.what.isEmpty())
+        from.what = voidWhat(invoiceName, QJsonObject());
     change.from = std::move(from);
     ActionError out = co_await post(std::move(change));
     co_return out;
@@ -350,7 +353,9 @@ QCoro::Task<ActionError> SalesRecordActions::payFromDialog(QString invoiceName, 
 {
     QPointer<SalesRecordActions> self(this);
     Change change = paymentChange(invoiceName, mode, amount, remarks);
-    change.from = std::move(from);
+    if (!from.what.isEmpty())
+        change.from.what = std::move(from.what);
+    change.from.stillOpen = std::move(from.stillOpen);
     const ActionError failure = co_await post(std::move(change));
     if (failure) {
         qCWarning(lcInvoices).noquote() << LogSym::Error << "Error in payment:" << *failure;

@@ -31,9 +31,10 @@ class SalesWorkspace;
 // Each change is posted in the Basic style with a 120 s time-out; only HTTP 200
 // counts as done (the body is not read), and every success reloads the
 // workspace. Failures are answered to the caller, which passes them on to the
-// dialog that started the action; a post whose answer never came says the
-// server may have recorded it. Outcomes are told even when they arrive after
-// the sheet closed (the reload is then left out). A void or a return puts
+// dialog that started the action; a post whose answer never came, or came
+// from a gateway in the server's place, says the server may have recorded
+// it. Outcomes are told even when they arrive after the sheet closed (the
+// reload is then left out). A void or a return puts
 // goods back into stock on the server: once done (or perhaps done) it marks
 // the catalogue's stock out of date, whether or not the sheet is still open;
 // each changes the account of the invoice's customer, whose balance is then
@@ -64,8 +65,9 @@ public:
     static ApiRequest cancelRequest(const QString &invoiceName);
     // Nothing for HTTP 200. Otherwise: a refusal by the server gives the
     // server's reason, else "Exception: " and `refusal`; a missing address
-    // reads "Exception: " and why; failures of the transport give their own
-    // description.
+    // reads "Exception: " and why; an answer that is not the server's own
+    // (none, a gateway's page) says so in words; other failures of the
+    // transport give their own description.
     static ActionError failureOf(const ApiReply &reply, const QString &refusal);
 
     // The invoice's item codes with the names the cashier knows them by;
@@ -81,7 +83,9 @@ public:
     // dialog has closed, the outcome is told naming the change (and the
     // document the server made), a failure staying until it is closed; while
     // it is open, in the dialog's own words. Without `stillOpen`: always the
-    // dialog's words.
+    // dialog's words. A change that may have been made (no answer of the
+    // server's own came) is always told naming it, standing until it is
+    // closed; without `what`, it is named from the change itself.
     struct StartedFrom
     {
         std::function<bool()> stillOpen;

@@ -26,9 +26,11 @@ QString failureText(const ApiReply &reply, const QString &statusMessage)
 MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallback, const QString &what)
 {
     MaterialRequestOutcome out;
-    out.mayBeRecorded = PostFailure::mayBeRecorded(reply.error);
+    // Neither the server's yes nor its no (none, a gateway's page, an answer
+    // that cannot be read whole): it may have been done.
+    out.mayBeRecorded = reply.unsure();
     if (out.mayBeRecorded) {
-        out.errorText = PostFailure::text(reply.error, what, QStringLiteral("the material requests"));
+        out.errorText = PostFailure::text(reply, what, QStringLiteral("the material requests"));
         return out;
     }
     if (!reply.ok()) {
@@ -46,7 +48,8 @@ MaterialRequestOutcome actionOutcome(const ApiReply &reply, const QString &fallb
     }
     const QJsonObject m = message.toObject();
     if (m.value(QLatin1String("status")) != QJsonValue(QStringLiteral("success"))) {
-        out.errorText = exceptionText(ServerText::read(m, "message", fallback));
+        const QString said = PostFailure::plainText(ServerText::read(m, "message", QString()));
+        out.errorText = exceptionText(said.isEmpty() ? fallback : said);
         return out;
     }
     out.ok = true;

@@ -31,8 +31,15 @@ StockPostOutcome failure(const QString &text, int durationMs)
 // A failure after which the server may still have recorded the post.
 StockPostOutcome lost(StockPostOutcome outcome, const ApiReply &reply)
 {
-    outcome.mayBeRecorded = PostFailure::mayBeRecorded(reply.error);
+    outcome.mayBeRecorded = reply.unsure();
     return outcome;
+}
+
+// A text of the server's for a person: without markup.
+QString shownText(const QJsonValue &v, const char *key, const QString &fallback)
+{
+    const QString text = PostFailure::plainText(ServerText::shown(v, key, QString()));
+    return text.isEmpty() ? fallback : text;
 }
 
 QString documentOf(const QJsonObject &message)
@@ -146,27 +153,29 @@ namespace StockPostAnswer {
 
 QString transportFailure(const ApiReply &reply, const QString &what, const QString &where)
 {
-    // The post went out: the server may have recorded it before the answer was lost.
-    if (PostFailure::mayBeRecorded(reply.error))
+    // The post went out, and no answer of the server's own was read (none,
+    // or a gateway's page): it may have recorded it.
+    if (reply.unsure())
         return Sentences::join(QStringLiteral("The %1 may have been recorded already: check %2 before sending it again.").arg(what, where),
-                               PostFailure::cause(reply.error));
+                               PostFailure::cause(reply));
     return reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage;
 }
 
 StockPostOutcome request(const ApiReply &reply)
 {
+    if (reply.unsure())
+        return lost(failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000),
+                    reply);
     if (reply.error == ApiError::HttpStatus)
         return failure(QStringLiteral("Exception: Server error: ") + QString::number(reply.httpStatus), 4000);
     if (!reply.ok())
-        return lost(failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000),
-                    reply);
+        return failure(transportFailure(reply, QStringLiteral("request"), QStringLiteral("the material requests")), 4000);
     const QJsonValue message = reply.message();
     if (message.isObject() && message.toObject().value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
         return StockPostOutcome{true, QStringLiteral("Material Request created successfully!"), 3000,
                                 documentOf(message.toObject())};
     const QJsonValue text = message.toObject().value(QLatin1String("message"));
-    return failure(QStringLiteral("Exception: ") + ServerText::shown(text, "message", QStringLiteral("Failed to create request")),
-                   4000);
+    return failure(QStringLiteral("Exception: ") + shownText(text, "message", QStringLiteral("Failed to create request")), 4000);
 }
 
 QString firstServerMessage(const QJsonValue &serverMessages)
@@ -193,9 +202,16 @@ StockPostOutcome transfer(const ApiReply &reply)
         qCWarning(lcMaterialRequests).noquote() << "Exception:" << text;
         return failure(QStringLiteral("Error: ") + text, 5000);
     };
+    if (reply.unsure()) {
+        // What matters first: the transfer may be made; the cause follows.
+        const QString text = transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers"));
+        qCWarning(lcMaterialRequests).noquote() << "Exception:" << text;
+        return lost(failure(text, 8000), reply);
+    }
     if (reply.error == ApiError::HttpStatus) {
+        // The server's own words when it gives them as text; else its status.
+        // A body that is not its JSON (a page) is never shown, only logged.
         QString text = QStringLiteral("Server error: ") + QString::number(reply.httpStatus);
-        bool useRaw = !reply.json.isObject();
         if (reply.json.isObject() && reply.json.object().contains(QLatin1String("message"))) {
             const QJsonValue message = reply.json.object().value(QLatin1String("message"));
             if (message.isObject()) {
@@ -204,28 +220,20 @@ StockPostOutcome transfer(const ApiReply &reply)
                 const QJsonValue detail = m.value(QLatin1String("error_detail"));
                 if (present(detail) && !detail.isString())
                     return exception(QStringLiteral("FormatException: error_detail is not a text"));
-                if (present(main) && !main.isString()) {
-                    useRaw = true;
-                } else {
-                    if (present(main))
-                        text = main.toString();
-                    if (present(detail))
-                        text += u'\n' + detail.toString();
+                if (!present(main) || main.isString()) {
+                    text = shownText(main, "message", text);
+                    const QString more = PostFailure::plainText(detail.toString());
+                    if (!more.isEmpty())
+                        text += u'\n' + more;
                 }
             } else {
-                text = ServerText::shown(message, "message", text);
+                text = shownText(message, "message", text);
             }
         }
-        if (useRaw && !reply.text.isEmpty())
-            text = reply.text;
         qCWarning(lcMaterialRequests).noquote() << "Server Error:" << text;
+        if (!reply.json.isObject())
+            qCWarning(lcMaterialRequests).noquote() << "Answer:" << reply.text.simplified().left(600);
         return failure(text, 8000);
-    }
-    if (PostFailure::mayBeRecorded(reply.error)) {
-        // What matters first: the transfer may be made; the cause follows.
-        const QString text = transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers"));
-        qCWarning(lcMaterialRequests).noquote() << "Exception:" << text;
-        return lost(failure(text, 8000), reply);
     }
     if (!reply.ok())
         return exception(transportFailure(reply, QStringLiteral("transfer"), QStringLiteral("the material transfers")));
@@ -238,17 +246,15 @@ StockPostOutcome transfer(const ApiReply &reply)
     const QJsonObject m = message.toObject();
     const QJsonValue text = m.value(QLatin1String("message"));
     if (m.value(QLatin1String("status")) == QJsonValue(QStringLiteral("success")))
-        return StockPostOutcome{
-            true,
-            ServerText::shown(text, "message", QStringLiteral("Material Transfer created successfully!")), 3000,
-            documentOf(m)};
+        return StockPostOutcome{true, shownText(text, "message", QStringLiteral("Material Transfer created successfully!")),
+                                3000, documentOf(m)};
     const QJsonValue errorDetail = m.value(QLatin1String("error_detail"));
     if ((present(text) && !text.isString()) || (present(errorDetail) && !errorDetail.isString()))
         return exception(QStringLiteral("FormatException: message or error_detail is not a text"));
-    const QString main = present(text) ? text.toString() : QStringLiteral("Failed to create transfer");
-    QString detail = firstServerMessage(answer.value(QLatin1String("_server_messages")));
+    const QString main = shownText(text, "message", QStringLiteral("Failed to create transfer"));
+    QString detail = PostFailure::plainText(firstServerMessage(answer.value(QLatin1String("_server_messages"))));
     if (detail.isEmpty())
-        detail = errorDetail.toString();
+        detail = PostFailure::plainText(errorDetail.toString());
     qCWarning(lcMaterialRequests).noquote() << "ERROR DETAILS:";
     qCWarning(lcMaterialRequests).noquote() << "Message:" << main;
     qCWarning(lcMaterialRequests).noquote() << "Detail:" << detail;

@@ -58,7 +58,8 @@ StockPostOutcome transfer(const ApiReply &reply);
 // The first message of a `_server_messages` text; empty when none can be read.
 QString firstServerMessage(const QJsonValue &serverMessages);
 // A transport failure in the cashier's words. Where the post may have been
-// recorded (no answer was read) it says so first, naming the `what` ("transfer")
+// recorded (no answer of the server's own was read: none, a gateway's page,
+// or one that cannot be read whole) it says so first, naming the `what` ("transfer")
 // and the list `where` to look, and then why.
 QString transportFailure(const ApiReply &reply, const QString &what, const QString &where);
 } // namespace StockPostAnswer

@@ -53,15 +53,20 @@ QCoro::Task<> sendPayment(CustomerAccountsService service, QPointer<ReceivePayme
     if (post.mayBeRecorded && onUncertain)
         onUncertain(party);
     const QString error = post.error.value_or(QStringLiteral("The server did not confirm the payment"));
-    if (!open() || post.mayBeRecorded) {
-        // Gone, or perhaps booked: told once, naming the payment, standing
-        // until it is closed; the dialog does not stay to take it twice.
-        LateOutcome::notRecorded(*notifier, payment, error);
+    if (post.mayBeRecorded) {
+        // Perhaps booked: told once, naming the payment, standing until it is
+        // closed; the dialog does not stay to take it twice.
+        LateOutcome::mayBeRecorded(*notifier, payment, error);
         if (open())
             dialog->reject();
         co_return;
     }
-    notifier->error(QStringLiteral("Error processing payment: ") + error, post.mayBeRecorded ? 6000 : 3000);
+    if (!open()) {
+        // Refused after the dialog went: still told, naming the payment.
+        LateOutcome::notRecorded(*notifier, payment, error);
+        co_return;
+    }
+    notifier->error(QStringLiteral("Error processing payment: ") + error, 3000);
 }
 
 } // namespace

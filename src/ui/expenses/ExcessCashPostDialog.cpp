@@ -270,6 +270,8 @@ QCoro::Task<> PostExcessCashDialog::postExcessCash()
         if (outcome.posted())
             LateOutcome::recorded(notifier, entry,
                                   outcome.journalEntry == QLatin1String("N/A") ? QString() : outcome.journalEntry);
+        else if (outcome.mayBeRecorded())
+            LateOutcome::mayBeRecorded(notifier, entry, outcome.notificationText());
         else
             LateOutcome::notRecorded(notifier, entry, outcome.notificationText());
     }

@@ -335,6 +335,8 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
     if (!self || self->m_closed) {
         if (result.posted())
             LateOutcome::recorded(notifier, claim, result.expenseNumber == QLatin1String("N/A") ? QString() : result.expenseNumber);
+        else if (result.mayBeRecorded())
+            LateOutcome::mayBeRecorded(notifier, claim, failure);
         else
             LateOutcome::notRecorded(notifier, claim, failure);
         co_return;
@@ -343,7 +345,7 @@ QCoro::Task<> ExpenseBottomSheet::submitAllExpenses()
         // Perhaps booked: told once, naming the claim, standing until it is
         // closed. The lines go, so that the same claim cannot be sent twice,
         // and the posted claims reload to show whether it is there.
-        LateOutcome::notRecorded(notifier, claim, failure);
+        LateOutcome::mayBeRecorded(notifier, claim, failure);
         m_isSubmitting = false;
         resetForm();
         m_addTab->setSubmitting(false);

@@ -8,9 +8,9 @@
 class QLabel;
 class QPushButton;
 
-// Asked before a sale whose post got no answer is posted again (a held sale
-// loaded back into the cart, a queued sale retried): it may be on the server
-// already, and posting it again would record it twice. "Load it anyway"
+// Asked before a sale whose post got no clear answer is posted again (a held
+// sale loaded back into the cart, a queued sale retried): it may be on the
+// server already, and posting it again would record it twice. "Load it anyway"
 // ("Retry it anyway") goes on; Escape or a tap outside leaves it as it is.
 //
 // Asked with the sale's details (askAboutHeld, askAboutQueued), the dialog
@@ -22,8 +22,9 @@ class RecordedSaleDialog : public BarrierDialog
     Q_OBJECT
 public:
     static constexpr const char *kQuestion =
-        "This sale may already be on the server: its post got no answer, so the server may have recorded it. "
-        "Look for it in the sales records first; posting it again when it is there records it twice.";
+        "This sale may already be on the server: its post got no clear answer from the server, so the server may "
+        "have recorded it. Look for it in the sales records first; posting it again when it is there records it "
+        "twice.";
 
     // What the cashier answered.
     enum class Answer {

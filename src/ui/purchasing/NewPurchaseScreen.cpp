@@ -541,7 +541,11 @@ QCoro::Task<> NewPurchaseScreen::submitPurchase()
             m_isSubmitting = false;
             reject();
         }
-        LateOutcome::notRecorded(notifier, NewPurchase::purchaseWhat(supplier, total), result.message);
+        const QString purchase = NewPurchase::purchaseWhat(supplier, total);
+        if (result.mayBeRecorded)
+            LateOutcome::mayBeRecorded(notifier, purchase, result.message);
+        else
+            LateOutcome::notRecorded(notifier, purchase, result.message);
         co_return;
     }
     m_isSubmitting = false;

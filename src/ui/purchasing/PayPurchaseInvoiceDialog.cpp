@@ -554,7 +554,9 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
     const ApiReply &reply = submitted.reply;
     qCInfo(lcPurchasing).noquote() << what << "RESPONSE:" << (reply.isJson ? QString::fromUtf8(reply.json.toJson(QJsonDocument::Compact)) : reply.errorMessage);
     qCInfo(lcPurchasing).noquote() << "Status:" << reply.httpStatus;
-    if (reply.error == ApiError::Timeout || (!reply.ok() && reply.error != ApiError::HttpStatus))
+    // A refusal is the verdict's; any other failure (no answer, a gateway's
+    // page) is logged in words here.
+    if (!reply.ok() && reply.error != ApiError::HttpStatus)
         qCWarning(lcPurchasing).noquote() << LogSym::Error << "PAYMENT ERROR:" << (reply.errorMessage.isEmpty() ? apiErrorText(reply.error) : reply.errorMessage);
 
     const SupplierPayment::Verdict &verdict = submitted.verdict;
@@ -572,7 +574,11 @@ QCoro::Task<> PayPurchaseInvoiceDialog::processPayment()
             m_isProcessing = false;
             done(QDialog::Rejected);
         }
-        LateOutcome::notRecorded(notifier, SupplierPayment::paymentWhat(amount, payee), verdict.error);
+        const QString payment = SupplierPayment::paymentWhat(amount, payee);
+        if (verdict.mayBeRecorded)
+            LateOutcome::mayBeRecorded(notifier, payment, verdict.error);
+        else
+            LateOutcome::notRecorded(notifier, payment, verdict.error);
         co_return;
     }
     // Close first; the opener's callback and the notice follow.

@@ -53,18 +53,21 @@ QCoro::Task<> MaterialRequestDialog::submitMaterialRequest()
     // The counters count again, also when the form has closed meanwhile.
     if (outcome.ok || outcome.mayBeRecorded)
         events.notifyChanged();
+    if (outcome.mayBeRecorded) {
+        // Perhaps made: told once, naming the request, standing until it is
+        // closed; the form does not stay to send it twice.
+        if (notifier)
+            LateOutcome::mayBeRecorded(*notifier, request, outcome.text);
+        if (open()) {
+            self->setSubmitting(false);
+            self->reject();
+        }
+        co_return;
+    }
     // Closed meanwhile: nothing changes on screen, but the request is still
     // told, by what it asked for.
     if (!open()) {
         LateOutcome::told(notifier, request, outcome.ok, outcome.document, outcome.text);
-        co_return;
-    }
-    if (outcome.mayBeRecorded) {
-        // Perhaps made: told once, naming the request, standing until it is
-        // closed; the form does not stay to send it twice.
-        LateOutcome::notRecorded(*notifier, request, outcome.text);
-        self->setSubmitting(false);
-        self->reject();
         co_return;
     }
     if (outcome.ok) {

@@ -68,7 +68,10 @@ void toldAfterClosing(const QString &what, const MaterialRequestOutcome &outcome
 {
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.closeDetails)
         whenDone.closeDetails();
-    LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
+    if (outcome.mayBeRecorded && notifier)
+        LateOutcome::mayBeRecorded(*notifier, what, outcome.errorText);
+    else
+        LateOutcome::told(notifier, what, outcome.ok, {}, outcome.errorText);
     if ((outcome.ok || outcome.mayBeRecorded) && whenDone.reload)
         whenDone.reload();
 }

@@ -329,18 +329,21 @@ QCoro::Task<> MaterialTransferDialog::submitMaterialTransfer()
     // The service marks the catalogue's stock, also when the form has closed meanwhile.
     const StockRequestService service = this->service();
     const StockPostOutcome outcome = co_await service.createMaterialTransfer(std::move(body));
+    if (outcome.mayBeRecorded) {
+        // Perhaps made: told once, naming the transfer, standing until it is
+        // closed; the form does not stay to move the stock twice.
+        if (notifier)
+            LateOutcome::mayBeRecorded(*notifier, transfer, outcome.text);
+        if (open()) {
+            self->setSubmitting(false);
+            self->reject();
+        }
+        co_return;
+    }
     // Closed meanwhile: nothing changes on screen, but the transfer is still
     // told, by what it moved.
     if (!open()) {
         LateOutcome::told(notifier, transfer, outcome.ok, outcome.document, outcome.text);
-        co_return;
-    }
-    if (outcome.mayBeRecorded) {
-        // Perhaps made: told once, naming the transfer, standing until it is
-        // closed; the form does not stay to move the stock twice.
-        LateOutcome::told(notifier, transfer, false, {}, outcome.text);
-        self->setSubmitting(false);
-        self->reject();
         co_return;
     }
     if (notifier) {

@@ -1,0 +1,55 @@
+#pragma once
+
+// What comes back for a sale's post in place of the server's own answer read
+// whole, once the shop has booked it: neither a yes nor a no. For the tables
+// of the sale's tests over every way a sale is posted.
+
+#include "FakeServer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace UnsureSaleAnswers {
+
+// A gateway's 502 and 504 pages as nginx writes them, and answers with status
+// 200 that cannot be read whole: a web page, the shop's own answer cut short,
+// an empty body, and a refusal one of whose member names carries a byte that
+// is not UTF-8 ("err\xffor").
+inline QStringList kinds()
+{
+    return {QStringLiteral("502 page"), QStringLiteral("504 page"), QStringLiteral("200 page"),
+            QStringLiteral("200 cut short"), QStringLiteral("200 empty"), QStringLiteral("200 not UTF-8")};
+}
+
+// `booked` is the shop's own answer, already given for the sale.
+inline FakeResponse answer(const QString &kind, const FakeResponse &booked)
+{
+    if (kind == QLatin1String("502 page") || kind == QLatin1String("504 page")) {
+        const QByteArray title = kind.startsWith(QLatin1String("502")) ? "502 Bad Gateway" : "504 Gateway Time-out";
+        return FakeResponse::raw("<html>\r\n<head><title>" + title + "</title></head>\r\n<body>\r\n<center><h1>" + title
+                                     + "</h1></center>\r\n<hr><center>nginx/1.18.0</center>\r\n</body>\r\n</html>\r\n",
+                                 "text/html", kind.left(3).toInt());
+    }
+    if (kind == QLatin1String("200 page"))
+        return FakeResponse::raw("<!DOCTYPE html><html><body><h1>Login</h1></body></html>", "text/html");
+    if (kind == QLatin1String("200 cut short"))
+        return FakeResponse::raw(booked.body.left(booked.body.size() / 2), "application/json");
+    if (kind == QLatin1String("200 empty"))
+        return FakeResponse::raw({}, "application/json");
+    return FakeResponse::raw("{\"message\":{\"status\":\"error\",\"err\xff" "or\":\"Stock of Sugar is not enough\"}}",
+                             "application/json");
+}
+
+// What the cashier reads of it: the gateway by its status, never its page.
+inline QString reason(const QString &kind)
+{
+    const QString then = QStringLiteral(" The sale may have been recorded: check the sales records before retrying.");
+    if (kind == QLatin1String("502 page"))
+        return QStringLiteral("The server's gateway answered 502 Bad Gateway.") + then;
+    if (kind == QLatin1String("504 page"))
+        return QStringLiteral("The server's gateway answered 504 Gateway Time-out.") + then;
+    return QStringLiteral("The server's answer could not be read.") + then;
+}
+
+} // namespace UnsureSaleAnswers
