@@ -5,10 +5,19 @@
 #include <QList>
 #include <QStringList>
 
-// Records what would have been shown.
+// Records what would have been shown, and every text that came to stand
+// until the cashier closes it (untilClosed()).
 class RecordingNotifier final : public Notifier
 {
 public:
+    RecordingNotifier()
+    {
+        QObject::connect(&untilClosed(), &StandingSource::changed, [this] {
+            for (const QString &text : untilClosed().texts())
+                if (!m_stood.contains(text))
+                    m_stood.append(text);
+        });
+    }
     struct Shown
     {
         QString message;
@@ -30,6 +39,9 @@ public:
         return out;
     }
     QStringList untilClosedTexts() { return untilClosed().texts(); }
+    // Every text that stood until closed since the last clear(), in the order
+    // it came, closed since or not.
+    QStringList stood() const { return m_stood; }
     QStringList messages() const
     {
         QStringList out;
@@ -43,14 +55,17 @@ public:
     Shown lastShown() const { return m_shown.isEmpty() ? Shown{} : m_shown.constLast(); }
     QString firstMessage() const { return firstShown().message; }
     QString lastMessage() const { return lastShown().message; }
-    // Forgets what was shown; what stands stays, as it does in the program.
+    // Forgets what was shown and what came to stand; what stands now stays,
+    // as it does in the program.
     void clear()
     {
         m_shown.clear();
         m_withdrawn.clear();
+        m_stood.clear();
     }
 
 private:
     QList<Shown> m_shown;
     QStringList m_withdrawn;
+    QStringList m_stood;
 };
