@@ -432,8 +432,9 @@ void TestNewPurchaseScreen::closingDuringPost()
         QVERIFY(!shown.options.isError);
     } else {
         QCOMPARE(shown.message, QStringLiteral("Purchase from Nile Breweries for UGX 250,000: Supplier is frozen"));
+        // A refusal passes, long enough to read.
         QVERIFY(shown.options.isError);
-        QVERIFY(shown.options.sticky);
+        QVERIFY(!shown.options.sticky);
     }
 }
 
