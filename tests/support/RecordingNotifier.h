@@ -13,9 +13,11 @@ public:
     RecordingNotifier()
     {
         QObject::connect(&untilClosed(), &StandingSource::changed, [this] {
-            for (const QString &text : untilClosed().texts())
-                if (!m_stood.contains(text))
+            const QStringList now = untilClosed().texts();
+            for (const QString &text : now)
+                if (!m_standing.contains(text))
                     m_stood.append(text);
+            m_standing = now;
         });
     }
     struct Shown
@@ -39,8 +41,8 @@ public:
         return out;
     }
     QStringList untilClosedTexts() { return untilClosed().texts(); }
-    // Every text that stood until closed since the last clear(), in the order
-    // it came, closed since or not.
+    // Every text that came to stand until closed since the last clear(), in
+    // the order it came, closed since or not.
     QStringList stood() const { return m_stood; }
     QStringList messages() const
     {
@@ -68,4 +70,5 @@ private:
     QList<Shown> m_shown;
     QStringList m_withdrawn;
     QStringList m_stood;
+    QStringList m_standing; // what stood at the last change
 };

@@ -604,7 +604,8 @@ void TestPendingTransactionsDialog::syncWhoseAnswerWasLostLeavesASaleToCheck()
     QTRY_VERIFY(!s.find<PendingTransactionsDialog>(QStringLiteral("PendingTransactionsDialog")));
     QTRY_VERIFY(s.env.queue->isIdle() && !s.env.queue->isSyncing());
     QCOMPARE(s.env.notifier.messages(),
-             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No answer came from the server")}));
+             (QStringList{QStringLiteral("Syncing pending transactions..."), QStringLiteral("No answer came from the server. 1 sale may already be on the server and waits "
+                                                                   "for a check: see Pending Transactions.")}));
     for (const RecordingNotifier::Shown &shown : s.env.notifier.shown())
         QVERIFY2(!shown.message.contains(QStringLiteral("fail"), Qt::CaseInsensitive), qPrintable(shown.message));
     const QString toCheck = QStringLiteral("Sale for Nakato Grace, UGX 10,000, queued %1: it may already be on the server "

@@ -760,7 +760,8 @@ QCoro::Task<PendingQueue::SyncSummary> PendingQueue::syncPendingTransactions(Pre
         // Where the place for what stands tells the sales to check, the run
         // tells only what came of its own posts.
         const bool checkTold = presenter.isCheckTold();
-        const QString waiting = checkTold ? QString() : awaitingCheck(summary.awaitingCheck);
+        // What this run's own posts left to check is said all the same.
+        const QString waiting = awaitingCheck(checkTold ? summary.unanswered : summary.awaitingCheck);
         // Nothing posted, nothing failed: only sales that wait for a check,
         // which the run leaves alone. Nothing went wrong, so nothing is said
         // in red: a run the program started says nothing where they stand
